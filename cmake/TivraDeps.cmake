@@ -1,0 +1,18 @@
+# System libraries, found once for every target (Debian 12 packages; the setup
+# script installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+# Standalone Asio is header-only.
+add_library(tivra_asio INTERFACE)
+target_compile_definitions(tivra_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(tivra_asio INTERFACE Threads::Threads)
+
+pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(SOUP IMPORTED_TARGET libsoup-3.0)
+pkg_check_modules(GLIB IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)

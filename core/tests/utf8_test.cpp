@@ -1,0 +1,23 @@
+#include "core/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace tivra::utf8 {
+
+TEST(Utf8, Validity) {
+  EXPECT_TRUE(is_valid(""));
+  EXPECT_TRUE(is_valid("a\xc3\xa9\xe2\x9c\xa6\xf0\x9f\x98\x80"));
+  for (const char* bad : {"\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xc3"})
+    EXPECT_FALSE(is_valid(bad)) << bad;
+}
+
+TEST(Utf8, PrefixCountsCodePoints) {
+  const std::string four_byte = "\xf0\x9f\x98\x80";
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += four_byte;
+  EXPECT_EQ(prefix_code_points(text, 3).size(), 12u);
+  EXPECT_EQ(prefix_code_points(text, 10).size(), 20u);
+  EXPECT_EQ(prefix_code_points("abc", 0), "");
+}
+
+}  // namespace tivra::utf8

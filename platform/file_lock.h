@@ -1,0 +1,36 @@
+// Advisory whole-file locks (app.lock, state.lock, restore.lock): the file is
+// opened close-on-exec, so a started child never inherits the lock, and the
+// lock is released when the FileLock is destroyed, on every path.
+#pragma once
+
+#include <filesystem>
+
+#include "core/result.h"
+
+namespace tivra::platform {
+
+class FileLock {
+ public:
+  enum class Attempt { acquired, held_elsewhere };
+
+  // Tries once to lock `path` exclusively, creating the file when missing.
+  // An error is a failure to open or lock; a lock held by another process
+  // (or another FileLock of this one) is held_elsewhere.
+  static Result<FileLock> try_lock(const std::filesystem::path& path, Attempt* attempt);
+
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  bool held() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void release();
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace tivra::platform

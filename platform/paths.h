@@ -1,0 +1,27 @@
+// The per-user folders of the programs. On Windows they come from APPDATA,
+// LOCALAPPDATA and USERPROFILE; on Linux the same variables are honoured when
+// set (tests set them), and otherwise the XDG folders stand in:
+// $XDG_CONFIG_HOME (or ~/.config) for the roaming folder, $XDG_DATA_HOME (or
+// ~/.local/share) for the local one, $HOME for the profile.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace tivra::platform {
+
+inline constexpr const char* app_identifier = "com.grendlaft.tivra";
+
+// The user's roaming application-data folder; none when nothing names it.
+std::optional<std::filesystem::path> roaming_app_data();
+// The user's local (not roaming) application-data folder.
+std::optional<std::filesystem::path> local_app_data();
+// The user's home folder.
+std::optional<std::filesystem::path> user_profile();
+
+// The till's data folder: the roaming folder joined with the identifier.
+std::optional<std::filesystem::path> app_data_dir();
+// The till's log folder: "logs" in the identifier's folder under the local one.
+std::optional<std::filesystem::path> app_log_dir();
+
+}  // namespace tivra::platform

@@ -1,0 +1,113 @@
+// The application handle: what every command, hook and background task of the
+// till reaches through. It holds the managed state (one object per type,
+// registered at start-up), sends events to every page, runs work on the main
+// thread, the asynchronous runtime and the blocking pool, and finds windows by
+// label. Copies share one application.
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+#include "core/result.h"
+
+namespace tivra::till {
+
+// One web view of the till ("main", "customer-display", ...). Every method is
+// called on the main thread.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual Result<void> set_zoom(double factor) = 0;
+  virtual Result<void> unminimize() = 0;
+  virtual Result<void> show() = 0;
+  virtual Result<void> set_focus() = 0;
+  // Runs a script of the till's own (never text from a page) in the view.
+  virtual Result<void> eval(const std::string& script) = 0;
+};
+
+// What the desktop shell (the window, or the browser bridge) offers.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs `task` on the main thread, soon; callable from any thread.
+  virtual void post_main(std::function<void()> task) = 0;
+  virtual bool on_main_thread() const = 0;
+  // Sends an event with a JSON payload to every page that listens to it.
+  // Callable from any thread.
+  virtual Result<void> emit(std::string_view event, std::string payload_json) = 0;
+  // The window with this label, or null. Main thread only.
+  virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+};
+
+// The threads that run commands: an asynchronous runtime (a few workers
+// running one io_context) and a pool for blocking work.
+class Runtime {
+ public:
+  explicit Runtime(unsigned async_workers = 4, unsigned blocking_threads = 8);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  asio::io_context& async() { return io_; }
+  asio::thread_pool& blocking() { return blocking_; }
+  // Stops accepting work and joins every thread.
+  void stop();
+
+ private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::vector<std::thread> workers_;
+  asio::thread_pool blocking_;
+  bool stopped_ = false;
+};
+
+class App {
+ public:
+  App(std::shared_ptr<Shell> shell, std::shared_ptr<Runtime> runtime);
+
+  // Managed state: one object per type, registered during start-up.
+  template <class T>
+  void manage(std::shared_ptr<T> state) {
+    std::lock_guard lock(core_->state_mutex);
+    core_->states[std::type_index(typeid(T))] = std::move(state);
+  }
+  // The registered object of type T, or null when none was registered.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    std::lock_guard lock(core_->state_mutex);
+    auto it = core_->states.find(std::type_index(typeid(T)));
+    return it == core_->states.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
+  Result<void> emit(std::string_view event, std::string payload_json) const;
+  void post_main(std::function<void()> task) const;
+  bool on_main_thread() const;
+  // Runs `task` on the main thread and waits for its result. Never call it
+  // while holding a lock that the main thread may take.
+  Result<void> run_on_main(std::function<Result<void>()> task) const;
+  // Main thread only.
+  std::shared_ptr<Window> window(std::string_view label) const;
+
+  asio::io_context& async() const { return core_->runtime->async(); }
+  asio::thread_pool& blocking() const { return core_->runtime->blocking(); }
+  Shell& shell() const { return *core_->shell; }
+
+ private:
+  struct Core {
+    std::shared_ptr<Shell> shell;
+    std::shared_ptr<Runtime> runtime;
+    mutable std::mutex state_mutex;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+  };
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace tivra::till

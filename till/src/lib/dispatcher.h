@@ -1,0 +1,89 @@
+// The command dispatcher: the one way a page reaches the till's own code.
+//
+// A page calls a command by name with one JSON object of arguments; the
+// dispatcher finds the command in the table, checks that the calling window
+// may use it, and runs it on the main thread, as a task of the asynchronous
+// runtime, or on the blocking pool. Each call is answered exactly once: with
+// the command's value as compact JSON, or with an error text.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json_read.h"
+#include "lib/app.h"
+
+namespace tivra::till {
+
+// One command call from a page.
+struct Invoke {
+  std::string command;
+  json::Value args = json::Value::object();  // the arguments object
+  std::string window;                        // label of the calling page
+};
+
+// A command's answer: its value as JSON text, or an error text that the page
+// receives as a JSON string.
+struct Answer {
+  bool ok = true;
+  std::string text;  // JSON value when ok, else the error's text
+
+  static Answer value(std::string json) { return {true, std::move(json)}; }
+  static Answer null() { return {true, "null"}; }
+  static Answer failure(std::string message) { return {false, std::move(message)}; }
+};
+
+// Settles one call. The shell's implementation may be called from any thread.
+using Reply = std::function<void(Answer)>;
+
+enum class RunKind {
+  main,  // on the main thread, inside dispatch_command
+  task,  // a coroutine on the asynchronous runtime
+  pool,  // a task whose body runs on a blocking thread
+};
+
+using SyncBody = std::function<Answer(App&, const Invoke&)>;
+using TaskBody = std::function<asio::awaitable<Answer>(App, Invoke)>;
+
+struct Command {
+  std::string name;
+  RunKind kind = RunKind::main;
+  SyncBody sync;  // main and pool commands
+  TaskBody task;  // task commands
+  // Whether the command's arguments may be logged; the PIN commands say no.
+  bool loggable_args = true;
+};
+
+class CommandTable {
+ public:
+  void add_main(std::string name, SyncBody body);
+  void add_pool(std::string name, SyncBody body, bool loggable_args = true);
+  void add_task(std::string name, TaskBody body);
+
+  // The command with exactly this name (case-sensitive), or null.
+  const Command* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  void add(Command command);
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+// Which commands a window may call. The till's own commands are for window
+// "main" only; the shell's plug-in commands ("plugin:...") follow the
+// permission lists of the application configuration.
+bool window_may_call(std::string_view window, std::string_view command);
+
+// Dispatches one call. Answers "Command <name> not found" for a name that is
+// not in the table, and a refusal for a window that may not call it.
+void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply reply);
+
+// "invalid args `<key>` for command `<name>`: <reason>"
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+
+}  // namespace tivra::till

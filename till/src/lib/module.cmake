@@ -1,0 +1,24 @@
+# lib: the command layer (application handle, dispatcher and argument readers,
+# permissions, client log, display size, menu events).
+add_library(tivra_till_lib STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/args.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dispatcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_size.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_events.cpp)
+target_include_directories(tivra_till_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_till_lib PUBLIC tivra_platform tivra_core tivra_asio)
+target_compile_definitions(tivra_till_lib PUBLIC TIVRA_VERSION="${PROJECT_VERSION}")
+target_link_libraries(tivra_till PUBLIC tivra_till_lib)
+
+# A shell stand-in for tests: a main-thread queue, recorded events, fake windows.
+add_library(tivra_till_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/fake_shell.cpp)
+target_link_libraries(tivra_till_testing PUBLIC tivra_till_lib)
+
+tivra_add_test(tivra_lib_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/dispatcher_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/client_log_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/display_size_test.cpp
+  LIBS tivra_till_testing)

@@ -1,0 +1,20 @@
+#include "lib/subsystems.h"
+
+#include "lib/client_log.h"
+#include "lib/display_size.h"
+
+namespace tivra::till {
+
+void register_commands(CommandTable& table) {
+  register_client_log_commands(table);
+  register_display_size_commands(table);
+}
+
+void register_managed_state(App& app) {
+  (void)app;
+  // 1 SafeUpdate, 2 FontState, 3 PrinterState, 4 PrintJobManagerState,
+  // 5 BleAdapterState, 6 BleConnectionManager: registered here by their
+  // subsystems, in this order.
+}
+
+}  // namespace tivra::till

@@ -1,0 +1,20 @@
+// Where the till's subsystems join the start-up: their commands go into the
+// command table and their managed state into the application, in the order
+// that the start-up fixes. Each subsystem adds its own line to these two
+// functions when it lands; a command that no subsystem registered answers
+// "Command <name> not found".
+#pragma once
+
+#include "lib/app.h"
+#include "lib/dispatcher.h"
+
+namespace tivra::till {
+
+// Every command of the till and of the shell's plug-ins.
+void register_commands(CommandTable& table);
+
+// Managed state rows 1 to 6, in order: SafeUpdate, FontState, PrinterState,
+// PrintJobManagerState, BleAdapterState, BleConnectionManager.
+void register_managed_state(App& app);
+
+}  // namespace tivra::till
