@@ -12,7 +12,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
+#include <vector>
 #include <unordered_map>
 
 #include "core/result.h"

@@ -63,7 +63,7 @@ std::optional<bool> decode_optional_bool_arg(const Invoke& invoke, std::string_v
 std::uint32_t decode_u32_arg(const Invoke& invoke, std::string_view key) {
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr) throw_missing_key(invoke, key);
-  if (v->is_number_unsigned()) {
+  if (v->is_number_unsigned() || (v->is_number_integer() && v->get<std::int64_t>() >= 0)) {
     const auto n = v->get<std::uint64_t>();
     if (n > std::numeric_limits<std::uint32_t>::max())
       throw ArgError(std::string(key), fmt::format("invalid value: integer `{}`, expected u32", n));
@@ -77,7 +77,8 @@ std::uint32_t decode_u32_arg(const Invoke& invoke, std::string_view key) {
 std::optional<std::uint64_t> decode_optional_u64_arg(const Invoke& invoke, std::string_view key) {
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr || v->is_null()) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  if (v->is_number_unsigned() || (v->is_number_integer() && v->get<std::int64_t>() >= 0))
+    return v->get<std::uint64_t>();
   if (v->is_number_integer())
     throw ArgError(std::string(key), fmt::format("invalid value: integer `{}`, expected u64", v->get<std::int64_t>()));
   throw ArgError(std::string(key), invalid_type_text(*v, "u64"));

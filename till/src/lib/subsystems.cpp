@@ -17,4 +17,11 @@ void register_managed_state(App& app) {
   // subsystems, in this order.
 }
 
+Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {
+  (void)app;
+  (void)data_dir;
+  // The receipt renderer's logo cache registers here when it lands.
+  return {};
+}
+
 }  // namespace tivra::till

@@ -5,6 +5,8 @@
 // "Command <name> not found".
 #pragma once
 
+#include <filesystem>
+
 #include "lib/app.h"
 #include "lib/dispatcher.h"
 
@@ -16,5 +18,9 @@ void register_commands(CommandTable& table);
 // Managed state rows 1 to 6, in order: SafeUpdate, FontState, PrinterState,
 // PrintJobManagerState, BleAdapterState, BleConnectionManager.
 void register_managed_state(App& app);
+
+// The setup step's last piece: opens the logo cache ("cache" then "logos"
+// under the data folder) and registers it as managed state.
+Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir);
 
 }  // namespace tivra::till

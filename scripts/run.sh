@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Starts the till from the build folder: the window when a display is there,
+# otherwise the browser bridge, whose address it prints.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tivra="$here/build/till/tivra"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# Stand-ins for what a shop has, when no real ones are given: each joins here
+# as it exists (the demo server, the virtual printer).
+for helper in "$here"/scripts/run.d/*.sh; do
+  [ -e "$helper" ] || continue
+  bash "$helper" &
+  pids+=($!)
+done
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$tivra" "$@"
+else
+  echo "No display: starting the browser bridge. Open the address below in Chromium."
+  "$tivra" --bridge --bridge-port "${TIVRA_BRIDGE_PORT:-1420}" "$@"
+fi

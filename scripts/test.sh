@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs every suite (ctest, the front end's Vitest, the browser tests, the
+# bounded fuzz run) with the services they need, and ends with one plain line
+# "N passed, N failed" over all of them.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+logs="$(mktemp -d)"
+passed=0
+failed=0
+status=0
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$logs"; }
+trap cleanup EXIT
+
+# A display for the window tests: a private Xvfb on a free display number.
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
+
+count() {  # count <passed> <failed> <suite>
+  passed=$((passed + $1)); failed=$((failed + $2))
+  echo "== $3: $1 passed, $2 failed"
+}
+
+# C++: every GoogleTest case is one ctest test.
+timeout 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 >"$logs/ctest" 2>&1
+rc=$?
+cat "$logs/ctest"
+line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$logs/ctest" | tail -1)
+if [ -n "$line" ]; then
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  count $((total - bad)) "$bad" ctest
+else
+  count 0 1 ctest
+fi
+[ $rc -eq 0 ] || status=1
+
+# Node suites: Vitest in web/, node's own runner in the browser tests.
+node_suite() {  # node_suite <folder>
+  local dir="$1"
+  [ -f "$dir/package.json" ] || return 0
+  (cd "$dir" && timeout 900 npm test --silent) >"$logs/node" 2>&1
+  local rc=$?
+  cat "$logs/node"
+  local p f
+  # Vitest: "Tests  2 failed | 40 passed (42)"; node --test: "# pass 5" / "# fail 0".
+  if grep -qE "^\s*Tests\s" "$logs/node"; then
+    local t; t=$(grep -E "^\s*Tests\s" "$logs/node" | tail -1)
+    p=$(grep -oE "[0-9]+ passed" <<<"$t" | grep -oE "[0-9]+" || echo 0)
+    f=$(grep -oE "[0-9]+ failed" <<<"$t" | grep -oE "[0-9]+" || echo 0)
+  else
+    p=$(grep -E "^# pass [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
+    f=$(grep -E "^# fail [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
+  fi
+  p=${p:-0}; f=${f:-0}
+  if [ $rc -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
+  count "$p" "$f" "$dir"
+  [ $rc -eq 0 ] || status=1
+}
+node_suite web
+node_suite tools/fake-server
+node_suite tests/e2e
+
+# Bounded fuzz runs: each script exits non-zero when its target crashed.
+for fuzz in tools/fuzz/run-*.sh; do
+  [ -e "$fuzz" ] || continue
+  if timeout 300 bash "$fuzz" >"$logs/fuzz" 2>&1; then count 1 0 "$fuzz"; else count 0 1 "$fuzz"; status=1; fi
+  tail -3 "$logs/fuzz"
+done
+
+echo "$passed passed, $failed failed"
+exit $status

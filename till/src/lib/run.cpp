@@ -1,0 +1,155 @@
+#include "lib/run.h"
+
+#include "lib/subsystems.h"
+
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <string_view>
+
+#include "core/log.h"
+#include "lib/app_config.h"
+#include "lib/display_size.h"
+#include "lib/menu_events.h"
+#include "lib/subsystems.h"
+#include "platform/paths.h"
+#include "shell/shell.h"
+
+namespace tivra::till {
+
+namespace {
+
+constexpr const char* target = "tivra_pos_lib";
+constexpr std::size_t config_stack_bytes = 8 * 1024 * 1024;
+
+StartUpGuard g_guard;
+
+struct ConfigThreadResult {
+  std::optional<AppContext> context;
+};
+
+void* build_context(void* out) {
+  auto* result = static_cast<ConfigThreadResult*>(out);
+  try {
+    result->context = generate_app_context();
+  } catch (...) {
+    result->context.reset();
+  }
+  return nullptr;
+}
+
+// Builds the configuration on a thread of its own with an 8 MiB stack.
+Result<AppContext> build_context_on_own_thread() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, config_stack_bytes);
+  ConfigThreadResult result;
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, build_context, &result);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return error("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  if (!result.context) return error("the generated application context failed during its creation");
+  return std::move(*result.context);
+}
+
+struct CommandLine {
+  shell::Options shell;
+  std::optional<std::string> error;
+};
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--bridge") {
+      line.shell.mode = shell::Options::Mode::bridge;
+    } else if (arg == "--bridge-port" && has_value) {
+      const long port = std::strtol(argv[++i], nullptr, 10);
+      if (port < 0 || port > 65535) line.error = "--bridge-port needs a port number";
+      line.shell.bridge_port = static_cast<std::uint16_t>(port);
+    } else if (arg == "--bridge-info" && has_value) {
+      line.shell.bridge_info_file = argv[++i];
+    } else if (arg == "--automation") {
+      line.shell.automation = true;
+    }
+    // Other arguments (a later start's, an installer's) are not ours to refuse.
+  }
+  return line;
+}
+
+void start_logging() {
+  log::Options options;
+  if (auto dir = platform::app_log_dir()) options.folder = *dir;
+  if (auto r = log::init(options); !r) log::warn(target, r.error());
+}
+
+}  // namespace
+
+void set_start_up_guard(StartUpGuard guard) { g_guard = std::move(guard); }
+
+Result<void> setup_app(App& app, bool second_start) {
+  if (second_start) {
+    log::warn(target, "another Tivra is still starting; this second start ends");
+    log::flush();
+    std::exit(0);
+  }
+  restore_display_size(app);
+  auto data_dir = platform::app_data_dir();
+  if (!data_dir) return error("failed to resolve app data directory: no data folder is set");
+  if (auto opened = open_logo_cache_for(app, *data_dir); !opened)
+    return error("failed to initialise logo cache: " + opened.error());
+  return {};
+}
+
+int run(int argc, char** argv) {
+  const CommandLine line = parse_command_line(argc, argv);
+  if (line.error) {
+    std::fprintf(stderr, "%s\n", line.error->c_str());
+    return exit_failed_start;
+  }
+  // 1. The configuration, on its own thread.
+  auto context = build_context_on_own_thread();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return exit_failed_start;
+  }
+  // 2-3. The data folder and the start-up guard.
+  auto data_dir = platform::app_data_dir();
+  GuardAnswer guard;
+  if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, context->version);
+  // 4. The single-instance hand-off: a later start brings the running till
+  // forward and ends.
+  auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
+  if (!instance) {
+    std::fprintf(stderr, "the single-instance hand-off failed: %s\n", instance.error().c_str());
+    return exit_failed_start;
+  }
+  if ((*instance)->handed_over()) return 0;
+  // 6. The log.
+  start_logging();
+  // 8. Commands, the SQL plug-in's among them.
+  CommandTable commands;
+  register_commands(commands);
+  auto runtime = std::make_shared<Runtime>();
+  shell::Hooks hooks;
+  hooks.register_state = [](App& app) {
+    register_display_size_state(app);
+    register_managed_state(app);
+  };
+  hooks.setup = [second = guard.second_start](App& app) { return setup_app(app, second); };
+  hooks.on_page_load = [](App& app, const std::string& label, bool finished) { on_main_page_load(app, label, finished); };
+  hooks.on_second_instance = [](App& app) { on_second_instance(app); };
+  hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };
+  auto ran = shell::run(line.shell, runtime, commands, std::move(hooks), **instance);
+  runtime->stop();
+  log::flush();
+  if (!ran) {
+    std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());
+    return exit_failed_start;
+  }
+  return *ran;
+}
+
+}  // namespace tivra::till

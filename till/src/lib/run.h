@@ -1,0 +1,34 @@
+// The till application's start-up: from the process start to the window's
+// event loop, and the exit codes of a start that cannot go on (0 for a
+// hand-over or a second start, 101 for a failed start).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "lib/app.h"
+
+namespace tivra::till {
+
+inline constexpr int exit_failed_start = 101;
+
+// The start-up guard's answer: what this start must do.
+struct GuardAnswer {
+  bool second_start = false;  // another till holds app.lock
+};
+
+// Safe update joins the start-up here: its guard runs before the shell is
+// built (it may end the process itself when it hands over to the recovery
+// tool). Without one, the start proceeds with nothing to remember.
+using StartUpGuard = std::function<GuardAnswer(const std::optional<std::string>& data_dir, const std::string& version)>;
+void set_start_up_guard(StartUpGuard guard);
+
+// The setup step, called by the shell once window "main" exists.
+Result<void> setup_app(App& app, bool second_start);
+
+// The entry: runs the start-up and then the shell until the till closes.
+int run(int argc, char** argv);
+
+}  // namespace tivra::till

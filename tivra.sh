@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The two commands of this repository:
+#   ./tivra.sh run    set up, build and start the till (window when a display
+#                     is there, otherwise the browser bridge with its address)
+#   ./tivra.sh test   set up, build and run every test, ending with one line
+#                     "N passed, N failed"
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+
+build() {
+  bash scripts/setup.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  ninja -C build
+}
+
+case "${1:-}" in
+  run)
+    build
+    exec bash scripts/run.sh
+    ;;
+  test)
+    build
+    exec bash scripts/test.sh
+    ;;
+  *)
+    echo "usage: $0 run | test" >&2
+    exit 2
+    ;;
+esac
