@@ -2,16 +2,24 @@
 
 #include "lib/client_log.h"
 #include "lib/display_size.h"
+#include "offline_db/sql_commands.h"
+#include "offline_unlock/commands.h"
+#include "printing/renderer/font_state.h"
+#include "printing/transport/discovery.h"
 
 namespace tivra::till {
 
 void register_commands(CommandTable& table) {
   register_client_log_commands(table);
   register_display_size_commands(table);
+  register_offline_unlock_commands(table);
+  register_sql_commands(table);
+  printing::register_discovery_commands(table);
 }
 
 void register_managed_state(App& app) {
   (void)app;
+  app.manage<printing::FontState>(printing::new_font_state());
   // 1 SafeUpdate, 2 FontState, 3 PrinterState, 4 PrintJobManagerState,
   // 5 BleAdapterState, 6 BleConnectionManager: registered here by their
   // subsystems, in this order.

@@ -1,0 +1,46 @@
+// A serial port on termios: 8 data bits, no parity, one stop bit, no flow
+// control, raw. The descriptor is non-blocking and every wait goes through
+// poll, so each write call and each read has a time limit.
+//
+// Only terminal character devices are opened: an address that names a
+// regular file, a FIFO or anything else is refused, so the page cannot make
+// the till open an arbitrary file or hang on it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "printing/transport/address.h"
+
+namespace tivra::printing {
+
+class SerialPort {
+ public:
+  // Opens and configures `path` at `baud`; a Serial error on failure.
+  static PrinterResult<SerialPort> open(const std::string& path, std::uint32_t baud);
+
+  SerialPort(SerialPort&& other) noexcept;
+  SerialPort& operator=(SerialPort&& other) noexcept;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+  ~SerialPort();
+
+  // Writes every byte (each system write call bounded by 5 s) and waits until
+  // the system has passed them to the device. Io errors.
+  std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
+  // Reads exactly one byte within `limit_ms`: Timeout when none came.
+  PrinterResult<std::uint8_t> read_byte(std::uint64_t limit_ms);
+  void close();
+  int fd() const { return fd_; }
+
+  static constexpr std::uint64_t write_limit_ms = 5000;
+
+ private:
+  explicit SerialPort(int fd) : fd_(fd) {}
+  std::optional<PrinterError> drain();
+  int fd_ = -1;
+};
+
+}  // namespace tivra::printing

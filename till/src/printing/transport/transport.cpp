@@ -1,0 +1,284 @@
+#include "printing/transport/transport.h"
+
+#include <asio/connect.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/read.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "printing/transport/blocking.h"
+#include "printing/transport/spooler.h"
+
+namespace tivra::printing {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr auto tuple_awaitable = asio::experimental::as_tuple(asio::use_awaitable);
+constexpr auto connect_limit = milliseconds(3000);
+constexpr auto network_write_limit = milliseconds(5000);
+constexpr unsigned usb_write_limit_ms = 5000;
+
+std::string asio_text(const std::error_code& ec) { return fmt::format("{} (os error {})", ec.message(), ec.value()); }
+
+PrinterResult<Transport> open_usb(const PrinterConfig& config) {
+  // Devices bound to the kernel's printer driver are reached through its
+  // device file; there is no fallback to libusb when that open fails.
+  auto usbprint = find_usbprint_device_path(config.address);
+  if (auto* e = std::get_if<PrinterError>(&usbprint)) return *e;
+  if (const auto& path = std::get<std::optional<std::string>>(usbprint)) {
+    auto handle = UsbPrintHandle::open(*path);
+    if (auto* e = std::get_if<PrinterError>(&handle)) return *e;
+    return Transport(UsbPrintTransport{std::move(std::get<UsbPrintHandle>(handle))});
+  }
+  auto parsed = parse_usb_address(config.address);
+  if (auto* e = std::get_if<PrinterError>(&parsed)) return *e;
+  const auto& usb = std::get<UsbAddress>(parsed);
+  auto listed = enumerate_usb_devices();
+  if (auto* e = std::get_if<PrinterError>(&listed)) return *e;
+  const auto& devices = std::get<std::vector<UsbDeviceRecord>>(listed);
+  std::vector<AttachedUsbDevice> attached;
+  for (const auto& d : devices) attached.push_back(d.info);
+  const UsbSelection chosen = select_usb_device(usb.vendor_id, usb.product_id, usb.serial, attached);
+  if (chosen.kind == UsbSelection::Kind::NotFound) return PrinterError::not_found(chosen.message);
+  const auto& device = devices[chosen.index];
+  if (chosen.kind == UsbSelection::Kind::SoleMismatch) {
+    const std::string reported =
+        device.info.serial ? fmt::format("Some(\"{}\")", *device.info.serial) : std::string("None");
+    log::warn("tivra_pos_lib::printing::transport",
+              fmt::format("USB printer {:04X}:{:04X} was paired with serial {} but reports {}; using it anyway because "
+                          "it is the only one attached",
+                          usb.vendor_id, usb.product_id, chosen.configured_serial, reported));
+  }
+  UsbTransport transport;
+  auto claim = UsbClaim::open(device, transport.out_endpoint, transport.in_endpoint);
+  if (auto* e = std::get_if<PrinterError>(&claim)) return *e;
+  transport.interface = std::get<std::shared_ptr<UsbClaim>>(claim);
+  return Transport(std::move(transport));
+}
+
+// A time limit on socket operations: when it runs out first, `on_expiry`
+// cancels them (they then complete with an error) and expired() is true.
+// Destroying the deadline stops the timer.
+class Deadline {
+ public:
+  template <class Executor, class OnExpiry>
+  Deadline(const Executor& executor, milliseconds limit, OnExpiry on_expiry)
+      : timer_(std::make_shared<asio::steady_timer>(executor, limit)), expired_(std::make_shared<bool>(false)) {
+    timer_->async_wait([expired = expired_, on_expiry](std::error_code ec) {
+      if (ec) return;
+      *expired = true;
+      on_expiry();
+    });
+  }
+  ~Deadline() { timer_->cancel(); }
+  bool expired() const { return *expired_; }
+
+ private:
+  std::shared_ptr<asio::steady_timer> timer_;
+  std::shared_ptr<bool> expired_;
+};
+
+}  // namespace
+
+PrinterResult<Transport> open_transport(const PrinterConfig& config) {
+  switch (config.connectionType) {
+    case ConnectionType::usb:
+      return open_usb(config);
+    case ConnectionType::serial:
+    case ConnectionType::bluetoothSpp: {
+      auto port = SerialPort::open(config.address, config.baudRate);
+      if (auto* e = std::get_if<PrinterError>(&port)) return *e;
+      return Transport(SerialTransport{std::move(std::get<SerialPort>(port))});
+    }
+    case ConnectionType::network: {
+      auto normalized = normalize_network_address(config.address);
+      if (auto* e = std::get_if<PrinterError>(&normalized)) return *e;
+      return Transport(NetworkTransport{config.address, nullptr});
+    }
+    case ConnectionType::bluetoothLe:
+      return PrinterError::ble(ble_open_refusal);
+    case ConnectionType::system: {
+      std::string_view name = config.address;
+      if (name.starts_with("system:")) name.remove_prefix(7);
+      return Transport(SystemTransport{std::string(name)});
+    }
+  }
+  return PrinterError::config("unknown connection type");
+}
+
+void transport_close(Transport& transport) {
+  std::visit(
+      [](auto& t) {
+        using T = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<T, SerialTransport>) {
+          t.port.reset();
+        } else if constexpr (std::is_same_v<T, NetworkTransport>) {
+          if (t.stream) {
+            std::error_code ignored;
+            t.stream->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            t.stream->close(ignored);
+          }
+          t.stream.reset();
+        } else if constexpr (std::is_same_v<T, UsbPrintTransport>) {
+          t.handle.reset();
+        }
+      },
+      transport);
+}
+
+asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTransport& transport) {
+  if (transport.stream) co_return std::nullopt;
+  auto normalized = normalize_network_address(transport.address);
+  if (auto* e = std::get_if<PrinterError>(&normalized)) co_return *e;
+  std::string host, port;
+  split_host_port(std::get<std::string>(normalized), host, port);
+  auto executor = co_await asio::this_coro::executor;
+  auto socket = std::make_shared<asio::ip::tcp::socket>(executor);
+  auto resolver = std::make_shared<asio::ip::tcp::resolver>(executor);
+  // Resolving and connecting together have one limit: on expiry both are cancelled.
+  Deadline deadline(executor, connect_limit, [socket, resolver] {
+    resolver->cancel();
+    std::error_code ignored;
+    socket->close(ignored);
+  });
+  auto [rec, endpoints] = co_await resolver->async_resolve(host, port, tuple_awaitable);
+  if (deadline.expired()) co_return PrinterError::timeout();
+  if (rec) co_return PrinterError::io(asio_text(rec));
+  auto [cec, endpoint] = co_await asio::async_connect(*socket, endpoints, tuple_awaitable);
+  if (deadline.expired()) co_return PrinterError::timeout();
+  if (cec) co_return PrinterError::io(asio_text(cec));
+  transport.stream = std::move(socket);
+  co_return std::nullopt;
+}
+
+namespace {
+
+asio::awaitable<std::optional<PrinterError>> network_write(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
+  if (auto e = co_await network_transport_connect(t)) co_return e;
+  auto stream = t.stream;
+  Deadline deadline(stream->get_executor(), network_write_limit, [stream] { stream->cancel(); });
+  const auto [ec, written] =
+      co_await asio::async_write(*stream, asio::buffer(bytes.data(), bytes.size()), tuple_awaitable);
+  if (deadline.expired()) co_return PrinterError::timeout();
+  if (ec) co_return PrinterError::io(asio_text(ec));
+  if (written < bytes.size()) co_return PrinterError::io("write zero");
+  co_return std::nullopt;
+}
+
+asio::awaitable<PrinterResult<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
+  if (auto e = co_await network_transport_connect(t)) co_return *e;
+  auto stream = t.stream;
+  std::uint8_t byte = 0;
+  Deadline deadline(stream->get_executor(), milliseconds(limit_ms), [stream] { stream->cancel(); });
+  // Read without waiting first and wait only when nothing is there: a peer
+  // that has closed is then reported every time, not only on the first read.
+  stream->non_blocking(true);
+  for (;;) {
+    std::error_code ec;
+    const std::size_t n = stream->read_some(asio::buffer(&byte, 1), ec);
+    if (!ec && n == 1) break;
+    if (ec == asio::error::eof) co_return PrinterError::io("early eof");
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again) co_return PrinterError::io(asio_text(ec));
+    auto [wec] = co_await stream->async_wait(asio::ip::tcp::socket::wait_read, tuple_awaitable);
+    if (deadline.expired()) co_return PrinterError::timeout();
+    if (wec) co_return PrinterError::io(asio_text(wec));
+  }
+  co_return byte;
+}
+
+// The serial port lives on the blocking pool while a write or read has it;
+// it is put back only when the work finished.
+struct SerialOutcome {
+  std::optional<SerialPort> port;
+  std::optional<PrinterError> error;
+  std::uint8_t byte = 0;
+};
+
+SerialOutcome joined(PrinterError e) { return SerialOutcome{std::nullopt, std::move(e), 0}; }
+
+}  // namespace
+
+asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& blocking, Transport& transport,
+                                                             std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_write(*t, bytes);
+  if (auto* t = std::get_if<SerialTransport>(&transport)) {
+    if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
+    auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), copy = std::move(copy)]() {
+      SerialOutcome out;
+      out.error = port->write_all(copy);
+      out.port.emplace(std::move(*port));
+      return out;
+    };
+    t->port.reset();
+    SerialOutcome out = co_await on_blocking_pool<SerialOutcome>(blocking, std::move(work), joined);
+    if (out.port) t->port = std::move(out.port);
+    co_return out.error;
+  }
+  if (auto* t = std::get_if<SystemTransport>(&transport)) {
+    auto work = [queue = t->queue_name, copy = std::move(copy)]() { return spooler_write_raw(queue, copy); };
+    co_return co_await on_blocking_pool<std::optional<PrinterError>>(
+        blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+  }
+  if (auto* t = std::get_if<UsbPrintTransport>(&transport)) {
+    if (!t->handle) co_return PrinterError::connection_failed("USB printer already closed");
+    auto* handle = &*t->handle;  // stays in the transport; the caller awaits the work
+    auto work = [handle, copy = std::move(copy)]() { return handle->write_all(copy); };
+    co_return co_await on_blocking_pool<std::optional<PrinterError>>(
+        blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+  }
+  auto& usb = std::get<UsbTransport>(transport);
+  auto work = [claim = usb.interface, endpoint = usb.out_endpoint, copy = std::move(copy)]() mutable {
+    auto moved = claim->bulk(endpoint, copy.data(), copy.size(), usb_write_limit_ms);
+    if (auto* e = std::get_if<PrinterError>(&moved)) return std::optional<PrinterError>(*e);
+    return std::optional<PrinterError>();
+  };
+  co_return co_await on_blocking_pool<std::optional<PrinterError>>(
+      blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+}
+
+asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
+                                                            std::uint64_t limit_ms) {
+  using Byte = PrinterResult<std::uint8_t>;
+  const auto failed = [](PrinterError e) { return Byte(std::move(e)); };
+  if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_read(*t, limit_ms);
+  if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
+  if (auto* t = std::get_if<SerialTransport>(&transport)) {
+    if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
+    auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), limit_ms]() {
+      SerialOutcome out;
+      auto byte = port->read_byte(limit_ms);
+      if (auto* e = std::get_if<PrinterError>(&byte)) out.error = *e;
+      else out.byte = std::get<std::uint8_t>(byte);
+      out.port.emplace(std::move(*port));
+      return out;
+    };
+    t->port.reset();
+    SerialOutcome out = co_await on_blocking_pool<SerialOutcome>(blocking, std::move(work), joined);
+    if (out.port) t->port = std::move(out.port);
+    if (out.error) co_return *out.error;
+    co_return out.byte;
+  }
+  if (auto* t = std::get_if<UsbPrintTransport>(&transport)) {
+    if (!t->handle) co_return PrinterError::connection_failed("USB printer already closed");
+    auto* handle = &*t->handle;
+    co_return co_await on_blocking_pool<Byte>(blocking, [handle, limit_ms]() { return handle->read_byte(limit_ms); },
+                                              failed);
+  }
+  auto& usb = std::get<UsbTransport>(transport);
+  if (usb.in_endpoint == 0) co_return PrinterError::connection_failed("No bulk IN endpoint available");
+  auto work = [claim = usb.interface, endpoint = usb.in_endpoint, limit_ms]() {
+    std::uint8_t byte = 0;
+    auto moved = claim->bulk(endpoint, &byte, 1, static_cast<unsigned>(std::min<std::uint64_t>(limit_ms, 0xFFFFFFFFu)));
+    if (auto* e = std::get_if<PrinterError>(&moved)) return Byte(*e);
+    if (std::get<std::size_t>(moved) == 0) return Byte(PrinterError::timeout());
+    return Byte(byte);
+  };
+  co_return co_await on_blocking_pool<Byte>(blocking, std::move(work), failed);
+}
+
+}  // namespace tivra::printing

@@ -1,0 +1,77 @@
+// Transport: the open connection to one printer, and the operations on it.
+//
+// A PrinterConfig becomes a Transport with open_transport; transport_write
+// sends bytes and transport_read waits for one status byte within a time
+// limit; transport_close empties it. The USB library (libusb) serves printer
+// devices not bound to the kernel's printer driver, the usblp device files
+// stand for the system's USB printing driver, termios for serial ports, TCP
+// for network printers and CUPS raw jobs for the system's spooler.
+//
+// A transport belongs to the one task that opened it; callers hold the
+// printer lock around its whole life.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/thread_pool.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "printing/errors/printer_error.h"
+#include "printing/records/printer_config.h"
+#include "printing/transport/address.h"
+#include "printing/transport/serial_port.h"
+#include "printing/transport/usb_devices.h"
+
+namespace tivra::printing {
+
+struct UsbTransport {
+  std::shared_ptr<UsbClaim> interface;  // released when the transport is discarded
+  std::uint8_t out_endpoint = 0;
+  std::uint8_t in_endpoint = 0;  // 0 when the interface has no IN endpoint
+};
+
+struct SerialTransport {
+  std::optional<SerialPort> port;  // absent after close, and while a write or read has it
+};
+
+struct NetworkTransport {
+  std::string address;                                  // as configured
+  std::shared_ptr<asio::ip::tcp::socket> stream;        // absent until the first connect
+};
+
+struct SystemTransport {
+  std::string queue_name;
+};
+
+struct UsbPrintTransport {
+  std::optional<UsbPrintHandle> handle;  // absent after close
+};
+
+using Transport = std::variant<UsbTransport, SerialTransport, NetworkTransport, SystemTransport, UsbPrintTransport>;
+
+// Opens the printer of `config` (blocking: USB enumeration, device and port
+// opens). Reads only connectionType, address and baudRate.
+PrinterResult<Transport> open_transport(const PrinterConfig& config);
+
+// Empties the transport; a second close does nothing. Never fails.
+void transport_close(Transport& transport);
+
+// Connects a network transport when it holds no stream yet (within 3 s).
+asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTransport& transport);
+
+// Sends `bytes`; nothing on success.
+asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& blocking, Transport& transport,
+                                                             std::span<const std::uint8_t> bytes);
+
+// Waits up to `limit_ms` for one byte from the printer.
+asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
+                                                            std::uint64_t limit_ms);
+
+inline constexpr const char* ble_open_refusal = "BLE transport must be opened via BleTransport::connect()";
+
+}  // namespace tivra::printing
