@@ -37,7 +37,9 @@ Result<Value> parse(std::string_view text, int max_depth) {
     try {
       Value ignored = Value::parse(text.begin(), text.end());
       (void)ignored;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+      // Not only parse_error: a number too large for a double ("1e999") is
+      // reported as out_of_range, and must not escape as a crash.
       return error(e.what());
     }
     return error("invalid JSON");

@@ -37,6 +37,8 @@ echo "setup: fetching the SQLite source package (Debian trixie) into $dest"
 apt-get "${apt_opts[@]}" -qq update
 work="$(mktemp -d "$cache/sqlite-fetch.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# apt downloads as its own unprivileged user, which must be able to write here.
+if id -u _apt >/dev/null 2>&1; then chown _apt "$work"; fi
 (cd "$work" && apt-get "${apt_opts[@]}" -qq source sqlite3 >/dev/null)
 
 tree="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'sqlite3-*' | head -n1)"

@@ -1,0 +1,167 @@
+#include "backup/src/copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <openssl/evp.h>
+
+#include "backup/src/primitives.h"
+#include "core/utf8.h"
+
+namespace tivra::backup {
+namespace {
+
+struct DigestContext {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  DigestContext() {
+    if (ctx) EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+  }
+  ~DigestContext() { EVP_MD_CTX_free(ctx); }
+  void update(const void* data, std::size_t n) { EVP_DigestUpdate(ctx, data, n); }
+  std::string hex() {
+    std::array<unsigned char, 32> digest{};
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx, digest.data(), &len);
+    return sha256_hex(digest);
+  }
+};
+
+// Closes a descriptor on every path out of a copy.
+struct Fd {
+  int fd = -1;
+  ~Fd() { fs::close(fd); }
+};
+
+std::unique_ptr<char[]> copy_buffer() { return std::make_unique<char[]>(copy_buffer_size); }
+
+// Below `base`, compared component by component: the rest, else nothing.
+std::optional<path> below(const path& p, const path& base) {
+  auto pi = p.begin();
+  for (auto bi = base.begin(); bi != base.end(); ++bi, ++pi) {
+    if (bi->empty() && std::next(bi) == base.end()) break;  // a trailing separator
+    if (pi == p.end() || *pi != *bi) return std::nullopt;
+  }
+  path rest;
+  for (; pi != p.end(); ++pi) rest /= *pi;
+  return rest;
+}
+
+}  // namespace
+
+bool accept_all(const path&) { return true; }
+
+std::string sha256_hex(const std::array<unsigned char, 32>& digest) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (unsigned char b : digest) {
+    out += hex[b >> 4];
+    out += hex[b & 0x0f];
+  }
+  return out;
+}
+
+std::string manifest_relative_path(const path& p, const path& base) {
+  const path rel = below(p, base).value_or(p);
+  std::string out;
+  for (const auto& component : rel) {
+    if (component.empty()) continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += utf8::repaired(component.string());
+  }
+  return out;
+}
+
+Expected<FileEntry> copy_file_hashed(const path& source, const path& destination,
+                                     const path& base) {
+  if (destination.has_parent_path()) {
+    if (int rc = create_dir_all_owned(destination.parent_path()))
+      return BackupError::file("creating " + path_text(destination.parent_path()), rc);
+  }
+  Fd in, out;
+  if (int rc = fs::open_read(source, in.fd)) return BackupError::file("opening " + path_text(source), rc);
+  if (int rc = fs::open_write(destination, out.fd))
+    return BackupError::file("creating " + path_text(destination), rc);
+  DigestContext digest;
+  std::uint64_t size = 0;
+  auto buffer = copy_buffer();
+  for (;;) {
+    std::size_t got = 0;
+    if (int rc = fs::read(in.fd, buffer.get(), copy_buffer_size, got))
+      return BackupError::file("reading " + path_text(source), rc);
+    if (got == 0) break;
+    digest.update(buffer.get(), got);
+    if (int rc = fs::write_all(out.fd, buffer.get(), got))
+      return BackupError::file("writing " + path_text(destination), rc);
+    size += got;
+  }
+  if (int rc = fs::sync(out.fd)) return BackupError::file("flushing " + path_text(destination), rc);
+  return FileEntry{manifest_relative_path(destination, base), size, digest.hex()};
+}
+
+Expected<FileHash> hash_file(const path& file) {
+  Fd in;
+  if (int rc = fs::open_read(file, in.fd)) return BackupError::file("opening " + path_text(file), rc);
+  DigestContext digest;
+  std::uint64_t size = 0;
+  auto buffer = copy_buffer();
+  for (;;) {
+    std::size_t got = 0;
+    if (int rc = fs::read(in.fd, buffer.get(), copy_buffer_size, got))
+      return BackupError::file("reading " + path_text(file), rc);
+    if (got == 0) break;
+    digest.update(buffer.get(), got);
+    size += got;
+  }
+  return FileHash{size, digest.hex()};
+}
+
+Status walk_files(const path& root, const path& relative, const WalkFilter& filter,
+                  const WalkVisitor& visitor) {
+  const path folder = relative.empty() ? root : root / relative;
+  std::vector<fs::DirEntry> entries;
+  if (int rc = fs::list_dir(folder, entries)) {
+    if (rc == ENOENT) return {};
+    return BackupError::file("listing " + path_text(folder), rc);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const fs::DirEntry& a, const fs::DirEntry& b) { return a.name < b.name; });
+  for (const auto& entry : entries) {
+    const path rel = relative.empty() ? path(entry.name) : relative / entry.name;
+    if (!filter(rel)) continue;
+    if (entry.kind == fs::EntryKind::dir) {
+      if (Status s = walk_files(root, rel, filter, visitor); !s) return s;
+    } else if (entry.kind == fs::EntryKind::file) {
+      if (Status s = visitor(root / rel, rel); !s) return s;
+    }
+  }
+  return {};
+}
+
+Expected<std::uint64_t> tree_size(const path& root, const WalkFilter& filter) {
+  std::uint64_t total = 0;
+  Status s = walk_files(root, {}, filter, [&](const path& full, const path&) -> Status {
+    struct ::stat st{};
+    if (int rc = fs::lstat(full, st)) return BackupError::file("reading " + path_text(full), rc);
+    total += static_cast<std::uint64_t>(st.st_size);
+    return {};
+  });
+  if (!s) return s.error();
+  return total;
+}
+
+Expected<std::vector<FileEntry>> copy_tree_hashed(const path& source_root, const path& dest_root,
+                                                  const WalkFilter& filter, const path& base) {
+  std::vector<FileEntry> entries;
+  Status s = walk_files(source_root, {}, filter, [&](const path& full, const path& rel) -> Status {
+    auto entry = copy_file_hashed(full, dest_root / rel, base);
+    if (!entry) return entry.error();
+    entries.push_back(std::move(*entry));
+    return {};
+  });
+  if (!s) return s.error();
+  return entries;
+}
+
+}  // namespace tivra::backup

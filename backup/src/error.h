@@ -1,0 +1,79 @@
+// BackupError, the one error of the backup and restore library, with the
+// texts its callers show as they are, and Expected<T>, a value or that error.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "backup/src/fs.h"
+
+namespace tivra::backup {
+
+struct BackupError {
+  enum class Kind { not_enough_space, no_backup, damaged, failed, file_error, manifest_unreadable };
+
+  Kind kind = Kind::failed;
+  std::uint64_t needed = 0;  // not_enough_space
+  std::uint64_t free = 0;
+  std::string version;       // damaged
+  std::string detail;
+  std::string message;       // failed
+  std::string step;          // file_error
+  fs::SysError sys;
+  std::string path;          // manifest_unreadable
+  std::string json_error;
+
+  static BackupError not_enough_space(std::uint64_t needed, std::uint64_t free);
+  static BackupError no_backup();
+  static BackupError damaged(std::string version, std::string detail);
+  static BackupError failed(std::string message);
+  static BackupError file(std::string step, fs::SysError sys);
+  static BackupError file(std::string step, int code);
+  static BackupError manifest_unreadable(std::string path, std::string json_error);
+
+  std::string text() const;
+};
+
+std::string fmt_backup_error(const BackupError& e);
+
+template <class T>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Expected(BackupError e) : v_(std::in_place_index<1>, std::move(e)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { assert(ok()); return std::get<0>(v_); }
+  const T& value() const& { assert(ok()); return std::get<0>(v_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  const BackupError& error() const { assert(!ok()); return std::get<1>(v_); }
+
+ private:
+  std::variant<T, BackupError> v_;
+};
+
+template <>
+class [[nodiscard]] Expected<void> {
+ public:
+  Expected() = default;
+  Expected(BackupError e) : e_(std::move(e)) {}
+  bool ok() const { return !e_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const BackupError& error() const { assert(!ok()); return *e_; }
+
+ private:
+  std::optional<BackupError> e_;
+};
+
+using Status = Expected<void>;
+
+}  // namespace tivra::backup

@@ -1,0 +1,264 @@
+#include "backup/src/fs.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace tivra::backup::fs {
+namespace {
+
+constexpr std::size_t op_count = static_cast<std::size_t>(Op::mutation) + 1;
+
+struct Plan {
+  unsigned first = 0;  // the call number that fails first; 0 = none
+  unsigned last = 0;
+  int code = 0;
+};
+
+struct Faults {
+  std::mutex mutex;
+  std::array<unsigned, op_count> calls{};
+  std::array<Plan, op_count> plans{};
+  std::function<void(Op, const std::filesystem::path&)> hook;
+};
+
+Faults& faults() {
+  static Faults f;
+  return f;
+}
+
+int count(Faults& f, Op op) {
+  const auto i = static_cast<std::size_t>(op);
+  const unsigned n = ++f.calls[i];
+  const Plan& p = f.plans[i];
+  return (p.first != 0 && n >= p.first && n <= p.last) ? p.code : 0;
+}
+
+bool mutates(Op op) {
+  switch (op) {
+    case Op::write: case Op::sync: case Op::rename: case Op::remove: case Op::remove_dir:
+    case Op::make_dir:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Counts a call and answers the errno a test planned for it, or 0.
+int injected(Op op, const std::filesystem::path& path = {}, bool creates = false) {
+  Faults& f = faults();
+  std::function<void(Op, const std::filesystem::path&)> hook;
+  int own = 0, any = 0;
+  {
+    std::lock_guard lock(f.mutex);
+    own = count(f, op);
+    any = (creates || mutates(op)) ? count(f, Op::mutation) : 0;
+    hook = f.hook;
+  }
+  if (hook) hook(op, path);
+  return own != 0 ? own : any;
+}
+
+int last_error() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
+std::string SysError::text() const {
+  if (!own_text.empty()) return own_text;
+  return std::strerror(code);
+}
+
+void fail_nth(Op op, unsigned nth, int code, unsigned times) {
+  Faults& f = faults();
+  std::lock_guard lock(f.mutex);
+  const auto i = static_cast<std::size_t>(op);
+  f.plans[i] = Plan{f.calls[i] + nth, f.calls[i] + nth + (times == 0 ? 0 : times - 1), code};
+}
+
+void clear_faults() {
+  Faults& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.calls = {};
+  f.plans = {};
+  f.hook = nullptr;
+}
+
+void set_call_hook(std::function<void(Op, const std::filesystem::path&)> hook) {
+  Faults& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.hook = std::move(hook);
+}
+
+unsigned calls(Op op) {
+  Faults& f = faults();
+  std::lock_guard lock(f.mutex);
+  return f.calls[static_cast<std::size_t>(op)];
+}
+
+int open_read(const std::filesystem::path& path, int& fd) {
+  if (int e = injected(Op::open, path)) return e;
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? last_error() : 0;
+}
+
+int open_write(const std::filesystem::path& path, int& fd) {
+  if (int e = injected(Op::open, path, true)) return e;
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd < 0 ? last_error() : 0;
+}
+
+int open_lock_file(const std::filesystem::path& path, int& fd) {
+  if (int e = injected(Op::open, path)) return e;
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd < 0 ? last_error() : 0;
+}
+
+int read(int fd, void* buffer, std::size_t size, std::size_t& got) {
+  if (int e = injected(Op::read)) return e;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return last_error();
+  }
+}
+
+int write_all(int fd, const void* data, std::size_t size) {
+  if (int e = injected(Op::write)) return e;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int sync(int fd) {
+  if (int e = injected(Op::sync)) return e;
+  return ::fsync(fd) != 0 ? last_error() : 0;
+}
+
+void close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+int try_lock(int fd, bool& held_elsewhere) {
+  held_elsewhere = false;
+  if (int e = injected(Op::lock)) return e;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      held_elsewhere = true;
+      return 0;
+    }
+    return last_error();
+  }
+}
+
+int rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (int e = injected(Op::rename, from)) return e;
+  return ::rename(from.c_str(), to.c_str()) != 0 ? last_error() : 0;
+}
+
+int remove_file(const std::filesystem::path& path) {
+  if (int e = injected(Op::remove, path)) return e;
+  return ::unlink(path.c_str()) != 0 ? last_error() : 0;
+}
+
+int remove_dir(const std::filesystem::path& path) {
+  if (int e = injected(Op::remove_dir, path)) return e;
+  return ::rmdir(path.c_str()) != 0 ? last_error() : 0;
+}
+
+int make_dir(const std::filesystem::path& path) {
+  if (int e = injected(Op::make_dir, path)) return e;
+  return ::mkdir(path.c_str(), 0755) != 0 ? last_error() : 0;
+}
+
+int sync_dir(const std::filesystem::path& path) {
+  if (int e = injected(Op::sync, path)) return e;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  const int rc = ::fsync(fd) != 0 ? last_error() : 0;
+  ::close(fd);
+  return rc;
+}
+
+int lstat(const std::filesystem::path& path, struct ::stat& out) {
+  if (int e = injected(Op::stat, path)) return e;
+  return ::lstat(path.c_str(), &out) != 0 ? last_error() : 0;
+}
+
+int stat(const std::filesystem::path& path, struct ::stat& out) {
+  if (int e = injected(Op::stat, path)) return e;
+  return ::stat(path.c_str(), &out) != 0 ? last_error() : 0;
+}
+
+namespace {
+
+EntryKind kind_of_mode(mode_t mode) {
+  if (S_ISLNK(mode)) return EntryKind::link;
+  if (S_ISDIR(mode)) return EntryKind::dir;
+  if (S_ISREG(mode)) return EntryKind::file;
+  return EntryKind::other;
+}
+
+EntryKind kind_of_dirent(int dir_fd, const dirent& d) {
+  switch (d.d_type) {
+    case DT_REG: return EntryKind::file;
+    case DT_DIR: return EntryKind::dir;
+    case DT_LNK: return EntryKind::link;
+    case DT_UNKNOWN: break;
+    default: return EntryKind::other;
+  }
+  // Some file systems give no type in the listing; ask without following.
+  struct ::stat st{};
+  if (::fstatat(dir_fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::other;
+  return kind_of_mode(st.st_mode);
+}
+
+}  // namespace
+
+int list_dir(const std::filesystem::path& path, std::vector<DirEntry>& out) {
+  out.clear();
+  if (int e = injected(Op::list, path)) return e;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return last_error();
+  int rc = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) {
+      rc = errno;
+      break;
+    }
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    out.push_back(DirEntry{d->d_name, kind_of_dirent(::dirfd(dir), *d)});
+  }
+  ::closedir(dir);
+  return rc;
+}
+
+int free_space(const std::filesystem::path& path, std::uint64_t& bytes) {
+  if (int e = injected(Op::free_space, path)) return e;
+  struct ::statvfs st{};
+  if (::statvfs(path.c_str(), &st) != 0) return last_error();
+  bytes = static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
+  return 0;
+}
+
+}  // namespace tivra::backup::fs

@@ -1,0 +1,334 @@
+#include "offline_db/sql_bridge.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "core/json_write.h"
+#include "core/log.h"
+#include "offline_db/migrator.h"
+
+namespace tivra::offline_db {
+
+namespace {
+
+constexpr std::string_view log_target = "tivra_pos_lib::offline_db";
+
+bool is_protected_table(const char* table) {
+  if (table == nullptr) return false;
+  return std::strncmp(table, "sqlite_", 7) == 0 || migrations_table == table;
+}
+
+bool equals(const char* a, std::string_view b) { return a != nullptr && std::string_view(a) == b; }
+
+// Pragmas whose argument names a table or index to read about, and which a
+// reading statement may therefore carry.
+bool is_reading_pragma(const char* name) {
+  static constexpr std::string_view reading[] = {"table_info",       "table_xinfo", "index_list",
+                                                 "index_info",       "index_xinfo", "foreign_key_list",
+                                                 "foreign_key_check", "integrity_check", "quick_check"};
+  for (auto r : reading) {
+    if (equals(name, r)) return true;
+  }
+  return false;
+}
+
+int authorize_pragma(const SqlBridge::Access& access, const char* name, const char* value) {
+  if (equals(name, "writable_schema")) return SQLITE_DENY;
+  // The backups copy the file; a write-ahead log would hide sales from them.
+  if (equals(name, "journal_mode") && value != nullptr) return SQLITE_DENY;
+  if (access.mode == SqlBridge::Mode::read && value != nullptr && !is_reading_pragma(name)) return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+// Called by SQLite for every action of a statement being prepared on the
+// page's connection.
+int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*) {
+  const auto& access = *static_cast<const SqlBridge::Access*>(context);
+  if (access.mode == SqlBridge::Mode::migrate) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+      return SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      return is_protected_table(a1) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_READ:
+      return access.caller == Caller::customer_display && equals(a1, "terminal_identity") ? SQLITE_DENY
+                                                                                           : SQLITE_OK;
+    case SQLITE_FUNCTION:
+      return equals(a2, "load_extension") ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      return authorize_pragma(access, a1, a2);
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      // A transaction opened by a reading call would hold every later write of
+      // the till's own window uncommitted.
+      return access.mode == SqlBridge::Mode::read ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// The value number a parameter takes: "$n" and "?n" take value n, a bare "?"
+// takes the next in order. Other names ("$x", ":x", "@x") are not numbers.
+Result<std::size_t> value_number(sqlite3_stmt* stmt, int parameter) {
+  const char* name = sqlite3_bind_parameter_name(stmt, parameter);
+  if (name == nullptr) return static_cast<std::size_t>(parameter);
+  std::string_view digits(name + 1);
+  std::size_t n = 0;
+  const bool numbered = (name[0] == '$' || name[0] == '?') && !digits.empty() &&
+                        std::from_chars(digits.data(), digits.data() + digits.size(), n).ptr ==
+                            digits.data() + digits.size();
+  if (!numbered || n == 0) {
+    return error(fmt::format("the parameter {} is not numbered: write $1, $2, ... for the values in order", name));
+  }
+  return n;
+}
+
+Result<void> bind_value(sqlite3_stmt* stmt, int parameter, const json::Value& v) {
+  using T = json::Value::value_t;
+  switch (v.type()) {
+    case T::null: return sqlite3_bind_null(stmt, parameter) == SQLITE_OK ? Result<void>{} : error("bind failed");
+    case T::boolean: sqlite3_bind_int64(stmt, parameter, v.get<bool>() ? 1 : 0); return {};
+    case T::number_integer: sqlite3_bind_int64(stmt, parameter, v.get<std::int64_t>()); return {};
+    case T::number_unsigned: {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return error(fmt::format("the value {} does not fit a 64-bit integer", u));
+      }
+      sqlite3_bind_int64(stmt, parameter, static_cast<std::int64_t>(u));
+      return {};
+    }
+    case T::number_float: {
+      // The page's numbers have no integer kind: a whole number written in
+      // exponent form (1.7e12) is still a whole number, stored as an integer.
+      const double d = v.get<double>();
+      constexpr double exact_limit = 9007199254740992.0;  // 2^53
+      if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= exact_limit) {
+        sqlite3_bind_int64(stmt, parameter, static_cast<std::int64_t>(d));
+      } else {
+        sqlite3_bind_double(stmt, parameter, d);
+      }
+      return {};
+    }
+    case T::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      sqlite3_bind_text64(stmt, parameter, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      return {};
+    }
+    default: {
+      const std::string text = v.dump();
+      sqlite3_bind_text64(stmt, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      return {};
+    }
+  }
+}
+
+Result<void> bind_values(sqlite3_stmt* stmt, const json::Value& values) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int p = 1; p <= count; ++p) {
+    auto n = value_number(stmt, p);
+    if (!n.ok()) return std::move(n).take_error();
+    if (*n > values.size()) {
+      return error(fmt::format("the statement uses value {} but {} values were given", *n, values.size()));
+    }
+    if (auto r = bind_value(stmt, p, values[*n - 1]); !r.ok()) return r;
+  }
+  return {};
+}
+
+void write_column(std::string& out, sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, i)); return;
+    case SQLITE_FLOAT: json::write_f64(out, sqlite3_column_double(stmt, i)); return;
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      json::write_string(out, std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      return;
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+      const int n = sqlite3_column_bytes(stmt, i);
+      json::ArrayWriter bytes(out);
+      for (int b = 0; b < n; ++b) bytes.element() += std::to_string(p[b]);
+      bytes.close();
+      return;
+    }
+    default: out += "null"; return;
+  }
+}
+
+// The columns a row object carries: where two share a name the later one
+// wins, as it would in an object built column by column.
+std::vector<int> row_columns(sqlite3_stmt* stmt) {
+  const int count = sqlite3_column_count(stmt);
+  std::vector<int> out;
+  std::unordered_map<std::string_view, std::size_t> seen;
+  for (int i = 0; i < count; ++i) {
+    std::string_view name = sqlite3_column_name(stmt, i);
+    if (auto it = seen.find(name); it != seen.end()) {
+      out[it->second] = -1;
+    }
+    seen[name] = out.size();
+    out.push_back(i);
+  }
+  std::erase(out, -1);
+  return out;
+}
+
+// Prepares every statement of `query` before any runs, so that a refused one
+// anywhere in a script leaves the database untouched.
+Result<std::vector<Statement>> prepare_all(sqlite3* db, std::string_view query) {
+  std::vector<Statement> out;
+  std::string_view rest = query;
+  while (!rest.empty()) {
+    auto stmt = Statement::prepare(db, rest, &rest);
+    if (!stmt.ok()) return std::move(stmt).take_error();
+    if (!*stmt) break;
+    out.push_back(std::move(stmt).value());
+  }
+  return out;
+}
+
+}  // namespace
+
+Caller caller_of_window(std::string_view window_label) {
+  return window_label == "main" ? Caller::till : Caller::customer_display;
+}
+
+SqlBridge::SqlBridge(SqlBridgeOptions options)
+    : options_(std::move(options)), access_(std::make_unique<Access>()) {}
+
+SqlBridge::~SqlBridge() = default;
+
+sqlite3* SqlBridge::connection_for_tests() {
+  std::lock_guard lock(mutex_);
+  return db_ ? db_->handle() : nullptr;
+}
+
+Result<void> SqlBridge::check_loaded(std::string_view db) const {
+  if (db != options_.connection) {
+    return error(fmt::format("database {} is not registered: only {} can be used", db, options_.connection));
+  }
+  if (!db_) return error(fmt::format("database {} is not loaded", db));
+  return {};
+}
+
+Result<std::string> SqlBridge::load(std::string_view db) {
+  std::lock_guard lock(mutex_);
+  if (db != options_.connection) {
+    return error(fmt::format("database {} is not registered: only {} can be loaded", db, options_.connection));
+  }
+  if (db_) return json::string_literal(db);
+  auto folder = options_.data_folder ? options_.data_folder() : std::nullopt;
+  if (!folder) return error("there is no application data folder to keep the offline database in");
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  if (ec) return error(fmt::format("cannot create the data folder {}: {}", folder->string(), ec.message()));
+
+  auto opened = Database::open(*folder / options_.file_name);
+  if (!opened.ok()) return std::move(opened).take_error();
+  sqlite3* handle = opened->handle();
+  // Defensive mode keeps even a statement that slips past the authorizer from
+  // corrupting the file through the schema table.
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_set_authorizer(handle, authorize, access_.get());
+
+  *access_ = Access{.mode = Mode::migrate};
+  auto applied = apply_migrations(handle, options_.migrations);
+  *access_ = Access{};
+  if (!applied.ok()) {
+    log::error(log_target, fmt::format("the offline database could not be migrated: {}", applied.error()));
+    return std::move(applied).take_error();
+  }
+  log::info(log_target, fmt::format("offline database open, {} migrations applied now", applied->size()));
+  db_ = std::move(opened).value();
+  return json::string_literal(db);
+}
+
+Result<std::string> SqlBridge::select(std::string_view db, std::string_view query, const json::Value& values,
+                                      Caller caller) {
+  std::lock_guard lock(mutex_);
+  if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
+  return run(query, values, Access{.mode = Mode::read, .caller = caller});
+}
+
+Result<std::string> SqlBridge::execute(std::string_view db, std::string_view query, const json::Value& values,
+                                       Caller caller) {
+  std::lock_guard lock(mutex_);
+  if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
+  return run(query, values, Access{.mode = Mode::write, .caller = caller});
+}
+
+// Prepares, checks and runs the statements of one call. A select answers the
+// rows of all its statements; an execute answers the changes it made.
+Result<std::string> SqlBridge::run(std::string_view query, const json::Value& values, Access access) {
+  if (!values.is_array()) return error("the values must be a list");
+  sqlite3* handle = db_->handle();
+  *access_ = access;
+  auto prepared = prepare_all(handle, query);
+  *access_ = Access{};
+  if (!prepared.ok()) return std::move(prepared).take_error();
+  auto& statements = *prepared;
+  if (!values.empty() && statements.size() > 1) {
+    return error("only one statement can be run when values are given");
+  }
+  const bool reading = access.mode == Mode::read;
+  for (const auto& s : statements) {
+    if (reading && sqlite3_stmt_readonly(s.get()) == 0) {
+      return error("select runs only statements that read the database; this one writes to it");
+    }
+  }
+
+  std::string rows;
+  json::ArrayWriter row_list(rows);
+  std::int64_t changed = 0;
+  for (const auto& s : statements) {
+    sqlite3_stmt* stmt = s.get();
+    if (auto r = bind_values(stmt, values); !r.ok()) return std::move(r).take_error();
+    const auto columns = row_columns(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (!reading) continue;
+      json::ObjectWriter row(row_list.element());
+      for (int i : columns) write_column(row.key(sqlite3_column_name(stmt, i)), stmt, i);
+      row.close();
+    }
+    if (rc != SQLITE_DONE) return error(sqlite3_errmsg(handle));
+    if (sqlite3_stmt_readonly(stmt) == 0) changed += sqlite3_changes64(handle);
+  }
+  row_list.close();
+  if (reading) return rows;
+  return fmt::format("[{},{}]", changed, sqlite3_last_insert_rowid(handle));
+}
+
+}  // namespace tivra::offline_db

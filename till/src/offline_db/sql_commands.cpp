@@ -1,0 +1,92 @@
+#include "offline_db/sql_commands.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
+#include <mutex>
+#include <optional>
+
+#include "lib/args.h"
+#include "platform/paths.h"
+
+namespace tivra::till {
+
+namespace {
+
+using offline_db::SqlBridge;
+using PoolStrand = asio::strand<asio::thread_pool::executor_type>;
+
+// The bridge and the strand that serialises its calls. The strand is made on
+// the first call, from the application's blocking pool.
+struct SqlPlugin {
+  explicit SqlPlugin(std::shared_ptr<SqlBridge> b) : bridge(std::move(b)) {}
+
+  PoolStrand strand(const App& app) {
+    std::lock_guard lock(mutex);
+    if (!strand_) strand_.emplace(asio::make_strand(app.blocking().get_executor()));
+    return *strand_;
+  }
+
+  std::shared_ptr<SqlBridge> bridge;
+  std::mutex mutex;
+  std::optional<PoolStrand> strand_;
+};
+
+Answer to_answer(Result<std::string> result) {
+  if (!result.ok()) return Answer::failure(result.error());
+  return Answer::value(std::move(result).value());
+}
+
+// The statement values: a list, absent when there are none.
+json::Value read_values(const Invoke& invoke) {
+  const json::Value* v = arg_member(invoke, "values");
+  if (v == nullptr || v->is_null()) return json::Value::array();
+  if (!v->is_array()) throw ArgError("values", invalid_type_text(*v, "a sequence"));
+  return *v;
+}
+
+enum class Op { select, execute };
+
+asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
+                                      json::Value values, offline_db::Caller caller) {
+  auto& bridge = *plugin->bridge;
+  co_return to_answer(op == Op::select ? bridge.select(db, query, values, caller)
+                                       : bridge.execute(db, query, values, caller));
+}
+
+asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db) {
+  co_return to_answer(plugin->bridge->load(db));
+}
+
+TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
+  return [plugin, op](App app, Invoke invoke) -> asio::awaitable<Answer> {
+    auto db = decode_string_arg(invoke, "db");
+    auto query = decode_string_arg(invoke, "query");
+    auto values = read_values(invoke);
+    const auto caller = offline_db::caller_of_window(invoke.window);
+    co_return co_await asio::co_spawn(plugin->strand(app),
+                                      run_statement(plugin, op, std::move(db), std::move(query), std::move(values),
+                                                    caller),
+                                      asio::use_awaitable);
+  };
+}
+
+}  // namespace
+
+void register_sql_commands(CommandTable& table, std::shared_ptr<SqlBridge> bridge) {
+  auto plugin = std::make_shared<SqlPlugin>(std::move(bridge));
+  table.add_task("plugin:sql|load", [plugin](App app, Invoke invoke) -> asio::awaitable<Answer> {
+    auto db = decode_string_arg(invoke, "db");
+    co_return co_await asio::co_spawn(plugin->strand(app), run_load(plugin, std::move(db)), asio::use_awaitable);
+  });
+  table.add_task("plugin:sql|select", statement_command(plugin, Op::select));
+  table.add_task("plugin:sql|execute", statement_command(plugin, Op::execute));
+}
+
+void register_sql_commands(CommandTable& table) {
+  offline_db::SqlBridgeOptions options;
+  options.data_folder = [] { return platform::app_data_dir(); };
+  register_sql_commands(table, std::make_shared<SqlBridge>(std::move(options)));
+}
+
+}  // namespace tivra::till

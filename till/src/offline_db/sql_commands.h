@@ -1,0 +1,21 @@
+// The SQL plug-in's commands, "plugin:sql|load", "plugin:sql|select" and
+// "plugin:sql|execute", over one SqlBridge. Which window may call which is the
+// dispatcher's permission check; the bridge adds what the customer display
+// may not read. The work runs on the blocking pool, one call at a time.
+#pragma once
+
+#include <memory>
+
+#include "lib/dispatcher.h"
+#include "offline_db/sql_bridge.h"
+
+namespace tivra::till {
+
+// Registers the commands over the till's database: "sqlite:tivra-offline.db"
+// in the application data folder, with the offline migration list.
+void register_sql_commands(CommandTable& table);
+
+// The same over a bridge of the caller's (tests, tools).
+void register_sql_commands(CommandTable& table, std::shared_ptr<offline_db::SqlBridge> bridge);
+
+}  // namespace tivra::till

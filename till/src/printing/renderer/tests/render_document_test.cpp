@@ -1,0 +1,238 @@
+#include "printing/renderer/render_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "printing/bitmap/mono_bitmap.h"
+#include "printing/renderer/font_face.h"
+#include "printing/renderer/text_layout.h"
+#include "test_fonts.h"
+
+namespace tivra::printing {
+namespace {
+
+using testing::test_font_state;
+
+Outcome<MonoBitmap> render(PrintDocument doc, std::uint32_t dots = paper_80mm_dots) {
+  FontState& fonts = test_font_state();
+  return render_document(std::move(doc), dots, fonts.font_system.value, fonts.glyph_cache.value);
+}
+
+bool dot(const MonoBitmap& bm, int x, int y) {
+  return (bm.bytes[static_cast<std::size_t>(y) * bm.width_bytes + x / 8] >> (7 - x % 8)) & 1;
+}
+
+// The left-most and right-most black columns of the bitmap, or -1.
+std::pair<int, int> ink_columns(const MonoBitmap& bm) {
+  int lo = -1, hi = -1;
+  for (int y = 0; y < bm.height; ++y)
+    for (int x = 0; x < bm.width_bytes * 8; ++x)
+      if (dot(bm, x, y)) {
+        if (lo < 0 || x < lo) lo = x;
+        hi = std::max(hi, x);
+      }
+  return {lo, hi};
+}
+
+int ink_dots(const MonoBitmap& bm) {
+  int n = 0;
+  for (auto b : bm.bytes) n += __builtin_popcount(b);
+  return n;
+}
+
+TEST(RenderDocument, EmptyDocumentIsSixteenWhiteRows) {
+  for (std::uint32_t dots : {paper_80mm_dots, paper_58mm_dots}) {
+    auto bm = render({}, dots);
+    ASSERT_TRUE(bm.ok());
+    EXPECT_EQ(bm.value().height, 16);
+    EXPECT_EQ(bm.value().width_bytes, dots / 8);
+    EXPECT_EQ(bm.value().bytes, std::vector<std::uint8_t>(dots / 8 * 16, 0));
+  }
+}
+
+TEST(RenderDocument, SpaceAloneIsTwentyFourWhiteRows) {
+  auto bm = render({Space{}});
+  ASSERT_TRUE(bm.ok());
+  EXPECT_EQ(bm.value().height, 24);
+  EXPECT_EQ(ink_dots(bm.value()), 0);
+}
+
+TEST(RenderDocument, SeparatorDashesAlignOnMultiplesOfEight) {
+  auto bm = render({Separator{}});
+  ASSERT_TRUE(bm.ok());
+  const MonoBitmap& b = bm.value();
+  ASSERT_EQ(b.height, 34);
+  for (int y = 0; y < 34; ++y)
+    for (int x = 0; x < 576; ++x) {
+      const bool expected = (y == 16 || y == 17) && x >= 28 && x <= 547 && (x & 4) == 0;
+      ASSERT_EQ(dot(b, x, y), expected) << x << "," << y;
+    }
+  // 58mm: the rule starts with a dot at its inset 19 and ends at 364.
+  auto narrow = render({Separator{}}, paper_58mm_dots);
+  ASSERT_TRUE(narrow.ok());
+  EXPECT_TRUE(dot(narrow.value(), 19, 16));
+  EXPECT_FALSE(dot(narrow.value(), 18, 16));
+  EXPECT_EQ(ink_columns(narrow.value()), std::make_pair(19, 363));
+}
+
+TEST(RenderDocument, OneLineIsOnePointFourTimesTheSizeTall) {
+  for (float size : {18.0f, 24.0f, 28.0f, 32.0f, 40.0f, 48.0f}) {
+    auto bm = render({TextBlock{{TextRun{"Total", size, true, TextAlign::Left}}}});
+    ASSERT_TRUE(bm.ok());
+    float y = 8.0f + size * 1.4f;
+    EXPECT_EQ(bm.value().height, static_cast<int>(std::ceil(y + 8.0f))) << size;
+    EXPECT_GT(ink_dots(bm.value()), 0);
+  }
+}
+
+TEST(RenderDocument, TextBlockHeightsFollowParagraphsAndRuns) {
+  const float line = 24.0f * 1.4f;
+  struct Case { PrintDocument doc; float body; };
+  const Case cases[] = {
+      {{TextBlock{}}, 0.0f},                                                  // no runs, no height
+      {{TextBlock{{TextRun{"", 24, false, TextAlign::Left}}}}, line},         // empty text, one line box
+      {{TextBlock{{TextRun{"one\ntwo", 24, false, TextAlign::Left}}}}, 2 * line},
+      {{TextBlock{{TextRun{"a", 24, false, TextAlign::Left}, TextRun{"b", 24, false, TextAlign::Left}}}}, 2 * line},
+      {{pair_row("left", "right", 24, false)}, line},
+  };
+  for (const Case& c : cases) {
+    auto bm = render(c.doc);
+    ASSERT_TRUE(bm.ok());
+    float y = 8.0f + c.body;
+    EXPECT_EQ(bm.value().height, static_cast<int>(std::ceil(y + 8.0f)));
+  }
+}
+
+TEST(RenderDocument, HeightLimitIsEightThousandOneHundredNinetyTwoDots) {
+  PrintDocument fits(1022, Space{});  // 8 + 8176 + 8
+  auto ok = render(fits);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(ok.value().height, 8192);
+
+  PrintDocument too_tall(1021, Space{});
+  too_tall.push_back(TextBlock{{TextRun{"", 8.0f / 1.4f + 0.5f, false, TextAlign::Left}}});  // 8.7 dots
+  auto refused = render(too_tall);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().payload(), "Receipt too tall: 8193 dots exceeds maximum 8192");
+  EXPECT_EQ(refused.failure().message(), "Render error: Receipt too tall: 8193 dots exceeds maximum 8192");
+}
+
+TEST(BlendGlyphPixel, HalfCoveredPixelsMeetTheThreshold) {
+  struct Case { std::uint32_t coverage; std::uint8_t channel; bool printed; };
+  const Case cases[] = {{127, 127, true}, {126, 129, false}, {128, 126, true}, {255, 0, true}, {0, 255, false}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> canvas(4, 255);
+    blend_glyph_pixel(canvas.data(), canvas.size(), 1, 0, 0, c.coverage << 24);
+    EXPECT_EQ(canvas[0], c.channel) << c.coverage;
+    EXPECT_EQ(canvas[3], 255);
+    const std::uint8_t grey = rgba_to_grey(canvas[0], canvas[1], canvas[2], canvas[3]);
+    EXPECT_EQ(grey < 128, c.printed) << c.coverage;
+  }
+}
+
+TEST(BlendGlyphPixel, PixelsOutsideTheCanvasAreDropped) {
+  std::vector<std::uint8_t> canvas(2 * 2 * 4, 255);
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}})
+    blend_glyph_pixel(canvas.data(), canvas.size(), 2, x, y, 0xFF000000u);
+  EXPECT_EQ(canvas, std::vector<std::uint8_t>(16, 255));
+  blend_glyph_pixel(canvas.data(), canvas.size(), 2, 1, 1, 0xFF000000u);
+  EXPECT_EQ(canvas[12], 0);
+}
+
+TEST(RenderDocument, RightColumnAlignsByReadingDirection) {
+  // Digits and punctuation: a left-to-right paragraph, flush right.
+  auto digits = render({pair_row("", "12.50", 24, false)});
+  ASSERT_TRUE(digits.ok());
+  auto [dlo, dhi] = ink_columns(digits.value());
+  EXPECT_GE(dlo, 346);
+  EXPECT_GE(dhi, 570);
+  // Arabic: a right-to-left paragraph, flush with the column's left edge.
+  auto arabic = render({pair_row("", "المجموع", 24, false)});
+  ASSERT_TRUE(arabic.ok());
+  auto [alo, ahi] = ink_columns(arabic.value());
+  EXPECT_GE(alo, 346);
+  EXPECT_LE(alo, 350);
+  EXPECT_LT(ahi, 500);
+}
+
+TEST(RenderDocument, LongRightTextWrapsInsideItsColumn) {
+  auto bm = render({pair_row("Item", "a very long right hand side text that cannot fit", 24, false)});
+  ASSERT_TRUE(bm.ok());
+  EXPECT_GT(bm.value().height, static_cast<int>(std::ceil(8 + 24 * 1.4f + 8)));
+  EXPECT_GE(ink_columns(bm.value()).second, 346);
+  // Nothing of the right text reaches into the left column past "Item".
+  auto lone = render({pair_row("", "a very long right hand side text that cannot fit", 24, false)});
+  EXPECT_GE(ink_columns(lone.value()).first, 346);
+}
+
+TEST(RenderDocument, InvisibleIsolatesDrawNothing) {
+  auto bm = render({TextBlock{{TextRun{"\u2066\u2069", 24, false, TextAlign::Center}}}});
+  ASSERT_TRUE(bm.ok());
+  EXPECT_EQ(ink_dots(bm.value()), 0);
+}
+
+TEST(RenderDocument, AlignmentsPlaceALineInItsColumn) {
+  auto columns = [](TextAlign align, const char* text) {
+    return ink_columns(render({TextBlock{{TextRun{text, 24, false, align}}}}).value());
+  };
+  EXPECT_LT(columns(TextAlign::Left, "abc").first, 4);
+  EXPECT_GT(columns(TextAlign::Right, "abc").second, 568);
+  auto [clo, chi] = columns(TextAlign::Center, "abc");
+  EXPECT_NEAR((clo + chi) / 2.0, 288, 4);
+  EXPECT_GT(columns(TextAlign::End, "abc").second, 568);   // left to right: right edge
+  EXPECT_LT(columns(TextAlign::End, "سلام").first, 4);      // right to left: left edge
+  EXPECT_LT(columns(TextAlign::Left, "سلام").first, 4);
+  EXPECT_GT(columns(TextAlign::Right, "سلام").second, 568);
+}
+
+// Shaping facts, read from the laid-out glyphs rather than their pixels.
+TEST(TextLayout, ArabicIsJoinedAndRunsRightToLeft) {
+  FontSystem& fonts = test_font_state().font_system.value;
+  auto glyphs = [&](const char* text) {
+    return lay_out_text(fonts, text, 24, false, 576, TextAlign::Left).lines.at(0).glyphs;
+  };
+  // Lam-alef becomes one ligature glyph.
+  EXPECT_EQ(glyphs("لا").size(), 1u);
+  // A beh between two others takes its medial form, not the isolated one.
+  const auto isolated = glyphs("ب").at(0).glyph_id;
+  const auto joined = glyphs("ببب");
+  ASSERT_EQ(joined.size(), 3u);
+  EXPECT_NE(joined[1].glyph_id, isolated);
+  // Visual order: the first letter typed is the right-most glyph.
+  const auto pair = glyphs("ب ت");
+  ASSERT_EQ(pair.size(), 3u);
+  EXPECT_EQ(pair.back().glyph_id, isolated);
+  EXPECT_EQ(pair.front().glyph_id, glyphs("ت").at(0).glyph_id);
+  EXPECT_LT(pair.front().x, pair.back().x);
+}
+
+TEST(TextLayout, MissingCharactersComeFromAnInstalledFace) {
+  FontSystem& fonts = test_font_state().font_system.value;
+  FontFace* star = fonts.face_for(U'\u2726', false);
+  ASSERT_NE(star, nullptr);
+  EXPECT_NE(star, fonts.primary(false));
+  EXPECT_FALSE(star->embedded);
+  EXPECT_EQ(fonts.face_for(U'A', true), fonts.primary(true));
+  const auto line = lay_out_text(fonts, "\u2726 Powered", 18, false, 576, TextAlign::Left).lines.at(0);
+  EXPECT_EQ(line.glyphs.front().face, star);
+  EXPECT_NE(line.glyphs.front().glyph_id, 0u);
+}
+
+TEST(TextLayout, WordsWrapAndAnOverlongWordBreaksBetweenGlyphs) {
+  FontSystem& fonts = test_font_state().font_system.value;
+  const auto words = lay_out_text(fonts, "alpha beta gamma delta", 24, false, 120, TextAlign::Left);
+  EXPECT_GT(words.lines.size(), 1u);
+  for (const auto& line : words.lines) EXPECT_LE(line.width, 120.0f);
+  const auto word = lay_out_text(fonts, "abcdefghijklmnopqrstuvwxyz", 24, false, 100, TextAlign::Left);
+  EXPECT_GT(word.lines.size(), 2u);
+  std::size_t total = 0;
+  for (const auto& line : word.lines) {
+    EXPECT_LE(line.width, 100.0f);
+    total += line.glyphs.size();
+  }
+  EXPECT_EQ(total, 26u);  // nothing cut off
+}
+
+}  // namespace
+}  // namespace tivra::printing

@@ -1,0 +1,154 @@
+#include "shell/shell_commands.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+
+#include "core/json_write.h"
+#include "lib/args.h"
+#include "lib/permissions.h"
+#include "shell/pages.h"
+
+namespace tivra::till::shell {
+
+namespace {
+
+constexpr std::string_view display_label = "customer-display";
+constexpr std::string_view display_path = "/display";
+
+MainLoopShell& main_loop_shell(App& app) {
+  auto* shell = dynamic_cast<MainLoopShell*>(&app.shell());
+  if (shell == nullptr) throw std::runtime_error("this shell has no pages");
+  return *shell;
+}
+
+// Event names are plain words with '-', '/', ':' and '_' ("tivra://display-size").
+bool valid_event_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == ':' || c == '_';
+  });
+}
+
+std::string decode_event_arg(const Invoke& invoke) {
+  std::string event = decode_string_arg(invoke, "event");
+  if (!valid_event_name(event))
+    throw ArgError("event", "an event name holds only letters, digits and the characters - / : _");
+  return event;
+}
+
+PageId calling_page() {
+  auto page = CallingPage::current();
+  if (!page) throw std::runtime_error("this call came from no page");
+  return *page;
+}
+
+Answer done(const Result<void>& result) {
+  return result.ok() ? Answer::null() : Answer::failure(result.error());
+}
+
+Answer flag(const Result<bool>& result) {
+  if (!result.ok()) return Answer::failure(result.error());
+  return Answer::value(*result ? "true" : "false");
+}
+
+std::shared_ptr<ShellWindow> calling_window(App& app, const Invoke& invoke) {
+  auto window = main_loop_shell(app).shell_window(invoke.window);
+  if (!window) throw std::runtime_error("window " + invoke.window + " not found");
+  return window;
+}
+
+// One window command acting on the window of the page that called it.
+template <class Act>
+void add_window_command(CommandTable& table, const std::string& operation, Act act) {
+  table.add_main("plugin:window|" + operation, [act](App& app, const Invoke& invoke) {
+    return act(*calling_window(app, invoke), invoke);
+  });
+}
+
+void register_event_commands(CommandTable& table) {
+  table.add_main("plugin:event|listen", [](App& app, const Invoke& invoke) {
+    std::string event = decode_event_arg(invoke);
+    auto subscription = main_loop_shell(app).pages().listen(calling_page(), event);
+    if (!subscription.ok()) return Answer::failure(subscription.error());
+    return Answer::value(std::to_string(*subscription));
+  });
+  table.add_main("plugin:event|unlisten", [](App& app, const Invoke& invoke) {
+    std::string event = decode_event_arg(invoke);
+    auto subscription = decode_optional_u64_arg(invoke, "eventId");
+    if (!subscription) throw_missing_key(invoke, "eventId");
+    main_loop_shell(app).pages().unlisten(calling_page(), event, *subscription);
+    return Answer::null();
+  });
+}
+
+void register_opener_commands(CommandTable& table, UrlLauncher launcher) {
+  table.add_main("plugin:opener|open_url", [launcher](App&, const Invoke& invoke) {
+    std::string url = decode_string_arg(invoke, "url");
+    // No white space or control characters: the system's handler must see
+    // exactly the address that the allow-list judged.
+    bool plain = std::none_of(url.begin(), url.end(),
+                              [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    if (!plain || !opener_url_permitted(url)) return Answer::failure("Not allowed to open url " + url);
+    return done(launcher(url));
+  });
+}
+
+void register_window_commands(CommandTable& table) {
+  add_window_command(table, "close", [](ShellWindow& w, const Invoke&) { return done(w.close()); });
+  add_window_command(table, "destroy", [](ShellWindow& w, const Invoke&) { return done(w.destroy()); });
+  add_window_command(table, "minimize", [](ShellWindow& w, const Invoke&) { return done(w.minimize()); });
+  add_window_command(table, "toggle_maximize", [](ShellWindow& w, const Invoke&) { return done(w.toggle_maximize()); });
+  add_window_command(table, "internal_toggle_maximize",
+                     [](ShellWindow& w, const Invoke&) { return done(w.toggle_maximize()); });
+  add_window_command(table, "is_maximized", [](ShellWindow& w, const Invoke&) { return flag(w.is_maximized()); });
+  add_window_command(table, "is_fullscreen", [](ShellWindow& w, const Invoke&) { return flag(w.is_fullscreen()); });
+  add_window_command(table, "set_fullscreen", [](ShellWindow& w, const Invoke& invoke) {
+    auto value = decode_optional_bool_arg(invoke, "value");
+    if (!value) throw_missing_key(invoke, "value");
+    return done(w.set_fullscreen(*value));
+  });
+  add_window_command(table, "set_focus", [](ShellWindow& w, const Invoke&) { return done(w.set_focus()); });
+  add_window_command(table, "start_dragging", [](ShellWindow& w, const Invoke&) { return done(w.start_dragging()); });
+  table.add_main("plugin:window|get_all_windows", [](App& app, const Invoke&) {
+    std::string out;
+    json::ArrayWriter labels(out);
+    for (const auto& label : main_loop_shell(app).window_labels()) json::write_string(labels.element(), label);
+    labels.close();
+    return Answer::value(out);
+  });
+}
+
+void register_webview_commands(CommandTable& table) {
+  table.add_main("plugin:webview|create_webview_window", [](App& app, const Invoke&) {
+    auto& shell = main_loop_shell(app);
+    if (auto existing = shell.shell_window(display_label)) {
+      // Asked again: bring the open board forward instead of a second one.
+      (void)existing->show();
+      return done(existing->set_focus());
+    }
+    return done(shell.open_window(std::string(display_label), std::string(display_path)));
+  });
+  table.add_main("plugin:webview|print",
+                 [](App& app, const Invoke& invoke) { return done(calling_window(app, invoke)->print()); });
+}
+
+}  // namespace
+
+Result<void> launch_with_system(const std::string& url) {
+  GError* failure = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure)) return {};
+  std::string text = "the address could not be opened: ";
+  text += failure != nullptr ? failure->message : "no program handles it";
+  if (failure != nullptr) g_error_free(failure);
+  return error(text);
+}
+
+void register_shell_commands(CommandTable& table, UrlLauncher launcher) {
+  register_event_commands(table);
+  register_opener_commands(table, std::move(launcher));
+  register_window_commands(table);
+  register_webview_commands(table);
+}
+
+}  // namespace tivra::till::shell

@@ -1,0 +1,408 @@
+#include "shell/web_window.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "core/json_read.h"
+#include "core/json_write.h"
+#include "core/log.h"
+#include "shell/shell_global.h"
+
+namespace tivra::till::shell {
+
+namespace {
+
+constexpr std::string_view log_target = "tivra_pos_lib::shell::window";
+constexpr const char* message_handler = "tivra";
+
+// The window's transport for shell_global.js. The handler is taken once, at
+// document start, so a page script cannot swap it later.
+constexpr std::string_view webkit_transport = R"js((function () {
+  const handler = window.webkit.messageHandlers.tivra;
+  return {
+    send: (cmd, args) => handler.postMessage(JSON.stringify({ cmd, args })),
+    onEvent: (deliver) => Object.defineProperty(window, '__TIVRA_DELIVER__', {
+      value: deliver, enumerable: false, configurable: false, writable: false,
+    }),
+  };
+})())js";
+
+// Called with the arguments `event` (a text) and `payload` (JSON text): the
+// payload never becomes part of a script's source.
+constexpr const char* deliver_body =
+    "const deliver = window.__TIVRA_DELIVER__;"
+    "if (typeof deliver === 'function') deliver(event, JSON.parse(payload));";
+
+// RGB(10, 10, 11), shown before the page paints.
+constexpr GdkRGBA background = {10.0 / 255.0, 10.0 / 255.0, 11.0 / 255.0, 1.0};
+constexpr const char* background_css = "window { background-color: rgb(10, 10, 11); }";
+
+struct SchemeServer {
+  const AssetTable* assets;
+  std::string policy;
+};
+
+void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* server = static_cast<const SchemeServer*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const AssetEntry* entry = server->assets->serve(path != nullptr ? path : "/");
+  if (entry == nullptr) {
+    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the till holds no page");
+    webkit_uri_scheme_request_finish_error(request, failure);
+    g_error_free(failure);
+    return;
+  }
+  // The table's bytes live as long as the program: no copy, nothing to free.
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(entry->bytes.data(), static_cast<gssize>(entry->bytes.size()), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(entry->bytes.size()));
+  // WebKit wants the bare media type here (a "; charset" would make it no
+  // CSS or script type); the full type goes in the header.
+  std::string content_type(entry->content_type);
+  std::string media_type = content_type.substr(0, content_type.find(';'));
+  webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", server->policy.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// One page call waiting for its answer. The answer may come from any thread;
+// it is settled on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+void settle(PendingReply pending, const Answer& answer) {
+  std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" + answer.text + "}"
+                                   : "{\"ok\":false,\"error\":" + json::string_literal(answer.text) + "}";
+  JSCValue* value = jsc_value_new_from_json(pending.context, envelope.c_str());
+  if (value != nullptr && !jsc_value_is_undefined(value)) {
+    webkit_script_message_reply_return_value(pending.reply, value);
+  } else {
+    // A command's answer that is no JSON is a fault of the till, not the page.
+    log::error(log_target, "a command answered with text that is no JSON");
+    webkit_script_message_reply_return_error_message(pending.reply, "the till's answer could not be read");
+  }
+  if (value != nullptr) g_object_unref(value);
+  webkit_script_message_reply_unref(pending.reply);
+  g_object_unref(pending.context);
+}
+
+Result<Invoke> read_call(JSCValue* value, const std::string& label) {
+  if (!jsc_value_is_string(value)) return error("a call to the till must be JSON text");
+  gchar* text = jsc_value_to_string(value);
+  auto parsed = json::parse(text != nullptr ? text : "");
+  g_free(text);
+  if (!parsed.ok()) return error("a call to the till is no JSON: " + parsed.error());
+  const json::Value& call = *parsed;
+  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
+    return error("a call to the till names no command");
+  Invoke invoke;
+  invoke.command = call["cmd"].get<std::string>();
+  if (call.contains("args")) invoke.args = call["args"];
+  invoke.window = label;
+  return invoke;
+}
+
+}  // namespace
+
+struct WebWindow::Signals {
+  static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                          gpointer self) {
+    static_cast<WebWindow*>(self)->dispatch(value, reply);
+    return TRUE;
+  }
+
+  static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    // A committed load is a new document: the old one's listeners are gone.
+    if (event == WEBKIT_LOAD_COMMITTED) window->services_.shell->pages().forget_subscriptions(window->page_);
+    if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) && window->services_.on_page_load)
+      window->services_.on_page_load(window->spec_.label, event == WEBKIT_LOAD_FINISHED);
+  }
+
+  static gboolean window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    static_cast<WebWindow*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return FALSE;
+  }
+
+  static void destroyed(GtkWidget*, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    // The shell's lists may hold the last references: keep this one alive
+    // until the handler is done.
+    auto keep = window->shared_from_this();
+    window->window_ = nullptr;
+    window->view_ = nullptr;
+    window->services_.shell->pages().remove(window->page_);
+    window->services_.shell->remove_window(window->spec_.label);
+    if (window->services_.on_closed) window->services_.on_closed(window->spec_.label);
+  }
+
+  // The view shows the till's own pages only. A link meant for a new window
+  // (target "_blank") to a web or mail address goes to the system's handler.
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(
+        webkit_navigation_policy_decision_get_navigation_action(navigation));
+    const char* uri = webkit_uri_request_get_uri(request);
+    std::string_view address = uri != nullptr ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (address.starts_with(std::string(app_scheme) + ":") || address.starts_with("about:"))) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      for (std::string_view scheme : {"https:", "http:", "mailto:", "tel:"})
+        if (address.starts_with(scheme)) {
+          GError* failure = nullptr;
+          if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
+            log::warn(log_target, std::string("a link could not be opened: ") + failure->message);
+            g_error_free(failure);
+          }
+          break;
+        }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void print_failed(WebKitPrintOperation*, GError* failure, gpointer) {
+    log::warn(log_target, std::string("printing the page failed: ") + failure->message);
+  }
+};
+
+void register_app_scheme(const AssetTable& assets, std::string policy) {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  auto* server = new SchemeServer{&assets, std::move(policy)};  // lives as long as the context
+  webkit_web_context_register_uri_scheme(
+      context, app_scheme, serve_app_scheme, server, [](gpointer data) { delete static_cast<SchemeServer*>(data); });
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+}
+
+WebWindow::WebWindow(const WindowServices& services, WindowSpec spec) : services_(services), spec_(std::move(spec)) {}
+
+WebWindow::~WebWindow() {
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (view_ != nullptr) {
+      g_signal_handlers_disconnect_by_data(view_, this);
+      g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+    }
+    gtk_widget_destroy(window_);
+  }
+}
+
+Result<std::shared_ptr<WebWindow>> WebWindow::open(const WindowServices& services, WindowSpec spec) {
+  std::shared_ptr<WebWindow> window(new WebWindow(services, std::move(spec)));
+  if (auto built = window->build(); !built.ok()) return std::move(built).take_error();
+  window->page_ = services.shell->pages().add(window);
+  services.shell->add_window(window);
+  std::string uri = std::string(app_origin) + (window->spec_.path.starts_with('/') ? "" : "/") + window->spec_.path;
+  webkit_web_view_load_uri(window->view_, uri.c_str());
+  gtk_widget_show_all(window->window_);
+  return window;
+}
+
+Result<void> WebWindow::build() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (window_ == nullptr) return error("the window could not be created");
+  gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), spec_.width, spec_.height);
+  // The page draws no title bar on this system: the system's decorations
+  // stay, or the window could be neither moved nor closed.
+  gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, background_css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform());
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler, nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::tivra", G_CALLBACK(Signals::message), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE); // TEMPDEBUG
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
+                                       "user-content-manager", content, "settings", settings,
+                                       "is-controlled-by-automation", spec_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  webkit_web_view_set_background_color(view_, &background);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decide_policy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(Signals::window_state), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(Signals::destroyed), this);
+  // A WebDriver session ends by closing its view: the window goes with it.
+  if (spec_.automation)
+    g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  return {};
+}
+
+void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
+  auto* value = static_cast<JSCValue*>(value_ptr);
+  auto* reply = static_cast<WebKitScriptMessageReply*>(reply_ptr);
+  PendingReply pending{webkit_script_message_reply_ref(reply),
+                       JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto invoke = read_call(value, spec_.label);
+  if (!invoke.ok()) {
+    settle(pending, Answer::failure(invoke.error()));
+    return;
+  }
+  auto shell = services_.shell;
+  Reply answer = [shell, pending](Answer a) {
+    shell->post_main([pending, a = std::move(a)] { settle(pending, a); });
+  };
+  CallingPage scope(page_);
+  dispatch_command(*services_.app, *services_.commands, std::move(*invoke), std::move(answer));
+}
+
+void WebWindow::deliver(std::string_view event, const std::string& payload_json) {
+  if (view_ == nullptr) return;
+  std::string name(event);
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
+      !g_utf8_validate(payload_json.data(), static_cast<gssize>(payload_json.size()), nullptr)) {
+    log::error(log_target, "an event with text that is not UTF-8 was not sent");
+    return;
+  }
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "event", "s", name.c_str());
+  g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
+  webkit_web_view_call_async_javascript_function(view_, deliver_body, -1, g_variant_dict_end(&arguments), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+Result<void> WebWindow::need_window() const {
+  if (window_ == nullptr || view_ == nullptr) return error("window " + spec_.label + " is closed");
+  return {};
+}
+
+Result<void> WebWindow::set_zoom(double factor) {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  webkit_web_view_set_zoom_level(view_, factor);
+  return {};
+}
+
+Result<void> WebWindow::unminimize() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<void> WebWindow::show() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_widget_show_all(window_);
+  return {};
+}
+
+Result<void> WebWindow::set_focus() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+Result<void> WebWindow::eval(const std::string& script) {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+Result<void> WebWindow::close() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_window_close(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<void> WebWindow::destroy() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_widget_destroy(window_);
+  return {};
+}
+
+Result<void> WebWindow::minimize() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  gtk_window_iconify(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<void> WebWindow::toggle_maximize() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) gtk_window_unmaximize(GTK_WINDOW(window_));
+  else gtk_window_maximize(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<bool> WebWindow::is_maximized() {
+  if (auto ok = need_window(); !ok.ok()) return std::move(ok).take_error();
+  return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+
+Result<bool> WebWindow::is_fullscreen() {
+  if (auto ok = need_window(); !ok.ok()) return std::move(ok).take_error();
+  return fullscreen_;
+}
+
+Result<void> WebWindow::set_fullscreen(bool on) {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  if (on) gtk_window_fullscreen(GTK_WINDOW(window_));
+  else gtk_window_unfullscreen(GTK_WINDOW(window_));
+  return {};
+}
+
+Result<void> WebWindow::start_dragging() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return error("there is no pointer to drag the window with");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, gtk_get_current_event_time());
+  return {};
+}
+
+Result<void> WebWindow::print() {
+  if (auto ok = need_window(); !ok.ok()) return ok;
+  // The dialog runs a loop of its own: open it from the main loop, after
+  // this call has been answered, not inside the page's message.
+  std::weak_ptr<WebWindow> weak = weak_from_this();
+  services_.shell->post_main([weak] {
+    auto self = weak.lock();
+    if (!self || self->view_ == nullptr) return;
+    WebKitPrintOperation* operation = webkit_print_operation_new(self->view_);
+    g_signal_connect(operation, "failed", G_CALLBACK(Signals::print_failed), nullptr);
+    webkit_print_operation_run_dialog(operation, GTK_WINDOW(self->window_));
+    g_object_unref(operation);
+  });
+  return {};
+}
+
+}  // namespace tivra::till::shell

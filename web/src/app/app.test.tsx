@@ -1,0 +1,27 @@
+import { describe, expect, it } from "vitest";
+import { act, render } from "@testing-library/react";
+import { createMemoryHistory, createRouter } from "@tanstack/react-router";
+import { App, createQueryClient } from "./app";
+import { rootRoute } from "./router";
+import { installFakeShell, setBrowserPlatform, settle } from "../test/fake-shell";
+
+function renderAt(path: string) {
+  const router = createRouter({ routeTree: rootRoute, history: createMemoryHistory({ initialEntries: [path] }) });
+  return render(<App queryClient={createQueryClient()} router={router as never} />);
+}
+
+describe("the frame", () => {
+  it.each(["/", "/settings/users"])("boots into an empty frame at %s", async (path) => {
+    const { container } = renderAt(path);
+    await act(() => settle());
+    expect(container.textContent).toBe("");
+  });
+
+  it("draws the caption in the till on Windows", async () => {
+    setBrowserPlatform("Win32");
+    installFakeShell({ answers: { display_size_get: () => 100 } });
+    renderAt("/");
+    await act(() => settle());
+    expect(document.querySelector("[data-window-caption]")).not.toBeNull();
+  });
+});

@@ -1,0 +1,27 @@
+// The application as rendered into #root: the providers that wrap every
+// screen, then the router.
+import { MantineProvider } from "@mantine/core";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { RouterProvider } from "@tanstack/react-router";
+import { I18nextProvider } from "react-i18next";
+import { i18n } from "../i18n";
+import { createAppRouter } from "./router";
+
+export function App({ queryClient, router }: { queryClient: QueryClient; router: ReturnType<typeof createAppRouter> }) {
+  const scheme = document.documentElement.classList.contains("dark") ? "dark" : "light";
+  return (
+    <I18nextProvider i18n={i18n}>
+      {/* Mantine's variables and global classes come from its stylesheet:
+          the page carries no inline style elements. */}
+      <MantineProvider forceColorScheme={scheme} withCssVariables={false} withGlobalClasses={false}>
+        <QueryClientProvider client={queryClient}>
+          <RouterProvider router={router} />
+        </QueryClientProvider>
+      </MantineProvider>
+    </I18nextProvider>
+  );
+}
+
+export function createQueryClient(): QueryClient {
+  return new QueryClient();
+}

@@ -1,0 +1,35 @@
+// Reading the page's own keys in the browser's storage. Unreadable storage
+// and unreadable text both count as empty.
+
+export function readStoredJson(storage: Storage | undefined, key: string): unknown {
+  try {
+    const text = storage?.getItem(key);
+    return text == null ? undefined : JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+/** The `state` of a persisted store's record ({"state": {...}, "version": n}). */
+export function persistedState(storage: Storage | undefined, key: string): Record<string, unknown> | undefined {
+  const record = readStoredJson(storage, key);
+  if (!record || typeof record !== "object") return undefined;
+  const state = (record as { state?: unknown }).state;
+  return state && typeof state === "object" ? (state as Record<string, unknown>) : undefined;
+}
+
+export function safeLocalStorage(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+export function safeSessionStorage(): Storage | undefined {
+  try {
+    return window.sessionStorage;
+  } catch {
+    return undefined;
+  }
+}

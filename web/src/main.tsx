@@ -1,0 +1,46 @@
+// The page's start: what must hold before the first paint, then the first
+// render. Each step runs in this order; the later start-up steps (the
+// signed-in person's language, the till's update client and its revert
+// report) join after the stalled-screen detector, before the render.
+import "@fontsource/ibm-plex-sans-arabic/300.css";
+import "@fontsource/ibm-plex-sans-arabic/400.css";
+import "@fontsource/ibm-plex-sans-arabic/500.css";
+import "@fontsource/ibm-plex-sans-arabic/600.css";
+import "@fontsource/ibm-plex-sans-arabic/700.css";
+import "@mantine/core/styles.css";
+import "./styles/frame.css";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { setMediaBaseUrl } from "./config/build";
+import { applyDirectionBeforePaint, applyThemeBeforePaint, markOverlayTitleBar } from "./boot/first-paint";
+import { installScrollingMarker } from "./boot/scrolling";
+import { installClientErrorReporter } from "./errors/install";
+import { installStallDetector } from "./errors/stall-detector";
+import { safeLocalStorage } from "./lib/storage";
+import { isDesktopApple } from "./shell/platform";
+import { App, createQueryClient } from "./app/app";
+import { createAppRouter } from "./app/router";
+
+const root = document.documentElement;
+const storage = safeLocalStorage();
+
+setMediaBaseUrl();
+applyThemeBeforePaint({
+  root,
+  storage,
+  prefersDark: () => window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? true,
+});
+markOverlayTitleBar(root, isDesktopApple());
+applyDirectionBeforePaint({ root, storage });
+installScrollingMarker(document);
+installClientErrorReporter(window);
+installStallDetector(document);
+
+const container = document.getElementById("root");
+if (container) {
+  createRoot(container).render(
+    <StrictMode>
+      <App queryClient={createQueryClient()} router={createAppRouter()} />
+    </StrictMode>,
+  );
+}

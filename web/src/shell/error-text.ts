@@ -1,0 +1,10 @@
+// The words of a failure, whether it came as a text (as the shell's commands
+// reject) or as an Error.
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message || error.name;
+  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
+    return (error as { message: string }).message;
+  }
+  return String(error);
+}

@@ -1,0 +1,105 @@
+// The current window's operations through the shell's window commands, the
+// full-screen preference that survives a restart, and the flags the caption
+// buttons show. Every call is wrapped: a refusal leaves the page as it was.
+import { create } from "zustand";
+import { callCommand } from "./commands";
+import { isDesktop, windowLabel } from "./platform";
+import { subscribeShellEvent } from "./events";
+
+export const FULLSCREEN_KEY = "pos_window_fullscreen";
+/** Sent by the shell whenever the window changes size or state. */
+export const RESIZE_EVENT = "tivra://resize";
+
+function windowCommand<T>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
+  return callCommand<T>(`plugin:window|${operation}`, { label: windowLabel(), ...args });
+}
+
+async function ask(operation: string): Promise<boolean> {
+  if (!isDesktop()) return false;
+  try {
+    return (await windowCommand<unknown>(operation)) === true;
+  } catch {
+    return false;
+  }
+}
+
+async function act(operation: string, args?: Record<string, unknown>): Promise<boolean> {
+  if (!isDesktop()) return false;
+  try {
+    await windowCommand(operation, args);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export const isWindowMaximized = () => ask("is_maximized");
+export const isWindowFullscreen = () => ask("is_fullscreen");
+export const setWindowFullscreen = (fullscreen: boolean) => act("set_fullscreen", { value: fullscreen });
+export const minimizeWindow = () => act("minimize");
+export const toggleMaximizeWindow = () => act("toggle_maximize");
+export const closeWindow = () => act("close");
+export const startWindowDrag = () => act("start_dragging");
+export const captionDoubleClick = () => act("internal_toggle_maximize");
+
+/** Calls `onResize` after every resize of the window; answers the unsubscribe. */
+export function onWindowResized(onResize: () => void): () => void {
+  return subscribeShellEvent(RESIZE_EVENT, () => onResize());
+}
+
+// When storage cannot be written the preference lives as long as the page.
+let rememberedFullscreen: boolean | null = null;
+
+export function readFullscreenPreference(): boolean {
+  if (rememberedFullscreen !== null) return rememberedFullscreen;
+  try {
+    return window.localStorage.getItem(FULLSCREEN_KEY) === "true";
+  } catch {
+    return false;
+  }
+}
+
+export function writeFullscreenPreference(fullscreen: boolean): void {
+  rememberedFullscreen = fullscreen;
+  try {
+    window.localStorage.setItem(FULLSCREEN_KEY, fullscreen ? "true" : "false");
+  } catch {
+    // Private mode or a full quota: the in-memory value above still holds.
+  }
+}
+
+interface WindowFlags {
+  maximized: boolean;
+  fullscreen: boolean;
+}
+
+export const useWindowFlags = create<WindowFlags>(() => ({ maximized: false, fullscreen: false }));
+
+export async function refreshWindowFlags(): Promise<void> {
+  const [maximized, fullscreen] = await Promise.all([isWindowMaximized(), isWindowFullscreen()]);
+  useWindowFlags.setState({ maximized, fullscreen });
+}
+
+/** The full-screen switch of the caption and of F11. */
+export async function toggleFullscreen(): Promise<void> {
+  const next = !(await isWindowFullscreen());
+  if (await setWindowFullscreen(next)) writeFullscreenPreference(next);
+  await refreshWindowFlags();
+}
+
+let restoreDone = false;
+
+/** Once per page life: come back full screen when that was the last choice. */
+export async function restoreFullscreenOnce(): Promise<void> {
+  if (restoreDone) return;
+  restoreDone = true;
+  if (readFullscreenPreference() && !(await isWindowFullscreen())) await setWindowFullscreen(true);
+  await refreshWindowFlags();
+}
+
+/** For tests: forget what this page life has done. */
+export function resetWindowStateForTests(): void {
+  restoreDone = false;
+  rememberedFullscreen = null;
+  useWindowFlags.setState({ maximized: false, fullscreen: false });
+}

@@ -1,0 +1,34 @@
+// Shared set-up of the page's tests: a clean DOM, storage and shell between
+// tests, and the browser facilities jsdom lacks.
+import { afterEach } from "vitest";
+import { cleanup } from "@testing-library/react";
+import "../i18n";
+// Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
+import "../shell/invoke";
+
+if (!window.matchMedia) {
+  window.matchMedia = (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addListener: () => {},
+      removeListener: () => {},
+      addEventListener: () => {},
+      removeEventListener: () => {},
+      dispatchEvent: () => false,
+    }) as MediaQueryList;
+}
+
+afterEach(() => {
+  cleanup();
+  delete window.__TIVRA__;
+  // Undo setBrowserPlatform: the own property shadows jsdom's getter.
+  delete (window.navigator as { platform?: string }).platform;
+  window.localStorage.clear();
+  window.sessionStorage.clear();
+  document.documentElement.className = "";
+  document.documentElement.removeAttribute("data-titlebar");
+  document.documentElement.lang = "en";
+  document.documentElement.dir = "ltr";
+});

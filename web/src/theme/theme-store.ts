@@ -1,0 +1,69 @@
+// The page's theme: light, dark or following the system (default dark), and
+// the back office's sidebar look. Kept under "pos_theme", which boot reads
+// before the first paint.
+import { create } from "zustand";
+import { createJSONStorage, persist } from "zustand/middleware";
+
+export type Theme = "light" | "dark" | "system";
+// The other values of these two belong to the back office that offers them.
+export type SidebarStyle = "flat" | (string & {});
+export type SidebarHover = "group" | (string & {});
+
+export const THEME_STORE_KEY = "pos_theme";
+
+interface ThemeState {
+  theme: Theme;
+  sidebarStyle: SidebarStyle;
+  sidebarHover: SidebarHover;
+  setTheme: (theme: Theme) => void;
+  setSidebarStyle: (style: SidebarStyle) => void;
+  setSidebarHover: (hover: SidebarHover) => void;
+}
+
+const darkQuery = () => (typeof window.matchMedia === "function" ? window.matchMedia("(prefers-color-scheme: dark)") : null);
+
+export function applyTheme(theme: Theme, root: HTMLElement = document.documentElement): void {
+  const dark = theme === "dark" || (theme === "system" && (darkQuery()?.matches ?? true));
+  root.classList.toggle("dark", dark);
+}
+
+export const useTheme = create<ThemeState>()(
+  persist(
+    (set) => ({
+      theme: "dark",
+      sidebarStyle: "flat",
+      sidebarHover: "group",
+      setTheme: (theme) => set({ theme }),
+      setSidebarStyle: (sidebarStyle) => set({ sidebarStyle }),
+      setSidebarHover: (sidebarHover) => set({ sidebarHover }),
+    }),
+    {
+      name: THEME_STORE_KEY,
+      version: 1,
+      storage: createJSONStorage(() => localStorage),
+      partialize: ({ theme, sidebarStyle, sidebarHover }) => ({ theme, sidebarStyle, sidebarHover }),
+      migrate: (stored, version) => {
+        const state = (stored ?? {}) as Partial<ThemeState>;
+        // Before version 1 a "bordered" sidebar existed; it is now the flat one.
+        if (version < 1 && state.sidebarStyle === "bordered") state.sidebarStyle = "flat";
+        return state as ThemeState;
+      },
+    },
+  ),
+);
+
+/** Applies the theme now and on every change, and follows the system's
+ *  preference while the theme is "system". */
+export function followTheme(): () => void {
+  applyTheme(useTheme.getState().theme);
+  const unsubscribe = useTheme.subscribe((state) => applyTheme(state.theme));
+  const query = darkQuery();
+  const onSystemChange = () => {
+    if (useTheme.getState().theme === "system") applyTheme("system");
+  };
+  query?.addEventListener?.("change", onSystemChange);
+  return () => {
+    unsubscribe();
+    query?.removeEventListener?.("change", onSystemChange);
+  };
+}
