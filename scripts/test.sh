@@ -48,18 +48,20 @@ fi
 node_suite() {  # node_suite <folder>
   local dir="$1"
   [ -f "$dir/package.json" ] || return 0
-  (cd "$dir" && timeout 900 npm test --silent) >"$logs/node" 2>&1
+  (cd "$dir" && timeout 900 npm test --silent) >"$logs/node.raw" 2>&1
   local rc=$?
-  cat "$logs/node"
+  cat "$logs/node.raw"
+  sed 's/\x1b\[[0-9;]*m//g' "$logs/node.raw" >"$logs/node"
   local p f
-  # Vitest: "Tests  2 failed | 40 passed (42)"; node --test: "# pass 5" / "# fail 0".
-  if grep -qE "^\s*Tests\s" "$logs/node"; then
-    local t; t=$(grep -E "^\s*Tests\s" "$logs/node" | tail -1)
+  # Vitest: "Tests  2 failed | 40 passed (42)"; node --test: "# pass 5" (TAP)
+  # or "ℹ pass 5" (spec reporter), and the same for "fail".
+  if grep -qE "^\s*Tests\s+[0-9]" "$logs/node"; then
+    local t; t=$(grep -E "^\s*Tests\s+[0-9]" "$logs/node" | tail -1)
     p=$(grep -oE "[0-9]+ passed" <<<"$t" | grep -oE "[0-9]+" || echo 0)
     f=$(grep -oE "[0-9]+ failed" <<<"$t" | grep -oE "[0-9]+" || echo 0)
   else
-    p=$(grep -E "^# pass [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
-    f=$(grep -E "^# fail [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
+    p=$(grep -E "^(#|ℹ) pass [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
+    f=$(grep -E "^(#|ℹ) fail [0-9]+" "$logs/node" | tail -1 | grep -oE "[0-9]+" || echo 0)
   fi
   p=${p:-0}; f=${f:-0}
   if [ $rc -ne 0 ] && [ "$f" -eq 0 ]; then f=1; fi
