@@ -48,7 +48,7 @@ Status remove_dir_if_present(const std::filesystem::path& dir);
 // {}", "writing {}", "flushing {}".
 Status write_file_synced(const std::filesystem::path& path, std::string_view bytes);
 
-// A whole file's bytes, and whether it was missing.
+// A whole file's bytes; a missing file answers ENOENT.
 fs::SysError read_bytes(const std::filesystem::path& path, std::string& out);
 // A whole file as UTF-8; text that is not UTF-8 is an error (EILSEQ).
 fs::SysError read_text_owned(const std::filesystem::path& path, std::string& out);

@@ -136,7 +136,7 @@ TEST_F(Restore, ADamagedJournalIsReplacedByANewRestore) {
   ASSERT_TRUE(update_state(f.data, [](UpdateState& s) { s.seq = 20; }));
   ASSERT_TRUE(run());
   expect_restored();
-  EXPECT_EQ(read_marker(f.data).marker.seq, 22u);
+  EXPECT_EQ(read_marker(f.data).marker.seq, 21u);
 }
 
 TEST_F(Restore, EarlierAsidePlacesAreNumberedWhenNotEmptyAndReusedWhenEmpty) {

@@ -23,14 +23,19 @@ TEST(StateLockWait, AnotherProcessHoldingTheLockElevenSecondsMakesItFailAfterTen
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(ready[0]);
     const int fd = ::open((dir / "recovery" / "state.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
     (void)::write(ready[1], "x", 1);
     ::sleep(11);
     ::_exit(0);
   }
+  // With the parent's write end closed, a child that dies before locking
+  // ends this read at once instead of leaving it blocked.
+  ::close(ready[1]);
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
   const auto start = std::chrono::steady_clock::now();
   Status s = update_state(dir.path(), [](UpdateState&) {});
   const auto waited = std::chrono::steady_clock::now() - start;

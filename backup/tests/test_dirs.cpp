@@ -51,7 +51,7 @@ std::map<std::string, std::string> snapshot_tree(const std::filesystem::path& ro
   std::error_code ec;
   if (!std::filesystem::exists(root, ec)) return out;
   for (auto it = std::filesystem::recursive_directory_iterator(root); it != decltype(it)(); ++it) {
-    const auto rel = std::filesystem::relative(it->path(), root).generic_string();
+    const auto rel = it->path().lexically_relative(root).generic_string();
     if (it->is_symlink()) {
       out[rel] = "-> " + std::filesystem::read_symlink(it->path()).string();
     } else if (it->is_regular_file()) {
@@ -74,7 +74,7 @@ TillFixture make_till_fixture(const std::filesystem::path& root) {
   TillFixture f{root / "roaming" / "com.grendlaft.tivra", root / "local" / "EBWebView",
                 root / "Program" / "Tivra", root / "Downloads" / "Tivra_0.4.8_x64-setup.exe",
                 root / "outside"};
-  write(f.data / "tivra-offline.db", std::string(3000, 'D'));
+  write(f.data / "tivra-offline.db", "SQLite format 3 (a few pages)");
   write(f.data / "tivra-offline.db-wal", "wal");
   write(f.data / "tivra-offline.db-shm", "shm");
   write(f.data / "settings.json", "{\"size\": 110}");

@@ -4,4 +4,5 @@ target_sources(tivra_platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../registry_valu
 
 tivra_add_test(tivra_registry_values_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/registry_values_test.cpp
-  LIBS tivra_platform)
+  LIBS tivra_platform
+  LABELS platform)

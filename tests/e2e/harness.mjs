@@ -5,10 +5,12 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import http from 'node:http';
 import { chromium } from 'playwright-core';
 
-export const tivraBin = process.env.TIVRA_BIN || '/work/main/build/till/tivra';
+// The till of the repository's own build folder unless TIVRA_BIN names another.
+export const tivraBin = process.env.TIVRA_BIN || fileURLToPath(new URL('../../build/till/tivra', import.meta.url));
 export const appId = 'com.grendlaft.tivra';
 
 const chromiumArgs = [
@@ -84,7 +86,10 @@ export async function startTill(home, { port = 0 } = {}) {
   let output = '';
   child.stdout.on('data', (chunk) => { output += chunk; });
   child.stderr.on('data', (chunk) => { output += chunk; });
-  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const exited = new Promise((resolve) => {
+    child.once('exit', (code, signal) => resolve({ code, signal }));
+    child.once('error', (error) => resolve({ error: `${tivraBin}: ${error.message}` }));
+  });
 
   const ready = waitFor(() => /Open http:\/\/127\.0\.0\.1:\d+\/\?token=/.test(output) && existsSync(home.info), 15000,
     'the till to start its bridge');

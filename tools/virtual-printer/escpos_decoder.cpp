@@ -279,7 +279,7 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
         Barcode code;
         std::size_t used = 0;
         if (m <= 6) {
-          const auto* end = std::find(in.begin() + 3, in.end(), NUL);
+          const auto end = std::find(in.begin() + 3, in.end(), NUL);
           if (end == in.end()) return 0;
           code.symbology = names_a[m];
           code.data.assign(in.begin() + 3, end);

@@ -1,7 +1,6 @@
 // The page's start: what must hold before the first paint, then the first
-// render. Each step runs in this order; the later start-up steps (the
-// signed-in person's language, the till's update client and its revert
-// report) join after the stalled-screen detector, before the render.
+// render. Each step runs in this order; the till's update client and its
+// revert report join after the language, before the render.
 import "@fontsource/ibm-plex-sans-arabic/300.css";
 import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";
@@ -16,6 +15,8 @@ import { applyDirectionBeforePaint, applyThemeBeforePaint, markOverlayTitleBar }
 import { installScrollingMarker } from "./boot/scrolling";
 import { installClientErrorReporter } from "./errors/install";
 import { installStallDetector } from "./errors/stall-detector";
+import { restorePersonLocale } from "./i18n/locale-store";
+import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
 import { App, createQueryClient } from "./app/app";
@@ -35,6 +36,9 @@ applyDirectionBeforePaint({ root, storage });
 installScrollingMarker(document);
 installClientErrorReporter(window);
 installStallDetector(document);
+followTheme();
+// Nobody is signed in yet; the session restores the person's language when one is.
+restorePersonLocale(null);
 
 const container = document.getElementById("root");
 if (container) {

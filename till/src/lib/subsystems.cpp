@@ -4,6 +4,10 @@
 #include "lib/display_size.h"
 #include "offline_db/sql_commands.h"
 #include "offline_unlock/commands.h"
+#include "printing/commands/print_commands.h"
+#include "printing/commands/status_monitor.h"
+#include "printing/jobs/job_manager.h"
+#include "printing/logo/logo_cache.h"
 #include "printing/renderer/font_state.h"
 #include "printing/transport/discovery.h"
 
@@ -15,20 +19,23 @@ void register_commands(CommandTable& table) {
   register_offline_unlock_commands(table);
   register_sql_commands(table);
   printing::register_discovery_commands(table);
+  printing::register_print_commands(table);
 }
 
 void register_managed_state(App& app) {
   (void)app;
   app.manage<printing::FontState>(printing::new_font_state());
+  app.manage(std::make_shared<printing::PrinterState>());
+  app.manage(std::make_shared<printing::PrintJobManagerState>());
   // 1 SafeUpdate, 2 FontState, 3 PrinterState, 4 PrintJobManagerState,
   // 5 BleAdapterState, 6 BleConnectionManager: registered here by their
   // subsystems, in this order.
 }
 
 Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {
-  (void)app;
-  (void)data_dir;
-  // The receipt renderer's logo cache registers here when it lands.
+  auto cache = printing::open_logo_cache(data_dir);
+  if (!cache) return error(cache.failure().diagnostic());
+  app.manage(std::make_shared<printing::LogoCache>(std::move(cache).value()));
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace tivra::offline_db {
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -45,6 +47,9 @@ Result<void> Database::exec(std::string_view sql) const {
 std::string Database::last_error() const { return sqlite3_errmsg(db_.get()); }
 
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql, std::string_view* tail) {
+  if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return error("the SQL text is too long");
+  }
   sqlite3_stmt* raw = nullptr;
   const char* rest = nullptr;
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &rest);

@@ -294,9 +294,14 @@ Result<std::string> SqlBridge::execute(std::string_view db, std::string_view que
 Result<std::string> SqlBridge::run(std::string_view query, const json::Value& values, Access access) {
   if (!values.is_array()) return error("the values must be a list");
   sqlite3* handle = db_->handle();
+  // Full-text tables prepare statements of their own while a statement steps,
+  // so the call's access holds until its last statement has run.
   *access_ = access;
+  struct Reset {
+    Access& target;
+    ~Reset() { target = Access{}; }
+  } reset{*access_};
   auto prepared = prepare_all(handle, query);
-  *access_ = Access{};
   if (!prepared.ok()) return std::move(prepared).take_error();
   auto& statements = *prepared;
   if (!values.empty() && statements.size() > 1) {

@@ -66,9 +66,10 @@ class SqlBridge {
   // What the authorizer allows the statement being prepared; the bridge sets
   // it before each call.
   enum class Mode { migrate, read, write };
+  // Between calls it is the narrowest: reading, as the customer display.
   struct Access {
     Mode mode = Mode::read;
-    Caller caller = Caller::till;
+    Caller caller = Caller::customer_display;
   };
 
  private:

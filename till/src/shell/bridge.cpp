@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fmt/format.h>
 #include <map>
 #include <signal.h>
@@ -185,6 +186,21 @@ Result<void> start_server(const std::shared_ptr<Bridge>& bridge, App& app, const
   return {};
 }
 
+// Window "main" exists from the start, so the size restored at setup has a
+// window to apply to; a further window becomes known when the page asks for
+// it (its pages are opened with that window's token).
+void install_windows(const std::shared_ptr<Bridge>& bridge) {
+  std::weak_ptr<Bridge> weak = bridge;
+  bridge->shell->add_window(std::make_shared<BridgeWindow>(weak, "main"));
+  bridge->shell->set_window_opener([weak](const std::string& label, const std::string&) -> Result<void> {
+    auto b = weak.lock();
+    if (!b) return error("the browser bridge has stopped");
+    if (!b->server->tokens().token_of(label)) return error(fmt::format("the browser bridge has no window {}", label));
+    if (!b->shell->shell_window(label)) b->shell->add_window(std::make_shared<BridgeWindow>(weak, label));
+    return {};
+  });
+}
+
 }  // namespace
 
 Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands,
@@ -198,15 +214,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   CommandTable table = commands;
   if (table.find("plugin:event|listen") == nullptr) register_shell_commands(table);
 
-  std::weak_ptr<Bridge> weak = bridge;
-  bridge->shell->add_window(std::make_shared<BridgeWindow>(weak, "main"));
-  bridge->shell->set_window_opener([weak](const std::string& label, const std::string&) -> Result<void> {
-    auto b = weak.lock();
-    if (!b) return error("the browser bridge has stopped");
-    if (!b->server->tokens().token_of(label)) return error(fmt::format("the browser bridge has no window {}", label));
-    if (!b->shell->shell_window(label)) b->shell->add_window(std::make_shared<BridgeWindow>(weak, label));
-    return {};
-  });
+  install_windows(bridge);
 
   if (hooks.register_state) hooks.register_state(app);
   if (auto started = start_server(bridge, app, table, hooks, options); !started) {
@@ -220,10 +228,18 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
       return error("the browser bridge could not write its info file: " + written.error());
     }
   }
+  // The info file describes a running bridge only: its tokens die with it.
+  auto forget_info = [&options] {
+    std::error_code ignored;
+    if (options.bridge_info_file) std::filesystem::remove(*options.bridge_info_file, ignored);
+  };
   if (hooks.setup) {
     if (auto ready = hooks.setup(app); !ready) {
       std::fprintf(stderr, "%s\n", ready.error().c_str());
+      GMainLoop* loop = bridge->loop;
       bridge.reset();
+      g_main_loop_unref(loop);
+      forget_info();
       return 101;
     }
   }
@@ -242,6 +258,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   GMainLoop* loop = bridge->loop;
   bridge.reset();
   g_main_loop_unref(loop);
+  forget_info();
   return 0;
 }
 

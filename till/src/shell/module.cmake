@@ -46,6 +46,12 @@ tivra_add_test(tivra_shell_bridge_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_test_client.cpp
   LIBS tivra_shell
   TIMEOUT 60)
+# The whole run, serving the front end built into the program.
+tivra_add_test(tivra_shell_bridge_run_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_run_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_test_client.cpp
+  LIBS tivra_shell tivra_embedded_assets
+  TIMEOUT 60)
 # end of bridge --------------------------------------------------------------
 
 # A small page of our own for the tests: a table with folders, a script and

@@ -64,7 +64,10 @@ class SingleInstance {
   virtual void listen(std::function<void()> on_request) = 0;
 };
 
-// The socket of this user: $XDG_RUNTIME_DIR (or the data folder) + "tivra.sock".
+// The socket of this user and data folder: in $XDG_RUNTIME_DIR, named after
+// the data folder ("tivra-<8 hex digits>.sock"), else "tivra.sock" in the data
+// folder; a path too long for a socket falls back to the user's own folder
+// under the temporary one.
 std::filesystem::path default_instance_socket();
 
 }  // namespace tivra::till::shell

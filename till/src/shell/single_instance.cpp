@@ -215,7 +215,9 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::filesys
   auto address = socket_address(socket_path);
   if (!address.ok()) return std::move(address).take_error();
   std::error_code ignored;
-  std::filesystem::create_directories(socket_path.parent_path(), ignored);
+  // A folder made here holds only this user's socket.
+  if (std::filesystem::create_directories(socket_path.parent_path(), ignored))
+    std::filesystem::permissions(socket_path.parent_path(), std::filesystem::perms::owner_all, ignored);
 
   // Only one start at a time may look and bind.
   std::filesystem::path lock_path = socket_path;
@@ -248,9 +250,16 @@ std::filesystem::path default_instance_socket() {
   auto data_dir = platform::app_data_dir();
   std::string folder = data_dir ? data_dir->string() : std::string();
   std::string name = "tivra-" + folder_key(folder) + ".sock";
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
-    return std::filesystem::path(runtime) / name;
-  if (data_dir) return *data_dir / "tivra.sock";
+  // A socket's path must fit in the address (108 bytes with its end).
+  constexpr std::size_t longest = sizeof(sockaddr_un{}.sun_path) - 1;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    auto path = std::filesystem::path(runtime) / name;
+    if (path.string().size() <= longest) return path;
+  }
+  if (data_dir) {
+    auto path = *data_dir / "tivra.sock";
+    if (path.string().size() <= longest) return path;
+  }
   return std::filesystem::temp_directory_path() / ("tivra-" + std::to_string(::getuid())) / name;
 }
 

@@ -130,7 +130,20 @@ struct WebWindow::Signals {
   }
 
   static gboolean window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    static_cast<WebWindow*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    auto* window = static_cast<WebWindow*>(self);
+    window->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    if ((event->changed_mask & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0)
+      window->tell_resized();
+    return FALSE;
+  }
+
+  static gboolean configured(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    if (event->width != window->last_width_ || event->height != window->last_height_) {
+      window->last_width_ = event->width;
+      window->last_height_ = event->height;
+      window->tell_resized();
+    }
     return FALSE;
   }
 
@@ -146,35 +159,44 @@ struct WebWindow::Signals {
     if (window->services_.on_closed) window->services_.on_closed(window->spec_.label);
   }
 
-  // The view shows the till's own pages only. A link meant for a new window
-  // (target "_blank") to a web or mail address goes to the system's handler.
+  // The view shows the till's own pages only (and the page's own blob
+  // downloads). A click on a web, mail or phone link meant for a new window
+  // (target "_blank", or Ctrl or Shift held; not Alt or the system key) opens
+  // it with the system's handler instead; any other way out is refused.
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
       return FALSE;
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* request = webkit_navigation_action_get_request(
-        webkit_navigation_policy_decision_get_navigation_action(navigation));
-    const char* uri = webkit_uri_request_get_uri(request);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string_view address = uri != nullptr ? uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (address.starts_with(std::string(app_scheme) + ":") || address.starts_with("about:"))) {
+        (address.starts_with(std::string(app_scheme) + ":") || address.starts_with("about:") ||
+         address.starts_with("blob:"))) {
       webkit_policy_decision_use(decision);
       return TRUE;
     }
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      for (std::string_view scheme : {"https:", "http:", "mailto:", "tel:"})
-        if (address.starts_with(scheme)) {
-          GError* failure = nullptr;
-          if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
-            log::warn(log_target, std::string("a link could not be opened: ") + failure->message);
-            g_error_free(failure);
-          }
-          break;
-        }
+    if (opens_outside(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, address)) {
+      GError* failure = nullptr;
+      if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
+        log::warn(log_target, std::string("a link could not be opened: ") + failure->message);
+        g_error_free(failure);
+      }
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+
+  static bool opens_outside(WebKitNavigationAction* action, bool new_window, std::string_view address) {
+    if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+    if (webkit_navigation_action_get_mouse_button(action) > 1) return false;
+    guint modifiers = webkit_navigation_action_get_modifiers(action);
+    if ((modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return false;
+    if (!new_window && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) return false;
+    for (std::string_view scheme : {"https:", "http:", "mailto:", "tel:"})
+      if (address.starts_with(scheme)) return true;
+    return false;
   }
 
   static void print_failed(WebKitPrintOperation*, GError* failure, gpointer) {
@@ -242,7 +264,6 @@ Result<void> WebWindow::build() {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE); // TEMPDEBUG
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
@@ -258,6 +279,7 @@ Result<void> WebWindow::build() {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decide_policy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(Signals::window_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(Signals::configured), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(Signals::destroyed), this);
   // A WebDriver session ends by closing its view: the window goes with it.
   if (spec_.automation)
@@ -297,6 +319,14 @@ void WebWindow::deliver(std::string_view event, const std::string& payload_json)
   g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
   webkit_web_view_call_async_javascript_function(view_, deliver_body, -1, g_variant_dict_end(&arguments), nullptr,
                                                  nullptr, nullptr, nullptr, nullptr);
+}
+
+// A resize concerns only this window's own page.
+void WebWindow::tell_resized() {
+  if (!services_.shell->pages().subscribed(page_, resize_event)) return;
+  std::string payload;
+  json::ObjectWriter(payload).i64_field("width", last_width_).i64_field("height", last_height_).close();
+  deliver(resize_event, payload);
 }
 
 Result<void> WebWindow::need_window() const {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <string>
 
 #include "core/result.h"
@@ -22,6 +23,9 @@ namespace tivra::till::shell {
 // The application's own URL scheme and the host its pages are served under.
 inline constexpr const char* app_scheme = "tivra";
 inline constexpr const char* app_origin = "tivra://localhost";
+// Sent to a window's own page whenever the window changes size, or is
+// maximised, restored or made full screen: {width, height}.
+inline constexpr std::string_view resize_event = "tivra://resize";
 
 struct WindowSpec {
   std::string label;
@@ -83,6 +87,7 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   WebWindow(const WindowServices& services, WindowSpec spec);
   Result<void> build();
   Result<void> need_window() const;
+  void tell_resized();
 
   // The GTK and WebKit signal handlers (main thread).
   struct Signals;
@@ -96,6 +101,8 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;
+  int last_width_ = 0;
+  int last_height_ = 0;
 };
 
 }  // namespace tivra::till::shell

@@ -5,9 +5,12 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { I18nextProvider } from "react-i18next";
 import { i18n } from "../i18n";
+import { useTheme } from "../theme/theme-store";
 import { createAppRouter } from "./router";
 
 export function App({ queryClient, router }: { queryClient: QueryClient; router: ReturnType<typeof createAppRouter> }) {
+  // Re-read on each theme change; the document's class is already applied.
+  useTheme((state) => state.theme);
   const scheme = document.documentElement.classList.contains("dark") ? "dark" : "light";
   return (
     <I18nextProvider i18n={i18n}>

@@ -2,7 +2,7 @@
 // tests, and the browser facilities jsdom lacks.
 import { afterEach } from "vitest";
 import { cleanup } from "@testing-library/react";
-import "../i18n";
+import { i18n } from "../i18n";
 // Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
 import "../shell/invoke";
 
@@ -31,4 +31,5 @@ afterEach(() => {
   document.documentElement.removeAttribute("data-titlebar");
   document.documentElement.lang = "en";
   document.documentElement.dir = "ltr";
+  if (i18n.language !== "en") void i18n.changeLanguage("en");
 });

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "core/json_write.h"
 #include "lib/tests/fake_shell.h"
@@ -132,6 +135,18 @@ TEST_F(SqlBridgeTest, ExecuteAnswersChangesAndLastRowAndSQLitesOwnErrors) {
   EXPECT_EQ(execute("DELETE FROM terminal_events WHERE at = $1; DELETE FROM terminal_events", "[1]"),
             "error: only one statement can be run when values are given");
   EXPECT_EQ(select("SELECT count(*) AS n FROM terminal_events"), R"([{"n":1}])");
+
+  // The customer cache's writes reach its contentless search table, which is
+  // emptied with the full-text "delete-all" command.
+  const std::string customer = "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, "
+                               "phone_digits, payload) VALUES ($1, 'b', 'Rana', 'rana', 'rana haddad', $2, '{}')";
+  EXPECT_EQ(execute(customer, R"(["c1", "96170123456"])"), "[1,1]");
+  const std::string find = "SELECT rowid AS r FROM cached_customers_search WHERE cached_customers_search MATCH $1";
+  EXPECT_EQ(select(find, R"(["\"0123\""])"), R"([{"r":1}])");
+  EXPECT_EQ(execute("DELETE FROM cached_customers; "
+                    "INSERT INTO cached_customers_search (cached_customers_search) VALUES ('delete-all');"),
+            "[2,0]");
+  EXPECT_EQ(select(find, R"(["\"0123\""])"), "[]");
 }
 
 TEST_F(SqlBridgeTest, PageSQLCannotReachBeyondTheTables) {
@@ -195,9 +210,43 @@ TEST_F(SqlBridgeTest, TheCustomerDisplayReadsButNeverWritesNorSeesTheIdentity) {
   EXPECT_EQ(select("DELETE FROM outbox", "[]", display),
             "error: select runs only statements that read the database; this one writes to it");
   EXPECT_EQ(select("SELECT count(*) AS n FROM outbox", "[]", display), R"([{"n":0}])");
+  ASSERT_EQ(execute("INSERT INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
+                    "VALUES ('p', 'b', 'Tahini', 'tahini', '{}', 'tahini jar')"),
+            "[1,1]");
+  EXPECT_EQ(select("SELECT rowid AS r FROM cached_products_search WHERE cached_products_search MATCH $1",
+                   R"(["\"hini\""])", display),
+            R"([{"r":1}])");
   auto write = call("plugin:sql|execute", args("DELETE FROM outbox"), display);
   EXPECT_FALSE(write.ok);
   EXPECT_EQ(write.text, "plugin:sql|execute not allowed on window customer-display");
+}
+
+// Calls in flight together take turns on the one connection.
+TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
+  load();
+  constexpr int calls = 40;
+  std::atomic<int> answered{0}, failed{0};
+  for (int i = 0; i < calls; ++i) {
+    const bool write = i % 2 == 0;
+    auto parsed = json::parse(write ? args("INSERT INTO terminal_events (at, kind) VALUES ($1, 'x')",
+                                           "[" + std::to_string(i) + "]")
+                                    : args("SELECT count(*) AS n FROM terminal_events"));
+    ASSERT_TRUE(parsed.ok());
+    dispatch_command(t.app, table,
+                     Invoke{write ? "plugin:sql|execute" : "plugin:sql|select", std::move(parsed).value(),
+                            write ? "main" : "customer-display"},
+                     [&](Answer a) {
+                       if (!a.ok) ++failed;
+                       ++answered;
+                     });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answered.load() < calls && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(answered.load(), calls);
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(select("SELECT count(*) AS n, sum(at) AS s FROM terminal_events"), R"([{"n":20,"s":380}])");
 }
 
 // A database written by a newer build records a version this build lacks:

@@ -1,6 +1,7 @@
 #include "printing/bitmap/mono_bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tivra::printing {
 
@@ -16,13 +17,63 @@ std::uint8_t rgba_to_grey(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
   return static_cast<std::uint8_t>(std::clamp(grey, 0.0f, 255.0f));
 }
 
+namespace {
+
+// For opaque pixels (every pixel of a rendered canvas) alpha is 1 and the
+// white term 0, so the grey is the weighted sum of the channels; tables of
+// the three f32 products, added in the same order, give the same bits.
+// Rendered text is black on white, so nearly every pixel is a shade of
+// grey: those come from a table of the exact results.
+struct OpaqueWeights {
+  float r[256], g[256], b[256];
+  std::uint8_t neutral[256];  // the grey of opaque (v, v, v)
+  OpaqueWeights() {
+    for (int v = 0; v < 256; ++v) {
+      const float f = static_cast<float>(v) * 1.0f + 0.0f;
+      r[v] = f * 0.299f;
+      g[v] = f * 0.587f;
+      b[v] = f * 0.114f;
+      const auto c = static_cast<std::uint8_t>(v);
+      neutral[v] = rgba_to_grey(c, c, c, 255);
+    }
+  }
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> rgba_buffer_to_grey(std::span<const std::uint8_t> rgba) {
+  static const OpaqueWeights weights;
   std::vector<std::uint8_t> grey(rgba.size() / 4);
   for (std::size_t i = 0; i < grey.size(); ++i) {
     const std::uint8_t* p = rgba.data() + 4 * i;
-    grey[i] = rgba_to_grey(p[0], p[1], p[2], p[3]);
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    if (word == 0xFFFFFFFFu) {
+      grey[i] = 255;
+    } else if (p[3] == 255 && p[0] == p[1] && p[1] == p[2]) {
+      grey[i] = weights.neutral[p[0]];
+    } else if (p[3] == 255) {
+      const float sum = (weights.r[p[0]] + weights.g[p[1]]) + weights.b[p[2]];
+      grey[i] = static_cast<std::uint8_t>(std::clamp(sum, 0.0f, 255.0f));
+    } else {
+      grey[i] = rgba_to_grey(p[0], p[1], p[2], p[3]);
+    }
   }
   return grey;
+}
+
+MonoBitmap threshold_and_pack(std::span<const std::uint8_t> grey, std::size_t width, std::size_t height) {
+  MonoBitmap out;
+  out.width_bytes = static_cast<std::uint16_t>((width + 7) / 8);
+  out.height = static_cast<std::uint16_t>(height);
+  out.bytes.assign(height * out.width_bytes, 0);
+  for (std::size_t r = 0; r < height && (r + 1) * width <= grey.size(); ++r) {
+    const std::uint8_t* in = grey.data() + r * width;
+    std::uint8_t* row = out.bytes.data() + r * out.width_bytes;
+    for (std::size_t x = 0; x < width; ++x)
+      row[x >> 3] |= static_cast<std::uint8_t>((in[x] < 128 ? 0x80u : 0u) >> (x & 7));
+  }
+  return out;
 }
 
 std::vector<std::uint8_t> threshold_dots(std::span<const std::uint8_t> grey) {

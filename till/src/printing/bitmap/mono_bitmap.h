@@ -27,6 +27,9 @@ std::vector<std::uint8_t> rgba_buffer_to_grey(std::span<const std::uint8_t> rgba
 // 1 where the grey is below 128, else 0.
 std::vector<std::uint8_t> threshold_dots(std::span<const std::uint8_t> grey);
 
+// threshold_dots and pack_1bpp in one pass, for whole canvases.
+MonoBitmap threshold_and_pack(std::span<const std::uint8_t> grey, std::size_t width, std::size_t height);
+
 // Error diffusion in plain raster order; one byte a dot, 1 = black.
 std::vector<std::uint8_t> dither_floyd_steinberg(std::span<const std::uint8_t> grey,
                                                  std::size_t width, std::size_t height);

@@ -205,7 +205,7 @@ Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t 
 
   const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(canvas);
   std::vector<std::uint8_t>().swap(canvas);
-  MonoBitmap bitmap = pack_1bpp(threshold_dots(grey), g.width, height);
+  MonoBitmap bitmap = threshold_and_pack(grey, g.width, height);
   if (timings) timings->raster_ms += elapsed_ms(started);
   return bitmap;
 }

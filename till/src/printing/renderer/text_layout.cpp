@@ -245,10 +245,11 @@ LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t 
     if (g.cluster >= begin && g.cluster < end) glyphs.push_back(&g);
   // Unicode rule L2: from the highest level down to the lowest odd one,
   // reverse every stretch at that level or above.
-  FriBidiLevel highest = 0, lowest_odd = 255;
+  int highest = 0, lowest_odd = 1;
+  bool any_odd = false;
   for (const ShapedGlyph* g : glyphs) {
-    highest = std::max(highest, g->level);
-    if (g->level & 1) lowest_odd = std::min(lowest_odd, g->level);
+    highest = std::max(highest, int{g->level});
+    if (g->level & 1) lowest_odd = any_odd ? std::min(lowest_odd, int{g->level}) : int{g->level}, any_odd = true;
   }
   for (int level = highest; level >= lowest_odd && level > 0; --level) {
     for (std::size_t i = 0; i < glyphs.size();) {

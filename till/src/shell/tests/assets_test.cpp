@@ -76,6 +76,18 @@ TEST(AssetTable, CarriesContentTypesBytesAndScriptHashes) {
   EXPECT_EQ(table.script_hashes(), std::vector<std::string_view>{script->csp_hash});
 }
 
+TEST(AssetTable, KeepsEveryByteValueAsItIs) {
+  // Every byte, then the ones a C++ literal treats specially, with digits
+  // right after an escaped byte.
+  std::string expected;
+  for (int b = 0; b < 256; ++b) expected.push_back(static_cast<char>(b));
+  expected += std::string("\0" "123\"\\??=\x7f" "9", 11);
+  const AssetEntry* entry = fixture_asset_table().find("/all-bytes.bin");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->bytes, expected);
+  EXPECT_EQ(entry->content_type, "application/octet-stream");
+}
+
 TEST(AssetTable, AnEmptyTableServesNothing) {
   AssetTable empty{std::span<const AssetEntry>()};
   EXPECT_EQ(empty.serve("/"), nullptr);

@@ -128,6 +128,11 @@ TEST(DefaultInstanceSocket, IsPerUserRuntimeFolderAndDataFolder) {
   EXPECT_EQ(default_instance_socket(), a);  // the same folder, the same socket
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(default_instance_socket(), fs::path("/tmp/a/com.grendlaft.tivra/tivra.sock"));
+  // A data folder too deep for a socket address: the user's own temporary one.
+  ::setenv("APPDATA", ("/tmp/" + std::string(120, 'd')).c_str(), 1);
+  fs::path deep = default_instance_socket();
+  EXPECT_LT(deep.string().size(), 108u);
+  EXPECT_EQ(deep.parent_path().filename(), "tivra-" + std::to_string(::getuid()));
   ::unsetenv("APPDATA");
 }
 

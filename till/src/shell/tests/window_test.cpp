@@ -29,6 +29,7 @@ struct Seen {
   std::mutex mutex;
   std::optional<json::Value> report;
   std::optional<json::Value> heard;
+  std::optional<json::Value> resized;
   int loads_finished = 0;
 };
 
@@ -58,6 +59,11 @@ class WindowTest : public ::testing::Test {
     commands.add_main("test_heard", [seen = seen](App&, const Invoke& invoke) {
       std::lock_guard lock(seen->mutex);
       seen->heard = invoke.args;
+      return Answer::null();
+    });
+    commands.add_main("test_resized", [seen = seen](App&, const Invoke& invoke) {
+      std::lock_guard lock(seen->mutex);
+      seen->resized = invoke.args;
       return Answer::null();
     });
     services.shell = shell;
@@ -148,6 +154,7 @@ TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
   EXPECT_EQ(report["platform"], "linux");
   EXPECT_EQ(report["secure"], true);
   EXPECT_EQ(report["randomUUID"], true);
+  EXPECT_EQ(report["stylesheet"], true);
   // The page policy: no inline script, no eval.
   EXPECT_EQ(report["inlineRan"], false);
   EXPECT_EQ(report["evalRan"], false);
@@ -167,6 +174,18 @@ TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
   }));
   EXPECT_EQ((*seen->heard)["event"], "test-event");
   EXPECT_EQ((*seen->heard)["payload"]["text"], "it's </script>\u2028\"`${x}`");
+
+  // A resize reaches the window's own page.
+  {
+    std::lock_guard lock(seen->mutex);
+    seen->resized.reset();
+  }
+  gtk_window_resize(GTK_WINDOW((*window)->gtk_window()), 1000, 700);
+  ASSERT_TRUE(pump_until([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->resized.has_value() && (*seen->resized)["width"] == 1000;
+  }));
+  EXPECT_EQ((*seen->resized)["height"], 700);
 
   // The till's reload runs the page again, with the shell's object in place.
   {

@@ -45,6 +45,21 @@ TEST(Pack, MostSignificantBitIsLeftmostAndTailBitsAreClear) {
   EXPECT_EQ(bm.bytes, (std::vector<std::uint8_t>{0x80, 0x40, 0x01, 0x00}));
 }
 
+TEST(Pack, OnePassMatchesThresholdThenPack) {
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 13 * 5; ++i)
+    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11),
+                             static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(i % 3 ? 255 : i * 9)});
+  const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(rgba);
+  for (std::size_t i = 0; i < grey.size(); ++i) {
+    const std::uint8_t* p = &rgba[i * 4];
+    ASSERT_EQ(grey[i], rgba_to_grey(p[0], p[1], p[2], p[3])) << i;  // the opaque shortcut is exact
+  }
+  const MonoBitmap one = threshold_and_pack(grey, 13, 5), two = pack_1bpp(threshold_dots(grey), 13, 5);
+  EXPECT_EQ(one.bytes, two.bytes);
+  EXPECT_EQ(one.width_bytes, two.width_bytes);
+}
+
 TEST(Pack, PaperWidthsGiveTheirRowLengths) {
   EXPECT_EQ(pack_1bpp(std::vector<std::uint8_t>(576, 1), 576, 1).width_bytes, 72);
   EXPECT_EQ(pack_1bpp(std::vector<std::uint8_t>(384, 1), 384, 1).width_bytes, 48);

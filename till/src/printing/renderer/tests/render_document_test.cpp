@@ -207,6 +207,29 @@ TEST(TextLayout, ArabicIsJoinedAndRunsRightToLeft) {
   EXPECT_LT(pair.front().x, pair.back().x);
 }
 
+TEST(TextLayout, MixedDirectionsFollowTheFirstStrongCharacter) {
+  FontSystem& fonts = test_font_state().font_system.value;
+  FontFace* face = fonts.primary(false);
+  auto gid = [&](char32_t cp) {
+    hb_codepoint_t g = 0;
+    hb_font_get_nominal_glyph(face->hb, cp, &g);
+    return g;
+  };
+  // Left to right (the "x" comes first): "2 x" at the left, the Arabic word
+  // after it, its first letter (isolated alef) at its right end.
+  const auto ltr = lay_out_text(fonts, "2 x اب", 24, false, 576, TextAlign::Left).lines.at(0);
+  EXPECT_FALSE(ltr.right_to_left);
+  EXPECT_EQ(ltr.glyphs.front().glyph_id, gid(U'2'));
+  EXPECT_EQ(ltr.glyphs.back().glyph_id, gid(U'ا'));
+  // Right to left (Arabic first): the Arabic word at the right, the Latin
+  // word at the left, still read left to right.
+  const auto rtl = lay_out_text(fonts, "اب ab", 24, false, 576, TextAlign::Left).lines.at(0);
+  EXPECT_TRUE(rtl.right_to_left);
+  EXPECT_EQ(rtl.glyphs.front().glyph_id, gid(U'a'));
+  EXPECT_EQ(rtl.glyphs[1].glyph_id, gid(U'b'));
+  EXPECT_EQ(rtl.glyphs.back().glyph_id, gid(U'\u0627'));
+}
+
 TEST(TextLayout, MissingCharactersComeFromAnInstalledFace) {
   FontSystem& fonts = test_font_state().font_system.value;
   FontFace* star = fonts.face_for(U'\u2726', false);

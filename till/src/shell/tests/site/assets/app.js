@@ -17,6 +17,8 @@ async function main() {
     secure: window.isSecureContext,
     randomUUID: typeof crypto.randomUUID === 'function',
     inlineRan: window.inlineRan === true,
+    // The stylesheet takes the body's margin away, once it was accepted as CSS.
+    stylesheet: getComputedStyle(document.body).marginTop === '0px',
   };
   try {
     report.evalRan = eval('true');
@@ -29,6 +31,7 @@ async function main() {
   report.listened = await outcome(() =>
     shell.listen('test-event', (event) => shell.invoke('test_heard', { event: event.event, payload: event.payload })),
   ).then((r) => ('error' in r ? r : { value: typeof r.value }));
+  await shell.listen('tivra://resize', (event) => shell.invoke('test_resized', event.payload));
   await shell.invoke('test_report', report);
 }
 

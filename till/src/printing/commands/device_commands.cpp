@@ -1,0 +1,101 @@
+#include "printing/commands/device_commands.h"
+
+#include "lib/args.h"
+#include "printing/printer_lock/printer_lock.h"
+#include "printing/status/status_query.h"
+#include "printing/transport/blocking.h"
+
+namespace tivra::printing {
+namespace {
+
+std::string_view connection_word(ConnectionType type) {
+  switch (type) {
+    case ConnectionType::usb: return "Usb";
+    case ConnectionType::serial: return "Serial";
+    case ConnectionType::network: return "Network";
+    case ConnectionType::bluetoothSpp: return "BluetoothSpp";
+    case ConnectionType::bluetoothLe: return "BluetoothLe";
+    case ConnectionType::system: return "System";
+  }
+  return "";
+}
+
+asio::awaitable<PrinterResult<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
+  // Named, never temporaries of the co_await: GCC 12 destroys such
+  // temporaries twice.
+  auto work = [copy = config] { return open_transport(copy); };
+  auto joined = [](PrinterError e) { return PrinterResult<Transport>(std::move(e)); };
+  co_return co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
+}
+
+asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke) {
+  const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
+  const auto job = wrap_job_payload(build_test_page(config));
+  auto& pool = app.blocking();
+  AsyncGuard printer = co_await lock_printer(config);
+  auto opened = co_await open_on_pool(pool, config);
+  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return till::Answer::failure(failed->message());
+  Transport transport = std::move(std::get<Transport>(opened));
+  if (auto failed = co_await transport_write(pool, transport, job)) co_return till::Answer::failure(failed->message());
+  TestPrintAnswer answer = TestPrintAnswer::cannotAnswer;
+  if (config.connectionType != ConnectionType::system) {
+    auto reply = co_await query_realtime_status(pool, transport, 1);
+    answer = std::holds_alternative<std::uint8_t>(reply) ? TestPrintAnswer::answered : TestPrintAnswer::noAnswer;
+  }
+  transport_close(transport);
+  co_return till::Answer::value(json::string_literal(test_print_answer_text(answer)));
+}
+
+asio::awaitable<till::Answer> open_cash_drawer_command(till::App app, till::Invoke invoke) {
+  const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
+  auto& pool = app.blocking();
+  AsyncGuard printer = co_await lock_printer(config);
+  auto opened = co_await open_on_pool(pool, config);
+  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return till::Answer::failure(failed->message());
+  Transport transport = std::move(std::get<Transport>(opened));
+  const auto job = wrap_job_payload(std::vector<std::uint8_t>(std::begin(drawer_pulse), std::end(drawer_pulse)));
+  if (auto failed = co_await transport_write(pool, transport, job)) co_return till::Answer::failure(failed->message());
+  transport_close(transport);
+  co_return till::Answer::null();
+}
+
+}  // namespace
+
+std::string_view test_print_answer_text(TestPrintAnswer answer) {
+  switch (answer) {
+    case TestPrintAnswer::answered: return "answered";
+    case TestPrintAnswer::noAnswer: return "noAnswer";
+    case TestPrintAnswer::cannotAnswer: return "cannotAnswer";
+  }
+  return "";
+}
+
+void text_separator_line(EscPosBuffer& buffer) {
+  buffer.append(std::string(buffer.chars_per_line, '-'));
+  buffer.append({0x0A});
+}
+
+std::vector<std::uint8_t> build_test_page(const PrinterConfig& config) {
+  const bool narrow = config.paperWidth == PaperWidth::mm58;
+  EscPosBuffer page(narrow ? chars_per_line_58mm : chars_per_line_80mm);
+  page.append({0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1D, 0x21, 0x11, 0x1B, 0x45, 0x01});
+  page.append("Tivra POS\n");
+  page.append({0x1D, 0x21, 0x00, 0x1B, 0x45, 0x00});
+  page.append("Test Print\n");
+  text_separator_line(page);
+  page.append({0x1B, 0x61, 0x00});
+  page.append("If you can read this,\n");
+  page.append("your printer is working!\n");
+  text_separator_line(page);
+  text_two_column_line(page, "Paper Width:", narrow ? "58mm (32 col)" : "80mm (48 col)");
+  text_two_column_line(page, "Connection:", connection_word(config.connectionType));
+  page.append({0x1B, 0x64, 0x04, 0x1D, 0x56, 0x42, 0x03});
+  return std::move(page.data);
+}
+
+void register_device_commands(till::CommandTable& table) {
+  table.add_task("test_print", test_print_command);
+  table.add_task("open_cash_drawer", open_cash_drawer_command);
+}
+
+}  // namespace tivra::printing

@@ -1,0 +1,167 @@
+#include "printing/commands/print_commands.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "lib/args.h"
+#include "printing/commands/device_commands.h"
+#include "printing/commands/status_monitor.h"
+#include "printing/escpos/receipt_stream.h"
+#include "printing/jobs/job_manager.h"
+#include "printing/jobs/print_pipeline.h"
+#include "printing/layouts/ticket_layouts.h"
+#include "printing/logo/logo_cache.h"
+#include "printing/raster/raster_bands.h"
+#include "printing/records/kitchen_ticket.h"
+#include "printing/records/label.h"
+#include "printing/records/receipt.h"
+#include "printing/records/report.h"
+#include "printing/transport/blocking.h"
+
+namespace tivra::printing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+template <class T>
+std::shared_ptr<T> managed(const till::App& app, std::string_view field, std::string_view command) {
+  auto state = app.state<T>();
+  if (!state)
+    throw std::runtime_error(fmt::format("state not managed for field `{}` on command `{}`", field, command));
+  return state;
+}
+
+// Renders on the blocking pool: the font locks are ordinary mutexes held for
+// a whole render, and no runtime thread should wait on them.
+// (A plain function: the work is moved straight into the pool's job.)
+inline Outcome<Bytes> render_joined(PrinterError e) { return Outcome<Bytes>(std::move(e)); }
+
+template <class Work>
+asio::awaitable<Outcome<Bytes>> render_off_runtime(till::App& app, Work work) {
+  return on_blocking_pool<Outcome<Bytes>>(app.blocking(), std::move(work), &render_joined);
+}
+
+asio::awaitable<till::Answer> print_job(PrintRun& run) {
+  auto failed = co_await run_print_job(run);
+  if (failed) co_return till::Answer::failure(failed->message());
+  co_return till::Answer::null();
+}
+
+Outcome<Bytes> receipt_copy(const ReceiptPayload& receipt, const ReceiptTemplateConfig& layout, FontState& fonts,
+                            const LogoCache& cache) {
+  // A missing logo never fails the receipt: it is logged and left out.
+  std::optional<MonoBitmap> logo = load_logo_bitmap(cache, receipt, layout);
+  return build_receipt_escpos(receipt, layout, fonts, std::move(logo));
+}
+
+asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke invoke) {
+  ReceiptPayload receipt = decode_receipt_arg(invoke, "receipt");
+  ReceiptTemplateConfig layout = decode_receipt_template_arg(invoke, "template");
+  PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
+  (void)decode_string_arg(invoke, "locale");  // required, and changes nothing in the job
+  auto fonts = managed<FontState>(app, "fontState", invoke.command);
+  auto cache = managed<LogoCache>(app, "logoCache", invoke.command);
+  auto jobs = managed<PrintJobManagerState>(app, "jobManager", invoke.command);
+
+  auto render = [receipt, layout, fonts, cache] { return receipt_copy(receipt, layout, *fonts, *cache); };
+  auto copy = co_await render_off_runtime(app, std::move(render));
+  if (!copy) co_return till::Answer::failure(copy.failure().message());
+  Bytes bytes = repeat_copies(copy.value(), bounded_copies(printer.copies));
+  PrintRun run{app, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
+  co_return co_await print_job(run);
+}
+
+// The shape the label, kitchen ticket and report commands share.
+template <class Payload>
+struct DocumentKind {
+  const char* argument;
+  Payload (*decode)(const till::Invoke&, std::string_view);
+  PrintDocument (*build)(const Payload&);
+  std::string (*describe)(const Payload&);
+  bool barcode;
+};
+
+Bytes document_copy_tail(const LabelPayload& label, PaperWidth paper, bool barcode) {
+  Bytes tail = barcode ? label_barcode_block(label, paper) : Bytes{};
+  tail.insert(tail.end(), std::begin(feed_and_cut), std::end(feed_and_cut));
+  return tail;
+}
+
+template <class Payload>
+asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke invoke, const DocumentKind<Payload>& kind) {
+  Payload payload = kind.decode(invoke, kind.argument);
+  PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
+  auto fonts = managed<FontState>(app, "fontState", invoke.command);
+  auto jobs = managed<PrintJobManagerState>(app, "jobManager", invoke.command);
+
+  PrintDocument document = kind.build(payload);
+  const PaperWidth paper = printer.paperWidth;
+  auto render = [document, paper, fonts] { return print_rendered_document(document, paper, *fonts); };
+  auto copy = co_await render_off_runtime(app, std::move(render));
+  if (!copy) co_return till::Answer::failure(copy.failure().message());
+  Bytes one = std::move(copy).value();
+  Bytes tail;
+  if constexpr (std::is_same_v<Payload, LabelPayload>) tail = document_copy_tail(payload, paper, kind.barcode);
+  else tail.assign(std::begin(feed_and_cut), std::end(feed_and_cut));
+  one.insert(one.end(), tail.begin(), tail.end());
+  Bytes bytes = repeat_copies(one, bounded_copies(printer.copies));
+  PrintRun run{app, jobs, printer, std::move(bytes), kind.describe(payload)};
+  co_return co_await print_job(run);
+}
+
+const DocumentKind<LabelPayload> label_kind{
+    "label", decode_label_arg, build_label_document,
+    [](const LabelPayload& p) { return "Label: " + p.name; }, true};
+const DocumentKind<KitchenTicketPayload> kitchen_kind{
+    "ticket", decode_kitchen_ticket_arg, build_kitchen_document,
+    [](const KitchenTicketPayload& p) { return "Kitchen ticket: " + p.orderReference; }, false};
+const DocumentKind<ReportPayload> report_kind{
+    "report", decode_report_arg, build_report_document,
+    [](const ReportPayload& p) { return "Report: " + p.title; }, false};
+
+asio::awaitable<till::Answer> print_label_command(till::App app, till::Invoke invoke) {
+  co_return co_await print_document_command(app, std::move(invoke), label_kind);
+}
+asio::awaitable<till::Answer> print_kitchen_command(till::App app, till::Invoke invoke) {
+  co_return co_await print_document_command(app, std::move(invoke), kitchen_kind);
+}
+asio::awaitable<till::Answer> print_report_command(till::App app, till::Invoke invoke) {
+  co_return co_await print_document_command(app, std::move(invoke), report_kind);
+}
+
+}  // namespace
+
+Outcome<Bytes> print_rendered_document(PrintDocument document, PaperWidth paper, FontState& fonts) {
+  std::scoped_lock locks(fonts.font_system.mutex, fonts.glyph_cache.mutex);
+  auto bitmap = render_document(std::move(document), paper, fonts.font_system.value, fonts.glyph_cache.value);
+  if (!bitmap) return bitmap.failure();
+  Bytes out{0x1B, 0x40};
+  const auto& b = bitmap.value();
+  auto raster = raster_to_escpos(b.bytes, b.width_bytes, b.height);
+  out.insert(out.end(), raster.begin(), raster.end());
+  return out;
+}
+
+Bytes repeat_copies(const Bytes& copy, std::uint32_t copies) {
+  Bytes out;
+  out.reserve(copy.size() * copies);
+  for (std::uint32_t i = 0; i < copies; ++i) out.insert(out.end(), copy.begin(), copy.end());
+  return out;
+}
+
+void register_document_print_commands(till::CommandTable& table) {
+  table.add_task("print_receipt", print_receipt_command);
+  table.add_task("print_label", print_label_command);
+  table.add_task("print_kitchen_ticket", print_kitchen_command);
+  table.add_task("print_report", print_report_command);
+}
+
+void register_print_commands(till::CommandTable& table) {
+  register_document_print_commands(table);
+  register_job_history_commands(table);
+  register_status_commands(table);
+  register_device_commands(table);
+}
+
+}  // namespace tivra::printing

@@ -1,0 +1,203 @@
+#include "printing/commands/status_monitor.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "core/json_write.h"
+#include "printing/jobs/print_timing.h"
+#include "printing/printer_lock/printer_lock.h"
+#include "printing/status/status_query.h"
+#include "printing/transport/blocking.h"
+
+namespace tivra::printing {
+namespace {
+
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+struct MonitorTask {
+  till::App app;
+  PrinterConfig config;
+  std::chrono::milliseconds base_interval;
+  std::shared_ptr<SharedStatus> status;
+  std::shared_ptr<MonitorStop> stop;
+  std::shared_ptr<const PrintTiming> timing;
+};
+
+// Waits `delay`, or less when the stop signal comes first; true when stopped.
+asio::awaitable<bool> wait_or_stop(MonitorTask& task, std::chrono::milliseconds delay) {
+  if (task.timing->on_wait) task.timing->on_wait("monitor", delay);
+  auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor, scaled(*task.timing, delay));
+  auto executor = timer->get_executor();
+  std::weak_ptr<asio::steady_timer> weak = timer;
+  task.stop->set_wake([executor, weak] {
+    asio::post(executor, [weak] {
+      if (auto t = weak.lock()) t->cancel();
+    });
+  });
+  if (!task.stop->stopped()) {
+    std::error_code ec;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  }
+  task.stop->set_wake(nullptr);
+  co_return task.stop->stopped();
+}
+
+asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
+  auto& pool = task.app.blocking();
+  AsyncGuard printer = co_await lock_printer(task.config);
+  // Named, never temporaries of the co_await: GCC 12 destroys such
+  // temporaries twice.
+  auto work = [copy = task.config] { return open_transport(copy); };
+  auto joined = [](PrinterError e) { return PrinterResult<Transport>(std::move(e)); };
+  auto opened = co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
+  if (std::holds_alternative<PrinterError>(opened)) co_return unreachable_status(task.timing->now());
+  Transport transport = std::move(std::get<Transport>(opened));
+  auto queried = co_await query_printer_status(pool, transport, task.timing->now());
+  transport_close(transport);
+  if (auto* status = std::get_if<PrinterStatus>(&queried)) co_return *status;
+  co_return unreachable_status(task.timing->now());
+}
+
+void publish(MonitorTask& task, const PrinterStatus& next) {
+  PrinterStatus previous;
+  {
+    std::shared_lock read(task.status->mutex);
+    previous = task.status->value;
+  }
+  if (next == previous) return;
+  auto alerts = diff_status_alerts(previous, next);
+  {
+    std::unique_lock write(task.status->mutex);
+    task.status->value = next;
+  }
+  std::string payload;
+  write_printer_status(next, payload);
+  (void)task.app.emit("printer-status-changed", std::move(payload));
+  for (const auto& alert : alerts) (void)task.app.emit("printer-alert", write_printer_alert(alert));
+}
+
+asio::awaitable<void> status_monitor_task(std::shared_ptr<MonitorTask> task) {
+  auto delay = task->base_interval;
+  for (;;) {
+    if (co_await wait_or_stop(*task, delay)) co_return;
+    PrinterStatus next = co_await check_printer(*task);
+    if (!task->stop->unless_stopped([&] { publish(*task, next); })) co_return;
+    const bool healthy = next.reachable && !next.recoverableError && !next.unrecoverableError;
+    delay = healthy ? task->base_interval : monitor_fast_interval;
+  }
+}
+
+}  // namespace
+
+void MonitorStop::stop() {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+void MonitorStop::set_wake(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+PrinterAlert alert_kind_text(std::string kind) { return {kind, kind}; }
+
+std::string write_printer_alert(const PrinterAlert& alert) {
+  std::string out;
+  json::ObjectWriter object(out);
+  object.string_field("alertType", alert.alertType);
+  object.string_field("message", alert.message);
+  object.close();
+  return out;
+}
+
+std::vector<PrinterAlert> diff_status_alerts(const PrinterStatus& previous, const PrinterStatus& next) {
+  std::vector<PrinterAlert> alerts;
+  if (previous.paperPresent && !next.paperPresent) alerts.push_back(alert_kind_text("paper_out"));
+  if (!previous.paperNearEnd && next.paperNearEnd) alerts.push_back(alert_kind_text("paper_near_end"));
+  if (!previous.coverOpen && next.coverOpen) alerts.push_back(alert_kind_text("cover_open"));
+  if (previous.reachable && !next.reachable) alerts.push_back(alert_kind_text("unreachable"));
+  if (!previous.reachable && next.reachable) alerts.push_back(alert_kind_text("reconnected"));
+  if (!previous.cutterError && next.cutterError) alerts.push_back(alert_kind_text("cutter_error"));
+  if (!previous.unrecoverableError && next.unrecoverableError) alerts.push_back(alert_kind_text("unrecoverable_error"));
+  return alerts;
+}
+
+StatusMonitor new_printer_state() {
+  StatusMonitor monitor;
+  monitor.status = std::make_shared<SharedStatus>();
+  monitor.status->value = PrinterStatus::never_measured();
+  return monitor;
+}
+
+void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
+                               std::chrono::milliseconds base_interval) {
+  if (auto old = std::exchange(monitor.stop, nullptr)) old->stop();
+  monitor.stop = std::make_shared<MonitorStop>();
+  auto task = std::make_shared<MonitorTask>(
+      MonitorTask{app, config, base_interval, monitor.status, monitor.stop, print_timing(app)});
+  // One strand per task: its timer is touched only there, also by a stop
+  // that comes from another thread.
+  asio::co_spawn(asio::make_strand(app.async()), status_monitor_task(std::move(task)), asio::detached);
+}
+
+namespace {
+
+std::shared_ptr<PrinterState> printer_state(const till::App& app, std::string_view command) {
+  auto state = app.state<PrinterState>();
+  if (!state) throw std::runtime_error("state not managed for field `printerState` on command `" + std::string(command) + "`");
+  return state;
+}
+
+asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke) {
+  const PrinterConfig config = decode_printer_config_arg(invoke, "config");
+  auto state = printer_state(app, invoke.command);
+  auto guard = co_await lock_async(state->mutex);
+  if (!state->value) state->value = new_printer_state();
+  start_status_monitor_task(*state->value, app, config, monitor_base_interval);
+  co_return till::Answer::null();
+}
+
+asio::awaitable<till::Answer> stop_command(till::App app, till::Invoke invoke) {
+  auto state = printer_state(app, invoke.command);
+  auto guard = co_await lock_async(state->mutex);
+  if (state->value) {
+    if (auto stop = std::exchange(state->value->stop, nullptr)) stop->stop();
+    state->value.reset();
+  }
+  co_return till::Answer::null();
+}
+
+asio::awaitable<till::Answer> status_command(till::App app, till::Invoke invoke) {
+  auto state = printer_state(app, invoke.command);
+  auto guard = co_await lock_async(state->mutex);
+  if (!state->value) co_return till::Answer::null();
+  PrinterStatus copy;
+  {
+    std::shared_lock read(state->value->status->mutex);
+    copy = state->value->status->value;
+  }
+  std::string out;
+  write_printer_status(copy, out);
+  co_return till::Answer::value(std::move(out));
+}
+
+}  // namespace
+
+void register_status_commands(till::CommandTable& table) {
+  table.add_task("start_status_monitor", start_command);
+  table.add_task("stop_status_monitor", stop_command);
+  table.add_task("get_printer_status", status_command);
+}
+
+}  // namespace tivra::printing

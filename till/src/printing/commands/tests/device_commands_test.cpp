@@ -1,0 +1,80 @@
+#include "printing/commands/device_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/tests/fake_shell.h"
+#include "printing/jobs/tests/virtual_printer_run.h"
+
+namespace tivra::printing {
+namespace {
+
+using testing::VirtualPrinterRun;
+using till::testing::TestApp;
+
+std::string printer_json(const PrinterConfig& c, std::string_view type = "network") {
+  return fmt::format(R"({{"printer":{{"connectionType":"{}","address":"{}","paperWidth":"80mm"}}}})", type, c.address);
+}
+
+TEST(TestPage, LinesForEachPaperWidth) {
+  PrinterConfig wide;
+  wide.connectionType = ConnectionType::network;
+  wide.paperWidth = PaperWidth::mm80;
+  PrinterConfig narrow;
+  narrow.connectionType = ConnectionType::usb;
+  narrow.paperWidth = PaperWidth::mm58;
+  const auto w = build_test_page(wide), n = build_test_page(narrow);
+  EXPECT_EQ(w.size(), 291u);
+  EXPECT_EQ(n.size(), 227u);
+  const std::string wt(w.begin(), w.end()), nt(n.begin(), n.end());
+  EXPECT_NE(wt.find("Connection:" + std::string(30, ' ') + "Network\n"), std::string::npos);
+  EXPECT_NE(wt.find("Paper Width:" + std::string(23, ' ') + "80mm (48 col)\n"), std::string::npos);
+  EXPECT_NE(nt.find("Connection:" + std::string(18, ' ') + "Usb\n"), std::string::npos);
+  EXPECT_NE(nt.find("Paper Width:" + std::string(7, ' ') + "58mm (32 col)\n"), std::string::npos);
+  EXPECT_EQ(wt.substr(0, 2), "\x1b@");
+  EXPECT_EQ(wt.substr(wt.size() - 7), std::string("\x1b\x64\x04\x1d\x56\x42\x03", 7));
+}
+
+TEST(TestPrint, TellsWhetherThePrinterAnswers) {
+  for (auto [status, answer] : {std::pair{"ok", "\"answered\""}, std::pair{"no-answer", "\"noAnswer\""}}) {
+    TestApp t;
+    till::CommandTable table;
+    register_device_commands(table);
+    VirtualPrinterRun printer(status);
+    auto reply = t.call(table, "test_print", printer_json(printer.config()));
+    EXPECT_TRUE(reply.ok) << reply.text;
+    EXPECT_EQ(reply.text, answer);
+    EXPECT_EQ(printer.job(1)["bytes"], 2029 + (std::string(status) == "ok" ? 3 : 3));
+  }
+}
+
+TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
+  TestApp t;
+  till::CommandTable table;
+  register_device_commands(table);
+  VirtualPrinterRun printer("ok");
+  auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()));
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, "null");
+  auto job = printer.job(1);
+  EXPECT_EQ(job["bytes"], 1745);
+  EXPECT_EQ(job["leadingZeros"], 1736);
+  EXPECT_EQ(job["drawerKicks"], 1);
+}
+
+TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
+  TestApp t;
+  till::CommandTable table;
+  register_device_commands(table);
+  for (const char* command : {"test_print", "open_cash_drawer"}) {
+    auto ble = t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");
+    EXPECT_FALSE(ble.ok);
+    EXPECT_EQ(ble.text, "BLE error: BLE transport must be opened via BleTransport::connect()");
+    auto missing = t.call(table, command, "{}");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.text, std::string("invalid args `printer` for command `") + command +
+                                "`: command " + command + " missing required key printer");
+  }
+}
+
+}  // namespace
+}  // namespace tivra::printing

@@ -1,0 +1,64 @@
+// The job history: the newest 50 print jobs in memory, each with an
+// identifier in the layout of a version-4 UUID, its times and its state, and
+// the event "print-job-update" with the whole job on every creation and
+// change. The command get_recent_print_jobs answers the list, newest first.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "lib/dispatcher.h"
+#include "printing/jobs/print_timing.h"
+#include "printing/printer_lock/async_mutex.h"
+#include "printing/records/print_job.h"
+
+namespace tivra::printing {
+
+inline constexpr std::size_t max_recent_jobs = 50;
+
+struct PrintJobManager {
+  till::App app;  // the handle of whoever first took the lock; events go through it
+  std::shared_ptr<const PrintTiming> timing;
+  std::vector<PrintJob> jobs;  // oldest first
+  std::uint64_t last_clock_ns = 0;  // the clock reading of the newest identifier
+  bool any_id = false;
+};
+
+// The managed state: empty until the first lock_job_manager.
+using PrintJobManagerState = AsyncLocked<std::optional<PrintJobManager>>;
+
+// Holds the state's mutex; through it a manager is always present.
+struct JobManagerGuard {
+  AsyncGuard lock;
+  PrintJobManager* manager = nullptr;
+  PrintJobManager* operator->() const { return manager; }
+};
+
+asio::awaitable<JobManagerGuard> lock_job_manager(till::App app, std::shared_ptr<PrintJobManagerState> state);
+
+// The identifier of a clock reading in nanoseconds since 1970: its low 32 bits
+// and two steps of PCG's 64-bit generator, in UUID layout.
+std::string print_job_id(std::uint64_t clock_ns);
+
+// Registers a job in state queued, announces it and answers its identifier.
+std::string create_print_job(PrintJobManager& manager, std::string description);
+// Moves the job to `state` and announces it; an unknown identifier is ignored.
+void set_print_job_state(PrintJobManager& manager, const std::string& id, PrintJobState state);
+// One change from outside the lock.
+asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state, const std::string& id,
+                                       const PrintJobState& new_state);
+
+std::vector<PrintJob> recent_print_jobs(const PrintJobManager& manager);
+std::string write_print_job_list(const std::vector<PrintJob>& jobs);
+
+// The job history of the application (registered at start-up, or made here
+// on first use when a test did not register one).
+std::shared_ptr<PrintJobManagerState> job_manager_state(const till::App& app);
+
+void register_job_history_commands(till::CommandTable& table);
+
+}  // namespace tivra::printing

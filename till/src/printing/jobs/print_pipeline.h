@@ -1,0 +1,41 @@
+// The job pipeline: gets the printer bytes of one document onto paper. It
+// records the job in the history, holds the printer for each attempt, sends
+// the job prefix and the bytes over a fresh connection, checks the printer
+// after a complete send, retries by kind of failure, and ends the job as
+// printed or failed with the reason in the cashier's words.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "printing/errors/printer_error.h"
+#include "printing/jobs/job_manager.h"
+#include "printing/records/printer_config.h"
+
+namespace tivra::printing {
+
+inline constexpr std::size_t job_chunk_bytes = 4096;
+inline constexpr std::uint32_t max_job_attempts = 4;
+
+// Everything one run needs; the caller keeps it alive until the run ends.
+struct PrintRun {
+  till::App app;
+  std::shared_ptr<PrintJobManagerState> jobs;
+  PrinterConfig printer;
+  std::vector<std::uint8_t> bytes;  // copies already repeated, no job prefix
+  std::string description;
+};
+
+// Nothing when the job printed, else the error that ended it. A run that
+// ends by an unexpected failure still leaves its job failed.
+asio::awaitable<std::optional<PrinterError>> run_print_job(PrintRun& run);
+
+// The copies a print command prints: 0 counts as 1, above 10 as 10.
+std::uint32_t bounded_copies(std::uint32_t copies);
+
+}  // namespace tivra::printing

@@ -1,0 +1,34 @@
+// Time as the print subsystem sees it: the wall clock that stamps jobs and
+// statuses, and the waits between attempts and monitor cycles. The default is
+// the real clock; tests register a PrintTiming as managed state with a fixed
+// clock, waits shrunk by `scale` and an observer of every wait asked for.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "lib/app.h"
+
+namespace tivra::printing {
+
+struct PrintTiming {
+  std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+  double scale = 1.0;  // real time spent per unit of nominal wait
+  // Told of every wait before it begins: what it is for and its nominal length.
+  std::function<void(std::string_view purpose, std::chrono::milliseconds)> on_wait;
+};
+
+// The timing registered in the application, or the real one.
+std::shared_ptr<const PrintTiming> print_timing(const till::App& app);
+
+// Waits `nominal` (scaled) on the calling task's executor.
+asio::awaitable<void> print_wait(std::shared_ptr<const PrintTiming> timing, std::string_view purpose,
+                                 std::chrono::milliseconds nominal);
+
+// The real duration of a nominal wait.
+std::chrono::nanoseconds scaled(const PrintTiming& timing, std::chrono::milliseconds nominal);
+
+}  // namespace tivra::printing

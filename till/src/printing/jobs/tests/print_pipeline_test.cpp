@@ -1,0 +1,197 @@
+#include "printing/jobs/print_pipeline.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "core/json_read.h"
+#include "lib/tests/fake_shell.h"
+#include "printing/jobs/retry_policy.h"
+#include "printing/jobs/tests/virtual_printer_run.h"
+
+namespace tivra::printing {
+namespace {
+
+using till::testing::TestApp;
+using testing::VirtualPrinterRun;
+
+// An application whose waits pass a thousand times faster and are noted.
+struct PipelineFixture {
+  TestApp t;
+  std::shared_ptr<PrintJobManagerState> jobs = std::make_shared<PrintJobManagerState>();
+  std::shared_ptr<PrintTiming> timing = std::make_shared<PrintTiming>();
+  std::mutex mutex;
+  std::vector<std::pair<std::string, long>> waits;
+  std::function<void(std::string_view)> on_wait_hook;
+
+  PipelineFixture() {
+    timing->scale = 0.001;
+    timing->on_wait = [this](std::string_view purpose, std::chrono::milliseconds ms) {
+      {
+        std::lock_guard l(mutex);
+        waits.emplace_back(std::string(purpose), static_cast<long>(ms.count()));
+      }
+      if (on_wait_hook) on_wait_hook(purpose);
+    };
+    t.app.manage(timing);
+    t.app.manage(jobs);
+  }
+
+  std::optional<PrinterError> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,
+                                    std::string description = "Label: Tea") {
+    PrintRun run{t.app, jobs, printer, std::move(bytes), std::move(description)};
+    return asio::co_spawn(t.app.async(), run_print_job(run), asio::use_future).get();
+  }
+
+  // The status (and attempt) of every job event, in order.
+  std::vector<std::string> states() const {
+    std::vector<std::string> out;
+    for (auto& e : t.shell->events()) {
+      if (e.name != "print-job-update") continue;
+      auto job = json::parse(e.payload);
+      std::string s = job.value()["state"]["status"];
+      if (s == "retrying") s += " " + std::to_string(int(job.value()["state"]["attempt"]));
+      out.push_back(s);
+    }
+    return out;
+  }
+  std::vector<long> retry_waits() {
+    std::lock_guard l(mutex);
+    std::vector<long> out;
+    for (auto& [purpose, ms] : waits)
+      if (purpose == "retry") out.push_back(ms);
+    return out;
+  }
+};
+
+std::vector<std::uint8_t> text_job(std::string_view text) {
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back('\n');
+  return bytes;
+}
+
+TEST(RetryPolicy, ByKindOfFailure) {
+  struct Case {
+    PrinterErrorKind kind;
+    RetryPolicy policy;
+    std::vector<long> waits;
+  };
+  const Case cases[] = {
+      {PrinterErrorKind::ConnectionFailed, {2000, 3, true}, {2000, 4000, 8000, 16000, 32000, 32000}},
+      {PrinterErrorKind::Io, {2000, 3, true}, {2000, 4000, 8000, 16000, 32000, 32000}},
+      {PrinterErrorKind::Timeout, {2000, 3, true}, {2000, 4000, 8000, 16000, 32000, 32000}},
+      {PrinterErrorKind::PrinterBusy, {5000, 2, false}, {5000, 5000, 5000, 5000, 5000, 5000}},
+      {PrinterErrorKind::StoppedMidJob, {0, 0, false}, {0, 0, 0, 0, 0, 0}},
+      {PrinterErrorKind::Config, {0, 0, false}, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto policy = retry_policy_for(PrinterError(c.kind, "x"));
+    EXPECT_EQ(policy, c.policy) << int(c.kind);
+    for (std::uint32_t i = 0; i < c.waits.size(); ++i) EXPECT_EQ(retry_wait(policy, i).count(), c.waits[i]);
+  }
+  EXPECT_EQ(bounded_copies(0), 1u);
+  EXPECT_EQ(bounded_copies(3), 3u);
+  EXPECT_EQ(bounded_copies(25), 10u);
+}
+
+TEST(PrintPipeline, SendsPrefixAndBytesThenChecksTheStatus) {
+  PipelineFixture f;
+  VirtualPrinterRun printer("ok");
+  EXPECT_FALSE(f.print(printer.config(), text_job("HELLO TILL")));
+  EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "verifyingStatus", "success"}));
+  auto job = printer.job(1);
+  ASSERT_TRUE(job.is_object());
+  EXPECT_EQ(job["leadingZeros"], 1736);
+  EXPECT_EQ(job["initialisations"], 1);
+  EXPECT_EQ(job["textLines"], nlohmann::json::array({"HELLO TILL"}));
+  EXPECT_EQ(job["statusRequests"], nlohmann::json::array({1, 2, 3, 4}));
+  EXPECT_EQ(job["bytes"], 1738 + 11 + 4 * 3);
+}
+
+TEST(PrintPipeline, RetriesAPrinterThatIsDownUntilItIsBack) {
+  PipelineFixture f;
+  std::uint16_t port;
+  {
+    VirtualPrinterRun probe("ok");
+    port = probe.port();
+  }
+  const auto out = std::filesystem::temp_directory_path() / ("tivra-vp-back-" + std::to_string(::getpid()));
+  std::unique_ptr<VirtualPrinterRun> back;
+  int retries = 0;
+  f.on_wait_hook = [&](std::string_view purpose) {
+    if (purpose == "retry" && ++retries == 2) back = std::make_unique<VirtualPrinterRun>("ok", port, out);
+  };
+  PrinterConfig config;
+  config.connectionType = ConnectionType::network;
+  config.address = "127.0.0.1:" + std::to_string(port);
+  EXPECT_FALSE(f.print(config, text_job("BACK AGAIN")));
+  EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "retrying 1", "sending", "retrying 2", "sending",
+                                                  "verifyingStatus", "success"}));
+  EXPECT_EQ(f.retry_waits(), (std::vector<long>{2000, 4000}));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->job(1)["textLines"], nlohmann::json::array({"BACK AGAIN"}));
+  std::filesystem::remove_all(out);
+}
+
+TEST(PrintPipeline, APrinterThatNeverAnswersFailsAfterFourAttempts) {
+  PipelineFixture f;
+  std::uint16_t port;
+  {
+    VirtualPrinterRun probe("ok");
+    port = probe.port();
+  }
+  PrinterConfig config;
+  config.connectionType = ConnectionType::network;
+  config.address = "127.0.0.1:" + std::to_string(port);
+  auto failed = f.print(config, text_job("NOBODY"));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(f.retry_waits(), (std::vector<long>{2000, 4000, 8000}));
+  EXPECT_EQ(f.states().back(), "failed");
+  EXPECT_EQ(f.states().size(), 1u + 4u + 3u + 1u);
+}
+
+TEST(PrintPipeline, PaperOutAfterSendingFailsWithoutRetry) {
+  PipelineFixture f;
+  VirtualPrinterRun printer("paper-out");
+  auto failed = f.print(printer.config(), text_job("NO PAPER"));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message(),
+            "The printer stopped partway through this job (the printer ran out of paper). Part of it may already be on "
+            "paper: check it, and reprint only if it did not finish.");
+  EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "verifyingStatus", "failed"}));
+  EXPECT_EQ(f.jobs->value->jobs.back().state.reason, failed->message());
+}
+
+TEST(PrintPipeline, APrinterThatClosesPartwayStopsTheJobWithoutRetry) {
+  PipelineFixture f;
+  VirtualPrinterRun printer("close-mid-job", 0, {}, 5000);
+  std::vector<std::uint8_t> big(400'000, 0x20);
+  auto failed = f.print(printer.config(), big);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->kind(), PrinterErrorKind::StoppedMidJob);
+  EXPECT_NE(failed->message().find(" of 401738 bytes"), std::string::npos) << failed->message();
+  EXPECT_TRUE(f.retry_waits().empty());
+}
+
+TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
+  for (bool same : {true, false}) {
+    PipelineFixture f;
+    std::atomic<int> active{0}, most{0};
+    f.on_wait_hook = [&](std::string_view purpose) {
+      if (purpose != "status-settle") return;  // the printer is held here
+      const int now = ++active;
+      most = std::max(most.load(), now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      --active;
+    };
+    VirtualPrinterRun a("ok"), b("ok");
+    auto first = std::async(std::launch::async, [&] { return f.print(a.config(), text_job("ONE")); });
+    auto second = std::async(std::launch::async, [&] { return f.print((same ? a : b).config(), text_job("TWO")); });
+    EXPECT_FALSE(first.get());
+    EXPECT_FALSE(second.get());
+    EXPECT_EQ(most.load(), same ? 1 : 2) << (same ? "one printer" : "two printers");
+  }
+}
+
+}  // namespace
+}  // namespace tivra::printing

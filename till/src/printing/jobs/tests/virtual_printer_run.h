@@ -1,0 +1,72 @@
+// A virtual printer served on its own thread for the length of a test, and
+// the job summaries it keeps.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unistd.h>
+
+#include "printer_server.h"
+#include "printing/records/printer_config.h"
+
+namespace tivra::printing::testing {
+
+class VirtualPrinterRun {
+ public:
+  // `port` 0 picks a free one; jobs go to a fresh folder unless `out` is given.
+  explicit VirtualPrinterRun(std::string status = "ok", std::uint16_t port = 0, std::filesystem::path out = {},
+                             std::size_t close_after = 4096) {
+    static int counter = 0;
+    out_ = out.empty() ? std::filesystem::temp_directory_path() /
+                             ("tivra-vp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))
+                       : out;
+    std::filesystem::create_directories(out_);
+    vprinter::ServerOptions options;
+    options.port = port;
+    options.out = out_;
+    options.status = std::move(status);
+    options.close_after = close_after;
+    server_ = std::make_unique<vprinter::PrinterServer>(options);
+    thread_ = std::thread([this] { server_->run(); });
+  }
+  ~VirtualPrinterRun() { stop(); }
+  void stop() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+
+  std::uint16_t port() const { return port_cache_ ? port_cache_ : (port_cache_ = server_->port()); }
+  const std::filesystem::path& out() const { return out_; }
+  PrinterConfig config(PaperWidth paper = PaperWidth::mm80) const {
+    PrinterConfig c;
+    c.connectionType = ConnectionType::network;
+    c.address = "127.0.0.1:" + std::to_string(port());
+    c.paperWidth = paper;
+    return c;
+  }
+  // The summary of job `number` (from 1), waiting up to 5 s for it to be saved.
+  nlohmann::json job(int number) const {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "job-%04d.json", number);
+    const auto path = out_ / stem;
+    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(path);
+    if (!in) return nullptr;
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+
+ private:
+  std::filesystem::path out_;
+  std::unique_ptr<vprinter::PrinterServer> server_;
+  std::thread thread_;
+  mutable std::uint16_t port_cache_ = 0;
+};
+
+}  // namespace tivra::printing::testing

@@ -1,0 +1,129 @@
+// The whole bridge as the start-up runs it: window "main" exists before the
+// setup step, its zoom reaches each page of "main" when it connects, events
+// reach only subscribed pages, a reload asked of the window reaches its
+// pages, replies of commands that finish on other threads arrive, and
+// SIGTERM ends the run with code 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <thread>
+
+#include "core/json_read.h"
+#include "platform/atomic_file.h"
+#include "shell/bridge.h"
+#include "shell/tests/bridge_test_client.h"
+
+namespace tivra::till::shell {
+namespace {
+
+class NoOtherTill : public SingleInstance {
+ public:
+  bool handed_over() const override { return false; }
+  void listen(std::function<void()>) override {}
+};
+
+struct Seen {
+  std::optional<std::string> zoom, listened, event, reload, task, refused;
+};
+
+// What a page of window "main" does, from a thread of its own.
+Seen page_session(std::uint16_t port, const std::string& token, App app, std::function<void()> reload_main) {
+  Seen seen;
+  testing::TestSocket socket(port);
+  socket.send_all(testing::websocket_request(port, "/__tivra/ipc?token=" + token,
+                                             fmt::format("Origin: http://127.0.0.1:{}\r\n", port)));
+  if (socket.read_answer().status != 101) return seen;
+  seen.zoom = socket.read_text_frame();
+  socket.send_text_frame(R"({"id":1,"cmd":"plugin:event|listen","args":{"event":"tivra://test"}})");
+  seen.listened = socket.read_text_frame();
+  (void)app.emit("tivra://not-listened", "1");
+  (void)app.emit("tivra://test", R"({"n":7})");
+  seen.event = socket.read_text_frame();
+  app.post_main(reload_main);
+  seen.reload = socket.read_text_frame();
+  socket.send_text_frame(R"({"id":2,"cmd":"later","args":{}})");
+  seen.task = socket.read_text_frame();
+  socket.send_text_frame("{not json");
+  seen.refused = socket.read_text_frame();
+  return seen;
+}
+
+TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-run-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  Options options;
+  options.mode = Options::Mode::bridge;
+  options.bridge_info_file = dir / "bridge.json";
+
+  CommandTable commands;
+  commands.add_task("later", [](App, Invoke) -> asio::awaitable<Answer> { co_return Answer::value("42"); });
+
+  Seen seen;
+  unsigned info_mode = 0;
+  std::thread page;
+  bool registered = false;
+  Hooks hooks;
+  hooks.register_state = [&](App&) { registered = true; };
+  hooks.setup = [&](App& app) -> Result<void> {
+    auto main = app.window("main");
+    if (!main) return error("no window main at setup");
+    if (auto zoomed = main->set_zoom(1.25); !zoomed) return zoomed;
+    struct stat mode {};
+    if (::stat(options.bridge_info_file->c_str(), &mode) == 0) info_mode = mode.st_mode & 0777;
+    auto text = platform::read_file(*options.bridge_info_file);
+    if (!text) return error(text.error());
+    auto info = json::parse(*text);
+    if (!info) return error(info.error());
+    const auto port = (*info)["port"].get<std::uint16_t>();
+    const auto token = (*info)["tokens"]["main"].get<std::string>();
+    page = std::thread([&seen, port, token, app] {
+      seen = page_session(port, token, app, [app] { (void)app.window("main")->eval("window.location.reload()"); });
+      ::kill(::getpid(), SIGTERM);
+    });
+    return {};
+  };
+
+  NoOtherTill instance;
+  auto runtime = std::make_shared<Runtime>(1, 1);
+  auto ran = run_bridge(options, runtime, commands, std::move(hooks), instance);
+  if (page.joinable()) page.join();
+  runtime->stop();
+
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(*ran, 0);
+  EXPECT_TRUE(registered);
+  EXPECT_EQ(seen.zoom, std::optional<std::string>(R"({"control":"zoom","factor":1.25})"));
+  ASSERT_TRUE(seen.listened);
+  EXPECT_NE(seen.listened->find(R"({"id":1,"ok":true,"value":)"), std::string::npos) << *seen.listened;
+  EXPECT_EQ(seen.event, std::optional<std::string>(R"({"event":"tivra://test","payload":{"n":7}})"));
+  EXPECT_EQ(seen.reload, std::optional<std::string>(R"({"control":"reload"})"));
+  EXPECT_EQ(seen.task, std::optional<std::string>(R"({"id":2,"ok":true,"value":42})"));
+  ASSERT_TRUE(seen.refused);
+  EXPECT_NE(seen.refused->find(R"({"id":null,"ok":false,"error":"the message is not JSON)"), std::string::npos)
+      << *seen.refused;
+
+  EXPECT_EQ(info_mode, 0600u);
+  // Its tokens died with the bridge, and so did the file.
+  EXPECT_FALSE(std::filesystem::exists(*options.bridge_info_file));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BridgeRun, AFailedSetupEndsWithCode101) {
+  Hooks hooks;
+  hooks.setup = [](App&) -> Result<void> { return error("failed to resolve app data directory: none"); };
+  NoOtherTill instance;
+  auto runtime = std::make_shared<Runtime>(1, 1);
+  Options options;
+  options.mode = Options::Mode::bridge;
+  auto ran = run_bridge(options, runtime, CommandTable{}, std::move(hooks), instance);
+  runtime->stop();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(*ran, 101);
+}
+
+}  // namespace
+}  // namespace tivra::till::shell

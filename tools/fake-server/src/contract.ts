@@ -1,0 +1,138 @@
+// The procedures the page calls, as the page sees them: names, inputs and
+// answers. Types only, so the page can `import type` them without pulling any
+// server code into its bundle.
+
+export type SessionKind = "terminal" | "web";
+export type RegisterStatus = "active" | "inactive" | "maintenance";
+export type BusinessMode = "test" | "live";
+
+export interface AuthUser {
+  id: string;
+  email: string;
+  name: string;
+  role: string;
+  roleName: string;
+  permissions: string[];
+  vertical: string | null;
+  hasPin?: boolean;
+}
+
+export interface SignedIn {
+  accessToken: string;
+  refreshToken: string;
+  user: AuthUser;
+  permissions: string[];
+  /** Only in the answers of PIN sign-ins. */
+  pinVersion?: number;
+}
+
+export interface NewPasswordRequired {
+  status: "new_password_required";
+  challengeSession: string;
+}
+
+export interface SelectBusiness {
+  status: "select_business";
+  businesses: { id: string; name: string; roleSlug: string }[];
+}
+
+export interface Tile {
+  id: string;
+  name: string;
+  pinLength?: number;
+  removable: boolean;
+}
+
+export interface Register {
+  id: string;
+  name: string;
+  status: RegisterStatus;
+  locationName: string;
+}
+
+export interface Shift {
+  id: string;
+  registerId: string;
+  openedBy: string;
+  openedByName: string;
+  openedAt: Date;
+}
+
+export interface PairedTerminal {
+  terminalId: string;
+  terminalSecret: string;
+  businessId: string;
+  businessName: string;
+  registerId: string | null;
+}
+
+export interface RenewedTokens {
+  accessToken: string;
+  refreshToken: string;
+}
+
+/** `data` of a failed call, as the page reads it. */
+export interface ServerErrorData {
+  code: string;
+  httpStatus: number;
+  path?: string;
+  domainCode?: string;
+  domainParams?: Record<string, unknown>;
+}
+
+/** One entry of every procedure: its kind, what it takes and what it answers. */
+export interface Procedures {
+  "auth.me": { kind: "query"; input: void; output: AuthUser };
+  "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
+  "auth.refreshPosToken": { kind: "mutation"; input: { refreshToken: string }; output: RenewedTokens };
+  "auth.refreshWebToken": {
+    kind: "mutation";
+    input: { refreshToken: string; businessId: string };
+    output: RenewedTokens;
+  };
+  "auth.posTerminalUsers": { kind: "query"; input: void; output: Tile[] };
+  "auth.posTerminalForgetTile": { kind: "mutation"; input: { accountId: string }; output: { success: true } };
+  "auth.posTerminalPinLogin": { kind: "mutation"; input: { accountId: string; pin: string }; output: SignedIn };
+  "auth.posTerminalPinLoginByEmail": {
+    kind: "mutation";
+    input: { email: string; pin: string; remember?: boolean };
+    output: SignedIn;
+  };
+  "auth.posTerminalLogin": {
+    kind: "mutation";
+    input: { email: string; password: string };
+    output: SignedIn | NewPasswordRequired;
+  };
+  "auth.webLogin": {
+    kind: "mutation";
+    input: { email: string; password: string; businessId?: string };
+    output: SignedIn | NewPasswordRequired | SelectBusiness;
+  };
+  "auth.completeNewPassword": {
+    kind: "mutation";
+    input: { email: string; newPassword: string; challengeSession: string };
+    output: { success: true };
+  };
+  "auth.posTerminalVerifierStanding": {
+    kind: "query";
+    input: { accountId: string };
+    output: { active: boolean; pinVersion: number | null };
+  };
+  "pos.register.list": { kind: "query"; input: void; output: Register[] };
+  "pos.shifts.getCurrent": { kind: "query"; input: { registerId: string }; output: Shift | null };
+  "pos.terminals.redeemPairingCode": {
+    kind: "mutation";
+    input: { code: string; platform: string };
+    output: PairedTerminal;
+  };
+  "pos.terminals.unpairSelf": { kind: "mutation"; input: void; output: { success: true } };
+  "business.mode": { kind: "query"; input: void; output: { mode: BusinessMode } };
+  "module.enabled": { kind: "query"; input: void; output: string[] };
+}
+
+export type ProcedureName = keyof Procedures;
+export type ProcedureInput<P extends ProcedureName> = Procedures[P]["input"];
+export type ProcedureOutput<P extends ProcedureName> = Procedures[P]["output"];
+
+/** The router itself, for `createTRPCClient<AppRouter>`. */
+export type { AppRouter } from "./router.js";

@@ -1,0 +1,343 @@
+// The procedures the page calls, on the batched typed interface: sign-in,
+// session renewal, pairing, registers, shifts, modules and business mode.
+// Every call first passes the terminal check and the scripted answers.
+import { initTRPC, TRPCError } from "@trpc/server";
+import superjson from "superjson";
+import { z } from "zod";
+import type {
+  AuthUser, NewPasswordRequired, PairedTerminal, SelectBusiness, Shift, SignedIn, Tile,
+} from "./contract.js";
+import type { Knobs, Script, ScriptedError } from "./knobs.js";
+import { attemptLimit, type Person, type Session, type Store, type Terminal } from "./store.js";
+import { hashSecret, randomToken, secretMatches } from "./secrets.js";
+
+export interface Context {
+  store: Store;
+  knobs: Knobs;
+  /** The terminal whose credentials came with the request. */
+  terminal: Terminal | null;
+  /** Credentials came but name no terminal this server knows (or one a knob refuses). */
+  terminalRefused: boolean;
+  session: Session | null;
+  signal: AbortSignal;
+}
+
+/** Carries a domain code from a thrown error into the error's `data`. */
+export class DomainCause extends Error {
+  constructor(message: string, readonly domainCode?: string, readonly domainParams?: Record<string, unknown>) {
+    super(message);
+  }
+}
+
+const t = initTRPC.context<Context>().create({
+  transformer: superjson,
+  isDev: false,
+  errorFormatter({ shape, error }) {
+    const cause = error.cause;
+    if (!(cause instanceof DomainCause) || cause.domainCode === undefined) return shape;
+    return { ...shape, data: { ...shape.data, domainCode: cause.domainCode, domainParams: cause.domainParams ?? {} } };
+  },
+});
+
+export const terminalRefusedText = "Terminal authentication failed: this terminal is not recognised by the server.";
+
+function fail(code: ScriptedError["code"], message: string, domainCode?: string, domainParams?: Record<string, unknown>): never {
+  throw new TRPCError({ code, message, cause: new DomainCause(message, domainCode, domainParams) });
+}
+
+function sleep(ms: number, signal: AbortSignal): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, ms);
+    signal.addEventListener("abort", () => { clearTimeout(timer); resolve(); }, { once: true });
+  });
+}
+
+const checked = t.procedure
+  .use(({ ctx, next }) => {
+    if (ctx.terminalRefused) fail("UNAUTHORIZED", terminalRefusedText);
+    return next();
+  })
+  .use(async ({ ctx, path, next }) => {
+    const script = ctx.knobs.takeScript(path);
+    if (!script) return next();
+    if (script.delayMs > 0) await sleep(script.delayMs, ctx.signal);
+    if (script.error) {
+      const e = script.error;
+      fail(e.code, e.message, e.domainCode, e.domainParams);
+    }
+    if (!Object.hasOwn(script, "result")) return next();
+    // A scripted answer stands in for the resolver, as the resolver's own result would.
+    return { ok: true, data: script.result, ctx: ctx, marker: undefined } as unknown as ReturnType<typeof next>;
+  });
+
+const signedIn = checked.use(({ ctx, next }) => {
+  if (!ctx.session) fail("UNAUTHORIZED", "Sign in to continue.");
+  return next({ ctx: { session: ctx.session } });
+});
+
+const onTerminal = checked.use(({ ctx, next }) => {
+  if (!ctx.terminal) fail("UNAUTHORIZED", "This needs a paired terminal.");
+  return next({ ctx: { terminal: ctx.terminal } });
+});
+
+function personOf(ctx: { store: Store; session: Session }): Person {
+  const person = ctx.store.people.get(ctx.session.personId);
+  if (!person || !person.active) fail("UNAUTHORIZED", "This account is no longer active.");
+  return person;
+}
+
+function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
+  const session = store.openSession(person, businessId, terminal?.id ?? null);
+  const user: AuthUser = store.userOf(person, businessId);
+  const answer: SignedIn = {
+    accessToken: store.accessToken(session), refreshToken: session.refreshToken, user, permissions: user.permissions,
+  };
+  if (withPin) answer.pinVersion = person.pinVersion;
+  return answer;
+}
+
+/** Counts a wrong PIN and refuses once the account has had too many. */
+function checkPin(store: Store, person: Person | undefined, pin: string, refusal: string): Person {
+  const key = person?.id ?? "unknown";
+  if ((store.failedPins.get(key) ?? 0) >= attemptLimit) fail("TOO_MANY_REQUESTS", "Too many attempts. Try again later.");
+  if (person?.pinHash && person.active && secretMatches(person.pinHash, pin)) {
+    store.failedPins.delete(key);
+    return person;
+  }
+  store.failedPins.set(key, (store.failedPins.get(key) ?? 0) + 1);
+  fail("UNAUTHORIZED", refusal);
+}
+
+function passwordSignIn(
+  store: Store, email: string, password: string, businessId: string, terminal: Terminal | null,
+): SignedIn | NewPasswordRequired {
+  const person = store.personByEmail(email);
+  if (!person || !person.active || !secretMatches(person.passwordHash, password) || !store.belongsTo(person, businessId)) {
+    fail("UNAUTHORIZED", "Invalid email or password");
+  }
+  if (person.mustChangePassword) {
+    const challengeSession = randomToken(24);
+    store.challenges.set(challengeSession, person.id);
+    return { status: "new_password_required", challengeSession };
+  }
+  return signIn(store, person, businessId, terminal, false);
+}
+
+function tilesOf(store: Store, terminal: Terminal): Tile[] {
+  return [...store.people.values()]
+    .filter((p) => p.active && p.pinHash && store.belongsTo(p, terminal.businessId))
+    .filter((p) => (p.tile === "fixed" || p.tile === "remembered" || terminal.remembered.has(p.id)) && !terminal.forgotten.has(p.id))
+    .map((p) => ({
+      id: p.id, name: p.name, pinLength: p.pinLength ?? undefined,
+      removable: p.tile === "remembered" || terminal.remembered.has(p.id),
+    }));
+}
+
+const authRouter = {
+  me: signedIn.query(({ ctx }) => ctx.store.userOf(personOf(ctx), ctx.session.businessId)),
+
+  logout: signedIn.input(z.object({ registerId: z.string().optional() }).optional()).mutation(({ ctx }) => {
+    ctx.store.sessions.delete(ctx.session.id);
+    return { success: true as const };
+  }),
+
+  refreshPosToken: onTerminal.input(z.object({ refreshToken: z.string() })).mutation(({ ctx, input }) => {
+    const session = ctx.store.sessionOfRefreshToken(input.refreshToken);
+    if (!session || session.kind !== "terminal" || session.terminalId !== ctx.terminal.id) {
+      fail("UNAUTHORIZED", "The session has ended. Sign in again.");
+    }
+    return ctx.store.renew(session);
+  }),
+
+  refreshWebToken: checked
+    .input(z.object({ refreshToken: z.string(), businessId: z.string() }))
+    .mutation(({ ctx, input }) => {
+      const session = ctx.store.sessionOfRefreshToken(input.refreshToken);
+      if (!session || session.kind !== "web" || session.businessId !== input.businessId) {
+        fail("UNAUTHORIZED", "The session has ended. Sign in again.");
+      }
+      return ctx.store.renew(session);
+    }),
+
+  posTerminalUsers: onTerminal.query(({ ctx }) => tilesOf(ctx.store, ctx.terminal)),
+
+  posTerminalForgetTile: onTerminal.input(z.object({ accountId: z.string() })).mutation(({ ctx, input }) => {
+    const tile = tilesOf(ctx.store, ctx.terminal).find((x) => x.id === input.accountId);
+    if (!tile) fail("NOT_FOUND", "That person is not on this till's sign-in screen.");
+    if (!tile.removable) fail("BAD_REQUEST", "An administrator put this person on this till; only they can take them off.");
+    ctx.terminal.remembered.delete(tile.id);
+    ctx.terminal.forgotten.add(tile.id);
+    return { success: true as const };
+  }),
+
+  posTerminalPinLogin: onTerminal
+    .input(z.object({ accountId: z.string(), pin: z.string() }))
+    .mutation(({ ctx, input }) => {
+      const person = ctx.store.people.get(input.accountId);
+      const known = person && ctx.store.belongsTo(person, ctx.terminal.businessId) ? person : undefined;
+      const ok = checkPin(ctx.store, known, input.pin, "Wrong PIN");
+      return signIn(ctx.store, ok, ctx.terminal.businessId, ctx.terminal, true);
+    }),
+
+  posTerminalPinLoginByEmail: onTerminal
+    .input(z.object({ email: z.string(), pin: z.string(), remember: z.boolean().optional() }))
+    .mutation(({ ctx, input }) => {
+      const person = ctx.store.personByEmail(input.email);
+      const known = person && ctx.store.belongsTo(person, ctx.terminal.businessId) ? person : undefined;
+      const ok = checkPin(ctx.store, known, input.pin, "That email and PIN did not sign you in.");
+      if (input.remember) {
+        ctx.terminal.forgotten.delete(ok.id);
+        ctx.terminal.remembered.add(ok.id);
+      }
+      return signIn(ctx.store, ok, ctx.terminal.businessId, ctx.terminal, true);
+    }),
+
+  posTerminalLogin: onTerminal
+    .input(z.object({ email: z.string(), password: z.string() }))
+    .mutation(({ ctx, input }) => passwordSignIn(ctx.store, input.email, input.password, ctx.terminal.businessId, ctx.terminal)),
+
+  webLogin: checked
+    .input(z.object({ email: z.string(), password: z.string(), businessId: z.string().optional() }))
+    .mutation(({ ctx, input }): SignedIn | NewPasswordRequired | SelectBusiness => {
+      const store = ctx.store;
+      const person = store.personByEmail(input.email);
+      const home = store.home;
+      if (input.businessId === undefined && person?.alsoIn?.length && secretMatches(person.passwordHash, input.password)) {
+        const businesses = [
+          { id: home.id, name: home.name, roleSlug: person.role },
+          ...person.alsoIn.map((b) => ({ id: b.businessId, name: store.business(b.businessId)?.name ?? b.businessId, roleSlug: b.roleSlug })),
+        ];
+        return { status: "select_business", businesses };
+      }
+      return passwordSignIn(store, input.email, input.password, input.businessId ?? home.id, null);
+    }),
+
+  completeNewPassword: checked
+    .input(z.object({ email: z.string(), newPassword: z.string(), challengeSession: z.string() }))
+    .mutation(({ ctx, input }) => {
+      const personId = ctx.store.challenges.get(input.challengeSession);
+      const person = personId ? ctx.store.people.get(personId) : undefined;
+      if (!person || person.email.toLowerCase() !== input.email.trim().toLowerCase()) {
+        fail("UNAUTHORIZED", "This password reset has expired. Sign in again with the temporary password.");
+      }
+      if (input.newPassword.length < 8) fail("BAD_REQUEST", "Password must be at least 8 characters");
+      if (secretMatches(person.passwordHash, input.newPassword)) {
+        fail("BAD_REQUEST", "Choose a password different from the temporary one");
+      }
+      ctx.store.challenges.delete(input.challengeSession);
+      person.passwordHash = hashSecret(input.newPassword);
+      person.mustChangePassword = false;
+      return { success: true as const };
+    }),
+
+  posTerminalVerifierStanding: onTerminal.input(z.object({ accountId: z.string() })).query(({ ctx, input }) => {
+    const person = ctx.store.people.get(input.accountId);
+    if (!person || !ctx.store.belongsTo(person, ctx.terminal.businessId)) return { active: false, pinVersion: null };
+    return { active: person.active, pinVersion: person.pinHash ? person.pinVersion : null };
+  }),
+};
+
+function shiftOn(store: Store, registerId: string): Shift | null {
+  const open = store.fixtures.openShifts.find((s) => s.registerId === registerId);
+  if (!open) return null;
+  const opener = store.people.get(open.openedBy);
+  return {
+    id: open.id, registerId, openedBy: open.openedBy, openedByName: opener?.name ?? "",
+    openedAt: new Date(open.openedAt),
+  };
+}
+
+/** Normalises a typed pairing code the way the till does, so both agree on what was meant. */
+function normaliseCode(code: string): string {
+  return code.replace(/[\s-]/g, "").toUpperCase();
+}
+
+const posRouter = {
+  register: {
+    list: signedIn.query(({ ctx }) => ctx.store.registers(ctx.session.businessId)),
+  },
+  shifts: {
+    getCurrent: signedIn.input(z.object({ registerId: z.string() })).query(({ ctx, input }) => {
+      if (!ctx.store.registers(ctx.session.businessId).some((r) => r.id === input.registerId)) {
+        fail("NOT_FOUND", "That register does not exist in this business.");
+      }
+      return shiftOn(ctx.store, input.registerId);
+    }),
+  },
+  terminals: {
+    redeemPairingCode: checked
+      .input(z.object({ code: z.string(), platform: z.string() }))
+      .mutation(({ ctx, input }): PairedTerminal => {
+        const store = ctx.store;
+        if (store.failedCodes >= attemptLimit) fail("TOO_MANY_REQUESTS", "Too many attempts. Wait a minute, then try again.");
+        const entry = store.pairingCodes.get(normaliseCode(input.code));
+        if (!entry) {
+          store.failedCodes += 1;
+          fail("BAD_REQUEST", "Pairing code expired or invalid");
+        }
+        if (entry.uses !== null && --entry.uses <= 0) store.pairingCodes.delete(normaliseCode(input.code));
+        const { terminal, secret } = store.pair(entry.businessId, entry.registerId, input.platform);
+        const business = store.business(entry.businessId);
+        return {
+          terminalId: terminal.id, terminalSecret: secret, businessId: entry.businessId,
+          businessName: business?.name ?? "", registerId: entry.registerId,
+        };
+      }),
+    unpairSelf: onTerminal.mutation(({ ctx }) => {
+      ctx.store.terminals.delete(ctx.terminal.id);
+      for (const [id, s] of ctx.store.sessions) if (s.terminalId === ctx.terminal.id) ctx.store.sessions.delete(id);
+      return { success: true as const };
+    }),
+  },
+};
+
+const procedures = {
+  auth: authRouter,
+  pos: posRouter,
+  business: {
+    mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
+  },
+  module: {
+    enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),
+  },
+};
+
+export const appRouter = t.router(procedures);
+
+export type AppRouter = typeof appRouter;
+
+/** Whether a dotted name is, or lies inside, a procedure the router has. */
+function clashes(name: string): boolean {
+  const record = appRouter._def.procedures as Record<string, unknown>;
+  return Object.keys(record).some((p) => p === name || p.startsWith(`${name}.`) || name.startsWith(`${p}.`));
+}
+
+export function isBuiltIn(name: string): boolean {
+  return Object.hasOwn(appRouter._def.procedures, name);
+}
+
+export function scriptClashes(name: string): boolean {
+  return !isBuiltIn(name) && clashes(name);
+}
+
+/**
+ * The router to serve: the built-in procedures plus one stand-in for each
+ * scripted name the server does not have, so later screens can be driven
+ * before their procedures exist here.
+ */
+export function routerWith(scripts: Script[]): typeof appRouter {
+  const extra = scripts.filter((s) => !isBuiltIn(s.procedure) && !scriptClashes(s.procedure));
+  if (extra.length === 0) return appRouter;
+  const noAnswer = (path: string) => () => fail("NOT_FOUND", `No procedure on path "${path}"`);
+  type Node = Record<string, unknown>;
+  // Copies only the branches a stand-in goes into, so the built-in record stays as it is.
+  const nested: Node = { ...procedures };
+  for (const s of extra) {
+    const parts = s.procedure.split(".");
+    let node = nested;
+    for (const part of parts.slice(0, -1)) node = node[part] = { ...((node[part] as Node | undefined) ?? {}) };
+    const leaf = parts[parts.length - 1]!;
+    node[leaf] = s.kind === "mutation" ? checked.mutation(noAnswer(s.procedure)) : checked.query(noAnswer(s.procedure));
+  }
+  return t.router(nested as never) as unknown as typeof appRouter;
+}

@@ -1,0 +1,42 @@
+// The business's two currencies and its time zone, as formatting uses them.
+// The session and the till's cached settings fill these in; until then the
+// defaults hold.
+import { create } from "zustand";
+
+export interface CurrencyConfig {
+  primary: string;
+  secondary: string | null;
+  primaryLocale: string;
+  secondaryLocale: string;
+  primaryDecimals: number;
+  secondaryDecimals: number;
+}
+
+export const DEFAULT_CURRENCY_CONFIG: CurrencyConfig = {
+  primary: "USD",
+  secondary: "LBP",
+  primaryLocale: "en-US",
+  secondaryLocale: "en-US",
+  primaryDecimals: 2,
+  secondaryDecimals: 0,
+};
+
+export const DEFAULT_TIME_ZONE = "Asia/Beirut";
+
+interface BusinessFormatState {
+  currency: CurrencyConfig;
+  timeZone: string;
+}
+
+export const useBusinessFormat = create<BusinessFormatState>(() => ({
+  currency: DEFAULT_CURRENCY_CONFIG,
+  timeZone: DEFAULT_TIME_ZONE,
+}));
+
+export function setCurrencyConfig(currency: CurrencyConfig): void {
+  useBusinessFormat.setState({ currency });
+}
+
+export function setBusinessTimeZone(timeZone: string | null | undefined): void {
+  useBusinessFormat.setState({ timeZone: timeZone || DEFAULT_TIME_ZONE });
+}
