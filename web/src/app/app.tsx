@@ -1,12 +1,13 @@
 // The application as rendered into #root: the providers that wrap every
 // screen, then the router.
 import { MantineProvider } from "@mantine/core";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { type QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { I18nextProvider } from "react-i18next";
 import { i18n } from "../i18n";
 import { useTheme } from "../theme/theme-store";
 import { createAppRouter } from "./router";
+import { createQueryClient as createServerQueryClient, followConnectivity } from "../server/query-client";
 
 export function App({ queryClient, router }: { queryClient: QueryClient; router: ReturnType<typeof createAppRouter> }) {
   // Re-read on each theme change; the document's class is already applied.
@@ -26,5 +27,6 @@ export function App({ queryClient, router }: { queryClient: QueryClient; router:
 }
 
 export function createQueryClient(): QueryClient {
-  return new QueryClient();
+  followConnectivity();
+  return createServerQueryClient();
 }

@@ -2,6 +2,7 @@
 // child routes of `rootRoute`, each page loaded on demand through lazyPage
 // (never the router's own lazy component, which has a reload rule of its own).
 import { createRootRoute, createRouter, Outlet } from "@tanstack/react-router";
+import { buildRouteTree } from "../navigation/route-tree";
 import { RootLayout } from "./root-layout";
 
 export const rootRoute = createRootRoute({
@@ -16,7 +17,7 @@ export const rootRoute = createRootRoute({
 
 export function createAppRouter() {
   return createRouter({
-    routeTree: rootRoute,
+    routeTree: buildRouteTree(rootRoute),
     // Start loading a page when the person points at or focuses its link.
     defaultPreload: "intent",
   });

@@ -64,3 +64,5 @@ export function readUpdateHeader(answer: { status: number; headers: Pick<Headers
     useUpdateRequirement.setState({ requirement: null, refused: false });
   }
 }
+
+export const updateRequirementStore = useUpdateRequirement;

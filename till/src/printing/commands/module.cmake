@@ -5,7 +5,7 @@ add_library(tivra_printing_commands STATIC
   ${CMAKE_CURRENT_LIST_DIR}/device_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_commands.cpp)
 target_include_directories(tivra_printing_commands PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_commands PUBLIC tivra_printing_jobs tivra_printing_status tivra_printing_lock
+target_link_libraries(tivra_printing_commands PUBLIC tivra_printing_document_html tivra_printing_jobs tivra_printing_status tivra_printing_lock
   tivra_printing_escpos tivra_printing_layouts tivra_printing_logo tivra_printing_raster tivra_printing_renderer
   tivra_printing_transport tivra_printing_records tivra_till_lib)
 target_link_libraries(tivra_till PUBLIC tivra_printing_commands)

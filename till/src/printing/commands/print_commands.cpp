@@ -7,12 +7,14 @@
 #include "lib/args.h"
 #include "printing/commands/device_commands.h"
 #include "printing/commands/status_monitor.h"
+#include "printing/document_html/html_print.h"
 #include "printing/escpos/receipt_stream.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/jobs/print_pipeline.h"
 #include "printing/layouts/ticket_layouts.h"
 #include "printing/logo/logo_cache.h"
 #include "printing/raster/raster_bands.h"
+#include "printing/renderer/render_document.h"
 #include "printing/records/kitchen_ticket.h"
 #include "printing/records/label.h"
 #include "printing/records/receipt.h"
@@ -162,6 +164,7 @@ void register_print_commands(till::CommandTable& table) {
   register_job_history_commands(table);
   register_status_commands(table);
   register_device_commands(table);
+  register_html_print_commands(table);
 }
 
 }  // namespace tivra::printing

@@ -34,15 +34,9 @@ PrinterResult<Transport> open_usb(const PrinterConfig& config) {
     if (auto* e = std::get_if<PrinterError>(&handle)) return *e;
     return Transport(UsbPrintTransport{std::move(std::get<UsbPrintHandle>(handle))});
   }
-  auto parsed = parse_usb_address(config.address);
-  if (auto* e = std::get_if<PrinterError>(&parsed)) return *e;
-  const auto& usb = std::get<UsbAddress>(parsed);
-  auto listed = enumerate_usb_devices();
-  if (auto* e = std::get_if<PrinterError>(&listed)) return *e;
-  const auto& devices = std::get<std::vector<UsbDeviceRecord>>(listed);
-  std::vector<AttachedUsbDevice> attached;
-  for (const auto& d : devices) attached.push_back(d.info);
-  const UsbSelection chosen = select_usb_device(usb.vendor_id, usb.product_id, usb.serial, attached);
+  auto found = choose_usb_device(config.address);
+  if (auto* e = std::get_if<PrinterError>(&found)) return *e;
+  const auto& [devices, chosen, usb] = std::get<ChosenUsbDevice>(found);
   if (chosen.kind == UsbSelection::Kind::NotFound) return PrinterError::not_found(chosen.message);
   const auto& device = devices[chosen.index];
   if (chosen.kind == UsbSelection::Kind::SoleMismatch) {

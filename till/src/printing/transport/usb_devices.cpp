@@ -118,18 +118,26 @@ PrinterResult<std::vector<UsbDeviceRecord>> enumerate_usb_devices() {
 
 bool uses_usbprint_driver(const UsbDeviceRecord& device) { return device.driver && iequals(*device.driver, "usblp"); }
 
-PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_view address) {
+PrinterResult<ChosenUsbDevice> choose_usb_device(std::string_view address) {
   auto parsed = parse_usb_address(address);
   if (auto* e = std::get_if<PrinterError>(&parsed)) return *e;
   const auto& usb = std::get<UsbAddress>(parsed);
   auto listed = enumerate_usb_devices();
   if (auto* e = std::get_if<PrinterError>(&listed)) return *e;
-  const auto& devices = std::get<std::vector<UsbDeviceRecord>>(listed);
+  ChosenUsbDevice out{std::move(std::get<std::vector<UsbDeviceRecord>>(listed)), {}, usb};
   std::vector<AttachedUsbDevice> attached;
-  for (const auto& d : devices) attached.push_back(d.info);
-  const UsbSelection chosen = select_usb_device(usb.vendor_id, usb.product_id, usb.serial, attached);
-  if (chosen.kind == UsbSelection::Kind::NotFound) return std::optional<std::string>{};
-  const auto& device = devices[chosen.index];
+  for (const auto& d : out.devices) attached.push_back(d.info);
+  out.selection = select_usb_device(usb.vendor_id, usb.product_id, usb.serial, attached);
+  return out;
+}
+
+PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_view address) {
+  auto chosen = choose_usb_device(address);
+  if (auto* e = std::get_if<PrinterError>(&chosen)) return *e;
+  const auto& c = std::get<ChosenUsbDevice>(chosen);
+  // Not found here: the libusb path reports it with the same words.
+  if (c.selection.kind == UsbSelection::Kind::NotFound) return std::optional<std::string>{};
+  const auto& device = c.devices[c.selection.index];
   if (!uses_usbprint_driver(device) || !device.lp_device) return std::optional<std::string>{};
   return device.lp_device;
 }

@@ -45,6 +45,14 @@ PrinterResult<std::vector<UsbDeviceRecord>> enumerate_usb_devices();
 // driver ("usblp", in any letter case).
 bool uses_usbprint_driver(const UsbDeviceRecord& device);
 
+// The attached devices and the choice among them of the configured address.
+struct ChosenUsbDevice {
+  std::vector<UsbDeviceRecord> devices;
+  UsbSelection selection;
+  UsbAddress address;
+};
+PrinterResult<ChosenUsbDevice> choose_usb_device(std::string_view address);
+
 // The usblp device file of the configured address: an error, nothing (the
 // device is to be opened through libusb), or the path.
 PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_view address);

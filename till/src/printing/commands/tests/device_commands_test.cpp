@@ -1,5 +1,6 @@
 #include "printing/commands/device_commands.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib/tests/fake_shell.h"
@@ -43,7 +44,7 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
     auto reply = t.call(table, "test_print", printer_json(printer.config()));
     EXPECT_TRUE(reply.ok) << reply.text;
     EXPECT_EQ(reply.text, answer);
-    EXPECT_EQ(printer.job(1)["bytes"], 2029 + (std::string(status) == "ok" ? 3 : 3));
+    EXPECT_EQ(printer.job(1)["bytes"], 2029 + 3);  // the page job, then DLE EOT 1
   }
 }
 

@@ -1,1 +1,119 @@
-// filled in below
+#include "printing/commands/print_commands.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "lib/tests/fake_shell.h"
+#include "printing/jobs/job_manager.h"
+#include "printing/jobs/print_timing.h"
+#include "printing/jobs/tests/virtual_printer_run.h"
+#include "printing/logo/logo_cache.h"
+
+namespace tivra::printing {
+namespace {
+
+using testing::VirtualPrinterRun;
+using till::testing::TestApp;
+
+std::shared_ptr<FontState> shared_fonts() {
+  static std::shared_ptr<FontState> fonts = [] {
+    ::setenv("FONTCONFIG_FILE", TIVRA_TEST_FONTCONFIG, 1);
+    return std::shared_ptr<FontState>(new_font_state());
+  }();
+  return fonts;
+}
+
+struct CommandFixture {
+  TestApp t;
+  till::CommandTable table;
+  std::shared_ptr<PrintJobManagerState> jobs = std::make_shared<PrintJobManagerState>();
+  CommandFixture() {
+    auto timing = std::make_shared<PrintTiming>();
+    timing->scale = 0.001;
+    t.app.manage(timing);
+    t.app.manage(jobs);
+    t.app.manage(shared_fonts());
+    auto cache = std::make_shared<LogoCache>();
+    cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
+    t.app.manage(cache);
+    register_document_print_commands(table);
+  }
+  std::string printer(const VirtualPrinterRun& p, int copies) const {
+    return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",
+                       p.config().address, copies);
+  }
+  std::string description() const { return jobs->value ? jobs->value->jobs.back().description : ""; }
+};
+
+TEST(PrintLabel, CopiesInOneJobEachWithBarcodeAndCut) {
+  CommandFixture f;
+  VirtualPrinterRun printer("ok");
+  auto reply = f.t.call(f.table, "print_label",
+                        R"({"label":{"name":"Tea","code":"4006381333931","price":"2.50"},)" + f.printer(printer, 3) + "}",
+                        "main", std::chrono::seconds(30));
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, "null");
+  auto job = printer.job(1);
+  EXPECT_EQ(job["cuts"], 3);
+  EXPECT_EQ(job["barcodes"].size(), 3u);
+  EXPECT_EQ(f.description(), "Label: Tea");
+}
+
+TEST(PrintKitchenTicket, CopiesAreBoundedAndTheJobIsNamed) {
+  CommandFixture f;
+  VirtualPrinterRun printer("ok");
+  auto reply = f.t.call(f.table, "print_kitchen_ticket",
+                        R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[]},)" + f.printer(printer, 25) + "}", "main",
+                        std::chrono::seconds(30));
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(printer.job(1)["cuts"], 10);
+  EXPECT_EQ(f.description(), "Kitchen ticket: 42");
+}
+
+TEST(PrintReceipt, NeedsALocaleAndPrintsEveryCopyWithItsCut) {
+  CommandFixture f;
+  VirtualPrinterRun printer("ok");
+  const std::string receipt = R"("receipt":{"transactionNumber":"A-17","date":"2026-12-15 09:30","items":[],"subtotal":"0.00","total":"0.00"},"template":{"paperWidth":"80mm"},)";
+  auto without_locale = f.t.call(f.table, "print_receipt", "{" + receipt + f.printer(printer, 1) + "}");
+  EXPECT_FALSE(without_locale.ok);
+  EXPECT_EQ(without_locale.text,
+            "invalid args `locale` for command `print_receipt`: command print_receipt missing required key locale");
+  EXPECT_FALSE(f.jobs->value.has_value());  // nothing was recorded
+
+  auto reply = f.t.call(f.table, "print_receipt", "{" + receipt + f.printer(printer, 3) + R"(,"locale":"fr"})", "main",
+                        std::chrono::seconds(30));
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(printer.job(1)["cuts"], 3);
+  EXPECT_EQ(f.description(), "Receipt #A-17");
+}
+
+TEST(PrintCommands, APrinterErrorIsTheAnswerAndTheJobFails) {
+  CommandFixture f;
+  VirtualPrinterRun printer("paper-out");
+  auto reply = f.t.call(f.table, "print_label", R"({"label":{"name":"Tea"},)" + f.printer(printer, 1) + "}", "main",
+                        std::chrono::seconds(30));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text.rfind("The printer stopped partway through this job (the printer ran out of paper)", 0), 0u);
+  EXPECT_EQ(f.jobs->value->jobs.back().state.status, PrintJobState::Status::failed);
+}
+
+}  // namespace
+}  // namespace tivra::printing
+
+namespace tivra::printing {
+namespace {
+
+TEST(RegisterPrintCommands, EveryPrintCommandRunsAsATask) {
+  till::CommandTable table;
+  register_print_commands(table);
+  for (const char* name : {"print_receipt", "print_label", "print_kitchen_ticket", "print_report", "print_document_html",
+                           "get_recent_print_jobs", "test_print", "open_cash_drawer", "get_printer_status",
+                           "start_status_monitor", "stop_status_monitor"}) {
+    const auto* command = table.find(name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_EQ(command->kind, till::RunKind::task) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tivra::printing

@@ -1,5 +1,6 @@
 #include "printing/commands/status_monitor.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
@@ -112,7 +113,9 @@ TEST(StatusMonitor, FollowsThePrinterAwayAndBack) {
   printer = std::make_unique<VirtualPrinterRun>("paper-out", port, out);
   ASSERT_TRUE(f.wait_for_key("offline"));  // paper out takes the printer off line
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(f.alerts(), (std::vector<std::string>{"reconnected", "unreachable", "paper_out", "reconnected"}));
+  // This printer reports the paper's end together with its near end.
+  EXPECT_EQ(f.alerts(),
+            (std::vector<std::string>{"reconnected", "unreachable", "paper_out", "paper_near_end", "reconnected"}));
   f.t.call(f.table, "stop_status_monitor");
   const auto events = f.t.shell->events().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

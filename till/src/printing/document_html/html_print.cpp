@@ -1,0 +1,153 @@
+#include "printing/document_html/html_print.h"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <fmt/format.h>
+#include <openssl/rand.h>
+
+#include <map>
+#include <mutex>
+
+#include "core/utf8.h"
+#include "printing/jobs/print_pipeline.h"
+#include "printing/jobs/print_timing.h"
+#include "printing/records/document_args.h"
+
+namespace tivra::printing {
+namespace {
+
+struct DocumentStore {
+  std::mutex mutex;
+  std::map<std::string, std::string> documents;
+};
+
+DocumentStore& store() {
+  static DocumentStore instance;
+  return instance;
+}
+
+bool only_white_space(const std::string& html) {
+  for (unsigned char c : html)
+    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) return false;
+  return true;  // (non-ASCII white space is rare enough in an empty page to be printed as is)
+}
+
+// The outcome of one print, handed from the main thread to the waiting task.
+struct PrintOutcome {
+  std::mutex mutex;
+  bool done = false;
+  std::optional<std::string> error;
+};
+
+asio::awaitable<std::optional<std::string>> print_on_surface(PrintSurfaceHost& host, const std::string& key,
+                                                             std::uint32_t copies, const PrintDocumentArgs& args,
+                                                             std::shared_ptr<const PrintTiming> timing) {
+  auto outcome = std::make_shared<PrintOutcome>();
+  auto done = [outcome](std::optional<std::string> error) {
+    std::lock_guard l(outcome->mutex);
+    if (outcome->done) return;
+    outcome->done = true;
+    outcome->error = std::move(error);
+  };
+  auto started = host.print(key, copies, args.printerName, args.showDialog, std::move(done));
+  if (!started.ok()) co_return "Could not reach the print surface: " + started.error();
+  // A dialog stays open as long as the user needs it; a silent print gets 60 s.
+  const auto limit = args.showDialog ? std::chrono::hours(24) : std::chrono::milliseconds(60000);
+  for (std::chrono::milliseconds waited{0}; waited < limit; waited += std::chrono::milliseconds(25)) {
+    {
+      std::lock_guard l(outcome->mutex);
+      if (outcome->done) co_return outcome->error;
+    }
+    co_await print_wait(timing, "html-outcome", std::chrono::milliseconds(25));
+  }
+  co_return std::string("The print operation did not finish in time");
+}
+
+asio::awaitable<std::optional<std::string>> print_stored(PrintSurfaceHost& host, const std::string& key,
+                                                         const PrintDocumentArgs& args,
+                                                         std::shared_ptr<const PrintTiming> timing) {
+  auto loaded = std::make_shared<std::atomic<bool>>(false);
+  auto created = host.create(key, fmt::format("{}://localhost/{}", "tivra-doc", key), [loaded] { *loaded = true; });
+  if (!created.ok()) co_return "Could not create the print surface: " + created.error();
+  for (int waited = 0; !*loaded && waited <= 4999; waited += 25)
+    co_await print_wait(timing, "html-load", std::chrono::milliseconds(25));
+  co_await print_wait(timing, "html-settle", std::chrono::milliseconds(250));
+  const std::uint32_t copies = bounded_copies(args.copies);
+  std::optional<std::string> last;
+  for (int attempt = 1; attempt <= 25; ++attempt) {
+    co_await print_wait(timing, "html-attempt", std::chrono::milliseconds(200));
+    last = co_await print_on_surface(host, key, copies, args, timing);
+    if (!last || last->find("the document did not load") == std::string::npos) break;
+  }
+  host.close(key);
+  co_return last;
+}
+
+asio::awaitable<till::Answer> print_document_html_command(till::App app, till::Invoke invoke) {
+  const PrintDocumentArgs args = decode_print_document_args(invoke, "args");
+  if (only_white_space(args.html)) co_return till::Answer::failure("Nothing to print: the document was empty");
+  auto host = app.state<PrintSurfaceHost>();
+  if (!host) co_return till::Answer::failure("Could not create the print surface: this shell has no print surface");
+  const std::string key = new_document_key();
+  document_store_put(key, args.html);
+  std::optional<std::string> failed;
+  try {
+    auto timing = print_timing(app);  // named: no temporary as a coroutine's argument
+    failed = co_await print_stored(*host, key, args, timing);
+  } catch (const std::exception& e) {
+    failed = e.what();
+  }
+  document_store_remove(key);
+  if (failed) co_return till::Answer::failure(*failed);
+  co_return till::Answer::null();
+}
+
+}  // namespace
+
+void document_store_put(const std::string& key, std::string html) {
+  std::lock_guard l(store().mutex);
+  store().documents[key] = std::move(html);
+}
+
+std::optional<std::string> document_store_get(const std::string& key) {
+  std::lock_guard l(store().mutex);
+  auto it = store().documents.find(key);
+  if (it == store().documents.end()) return std::nullopt;
+  return it->second;
+}
+
+void document_store_remove(const std::string& key) {
+  std::lock_guard l(store().mutex);
+  store().documents.erase(key);
+}
+
+std::string new_document_key() {
+  unsigned char r[16];
+  if (RAND_bytes(r, sizeof r) != 1) throw std::runtime_error("no random bytes for a document key");
+  r[6] = static_cast<unsigned char>((r[6] & 0x0F) | 0x40);
+  r[8] = static_cast<unsigned char>((r[8] & 0x3F) | 0x80);
+  std::string hex;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) hex += '-';
+    hex += fmt::format("{:02x}", r[i]);
+  }
+  return fmt::format("{}-{}", "tivra-print-surface", hex);
+}
+
+SchemeResponse serve_document_scheme(const std::string& path) {
+  std::string_view key = path;
+  while (!key.empty() && key.front() == '/') key.remove_prefix(1);
+  std::lock_guard l(store().mutex);
+  auto it = store().documents.find(std::string(key));
+  if (it == store().documents.end() || it->second.empty()) return {};
+  SchemeResponse answer{200, "text/html; charset=utf-8", std::move(it->second)};
+  it->second.clear();  // served once; the entry stays until the call ends
+  return answer;
+}
+
+void register_html_print_commands(till::CommandTable& table) {
+  table.add_task("print_document_html", print_document_html_command);
+}
+
+}  // namespace tivra::printing

@@ -1,0 +1,58 @@
+// Printing an HTML document the page has laid out: the document is kept in
+// memory under an unguessable key that the "tivra-doc" scheme serves, a
+// hidden print surface of the shell loads it, prints it (silently to a named
+// printer, or through the print dialog) and is closed; the document is
+// removed on every path. The shell supplies the surface through
+// PrintSurfaceHost, registered as managed state.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "lib/dispatcher.h"
+
+namespace tivra::printing {
+
+// The documents of the calls in progress.
+void document_store_put(const std::string& key, std::string html);
+std::optional<std::string> document_store_get(const std::string& key);
+void document_store_remove(const std::string& key);
+
+// "tivra-print-surface-" and a random version-4 UUID.
+std::string new_document_key();
+
+struct SchemeResponse {
+  int status = 404;
+  std::string content_type;  // empty for 404
+  std::string body;
+};
+// The answer to a "tivra-doc" request for `path` (leading "/" removed, not
+// percent-decoded). Each stored document is served once: a second request
+// for the same key, by a page or anyone else, gets 404. The answer carries a
+// policy that runs no script and loads nothing from elsewhere.
+SchemeResponse serve_document_scheme(const std::string& path);
+inline constexpr const char* document_content_security_policy =
+    "default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:";
+
+// What the shell offers for one print surface. `create` makes a hidden web
+// view with scripts off, no bridge and no navigation away from `url`,
+// calling `loaded` when its page finished loading. `print` starts the print
+// on the main thread and calls `done` once with nothing on success or the
+// error text; in dialog mode only when the dialog has closed.
+class PrintSurfaceHost {
+ public:
+  virtual ~PrintSurfaceHost() = default;
+  virtual Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) = 0;
+  virtual Result<void> print(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
+                             bool show_dialog, std::function<void(std::optional<std::string>)> done) = 0;
+  virtual void close(const std::string& label) = 0;
+};
+
+void register_html_print_commands(till::CommandTable& table);
+
+}  // namespace tivra::printing

@@ -1,0 +1,63 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { createMemoryHistory, createRootRoute, createRouter, Outlet } from "@tanstack/react-router";
+import { buildRouteTree, placeholderTitle, safeRedirectTarget } from "./route-tree";
+import { setSessionSource } from "./session";
+import type { Session } from "./guards";
+
+async function open(path: string, session: Session) {
+  setSessionSource(() => session);
+  const root = createRootRoute({ component: Outlet });
+  const router = createRouter({ routeTree: buildRouteTree(root), history: createMemoryHistory({ initialEntries: [path] }) });
+  await router.load();
+  return router;
+}
+
+async function landsOn(path: string, session: Session): Promise<string> {
+  const { pathname, searchStr } = (await open(path, session)).state.location;
+  return pathname + searchStr;
+}
+
+const person = (...permissions: string[]) => ({ permissions });
+const web = (...permissions: string[]): Session => ({ user: person(...permissions), web: true });
+const till = (...permissions: string[]): Session => ({ user: person(...permissions), web: false });
+
+afterEach(() => setSessionSource(() => ({ user: null, web: true })));
+
+describe("route guards and redirects", () => {
+  it.each([
+    ["a cashier opening reports on the till", "/reports", till("pos.menu.sell"), "/sale"],
+    ["a cashier opening tables with the module off", "/tables", till("pos.menu.tables"), "/tables"],
+    ["a web session opening the sale", "/sale", web("admin.dashboard.view"), "/home"],
+    ["self service only, opening the dashboard on the web", "/dashboard", web("hr.self.view"), "/my"],
+    ["no back-office key, on the till", "/orders", till("pos.menu.sell"), "/sale"],
+    ["an overview with nothing open in it", "/stock", web("admin.dashboard.view"), "/home"],
+    ["an overview with something open", "/stock", web("admin.inventory.view"), "/stock"],
+    ["people with the roles tab", "/users?tab=roles", web("pos.user.view"), "/settings/roles"],
+    ["people without a tab", "/users", web("pos.user.view"), "/settings/users"],
+    ["loyalty keeping its search", "/loyalty?page=2", web("admin.loyalty.manage"), "/customers/loyalty?page=2"],
+    ["units moved to inventory", "/production/uom", web("admin.uom.view"), "/inventory/uom"],
+    ["the settings overview", "/settings/overview", web("admin.settings.view"), "/settings"],
+    ["self service without its key on the till", "/my/leave", till("pos.menu.sell"), "/sale"],
+    ["a record page of the back office", "/purchasing/orders/po_1", web("admin.purchasing.po.view"), "/purchasing/orders/po_1"],
+  ])("%s", async (_case, path, session, landed) => {
+    expect(await landsOn(path, session)).toBe(landed);
+  });
+
+  it("keeps the landing's redirect value only when it stays inside the page", async () => {
+    const landingSearch = async (path: string) => (await open(path, web())).state.matches.at(-1)?.search;
+    expect(await landingSearch("/?redirect=%2Forders")).toEqual({ redirect: "/orders" });
+    expect(await landingSearch("/?redirect=%2F%2Fevil.example")).toEqual({});
+    expect([safeRedirectTarget("/a"), safeRedirectTarget("//x"), safeRedirectTarget("/\\x"), safeRedirectTarget("https://x"), safeRedirectTarget(3)]).toEqual([
+      "/a",
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+    ]);
+  });
+
+  it.each([
+    ["/shift-history", "Shift history"],
+    ["/orders/$orderId", "Orders"],
+  ])("titles the page still to come at %s", (path, title) => expect(placeholderTitle(path)).toBe(title));
+});

@@ -1,0 +1,119 @@
+// The query cache's defaults: freshness per procedure, the retry rules, the
+// cache's notion of online, and the settings refresh after a settings change.
+import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } from "@tanstack/react-query";
+import { errorCode, toServerCallError } from "./call-error";
+import { getConnectivity, onStatusChange } from "./connectivity";
+import { reportMutationError } from "./mutation-errors";
+import { renewOrSignOut, renewSession } from "./session-hooks";
+
+export const DEFAULT_FRESH_MS = 5000;
+const FRESHNESS: Record<string, number> = {
+  "catalog.categories": 1_800_000,
+  "uom.list": 1_800_000,
+  "auth.me": 300_000,
+  "settings.getUserSettings": 300_000,
+  "currency.getCurrentRate": 300_000,
+};
+
+export const WARMUP_EVENT = "tivra:warmup-now";
+const WARMUP_PROCEDURES = new Set([
+  "business.updateProfile",
+  "pos.receiptTemplate.upsert",
+  "pos.receiptTemplate.setLanguage",
+  "business.taxLabel.set",
+  "business.paymentMethods.set",
+  "business.cashRounding.set",
+  "business.orderTypes.set",
+  "business.drawerPolicy.set",
+  "business.offlineSelling.set",
+  "pos.register.update",
+  "currency.setManualRate",
+  "business.scaleLabels.set",
+  "business.expiredStock.set",
+  "catalog.bulkUpdateVariantPrices",
+  "catalog.updateVariant",
+  "pharmacy.moph.applyPrices",
+]);
+const WARMUP_PREFIXES = ["accounting.tax.", "catalog.pricing.", "catalog.packConfigs.", "restaurant.modifiers."];
+
+/** Queries and mutations are keyed by their procedure name first. */
+export function procedureKey(path: string, input?: unknown): readonly unknown[] {
+  return input === undefined ? [path] : [path, input];
+}
+
+export function freshnessOf(procedure: unknown): number {
+  return (typeof procedure === "string" && FRESHNESS[procedure]) || DEFAULT_FRESH_MS;
+}
+
+export function triggersWarmup(procedure: unknown): boolean {
+  if (typeof procedure !== "string") return false;
+  return WARMUP_PROCEDURES.has(procedure) || WARMUP_PREFIXES.some((prefix) => procedure.startsWith(prefix));
+}
+
+export const UNAUTHORIZED_RETRY_MS = 400;
+export const MAX_RETRY_DELAY_MS = 30_000;
+
+export function shouldRetryQuery(failureCount: number, error: unknown): boolean {
+  const failure = toServerCallError(error);
+  if (failure.local) return false;
+  if (failure.data?.code === "UNAUTHORIZED") {
+    if (failureCount > 0) return false;
+    void renewSession();
+    return true;
+  }
+  return failureCount < 1;
+}
+
+export function queryRetryDelay(failureCount: number, error: unknown): number {
+  if (errorCode(error) === "UNAUTHORIZED") return UNAUTHORIZED_RETRY_MS;
+  return Math.min(1000 * 2 ** failureCount, MAX_RETRY_DELAY_MS);
+}
+
+export interface MutationMeta {
+  /** The screen shows this mutation's failures itself. */
+  ownsErrors?: boolean;
+  /** Started without the person waiting on it. */
+  background?: boolean;
+}
+
+export function createQueryClient(): QueryClient {
+  const queryCache = new QueryCache({
+    onError: (error) => {
+      if (errorCode(error) === "UNAUTHORIZED") void renewOrSignOut();
+    },
+  });
+  const mutationCache = new MutationCache();
+  const client = new QueryClient({
+    queryCache,
+    mutationCache,
+    defaultOptions: {
+      queries: {
+        networkMode: "always",
+        staleTime: (query: Query) => freshnessOf(query.queryKey[0]),
+        refetchOnWindowFocus: false,
+        retry: shouldRetryQuery,
+        retryDelay: queryRetryDelay,
+      },
+      mutations: { networkMode: "always", retry: false },
+    },
+  });
+  mutationCache.subscribe((event) => {
+    if (event.type !== "updated") return;
+    const procedure = event.mutation.options.mutationKey?.[0];
+    if (event.action.type === "success" && triggersWarmup(procedure)) window.dispatchEvent(new Event(WARMUP_EVENT));
+    if (event.action.type === "error") reportMutationError(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);
+  });
+  return client;
+}
+
+let followingConnectivity = false;
+
+/** The cache is online whenever the monitor does not say "disconnected". */
+export function followConnectivity(): void {
+  if (followingConnectivity) return;
+  followingConnectivity = true;
+  onlineManager.setEventListener((setOnline) => {
+    setOnline(getConnectivity().status !== "disconnected");
+    return onStatusChange((status) => setOnline(status !== "disconnected"));
+  });
+}
