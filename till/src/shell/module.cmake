@@ -17,8 +17,9 @@ add_library(tivra_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/shell_global.cpp
   ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/print_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_shell.cpp)
-target_link_libraries(tivra_shell PUBLIC tivra_shell_assets tivra_till_lib tivra_platform
+target_link_libraries(tivra_shell PUBLIC tivra_shell_assets tivra_till_lib tivra_platform tivra_printing_document_html Cups::Cups
   PkgConfig::WEBKIT PkgConfig::GTK3 PkgConfig::SOUP PkgConfig::GLIB)
 tivra_embed_text(tivra_shell INPUT ${CMAKE_CURRENT_LIST_DIR}/shell_global.js
   HEADER shell/shell_global_js.h NAME shell_global_js NAMESPACE tivra::till::shell)
@@ -73,3 +74,9 @@ tivra_add_test(tivra_shell_window_tests
   LIBS tivra_shell tivra_shell_fixture_assets tivra_till_testing
   LABELS display
   TIMEOUT 60)
+
+tivra_add_test(tivra_shell_print_surface_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/print_surface_test.cpp
+  LIBS tivra_shell tivra_test_cupsd
+  LABELS display
+  TIMEOUT 90)

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "shell/print_surface.h"
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/csp.h"
@@ -71,6 +72,8 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
 
   const AssetTable& assets = embedded_asset_table();
   register_app_scheme(assets, page_policy(assets));
+  register_document_scheme();
+  app->manage<printing::PrintSurfaceHost>(make_print_surfaces(*app));
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   WindowServices services;

@@ -1,0 +1,123 @@
+// HTML documents printed through a hidden view and GTK into a private CUPS
+// scheduler whose raw queue sends to a listener of the test.
+#include "shell/print_surface.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "shell/pages.h"
+#include "shell/tests/shell_test_support.h"
+#include "tests/support/private_cupsd.h"
+
+namespace tivra::till::shell {
+namespace {
+
+// Accepts connections and keeps all they carry, until stopped.
+struct Catcher {
+  Catcher() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    thread = std::thread([this] {
+      while (!stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const int c = ::accept(fd, nullptr, nullptr);
+        char buf[65536];
+        for (;;) {
+          pollfd q{c, POLLIN, 0};
+          if (::poll(&q, 1, 10000) <= 0) break;
+          const ssize_t n = ::read(c, buf, sizeof buf);
+          if (n <= 0) break;
+          std::lock_guard l(mutex);
+          got.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(c);
+        ++jobs;
+      }
+    });
+  }
+  ~Catcher() {
+    stop = true;
+    thread.join();
+    ::close(fd);
+  }
+  std::string bytes() {
+    std::lock_guard l(mutex);
+    return got;
+  }
+  int fd, port;
+  std::mutex mutex;
+  std::string got;
+  std::atomic<int> jobs{0};
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  tivra::testing::PrivateCupsd cupsd;
+  if (!cupsd.ready()) GTEST_SKIP() << cupsd.why_not();
+  Catcher printer;
+  ASSERT_TRUE(cupsd.add_raw_queue("Office", "socket://127.0.0.1:" + std::to_string(printer.port)));
+
+  register_document_scheme();
+  auto shell = std::make_shared<MainLoopShell>();
+  auto runtime = std::make_shared<Runtime>(1, 2);
+  App app(shell, runtime);
+  auto surfaces = make_print_surfaces(app);
+
+  const std::string key = printing::new_document_key();
+  printing::document_store_put(key, "<html><body><h1>Invoice 42</h1><script>window.location='https://x'</script></body></html>");
+  std::atomic<bool> loaded{false};
+  // Created from another thread, as the print command's task does.
+  std::thread creator([&] {
+    ASSERT_TRUE(surfaces->create(key, "tivra-doc://localhost/" + key, [&] { loaded = true; }).ok());
+  });
+  ASSERT_TRUE(testing::pump_until([&] { return loaded.load(); }, std::chrono::seconds(10)));
+  creator.join();
+  // Served once: a second request for the key finds nothing.
+  EXPECT_EQ(printing::serve_document_scheme(key).status, 404);
+
+  std::atomic<bool> done{false};
+  std::optional<std::string> outcome = "not yet";
+  ASSERT_TRUE(surfaces->print(key, 2, std::string("Office"), false, [&](std::optional<std::string> e) {
+    outcome = e;
+    done = true;
+  }).ok());
+  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(outcome, std::nullopt);
+  ASSERT_TRUE(testing::pump_until([&] { return printer.bytes().size() > 100; }, std::chrono::seconds(20)));
+  const std::string sent = printer.bytes();
+  EXPECT_TRUE(sent.starts_with("%PDF") || sent.starts_with("%!")) << sent.substr(0, 16);
+
+  done = false;
+  ASSERT_TRUE(surfaces->print(key, 1, std::string("Nowhere"), false, [&](std::optional<std::string> e) {
+    outcome = e;
+    done = true;
+  }).ok());
+  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(outcome, std::optional<std::string>("The printer is unavailable"));
+  surfaces->close(key);
+  testing::pump_ready();
+  printing::document_store_remove(key);
+}
+
+}  // namespace
+}  // namespace tivra::till::shell
