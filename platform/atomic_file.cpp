@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tivra::platform {
@@ -43,7 +44,11 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   sibling += std::string(options.sibling_suffix);
   const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode);
   if (fd < 0) return os_error("could not create", sibling, errno);
-  Result<void> written = write_all(fd, content, sibling);
+  // A sibling left by an interrupted write keeps its old mode through
+  // O_TRUNC: give the new file the mode asked for.
+  Result<void> written;
+  if (::fchmod(fd, options.mode) != 0) written = os_error("could not set the mode of", sibling, errno);
+  if (written) written = write_all(fd, content, sibling);
   if (written && options.sync && ::fsync(fd) != 0) written = os_error("could not flush", sibling, errno);
   if (::close(fd) != 0 && written) written = os_error("could not close", sibling, errno);
   if (written && ::rename(sibling.c_str(), path.c_str()) != 0) written = os_error("could not rename", sibling, errno);
