@@ -4,11 +4,10 @@
 // each module words its own. Result<void> carries only success or the error.
 #pragma once
 
-#include <cassert>
-#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "core/expected.h"
 
 namespace tivra {
 
@@ -19,42 +18,11 @@ struct Error {
 inline Error error(std::string message) { return Error{std::move(message)}; }
 
 template <class T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public Expected<T, Error> {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const std::string& error() const { assert(!ok()); return std::get<1>(v_).message; }
-  Error take_error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
-
- private:
-  std::variant<T, Error> v_;
-};
-
-template <>
-class [[nodiscard]] Result<void> {
- public:
-  Result() = default;
-  Result(Error e) : e_(std::move(e)) {}
-
-  bool ok() const { return !e_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const std::string& error() const { assert(!ok()); return e_->message; }
-  Error take_error() && { assert(!ok()); return std::move(*e_); }
-
- private:
-  std::optional<Error> e_;
+  using Expected<T, Error>::Expected;
+  // The message itself, ready to show or log.
+  const std::string& error() const { return Expected<T, Error>::error().message; }
 };
 
 }  // namespace tivra

@@ -2,6 +2,8 @@
 // texts its callers show as they are, and Expected<T>, a value or that error.
 #pragma once
 
+#include "core/expected.h"
+
 #include <cassert>
 #include <cstdint>
 #include <optional>
@@ -41,38 +43,7 @@ struct BackupError {
 std::string fmt_backup_error(const BackupError& e);
 
 template <class T>
-class [[nodiscard]] Expected {
- public:
-  Expected(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Expected(BackupError e) : v_(std::in_place_index<1>, std::move(e)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  const BackupError& error() const { assert(!ok()); return std::get<1>(v_); }
-
- private:
-  std::variant<T, BackupError> v_;
-};
-
-template <>
-class [[nodiscard]] Expected<void> {
- public:
-  Expected() = default;
-  Expected(BackupError e) : e_(std::move(e)) {}
-  bool ok() const { return !e_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const BackupError& error() const { assert(!ok()); return *e_; }
-
- private:
-  std::optional<BackupError> e_;
-};
+using Expected = tivra::Expected<T, BackupError>;
 
 using Status = Expected<void>;
 

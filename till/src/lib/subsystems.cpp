@@ -34,7 +34,7 @@ void register_managed_state(App& app) {
 
 Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {
   auto cache = printing::open_logo_cache(data_dir);
-  if (!cache) return error(cache.failure().diagnostic());
+  if (!cache) return error(cache.error().diagnostic());
   app.manage(std::make_shared<printing::LogoCache>(std::move(cache).value()));
   return {};
 }

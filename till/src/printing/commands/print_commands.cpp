@@ -68,7 +68,7 @@ asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke 
 
   auto render = [receipt, layout, fonts, cache] { return receipt_copy(receipt, layout, *fonts, *cache); };
   auto copy = co_await render_off_runtime(app, std::move(render));
-  if (!copy) co_return till::Answer::failure(copy.failure().message());
+  if (!copy) co_return till::Answer::failure(copy.error().message());
   Bytes bytes = repeat_copies(copy.value(), bounded_copies(printer.copies));
   PrintRun run{app, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
   co_return co_await print_job(run);
@@ -101,7 +101,7 @@ asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke
   const PaperWidth paper = printer.paperWidth;
   auto render = [document, paper, fonts] { return print_rendered_document(document, paper, *fonts); };
   auto copy = co_await render_off_runtime(app, std::move(render));
-  if (!copy) co_return till::Answer::failure(copy.failure().message());
+  if (!copy) co_return till::Answer::failure(copy.error().message());
   Bytes one = std::move(copy).value();
   Bytes tail;
   if constexpr (std::is_same_v<Payload, LabelPayload>) tail = document_copy_tail(payload, paper, kind.barcode);
@@ -137,7 +137,7 @@ asio::awaitable<till::Answer> print_report_command(till::App app, till::Invoke i
 Outcome<Bytes> print_rendered_document(PrintDocument document, PaperWidth paper, FontState& fonts) {
   std::scoped_lock locks(fonts.font_system.mutex, fonts.glyph_cache.mutex);
   auto bitmap = render_document(std::move(document), paper, fonts.font_system.value, fonts.glyph_cache.value);
-  if (!bitmap) return bitmap.failure();
+  if (!bitmap) return bitmap.error();
   Bytes out{0x1B, 0x40};
   const auto& b = bitmap.value();
   auto raster = raster_to_escpos(b.bytes, b.width_bytes, b.height);

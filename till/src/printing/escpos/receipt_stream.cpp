@@ -34,7 +34,7 @@ Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const Rece
     logo.reset();
   }
   auto body = renderer.body(payload, config);
-  if (!body) return body.failure();
+  if (!body) return body.error();
   append_bands(out, body.value());
   body = MonoBitmap{};
 
@@ -45,7 +45,7 @@ Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const Rece
     append(out, block.data);
   }
   auto footer = renderer.footer(payload, config);
-  if (!footer) return footer.failure();
+  if (!footer) return footer.error();
   if (footer.value()) append_bands(out, *footer.value());
   append(out, {0x1B, 0x64, 0x04, 0x1D, 0x56, 0x42, 0x03});
   return out;

@@ -182,7 +182,7 @@ Outcome<std::optional<MonoBitmap>> render_powered_by_footer(const ReceiptPayload
       TextBlock{{centred(std::string(powered_by_text), size_small), centred(std::string(footer_web_address), size_small)}},
       Space{}};
   auto bitmap = render_document(std::move(footer), config.paperWidth, font_system, glyph_cache);
-  if (!bitmap) return bitmap.failure();
+  if (!bitmap) return bitmap.error();
   return std::optional<MonoBitmap>(std::move(bitmap).value());
 }
 

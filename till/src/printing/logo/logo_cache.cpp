@@ -106,7 +106,7 @@ std::pair<std::uint32_t, std::uint32_t> logo_target_size(std::uint32_t w, std::u
 
 Outcome<MonoBitmap> prepare_logo_bitmap(std::span<const std::uint8_t> image, PaperWidth paper, LogoSize size) {
   auto decoded = decode_image(image);
-  if (!decoded) return decoded.failure();
+  if (!decoded) return decoded.error();
   const auto [tw, th] = logo_target_size(decoded.value().width, decoded.value().height, paper, size);
   const RgbaImage scaled = resample_lanczos3(decoded.value(), tw, th);
   const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(scaled.pixels);
@@ -125,12 +125,12 @@ Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string&
     image.assign(source->begin(), source->end());
   } else {
     auto body = download_logo(logo_url, cache.download);
-    if (!body) return body.failure();
+    if (!body) return body.error();
     image = std::move(body).value();
     downloaded = true;
   }
   auto bitmap = prepare_logo_bitmap(image, paper, size);
-  if (!bitmap) return bitmap.failure();
+  if (!bitmap) return bitmap.error();
   // The source is kept only once it has proved to be an image: an error page
   // must not stand in for the logo until someone deletes it by hand.
   if (downloaded) {
@@ -149,7 +149,7 @@ std::optional<MonoBitmap> load_logo_bitmap(const LogoCache& cache, const Receipt
   if (!config.showLogo || hidden || !config.logoUrl) return std::nullopt;
   auto logo = load_receipt_logo(cache, *config.logoUrl, config.paperWidth, config.logoSize);
   if (!logo) {
-    log::warn(commands_log_target, "Logo printing failed, skipping: " + logo.failure().message());
+    log::warn(commands_log_target, "Logo printing failed, skipping: " + logo.error().message());
     return std::nullopt;
   }
   return std::move(logo).value();

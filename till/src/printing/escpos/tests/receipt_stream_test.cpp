@@ -85,7 +85,7 @@ TEST(ReceiptStream, RenderFailuresComeBackUnchanged) {
   };
   auto stream = assemble_receipt_escpos({}, {}, failing, stub(1, 1, 1));
   ASSERT_FALSE(stream.ok());
-  EXPECT_EQ(stream.failure().message(), "Render error: Receipt too tall: 9000 dots exceeds maximum 8192");
+  EXPECT_EQ(stream.error().message(), "Render error: Receipt too tall: 9000 dots exceeds maximum 8192");
 }
 
 TEST(ReceiptStream, RealRenderStartsAndEndsAsDocumented) {

@@ -112,19 +112,19 @@ TEST(PrepareLogo, ScalesDithersAndPacks) {
 TEST(PrepareLogo, RefusesWhatIsNotAnImageOrTooLarge) {
   auto text = prepare_logo_bitmap(bytes(std::string("<html>error</html>")), PaperWidth::mm80, LogoSize::small);
   ASSERT_FALSE(text.ok());
-  EXPECT_EQ(text.failure().message(), "Image processing error: The image format could not be determined");
+  EXPECT_EQ(text.error().message(), "Image processing error: The image format could not be determined");
   auto huge = decode_image(bytes(png_header_claiming(100000, 100000)));
   ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.failure().message(),
+  EXPECT_EQ(huge.error().message(),
             "Image processing error: The image is too large: 100000 x 100000 pixels exceeds the limit of 40000000 pixels");
   std::string cut = png_file(20, 20, 9);
   cut.resize(cut.size() / 2);
   auto damaged = decode_image(bytes(cut));
   ASSERT_FALSE(damaged.ok());
-  EXPECT_EQ(damaged.failure().kind(), PrinterErrorKind::Image);
+  EXPECT_EQ(damaged.error().kind(), PrinterErrorKind::Image);
   auto jpeg = decode_image(bytes(std::string("\xFF\xD8\xFF\xE0garbage", 10)));
   ASSERT_FALSE(jpeg.ok());
-  EXPECT_EQ(jpeg.failure().kind(), PrinterErrorKind::Image);
+  EXPECT_EQ(jpeg.error().kind(), PrinterErrorKind::Image);
 }
 
 class LogoCacheTest : public ::testing::Test {
@@ -158,13 +158,13 @@ TEST_F(LogoCacheTest, OpenCreatesTheFolderAndReportsFailure) {
   std::ofstream(root_ / "plain-file") << "x";
   auto refused = open_logo_cache(root_ / "plain-file");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.failure().kind(), PrinterErrorKind::Io);
+  EXPECT_EQ(refused.error().kind(), PrinterErrorKind::Io);
 }
 
 TEST_F(LogoCacheTest, DownloadsOncePreparesOncePerPaperAndSize) {
   const std::string url = server_.url("/logo.png");
   auto first = load_receipt_logo(cache_, url, PaperWidth::mm80, LogoSize::small);
-  ASSERT_TRUE(first.ok()) << first.failure().message();
+  ASSERT_TRUE(first.ok()) << first.error().message();
   EXPECT_EQ(server_.requests(), 1);
   EXPECT_EQ(files(), 2u);  // the source and one prepared file
   auto second = load_receipt_logo(cache_, url, PaperWidth::mm80, LogoSize::small);
@@ -209,8 +209,8 @@ TEST_F(LogoCacheTest, FailedDownloadsKeepNothing) {
   for (const Case& c : cases) {
     auto result = load_receipt_logo(cache_, c.url, PaperWidth::mm80, LogoSize::small);
     ASSERT_FALSE(result.ok()) << c.url;
-    if (!c.message.empty()) EXPECT_EQ(result.failure().message(), c.message) << c.url;
-    else EXPECT_EQ(result.failure().kind(), PrinterErrorKind::Network) << c.url;
+    if (!c.message.empty()) EXPECT_EQ(result.error().message(), c.message) << c.url;
+    else EXPECT_EQ(result.error().kind(), PrinterErrorKind::Network) << c.url;
     EXPECT_EQ(files(), 0u) << c.url;
   }
   // The error page was not kept: the next print asks again.

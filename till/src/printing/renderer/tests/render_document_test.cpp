@@ -114,8 +114,8 @@ TEST(RenderDocument, HeightLimitIsEightThousandOneHundredNinetyTwoDots) {
   too_tall.push_back(TextBlock{{TextRun{"", 8.0f / 1.4f + 0.5f, false, TextAlign::Left}}});  // 8.7 dots
   auto refused = render(too_tall);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.failure().payload(), "Receipt too tall: 8193 dots exceeds maximum 8192");
-  EXPECT_EQ(refused.failure().message(), "Render error: Receipt too tall: 8193 dots exceeds maximum 8192");
+  EXPECT_EQ(refused.error().payload(), "Receipt too tall: 8193 dots exceeds maximum 8192");
+  EXPECT_EQ(refused.error().message(), "Render error: Receipt too tall: 8193 dots exceeds maximum 8192");
 }
 
 TEST(BlendGlyphPixel, HalfCoveredPixelsMeetTheThreshold) {
