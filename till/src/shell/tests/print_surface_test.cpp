@@ -2,71 +2,19 @@
 // scheduler whose raw queue sends to a listener of the test.
 #include "shell/print_surface.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
 #include "shell/pages.h"
 #include "shell/tests/shell_test_support.h"
+#include "tests/support/loopback_catcher.h"
 #include "tests/support/private_cupsd.h"
 
 namespace tivra::till::shell {
 namespace {
-
-// Accepts connections and keeps all they carry, until stopped.
-struct Catcher {
-  Catcher() {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    thread = std::thread([this] {
-      while (!stop) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        const int c = ::accept(fd, nullptr, nullptr);
-        char buf[65536];
-        for (;;) {
-          pollfd q{c, POLLIN, 0};
-          if (::poll(&q, 1, 10000) <= 0) break;
-          const ssize_t n = ::read(c, buf, sizeof buf);
-          if (n <= 0) break;
-          std::lock_guard l(mutex);
-          got.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(c);
-        ++jobs;
-      }
-    });
-  }
-  ~Catcher() {
-    stop = true;
-    thread.join();
-    ::close(fd);
-  }
-  std::string bytes() {
-    std::lock_guard l(mutex);
-    return got;
-  }
-  int fd, port;
-  std::mutex mutex;
-  std::string got;
-  std::atomic<int> jobs{0};
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
 
 TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   const char* display = std::getenv("DISPLAY");
@@ -74,8 +22,8 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   tivra::testing::PrivateCupsd cupsd;
   if (!cupsd.ready()) GTEST_SKIP() << cupsd.why_not();
-  Catcher printer;
-  ASSERT_TRUE(cupsd.add_raw_queue("Office", "socket://127.0.0.1:" + std::to_string(printer.port)));
+  tivra::testing::LoopbackCatcher printer;
+  ASSERT_TRUE(cupsd.add_raw_queue("Office", "socket://127.0.0.1:" + std::to_string(printer.port())));
 
   register_document_scheme();
   auto shell = std::make_shared<MainLoopShell>();

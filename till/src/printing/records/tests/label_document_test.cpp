@@ -7,20 +7,9 @@
 namespace tivra::printing {
 namespace {
 
+using testing::Case;
+using testing::check;
 using testing::read_outcome;
-
-struct Case {
-  const char* json;
-  const char* expected;
-};
-
-template <class T>
-void check(Result<T> (*read)(const json::Value&), std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(read_outcome(read, c.json), c.expected);
-  }
-}
 
 TEST(LabelPayload, BothForms) {
   check(label_from_json, {

@@ -7,19 +7,9 @@
 namespace tivra::printing {
 namespace {
 
+using testing::Case;
+using testing::check;
 using testing::read_outcome;
-
-struct Case {
-  const char* json;
-  const char* expected;  // the record's dump, or the reader's text
-};
-
-void check(Result<PrinterConfig> (*read)(const json::Value&), std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(read_outcome(read, c.json), c.expected);
-  }
-}
 
 TEST(PrinterConfigObject, ReadsFieldsDefaultsAndRefusals) {
   check(printer_config_from_object, {

@@ -9,25 +9,14 @@ namespace tivra::printing {
 namespace {
 
 using testing::parsed;
+using testing::Case;
+using testing::check;
 using testing::read_outcome;
-
-struct Case {
-  const char* json;
-  const char* expected;  // the record's dump, or the reader's text
-};
 
 // For records too large to dump: "read", or the reader's text.
 template <class T>
 std::string outcome_text(const Result<T>& r) {
   return r.ok() ? "read" : r.error();
-}
-
-template <class T>
-void check(Result<T> (*read)(const json::Value&), std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(read_outcome(read, c.json), c.expected);
-  }
 }
 
 constexpr const char* bare_item =

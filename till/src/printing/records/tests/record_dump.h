@@ -3,6 +3,9 @@
 // row can say in one string what a reader must have produced.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <initializer_list>
+
 #include <string>
 #include <string_view>
 
@@ -44,6 +47,21 @@ json::Value parsed(std::string_view text);
 template <class Read>
 std::string read_outcome(Read&& read, std::string_view text) {
   return outcome(read(parsed(text)));
+}
+
+// One row of a reader's table: JSON in, the record's dump or the reader's
+// text out.
+struct Case {
+  const char* json;
+  const char* expected;
+};
+
+template <class T>
+void check(Result<T> (*read)(const json::Value&), std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(read_outcome(read, c.json), c.expected);
+  }
 }
 
 }  // namespace tivra::printing::testing
