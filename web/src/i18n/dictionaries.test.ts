@@ -1,10 +1,5 @@
 import { describe, expect, it } from "vitest";
-import enNav from "./en/nav.json";
-import enAdmin from "./en/admin.json";
-import arNav from "./ar/nav.json";
-import arAdmin from "./ar/admin.json";
-import frNav from "./fr/nav.json";
-import frAdmin from "./fr/admin.json";
+import { dictionaries, mergeDictionaries, namespaces } from ".";
 
 function keys(tree: object, prefix = ""): string[] {
   return Object.entries(tree).flatMap(([key, value]) =>
@@ -17,18 +12,28 @@ function leaves(tree: object): string[] {
 }
 
 describe("dictionaries", () => {
-  it.each([
-    ["nav", enNav, arNav, frNav],
-    ["admin", enAdmin, arAdmin, frAdmin],
-  ])("%s has every English text in Arabic and French", (_ns, en, ar, fr) => {
-    expect(keys(ar).sort()).toEqual(keys(en).sort());
-    expect(keys(fr).sort()).toEqual(keys(en).sort());
+  it.each(namespaces.map((ns) => [ns]))("%s has every English text in Arabic and French", (ns) => {
+    const en = keys(dictionaries.en?.[ns] ?? {}).sort();
+    expect(keys(dictionaries.ar?.[ns] ?? {}).sort()).toEqual(en);
+    expect(keys(dictionaries.fr?.[ns] ?? {}).sort()).toEqual(en);
   });
 
   it("isolates inserted values and Latin names inside Arabic texts", () => {
-    for (const text of [...leaves(arNav), ...leaves(arAdmin)]) {
+    for (const text of leaves(dictionaries.ar)) {
       for (const placeholder of text.match(/\{\{\w+\}\}/g) ?? []) expect(text).toContain(`\u2068${placeholder}\u2069`);
       for (const latin of text.match(/[A-Za-z][A-Za-z0-9]*/g) ?? []) expect(text).toMatch(new RegExp(`\u2068[^\u2069]*${latin}`));
     }
+  });
+
+  it("merges the feature files of a namespace and refuses a key given twice", () => {
+    const merged = mergeDictionaries({
+      "./en/auth.json": { a: "A" },
+      "./en/auth.pairing.json": { pair: { title: "T" } },
+    });
+    expect(merged.en.auth).toEqual({ a: "A", pair: { title: "T" } });
+    expect(() => mergeDictionaries({ "./en/auth.json": { a: "A" }, "./en/auth.x.json": { a: "B" } })).toThrow(
+      "dictionary key a is given twice",
+    );
+    expect(() => mergeDictionaries({ "./en/nope.json": {} })).toThrow("names no namespace");
   });
 });
