@@ -22,6 +22,8 @@ packages=(
   libsdl2-dev libcairo2-dev
   # tests: display, browser, services
   xvfb xauth chromium socat python3 python3-dbusmock minisign imagemagick
+  # the page's offline-store tests run their SQL through the command-line program
+  sqlite3
   # front end
   nodejs
 )

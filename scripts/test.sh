@@ -45,6 +45,9 @@ fi
 [ $rc -eq 0 ] || status=1
 
 # Node suites: Vitest in web/, node's own runner in the browser tests.
+# The set-up installs every tool the suites use, so a missing one is a
+# failure here rather than a quietly skipped test.
+export TIVRA_REQUIRE_TEST_TOOLS=1
 node_suite() {  # node_suite <folder>
   local dir="$1"
   [ -f "$dir/package.json" ] || return 0

@@ -5,6 +5,7 @@
 export type SessionKind = "terminal" | "web";
 export type RegisterStatus = "active" | "inactive" | "maintenance";
 export type BusinessMode = "test" | "live";
+export type Locale = "en" | "ar" | "fr";
 
 export interface AuthUser {
   id: string;
@@ -71,6 +72,37 @@ export interface RenewedTokens {
   refreshToken: string;
 }
 
+/** One order on the waiting-room board; its number is `ticketNumber`, else drawn from the ids. */
+export interface BoardOrder {
+  id: string;
+  isReady: boolean;
+  ticketNumber?: string | number | null;
+  cartId?: string | null;
+  transactionId?: string | null;
+}
+
+export interface CustomerBoard {
+  businessName: string;
+  kitchenDisplayEnabled: boolean;
+  orders: BoardOrder[];
+}
+
+/** A remote print job as the print station claims it. */
+export interface ClaimedPrintJob {
+  id: string;
+  copies: number;
+  /** Claims so far, this one included; reports name it so a stale claim is refused. */
+  attempts: number;
+}
+
+/** What the page sends to approve an outside AI app (the parsed "/connect" request). */
+export interface AiAppApproval {
+  clientId: string;
+  redirectUri: string;
+  codeChallenge: string;
+  state?: string;
+}
+
 /** `data` of a failed call, as the page reads it. */
 export interface ServerErrorData {
   code: string;
@@ -118,6 +150,8 @@ export interface Procedures {
     input: { accountId: string };
     output: { active: boolean; pinVersion: number | null };
   };
+  "auth.myLocale": { kind: "query"; input: void; output: { locale: Locale | null } };
+  "auth.setMyLocale": { kind: "mutation"; input: { locale: Locale }; output: { locale: Locale } };
   "pos.register.list": { kind: "query"; input: void; output: Register[] };
   "pos.shifts.getCurrent": { kind: "query"; input: { registerId: string }; output: Shift | null };
   "pos.terminals.redeemPairingCode": {
@@ -128,6 +162,25 @@ export interface Procedures {
   "pos.terminals.unpairSelf": { kind: "mutation"; input: void; output: { success: true } };
   "business.mode": { kind: "query"; input: void; output: { mode: BusinessMode } };
   "module.enabled": { kind: "query"; input: void; output: string[] };
+  "restaurant.kds.customerBoard": { kind: "query"; input: void; output: CustomerBoard };
+  "pos.printJobs.claimNext": { kind: "mutation"; input: { claimedBy: string }; output: ClaimedPrintJob | null };
+  "pos.printJobs.renderClaimed": { kind: "query"; input: { jobId: string }; output: { html: string } };
+  "pos.printJobs.reportPrinted": {
+    kind: "mutation";
+    input: { jobId: string; attempts: number };
+    output: { success: true };
+  };
+  "pos.printJobs.reportFailed": {
+    kind: "mutation";
+    input: { jobId: string; attempts: number; error: string };
+    output: { success: true };
+  };
+  "ai.mcp.client": {
+    kind: "query";
+    input: { clientId: string; redirectUri: string };
+    output: { name: string; redirectHost: string };
+  };
+  "ai.mcp.approve": { kind: "mutation"; input: AiAppApproval; output: { redirectTo: string } };
 }
 
 export type ProcedureName = keyof Procedures;

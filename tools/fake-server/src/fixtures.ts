@@ -26,6 +26,10 @@ export interface BusinessFixture {
   vertical: string | null;
   mode: "test" | "live";
   modules: string[];
+  /** Whether the waiting-room board shows order updates. */
+  kitchenDisplayEnabled: boolean;
+  /** Whether the owner lets outside AI apps be connected. */
+  aiAppsAllowed: boolean;
 }
 
 export interface RegisterFixture {
@@ -58,6 +62,33 @@ export interface OpenShiftFixture {
   openedAt: string;
 }
 
+export interface BoardOrderFixture {
+  id: string;
+  businessId: string;
+  isReady: boolean;
+  ticketNumber?: string | number;
+  cartId?: string;
+  transactionId?: string;
+}
+
+export interface PrintJobFixture {
+  id: string;
+  businessId: string;
+  documentType: string;
+  documentId: string;
+  role: string;
+  copies: number;
+  /** The printable document the station is given, already rendered. */
+  html: string;
+}
+
+export interface AiAppFixture {
+  clientId: string;
+  name: string;
+  /** The return addresses the app registered; any other is refused. */
+  redirectUris: string[];
+}
+
 export interface Fixtures {
   businesses: BusinessFixture[];
   registers: RegisterFixture[];
@@ -65,6 +96,9 @@ export interface Fixtures {
   pairingCodes: PairingCodeFixture[];
   terminals: TerminalFixture[];
   openShifts: OpenShiftFixture[];
+  boardOrders: BoardOrderFixture[];
+  printJobs: PrintJobFixture[];
+  aiApps: AiAppFixture[];
 }
 
 const cashierKeys = [
@@ -91,7 +125,7 @@ const ownerKeys = [
   "admin.modules.manage", "admin.business.view", "admin.business.update", "admin.currency.view",
   "admin.currency.set_rate", "admin.orders.view", "admin.inventory.view", "admin.suppliers.view",
   "admin.discount.view", "admin.discount.manage", "admin.restaurant.table.view",
-  "pos.restaurant.table.view", "pos.delivery.view", "hr.self.view",
+  "pos.restaurant.table.view", "pos.delivery.view", "hr.self.view", "admin.ai.mcp.connect",
 ];
 
 export const demoFixtures: Fixtures = {
@@ -105,6 +139,8 @@ export const demoFixtures: Fixtures = {
         "pos-core", "user-mgmt", "basic-inv", "cash-mgmt", "discounts", "customer-mgmt",
         "reporting", "restaurant", "delivery",
       ],
+      kitchenDisplayEnabled: true,
+      aiAppsAllowed: true,
     },
     {
       id: "biz_cafe",
@@ -112,6 +148,8 @@ export const demoFixtures: Fixtures = {
       vertical: "restaurant",
       mode: "live",
       modules: ["pos-core", "user-mgmt", "basic-inv", "cash-mgmt", "restaurant"],
+      kitchenDisplayEnabled: false,
+      aiAppsAllowed: false,
     },
   ],
   registers: [
@@ -162,5 +200,27 @@ export const demoFixtures: Fixtures = {
   ],
   openShifts: [
     { id: "shf_second", registerId: "reg_second", openedBy: "usr_manager", openedAt: "2026-01-05T07:30:00.000Z" },
+  ],
+  // Three being prepared and two ready; one has no ticket number, so the board draws it from the cart.
+  boardOrders: [
+    { id: "ord_1041", businessId: "biz_demo", isReady: false, ticketNumber: 41, cartId: "cart_7Q2M1041" },
+    { id: "ord_1042", businessId: "biz_demo", isReady: false, ticketNumber: 42, cartId: "cart_8R3N1042" },
+    { id: "ord_1043", businessId: "biz_demo", isReady: false, cartId: "cart_9S4P5307" },
+    { id: "ord_1038", businessId: "biz_demo", isReady: true, ticketNumber: 38, transactionId: "txn_0000001038" },
+    { id: "ord_1039", businessId: "biz_demo", isReady: true, ticketNumber: 39, transactionId: "txn_0000001039" },
+  ],
+  printJobs: [
+    {
+      id: "pjob_demo_1", businessId: "biz_demo", documentType: "sales_invoice", documentId: "inv_demo_1",
+      role: "invoice", copies: 1,
+      html: "<!doctype html><html><head><meta charset=\"utf-8\"><title>INV-0001</title></head>"
+        + "<body><h1>Demo Market</h1><p>Invoice INV-0001</p><p>Total 12.50 USD</p></body></html>",
+    },
+  ],
+  aiApps: [
+    {
+      clientId: "demo-ai-app", name: "Demo Assistant",
+      redirectUris: ["https://assistant.demo.test/oauth/callback", "http://127.0.0.1:33418/callback"],
+    },
   ],
 };

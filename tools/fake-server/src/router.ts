@@ -1,14 +1,15 @@
 // The procedures the page calls, on the batched typed interface: sign-in,
-// session renewal, pairing, registers, shifts, modules and business mode.
+// session renewal, pairing, registers, shifts, modules, business mode, the
+// waiting-room board, remote print jobs and the approval of outside AI apps.
 // Every call first passes the terminal check and the scripted answers.
 import { initTRPC, TRPCError } from "@trpc/server";
 import superjson from "superjson";
 import { z } from "zod";
 import type {
-  AuthUser, NewPasswordRequired, PairedTerminal, SelectBusiness, Shift, SignedIn, Tile,
+  AuthUser, ClaimedPrintJob, CustomerBoard, NewPasswordRequired, PairedTerminal, SelectBusiness, Shift, SignedIn, Tile,
 } from "./contract.js";
 import type { Knobs, Script, ScriptedError } from "./knobs.js";
-import { attemptLimit, type Person, type Session, type Store, type Terminal } from "./store.js";
+import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 
 export interface Context {
@@ -78,6 +79,13 @@ const signedIn = checked.use(({ ctx, next }) => {
 const onTerminal = checked.use(({ ctx, next }) => {
   if (!ctx.terminal) fail("UNAUTHORIZED", "This needs a paired terminal.");
   return next({ ctx: { terminal: ctx.terminal } });
+});
+
+/** The waiting-room board runs on a paired till that may have nobody signed in. */
+const ofBusiness = checked.use(({ ctx, next }) => {
+  const businessId = ctx.terminal?.businessId ?? ctx.session?.businessId;
+  if (!businessId) fail("UNAUTHORIZED", "This needs a paired terminal or a signed-in session.");
+  return next({ ctx: { businessId } });
 });
 
 function personOf(ctx: { store: Store; session: Session }): Person {
@@ -230,6 +238,13 @@ const authRouter = {
       return { success: true as const };
     }),
 
+  myLocale: signedIn.query(({ ctx }) => ({ locale: personOf(ctx).locale })),
+
+  setMyLocale: signedIn.input(z.object({ locale: z.enum(["en", "ar", "fr"]) })).mutation(({ ctx, input }) => {
+    personOf(ctx).locale = input.locale;
+    return { locale: input.locale };
+  }),
+
   posTerminalVerifierStanding: onTerminal.input(z.object({ accountId: z.string() })).query(({ ctx, input }) => {
     const person = ctx.store.people.get(input.accountId);
     if (!person || !ctx.store.belongsTo(person, ctx.terminal.businessId)) return { active: false, pinVersion: null };
@@ -291,9 +306,104 @@ const posRouter = {
   },
 };
 
+function boardOf(store: Store, businessId: string): CustomerBoard {
+  const business = store.business(businessId);
+  const orders = store.fixtures.boardOrders
+    .filter((o) => o.businessId === businessId)
+    .map(({ businessId: _, ...order }) => order);
+  return { businessName: business?.name ?? "", kitchenDisplayEnabled: business?.kitchenDisplayEnabled ?? false, orders };
+}
+
+/** The job a report or render names, refused unless this claim of it is still the current one. */
+function claimedJob(store: Store, businessId: string, jobId: string, attempts?: number): PrintJob {
+  const job = store.printJobs.get(jobId);
+  if (!job || job.businessId !== businessId) fail("NOT_FOUND", "That print job does not exist.");
+  if (job.status !== "printing" || (attempts !== undefined && attempts !== job.attempts)) {
+    fail("CONFLICT", "That print job is no longer claimed by this station.");
+  }
+  return job;
+}
+
+const printJobsRouter = {
+  claimNext: signedIn.input(z.object({ claimedBy: z.string().min(1) })).mutation(({ ctx, input }): ClaimedPrintJob | null => {
+    const job = [...ctx.store.printJobs.values()].find((j) => j.businessId === ctx.session.businessId && j.status === "queued");
+    if (!job) return null;
+    job.status = "printing";
+    job.attempts += 1;
+    job.claimedBy = input.claimedBy;
+    return { id: job.id, copies: job.copies, attempts: job.attempts };
+  }),
+  renderClaimed: signedIn.input(z.object({ jobId: z.string() })).query(({ ctx, input }) => ({
+    html: claimedJob(ctx.store, ctx.session.businessId, input.jobId).html,
+  })),
+  reportPrinted: signedIn.input(z.object({ jobId: z.string(), attempts: z.number().int() })).mutation(({ ctx, input }) => {
+    const job = claimedJob(ctx.store, ctx.session.businessId, input.jobId, input.attempts);
+    job.status = "printed";
+    job.lastError = null;
+    return { success: true as const };
+  }),
+  reportFailed: signedIn
+    .input(z.object({ jobId: z.string(), attempts: z.number().int(), error: z.string() }))
+    .mutation(({ ctx, input }) => {
+      const job = claimedJob(ctx.store, ctx.session.businessId, input.jobId, input.attempts);
+      job.status = "failed";
+      job.lastError = input.error;
+      return { success: true as const };
+    }),
+};
+
+const aiConnectKey = "admin.ai.mcp.connect";
+
+/** The registered app behind a request, for a person allowed to connect apps. */
+function aiAppFor(ctx: { store: Store; session: Session }, clientId: string, redirectUri: string) {
+  const person = personOf(ctx);
+  if (!ctx.store.userOf(person, ctx.session.businessId).permissions.includes(aiConnectKey)) {
+    fail("FORBIDDEN", `Permission '${aiConnectKey}' required`);
+  }
+  const app = ctx.store.fixtures.aiApps.find((a) => a.clientId === clientId);
+  if (!app || !app.redirectUris.includes(redirectUri)) fail("BAD_REQUEST", "Unknown app or return address.");
+  return { app, person, redirect: new URL(redirectUri) };
+}
+
+const aiRouter = {
+  mcp: {
+    client: signedIn
+      .input(z.object({ clientId: z.string(), redirectUri: z.string() }))
+      .query(({ ctx, input }) => {
+        const { app, redirect } = aiAppFor(ctx, input.clientId, input.redirectUri);
+        return { name: app.name, redirectHost: redirect.host };
+      }),
+    approve: signedIn
+      .input(z.object({
+        clientId: z.string().min(1).max(64),
+        redirectUri: z.string().max(2000),
+        codeChallenge: z.string().regex(/^[A-Za-z0-9_-]{43,128}$/, "a code challenge of 43 to 128 letters, digits, _ or -"),
+        state: z.string().max(500).optional(),
+      }))
+      .mutation(({ ctx, input }) => {
+        const { app, person, redirect } = aiAppFor(ctx, input.clientId, input.redirectUri);
+        if (!ctx.store.business(ctx.session.businessId)?.aiAppsAllowed) {
+          fail("FORBIDDEN", "The owner has not allowed outside AI apps.");
+        }
+        const code = randomToken(24);
+        ctx.store.aiApprovals.push({
+          code, clientId: app.clientId, personId: person.id, businessId: ctx.session.businessId,
+          codeChallenge: input.codeChallenge,
+        });
+        redirect.searchParams.set("code", code);
+        if (input.state !== undefined) redirect.searchParams.set("state", input.state);
+        return { redirectTo: redirect.toString() };
+      }),
+  },
+};
+
 const procedures = {
   auth: authRouter,
-  pos: posRouter,
+  pos: { ...posRouter, printJobs: printJobsRouter },
+  restaurant: {
+    kds: { customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)) },
+  },
+  ai: aiRouter,
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
   },

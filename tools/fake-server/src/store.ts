@@ -1,8 +1,8 @@
 // The server's data while it runs: the demo business from the fixtures, the
 // paired terminals, the sessions and the sign-in attempt counters. A reset
 // brings it back to the fixtures.
-import type { AuthUser, Register } from "./contract.js";
-import type { BusinessFixture, Fixtures, PersonFixture } from "./fixtures.js";
+import type { AuthUser, Locale, Register } from "./contract.js";
+import type { BusinessFixture, Fixtures, PersonFixture, PrintJobFixture } from "./fixtures.js";
 import {
   digestToken, hashSecret, randomToken, TokenSigner, tokenMatches, type SecretHash, type TokenClaims,
 } from "./secrets.js";
@@ -13,6 +13,8 @@ export interface Person extends Omit<PersonFixture, "pin" | "password"> {
   pinVersion: number;
   passwordHash: SecretHash;
   active: boolean;
+  /** The person's own language, which follows them from till to till. */
+  locale: Locale | null;
 }
 
 export interface Terminal {
@@ -33,6 +35,24 @@ export interface Session {
   kind: "terminal" | "web";
   terminalId: string | null;
   refreshToken: string;
+}
+
+export type PrintJobStatus = "queued" | "printing" | "printed" | "failed" | "cancelled" | "expired";
+
+export interface PrintJob extends PrintJobFixture {
+  status: PrintJobStatus;
+  attempts: number;
+  claimedBy: string | null;
+  lastError: string | null;
+}
+
+/** An outside AI app's approval: the code it exchanges later, with what it was granted for. */
+export interface AiApproval {
+  code: string;
+  clientId: string;
+  personId: string;
+  businessId: string;
+  codeChallenge: string;
 }
 
 /** Wrong answers allowed per account (PINs) or per server (pairing codes) before TOO_MANY_REQUESTS. */
@@ -71,6 +91,8 @@ export class Store {
   challenges = new Map<string, string>();
   failedPins = new Map<string, number>();
   failedCodes = 0;
+  printJobs = new Map<string, PrintJob>();
+  aiApprovals: AiApproval[] = [];
 
   constructor(readonly fixtures: Fixtures) {
     this.reset();
@@ -90,6 +112,7 @@ export class Store {
           pinVersion: 1,
           passwordHash: h.passwords.get(p.id)!,
           active: true,
+          locale: null,
         };
         return [p.id, person];
       }),
@@ -108,6 +131,10 @@ export class Store {
     this.challenges.clear();
     this.failedPins.clear();
     this.failedCodes = 0;
+    this.printJobs = new Map(
+      this.fixtures.printJobs.map((j) => [j.id, { ...j, status: "queued", attempts: 0, claimedBy: null, lastError: null }]),
+    );
+    this.aiApprovals = [];
   }
 
   /** The demo business: the first of the fixtures, where every person works. */

@@ -1,7 +1,7 @@
 // Pairing, sign-in and renewal against the demo fixtures.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
-import { control, demoTerminal, mutate, query, useServer } from "./helpers.js";
+import { control, demoTerminal, mutate, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
 beforeEach(async () => { await control(s.get(), "reset"); });
@@ -127,5 +127,18 @@ describe("back-office sign-in", () => {
     await mutate(s.get(), ["auth.completeNewPassword"], [{ email: "sami@demo.tivra.test", newPassword: "Sami-Own-2026!", challengeSession: first.challengeSession }]);
     const signed = data(await mutate(s.get(), ["auth.webLogin"], [{ email: "sami@demo.tivra.test", password: "Sami-Own-2026!" }]));
     assert.equal(signed.user.id, "usr_reset");
+  });
+});
+
+describe("a person's language", () => {
+  test("set on one till, it is what the next sign-in reads; other languages are refused", async () => {
+    const first = await signInCashier(s.get());
+    assert.deepEqual(data(await query(s.get(), ["auth.myLocale"], [], first)), { locale: null });
+    assert.deepEqual(data(await mutate(s.get(), ["auth.setMyLocale"], [{ locale: "ar" }], first)), { locale: "ar" });
+    const wrong = await mutate(s.get(), ["auth.setMyLocale"], [{ locale: "de" }], first);
+    assert.equal(error(wrong).data.code, "BAD_REQUEST");
+
+    const again = await signInCashier(s.get());
+    assert.deepEqual(data(await query(s.get(), ["auth.myLocale"], [], again)), { locale: "ar" });
   });
 });

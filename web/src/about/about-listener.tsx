@@ -1,9 +1,14 @@
-// Carries the shell's About menu event into the page. Inside the shell only.
+// Carries the shell's About menu event into the page, and holds the About
+// dialog that the event opens. Both act inside the shell only, and not on
+// the customer display, whose window may not listen to the shell's events.
+import { DISPLAY_LABEL } from "../display/open-display";
 import { useShellEvent } from "../shell/events";
-import { isDesktop } from "../shell/platform";
+import { isDesktop, windowLabel } from "../shell/platform";
+import { AboutDialog } from "./about-dialog";
 import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "./open-about";
 
-export function AboutListener(): null {
-  useShellEvent(SHELL_OPEN_ABOUT, raiseOpenAbout, isDesktop());
-  return null;
+export function AboutListener() {
+  const ownWindow = isDesktop() && windowLabel() !== DISPLAY_LABEL;
+  useShellEvent(SHELL_OPEN_ABOUT, raiseOpenAbout, ownWindow);
+  return ownWindow ? <AboutDialog /> : null;
 }

@@ -1,6 +1,9 @@
-// The routes of the signed-in areas under the root, with the guards that
-// run before a page loads. Pages not built yet show their title only.
+// The routes under the root: the sign-in and pairing screens, the customer
+// display, and the signed-in areas with the guards that run before a page
+// loads. Pages not built yet show their title only.
 import { createRoute, Outlet, redirect, type AnyRoute } from "@tanstack/react-router";
+import type { ReactNode } from "react";
+import { lazyPage } from "../boot/lazy-page";
 import { movedPath, backOfficeGuard, selfServiceGuard, tillAreaGuard, workspaceGuard, type Redirect } from "./guards";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "./paths";
 import { currentSession } from "./session";
@@ -27,10 +30,29 @@ function pages(parent: AnyRoute, paths: readonly string[]): AnyRoute[] {
   );
 }
 
+// Control characters are cut out or read as separators by some address
+// parsers, so a path holding one may not mean what it shows.
+const CONTROL_CHARACTER = /[\u0000-\u001f\u007f-\u009f]/;
+
 /** Only an address inside this page may be carried to after sign-in. */
 export function safeRedirectTarget(value: unknown): string | undefined {
-  if (typeof value !== "string" || !value.startsWith("/") || value.startsWith("//") || value.startsWith("/\\")) return undefined;
+  if (typeof value !== "string" || !value.startsWith("/") || value === "/") return undefined;
+  if (value.startsWith("//") || value.startsWith("/\\") || CONTROL_CHARACTER.test(value)) return undefined;
   return value;
+}
+
+// Each page module also exports its parts; only the page itself is loaded here.
+const LandingPage = lazyPage(() => import("../landing/landing-page").then(({ LandingPage }) => ({ LandingPage })), "LandingPage");
+const TillSignInPage = lazyPage(() => import("../sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })), "TillSignInPage");
+const WebSignInPage = lazyPage(() => import("../sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })), "WebSignInPage");
+const PairPage = lazyPage(() => import("../pairing/pair-page").then(({ PairPage }) => ({ PairPage })), "PairPage");
+const NoAccessPage = lazyPage(() => import("../sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })), "NoAccessPage");
+const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })), "SignedInFrame");
+const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
+const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
+
+function page(parent: AnyRoute, path: string, component: () => ReactNode): AnyRoute {
+  return createRoute({ getParentRoute: () => parent, path, component });
 }
 
 export function buildRouteTree(root: AnyRoute): AnyRoute {
@@ -38,7 +60,7 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     getParentRoute: () => root,
     id: "_auth",
     beforeLoad: ({ location }) => go(movedPath(location.pathname, location.search as Record<string, unknown>)),
-    component: Outlet,
+    component: () => <SignedInFrame />,
   });
   const landing = createRoute({
     getParentRoute: () => auth,
@@ -46,7 +68,7 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     // an unsafe value is overwritten, not merely left out, so it cannot
     // pass through from the raw search
     validateSearch: (search: Record<string, unknown>): { redirect?: string } => ({ redirect: safeRedirectTarget(search.redirect) }),
-    component: () => <Placeholder path="/home" />,
+    component: () => <LandingPage />,
   });
   const till = createRoute({
     getParentRoute: () => auth,
@@ -72,7 +94,7 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
   });
   const settings = createRoute({ getParentRoute: () => auth, path: "settings", component: Outlet });
   const settingsIndex = createRoute({ getParentRoute: () => settings, path: "/", component: () => <Placeholder path="/settings" /> });
-  const open = pages(auth, ["/no-access", "/connect"]);
+  const open = [page(auth, "no-access", () => <NoAccessPage />), page(auth, "connect", () => <ConnectPage />)];
   auth.addChildren([
     landing,
     ...open,
@@ -81,6 +103,11 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
   ]);
-  const outside = pages(root, ["/web-login", "/pair", "/login", "/display"]);
+  const outside = [
+    page(root, "web-login", () => <WebSignInPage />),
+    page(root, "pair", () => <PairPage />),
+    page(root, "login", () => <TillSignInPage />),
+    page(root, "display", () => <CustomerDisplayPage />),
+  ];
   return root.addChildren([auth, ...outside]);
 }

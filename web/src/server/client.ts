@@ -6,6 +6,7 @@ import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
 import { createServerFetch, type FetchFunction } from "./server-fetch";
+import { sessionRequestHeaders } from "./session-hooks";
 import { typedJson } from "./typed-json";
 
 // Servers commonly refuse addresses past 8 KiB with 414, which would fail
@@ -31,7 +32,7 @@ export function createServerClient(options: ServerClientOptions = {}) {
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
       fetch: options.fetch ?? createServerFetch(),
-      headers: () => ({ ...clientHeaders(), ...options.headers?.() }),
+      headers: () => ({ ...clientHeaders(), ...sessionRequestHeaders(), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),
   );

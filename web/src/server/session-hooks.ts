@@ -4,13 +4,19 @@
 export interface SessionHooks {
   renew: () => Promise<boolean>;
   signOut: () => void;
+  /** Who is calling: the access token and, on a paired till, the terminal. */
+  requestHeaders: () => Record<string, string>;
 }
 
-let hooks: SessionHooks = { renew: async () => false, signOut: () => {} };
+let hooks: SessionHooks = { renew: async () => false, signOut: () => {}, requestHeaders: () => ({}) };
 let renewing: Promise<boolean> | null = null;
 
-export function setSessionHooks(next: SessionHooks): void {
-  hooks = next;
+export function setSessionHooks(next: Omit<SessionHooks, "requestHeaders"> & Partial<SessionHooks>): void {
+  hooks = { requestHeaders: () => ({}), ...next };
+}
+
+export function sessionRequestHeaders(): Record<string, string> {
+  return hooks.requestHeaders();
 }
 
 /** One renewal at a time, however many calls were refused together. */

@@ -1,0 +1,66 @@
+// The About dialog: the product mark, the product's name, the built-in
+// version and build, and the maker. It opens on the in-page About event and
+// only inside the till's desktop shell; a browser tab has no About.
+import { Divider, Modal } from "@mantine/core";
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { MAKER_NAME, ProductMark } from "../brand/product-mark";
+import { APP_VERSION, BUILD_ID } from "../config/build";
+import { isDesktop } from "../shell/platform";
+import { OPEN_ABOUT_EVENT } from "./open-about";
+import "./about-dialog.css";
+
+export const PRODUCT_NAME = "Tivra";
+
+/** Opens on the About event while the page runs in the shell; the event is ignored in a browser. */
+export function useAboutOpen(): [boolean, () => void] {
+  const [opened, setOpened] = useState(false);
+  useEffect(() => {
+    const open = () => {
+      if (isDesktop()) setOpened(true);
+    };
+    window.addEventListener(OPEN_ABOUT_EVENT, open);
+    return () => window.removeEventListener(OPEN_ABOUT_EVENT, open);
+  }, []);
+  return [opened, () => setOpened(false)];
+}
+
+export function AboutDialog({
+  version = APP_VERSION,
+  build = BUILD_ID,
+  updateSection = null,
+}: {
+  version?: string;
+  build?: string;
+  /** The safe-update client's status and actions, shown below a rule once that client exists. */
+  updateSection?: ReactNode;
+}) {
+  const { t } = useTranslation("nav");
+  const [opened, close] = useAboutOpen();
+  return (
+    <Modal.Root opened={opened} onClose={close} centered size="sm">
+      <Modal.Overlay />
+      <Modal.Content>
+        <Modal.Header className="about-header">
+          <Modal.CloseButton aria-label={t("aboutDialog.close")} />
+        </Modal.Header>
+        <Modal.Body className="about-body">
+          <ProductMark stacked hideText />
+          <Modal.Title className="about-title">{PRODUCT_NAME}</Modal.Title>
+          <p className="about-version">
+            {build
+              ? t("aboutDialog.versionWithBuild", { version, build })
+              : t("aboutDialog.version", { version })}
+          </p>
+          <p className="about-maker">{t("aboutDialog.by", { maker: MAKER_NAME })}</p>
+          {updateSection ? (
+            <>
+              <Divider className="about-rule" />
+              {updateSection}
+            </>
+          ) : null}
+        </Modal.Body>
+      </Modal.Content>
+    </Modal.Root>
+  );
+}

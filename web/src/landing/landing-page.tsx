@@ -1,0 +1,32 @@
+// The landing at "/": it sends a signed-in person to their first page, after
+// the register chooser when a till has no register yet.
+import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate, useSearch } from "@tanstack/react-router";
+import { persistedState, safeLocalStorage } from "../lib/storage";
+import { useSessionStore } from "../session/session-store";
+import { useTillSession } from "../session/till-session";
+import { landingTarget } from "./landing-rules";
+import { RegisterChooser } from "./register-chooser";
+
+/** The mode the side navigation remembers; the till's own until the person picks the back office. */
+export function preferredMode(storage: Storage | undefined = safeLocalStorage()): "pos" | "admin" {
+  return persistedState(storage, "pos_sidebar")?.preferredMode === "admin" ? "admin" : "pos";
+}
+
+export function LandingPage() {
+  const { t } = useTranslation("auth");
+  const navigate = useNavigate();
+  const search = useSearch({ strict: false }) as { redirect?: unknown };
+  const user = useSessionStore((state) => state.user);
+  const sessionType = useSessionStore((state) => state.sessionType);
+  const registerId = useTillSession((state) => state.registerId);
+  const landing = landingTarget({ sessionType, user, registerId, redirect: search.redirect, preferredMode: preferredMode() });
+  const to = landing.kind === "go" ? landing.to : null;
+  useEffect(() => {
+    // A return path may carry its own search, so it goes as a whole address.
+    if (to) void navigate({ href: to, replace: true });
+  }, [to, navigate]);
+  if (landing.kind === "chooseRegister") return <RegisterChooser />;
+  return <p className="sign-in-opening">{t("landing.opening")}</p>;
+}

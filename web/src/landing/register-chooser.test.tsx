@@ -1,0 +1,70 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, screen } from "@testing-library/react";
+import { useSessionStore } from "../session/session-store";
+import { SIGN_OUT_EVENT } from "../session/sign-out";
+import { tillSession } from "../session/till-session";
+import { renderAt } from "../sign-in/test-routing";
+import { RegisterChooser } from "./register-chooser";
+
+const list = vi.hoisted(() => vi.fn());
+const bound = vi.hoisted(() => ({ registerId: null as string | null }));
+vi.mock("../server/client", () => ({ server: { pos: { register: { list: { query: list } } } } }));
+vi.mock("../terminal/identity", () => ({
+  useTerminalIdentity: () => ({ terminal: { businessId: "biz", businessName: "Demo", registerId: bound.registerId }, hydrated: true, unreadable: false, error: null }),
+}));
+vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => <button type="button">Unpair this terminal</button> }));
+
+const register = (id: string, status: string) => ({ id, name: `Till ${id}`, status, locationName: "Main floor" });
+
+beforeEach(() => {
+  list.mockReset();
+  bound.registerId = null;
+  tillSession.getState().reset();
+  useSessionStore.setState({ user: { id: "u", email: "", name: "", role: "", roleName: "", permissions: ["pos.register.update"], vertical: null } });
+});
+
+const open = () => renderAt("/", { "/": () => <RegisterChooser /> }, ["/registers"]);
+
+describe("register chooser", () => {
+  it("takes the till's own register when it is active", async () => {
+    bound.registerId = "b";
+    list.mockResolvedValue([register("a", "active"), register("b", "active")]);
+    await open();
+    expect(tillSession.getState().registerId).toBe("b");
+  });
+
+  it("explains a bound register in maintenance and offers Registers, sign-out and unpairing", async () => {
+    bound.registerId = "a";
+    list.mockResolvedValue([register("a", "maintenance")]);
+    const signOut = vi.fn();
+    window.addEventListener(SIGN_OUT_EVENT, signOut);
+    await open();
+    expect(
+      screen.getByText("This device is paired to Till a, which is in maintenance. Set it active in Registers to sell on this till."),
+    ).toBeTruthy();
+    expect(screen.getByRole("link", { name: "Open Registers" }).getAttribute("href")).toBe("/registers");
+    expect(screen.getByRole("button", { name: "Unpair this terminal" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Sign out" }));
+    expect(signOut).toHaveBeenCalledOnce();
+    window.removeEventListener(SIGN_OUT_EVENT, signOut);
+    expect(tillSession.getState().registerId).toBeNull();
+  });
+
+  it("lists several active registers by name and location for the person to choose", async () => {
+    list.mockResolvedValue([register("a", "active"), register("b", "inactive"), register("c", "active")]);
+    await open();
+    expect(screen.queryByRole("button", { name: /Till b/ })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: /Till c/ }));
+    expect(tillSession.getState().registerId).toBe("c");
+  });
+
+  it("offers another try when the registers could not be loaded", async () => {
+    list.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce([register("a", "active")]);
+    await open();
+    expect(screen.getByText("The registers could not be loaded.")).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    });
+    expect(tillSession.getState().registerId).toBe("a");
+  });
+});

@@ -1,0 +1,189 @@
+// The pairing screen at "/pair": the operator types the code an admin issued
+// and the device becomes a terminal of that business.
+import { useEffect, useId, useState, type FormEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { Link, useNavigate } from "@tanstack/react-router";
+import { ProductMark } from "../brand/product-mark";
+import { server } from "../server/client";
+import { SERVER_BASE_URL } from "../server/address";
+import { isDesktop } from "../shell/platform";
+import { offlineStore } from "../offline/store";
+import { loadTerminalIdentity, saveTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
+import { recentTerminalEvents } from "../terminal/events";
+import { giveBackPairing } from "../terminal/unpair";
+import { pairWithCode, type Message, type PairingDeps, type PairingOutcome } from "./pairing-flow";
+import { timeAgo } from "./relative-time";
+import "../sign-in/sign-in.css";
+
+// Agreed with the server: it names the desktop shell, not the product.
+export const DESKTOP_PLATFORM = "desktop";
+
+export interface TerminalEventRecord {
+  at: number;
+  kind: string;
+  reason: string | null;
+}
+
+export function defaultPairingDeps(): PairingDeps {
+  return {
+    redeem: (code) =>
+      server.pos.terminals.redeemPairingCode.mutate({ code, platform: isDesktop() ? DESKTOP_PLATFORM : "web" }),
+    countForeignUnsent: async (businessId) => (await offlineStore()).countForeignUnsent(businessId),
+    countUnsentOnOtherRegisters: async (businessId, registerId) =>
+      (await offlineStore()).countUnsentOnOtherRegisters(businessId, registerId),
+    setAsideForeignUnsent: async (businessId) => (await offlineStore()).setAsideForeignUnsent(businessId),
+    restoreSetAside: async (businessId) => (await offlineStore()).restoreSetAside(businessId),
+    save: saveTerminalIdentity,
+    giveBack: giveBackPairing,
+    serverBaseUrl: SERVER_BASE_URL,
+  };
+}
+
+export function PairPage() {
+  const navigate = useNavigate();
+  const { terminal } = useTerminalIdentity();
+  const [lastUnpair, setLastUnpair] = useState<TerminalEventRecord | null>(null);
+  useEffect(() => {
+    void loadTerminalIdentity();
+    let live = true;
+    recentTerminalEvents(1).then(
+      (events) => live && setLastUnpair(events[0]?.kind === "unpaired" ? events[0] : null),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  useEffect(() => {
+    if (terminal) void navigate({ to: "/login", replace: true });
+  }, [terminal, navigate]);
+  return (
+    <PairScreen
+      deps={defaultPairingDeps()}
+      lastUnpair={lastUnpair}
+      inShell={isDesktop()}
+      onPaired={() => void navigate({ to: "/login" })}
+    />
+  );
+}
+
+export interface PairScreenProps {
+  deps: PairingDeps;
+  lastUnpair: TerminalEventRecord | null;
+  inShell: boolean;
+  onPaired(): void;
+}
+
+type Prompt = Extract<PairingOutcome, { kind: "askStranded" | "askOtherRegister" }>;
+
+export function PairScreen({ deps, lastUnpair, inShell, onPaired }: PairScreenProps) {
+  const { t } = useTranslation("auth");
+  const [typed, setTyped] = useState("");
+  const [error, setError] = useState<Message | null>(null);
+  const [stranded, setStranded] = useState<Extract<Prompt, { kind: "askStranded" }> | null>(null);
+  const [otherRegister, setOtherRegister] = useState<Extract<Prompt, { kind: "askOtherRegister" }> | null>(null);
+  const [busy, setBusy] = useState(false);
+  const errorId = useId();
+
+  const follow = async (step: () => Promise<PairingOutcome>) => {
+    setBusy(true);
+    setError(null);
+    setStranded(null);
+    setOtherRegister(null);
+    let outcome: PairingOutcome;
+    try {
+      outcome = await step();
+    } catch {
+      outcome = { kind: "refused", message: { key: "pairing.errors.failed" } };
+    }
+    setBusy(false);
+    if (outcome.kind === "paired") onPaired();
+    else if (outcome.kind === "refused") setError(outcome.message);
+    else if (outcome.kind === "askStranded") setStranded(outcome);
+    else setOtherRegister(outcome);
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!busy) void follow(() => pairWithCode(typed, deps));
+  };
+
+  return (
+    <main className="sign-in-screen">
+      <form className="sign-in-card" onSubmit={submit} noValidate>
+        <ProductMark stacked />
+        <h1 className="sign-in-title">{t("pairing.title")}</h1>
+        <p className="sign-in-lead">{t("pairing.lead")}</p>
+        {lastUnpair ? <LastUnpair event={lastUnpair} /> : null}
+        <label className="visually-hidden" htmlFor={`${errorId}-code`}>
+          {t("pairing.codeLabel")}
+        </label>
+        <input
+          id={`${errorId}-code`}
+          className="pairing-code"
+          type="text"
+          value={typed.toUpperCase()}
+          onChange={(event) => setTyped(event.target.value)}
+          placeholder="XXXX-XXXX"
+          autoFocus
+          autoComplete="one-time-code"
+          autoCorrect="off"
+          autoCapitalize="characters"
+          spellCheck={false}
+          aria-invalid={error ? true : undefined}
+          aria-describedby={error ? errorId : undefined}
+        />
+        {error ? (
+          <p id={errorId} className="sign-in-error" role="alert">
+            {t(error.key, error.values)}
+          </p>
+        ) : null}
+        {stranded ? (
+          <div className="sign-in-prompt" role="group">
+            <p>{t("pairing.strandedSales.text", { count: stranded.count, businessName: stranded.businessName })}</p>
+            <button type="button" className="sign-in-button" disabled={busy} onClick={() => void follow(stranded.keep)}>
+              {t("pairing.strandedSales.keep")}
+            </button>
+            <button type="button" className="sign-in-button is-quiet" disabled={busy} onClick={() => void follow(stranded.stop)}>
+              {t("pairing.strandedSales.stop")}
+            </button>
+          </div>
+        ) : null}
+        {otherRegister ? (
+          <div className="sign-in-prompt" role="group">
+            <p>
+              {t(otherRegister.count === 1 ? "pairing.otherRegister.textOne" : "pairing.otherRegister.textMany", {
+                count: otherRegister.count,
+              })}
+            </p>
+            <button type="button" className="sign-in-button" disabled={busy} onClick={() => void follow(otherRegister.pairAnyway)}>
+              {t("pairing.otherRegister.pairAnyway")}
+            </button>
+          </div>
+        ) : null}
+        <button type="submit" className="sign-in-button" disabled={busy} aria-busy={busy}>
+          {busy ? t("pairing.pairing") : t("pairing.submit")}
+        </button>
+        <p className="sign-in-hint">{t("pairing.adminHint")}</p>
+        {inShell ? null : (
+          <Link to="/web-login" className="sign-in-link">
+            {t("pairing.backOffice")}
+          </Link>
+        )}
+      </form>
+    </main>
+  );
+}
+
+function LastUnpair({ event }: { event: TerminalEventRecord }) {
+  const { t, i18n } = useTranslation("auth");
+  const ago = timeAgo(event.at, Date.now(), i18n.language);
+  return (
+    <p className="sign-in-notice">
+      {t("pairing.lastUnpair", {
+        when: ago.kind === "justNow" ? t("pairing.justNow") : ago.text,
+        reason: event.reason ?? t("pairing.reasonNotRecorded"),
+      })}
+    </p>
+  );
+}

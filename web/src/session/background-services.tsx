@@ -1,0 +1,79 @@
+// What runs behind the pages while someone is signed in: the enabled modules,
+// the person's language, the print station and the till menu's settings item.
+// Each is started here and stopped when the person leaves.
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect } from "react";
+import { setModules, useModules } from "../access/modules";
+import { isLanguage } from "../i18n/languages";
+import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../i18n/locale-store";
+import { server } from "../server/client";
+import { procedureKey } from "../server/query-client";
+import { useConnectivity } from "../server/use-connectivity";
+import { useShellEvent } from "../shell/events";
+import { isDesktop } from "../shell/platform";
+import { currentTerminal } from "../terminal/identity";
+import { printStationLoop } from "./print-station";
+import { useSessionStore } from "./session-store";
+
+function EnabledModules({ personId }: { personId: string }) {
+  const loaded = useModules((state) => state.isLoaded);
+  const answer = useQuery({
+    queryKey: [...procedureKey("module.enabled"), personId],
+    queryFn: () => server.module.enabled.query(),
+    enabled: !loaded,
+    staleTime: Infinity,
+  });
+  useEffect(() => {
+    if (answer.data) setModules(answer.data);
+  }, [answer.data]);
+  return null;
+}
+
+function PersonLanguage({ personId }: { personId: string }) {
+  const queryClient = useQueryClient();
+  const online = useConnectivity().status !== "disconnected";
+  useEffect(() => restorePersonLocale(personId), [personId]);
+  const answer = useQuery({
+    queryKey: procedureKey("auth.myLocale"),
+    queryFn: () => server.auth.myLocale.query(),
+    retry: false,
+  });
+  const locale = answer.data?.locale;
+  useEffect(() => {
+    if (answer.data) adoptAccountLocale(personId, isLanguage(locale) ? locale : null);
+  }, [answer.data, locale, personId]);
+  useEffect(() => {
+    if (!online) return;
+    void syncPersonLocale(
+      personId,
+      (language) => server.auth.setMyLocale.mutate({ locale: language }),
+      (language) => queryClient.setQueryData(procedureKey("auth.myLocale"), { locale: language }),
+    );
+  }, [online, personId, queryClient]);
+  return null;
+}
+
+export function BackgroundServices() {
+  const navigate = useNavigate();
+  const personId = useSessionStore((state) => state.user?.id ?? null);
+
+  useEffect(() => {
+    if (!isDesktop()) return undefined;
+    return printStationLoop(() => currentTerminal()?.terminalId ?? null);
+  }, [personId]);
+
+  useShellEvent("tivra://open-settings", () => void navigate({ to: "/settings" }), isDesktop());
+
+  // ---- the till's sync services start here as they are built: the outbox
+  // runner, the warm-up of the till's cached settings, the open-orders poll
+  // and the outbox report ----
+
+  if (!personId) return null;
+  return (
+    <>
+      <EnabledModules personId={personId} />
+      <PersonLanguage personId={personId} />
+    </>
+  );
+}

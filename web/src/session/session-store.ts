@@ -1,0 +1,256 @@
+// Who is signed in: the tokens, the person's record, the kind of session and
+// the lock, kept in local storage under five keys so the till keeps them
+// across restarts. Every change of person resets what belongs to a person.
+import { create } from "zustand";
+import type { AuthUser } from "../../../tools/fake-server/src/contract";
+import { resetModules } from "../access/modules";
+import { reportClientError } from "../errors/client-errors";
+import { readStoredJson, safeLocalStorage } from "../lib/storage";
+import { clearOfflineUnlock } from "../shell/offline-unlock";
+import { createRenewalTimer } from "./renewal-timer";
+import { RenewalFailure, renewTokens, underRenewalLock, type SessionKind, type TerminalCredentials } from "./renewal";
+import { useTillSession } from "./till-session";
+import { queueVerifierWork } from "./verifier-queue";
+
+export type { SessionKind } from "./renewal";
+
+export const SESSION_KEYS = {
+  token: "pos_auth_token",
+  refreshToken: "pos_auth_refresh_token",
+  user: "pos_auth_user",
+  sessionType: "pos_session_type",
+  lockedUser: "pos_locked_user",
+} as const;
+
+/** The signed-in person, as `auth.me` answers it. */
+export type SessionUser = AuthUser;
+
+/** Why the lock screen is up: a person locked it, or the till needs a fresh PIN check. */
+export type LockKind = "person" | "untilRestart";
+
+export interface SessionState {
+  token: string | null;
+  refreshToken: string | null;
+  user: SessionUser | null;
+  sessionType: SessionKind | null;
+  lockedUserId: string | null;
+  isRestoringSession: boolean;
+  isLocked: boolean;
+  lockKind: LockKind | null;
+  setAuth(token: string, user: SessionUser, refreshToken: string | null, kind?: SessionKind): void;
+  setToken(token: string, refreshToken: string | null): void;
+  setUser(partial: Partial<SessionUser>): void;
+  setPermissions(list: string[]): void;
+  clearAuth(): void;
+  lockScreen(): void;
+  lockScreenUntilRestart(): void;
+  unlockScreen(): void;
+  renewSession(): Promise<boolean>;
+}
+
+type StoredSession = Pick<
+  SessionState,
+  "token" | "refreshToken" | "user" | "sessionType" | "lockedUserId" | "isRestoringSession" | "isLocked" | "lockKind"
+>;
+
+function text(value: unknown, fallback = ""): string {
+  return typeof value === "string" ? value : fallback;
+}
+
+/** A user record as stored or answered, with the defaults of absent fields; null without an id. */
+export function readSessionUser(value: unknown): SessionUser | null {
+  if (!value || typeof value !== "object") return null;
+  const fields = value as Record<string, unknown>;
+  if (typeof fields.id !== "string" || fields.id === "") return null;
+  const permissions = Array.isArray(fields.permissions)
+    ? fields.permissions.filter((key): key is string => typeof key === "string")
+    : [];
+  const user: SessionUser = {
+    id: fields.id,
+    email: text(fields.email),
+    name: text(fields.name),
+    role: text(fields.role),
+    roleName: text(fields.roleName),
+    permissions,
+    vertical: typeof fields.vertical === "string" ? fields.vertical : null,
+  };
+  if (typeof fields.hasPin === "boolean") user.hasPin = fields.hasPin;
+  return user;
+}
+
+function readText(storage: Storage | undefined, key: string): string | null {
+  try {
+    const value = storage?.getItem(key);
+    return value ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The session as this page finds it stored at start. */
+export function readStoredSession(storage: Storage | undefined = safeLocalStorage()): StoredSession {
+  const token = readText(storage, SESSION_KEYS.token);
+  const user = readSessionUser(readStoredJson(storage, SESSION_KEYS.user));
+  const kind = readText(storage, SESSION_KEYS.sessionType);
+  const locked = readText(storage, SESSION_KEYS.lockedUser);
+  // A lock left by someone else must not lock out the person stored now.
+  const lockedUserId = locked !== null && user !== null && locked === user.id ? locked : null;
+  return {
+    token,
+    refreshToken: readText(storage, SESSION_KEYS.refreshToken),
+    user,
+    sessionType: kind === "terminal" || kind === "web" ? kind : null,
+    lockedUserId,
+    isRestoringSession: token !== null && user !== null,
+    isLocked: lockedUserId !== null,
+    lockKind: lockedUserId !== null ? "person" : null,
+  };
+}
+
+function write(key: string, value: string | null): void {
+  try {
+    const storage = safeLocalStorage();
+    if (value === null) storage?.removeItem(key);
+    else storage?.setItem(key, value);
+  } catch {
+    // Unwritten values last for the page's life.
+  }
+}
+
+// The query cache belongs to the application; the root registers it here so
+// that a change of person never shows the last person's answers.
+let queryCache: { clear(): void } | null = null;
+export function setSessionQueryCache(cache: { clear(): void } | null): void {
+  queryCache = cache;
+}
+
+let terminalSource: () => Promise<TerminalCredentials | null> = async () => null;
+/** Where renewal reads the paired terminal's credentials. */
+export function setTerminalSource(source: () => Promise<TerminalCredentials | null>): void {
+  terminalSource = source;
+}
+
+function resetPerPerson(): void {
+  useTillSession.getState().reset();
+  resetModules();
+  queryCache?.clear();
+}
+
+function clearVerifiers(exceptUserId: string | null): void {
+  void queueVerifierWork(() => clearOfflineUnlock(exceptUserId)).catch((error: unknown) => {
+    console.warn("The offline PIN store could not be cleared:", error instanceof Error ? error.message : String(error));
+  });
+}
+
+let renewing: Promise<boolean> | null = null;
+const timer = createRenewalTimer(() => useSessionStore.getState().renewSession());
+
+export const useSessionStore = create<SessionState>()((set, get) => ({
+  ...readStoredSession(),
+
+  setAuth(token, user, refreshToken, kind = "terminal") {
+    const previous = get().user;
+    if (previous && previous.id !== user.id) {
+      resetPerPerson();
+      timer.stop();
+    }
+    if (!previous || previous.id !== user.id) clearVerifiers(user.id);
+    write(SESSION_KEYS.token, token);
+    write(SESSION_KEYS.refreshToken, refreshToken);
+    write(SESSION_KEYS.user, JSON.stringify(user));
+    write(SESSION_KEYS.sessionType, kind);
+    set({ token, refreshToken, user, sessionType: kind, isRestoringSession: false });
+  },
+
+  setToken(token, refreshToken) {
+    write(SESSION_KEYS.token, token);
+    write(SESSION_KEYS.refreshToken, refreshToken);
+    set({ token, refreshToken });
+  },
+
+  setUser(partial) {
+    const current = get().user;
+    if (!current) return;
+    const user = { ...current, ...partial };
+    write(SESSION_KEYS.user, JSON.stringify(user));
+    set({ user });
+  },
+
+  setPermissions(list) {
+    get().setUser({ permissions: [...list] });
+  },
+
+  clearAuth() {
+    for (const key of Object.values(SESSION_KEYS)) write(key, null);
+    clearVerifiers(null);
+    resetPerPerson();
+    timer.stop();
+    set({
+      token: null,
+      refreshToken: null,
+      user: null,
+      sessionType: null,
+      lockedUserId: null,
+      isRestoringSession: false,
+      isLocked: false,
+      lockKind: null,
+    });
+  },
+
+  lockScreen() {
+    const id = get().user?.id ?? null;
+    write(SESSION_KEYS.lockedUser, id);
+    set({ lockedUserId: id, isLocked: true, lockKind: "person" });
+  },
+
+  lockScreenUntilRestart() {
+    // A person's own lock is stronger: it stays until their PIN is checked.
+    if (get().lockKind === "person") return;
+    set({ lockedUserId: get().user?.id ?? null, isLocked: true, lockKind: "untilRestart" });
+  },
+
+  unlockScreen() {
+    write(SESSION_KEYS.lockedUser, null);
+    set({ lockedUserId: null, isLocked: false, lockKind: null });
+  },
+
+  renewSession() {
+    renewing ??= underRenewalLock(() => renewTokens(renewalContext))
+      .catch((error: unknown) => {
+        const reason = error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`;
+        reportClientError("session_refresh_failed", reason);
+        return false;
+      })
+      .finally(() => {
+        renewing = null;
+      });
+    return renewing;
+  },
+}));
+
+const renewalContext = {
+  held: () => {
+    const { token, refreshToken, sessionType } = useSessionStore.getState();
+    return { token, refreshToken, sessionType };
+  },
+  keep: (token: string, refreshToken: string | null) => useSessionStore.getState().setToken(token, refreshToken),
+  stored: () => {
+    const storage = safeLocalStorage();
+    return { token: readText(storage, SESSION_KEYS.token), refreshToken: readText(storage, SESSION_KEYS.refreshToken) };
+  },
+  terminal: () => terminalSource(),
+  fetch: (input: RequestInfo | URL, init?: RequestInit) => globalThis.fetch(input, init),
+};
+
+useSessionStore.subscribe((state, previous) => {
+  if (state.token !== previous.token) timer.follow(state.token);
+});
+timer.follow(useSessionStore.getState().token);
+
+export const sessionStore = useSessionStore;
+
+/** "Bearer" and the access token, for the server client's requests. */
+export function authorizationHeaders(): Record<string, string> {
+  const token = useSessionStore.getState().token;
+  return token ? { Authorization: `Bearer ${token}` } : {};
+}

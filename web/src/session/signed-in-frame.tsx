@@ -1,0 +1,130 @@
+// The signed-in frame, the layout of every signed-in page: it checks that
+// this till is still paired, restores the stored session (offline too, for a
+// while), sends whoever is not signed in to a sign-in screen, and around the
+// page runs the background services, the banners, sign-out and the lock.
+import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useConnectivity } from "../server/use-connectivity";
+import { BackgroundServices } from "./background-services";
+import { rememberConnectReturn } from "./connect-return";
+import "./bindings";
+import { BusinessModeBanner } from "./business-mode";
+import { useDeviceCheck, type DeviceCheck } from "./device-check";
+import { LockScreen } from "./lock-screen";
+import { mayRestoreOffline } from "./offline-window";
+import { usePinFreshnessLock } from "./pin-freshness";
+import { useSessionRestore } from "./session-restore";
+import { useSessionStore } from "./session-store";
+import { SignOutFlow } from "./sign-out-flow";
+import "./session.css";
+
+// A session that was a web session once in this page stays one: the device
+// check never runs for it again.
+let seenWebSession = false;
+
+function Waiting({ title, detail }: { title: string; detail?: string }) {
+  return (
+    <div className="session-waiting" role="status">
+      <span className="session-spinner" aria-hidden="true" />
+      <p className="session-waiting-title">{title}</p>
+      {detail ? <p className="session-waiting-detail">{detail}</p> : null}
+    </div>
+  );
+}
+
+function DeviceUnreadable({ error }: { error: string | null }) {
+  const { t } = useTranslation("auth");
+  return (
+    <div className="session-waiting" role="alert">
+      <h1 className="session-waiting-title">{t("session.device.unreadableTitle")}</h1>
+      <p>{t("session.device.unreadableBody")}</p>
+      {error ? <pre className="session-error-box">{error}</pre> : null}
+      <button type="button" className="session-button is-primary" onClick={() => window.location.reload()}>
+        {t("session.device.tryAgain")}
+      </button>
+    </div>
+  );
+}
+
+/** Elements that open a context menu of their own keep the right click. */
+function ownsContextMenu(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  return target.closest("input, textarea, [contenteditable=''], [contenteditable='true'], [data-context-menu]") !== null;
+}
+
+function SignedInPage() {
+  const user = useSessionStore((state) => state.user);
+  const showLock = useSessionStore((state) => state.isLocked && state.user !== null && state.lockedUserId === state.user.id);
+  usePinFreshnessLock();
+  useEffect(() => {
+    const swallow = (event: MouseEvent) => {
+      if (!ownsContextMenu(event.target)) event.preventDefault();
+    };
+    document.addEventListener("contextmenu", swallow);
+    return () => document.removeEventListener("contextmenu", swallow);
+  }, []);
+  // ---- recording visited pages (recently viewed) joins here with the
+  // back-office frame ----
+  return (
+    <>
+      <BackgroundServices />
+      <Outlet />
+      <BusinessModeBanner />
+      <SignOutFlow />
+      {showLock && user ? <LockScreen user={user} /> : null}
+    </>
+  );
+}
+
+function useLeaveForSignIn(shouldLeave: boolean, web: boolean): void {
+  const navigate = useNavigate();
+  const location = useLocation();
+  const path = location.pathname + (location.searchStr ?? "");
+  useEffect(() => {
+    if (!shouldLeave) return;
+    rememberConnectReturn(path);
+    void navigate({ to: web ? "/web-login" : "/login", replace: true });
+  }, [shouldLeave, web, path, navigate]);
+}
+
+function useGoToPairing(device: DeviceCheck): void {
+  const navigate = useNavigate();
+  useEffect(() => {
+    if (device.state === "unpaired") void navigate({ to: "/pair", replace: true });
+  }, [device.state, navigate]);
+}
+
+export function SignedInFrame() {
+  const { t } = useTranslation("auth");
+  const sessionType = useSessionStore((state) => state.sessionType);
+  const token = useSessionStore((state) => state.token);
+  const hasUser = useSessionStore((state) => state.user !== null);
+  const restoring = useSessionStore((state) => state.isRestoringSession || (state.token !== null && state.user === null));
+  const status = useConnectivity().status;
+  if (sessionType === "web") seenWebSession = true;
+  const device = useDeviceCheck(seenWebSession);
+  const deviceOk = device.state === "paired" || device.state === "skipped";
+  useGoToPairing(device);
+  useSessionRestore(deviceOk && restoring);
+
+  // Once the stored cashier's screens are shown offline they stay until the
+  // restore is over, even when the window's conditions change meanwhile.
+  const [shownOffline, setShownOffline] = useState(false);
+  const offlineNow = restoring && mayRestoreOffline({ sessionType, hasUser, status, token, now: Date.now() });
+  const showOffline = restoring && (shownOffline || offlineNow);
+  useEffect(() => {
+    if (offlineNow && !shownOffline) setShownOffline(true);
+    if (!restoring && shownOffline) setShownOffline(false);
+  }, [offlineNow, restoring, shownOffline]);
+
+  const signedOut = deviceOk && !token && !restoring;
+  useLeaveForSignIn(signedOut, seenWebSession);
+
+  if (device.state === "checking") return <Waiting title={t("session.device.checking")} />;
+  if (device.state === "unreadable") return <DeviceUnreadable error={device.error} />;
+  if (device.state === "unpaired") return null;
+  if (restoring && !showOffline) return <Waiting title={t("session.restore.title")} detail={t("session.restore.detail")} />;
+  if (!token) return null;
+  return <SignedInPage />;
+}

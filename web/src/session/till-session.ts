@@ -1,0 +1,103 @@
+// The till's own session: the chosen register and the shift in force, kept
+// across restarts under "pos_session", plus what lives only for this page.
+// Reset on sign-out and whenever a different person signs in.
+import { create } from "zustand";
+import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
+import { safeLocalStorage } from "../lib/storage";
+
+export const TILL_SESSION_KEY = "pos_session";
+
+export interface ShiftOpener {
+  shiftId: string;
+  cashierId: string;
+}
+
+export interface ExchangeCredit {
+  /** Dollars, as decimal text. */
+  amount: string;
+  amountLbp: string | null;
+  returnNumber: string;
+  originalTransactionId: string;
+  returnId: string;
+}
+
+export interface TillSessionState {
+  registerId: string | null;
+  shiftId: string | null;
+  shiftOpener: ShiftOpener | null;
+  exchangeCredit: ExchangeCredit | null;
+  shiftCloseRequested: boolean;
+  setRegister(id: string | null): void;
+  reset(): void;
+}
+
+const EMPTY = {
+  registerId: null,
+  shiftId: null,
+  shiftOpener: null,
+  exchangeCredit: null,
+  shiftCloseRequested: false,
+};
+
+// Storage that cannot be read or written never throws: what is not written
+// lasts for the page's life.
+const neverThrowing: StateStorage = {
+  getItem: (key) => {
+    try {
+      return safeLocalStorage()?.getItem(key) ?? null;
+    } catch {
+      return null;
+    }
+  },
+  setItem: (key, value) => {
+    try {
+      safeLocalStorage()?.setItem(key, value);
+    } catch {
+      // Kept in memory only.
+    }
+  },
+  removeItem: (key) => {
+    try {
+      safeLocalStorage()?.removeItem(key);
+    } catch {
+      // Nothing stored to forget.
+    }
+  },
+};
+
+function textOrNull(value: unknown): string | null {
+  return typeof value === "string" && value !== "" ? value : null;
+}
+
+function openerOrNull(value: unknown): ShiftOpener | null {
+  if (!value || typeof value !== "object") return null;
+  const { shiftId, cashierId } = value as Record<string, unknown>;
+  return typeof shiftId === "string" && typeof cashierId === "string" ? { shiftId, cashierId } : null;
+}
+
+export const useTillSession = create<TillSessionState>()(
+  persist(
+    (set) => ({
+      ...EMPTY,
+      setRegister: (id) => set({ registerId: id }),
+      reset: () => set({ ...EMPTY }),
+    }),
+    {
+      name: TILL_SESSION_KEY,
+      storage: createJSONStorage(() => neverThrowing),
+      partialize: (state) => ({ registerId: state.registerId, shiftId: state.shiftId, shiftOpener: state.shiftOpener }),
+      // A hand-edited or older record must not put wrong types into the store.
+      merge: (stored, current) => {
+        const fields = (stored ?? {}) as Record<string, unknown>;
+        return {
+          ...current,
+          registerId: textOrNull(fields.registerId),
+          shiftId: textOrNull(fields.shiftId),
+          shiftOpener: openerOrNull(fields.shiftOpener),
+        };
+      },
+    },
+  ),
+);
+
+export const tillSession = useTillSession;

@@ -1,0 +1,118 @@
+// "/connect": a signed-in person lets an outside AI app read the business's
+// reports, or refuses it; either way the person goes back to the app.
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { server } from "../server/client";
+import { currentTerminal } from "../terminal/identity";
+import { deniedAddress, parseConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
+import { failureCode } from "./sign-in-answer";
+import "./sign-in.css";
+
+export function ConnectPage() {
+  return (
+    <ConnectScreen
+      search={window.location.search}
+      businessName={currentTerminal()?.businessName ?? null}
+      leave={(address) => window.location.assign(address)}
+    />
+  );
+}
+
+type Lookup =
+  | { state: "loading" }
+  | { state: "refused"; key: string }
+  | { state: "ready"; name: string; redirectHost: string };
+
+export interface ConnectScreenProps {
+  search: string;
+  businessName: string | null;
+  leave(address: string): void;
+}
+
+export function ConnectScreen({ search, businessName, leave }: ConnectScreenProps) {
+  const { t } = useTranslation("auth");
+  const request = useMemo(() => parseConnectRequest(search), [search]);
+  const [lookup, setLookup] = useState<Lookup>({ state: "loading" });
+  const [pressed, setPressed] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (!request) return;
+    let live = true;
+    server.ai.mcp.client.query({ clientId: request.clientId, redirectUri: request.redirectUri }).then(
+      (app) => live && setLookup({ state: "ready", name: app.name, redirectHost: app.redirectHost }),
+      (failure) => live && setLookup({ state: "refused", key: failureCode(failure) === "FORBIDDEN" ? "connect.notAllowedHere" : "connect.invalid" }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [request]);
+
+  if (!request) return <ConnectRefusal text={t("connect.invalid")} />;
+  if (lookup.state === "refused") return <ConnectRefusal text={t(lookup.key)} />;
+  if (lookup.state === "loading") return null;
+
+  const app = lookup.name;
+  const deny = () => {
+    setPressed(true);
+    leave(deniedAddress(request));
+  };
+  const allow = async () => {
+    setPressed(true);
+    setError(null);
+    try {
+      const { redirectTo } = await server.ai.mcp.approve.mutate(request);
+      const address = safeReturnAddress(redirectTo);
+      if (!address) throw new Error("unsafe return address");
+      leave(address);
+    } catch (failure) {
+      setError(t(failureCode(failure) === "FORBIDDEN" ? "connect.ownerNotAllowed" : "connect.failed"));
+    }
+  };
+  return (
+    <main className="sign-in-screen">
+      <div className="sign-in-card">
+        <h1 className="sign-in-title">{t("connect.title")}</h1>
+        <p className="sign-in-lead">
+          {businessName ? t("connect.wants", { app, business: businessName }) : t("connect.wantsYourBusiness", { app })}
+        </p>
+        <ul className="connect-points">
+          {(["leaves", "role", "contacts", "readOnly", "disconnect"] as const).map((point) => (
+            <li key={point}>{t(`connect.points.${point}`, { app })}</li>
+          ))}
+        </ul>
+        {returnsToThisComputer(request.redirectUri) ? (
+          <p className="sign-in-warning" role="alert">
+            {t("connect.localWarning", { app })}
+          </p>
+        ) : null}
+        <p className="sign-in-hint">{t("connect.goBack", { host: lookup.redirectHost })}</p>
+        {error ? (
+          <p className="sign-in-error" role="alert">
+            {error}
+          </p>
+        ) : null}
+        <div className="sign-in-actions">
+          <button type="button" className="sign-in-button is-quiet" disabled={pressed} onClick={deny}>
+            {t("connect.deny")}
+          </button>
+          <button type="button" className="sign-in-button" disabled={pressed} onClick={() => void allow()}>
+            {t("connect.allow")}
+          </button>
+        </div>
+      </div>
+    </main>
+  );
+}
+
+function ConnectRefusal({ text }: { text: string }) {
+  return (
+    <main className="sign-in-screen">
+      <div className="sign-in-card">
+        <p className="sign-in-error" role="alert">
+          {text}
+        </p>
+      </div>
+    </main>
+  );
+}

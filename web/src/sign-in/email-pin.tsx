@@ -1,0 +1,53 @@
+// Signing in on the till with an e-mail address and a PIN, for people who
+// have no tile here yet.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { server } from "../server/client";
+import { completePinSignIn } from "../session/pin-sign-in";
+import { PinPad } from "./pin-pad";
+import { isValidEmail } from "./rules";
+import { failureCode } from "./sign-in-answer";
+
+export function EmailPinMode({ onBack }: { onBack(): void }) {
+  const { t } = useTranslation("auth");
+  const [email, setEmail] = useState("");
+  const [remember, setRemember] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const submit = async (pin: string) => {
+    setError(null);
+    if (!isValidEmail(email)) {
+      setError(t("signIn.invalidEmail"));
+      return;
+    }
+    setBusy(true);
+    try {
+      const answer = await server.auth.posTerminalPinLoginByEmail.mutate({ email: email.trim(), pin, remember });
+      await completePinSignIn(answer, pin);
+    } catch (failure) {
+      setError(failureCode(failure) === "TOO_MANY_REQUESTS" ? t("signIn.emailPin.tooMany") : t("signIn.emailPin.failed"));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div className="sign-in-form">
+      <p className="sign-in-lead">{t("signIn.emailPin.lead")}</p>
+      <label className="sign-in-field">
+        <span>{t("signIn.password.email")}</span>
+        <input type="email" autoComplete="username" value={email} placeholder="name@example.com" onChange={(event) => setEmail(event.target.value)} />
+      </label>
+      <label className="sign-in-check">
+        <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
+        <span>{t("signIn.emailPin.remember")}</span>
+      </label>
+      <p className="sign-in-hint">{t("signIn.emailPin.rememberHint")}</p>
+      <PinPad onSubmit={(pin) => void submit(pin)} busy={busy} error={error} />
+      <button type="button" className="sign-in-link" onClick={onBack}>
+        {t("signIn.backToUsers")}
+      </button>
+    </div>
+  );
+}

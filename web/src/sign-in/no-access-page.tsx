@@ -1,0 +1,24 @@
+// "/no-access": signed in, but this account has nothing to open here.
+import { useTranslation } from "react-i18next";
+import { ProductMark } from "../brand/product-mark";
+import { useSessionStore } from "../session/session-store";
+import { requestSignOut } from "../session/sign-out";
+import "./sign-in.css";
+
+export function NoAccessPage() {
+  const { t } = useTranslation("auth");
+  const email = useSessionStore((state) => state.user?.email ?? "");
+  return (
+    <main className="sign-in-screen">
+      <div className="sign-in-card">
+        <ProductMark stacked />
+        <h1 className="sign-in-title">{t("noAccess.title")}</h1>
+        <p className="sign-in-lead">{t("noAccess.text")}</p>
+        {email ? <p className="sign-in-paired">{email}</p> : null}
+        <button type="button" className="sign-in-button" onClick={requestSignOut}>
+          {t("noAccess.signOut")}
+        </button>
+      </div>
+    </main>
+  );
+}

@@ -1,0 +1,125 @@
+// The people of this till as tiles; a chosen tile asks for its PIN.
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Tile } from "../../../tools/fake-server/src/contract";
+import { server } from "../server/client";
+import { completePinSignIn } from "../session/pin-sign-in";
+import { PinPad } from "./pin-pad";
+import { failureText } from "./sign-in-answer";
+
+export function initials(name: string): string {
+  const words = name.trim().split(/\s+/).filter(Boolean);
+  const letters = words.length > 1 ? [words[0]!, words[words.length - 1]!] : words;
+  return letters.map((word) => Array.from(word)[0]!.toLocaleUpperCase()).join("") || "?";
+}
+
+type Listing = { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; tiles: Tile[] };
+
+export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void; onEmailPassword(): void }) {
+  const { t } = useTranslation("auth");
+  const [listing, setListing] = useState<Listing>({ state: "loading" });
+  const [chosen, setChosen] = useState<Tile | null>(null);
+  const [removeError, setRemoveError] = useState<string | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    server.auth.posTerminalUsers.query().then(
+      (tiles) => live && setListing({ state: "ready", tiles: Array.isArray(tiles) ? tiles : [] }),
+      (error) => live && setListing({ state: "failed", message: failureText(error) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (chosen) return <TilePin tile={chosen} onBack={() => setChosen(null)} />;
+
+  const remove = async (tile: Tile) => {
+    setRemoveError(null);
+    try {
+      await server.auth.posTerminalForgetTile.mutate({ accountId: tile.id });
+      setListing((now) => (now.state === "ready" ? { state: "ready", tiles: now.tiles.filter((one) => one.id !== tile.id) } : now));
+    } catch {
+      setRemoveError(t("signIn.tiles.removeFailed", { name: tile.name }));
+    }
+  };
+
+  return (
+    <div className="sign-in-form">
+      <h2 className="sign-in-subtitle">{t("signIn.tiles.title")}</h2>
+      {listing.state === "loading" ? <p className="sign-in-lead">{t("signIn.tiles.loading")}</p> : null}
+      {listing.state === "failed" ? (
+        <p className="sign-in-error" role="alert">
+          {t("signIn.tiles.failed", { message: listing.message })}
+        </p>
+      ) : null}
+      {listing.state === "ready" && listing.tiles.length === 0 ? <p className="sign-in-lead">{t("signIn.tiles.empty")}</p> : null}
+      {listing.state === "ready" && listing.tiles.length > 0 ? (
+        <ul className="sign-in-tiles">
+          {listing.tiles.map((tile) => (
+            <li key={tile.id} className="sign-in-tile">
+              <button type="button" className="sign-in-tile-choose" onClick={() => setChosen(tile)}>
+                <span className="sign-in-initials" aria-hidden="true">
+                  {initials(tile.name)}
+                </span>
+                <span>{tile.name}</span>
+              </button>
+              {tile.removable ? (
+                <button
+                  type="button"
+                  className="sign-in-tile-remove"
+                  aria-label={t("signIn.tiles.remove", { name: tile.name })}
+                  onClick={() => void remove(tile)}
+                >
+                  ×
+                </button>
+              ) : null}
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {removeError ? (
+        <p className="sign-in-error" role="alert">
+          {removeError}
+        </p>
+      ) : null}
+      <button type="button" className="sign-in-link" onClick={onEmailPin}>
+        {t("signIn.tiles.notListed")}
+      </button>
+      <button type="button" className="sign-in-link" onClick={onEmailPassword}>
+        {t("signIn.tiles.withEmail")}
+      </button>
+    </div>
+  );
+}
+
+function TilePin({ tile, onBack }: { tile: Tile; onBack(): void }) {
+  const { t } = useTranslation("auth");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const submit = async (pin: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      const answer = await server.auth.posTerminalPinLogin.mutate({ accountId: tile.id, pin });
+      await completePinSignIn(answer, pin);
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <div className="sign-in-form">
+      <span className="sign-in-initials is-large" aria-hidden="true">
+        {initials(tile.name)}
+      </span>
+      <h2 className="sign-in-subtitle">{tile.name}</h2>
+      <p className="sign-in-lead">{t("signIn.tiles.enterPin")}</p>
+      <PinPad length={tile.pinLength ?? 4} onSubmit={(pin) => void submit(pin)} busy={busy} error={error} />
+      <button type="button" className="sign-in-link" onClick={onBack}>
+        {t("signIn.backToUsers")}
+      </button>
+    </div>
+  );
+}

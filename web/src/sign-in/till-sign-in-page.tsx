@@ -1,0 +1,113 @@
+// The till's sign-in at "/login": the people tiles, e-mail with PIN, e-mail
+// with password, and the forced new password, on the card of the paired business.
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useNavigate } from "@tanstack/react-router";
+import { ProductMark } from "../brand/product-mark";
+import { LocaleSwitcher } from "../i18n/locale-switcher";
+import { UnpairDeviceLink } from "../pairing/unpair-link";
+import { server } from "../server/client";
+import { useSessionStore } from "../session/session-store";
+import { isDesktop } from "../shell/platform";
+import { loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
+import { EmailPinMode } from "./email-pin";
+import { NewPasswordForm, type NewPasswordChallenge } from "./new-password";
+import { PasswordForm } from "./password-form";
+import { acceptSignIn, failureText, needsNewPassword } from "./sign-in-answer";
+import { TilesMode } from "./tiles";
+import "./sign-in.css";
+
+export type TillSignInMode = "tiles" | "emailPin" | "emailPassword" | "newPassword";
+
+/** Signs in with a password as a till session; the sentence to show, or null. */
+export async function tillPasswordSignIn(
+  email: string,
+  password: string,
+  onNewPassword: (challenge: NewPasswordChallenge) => void,
+): Promise<string | null> {
+  try {
+    const answer = await server.auth.posTerminalLogin.mutate({ email, password });
+    if (needsNewPassword(answer)) {
+      onNewPassword({ email, temporaryPassword: password, challengeSession: answer.challengeSession });
+      return null;
+    }
+    acceptSignIn(answer, "terminal");
+    return null;
+  } catch (error) {
+    return failureText(error);
+  }
+}
+
+export function TillSignInPage() {
+  const navigate = useNavigate();
+  const identity = useTerminalIdentity();
+  const signedIn = useSessionStore((state) => state.token !== null && !state.isRestoringSession);
+  useEffect(() => {
+    void loadTerminalIdentity();
+  }, []);
+  const noIdentity = identity.hydrated && !identity.unreadable && !identity.terminal;
+  useEffect(() => {
+    if (signedIn) void navigate({ to: "/", replace: true });
+    else if (noIdentity) void navigate({ to: "/pair", replace: true });
+  }, [signedIn, noIdentity, navigate]);
+  if (identity.unreadable && !identity.terminal) return <IdentityUnreadable error={identity.error} />;
+  // Nothing is drawn until the stored identity is known.
+  if (!identity.terminal || signedIn) return null;
+  return <TillSignInCard businessName={identity.terminal.businessName} firstMode={isDesktop() ? "tiles" : "emailPassword"} />;
+}
+
+export function TillSignInCard({ businessName, firstMode }: { businessName: string; firstMode: TillSignInMode }) {
+  const { t } = useTranslation("auth");
+  const [mode, setMode] = useState<TillSignInMode>(firstMode);
+  const [challenge, setChallenge] = useState<NewPasswordChallenge | null>(null);
+  const askNewPassword = (next: NewPasswordChallenge) => {
+    setChallenge(next);
+    setMode("newPassword");
+  };
+  return (
+    <main className="sign-in-screen">
+      <div className="sign-in-card">
+        <div className="sign-in-top">
+          <LocaleSwitcher />
+        </div>
+        <ProductMark stacked />
+        <p className="sign-in-paired">{t("signIn.pairedTo", { businessName })}</p>
+        {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
+        {mode === "emailPin" ? <EmailPinMode onBack={() => setMode("tiles")} /> : null}
+        {mode === "emailPassword" ? (
+          <PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
+            <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
+              {t("signIn.password.withPin")}
+            </button>
+          </PasswordForm>
+        ) : null}
+        {mode === "newPassword" && challenge ? (
+          <NewPasswordForm
+            challenge={challenge}
+            onChanged={(password) => tillPasswordSignIn(challenge.email, password, askNewPassword)}
+            onCancel={() => setMode("emailPassword")}
+          />
+        ) : null}
+        <div className="sign-in-bottom">
+          <UnpairDeviceLink />
+        </div>
+      </div>
+    </main>
+  );
+}
+
+// Not the pairing screen: the identity may well be there, only unreadable now.
+function IdentityUnreadable({ error }: { error: string | null }) {
+  const { t } = useTranslation("auth");
+  return (
+    <main className="sign-in-screen">
+      <div className="sign-in-card" role="alert">
+        <ProductMark stacked />
+        <p className="sign-in-error">{t("signIn.identityUnreadable", { error: error ?? "" })}</p>
+        <button type="button" className="sign-in-button" onClick={() => void loadTerminalIdentity()}>
+          {t("signIn.tryAgain")}
+        </button>
+      </div>
+    </main>
+  );
+}
