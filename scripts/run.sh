@@ -5,6 +5,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tivra="$here/build/till/tivra"
 
+# The till talks to the demo server unless TIVRA_API_URL names another; its
+# page is told the same origin that its content-security policy allows.
+export TIVRA_API_URL="${TIVRA_API_URL:-http://127.0.0.1:${FAKE_SERVER_PORT:-8787}}"
+echo "till: server $TIVRA_API_URL"
+
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT

@@ -1,12 +1,13 @@
-// Starting the till's browser bridge and Debian's Chromium for the browser
-// tests. Every wait has a deadline, so a till or browser that hangs fails the
-// test instead of the whole run.
+// Starting the till's browser bridge, the fake server and Debian's Chromium
+// for the browser tests. Every wait has a deadline, so a till, server or
+// browser that hangs fails the test instead of the whole run.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import http from 'node:http';
+import net from 'node:net';
 import { chromium } from 'playwright-core';
 
 // The till of the repository's own build folder unless TIVRA_BIN names another.
@@ -67,10 +68,12 @@ export async function waitFor(check, ms, what) {
 
 // Starts `tivra --bridge` in `home` and waits until it printed its address
 // and wrote its info file. Answers {process, info, output(), stop()}.
-export async function startTill(home, { port = 0 } = {}) {
+// `env` adds variables (TIVRA_API_URL: the server it hands the page).
+export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
   rmSync(home.info, { force: true });
   const env = {
     ...process.env,
+    ...extraEnv,
     APPDATA: home.roaming,
     LOCALAPPDATA: home.local,
     HOME: home.root,
@@ -169,4 +172,110 @@ export function upgradeHeaders(extra = {}) {
     'Sec-WebSocket-Version': '13',
     ...extra,
   };
+}
+
+// A port nobody listens on right now, for a service that must keep its port
+// across a restart (the page's server address is fixed when the till starts).
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+const fakeServerDir = fileURLToPath(new URL('../../tools/fake-server/', import.meta.url));
+
+// Starts the fake server (its own start command, with the demo business) on
+// `port`, retrying while an earlier run's socket still holds it. Answers
+// {url, port, control(method, path, body), log(), clientErrors(), stop()}.
+export async function startFakeServer(port) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
+      cwd: fakeServerDir,
+      env: { ...process.env, FAKE_SERVER_PORT: String(port) },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (chunk) => { output += chunk; });
+    child.stderr.on('data', (chunk) => { output += chunk; });
+    const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+    const outcome = await withDeadline(Promise.race([
+      waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), 20000, 'the fake server to listen')
+        .then(() => 'up'),
+      exited.then(() => 'ended'),
+    ]), 25000, 'the fake server to start');
+    if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);
+    if (!/already in use/.test(output) || Date.now() > deadline) {
+      throw new Error(`the fake server did not start:\n${output}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+function fakeServerHandle(child, exited, port, output) {
+  const url = `http://127.0.0.1:${port}`;
+  async function control(method, path, body) {
+    const answer = await withDeadline(fetch(`${url}/__control/${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    }), 5000, `the control call ${method} ${path}`);
+    const text = await answer.text();
+    if (!answer.ok) throw new Error(`${method} /__control/${path} answered ${answer.status}: ${text}`);
+    return text ? JSON.parse(text) : null;
+  }
+  return {
+    url,
+    port,
+    output,
+    control,
+    log: () => control('GET', 'log'),
+    clientErrors: () => control('GET', 'client-errors'),
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill('SIGTERM');
+      try {
+        await withDeadline(exited, 10000, 'the fake server to stop');
+      } catch (error) {
+        child.kill('SIGKILL');
+        throw error;
+      }
+    },
+  };
+}
+
+// The requests of the log that called `procedure` (one name of a batch).
+export function callsOf(log, procedure) {
+  return log.filter((entry) => (entry.procedures ?? []).includes(procedure));
+}
+
+// One fake server and one till pointed at it, with a browser page on the
+// till: what every browser test of the page against the server starts from.
+// `apiUrl` turns the server's address into the TIVRA_API_URL the till gets.
+export async function startStand({ apiUrl = (url) => url } = {}) {
+  const stand = {};
+  try {
+    stand.port = await freePort();
+    stand.server = await startFakeServer(stand.port);
+    stand.home = makeHome();
+    stand.till = await startTill(stand.home, { env: { TIVRA_API_URL: apiUrl(stand.server.url) } });
+    stand.browser = await launchBrowser();
+    stand.page = await openPage(stand.browser, stand.till.info.url);
+    return stand;
+  } catch (failure) {
+    await stopStand(stand);
+    throw failure;
+  }
+}
+
+export async function stopStand(stand) {
+  await stand?.browser?.close().catch(() => {});
+  await stand?.till?.stop().catch(() => {});
+  await stand?.server?.stop().catch(() => {});
+  if (stand?.home) removeHome(stand.home);
 }

@@ -80,9 +80,6 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
       return is_protected_table(a1) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_READ:
-      return access.caller == Caller::customer_display && equals(a1, "terminal_identity") ? SQLITE_DENY
-                                                                                           : SQLITE_OK;
     case SQLITE_FUNCTION:
       return equals(a2, "load_extension") ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_PRAGMA:
@@ -220,10 +217,6 @@ Result<std::vector<Statement>> prepare_all(sqlite3* db, std::string_view query) 
 
 }  // namespace
 
-Caller caller_of_window(std::string_view window_label) {
-  return window_label == "main" ? Caller::till : Caller::customer_display;
-}
-
 SqlBridge::SqlBridge(SqlBridgeOptions options)
     : options_(std::move(options)), access_(std::make_unique<Access>()) {}
 
@@ -275,18 +268,16 @@ Result<std::string> SqlBridge::load(std::string_view db) {
   return json::string_literal(db);
 }
 
-Result<std::string> SqlBridge::select(std::string_view db, std::string_view query, const json::Value& values,
-                                      Caller caller) {
+Result<std::string> SqlBridge::select(std::string_view db, std::string_view query, const json::Value& values) {
   std::lock_guard lock(mutex_);
   if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
-  return run(query, values, Access{.mode = Mode::read, .caller = caller});
+  return run(query, values, Access{.mode = Mode::read});
 }
 
-Result<std::string> SqlBridge::execute(std::string_view db, std::string_view query, const json::Value& values,
-                                       Caller caller) {
+Result<std::string> SqlBridge::execute(std::string_view db, std::string_view query, const json::Value& values) {
   std::lock_guard lock(mutex_);
   if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
-  return run(query, values, Access{.mode = Mode::write, .caller = caller});
+  return run(query, values, Access{.mode = Mode::write});
 }
 
 // Prepares, checks and runs the statements of one call. A select answers the

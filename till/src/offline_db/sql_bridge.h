@@ -40,10 +40,6 @@ struct SqlBridgeOptions {
   std::function<std::optional<std::filesystem::path>()> data_folder;
 };
 
-// Which page is calling: the customer display gets less than the till's own.
-enum class Caller { till, customer_display };
-Caller caller_of_window(std::string_view window_label);
-
 class SqlBridge {
  public:
   explicit SqlBridge(SqlBridgeOptions options);
@@ -56,9 +52,9 @@ class SqlBridge {
   // closed, so the next load tries again.
   Result<std::string> load(std::string_view db);
   // The rows as JSON: an array of objects keyed by column name.
-  Result<std::string> select(std::string_view db, std::string_view query, const json::Value& values, Caller caller);
+  Result<std::string> select(std::string_view db, std::string_view query, const json::Value& values);
   // JSON [rows affected, last insert id].
-  Result<std::string> execute(std::string_view db, std::string_view query, const json::Value& values, Caller caller);
+  Result<std::string> execute(std::string_view db, std::string_view query, const json::Value& values);
 
   // The open connection, for tests and tools; null before the first load.
   sqlite3* connection_for_tests();
@@ -66,10 +62,9 @@ class SqlBridge {
   // What the authorizer allows the statement being prepared; the bridge sets
   // it before each call.
   enum class Mode { migrate, read, write };
-  // Between calls it is the narrowest: reading, as the customer display.
+  // Between calls it is the narrowest: reading.
   struct Access {
     Mode mode = Mode::read;
-    Caller caller = Caller::customer_display;
   };
 
  private:

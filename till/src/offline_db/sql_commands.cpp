@@ -48,10 +48,10 @@ json::Value read_values(const Invoke& invoke) {
 enum class Op { select, execute };
 
 asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
-                                      json::Value values, offline_db::Caller caller) {
+                                      json::Value values) {
   auto& bridge = *plugin->bridge;
-  co_return to_answer(op == Op::select ? bridge.select(db, query, values, caller)
-                                       : bridge.execute(db, query, values, caller));
+  co_return to_answer(op == Op::select ? bridge.select(db, query, values)
+                                       : bridge.execute(db, query, values));
 }
 
 asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db) {
@@ -63,10 +63,8 @@ TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
     auto db = decode_string_arg(invoke, "db");
     auto query = decode_string_arg(invoke, "query");
     auto values = read_values(invoke);
-    const auto caller = offline_db::caller_of_window(invoke.window);
     co_return co_await asio::co_spawn(plugin->strand(app),
-                                      run_statement(plugin, op, std::move(db), std::move(query), std::move(values),
-                                                    caller),
+                                      run_statement(plugin, op, std::move(db), std::move(query), std::move(values)),
                                       asio::use_awaitable);
   };
 }

@@ -166,7 +166,7 @@ Result<void> start_server(const std::shared_ptr<Bridge>& bridge, App& app, const
   BridgeServerConfig config;
   config.port = options.bridge_port;
   config.assets = &embedded_asset_table();
-  config.script = bridge_script(shell_global_source(), shell_platform());
+  config.script = bridge_script(shell_global_source(), shell_platform(), api_origin_from_env());
   config.content_security_policy = page_policy(embedded_asset_table(), {}, {csp_hash_of(config.script)});
   std::weak_ptr<Bridge> weak = bridge;
   BridgeServer::Handlers handlers;

@@ -7,10 +7,10 @@
 // token at once, so it is never shared, bookmarked or sent as a referrer.
 //
 // This file is one function expression; the bridge calls it with the shell's
-// global script (a function of transport and info, see shell_global.js) and
-// the platform word:
-//   (<this file>)(<shell_global.js>, "linux");
-(function (installShellGlobal, platform) {
+// global script (a function of transport and info, see shell_global.js), the
+// platform word and the origin of the till's server:
+//   (<this file>)(<shell_global.js>, "linux", "https://api.example");
+(function (installShellGlobal, platform, serverUrl) {
   'use strict';
   const tokenKey = 'tivra.bridge.token';
   const labelKey = 'tivra.bridge.label';
@@ -101,5 +101,5 @@
 
   // Zoom and events can arrive before the first call: connect at once.
   open().catch(() => {});
-  installShellGlobal(transport, { windowLabel: label, platform: String(platform) });
+  installShellGlobal(transport, { windowLabel: label, platform: String(platform), serverUrl: String(serverUrl) });
 })

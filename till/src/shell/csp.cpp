@@ -69,7 +69,8 @@ std::string api_origin_from_env() {
   const char* configured = std::getenv("TIVRA_API_URL");
   if (configured != nullptr && *configured != '\0') {
     std::string origin = origin_of(configured);
-    if (!origin.empty()) return origin;
+    // A WebSocket address is a valid source but no server the page can call.
+    if (origin.starts_with("http://") || origin.starts_with("https://")) return origin;
     log::warn(log_target, "TIVRA_API_URL is no http or https address; the page may reach only the default server");
   }
   return origin_of(default_api_url);

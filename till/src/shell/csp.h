@@ -30,7 +30,8 @@ std::string content_security_policy(const CspSources& sources);
 std::string origin_of(std::string_view url);
 
 // The origin of TIVRA_API_URL, or of the default when it is unset or no
-// usable address (logged).
+// usable http or https address (logged). The page is handed this same origin
+// as its server, so what it calls is exactly what the policy lets it reach.
 std::string api_origin_from_env();
 
 // "'sha256-<base64>'" for a script of the till's own (the bridge's script).

@@ -52,17 +52,33 @@ Answer flag(const Result<bool>& result) {
   return Answer::value(*result ? "true" : "false");
 }
 
-std::shared_ptr<ShellWindow> calling_window(App& app, const Invoke& invoke) {
-  auto window = main_loop_shell(app).shell_window(invoke.window);
-  if (!window) throw std::runtime_error("window " + invoke.window + " not found");
+std::shared_ptr<ShellWindow> window_labelled(App& app, const std::string& label) {
+  auto window = main_loop_shell(app).shell_window(label);
+  if (!window) throw std::runtime_error("window " + label + " not found");
   return window;
 }
 
-// One window command acting on the window of the page that called it.
+std::shared_ptr<ShellWindow> calling_window(App& app, const Invoke& invoke) {
+  return window_labelled(app, invoke.window);
+}
+
+// The window a window command acts on: the one its `label` names, else the
+// caller's own. Only the till's main window may act on another window (it
+// brings the order board forward); any other page acts on itself alone.
+std::shared_ptr<ShellWindow> target_window(App& app, const Invoke& invoke) {
+  auto label = decode_optional_string_arg(invoke, "label");
+  if (!label || *label == invoke.window) return calling_window(app, invoke);
+  if (invoke.window != "main") {
+    throw std::runtime_error("window " + invoke.window + " may act only on itself, not on window " + *label);
+  }
+  return window_labelled(app, *label);
+}
+
+// One window command acting on the window it names, else on the caller's.
 template <class Act>
 void add_window_command(CommandTable& table, const std::string& operation, Act act) {
   table.add_main("plugin:window|" + operation, [act](App& app, const Invoke& invoke) {
-    return act(*calling_window(app, invoke), invoke);
+    return act(*target_window(app, invoke), invoke);
   });
 }
 

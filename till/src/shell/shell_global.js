@@ -2,7 +2,8 @@
 // and event listening over a transport that the embedding shell provides.
 //
 // This file is one function expression. The shell appends the call to it:
-//   (<this file>)(transport, {windowLabel: "main", platform: "linux"});
+//   (<this file>)(transport, {windowLabel: "main", platform: "linux",
+//                             serverUrl: "https://api.example"});
 // A transport has two members:
 //   send(cmd, args)  -> Promise of an envelope {ok: true, value} or
 //                       {ok: false, error: "text"} for one command call;
@@ -17,6 +18,9 @@
 //   listen(event, handler) -> Promise of an unlisten function; `handler`
 //                             receives {event, payload} for every event.
 //   windowLabel, platform  -> texts.
+//   serverUrl              -> the origin of the product's server this till
+//                             talks to: the one its content-security policy
+//                             lets the page reach.
 (function (transport, info) {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__TIVRA__')) return;
@@ -90,6 +94,7 @@
       listen,
       windowLabel: String(info.windowLabel),
       platform: String(info.platform),
+      serverUrl: String(info.serverUrl),
     }),
     enumerable: false,
     configurable: false,

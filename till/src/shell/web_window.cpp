@@ -7,6 +7,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/log.h"
+#include "shell/csp.h"
 #include "shell/shell_global.h"
 
 namespace tivra::till::shell {
@@ -253,7 +254,7 @@ Result<void> WebWindow::build() {
   g_object_unref(css);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform());
+  std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform(), api_origin_from_env());
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

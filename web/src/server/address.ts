@@ -10,7 +10,7 @@ const DEFAULT_SERVER = "https://api.tivra.app";
 const SHELL_ORIGIN = /^https?:\/\/[^\s/?#@]+$/i;
 
 function serverFromShell(): string | undefined {
-  const named = (shellObject() as { serverUrl?: unknown } | undefined)?.serverUrl;
+  const named: unknown = shellObject()?.serverUrl;
   return typeof named === "string" && SHELL_ORIGIN.test(named) ? named : undefined;
 }
 

@@ -15,6 +15,8 @@ export interface TivraShell {
   listen(event: string, handler: (event: ShellEvent) => void): Promise<() => void>;
   readonly windowLabel: string;
   readonly platform: string;
+  /** The origin of the product's server this till talks to. */
+  readonly serverUrl?: string;
 }
 
 declare global {

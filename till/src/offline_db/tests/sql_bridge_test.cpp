@@ -196,17 +196,17 @@ TEST_F(SqlBridgeTest, SelectRunsOnlyStatementsThatRead) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM terminal_events"), R"([{"n":1}])");
 }
 
-TEST_F(SqlBridgeTest, TheCustomerDisplayReadsButNeverWritesNorSeesTheIdentity) {
+// The order board signs its requests as the paired terminal, so it reads the
+// identity; writing stays the till window's alone.
+TEST_F(SqlBridgeTest, TheCustomerDisplayReadsTheIdentityButNeverWrites) {
   load();
   ASSERT_EQ(execute("INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
                     "paired_at) VALUES ('t', 'secret', 'b', 'B', 1)"),
             "[1,1]");
   const char* display = "customer-display";
   EXPECT_EQ(select("SELECT business_name FROM terminal_identity", "[]", "main"), R"([{"business_name":"B"}])");
-  EXPECT_EQ(select("SELECT terminal_secret FROM terminal_identity", "[]", display),
-            "error: access to terminal_identity.terminal_secret is prohibited");
-  EXPECT_EQ(select("SELECT count(*) AS n FROM terminal_identity", "[]", display),
-            "error: not authorized");
+  EXPECT_EQ(select("SELECT terminal_id, business_name FROM terminal_identity", "[]", display),
+            R"([{"terminal_id":"t","business_name":"B"}])");
   EXPECT_EQ(select("DELETE FROM outbox", "[]", display),
             "error: select runs only statements that read the database; this one writes to it");
   EXPECT_EQ(select("SELECT count(*) AS n FROM outbox", "[]", display), R"([{"n":0}])");

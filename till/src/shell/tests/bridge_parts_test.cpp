@@ -122,11 +122,15 @@ TEST(BridgePage, TheScriptTagGoesBeforeThePagesFirstScript) {
             std::string::npos);
 }
 
-TEST(BridgePage, TheBridgeScriptWrapsTheShellGlobalWithThePlatform) {
-  const std::string script = bridge_script("(function (transport, info) {})", "linux");
+TEST(BridgePage, TheBridgeScriptWrapsTheShellGlobalWithThePlatformAndServer) {
+  const std::string script = bridge_script("(function (transport, info) {})", "linux", "http://127.0.0.1:8787");
   EXPECT_EQ(script.front(), '(');
   EXPECT_NE(script.find("/__tivra/ipc"), std::string::npos);
-  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\");"), std::string::npos);
+  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\", \"http://127.0.0.1:8787\");"),
+            std::string::npos)
+      << script.substr(script.size() - 120);
+  // The transport hands the server on to the shell's object.
+  EXPECT_NE(script.find("serverUrl: String(serverUrl)"), std::string::npos);
 }
 
 TEST(BridgeInfo, IsWrittenOwnerOnlyWithAddressAndTokens) {

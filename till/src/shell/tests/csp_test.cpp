@@ -48,8 +48,13 @@ TEST(Csp, TheServerComesFromTheEnvironmentOrTheDefault) {
   EXPECT_EQ(api_origin_from_env(), "http://127.0.0.1:8787");
   ::setenv("TIVRA_API_URL", "https://pos.example.com/api", 1);
   EXPECT_EQ(api_origin_from_env(), "https://pos.example.com");
-  ::setenv("TIVRA_API_URL", "https://x.com 'unsafe-eval'", 1);
-  EXPECT_EQ(api_origin_from_env(), "http://127.0.0.1:8787");
+  ::setenv("TIVRA_API_URL", "http://127.0.0.1:40123", 1);
+  EXPECT_EQ(api_origin_from_env(), "http://127.0.0.1:40123");
+  // Not a server the page could call: the default, never a half-usable one.
+  for (const char* unusable : {"https://x.com 'unsafe-eval'", "wss://pos.example.com", "127.0.0.1:8787", ""}) {
+    ::setenv("TIVRA_API_URL", unusable, 1);
+    EXPECT_EQ(api_origin_from_env(), "http://127.0.0.1:8787") << unusable;
+  }
   ::unsetenv("TIVRA_API_URL");
 }
 

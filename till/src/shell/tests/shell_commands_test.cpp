@@ -154,6 +154,16 @@ TEST_F(ShellCommands, WindowCommandsActOnTheCallingPagesWindow) {
   EXPECT_EQ(call(board_page_id, "customer-display", "plugin:window|minimize").text,
             "plugin:window|minimize not allowed on window customer-display");
 
+  // A label names the window to act on: the main window may bring the board
+  // forward, the board may not act on the main window.
+  EXPECT_EQ(from_main("plugin:window|set_focus", R"({"label":"customer-display"})").text, "null");
+  EXPECT_EQ(board_window->calls, (std::vector<std::string>{"close", "set_focus"}));
+  EXPECT_EQ(call(board_page_id, "customer-display", "plugin:window|close", R"({"label":"main"})").text,
+            "window customer-display may act only on itself, not on window main");
+  EXPECT_EQ(call(board_page_id, "customer-display", "plugin:window|close", R"({"label":"customer-display"})").text,
+            "null");
+  EXPECT_EQ(from_main("plugin:window|set_focus", R"({"label":"nowhere"})").text, "window nowhere not found");
+
   main_window->failure = "window main is closed";
   EXPECT_EQ(from_main("plugin:window|minimize").text, "window main is closed");
   shell->remove_window("main");

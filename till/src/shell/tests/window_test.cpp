@@ -136,7 +136,10 @@ TEST_F(WindowTest, OpensAt1280By800WithTheDarkBackground) {
 }
 
 TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
+  // The page is told the server's origin, path dropped, as the policy allows it.
+  ::setenv("TIVRA_API_URL", "http://127.0.0.1:40123/trpc", 1);
   auto window = WebWindow::open(services, WindowSpec{.label = "main", .path = "/settings/users"});
+  ::unsetenv("TIVRA_API_URL");
   ASSERT_TRUE(window.ok()) << window.error();
   ASSERT_TRUE(pump_until(
       [&] {
@@ -152,6 +155,7 @@ TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
   }
   EXPECT_EQ(report["label"], "main");
   EXPECT_EQ(report["platform"], "linux");
+  EXPECT_EQ(report["serverUrl"], "http://127.0.0.1:40123");
   EXPECT_EQ(report["secure"], true);
   EXPECT_EQ(report["randomUUID"], true);
   EXPECT_EQ(report["stylesheet"], true);

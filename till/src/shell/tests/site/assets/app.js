@@ -14,6 +14,7 @@ async function main() {
   const report = {
     label: shell.windowLabel,
     platform: shell.platform,
+    serverUrl: shell.serverUrl,
     secure: window.isSecureContext,
     randomUUID: typeof crypto.randomUUID === 'function',
     inlineRan: window.inlineRan === true,

@@ -1,0 +1,71 @@
+// The steps a person takes on the till's screens, shared by the browser
+// tests: pairing with a code, signing in with a PIN on the pad, and waiting
+// for the page to find the server out of reach.
+
+export const demo = {
+  business: 'Demo Market',
+  boundCode: 'dema xk7q', // typed as an operator might: lower case, a space
+  unboundCode: 'DEMB-RX4W',
+  cashier: { id: 'usr_cashier', name: 'Lina Saad', pin: '3917' },
+};
+
+const wait = { timeout: 15000 };
+
+export function pathOf(page) {
+  return new URL(page.url()).pathname;
+}
+
+export async function waitForPath(page, path) {
+  await page.waitForURL((url) => url.pathname === path, wait);
+}
+
+// "/pair": type the code, press "Pair device", land on the till's sign-in.
+export async function pairWithCode(page, code) {
+  await page.getByRole('heading', { name: 'Pair this device' }).waitFor(wait);
+  await page.getByLabel('Pairing code').fill(code);
+  await page.getByRole('button', { name: 'Pair device' }).click();
+  await waitForPath(page, '/login');
+}
+
+// The keys of the on-screen PIN pad, as a cashier presses them.
+export async function pressPin(page, pin) {
+  for (const digit of pin) await page.getByRole('button', { name: digit, exact: true }).click();
+}
+
+// "/login": choose the person's tile, then enter the PIN on the pad.
+export async function signInWithTile(page, person) {
+  await page.getByText('Select your account').waitFor(wait);
+  await page.locator('button', { hasText: person.name }).click();
+  await page.getByText('Enter your PIN').waitFor(wait);
+  await pressPin(page, person.pin);
+}
+
+// Counts, from now on, what the connectivity monitor hears of the server at
+// `serverUrl`: readiness probes without an answer (failed), calls of the
+// server client without one (otherFailed), and answers of either (answered:
+// a plain 200 probe, or any answer to a call).
+export function watchServerRequests(page, serverUrl) {
+  const origin = new URL(serverUrl).origin;
+  const counter = { failed: 0, answered: 0, otherFailed: 0 };
+  const kind = (request) => {
+    const url = new URL(request.url());
+    if (url.origin !== origin) return null;
+    if (url.pathname === '/health/ready') return 'probe';
+    return url.pathname.startsWith('/trpc/') ? 'call' : null;
+  };
+  page.on('requestfailed', (request) => {
+    const what = kind(request);
+    if (what === 'probe') counter.failed += 1;
+    else if (what === 'call') counter.otherFailed += 1;
+  });
+  page.on('response', (response) => {
+    const what = kind(response.request());
+    if (what === 'call' || (what === 'probe' && response.ok())) counter.answered += 1;
+  });
+  return counter;
+}
+
+export function dispatchSignOut(page) {
+  // What the page's own sign-out controls raise.
+  return page.evaluate(() => window.dispatchEvent(new Event('pos:logout')));
+}
