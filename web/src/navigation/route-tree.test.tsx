@@ -39,6 +39,8 @@ describe("route guards and redirects", () => {
     ["the settings overview", "/settings/overview", web("admin.settings.view"), "/settings"],
     ["self service without its key on the till", "/my/leave", till("pos.menu.sell"), "/sale"],
     ["a record page of the back office", "/purchasing/orders/po_1", web("admin.purchasing.po.view"), "/purchasing/orders/po_1"],
+    ["the window's start file, nobody signed in", "/index.html", { user: null, web: false }, "/"],
+    ["the window's start file keeps its search", "/index.html?redirect=%2Forders", web("admin.dashboard.view"), "/?redirect=%2Forders"],
   ])("%s", async (_case, path, session, landed) => {
     expect(await landsOn(path, session)).toBe(landed);
   });

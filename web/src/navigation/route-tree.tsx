@@ -109,5 +109,12 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     page(root, "login", () => <TillSignInPage />),
     page(root, "display", () => <CustomerDisplayPage />),
   ];
-  return root.addChildren([auth, ...outside]);
+  // The till's window opens the page's file itself, "/index.html"; the page
+  // starts from its landing as a browser at "/" does.
+  const startFile = createRoute({
+    getParentRoute: () => root,
+    path: "index.html",
+    beforeLoad: ({ location }) => go({ to: "/", search: location.search as Record<string, unknown>, replace: true }),
+  });
+  return root.addChildren([auth, ...outside, startFile]);
 }
