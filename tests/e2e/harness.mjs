@@ -48,7 +48,7 @@ export function logText(home) {
   return readdirSync(dir).map((name) => readFileSync(join(dir, name), 'utf8')).join('');
 }
 
-function withDeadline(promise, ms, what) {
+export function withDeadline(promise, ms, what) {
   let timer;
   const limit = new Promise((_, reject) => {
     timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms);
@@ -66,14 +66,11 @@ export async function waitFor(check, ms, what) {
   }
 }
 
-// Starts `tivra --bridge` in `home` and waits until it printed its address
-// and wrote its info file. Answers {process, info, output(), stop()}.
-// `env` adds variables (TIVRA_API_URL: the server it hands the page).
-export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
-  rmSync(home.info, { force: true });
-  const env = {
+// The environment of a till living in `home`, plus `extra`.
+export function tillEnv(home, extra = {}) {
+  return {
     ...process.env,
-    ...extraEnv,
+    ...extra,
     APPDATA: home.roaming,
     LOCALAPPDATA: home.local,
     HOME: home.root,
@@ -81,6 +78,14 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
     XDG_CONFIG_HOME: join(home.root, 'config'),
     XDG_DATA_HOME: join(home.root, 'data'),
   };
+}
+
+// Starts `tivra --bridge` in `home` and waits until it printed its address
+// and wrote its info file. Answers {process, info, output(), stop()}.
+// `env` adds variables (TIVRA_API_URL: the server it hands the page).
+export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
+  rmSync(home.info, { force: true });
+  const env = tillEnv(home, extraEnv);
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const args = ['--bridge', '--bridge-info', home.info];

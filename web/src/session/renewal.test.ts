@@ -77,6 +77,7 @@ function context(held: HeldTokens, reply: () => Promise<Response>, terminal = tr
     stored: () => ({ token: state.token, refreshToken: state.refreshToken }),
     terminal: async () => (terminal ? { terminalId: "term-1", terminalSecret: "s3cret" } : null),
     fetch: fetch as unknown as typeof globalThis.fetch,
+    wait: async () => {},
   };
   return { ctx, state, fetch };
 }
@@ -128,6 +129,17 @@ describe("renewing the tokens", () => {
     expect(failure).toBeInstanceOf(RenewalFailure);
     expect((failure as Error).message.startsWith(reason)).toBe(true);
     expect(state.token).toBe(held.token);
+  });
+
+  it("adopts another tab's tokens that reach this tab only after its own renewal was refused", async () => {
+    const { ctx, state } = context({ token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () =>
+      answer(401, {}),
+    );
+    const otherTab = tokenWithPayload({ sub: "acct-1", exp: secondsFrom(900_000) });
+    let looks = 0;
+    ctx.stored = () => (++looks < 3 ? { token: terminalToken, refreshToken: "r1" } : { token: otherTab, refreshToken: "r2" });
+    await expect(renewTokens(ctx)).resolves.toBe(true);
+    expect(state).toMatchObject({ token: otherTab, refreshToken: "r2" });
   });
 
   it("answers false without a request when nobody is signed in", async () => {

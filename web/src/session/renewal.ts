@@ -28,9 +28,47 @@ export interface RenewalContext {
   stored(): { token: string | null; refreshToken: string | null };
   terminal(): Promise<TerminalCredentials | null>;
   fetch: typeof fetch;
+  /** Waits before looking at the stored tokens again; a timer unless a test gives its own. */
+  wait?: (ms: number) => Promise<void>;
 }
 
-export class RenewalFailure extends Error {}
+export class RenewalFailure extends Error {
+  constructor(
+    message: string,
+    /** The server answered and refused the renewal. */
+    readonly refused = false,
+  ) {
+    super(message);
+  }
+}
+
+// Local storage reaches other tabs a moment after a write: a tab that takes
+// the lock right after another renewed may still read the old tokens, send
+// the spent refresh token and be refused. Before such a refusal counts, look
+// again for the other tab's tokens for a short while.
+const LATE_ADOPTION_TRIES = 5;
+const LATE_ADOPTION_STEP_MS = 100;
+// For the same reason a tab that renewed keeps the lock a moment after
+// storing its tokens, so that the next tab in line finds them and adopts
+// them instead of spending a request.
+const HANDOFF_MS = 250;
+
+function waitOf(context: RenewalContext): (ms: number) => Promise<void> {
+  return context.wait ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
+}
+
+async function adoptLate(context: RenewalContext): Promise<boolean> {
+  const wait = waitOf(context);
+  for (let i = 0; i < LATE_ADOPTION_TRIES; i++) {
+    await wait(LATE_ADOPTION_STEP_MS);
+    const adopted = adoptableTokens(context.held(), context.stored());
+    if (adopted) {
+      context.keep(adopted.token, adopted.refreshToken);
+      return true;
+    }
+  }
+  return false;
+}
 
 /** Another tab renewed: its tokens are for the same account and newer than ours. */
 export function adoptableTokens(held: HeldTokens, stored: { token: string | null; refreshToken: string | null }) {
@@ -64,7 +102,7 @@ async function renewWeb(context: RenewalContext, refreshToken: string, token: st
   const businessId = readTokenPayload(token)?.bid;
   if (!businessId) throw new RenewalFailure("web session token carries no business");
   const response = await post(context, "/trpc/auth.refreshWebToken", { refreshToken, businessId });
-  if (!response.ok) throw new RenewalFailure(`web renewal refused: HTTP ${response.status}`);
+  if (!response.ok) throw new RenewalFailure(`web renewal refused: HTTP ${response.status}`, true);
   const answer = accessTokenOf(await response.json());
   if (!answer.accessToken) throw new RenewalFailure("web renewal reply had no access token");
   const now = context.held();
@@ -83,7 +121,7 @@ async function renewTerminal(context: RenewalContext, refreshToken: string): Pro
     { refreshToken },
     { "x-pos-terminal-id": terminal.terminalId, "x-pos-terminal-secret": terminal.terminalSecret },
   );
-  if (!response.ok) throw new RenewalFailure(`renewal refused: HTTP ${response.status}`);
+  if (!response.ok) throw new RenewalFailure(`renewal refused: HTTP ${response.status}`, true);
   const answer = accessTokenOf(await response.json());
   if (!answer.accessToken) throw new RenewalFailure("renewal reply had no access token");
   if (context.held().refreshToken !== refreshToken) return false;
@@ -108,9 +146,14 @@ export async function renewTokens(context: RenewalContext): Promise<boolean> {
     return false;
   }
   try {
-    if (held.sessionType === "web") return await renewWeb(context, held.refreshToken, held.token);
-    return await renewTerminal(context, held.refreshToken);
+    const renewed =
+      held.sessionType === "web"
+        ? await renewWeb(context, held.refreshToken, held.token)
+        : await renewTerminal(context, held.refreshToken);
+    if (renewed) await waitOf(context)(HANDOFF_MS);
+    return renewed;
   } catch (error) {
+    if (error instanceof RenewalFailure && error.refused && (await adoptLate(context))) return true;
     if (error instanceof RenewalFailure) throw error;
     throw new RenewalFailure(`renewal request failed: ${error instanceof Error ? error.message : String(error)}`);
   }
