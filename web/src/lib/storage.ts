@@ -10,6 +10,29 @@ export function readStoredJson(storage: Storage | undefined, key: string): unkno
   }
 }
 
+/** The text stored under `key`; null when absent or unreadable. */
+export function readStoredText(storage: Storage | undefined, key: string): string | null {
+  try {
+    return storage?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Stores `value` under `key`, or removes the key for null. Storage that
+ * cannot be written keeps nothing: the value lasts for the page's life in
+ * whoever holds it.
+ */
+export function writeStoredText(storage: Storage | undefined, key: string, value: string | null): void {
+  try {
+    if (value === null) storage?.removeItem(key);
+    else storage?.setItem(key, value);
+  } catch {
+    // Kept in memory only.
+  }
+}
+
 /** The `state` of a persisted store's record ({"state": {...}, "version": n}). */
 export function persistedState(storage: Storage | undefined, key: string): Record<string, unknown> | undefined {
   const record = readStoredJson(storage, key);

@@ -8,16 +8,17 @@ import { setSessionSource } from "../navigation/session";
 import { setSessionHooks } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
 import { currentTerminal, loadTerminalIdentity } from "../terminal/identity";
+import { terminalHeaders } from "../terminal/identity-record";
 import { authorizationHeaders, setTerminalSource, useSessionStore } from "./session-store";
 import { readTokenPayload } from "./token";
 
 let bound = false;
 
 // A paired till signs its requests with its terminal; a web session never does.
-function terminalHeaders(): Record<string, string> {
+function pairedTerminalHeaders(): Record<string, string> {
   if (useSessionStore.getState().sessionType === "web") return {};
   const terminal = currentTerminal();
-  return terminal ? { "x-pos-terminal-id": terminal.terminalId, "x-pos-terminal-secret": terminal.terminalSecret } : {};
+  return terminal ? terminalHeaders(terminal) : {};
 }
 
 export function bindSession(): void {
@@ -30,7 +31,7 @@ export function bindSession(): void {
   setSessionHooks({
     renew: () => useSessionStore.getState().renewSession(),
     signOut: () => useSessionStore.getState().clearAuth(),
-    requestHeaders: () => ({ ...authorizationHeaders(), ...terminalHeaders() }),
+    requestHeaders: () => ({ ...authorizationHeaders(), ...pairedTerminalHeaders() }),
   });
   setTerminalSource(async () => {
     const identity = await loadTerminalIdentity();
@@ -42,7 +43,7 @@ export function bindSession(): void {
         const { user, token } = useSessionStore.getState();
         return user?.id ?? readTokenPayload(token)?.sub;
       },
-      terminalHeaders,
+      terminalHeaders: pairedTerminalHeaders,
     }),
   );
 }

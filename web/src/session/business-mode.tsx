@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import type { BusinessMode } from "../../../tools/fake-server/src/contract";
-import { safeLocalStorage } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
 import { useTerminalIdentity } from "../terminal/identity";
@@ -17,20 +17,13 @@ export const BUSINESS_MODE_FRESH_MS = 60_000;
 export const BUSINESS_MODE_EVERY_MS = 300_000;
 
 export function storedBusinessMode(businessId: string): BusinessMode | null {
-  try {
-    const value = safeLocalStorage()?.getItem(BUSINESS_MODE_PREFIX + businessId);
-    return value === "test" || value === "live" ? value : null;
-  } catch {
-    return null;
-  }
+  const value = readStoredText(safeLocalStorage(), BUSINESS_MODE_PREFIX + businessId);
+  return value === "test" || value === "live" ? value : null;
 }
 
 function keepBusinessMode(businessId: string, mode: BusinessMode): void {
-  try {
-    safeLocalStorage()?.setItem(BUSINESS_MODE_PREFIX + businessId, mode);
-  } catch {
-    // Asked again at the next start.
-  }
+  // Unwritten: asked again at the next start.
+  writeStoredText(safeLocalStorage(), BUSINESS_MODE_PREFIX + businessId, mode);
 }
 
 /** The business of this session: the web token's, else the paired till's. */

@@ -4,7 +4,8 @@ import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } fr
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { ConnectivityStatus } from "../server/connectivity";
 import { installFakeShell } from "../test/fake-shell";
-import { initialsOf, LockScreen, lockPinLength } from "./lock-screen";
+import { initials as initialsOf } from "../lib/initials";
+import { LockScreen, lockPinLength } from "./lock-screen";
 import { useSessionStore } from "./session-store";
 import { tokenWithPayload } from "./token";
 import { useTillSession } from "./till-session";

@@ -12,18 +12,13 @@ import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { offlineUnlockStatus, type VerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
+import { initials } from "../lib/initials";
 import { PinPad } from "../sign-in/pin-pad";
 import { hasOpenShift } from "./open-shift";
 import { unlockWithPin, type UnlockServices } from "./lock-unlock";
 import { useSessionStore, type SessionUser } from "./session-store";
 import type { UnlockMessage } from "./unlock-outcome";
 import "./session.css";
-
-export function initialsOf(name: string): string {
-  const words = name.trim().split(/\s+/).filter(Boolean);
-  const letters = words.length > 1 ? [words[0]!, words[words.length - 1]!] : words;
-  return letters.map((word) => Array.from(word)[0]!.toUpperCase()).join("");
-}
 
 /**
  * The pad's length: from the till's list (none, with an OK button, for a
@@ -129,7 +124,7 @@ export function LockScreen({ user, services }: { user: SessionUser; services?: U
       <div className="lock-card">
         <ProductMark stacked />
         <div className="lock-initials" aria-hidden="true">
-          {initialsOf(user.name)}
+          {initials(user.name)}
         </div>
         <p className="lock-name">{user.name}</p>
         <h1 id="lock-title">{t("session.lock.title")}</h1>

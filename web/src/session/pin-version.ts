@@ -1,6 +1,6 @@
 // The PIN version last seen for the person whose recovery verifier this till
 // keeps: a different version later means the PIN was changed elsewhere.
-import { readStoredJson, safeLocalStorage } from "../lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export const PIN_VERSION_KEY = "tivra.recoveryVerifierPinVersion";
 
@@ -18,17 +18,10 @@ export function rememberedPinVersion(): RememberedPinVersion | null {
 }
 
 export function rememberPinVersion(entry: RememberedPinVersion): void {
-  try {
-    safeLocalStorage()?.setItem(PIN_VERSION_KEY, JSON.stringify(entry));
-  } catch {
-    // Remembered again at the next sign-in or standing check.
-  }
+  // Unwritten: remembered again at the next sign-in or standing check.
+  writeStoredText(safeLocalStorage(), PIN_VERSION_KEY, JSON.stringify(entry));
 }
 
 export function forgetPinVersion(): void {
-  try {
-    safeLocalStorage()?.removeItem(PIN_VERSION_KEY);
-  } catch {
-    // Nothing stored to forget.
-  }
+  writeStoredText(safeLocalStorage(), PIN_VERSION_KEY, null);
 }

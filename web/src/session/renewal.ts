@@ -4,6 +4,7 @@
 import { serverUrl } from "../server/address";
 import { clientHeaders } from "../server/client-headers";
 import { readUpdateHeader } from "../server/update-requirement";
+import { terminalHeaders } from "../terminal/identity-record";
 import { readTokenPayload } from "./token";
 
 export const RENEWAL_LOCK = "tivra-session-renewal";
@@ -119,7 +120,7 @@ async function renewTerminal(context: RenewalContext, refreshToken: string): Pro
     context,
     "/trpc/auth.refreshPosToken",
     { refreshToken },
-    { "x-pos-terminal-id": terminal.terminalId, "x-pos-terminal-secret": terminal.terminalSecret },
+    terminalHeaders(terminal),
   );
   if (!response.ok) throw new RenewalFailure(`renewal refused: HTTP ${response.status}`, true);
   const answer = accessTokenOf(await response.json());

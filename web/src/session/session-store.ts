@@ -5,7 +5,7 @@ import { create } from "zustand";
 import type { AuthUser } from "../../../tools/fake-server/src/contract";
 import { resetModules } from "../access/modules";
 import { reportClientError } from "../errors/client-errors";
-import { readStoredJson, safeLocalStorage } from "../lib/storage";
+import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { createRenewalTimer } from "./renewal-timer";
 import { RenewalFailure, renewTokens, underRenewalLock, type SessionKind, type TerminalCredentials } from "./renewal";
@@ -78,13 +78,9 @@ export function readSessionUser(value: unknown): SessionUser | null {
   return user;
 }
 
+// An empty stored text counts as none.
 function readText(storage: Storage | undefined, key: string): string | null {
-  try {
-    const value = storage?.getItem(key);
-    return value ? value : null;
-  } catch {
-    return null;
-  }
+  return readStoredText(storage, key) || null;
 }
 
 /** The session as this page finds it stored at start. */
@@ -108,13 +104,7 @@ export function readStoredSession(storage: Storage | undefined = safeLocalStorag
 }
 
 function write(key: string, value: string | null): void {
-  try {
-    const storage = safeLocalStorage();
-    if (value === null) storage?.removeItem(key);
-    else storage?.setItem(key, value);
-  } catch {
-    // Unwritten values last for the page's life.
-  }
+  writeStoredText(safeLocalStorage(), key, value);
 }
 
 // The query cache belongs to the application; the root registers it here so

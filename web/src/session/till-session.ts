@@ -3,7 +3,7 @@
 // Reset on sign-out and whenever a different person signs in.
 import { create } from "zustand";
 import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { safeLocalStorage } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export const TILL_SESSION_KEY = "pos_session";
 
@@ -42,27 +42,9 @@ const EMPTY = {
 // Storage that cannot be read or written never throws: what is not written
 // lasts for the page's life.
 const neverThrowing: StateStorage = {
-  getItem: (key) => {
-    try {
-      return safeLocalStorage()?.getItem(key) ?? null;
-    } catch {
-      return null;
-    }
-  },
-  setItem: (key, value) => {
-    try {
-      safeLocalStorage()?.setItem(key, value);
-    } catch {
-      // Kept in memory only.
-    }
-  },
-  removeItem: (key) => {
-    try {
-      safeLocalStorage()?.removeItem(key);
-    } catch {
-      // Nothing stored to forget.
-    }
-  },
+  getItem: (key) => readStoredText(safeLocalStorage(), key),
+  setItem: (key, value) => writeStoredText(safeLocalStorage(), key, value),
+  removeItem: (key) => writeStoredText(safeLocalStorage(), key, null),
 };
 
 function textOrNull(value: unknown): string | null {

@@ -2,16 +2,14 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../tools/fake-server/src/contract";
+import { initials } from "../lib/initials";
 import { server } from "../server/client";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "./pin-pad";
 import { failureText } from "./sign-in-answer";
 
-export function initials(name: string): string {
-  const words = name.trim().split(/\s+/).filter(Boolean);
-  const letters = words.length > 1 ? [words[0]!, words[words.length - 1]!] : words;
-  return letters.map((word) => Array.from(word)[0]!.toLocaleUpperCase()).join("") || "?";
-}
+/** A tile's initials; "?" for a name with none. */
+const tileInitials = (name: string) => initials(name) || "?";
 
 type Listing = { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; tiles: Tile[] };
 
@@ -60,7 +58,7 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
             <li key={tile.id} className="sign-in-tile">
               <button type="button" className="sign-in-tile-choose" onClick={() => setChosen(tile)}>
                 <span className="sign-in-initials" aria-hidden="true">
-                  {initials(tile.name)}
+                  {tileInitials(tile.name)}
                 </span>
                 <span>{tile.name}</span>
               </button>
@@ -112,7 +110,7 @@ function TilePin({ tile, onBack }: { tile: Tile; onBack(): void }) {
   return (
     <div className="sign-in-form">
       <span className="sign-in-initials is-large" aria-hidden="true">
-        {initials(tile.name)}
+        {tileInitials(tile.name)}
       </span>
       <h2 className="sign-in-subtitle">{tile.name}</h2>
       <p className="sign-in-lead">{t("signIn.tiles.enterPin")}</p>

@@ -9,3 +9,8 @@ export interface TerminalIdentity {
   /** The origin of the server the terminal was paired against; null when not yet known. */
   pairedServerUrl: string | null;
 }
+
+/** The headers that sign a request as this terminal. */
+export function terminalHeaders(terminal: Pick<TerminalIdentity, "terminalId" | "terminalSecret">): Record<string, string> {
+  return { "x-pos-terminal-id": terminal.terminalId, "x-pos-terminal-secret": terminal.terminalSecret };
+}

@@ -5,6 +5,7 @@ import { serverUrl } from "../server/address";
 import { offlineStore } from "../offline/store";
 import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore, type TerminalIdentity } from "./identity";
 import { recordTerminalEvent } from "./events";
+import { terminalHeaders } from "./identity-record";
 import { openAfresh } from "./reload";
 
 export const PAIR_PATH = "/pair";
@@ -73,8 +74,7 @@ export async function giveBackPairing(identity: { terminalId: string; terminalSe
       method: "POST",
       headers: {
         "Content-Type": "application/json",
-        "x-pos-terminal-id": identity.terminalId,
-        "x-pos-terminal-secret": identity.terminalSecret,
+        ...terminalHeaders(identity),
       },
       body: "{}",
     });
