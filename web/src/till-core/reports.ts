@@ -1,0 +1,352 @@
+// The till's X and Z reports as print records, built over the server's
+// answers: the section builders (also used by the close dialog's summary)
+// and the two payloads. Texts come through `t` and amounts through the
+// formatters passed in, so the same payload is drawn on screen and printed.
+import type { Translate } from "./errors";
+import { type DrawerInput, type DrawerRow, dollarDrawerRows, liraDrawerRows } from "./drawer";
+import { type Decimal, ZERO, decimalToText, roundToScale, subtractValues, toDecimal, trimZeros, unitsToText } from "./decimal";
+
+export interface TableCell {
+  text: string;
+  align: "left" | "center" | "right";
+  bold: boolean;
+}
+
+export type ReportRow =
+  | { type: "labelValue"; label: string; value: string; bold?: boolean }
+  | { type: "separator" }
+  | { type: "subtotal"; label: string; value: string }
+  | { type: "tableHeader"; columns: string[] }
+  | { type: "table"; cells: TableCell[] };
+
+export interface ReportSection {
+  title: string;
+  rows: ReportRow[];
+}
+
+export interface ReportPayload {
+  title: string;
+  headerLines: string[];
+  sections: ReportSection[];
+  footerLines: string[];
+}
+
+export interface ReportFormat {
+  t: Translate;
+  /** Dollars from decimal text. */
+  usd(amount: string): string;
+  /** An amount in a currency from decimal text (lira without decimals). */
+  money(amount: string, currency: string): string;
+  count(value: number): string;
+  dateTime(value: string | number): string;
+  /** The interface is in Arabic: names read in Arabic where they have one. */
+  arabic: boolean;
+}
+
+type Money = number | string | null | undefined;
+
+const dec = (value: Money): Decimal => (value === null || value === undefined || value === "" ? ZERO : toDecimal(value, "amount"));
+const text = (value: Money) => decimalToText(dec(value));
+const isZero = (value: Money) => dec(value).units === 0n;
+const above0 = (value: Money) => dec(value).units > 0n;
+const present = (value: Money) => value !== null && value !== undefined && value !== "";
+
+const line = (label: string, value: string, bold = false): ReportRow => (bold ? { type: "labelValue", label, value, bold } : { type: "labelValue", label, value });
+const subtotal = (label: string, value: string): ReportRow => ({ type: "subtotal", label, value });
+const SEPARATOR: ReportRow = { type: "separator" };
+const withCount = (label: string, count: number, fmt: ReportFormat) => `${label} (${fmt.count(count)})`;
+const less = (amount: Money, fmt: ReportFormat) => `-${fmt.usd(text(amount))}`;
+
+export interface RoundingFigures {
+  roundingUsd?: Money;
+  priceConversionUsd?: Money;
+}
+
+/** "Rounding (included)" less the lira price conversion, and the conversion, each only when not zero. */
+export function roundingRows(figures: RoundingFigures, fmt: ReportFormat): ReportRow[] {
+  const rounding = subtractValues(dec(figures.roundingUsd), dec(figures.priceConversionUsd));
+  const rows: ReportRow[] = [];
+  if (rounding.units !== 0n) rows.push(line(fmt.t("reports.rounding"), fmt.usd(decimalToText(rounding))));
+  if (!isZero(figures.priceConversionUsd)) rows.push(line(fmt.t("reports.priceConversion"), fmt.usd(text(figures.priceConversionUsd))));
+  return rows;
+}
+
+export interface SalesSettlement {
+  cashUsd?: Money;
+  cardUsd?: Money;
+  codCollectedUsd?: Money;
+  codPendingUsd?: Money;
+  codCancelledUsd?: Money;
+  onAccountUsd?: Money;
+  creditsUsd?: Money;
+  returnsUsd?: Money;
+  salesUsd?: Money;
+}
+
+export interface PaymentFigures {
+  cashPaymentsUsd?: Money;
+  cardPaymentsUsd?: Money;
+  codPendingUsd?: Money;
+  salesSettlement?: SalesSettlement | null;
+}
+
+export function paymentBreakdownSection(figures: PaymentFigures, fmt: ReportFormat): ReportSection {
+  const t = fmt.t;
+  const s = figures.salesSettlement;
+  const rows: ReportRow[] = [];
+  if (!s) {
+    rows.push(line(t("reports.cashPayments"), fmt.usd(text(figures.cashPaymentsUsd))), line(t("reports.cardPayments"), fmt.usd(text(figures.cardPaymentsUsd))));
+    if (above0(figures.codPendingUsd)) rows.push(line(t("reports.codPending"), fmt.usd(text(figures.codPendingUsd))));
+    return { title: t("reports.section.paymentBreakdown"), rows };
+  }
+  rows.push(line(t("reports.cashPayments"), fmt.usd(text(s.cashUsd))), line(t("reports.cardPayments"), fmt.usd(text(s.cardUsd))));
+  const optional: [string, Money][] = [
+    ["reports.codCollected", s.codCollectedUsd],
+    ["reports.codPending", s.codPendingUsd],
+    ["reports.codCancelled", s.codCancelledUsd],
+    ["reports.onAccount", s.onAccountUsd],
+    ["reports.credits", s.creditsUsd],
+  ];
+  for (const [key, amount] of optional) if (!isZero(amount)) rows.push(line(t(key), fmt.usd(text(amount))));
+  if (!isZero(s.returnsUsd)) rows.push(line(t("reports.totalReturns"), less(s.returnsUsd, fmt)));
+  rows.push(SEPARATOR, subtotal(t("reports.netSales"), fmt.usd(decimalToText(subtractValues(dec(s.salesUsd), dec(s.returnsUsd))))));
+  return { title: t("reports.section.paymentBreakdown"), rows };
+}
+
+export function deliverySection(feesUsd: Money, keptUsd: Money, showKept: boolean, fmt: ReportFormat): ReportSection | null {
+  if (!above0(feesUsd) && !above0(keptUsd)) return null;
+  const rows = [line(fmt.t("reports.deliveryFees"), fmt.usd(text(feesUsd)))];
+  if (showKept) rows.push(line(fmt.t("reports.deliveryFeesKept"), fmt.usd(text(keptUsd))));
+  return { title: fmt.t("reports.section.delivery"), rows };
+}
+
+export interface EmployeeSales {
+  count?: number | null;
+  chargedUsd?: Money;
+  givenUsd?: Money;
+}
+
+export function employeeSalesSection(sales: EmployeeSales | null | undefined, fmt: ReportFormat): ReportSection | null {
+  if (!sales || !((sales.count ?? 0) > 0)) return null;
+  return {
+    title: fmt.t("reports.section.employeeSales"),
+    rows: [
+      line(fmt.t("reports.employeeSalesCount"), fmt.count(sales.count!)),
+      line(fmt.t("reports.employeePaid"), fmt.usd(text(sales.chargedUsd))),
+      line(fmt.t("reports.employeeGiven"), fmt.usd(text(sales.givenUsd))),
+    ],
+  };
+}
+
+const drawerLine = (row: DrawerRow, value: string, fmt: ReportFormat) => line(fmt.t(`shift.${row.key}`), `${row.sign}${value}`);
+
+export interface LiraDrawerFigures extends DrawerInput {
+  expectedLbp?: Money;
+  closingLbp?: Money;
+  discrepancyLbp?: Money;
+}
+
+export function liraDrawerSection(figures: LiraDrawerFigures, fmt: ReportFormat): ReportSection | null {
+  const rows = liraDrawerRows(figures).map((row) => drawerLine(row, fmt.money(row.amount, "LBP"), fmt));
+  if (rows.length === 0 && isZero(figures.expectedLbp) && !present(figures.closingLbp)) return null;
+  if (!present(figures.liraAtRateUsd)) rows.push(SEPARATOR, subtotal(fmt.t("reports.expectedLira"), fmt.money(text(figures.expectedLbp), "LBP")));
+  if (present(figures.closingLbp)) rows.push(line(fmt.t("reports.countedLira"), fmt.money(text(figures.closingLbp), "LBP")));
+  if (present(figures.discrepancyLbp)) rows.push(line(fmt.t("reports.liraDifference"), fmt.money(text(figures.discrepancyLbp), "LBP")));
+  return { title: fmt.t("reports.section.liraDrawer"), rows };
+}
+
+export interface Tender {
+  method: string;
+  currency: string;
+  count: number;
+  amountUsd?: Money;
+  amountNative?: Money;
+}
+
+export interface ChangeGiven {
+  amount: Money;
+  currency: string;
+}
+
+const METHOD_WORDS = new Set(["cash", "card", "cod", "split"]);
+
+export function methodWord(method: string, fmt: ReportFormat): string {
+  return METHOD_WORDS.has(method) ? fmt.t(`reports.method.${method}`) : method;
+}
+
+export function tendersSection(tenders: readonly Tender[], change: ChangeGiven | readonly ChangeGiven[] | null | undefined, fmt: ReportFormat): ReportSection {
+  const rows = tenders.map((tender) =>
+    line(
+      withCount(`${methodWord(tender.method, fmt)} ${tender.currency}`, tender.count, fmt),
+      tender.currency === "USD" ? fmt.usd(text(tender.amountUsd)) : fmt.money(text(tender.amountNative), tender.currency),
+    ),
+  );
+  const changes = change ? (Array.isArray(change) ? change : [change as ChangeGiven]) : [];
+  for (const given of changes) rows.push(line(fmt.t("reports.changeGiven"), fmt.money(text(given.amount), given.currency)));
+  return { title: fmt.t("reports.section.tenders"), rows };
+}
+
+export interface CategoryFigures {
+  rows: { name: string | null; nameAr?: string | null; quantity: Money; netUsd: Money }[];
+  notOnLinesUsd?: Money;
+  netUsd: Money;
+}
+
+const cell = (value: string, align: TableCell["align"] = "left", bold = false): TableCell => ({ text: value, align, bold });
+
+/** A quantity rounded to four decimals. */
+function quantityText(value: Money): string {
+  return trimZeros(unitsToText(roundToScale(dec(value), 4), 4));
+}
+
+export function categoriesSection(categories: CategoryFigures, fmt: ReportFormat): ReportSection {
+  const t = fmt.t;
+  const rows: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.category"), t("reports.quantity"), t("reports.revenue")] }];
+  for (const category of categories.rows) {
+    const name = (fmt.arabic && category.nameAr) || category.name || t("reports.noCategory");
+    rows.push({ type: "table", cells: [cell(name), cell(quantityText(category.quantity), "right"), cell(fmt.usd(text(category.netUsd)), "right")] });
+  }
+  if (!isZero(categories.notOnLinesUsd)) rows.push(line(t("reports.notOnALine"), fmt.usd(text(categories.notOnLinesUsd))));
+  rows.push(SEPARATOR, subtotal(t("reports.netSalesUsd"), fmt.usd(text(categories.netUsd))));
+  return { title: t("reports.section.categories"), rows };
+}
+
+export function scopeText(registerName: string | null | undefined, locationName: string | null | undefined, t: Translate): string {
+  if (registerName && locationName) return `${registerName} · ${locationName}`;
+  return registerName || locationName || t("reports.wholeBusiness");
+}
+
+export interface ShiftSummary extends DrawerInput, RoundingFigures, PaymentFigures {
+  registerName?: string | null;
+  cashierName?: string | null;
+  openedAt?: string | number | null;
+  closedAt?: string | number | null;
+  transactionCount?: number | null;
+  returnCount?: number | null;
+  totalSalesUsd?: Money;
+  totalReturnsUsd?: Money;
+  deliveryFeesUsd?: Money;
+  driverFeesKeptUsd?: Money;
+  employeeSales?: EmployeeSales | null;
+  expectedCash?: Money;
+  expectedLbp?: Money;
+  closingCash?: Money;
+  closingLbp?: Money;
+  discrepancy?: Money;
+  discrepancyLbp?: Money;
+}
+
+export interface ReportMeta {
+  businessName: string;
+  /** When the data was fetched. */
+  fetchedAt: number;
+}
+
+const nonNull = <T>(value: T | null): value is T => value !== null;
+const labelled = (label: string, value: string) => `${label}: ${value}`;
+
+/** The X report: the running figures of the open shift. */
+export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: ReportFormat): ReportPayload {
+  const t = fmt.t;
+  const net = subtractValues(dec(summary.totalSalesUsd), dec(summary.totalReturnsUsd));
+  const cashDrawer: ReportRow[] = dollarDrawerRows(summary).map((row) => drawerLine(row, fmt.usd(row.amount), fmt));
+  cashDrawer.push(SEPARATOR, subtotal(t("reports.expectedCash"), fmt.usd(text(summary.expectedCash))));
+  const sections: (ReportSection | null)[] = [
+    {
+      title: t("reports.section.netSales"),
+      rows: [
+        line(t("reports.totalSales"), fmt.usd(text(summary.totalSalesUsd))),
+        line(t("reports.totalReturns"), less(summary.totalReturnsUsd, fmt)),
+        SEPARATOR,
+        subtotal(t("reports.netSales"), fmt.usd(decimalToText(net))),
+        ...roundingRows(summary, fmt),
+      ],
+    },
+    {
+      title: t("reports.section.transactions"),
+      rows: [line(t("reports.sales"), fmt.count(summary.transactionCount ?? 0)), line(t("reports.returns"), fmt.count(summary.returnCount ?? 0))],
+    },
+    paymentBreakdownSection(summary, fmt),
+    deliverySection(summary.deliveryFeesUsd, summary.driverFeesKeptUsd, !above0(summary.handInsFeesUsd), fmt),
+    employeeSalesSection(summary.employeeSales, fmt),
+    { title: t("reports.section.cashDrawer"), rows: cashDrawer },
+    liraDrawerSection(summary, fmt),
+  ];
+  return {
+    title: t("reports.xTitle"),
+    headerLines: [fmt.dateTime(meta.fetchedAt)],
+    sections: sections.filter(nonNull),
+    footerLines: [
+      meta.businessName,
+      labelled(t("reports.register"), summary.registerName ?? ""),
+      labelled(t("reports.cashier"), summary.cashierName ?? ""),
+      labelled(t("reports.opened"), summary.openedAt ? fmt.dateTime(summary.openedAt) : ""),
+      labelled(t("reports.generated"), fmt.dateTime(meta.fetchedAt)),
+    ],
+  };
+}
+
+export interface TopItem {
+  productName: string;
+  variantSku?: string | null;
+  totalQuantity: Money;
+  totalUsd: Money;
+}
+
+export interface DailySummary extends RoundingFigures {
+  date: string;
+  scope?: { registerName?: string | null; locationName?: string | null } | null;
+  transactionCount?: number | null;
+  returnCount?: number | null;
+  totalSalesUsd?: Money;
+  totalSales?: Money;
+  totalReturnsUsd?: Money;
+  totalReturns?: Money;
+  netSalesUsd?: Money;
+  averageTransactionUsd?: Money;
+  deliveryFeesUsd?: Money;
+  driverFeesKeptUsd?: Money;
+  tenders?: Tender[];
+  change?: ChangeGiven | ChangeGiven[] | null;
+  employeeSales?: EmployeeSales | null;
+  categories?: CategoryFigures | null;
+  topItems?: TopItem[];
+}
+
+/** The Z report: the day's summary for this till, a location or the whole business. */
+export function zReportPayload(daily: DailySummary, meta: ReportMeta, fmt: ReportFormat): ReportPayload {
+  const t = fmt.t;
+  const sales = daily.totalSalesUsd ?? daily.totalSales;
+  const returns = daily.totalReturnsUsd ?? daily.totalReturns;
+  const topItems: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.product"), t("reports.quantity"), t("reports.revenue")] }];
+  for (const item of daily.topItems ?? []) {
+    const name = item.variantSku ? `${item.productName} (${item.variantSku})` : item.productName;
+    topItems.push({ type: "table", cells: [cell(name), cell(quantityText(item.totalQuantity), "right"), cell(fmt.usd(text(item.totalUsd)), "right")] });
+  }
+  const sections: (ReportSection | null)[] = [
+    {
+      title: t("reports.section.transactions"),
+      rows: [
+        line(t("reports.sales"), fmt.count(daily.transactionCount ?? 0)),
+        line(t("reports.returns"), fmt.count(daily.returnCount ?? 0)),
+        line(t("reports.totalSales"), fmt.usd(text(sales))),
+        line(t("reports.totalReturns"), less(returns, fmt)),
+        SEPARATOR,
+        subtotal(t("reports.netSalesUsd"), fmt.usd(text(daily.netSalesUsd))),
+        ...roundingRows(daily, fmt),
+        line(t("reports.averageTransaction"), fmt.usd(text(daily.averageTransactionUsd))),
+      ],
+    },
+    tendersSection(daily.tenders ?? [], daily.change, fmt),
+    deliverySection(daily.deliveryFeesUsd, daily.driverFeesKeptUsd, true, fmt),
+    employeeSalesSection(daily.employeeSales, fmt),
+    daily.categories ? categoriesSection(daily.categories, fmt) : null,
+    { title: t("reports.section.topItems"), rows: topItems },
+  ];
+  return {
+    title: t("reports.zTitle"),
+    headerLines: [`${daily.date} · ${scopeText(daily.scope?.registerName, daily.scope?.locationName, t)}`],
+    sections: sections.filter(nonNull).filter((section) => section.rows.length > 0),
+    footerLines: [meta.businessName, labelled(t("reports.generated"), fmt.dateTime(meta.fetchedAt))],
+  };
+}
