@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { backspace, clearField, insertText } from "./osk";
 import { cartRowLayout, cataloguePageSize, isAvailable, isDenseScreen, isSoldOut } from "./catalogue-layout";
+import { amountText, lineAmountShown, lineCurrencyLabels, rateLine } from "./display";
 import { type ChooserVariant, attributeOrder, chooseFilter, gridVariants, initialFilters, valuesOf } from "./variant-order";
 
 describe("on-screen keyboard keys", () => {
@@ -81,5 +82,26 @@ describe("the sizes chooser's order", () => {
 
   it("lists the grid cheapest first", () => {
     expect(gridVariants(variants, { colour: "Red" }, "size").map((x) => x.id)).toEqual(["b", "a", "e"]);
+  });
+});
+
+describe("amount display", () => {
+  it.each([
+    [12.5, "USD", undefined, "$12.50"],
+    ["1250000", "LBP", undefined, "1,250,000 LBP"],
+    [-3, "USD", "auto", "-$3.00"],
+    [0, "LBP", "auto", "+0 LBP"],
+    [-3, "USD", "+", "+$3.00"],
+    ["abc", "USD", undefined, "$0.00"],
+  ] as const)("%j in %s with sign %s reads %s", (value, currency, sign, text) => {
+    expect(amountText(value, currency, sign)).toBe(text);
+  });
+
+  it("writes the rate and picks a line's currency", () => {
+    expect(rateLine(89500)).toBe("1 USD = LL 89,500");
+    expect(lineCurrencyLabels(true)).toEqual({ primary: "LBP", secondary: "USD" });
+    expect(lineAmountShown({ usd: 1.5 }, false, "secondary", 89500)).toEqual({ amount: "134250", currency: "LBP" });
+    expect(lineAmountShown({ usd: 1.5, lbp: 134000 }, true, "primary", 89500)).toEqual({ amount: "134000", currency: "LBP" });
+    expect(lineAmountShown({ usd: 1.5, lbp: 134000 }, true, "secondary", 89500)).toEqual({ amount: "1.5", currency: "USD" });
   });
 });

@@ -11,7 +11,7 @@ export interface ChooserVariant {
 }
 
 /** Numbers numerically when both values are numbers, else alphabetically ignoring case. */
-export function compareValues(a: string, b: string): number {
+export function compareChoiceValues(a: string, b: string): number {
   const x = Number(a);
   const y = Number(b);
   if (a.trim() !== "" && b.trim() !== "" && Number.isFinite(x) && Number.isFinite(y)) return x - y;
@@ -38,7 +38,7 @@ export function valuesOf(variants: readonly ChooserVariant[], attribute: string)
     const value = variant.attributes[attribute];
     if (value !== undefined) seen.add(value);
   }
-  return [...seen].sort(compareValues);
+  return [...seen].sort(compareChoiceValues);
 }
 
 const matches = (variant: ChooserVariant, chosen: Readonly<Record<string, string>>) =>
@@ -72,5 +72,5 @@ export function chooseFilter(variants: readonly ChooserVariant[], filters: reado
 export function gridVariants(variants: readonly ChooserVariant[], chosen: Readonly<Record<string, string>>, gridAttribute: string | undefined): ChooserVariant[] {
   return variants
     .filter((v) => matches(v, chosen))
-    .sort((a, b) => a.price - b.price || compareValues(a.attributes[gridAttribute ?? ""] ?? "", b.attributes[gridAttribute ?? ""] ?? ""));
+    .sort((a, b) => a.price - b.price || compareChoiceValues(a.attributes[gridAttribute ?? ""] ?? "", b.attributes[gridAttribute ?? ""] ?? ""));
 }
