@@ -19,11 +19,7 @@ export type ValueLabel =
   | "exchangeRate"
   | "quantity"
   | "unitPrice"
-  | "discountValue"
-  | "discountCap"
   | "step"
-  | "points"
-  | "pointsPerDollar"
   | "taxRate"
   | "total"
   | "count";

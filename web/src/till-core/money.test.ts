@@ -185,3 +185,18 @@ describe("cash rounding", () => {
     expect(error.translated(t)).toBe('money.error.notDecimal|{"label":"money.label.amountDue|{}","text":"x"}');
   });
 });
+
+describe("refusals in the cashier's language", () => {
+  it("translates the sentence and the value it names", async () => {
+    const { i18n } = await import("../i18n");
+    const error = (() => {
+      try {
+        parseDecimal("abc", "exchangeRate");
+      } catch (e) {
+        return e as TillRuleError;
+      }
+    })()!;
+    expect(error.translated(i18n.getFixedT("fr", "pos"))).toBe("taux de change n'est pas un nombre décimal (abc)");
+    expect(error.translated(i18n.getFixedT("ar", "pos"))).toBe("\u2068سعر الصرف\u2069 ليس رقماً عشرياً (\u2068abc\u2069)");
+  });
+});
