@@ -2,7 +2,7 @@
 // authoritative totals; the till computes the same ones, exactly, for what it
 // shows and for the basket it keeps while offline. Amounts arrive as the
 // cart holds them (numbers or decimal text) and leave as numbers.
-import { type Currency, liraLineTotal, liraToUsdFloor, rateText, usdToLira } from "./currency";
+import { type Currency, liraLineUnits, liraToUsdFloor, rateText, usdToLira, wholeLira } from "./currency";
 import {
   type Decimal,
   ZERO,
@@ -104,6 +104,11 @@ export function cartTotalsUsd(lines: readonly UsdCartLine[], fee: CartFees, rate
 
 const text = (value: Decimal) => decimalToText(value);
 
+/** A lira unit price as whole lira; one with decimals is refused. */
+function wholeUnits(value: Decimal): bigint {
+  return value.scale === 0 ? value.units : wholeLira(decimalToText(value), "liraAmount");
+}
+
 /** The dollar mirror of a lira amount, 0 when it is not positive. */
 function mirror(value: Decimal, rate: string): Decimal {
   return positive(value) ? toDecimal(liraToUsdFloor(text(value), rate), "amount") : ZERO;
@@ -112,7 +117,7 @@ function mirror(value: Decimal, rate: string): Decimal {
 /** A lira-priced cart, exact in lira; its dollar figures are floors of the lira ones and add up. */
 export function cartTotalsLira(lines: readonly LiraCartLine[], fee: CartFees, rate: number): CartTotals {
   const rt = rateText(rate);
-  const gross = lines.map((line) => toDecimal(liraLineTotal(text(dec(line.unitPriceLbp)), text(dec(line.quantity, "quantity"))), "amount"));
+  const gross = lines.map((line) => ({ units: liraLineUnits(wholeUnits(dec(line.unitPriceLbp)), dec(line.quantity, "quantity")), scale: 0 }));
   const discounts = lines.map((line) => dec(line.discountAmountLbp));
   const subtotal = sumValues(gross);
   const discount = sumValues(discounts);

@@ -61,9 +61,12 @@ export function liraToUsdFloor(liraText: string, rate: string): string {
 
 /** A whole-lira unit price times a quantity, to whole lira half away from zero. */
 export function liraLineTotal(unitLira: string, quantity: string): string {
-  const unit = wholeLira(unitLira, "liraAmount");
-  const q = parseDecimal(quantity, "quantity");
-  return divideRounded(unit * q.units, pow10(q.scale)).toString();
+  return liraLineUnits(wholeLira(unitLira, "liraAmount"), parseDecimal(quantity, "quantity")).toString();
+}
+
+/** Whole lira of a whole-lira unit price times a quantity. */
+export function liraLineUnits(unitLira: bigint, quantity: Decimal): bigint {
+  return divideRounded(unitLira * quantity.units, pow10(quantity.scale));
 }
 
 /** What an amount in either currency is worth in cents, half away from zero. */

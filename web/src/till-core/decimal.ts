@@ -30,8 +30,11 @@ export function labelText(label: ValueLabel): TextValue {
 
 const DECIMAL = /^([+-]?)(\d+(?:\.\d+)?|\.\d+)$/;
 
+// Powers of ten are asked for on every operation; the small ones are kept.
+const POWERS: bigint[] = Array.from({ length: 48 }, (_, i) => 10n ** BigInt(i));
+
 export function pow10(n: number): bigint {
-  return 10n ** BigInt(n);
+  return POWERS[n] ?? 10n ** BigInt(n);
 }
 
 /** Reads decimal text: an optional sign, then digits with optional decimals, or a point and digits. */
@@ -150,7 +153,11 @@ export function multiplyValues(a: Decimal, b: Decimal): Decimal {
 }
 
 export function sumValues(values: readonly Decimal[]): Decimal {
-  return values.reduce(addValues, ZERO);
+  let scale = 0;
+  for (const value of values) if (value.scale > scale) scale = value.scale;
+  let units = 0n;
+  for (const value of values) units += value.scale === scale ? value.units : value.units * pow10(scale - value.scale);
+  return { units, scale };
 }
 
 export function minValue(a: Decimal, b: Decimal): Decimal {
