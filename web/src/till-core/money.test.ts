@@ -29,6 +29,16 @@ import { TillRuleError } from "./errors";
 
 const RATE = "89500.0000";
 
+function refusalOf(work: () => unknown): TillRuleError {
+  try {
+    work();
+  } catch (error) {
+    if (error instanceof TillRuleError) return error;
+    throw error;
+  }
+  throw new Error("no refusal");
+}
+
 describe("decimal text", () => {
   it.each([
     ["12.50", 1250n, 2],
@@ -172,13 +182,7 @@ describe("cash rounding", () => {
   });
 
   it("carries the dictionary key and values of each refusal", () => {
-    const error = (() => {
-      try {
-        parseDecimal("x", "amountDue");
-      } catch (e) {
-        return e as TillRuleError;
-      }
-    })()!;
+    const error = refusalOf(() => parseDecimal("x", "amountDue"));
     expect(error).toBeInstanceOf(TillRuleError);
     expect(error.key).toBe("money.error.notDecimal");
     const t = (key: string, params?: Record<string, string | number>) => `${key}|${JSON.stringify(params ?? {})}`;
@@ -189,13 +193,7 @@ describe("cash rounding", () => {
 describe("refusals in the cashier's language", () => {
   it("translates the sentence and the value it names", async () => {
     const { i18n } = await import("../i18n");
-    const error = (() => {
-      try {
-        parseDecimal("abc", "exchangeRate");
-      } catch (e) {
-        return e as TillRuleError;
-      }
-    })()!;
+    const error = refusalOf(() => parseDecimal("abc", "exchangeRate"));
     expect(error.translated(i18n.getFixedT("fr", "pos"))).toBe("taux de change n'est pas un nombre décimal (abc)");
     expect(error.translated(i18n.getFixedT("ar", "pos"))).toBe("\u2068سعر الصرف\u2069 ليس رقماً عشرياً (\u2068abc\u2069)");
   });
