@@ -1,7 +1,7 @@
 // Arbitrary bytes through the parser the page's calls go through and through
 // every print-record reader and decoder, then the job and status writers with
 // text from the input. Built with clang's libFuzzer under AddressSanitizer and
-// UBSan by tools/fuzz/run-records-fuzz.sh. A reader may refuse anything, but
+// UBSan by the scripts in tools/fuzz. A reader may refuse anything, but
 // must never crash, and what the writers produce must always be JSON.
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,11 @@
+# The fuzz targets, one call each: the target's name, the folder whose fuzz/
+# holds <name>_fuzz.cpp, its corpus fuzz/corpus/<name>/ and its dictionary
+# fuzz/<name>.dict (when it has one), then the further sources it is built
+# from and the libraries it links. Keep the name and the folder on the first
+# line: the scripts beside this file read them from there.
+#
+# Both builds read this table: the ordinary one makes each target a replay of
+# its corpus under ctest (CMakeLists.txt here), the libFuzzer one a fuzzer
+# under ASan and UBSan (libfuzzer/CMakeLists.txt).
+tivra_fuzz_target(records till/src/printing/records
+  LIBS tivra_printing_records)
