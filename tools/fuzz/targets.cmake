@@ -9,3 +9,9 @@
 # under ASan and UBSan (libfuzzer/CMakeLists.txt).
 tivra_fuzz_target(records till/src/printing/records
   LIBS tivra_printing_records)
+tivra_fuzz_target(update_state backup/src
+  LIBS tivra_backup)
+tivra_fuzz_target(manifest backup/src
+  LIBS tivra_backup)
+tivra_fuzz_target(restore_journal backup/src
+  LIBS tivra_backup)
