@@ -109,6 +109,11 @@ std::optional<UtcTime> parse_rfc3339(std::string_view s) {
   if (se == 60) se = 59;
   const std::int64_t days = time_text::days_from_civil(y, mo, d);
   const std::int64_t local = days * seconds_per_day + h * 3600 + mi * 60 + se;
+  // An offset can carry the instant outside the four-digit years, which the
+  // writer could then not write as a time this reader takes back.
+  const std::int64_t first = time_text::days_from_civil(0, 1, 1) * seconds_per_day;
+  const std::int64_t last = time_text::days_from_civil(10000, 1, 1) * seconds_per_day - 1;
+  if (local - offset < first || local - offset > last) return std::nullopt;
   return UtcTime{local - offset, nanos};
 }
 

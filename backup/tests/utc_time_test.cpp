@@ -38,6 +38,19 @@ TEST(UtcTimeText, RefusesWhatIsNoDateTime) {
     EXPECT_FALSE(parse_rfc3339(bad)) << bad;
 }
 
+// The files hold four-digit years: an offset must not carry a time past
+// them, or the file written next would no longer read.
+TEST(UtcTimeText, RefusesOffsetsThatLeaveTheFourDigitYears) {
+  for (const char* bad : {"0000-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01"})
+    EXPECT_FALSE(parse_rfc3339(bad)) << bad;
+  for (const char* edge : {"0000-01-01T00:00:00Z", "0000-01-01T00:01:00+00:01", "9999-12-31T23:59:59.999999999Z",
+                           "9999-12-31T23:58:59-00:01"}) {
+    const auto t = parse_rfc3339(edge);
+    ASSERT_TRUE(t) << edge;
+    EXPECT_EQ(parse_rfc3339(format_rfc3339(*t)), t) << edge;
+  }
+}
+
 TEST(UtcTimeText, CompactStampForSetAsideFiles) {
   EXPECT_EQ(format_compact_millis({dec14 - 86400 + 23 * 3600 + 44 * 60 + 45, 123'999'999}),
             "20261213T234445.123");
