@@ -29,7 +29,7 @@ bool exists_no_follow(const path& p) {
 // The manifest entries that belong to a part, as (manifest path, path below
 // the part). For the data part, entries that would land in the store or the
 // recovery folder are left out: nothing a manifest says may replace the
-// journal or a backup.
+// journal or a backup, also where a "." segment hides the folder's name.
 std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest& m,
                                                                  const RestorePart& part) {
   std::vector<std::pair<const FileEntry*, std::string>> out;
@@ -37,7 +37,8 @@ std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest&
   for (const FileEntry& e : m.files) {
     if (!e.path.starts_with(prefix)) continue;
     std::string rest = e.path.substr(prefix.size());
-    if (part.name == "data" && !data_entry_filter(join_manifest_path({}, rest), false)) continue;
+    if (part.name == "data" && !data_entry_filter(join_manifest_path({}, rest).lexically_normal(), false))
+      continue;
     out.emplace_back(&e, std::move(rest));
   }
   return out;

@@ -161,10 +161,17 @@ TEST_F(Restore, ABackupWithoutWebViewDataLeavesTheLiveWebViewEmpty) {
 
 TEST_F(Restore, OnlyTheManifestsFilesComeBack) {
   testing::write(backup.dir / "data" / "planted.dll", "not in the manifest");
-  backup.manifest.files.push_back({"data/recovery/restore-journal.json", 2, testing::sha256_of("{}")});
   testing::write(backup.dir / "data" / "recovery" / "restore-journal.json", "{}");
+  testing::write(backup.dir / "data" / "recovery" / "planted.txt", "{}");
+  testing::write(backup.dir / "data" / "backups" / "planted.txt", "{}");
+  // Nor the store or the recovery folder when a "." segment hides its name.
+  for (const char* path : {"data/recovery/restore-journal.json", "data/./recovery/planted.txt",
+                           "data/./backups/planted.txt", "data/././recovery/planted.txt"})
+    backup.manifest.files.push_back({path, 2, testing::sha256_of("{}")});
   ASSERT_TRUE(run());
   EXPECT_FALSE(stdfs::exists(f.data / "planted.dll"));
+  EXPECT_FALSE(stdfs::exists(f.data / "recovery" / "planted.txt"));
+  EXPECT_FALSE(stdfs::exists(f.data / "backups" / "planted.txt"));
   EXPECT_EQ(read_marker(f.data).kind, MarkerRead::Kind::marker);
 }
 
