@@ -15,3 +15,6 @@ tivra_fuzz_target(manifest backup/src
   LIBS tivra_backup)
 tivra_fuzz_target(restore_journal backup/src
   LIBS tivra_backup)
+tivra_fuzz_target(printer_status till/src/printing/status
+  SOURCES till/src/printing/status/status_query.cpp
+  LIBS tivra_printing_transport)
