@@ -18,3 +18,7 @@ tivra_fuzz_target(restore_journal backup/src
 tivra_fuzz_target(printer_status till/src/printing/status
   SOURCES till/src/printing/status/status_query.cpp
   LIBS tivra_printing_transport)
+tivra_fuzz_target(pin_record till/src/offline_unlock
+  LIBS tivra_pin_store)
+tivra_fuzz_target(pin_credential till/src/offline_unlock
+  LIBS tivra_pin_store)
