@@ -7,6 +7,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,10 +61,14 @@ class Runtime {
 
   asio::io_context& async() { return io_; }
   asio::thread_pool& blocking() { return blocking_; }
-  // Stops accepting work and joins every thread.
+  // Stops accepting work and joins every thread. Work still running on the
+  // pool sees stopping() first and is expected to end soon: the join waits
+  // for it, and the till's process cannot end before.
   void stop();
+  bool stopping() const { return stopping_.load(); }
 
  private:
+  std::atomic<bool> stopping_{false};
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> workers_;
@@ -100,6 +105,8 @@ class App {
 
   asio::io_context& async() const { return core_->runtime->async(); }
   asio::thread_pool& blocking() const { return core_->runtime->blocking(); }
+  // Whether the till is shutting down: long work polls it and stops.
+  bool stopping() const { return core_->runtime->stopping(); }
   Shell& shell() const { return *core_->shell; }
 
  private:

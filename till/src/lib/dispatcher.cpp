@@ -61,9 +61,10 @@ void CommandTable::add_main(std::string name, SyncBody body) {
   add(Command{.name = std::move(name), .kind = RunKind::main, .sync = std::move(body)});
 }
 
-void CommandTable::add_pool(std::string name, SyncBody body, bool loggable_args) {
+void CommandTable::add_pool(std::string name, SyncBody body, bool loggable_args,
+                            std::shared_ptr<asio::thread_pool> own_pool) {
   add(Command{.name = std::move(name), .kind = RunKind::pool, .sync = std::move(body),
-              .loggable_args = loggable_args});
+              .loggable_args = loggable_args, .own_pool = std::move(own_pool)});
 }
 
 void CommandTable::add_task(std::string name, TaskBody body) {
@@ -102,11 +103,13 @@ void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply 
     case RunKind::main:
       reply(guarded(invoke, [&] { return command->sync(app, invoke); }));
       return;
-    case RunKind::pool:
-      asio::post(app.blocking(), [command, app, invoke = std::move(invoke), reply]() mutable {
+    case RunKind::pool: {
+      asio::thread_pool& pool = command->own_pool ? *command->own_pool : app.blocking();
+      asio::post(pool, [command, app, invoke = std::move(invoke), reply]() mutable {
         reply(guarded(invoke, [&] { return command->sync(app, invoke); }));
       });
       return;
+    }
     case RunKind::task:
       asio::co_spawn(app.async(), guarded_task(command, app, std::move(invoke)),
                      [reply](std::exception_ptr e, Answer answer) {

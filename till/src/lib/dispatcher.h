@@ -8,6 +8,8 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <asio/thread_pool.hpp>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,11 +22,17 @@
 
 namespace tivra::till {
 
+// Becomes true once the page that made a call has gone (closed, or moved on
+// to another document): nobody waits for the answer any more, so long work
+// done for it may stop. The shell sets it; any thread may read it.
+using PageGone = std::shared_ptr<const std::atomic<bool>>;
+
 // One command call from a page.
 struct Invoke {
   std::string command;
   json::Value args = json::Value::object();  // the arguments object
   std::string window;                        // label of the calling page
+  PageGone page_gone;                        // null when the shell cannot tell
 };
 
 // A command's answer: its value as JSON text, or an error text that the page
@@ -57,12 +65,16 @@ struct Command {
   TaskBody task;  // task commands
   // Whether the command's arguments may be logged; the PIN commands say no.
   bool loggable_args = true;
+  // A pool command's own threads, for work that must not hold the shared
+  // blocking pool; null: the runtime's blocking pool.
+  std::shared_ptr<asio::thread_pool> own_pool;
 };
 
 class CommandTable {
  public:
   void add_main(std::string name, SyncBody body);
-  void add_pool(std::string name, SyncBody body, bool loggable_args = true);
+  void add_pool(std::string name, SyncBody body, bool loggable_args = true,
+                std::shared_ptr<asio::thread_pool> own_pool = nullptr);
   void add_task(std::string name, TaskBody body);
 
   // The command with exactly this name (case-sensitive), or null.

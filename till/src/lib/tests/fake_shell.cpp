@@ -64,7 +64,7 @@ TestApp::TestApp()
     : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {}
 
 Answer TestApp::call(const CommandTable& table, std::string command, std::string args_json, std::string window,
-                     std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout, PageGone page_gone) {
   auto parsed = json::parse(args_json);
   if (!parsed.ok()) return Answer::failure("bad test arguments: " + parsed.error());
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -79,7 +79,8 @@ Answer TestApp::call(const CommandTable& table, std::string command, std::string
       done->store(true);
     });
   };
-  dispatch_command(app, table, Invoke{std::move(command), std::move(*parsed), std::move(window)}, reply);
+  dispatch_command(app, table, Invoke{std::move(command), std::move(*parsed), std::move(window), std::move(page_gone)},
+                   reply);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done->load()) {
     if (std::chrono::steady_clock::now() > deadline) return Answer::failure("timed out");

@@ -71,8 +71,10 @@ struct TestApp {
 
   // Dispatches one call from `window` and pumps the main thread until it is
   // answered (or `timeout` passes: then the answer is a failure "timed out").
+  // `page_gone` stands for the calling page's presence.
   Answer call(const CommandTable& table, std::string command, std::string args_json = "{}",
-              std::string window = "main", std::chrono::milliseconds timeout = std::chrono::seconds(10));
+              std::string window = "main", std::chrono::milliseconds timeout = std::chrono::seconds(10),
+              PageGone page_gone = nullptr);
 };
 
 }  // namespace tivra::till::testing
