@@ -10,6 +10,7 @@ target_include_directories(tivra_offline_db_schema PUBLIC ${CMAKE_SOURCE_DIR} ${
 target_link_libraries(tivra_offline_db_schema PUBLIC tivra_core tivra_sqlite PRIVATE OpenSSL::Crypto)
 
 add_library(tivra_offline_db STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/call_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_bridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_commands.cpp)
 target_link_libraries(tivra_offline_db PUBLIC tivra_offline_db_schema tivra_till_lib)

@@ -40,10 +40,23 @@ bool is_reading_pragma(const char* name) {
   return false;
 }
 
+// Pragmas whose setting holds for every caller of the one connection and for
+// what the file keeps: the journal (the backups copy the file, and a
+// write-ahead log would hide sales from them), syncing, the file lock, the
+// file's size and where temporary files go. The till chooses them; no page
+// may set them.
+bool is_connection_setting(const char* name) {
+  static constexpr std::string_view settings[] = {"journal_mode", "synchronous", "locking_mode", "max_page_count",
+                                                  "temp_store_directory"};
+  for (auto s : settings) {
+    if (equals(name, s)) return true;
+  }
+  return false;
+}
+
 int authorize_pragma(const SqlBridge::Access& access, const char* name, const char* value) {
   if (equals(name, "writable_schema")) return SQLITE_DENY;
-  // The backups copy the file; a write-ahead log would hide sales from them.
-  if (equals(name, "journal_mode") && value != nullptr) return SQLITE_DENY;
+  if (value != nullptr && is_connection_setting(name)) return SQLITE_DENY;
   if (access.mode == SqlBridge::Mode::read && value != nullptr && !is_reading_pragma(name)) return SQLITE_DENY;
   return SQLITE_OK;
 }
@@ -51,7 +64,7 @@ int authorize_pragma(const SqlBridge::Access& access, const char* name, const ch
 // Called by SQLite for every action of a statement being prepared on the
 // page's connection.
 int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*) {
-  const auto& access = *static_cast<const SqlBridge::Access*>(context);
+  auto& access = *static_cast<SqlBridge::Access*>(context);
   if (access.mode == SqlBridge::Mode::migrate) return SQLITE_OK;
   switch (action) {
     case SQLITE_ATTACH:
@@ -88,7 +101,9 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     case SQLITE_SAVEPOINT:
       // A transaction opened by a reading call would hold every later write of
       // the till's own window uncommitted.
-      return access.mode == SqlBridge::Mode::read ? SQLITE_DENY : SQLITE_OK;
+      if (access.mode == SqlBridge::Mode::read) return SQLITE_DENY;
+      access.controls_transaction = true;
+      return SQLITE_OK;
     default:
       return SQLITE_OK;
   }
@@ -215,6 +230,34 @@ Result<std::vector<Statement>> prepare_all(sqlite3* db, std::string_view query) 
   return out;
 }
 
+// The bytes a TEXT or BLOB value holds; nothing for the other kinds, whose
+// JSON is short. Asked after the column's type, so it converts nothing.
+std::size_t value_bytes(sqlite3_stmt* stmt, int i) {
+  const int type = sqlite3_column_type(stmt, i);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return 0;
+  return static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+}
+
+std::string answer_too_large(std::size_t cap) {
+  constexpr std::size_t mib = 1024 * 1024;
+  const std::string size = cap % mib == 0 ? fmt::format("{} MiB", cap / mib) : fmt::format("{} bytes", cap);
+  return fmt::format("the answer is larger than the {} one call may bring back: ask for fewer rows or columns", size);
+}
+
+// Ends a unit the bridge opened: commits it when every statement ran, else
+// rolls it back and answers the statement's error. A commit that fails (a
+// reader of another program holds the file) is rolled back as well.
+Result<std::string> finish_unit(const Database& db, Result<std::string> ran) {
+  if (ran.ok()) {
+    auto committed = db.exec("COMMIT");
+    if (committed.ok()) return ran;
+    ran = std::move(committed).take_error();
+  }
+  // An interrupted write may have rolled the unit back already.
+  if (sqlite3_get_autocommit(db.handle()) == 0) (void)db.exec("ROLLBACK");
+  return ran;
+}
+
 }  // namespace
 
 SqlBridge::SqlBridge(SqlBridgeOptions options)
@@ -235,7 +278,7 @@ Result<void> SqlBridge::check_loaded(std::string_view db) const {
   return {};
 }
 
-Result<std::string> SqlBridge::load(std::string_view db) {
+Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) {
   std::lock_guard lock(mutex_);
   if (db != options_.connection) {
     return error(fmt::format("database {} is not registered: only {} can be loaded", db, options_.connection));
@@ -254,10 +297,16 @@ Result<std::string> SqlBridge::load(std::string_view db) {
   // corrupting the file through the schema table.
   sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+  // A value that could never be answered is refused where it would be made,
+  // before it takes the memory (zeroblob, randomblob, a long concatenation).
+  sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, static_cast<int>(options_.max_answer_bytes));
   sqlite3_set_authorizer(handle, authorize, access_.get());
 
   *access_ = Access{.mode = Mode::migrate};
-  auto applied = apply_migrations(handle, options_.migrations);
+  auto applied = [&] {
+    CallWatch watch(handle, options_.clock, std::nullopt, stop);
+    return apply_migrations(handle, options_.migrations);
+  }();
   *access_ = Access{};
   if (!applied.ok()) {
     log::error(log_target, fmt::format("the offline database could not be migrated: {}", applied.error()));
@@ -268,21 +317,25 @@ Result<std::string> SqlBridge::load(std::string_view db) {
   return json::string_literal(db);
 }
 
-Result<std::string> SqlBridge::select(std::string_view db, std::string_view query, const json::Value& values) {
+Result<std::string> SqlBridge::select(std::string_view db, std::string_view query, const json::Value& values,
+                                      const StopCheck& stop) {
   std::lock_guard lock(mutex_);
   if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
-  return run(query, values, Access{.mode = Mode::read});
+  return run(query, values, Access{.mode = Mode::read}, stop);
 }
 
-Result<std::string> SqlBridge::execute(std::string_view db, std::string_view query, const json::Value& values) {
+Result<std::string> SqlBridge::execute(std::string_view db, std::string_view query, const json::Value& values,
+                                       const StopCheck& stop) {
   std::lock_guard lock(mutex_);
   if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
-  return run(query, values, Access{.mode = Mode::write});
+  return run(query, values, Access{.mode = Mode::write}, stop);
 }
 
-// Prepares, checks and runs the statements of one call. A select answers the
-// rows of all its statements; an execute answers the changes it made.
-Result<std::string> SqlBridge::run(std::string_view query, const json::Value& values, Access access) {
+// Prepares and checks the statements of one call, then runs them under the
+// call's budget. A select answers the rows of all its statements; an execute
+// answers the changes it made.
+Result<std::string> SqlBridge::run(std::string_view query, const json::Value& values, Access access,
+                                   const StopCheck& stop) {
   if (!values.is_array()) return error("the values must be a list");
   sqlite3* handle = db_->handle();
   // Full-text tables prepare statements of their own while a statement steps,
@@ -294,7 +347,7 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
   } reset{*access_};
   auto prepared = prepare_all(handle, query);
   if (!prepared.ok()) return std::move(prepared).take_error();
-  auto& statements = *prepared;
+  const std::vector<Statement>& statements = *prepared;
   if (!values.empty() && statements.size() > 1) {
     return error("only one statement can be run when values are given");
   }
@@ -304,7 +357,28 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
       return error("select runs only statements that read the database; this one writes to it");
     }
   }
+  const Budget budget = reading ? Budget{options_.read_budget, "a read"} : Budget{options_.write_budget, "a write"};
+  CallWatch watch(handle, options_.clock, budget, stop);
+  // A script is one unit, unless the page holds a transaction of its own or
+  // the script opens or ends one: then the page owns what stays.
+  const bool as_unit = !reading && statements.size() > 1 && sqlite3_get_autocommit(handle) != 0 &&
+                       !access_->controls_transaction;
+  if (as_unit) return run_unit(statements, values, watch);
+  return run_statements(statements, values, reading, watch);
+}
 
+Result<std::string> SqlBridge::run_unit(std::span<const Statement> statements, const json::Value& values,
+                                        CallWatch& watch) {
+  if (auto begun = db_->exec("BEGIN"); !begun.ok()) return std::move(begun).take_error();
+  auto ran = run_statements(statements, values, false, watch);
+  watch.disarm();
+  return finish_unit(*db_, std::move(ran));
+}
+
+Result<std::string> SqlBridge::run_statements(std::span<const Statement> statements, const json::Value& values,
+                                              bool reading, CallWatch& watch) {
+  sqlite3* handle = db_->handle();
+  const std::size_t cap = options_.max_answer_bytes;
   std::string rows;
   json::ArrayWriter row_list(rows);
   std::int64_t changed = 0;
@@ -316,10 +390,16 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       if (!reading) continue;
       json::ObjectWriter row(row_list.element());
-      for (int i : columns) write_column(row.key(sqlite3_column_name(stmt, i)), stmt, i);
+      for (int i : columns) {
+        // The value's own bytes are the least its JSON takes: refuse before
+        // copying what can only overflow.
+        if (rows.size() + value_bytes(stmt, i) > cap) return error(answer_too_large(cap));
+        write_column(row.key(sqlite3_column_name(stmt, i)), stmt, i);
+      }
       row.close();
+      if (rows.size() > cap) return error(answer_too_large(cap));
     }
-    if (rc != SQLITE_DONE) return error(sqlite3_errmsg(handle));
+    if (rc != SQLITE_DONE) return error(watch.failure_text(rc));
     if (sqlite3_stmt_readonly(stmt) == 0) changed += sqlite3_changes64(handle);
   }
   row_list.close();

@@ -13,8 +13,17 @@
 // extension loaded, the schema and the migration records are not the page's
 // to change, `select` runs only statements that read, and the customer
 // display may not read the paired terminal's identity.
+//
+// The page's SQL is also bounded: every call has a time budget (a read a short
+// one, a write of the till's own window a longer one), a call whose page has
+// gone or that runs while the till shuts down is stopped, an answer has a size
+// cap, and no value on the page's connection may outgrow an answer. A script
+// of several statements that `execute` runs is one unit, all of it or none,
+// unless the page holds a transaction of its own.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,10 +35,29 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
+#include "offline_db/call_watch.h"
 #include "offline_db/database.h"
 #include "offline_db/migrations.h"
 
 namespace tivra::offline_db {
+
+// How long one call's statements may run. A read of any page: ten times the
+// slowest real read (the whole catalogue, when its listing columns are not
+// filled yet, is read in well under a second on a till) and half the 20 s
+// after which the page gives up a sale's call, so that one runaway read of a
+// window cannot by itself make the till miss a sale.
+inline constexpr std::chrono::milliseconds page_read_budget{10'000};
+// A write, which only window "main" may make: the slowest real one is
+// emptying a large catalogue with its search and scan-code rows on unpair,
+// seconds even on a slow till; the budget leaves that a wide margin and only
+// ends what can never finish (a recursive query without an end).
+inline constexpr std::chrono::milliseconds till_write_budget{120'000};
+// The most one answer may hold as JSON, and the most any one value may hold
+// on the page's connection: twice the largest message a page can send
+// (16 MiB), so a value the page wrote always comes back with its escaping,
+// while the largest real answers (a catalogue page, the sale snapshot, the
+// whole catalogue when its listing is not ready) take a few megabytes.
+inline constexpr std::size_t sql_max_answer_bytes = 32 * 1024 * 1024;
 
 struct SqlBridgeOptions {
   std::string connection{offline_db_connection};
@@ -38,6 +66,11 @@ struct SqlBridgeOptions {
   // The folder that holds the file; asked at the first load. None when the
   // till has no data folder.
   std::function<std::optional<std::filesystem::path>()> data_folder;
+  std::chrono::milliseconds read_budget = page_read_budget;
+  std::chrono::milliseconds write_budget = till_write_budget;
+  std::size_t max_answer_bytes = sql_max_answer_bytes;
+  // The clock the budgets are measured by.
+  SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 class SqlBridge {
@@ -49,12 +82,15 @@ class SqlBridge {
 
   // Opens the database once and applies its migrations; answers the handle
   // (the connection string itself). A failed open or migration leaves it
-  // closed, so the next load tries again.
-  Result<std::string> load(std::string_view db);
+  // closed, so the next load tries again. Only `stop` ends the migrations
+  // early: they are the till's own, and a stopped one is rolled back.
+  Result<std::string> load(std::string_view db, const StopCheck& stop = {});
   // The rows as JSON: an array of objects keyed by column name.
-  Result<std::string> select(std::string_view db, std::string_view query, const json::Value& values);
+  Result<std::string> select(std::string_view db, std::string_view query, const json::Value& values,
+                             const StopCheck& stop = {});
   // JSON [rows affected, last insert id].
-  Result<std::string> execute(std::string_view db, std::string_view query, const json::Value& values);
+  Result<std::string> execute(std::string_view db, std::string_view query, const json::Value& values,
+                              const StopCheck& stop = {});
 
   // The open connection, for tests and tools; null before the first load.
   sqlite3* connection_for_tests();
@@ -65,11 +101,16 @@ class SqlBridge {
   // Between calls it is the narrowest: reading.
   struct Access {
     Mode mode = Mode::read;
+    // Set when a statement prepared for the call opens or ends a transaction.
+    bool controls_transaction = false;
   };
 
  private:
   Result<void> check_loaded(std::string_view db) const;
-  Result<std::string> run(std::string_view query, const json::Value& values, Access access);
+  Result<std::string> run(std::string_view query, const json::Value& values, Access access, const StopCheck& stop);
+  Result<std::string> run_unit(std::span<const Statement> statements, const json::Value& values, CallWatch& watch);
+  Result<std::string> run_statements(std::span<const Statement> statements, const json::Value& values, bool reading,
+                                     CallWatch& watch);
 
   SqlBridgeOptions options_;
   std::mutex mutex_;

@@ -45,17 +45,27 @@ json::Value read_values(const Invoke& invoke) {
   return *v;
 }
 
+// A call ends early when the till shuts down (the runtime waits for the
+// pool's threads) and, for a statement, when the page that asked has gone.
+offline_db::StopCheck stop_check(const App& app, PageGone page_gone) {
+  return [app, page_gone = std::move(page_gone)]() -> std::optional<std::string> {
+    if (app.stopping()) return "the till is shutting down";
+    if (page_gone && page_gone->load()) return "the page that asked for it has gone";
+    return std::nullopt;
+  };
+}
+
 enum class Op { select, execute };
 
 asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
-                                      json::Value values) {
+                                      json::Value values, offline_db::StopCheck stop) {
   auto& bridge = *plugin->bridge;
-  co_return to_answer(op == Op::select ? bridge.select(db, query, values)
-                                       : bridge.execute(db, query, values));
+  co_return to_answer(op == Op::select ? bridge.select(db, query, values, stop)
+                                       : bridge.execute(db, query, values, stop));
 }
 
-asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db) {
-  co_return to_answer(plugin->bridge->load(db));
+asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db, offline_db::StopCheck stop) {
+  co_return to_answer(plugin->bridge->load(db, stop));
 }
 
 TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
@@ -63,9 +73,11 @@ TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
     auto db = decode_string_arg(invoke, "db");
     auto query = decode_string_arg(invoke, "query");
     auto values = read_values(invoke);
-    co_return co_await asio::co_spawn(plugin->strand(app),
-                                      run_statement(plugin, op, std::move(db), std::move(query), std::move(values)),
-                                      asio::use_awaitable);
+    auto stop = stop_check(app, invoke.page_gone);
+    co_return co_await asio::co_spawn(
+        plugin->strand(app),
+        run_statement(plugin, op, std::move(db), std::move(query), std::move(values), std::move(stop)),
+        asio::use_awaitable);
   };
 }
 
@@ -75,7 +87,9 @@ void register_sql_commands(CommandTable& table, std::shared_ptr<SqlBridge> bridg
   auto plugin = std::make_shared<SqlPlugin>(std::move(bridge));
   table.add_task("plugin:sql|load", [plugin](App app, Invoke invoke) -> asio::awaitable<Answer> {
     auto db = decode_string_arg(invoke, "db");
-    co_return co_await asio::co_spawn(plugin->strand(app), run_load(plugin, std::move(db)), asio::use_awaitable);
+    // The migrations serve every page, so only the till's shutdown stops them.
+    co_return co_await asio::co_spawn(plugin->strand(app), run_load(plugin, std::move(db), stop_check(app, nullptr)),
+                                      asio::use_awaitable);
   });
   table.add_task("plugin:sql|select", statement_command(plugin, Op::select));
   table.add_task("plugin:sql|execute", statement_command(plugin, Op::execute));

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "core/json_write.h"
 #include "lib/tests/fake_shell.h"
 #include "offline_db/migrator.h"
 #include "offline_db/tests/db_fixture.h"
+#include "offline_db/tests/stepping_clock.h"
 
 namespace tivra::till {
 namespace {
@@ -32,15 +34,22 @@ struct SqlBridgeTest : ::testing::Test {
     folder = fs::temp_directory_path() / ("tivra-sql-" + std::to_string(::getpid()) + "-" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    offline_db::SqlBridgeOptions options;
-    options.data_folder = [this] { return std::optional<fs::path>(folder / "com.grendlaft.tivra"); };
-    bridge = std::make_shared<offline_db::SqlBridge>(std::move(options));
-    register_sql_commands(table, bridge);
+    rebuild([](offline_db::SqlBridgeOptions&) {});
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  Answer call(const char* command, const std::string& arguments, const char* window = "main") {
-    return t.call(table, command, arguments, window);
+  // A new bridge (not loaded yet) over the same folder, its options adjusted.
+  void rebuild(const std::function<void(offline_db::SqlBridgeOptions&)>& adjust) {
+    offline_db::SqlBridgeOptions options;
+    options.data_folder = [this] { return std::optional<fs::path>(folder / "com.grendlaft.tivra"); };
+    adjust(options);
+    bridge = std::make_shared<offline_db::SqlBridge>(std::move(options));
+    register_sql_commands(table, bridge);
+  }
+
+  Answer call(const char* command, const std::string& arguments, const char* window = "main",
+              PageGone page_gone = nullptr) {
+    return t.call(table, command, arguments, window, std::chrono::seconds(10), std::move(page_gone));
   }
   void load() {
     auto a = call("plugin:sql|load", std::string("{") + db_arg + "}");
@@ -171,6 +180,11 @@ TEST_F(SqlBridgeTest, PageSQLCannotReachBeyondTheTables) {
       {"UPDATE sqlite_sequence SET seq = 0", "not authorized"},
       {"PRAGMA writable_schema = 1", "not authorized"},
       {"PRAGMA journal_mode = WAL", "not authorized"},
+      {"PRAGMA synchronous = OFF", "not authorized"},
+      {"PRAGMA main.synchronous = 0", "not authorized"},
+      {"PRAGMA locking_mode = EXCLUSIVE", "not authorized"},
+      {"PRAGMA max_page_count = 10", "not authorized"},
+      {"PRAGMA temp_store_directory = '/tmp'", "not authorized"},
       {"SELECT load_extension('x')", "no such function: load_extension"},
   };
   for (const auto& c : cases) {
@@ -180,6 +194,10 @@ TEST_F(SqlBridgeTest, PageSQLCannotReachBeyondTheTables) {
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":25}])");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA journal_mode"), "delete");
+  // Reading the settings stays open; they keep the till's values.
+  EXPECT_EQ(select("PRAGMA synchronous"), R"([{"synchronous":2}])");
+  EXPECT_EQ(select("PRAGMA locking_mode"), R"([{"locking_mode":"normal"}])");
+  EXPECT_EQ(execute("INSERT INTO terminal_events (at, kind) VALUES (1, 'x')"), "[1,1]");
 }
 
 TEST_F(SqlBridgeTest, SelectRunsOnlyStatementsThatRead) {
@@ -247,6 +265,106 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
   ASSERT_EQ(answered.load(), calls);
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(select("SELECT count(*) AS n, sum(at) AS s FROM terminal_events"), R"([{"n":20,"s":380}])");
+}
+
+const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) AS n FROM c";
+
+// A read's budget is short, a write's long: the same length of work that
+// stops a read passes as a write, and work without end stops at either.
+TEST_F(SqlBridgeTest, EveryCallHasATimeBudgetAReadAShorterOneThanAWrite) {
+  auto clock = std::make_shared<offline_db::testing::SteppingClock>();
+  rebuild([&](offline_db::SqlBridgeOptions& o) {
+    o.read_budget = std::chrono::milliseconds(50);
+    o.write_budget = std::chrono::seconds(10);
+    o.clock = offline_db::testing::stepping(clock);
+  });
+  load();
+  const std::string read_stopped = "error: the statement was stopped after 50 ms: a read may take no longer";
+  const std::string write_stopped = "error: the statement was stopped after 10 s: a write may take no longer";
+  const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 20000) ";
+  EXPECT_EQ(select(endless, "[]", "customer-display"), read_stopped);
+  EXPECT_EQ(select("SELECT count(*) AS n FROM outbox"), R"([{"n":0}])");
+  EXPECT_EQ(select(rows + "SELECT count(*) AS n FROM c"), read_stopped);
+  EXPECT_EQ(execute("INSERT INTO terminal_events (at, kind) " + rows + "SELECT x, 'x' FROM c"), "[20000,20000]");
+  EXPECT_EQ(execute(endless), write_stopped);
+  // A stopped write leaves nothing of itself behind.
+  EXPECT_EQ(execute("INSERT INTO terminal_events (at, kind) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
+                    "FROM c) SELECT x, 'y' FROM c"),
+            write_stopped);
+  EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(),
+                                        "SELECT count(*) || ' ' || max(kind) FROM terminal_events"),
+            "20000 x");
+}
+
+// Time stands still here: only the page's leaving or the till's shutdown
+// can end the statement.
+TEST_F(SqlBridgeTest, AStatementEndsWhenItsPageHasGoneOrTheTillStops) {
+  auto clock = std::make_shared<offline_db::testing::SteppingClock>(std::chrono::milliseconds(0));
+  rebuild([&](offline_db::SqlBridgeOptions& o) { o.clock = offline_db::testing::stepping(clock); });
+  load();
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  std::thread leaving([&] {
+    if (clock->wait_for_reads_beyond(3)) gone->store(true);
+  });
+  EXPECT_EQ(call("plugin:sql|select", args(endless), "customer-display", gone).text,
+            "the statement was stopped: the page that asked for it has gone");
+  leaving.join();
+  EXPECT_EQ(select("SELECT count(*) AS n FROM outbox"), R"([{"n":0}])");
+
+  // The runtime waits for its pool's threads as the till ends: the statement
+  // running on one must end, or the process never does.
+  const auto reads = clock->reads();
+  const auto runtime = t.runtime;
+  dispatch_command(t.app, table, Invoke{"plugin:sql|select", json::parse(args(endless)).value(), "main"}, [](Answer) {});
+  ASSERT_TRUE(clock->wait_for_reads_beyond(reads + 3));
+  auto stopped = std::async(std::launch::async, [runtime] { runtime->stop(); });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(bridge->select("sqlite:tivra-offline.db", "SELECT 1 AS one", json::Value::array()).value(),
+            R"([{"one":1}])");
+}
+
+// An answer has a cap, and no value on the page's connection may outgrow it,
+// so neither a long value nor many rows can make the till hold more.
+TEST_F(SqlBridgeTest, AnAnswerIsCappedWithAClearError) {
+  load();
+  EXPECT_EQ(select("SELECT zeroblob(300000000) AS b", "[]", "customer-display"), "error: string or blob too big");
+  rebuild([](offline_db::SqlBridgeOptions& o) { o.max_answer_bytes = 64 * 1024; });
+  load();
+  const std::string too_large =
+      "error: the answer is larger than the 65536 bytes one call may bring back: ask for fewer rows or columns";
+  EXPECT_EQ(select("SELECT randomblob(70000) AS b"), "error: string or blob too big");
+  EXPECT_EQ(select("SELECT randomblob(30000) AS b"), too_large);  // up to four characters a byte
+  EXPECT_EQ(select("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 5000) "
+                   "SELECT x, 'a row of the answer' AS t FROM c"),
+            too_large);
+  EXPECT_EQ(execute("INSERT INTO terminal_events (at, kind) VALUES (1, $1)", "[\"" + std::string(60000, 'k') + "\"]"),
+            "[1,1]");
+  EXPECT_EQ(select("SELECT length(kind) AS n FROM terminal_events"), R"([{"n":60000}])");
+  EXPECT_THAT(select("SELECT kind FROM terminal_events"), ::testing::StartsWith(R"([{"kind":"kkk)"));
+}
+
+// A script of several statements lands whole or not at all, so a page that
+// retries a failed one never doubles what it did; inside a transaction of the
+// page's own, or in a script that opens or ends one, the page decides.
+TEST_F(SqlBridgeTest, AScriptIsOneUnitUnlessThePageHoldsATransaction) {
+  load();
+  const std::string insert = "INSERT INTO terminal_events (at, kind) VALUES ";
+  const std::string failing = insert + "(1, 'a'); " + insert + "(2, NULL);";
+  const std::string not_null = "error: NOT NULL constraint failed: terminal_events.kind";
+  const std::string count = "SELECT count(*) AS n FROM terminal_events";
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(execute(failing), not_null);
+  EXPECT_EQ(select(count), R"([{"n":0}])");
+  EXPECT_EQ(execute(insert + "(1, 'a'); " + insert + "(2, 'b');"), "[2,2]");
+
+  EXPECT_EQ(execute("BEGIN"), "[0,2]");
+  EXPECT_EQ(execute(failing), not_null);
+  EXPECT_EQ(select(count), R"([{"n":3}])");
+  EXPECT_EQ(execute("ROLLBACK"), "[0,3]");
+  EXPECT_EQ(select(count), R"([{"n":2}])");
+
+  EXPECT_EQ(execute("BEGIN; " + insert + "(3, 'c'); COMMIT; " + insert + "(4, NULL);"), not_null);
+  EXPECT_EQ(select("SELECT group_concat(at) AS at FROM (SELECT at FROM terminal_events ORDER BY at)"),
+            R"([{"at":"1,2,3"}])");
 }
 
 // A database written by a newer build records a version this build lacks:
