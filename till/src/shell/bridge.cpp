@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fmt/format.h>
@@ -27,12 +28,19 @@ namespace {
 
 constexpr const char* target = "tivra_pos_lib::shell::bridge";
 
+// One connection's page: its place in the page registry, and the flag its
+// calls carry, set when the connection closes so work for it can stop.
+struct OpenPage {
+  PageId id = 0;
+  std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+};
+
 // Everything one running bridge owns. Replies that arrive after the bridge
 // stopped find it gone through their weak handle and are dropped.
 struct Bridge {
   std::shared_ptr<MainLoopShell> shell;
   std::unique_ptr<BridgeServer> server;
-  std::map<BridgeServer::ConnectionId, PageId> pages;
+  std::map<BridgeServer::ConnectionId, OpenPage> pages;
   std::map<std::string, double, std::less<>> zoom;  // by window label
   GMainLoop* loop = nullptr;
 };
@@ -135,15 +143,19 @@ void on_page_message(const std::shared_ptr<Bridge>& bridge, App& app, const Comm
       if (auto alive = weak.lock()) alive->server->send(id, answer_message(call_id, answer));
     });
   };
+  Invoke invoke{std::move(call.command), std::move(call.args), label};
   auto page = bridge->pages.find(id);
   std::optional<CallingPage> scope;
-  if (page != bridge->pages.end()) scope.emplace(page->second);
-  dispatch_command(app, commands, Invoke{std::move(call.command), std::move(call.args), label}, std::move(reply));
+  if (page != bridge->pages.end()) {
+    scope.emplace(page->second.id);
+    invoke.page_gone = page->second.gone;
+  }
+  dispatch_command(app, commands, std::move(invoke), std::move(reply));
 }
 
 void on_page_opened(const std::shared_ptr<Bridge>& bridge, App& app, const Hooks& hooks,
                     BridgeServer::ConnectionId id, const std::string& label) {
-  bridge->pages[id] = bridge->shell->pages().add(std::make_shared<BridgePage>(bridge, id, label));
+  bridge->pages[id].id = bridge->shell->pages().add(std::make_shared<BridgePage>(bridge, id, label));
   if (auto zoom = bridge->zoom.find(label); zoom != bridge->zoom.end())
     bridge->server->send(id, zoom_message(zoom->second));
   if (hooks.on_page_load) {
@@ -155,7 +167,8 @@ void on_page_opened(const std::shared_ptr<Bridge>& bridge, App& app, const Hooks
 void on_page_closed(const std::shared_ptr<Bridge>& bridge, BridgeServer::ConnectionId id) {
   auto page = bridge->pages.find(id);
   if (page == bridge->pages.end()) return;
-  bridge->shell->pages().remove(page->second);
+  page->second.gone->store(true);
+  bridge->shell->pages().remove(page->second.id);
   bridge->pages.erase(page);
 }
 

@@ -6,22 +6,44 @@
 
 #include "core/log.h"
 #include "shell/bridge_page.h"
+#include "shell/bridge_socket.h"
 
 namespace tivra::till::shell {
 
 namespace {
 
 constexpr const char* target = "tivra_pos_lib::shell::bridge";
-// Large enough for any command's arguments (print records with images).
-constexpr guint64 max_message_bytes = 16 * 1024 * 1024;
 
 std::string_view header(SoupServerMessage* msg, const char* name) {
   const char* value = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
   return value ? std::string_view(value) : std::string_view();
 }
 
-bool has_header(SoupServerMessage* msg, const char* name) {
-  return soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name) != nullptr;
+// How often the request carries the header `name`. libsoup answers the last
+// of several, so a second Host or Origin could hide behind the one checked.
+int header_count(SoupServerMessage* msg, const char* name) {
+  struct Count {
+    const char* name;
+    int n = 0;
+  } count{name};
+  soup_message_headers_foreach(
+      soup_server_message_get_request_headers(msg),
+      [](const char* found, const char*, gpointer data) {
+        auto* c = static_cast<Count*>(data);
+        if (g_ascii_strcasecmp(found, c->name) == 0) ++c->n;
+      },
+      &count);
+  return count.n;
+}
+
+// The authority the request is addressed to: from the request line when it
+// names a whole address (absolute form), else from its Host.
+std::string target_authority(SoupServerMessage* msg) {
+  GUri* uri = soup_server_message_get_uri(msg);
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  if (scheme == nullptr || g_ascii_strcasecmp(scheme, "http") != 0 || host == nullptr) return {};
+  return fmt::format("{}:{}", host, g_uri_get_port(uri));
 }
 
 void answer_text(SoupServerMessage* msg, guint status, std::string_view text) {
@@ -42,6 +64,22 @@ bool may_fall_back(std::string_view path) {
   if (path.starts_with("/assets/") || path.starts_with("/__tivra/")) return false;
   const auto last = path.rfind('/');
   return path.substr(last == std::string_view::npos ? 0 : last).find('.') == std::string_view::npos;
+}
+
+// A socket on 127.0.0.1 (never on all addresses) listening with the bridge's
+// backlog; libsoup's own listen keeps GLib's backlog of 10.
+GSocket* listening_socket(std::uint16_t port, GError** failure) {
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, failure);
+  if (socket == nullptr) return nullptr;
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, port);
+  g_object_unref(loopback);
+  g_socket_set_listen_backlog(socket, bridge_listen_backlog);
+  const bool ok = g_socket_bind(socket, address, TRUE, failure) && g_socket_listen(socket, failure);
+  g_object_unref(address);
+  if (ok) return socket;
+  g_object_unref(socket);
+  return nullptr;
 }
 
 }  // namespace
@@ -66,17 +104,18 @@ Result<void> BridgeServer::listen() {
   soup_server_add_early_handler(server_, std::string(bridge_socket_path).c_str(), &BridgeServer::on_early, this,
                                 nullptr);
   soup_server_add_handler(server_, nullptr, &BridgeServer::on_request, this, nullptr);
+  // The socket's handshake is answered here, not by libsoup's WebSocket
+  // handler, so that its messages are capped whole (shell/bridge_socket.h).
   // The Origin is checked by the early handler against the request's own
   // Host, which may be either spelling of the loopback address.
-  soup_server_add_websocket_handler(server_, std::string(bridge_socket_path).c_str(), nullptr, nullptr,
-                                    &BridgeServer::on_socket, this, nullptr);
+  soup_server_add_handler(server_, std::string(bridge_socket_path).c_str(), &BridgeServer::on_socket_request, this,
+                          nullptr);
 
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, config_.port);
-  g_object_unref(loopback);
   GError* failure = nullptr;
-  const gboolean listening = soup_server_listen(server_, address, static_cast<SoupServerListenOptions>(0), &failure);
-  g_object_unref(address);
+  GSocket* socket = listening_socket(config_.port, &failure);
+  const gboolean listening =
+      socket != nullptr && soup_server_listen_socket(server_, socket, static_cast<SoupServerListenOptions>(0), &failure);
+  if (socket != nullptr) g_object_unref(socket);
   if (!listening) {
     std::string text = fmt::format("the browser bridge could not listen on 127.0.0.1:{}: {}", config_.port,
                                    failure ? failure->message : "unknown error");
@@ -115,9 +154,11 @@ std::string BridgeServer::request_token(SoupServerMessage* msg) const {
 }
 
 BridgeServer::Refusal BridgeServer::check_access(SoupServerMessage* msg) const {
+  if (header_count(msg, "Host") != 1 || header_count(msg, "Origin") > 1) return Refusal::malformed;
   const std::string_view host = header(msg, "Host");
-  if (!host_is_bridge(host, port_)) return Refusal::forbidden;
-  if (has_header(msg, "Origin") && !origin_is_bridge(header(msg, "Origin"), host, port_)) return Refusal::forbidden;
+  if (!host_is_bridge(host, port_) || !host_is_bridge(target_authority(msg), port_)) return Refusal::forbidden;
+  if (header_count(msg, "Origin") == 1 && !origin_is_bridge(header(msg, "Origin"), host, port_))
+    return Refusal::forbidden;
   const std::string token = request_token(msg);
   if (token.empty()) return Refusal::unauthorized;
   if (!tokens_.label_of(token)) return Refusal::forbidden;
@@ -128,6 +169,10 @@ void BridgeServer::on_early(SoupServer*, SoupServerMessage* msg, const char* pat
   auto* bridge = static_cast<BridgeServer*>(self);
   switch (bridge->check_access(msg)) {
     case Refusal::none:
+      return;
+    case Refusal::malformed:
+      log::warn(target, fmt::format("refused a request for {} with more than one Host or Origin", path ? path : "?"));
+      answer_text(msg, SOUP_STATUS_BAD_REQUEST, "Bad request.\n");
       return;
     case Refusal::unauthorized:
       log::warn(target, fmt::format("refused a request for {} without a token", path ? path : "?"));
@@ -191,21 +236,36 @@ void BridgeServer::serve(SoupServerMessage* msg, std::string_view path) {
                                    entry->bytes.data(), entry->bytes.size());
 }
 
-void BridgeServer::on_socket(SoupServer*, SoupServerMessage* msg, const char*, SoupWebsocketConnection* socket,
-                             void* self) {
+void BridgeServer::on_socket_request(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, void* self) {
   auto* bridge = static_cast<BridgeServer*>(self);
-  auto label = bridge->tokens_.label_of(bridge->request_token(msg));
+  // The early handler has already answered a refused request.
+  if (soup_server_message_get_status(msg) != 0) return;
+  if (bridge->check_access(msg) != Refusal::none) {
+    answer_text(msg, SOUP_STATUS_FORBIDDEN, "Forbidden.\n");
+    return;
+  }
+  // The server outlives every handshake it answers: it disconnects before it goes.
+  accept_capped_socket(msg, bridge->config_.max_message_bytes,
+                       [bridge](SoupServerMessage* opening, SoupWebsocketConnection* socket) {
+                         bridge->opened(opening, socket);
+                       });
+}
+
+void BridgeServer::opened(SoupServerMessage* msg, SoupWebsocketConnection* socket) {
+  auto label = tokens_.label_of(request_token(msg));
   if (!label) {  // cannot happen past the early handler; refuse all the same
     soup_websocket_connection_close(socket, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, nullptr);
     return;
   }
   g_object_ref(socket);
-  soup_websocket_connection_set_max_incoming_payload_size(socket, max_message_bytes);
-  const ConnectionId id = bridge->next_id_++;
-  bridge->connections_[id] = Connection{socket, *label};
-  g_signal_connect(socket, "message", G_CALLBACK(&BridgeServer::on_socket_message), bridge);
-  g_signal_connect(socket, "closed", G_CALLBACK(&BridgeServer::on_socket_closed), bridge);
-  if (bridge->handlers_.opened) bridge->handlers_.opened(id, *label);
+  // The whole message is capped by the socket's stream; a frame is never
+  // more than its message.
+  soup_websocket_connection_set_max_incoming_payload_size(socket, 0);
+  const ConnectionId id = next_id_++;
+  connections_[id] = Connection{socket, *label};
+  g_signal_connect(socket, "message", G_CALLBACK(&BridgeServer::on_socket_message), this);
+  g_signal_connect(socket, "closed", G_CALLBACK(&BridgeServer::on_socket_closed), this);
+  if (handlers_.opened) handlers_.opened(id, *label);
 }
 
 void BridgeServer::on_socket_message(SoupWebsocketConnection* socket, int type, void* bytes, void* self) {
@@ -240,8 +300,11 @@ bool BridgeServer::send(ConnectionId id, std::string_view text) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return false;
   if (soup_websocket_connection_get_state(it->second.socket) != SOUP_WEBSOCKET_STATE_OPEN) return false;
-  const std::string copy(text);  // the socket wants a terminated string
-  soup_websocket_connection_send_text(it->second.socket, copy.c_str());
+  // The socket copies the text into its frame before it returns, so a large
+  // answer is not copied once more to end it with a zero.
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  soup_websocket_connection_send_message(it->second.socket, SOUP_WEBSOCKET_DATA_TEXT, bytes);
+  g_bytes_unref(bytes);
   return true;
 }
 

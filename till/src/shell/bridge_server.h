@@ -1,9 +1,10 @@
 // The browser bridge's HTTP and WebSocket server (libsoup, on the GLib main
-// loop): it listens on 127.0.0.1 only, lets through only requests whose Host
-// names the bridge, whose Origin (when sent) is the bridge's own and that
-// carry a token of this start, serves only the embedded assets and the
-// bridge's own script, and carries the page's messages on one WebSocket per
-// page. Every method is called on the main loop's thread.
+// loop): it listens on 127.0.0.1 only, lets through only requests whose one
+// Host (and address, when the request names a whole one) is the bridge, whose
+// one Origin (when sent) is the bridge's own and that carry a token of this
+// start, serves only the embedded assets and the bridge's own script, and
+// carries the page's messages on one WebSocket per page, each message capped
+// whole. Every method is called on the main loop's thread.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,19 @@ typedef struct _GHashTable GHashTable;
 
 namespace tivra::till::shell {
 
+// What one message of a page may hold, all its frames together: far above
+// the largest real one (a sale snapshot or a batch of 200 catalogue rows is a
+// few megabytes), small enough that a page cannot make the till hold
+// gigabytes for it.
+inline constexpr std::uint64_t bridge_max_message_bytes = 16 * 1024 * 1024;
+// Connections the kernel keeps waiting for the bridge to accept them: a burst
+// of a few thousand (tabs reconnecting at once, a test) waits instead of
+// being dropped; the kernel caps it at its own limit (net.core.somaxconn).
+inline constexpr int bridge_listen_backlog = 4096;
+
 struct BridgeServerConfig {
   std::uint16_t port = 0;  // 0: a free one
+  std::uint64_t max_message_bytes = bridge_max_message_bytes;
   const AssetTable* assets = nullptr;
   std::string script;                   // served at /__tivra/bridge.js
   std::string content_security_policy;  // sent with every asset; empty: none
@@ -61,15 +73,15 @@ class BridgeServer {
     SoupWebsocketConnection* socket = nullptr;
     std::string label;
   };
-  enum class Refusal { none, unauthorized, forbidden };
+  enum class Refusal { none, malformed, unauthorized, forbidden };
 
   BridgeServer(BridgeServerConfig config, BridgeTokens tokens, Handlers handlers);
   Result<void> listen();
 
   static void on_early(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, void* self);
   static void on_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, void* self);
-  static void on_socket(SoupServer*, SoupServerMessage* msg, const char* path, SoupWebsocketConnection* socket,
-                        void* self);
+  static void on_socket_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, void* self);
+  void opened(SoupServerMessage* msg, SoupWebsocketConnection* socket);
   static void on_socket_message(SoupWebsocketConnection* socket, int type, void* bytes, void* self);
   static void on_socket_closed(SoupWebsocketConnection* socket, void* self);
 

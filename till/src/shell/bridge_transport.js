@@ -78,10 +78,11 @@
       const ws = new WebSocket(scheme + '//' + window.location.host + '/__tivra/ipc' + query);
       ws.addEventListener('open', () => { socket = ws; resolve(ws); });
       ws.addEventListener('message', onMessage);
-      ws.addEventListener('close', () => {
+      ws.addEventListener('close', (event) => {
         socket = null;
         opened = null;
-        settleAll('the connection to the till was closed');
+        // The till names why it closed (a message too big for it, say).
+        settleAll(event.reason ? 'the till closed the connection: ' + event.reason : 'the connection to the till was closed');
         reject('the till refused or closed the connection');
       });
     });

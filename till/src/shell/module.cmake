@@ -38,7 +38,8 @@ target_sources(tivra_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/bridge_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bridge_ipc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bridge_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bridge_server.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_server.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_socket.cpp)
 tivra_embed_text(tivra_shell INPUT ${CMAKE_CURRENT_LIST_DIR}/bridge_transport.js
   HEADER shell/bridge_transport_js.h NAME bridge_transport_js_text NAMESPACE tivra::till::shell)
 tivra_add_test(tivra_shell_bridge_tests
@@ -51,7 +52,7 @@ tivra_add_test(tivra_shell_bridge_tests
 tivra_add_test(tivra_shell_bridge_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_run_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_test_client.cpp
-  LIBS tivra_shell tivra_embedded_assets
+  LIBS tivra_shell tivra_embedded_assets tivra_offline_db
   TIMEOUT 60)
 # end of bridge --------------------------------------------------------------
 

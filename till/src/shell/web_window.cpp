@@ -124,8 +124,13 @@ struct WebWindow::Signals {
 
   static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    // A committed load is a new document: the old one's listeners are gone.
-    if (event == WEBKIT_LOAD_COMMITTED) window->services_.shell->pages().forget_subscriptions(window->page_);
+    // A committed load is a new document: the old one's listeners are gone,
+    // and nobody waits for the answers of its calls any more.
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      window->services_.shell->pages().forget_subscriptions(window->page_);
+      window->document_gone_->store(true);
+      window->document_gone_ = std::make_shared<std::atomic<bool>>(false);
+    }
     if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) && window->services_.on_page_load)
       window->services_.on_page_load(window->spec_.label, event == WEBKIT_LOAD_FINISHED);
   }
@@ -153,6 +158,7 @@ struct WebWindow::Signals {
     // The shell's lists may hold the last references: keep this one alive
     // until the handler is done.
     auto keep = window->shared_from_this();
+    window->document_gone_->store(true);
     window->window_ = nullptr;
     window->view_ = nullptr;
     window->services_.shell->pages().remove(window->page_);
@@ -302,6 +308,7 @@ void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
   Reply answer = [shell, pending](Answer a) {
     shell->post_main([pending, a = std::move(a)] { settle(pending, a); });
   };
+  invoke->page_gone = document_gone_;
   CallingPage scope(page_);
   dispatch_command(*services_.app, *services_.commands, std::move(*invoke), std::move(answer));
 }

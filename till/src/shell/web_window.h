@@ -5,6 +5,7 @@
 // reply, and events to the page as a function call with JSON arguments.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -98,6 +99,8 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   WindowServices services_;
   WindowSpec spec_;
   PageId page_ = 0;
+  // Set when the document showing now goes away; its calls carry it.
+  std::shared_ptr<std::atomic<bool>> document_gone_ = std::make_shared<std::atomic<bool>>(false);
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;

@@ -2,7 +2,8 @@
 // setup step, its zoom reaches each page of "main" when it connects, events
 // reach only subscribed pages, a reload asked of the window reaches its
 // pages, replies of commands that finish on other threads arrive, and
-// SIGTERM ends the run with code 0.
+// SIGTERM ends the run with code 0; the offline database's calls through it
+// are bounded.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,9 @@
 #include <thread>
 
 #include "core/json_read.h"
+#include "core/json_write.h"
+#include "offline_db/sql_commands.h"
+#include "offline_db/tests/stepping_clock.h"
 #include "platform/atomic_file.h"
 #include "shell/bridge.h"
 #include "shell/tests/bridge_test_client.h"
@@ -110,6 +114,92 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
   // Its tokens died with the bridge, and so did the file.
   EXPECT_FALSE(std::filesystem::exists(*options.bridge_info_file));
   std::filesystem::remove_all(dir);
+}
+
+struct RunningBridge {
+  std::uint16_t port = 0;
+  std::string main_token, display_token;
+};
+
+// Runs the bridge over `commands` on this thread while `pages` runs on a
+// thread of its own with the bridge's port and tokens; the bridge stops when
+// the pages are done.
+Result<int> run_with_pages(const CommandTable& commands, const std::function<void(const RunningBridge&)>& pages) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-pages-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  Options options;
+  options.mode = Options::Mode::bridge;
+  options.bridge_info_file = dir / "bridge.json";
+  std::thread thread;
+  Hooks hooks;
+  hooks.setup = [&](App&) -> Result<void> {
+    auto text = platform::read_file(*options.bridge_info_file);
+    if (!text) return error(text.error());
+    auto info = json::parse(*text);
+    if (!info) return error(info.error());
+    RunningBridge bridge{(*info)["port"].get<std::uint16_t>(), (*info)["tokens"]["main"].get<std::string>(),
+                        (*info)["tokens"]["customer-display"].get<std::string>()};
+    thread = std::thread([&pages, bridge] {
+      pages(bridge);
+      ::kill(::getpid(), SIGTERM);
+    });
+    return {};
+  };
+  NoOtherTill instance;
+  auto runtime = std::make_shared<Runtime>(1, 2);
+  auto ran = run_bridge(options, runtime, commands, std::move(hooks), instance);
+  if (thread.joinable()) thread.join();
+  runtime->stop();
+  std::filesystem::remove_all(dir);
+  return ran;
+}
+
+std::string sql_args(const std::string& query) {
+  return fmt::format(R"({{"db":"sqlite:tivra-offline.db","query":{},"values":[]}})", json::string_literal(query));
+}
+
+// The customer display's runaway read ends at its budget; one whose page
+// closes ends at once; a value too large to answer is refused where it would
+// be made; and window "main" is answered after each.
+TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
+  const auto folder = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-sql-{}", ::getpid());
+  std::filesystem::remove_all(folder);
+  auto clock = std::make_shared<offline_db::testing::SteppingClock>();
+  offline_db::SqlBridgeOptions sql;
+  sql.data_folder = [folder] { return std::optional<std::filesystem::path>(folder); };
+  sql.read_budget = std::chrono::milliseconds(200);
+  sql.clock = offline_db::testing::stepping(clock);
+  CommandTable commands;
+  register_sql_commands(commands, std::make_shared<offline_db::SqlBridge>(std::move(sql)));
+
+  const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
+  std::optional<std::string> loaded, stopped, huge, after_budget, after_close;
+  bool running = false;
+  auto ran = run_with_pages(commands, [&](const RunningBridge& bridge) {
+    testing::TestPage main(bridge.port, bridge.main_token);
+    loaded = main.call(1, "plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})");
+    {
+      testing::TestPage display(bridge.port, bridge.display_token);
+      stopped = display.call(1, "plugin:sql|select", sql_args(endless));
+      huge = display.call(2, "plugin:sql|select", sql_args("SELECT zeroblob(300000000) AS b"));
+      after_budget = main.call(2, "plugin:sql|select", sql_args("SELECT 1 AS one"));
+      // Time stands still now: only the closing page can end its read.
+      clock->set_step(std::chrono::milliseconds(0));
+      const auto reads = clock->reads();
+      display.send(3, "plugin:sql|select", sql_args(endless));
+      running = clock->wait_for_reads_beyond(reads + 3);
+    }
+    after_close = main.call(3, "plugin:sql|select", sql_args("SELECT 2 AS two"));
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(loaded, std::optional<std::string>(R"({"id":1,"ok":true,"value":"sqlite:tivra-offline.db"})"));
+  EXPECT_EQ(stopped, std::optional<std::string>(
+                         R"({"id":1,"ok":false,"error":"the statement was stopped after 200 ms: a read may take no longer"})"));
+  EXPECT_EQ(huge, std::optional<std::string>(R"({"id":2,"ok":false,"error":"string or blob too big"})"));
+  EXPECT_EQ(after_budget, std::optional<std::string>(R"({"id":2,"ok":true,"value":[{"one":1}]})"));
+  EXPECT_TRUE(running);
+  EXPECT_EQ(after_close, std::optional<std::string>(R"({"id":3,"ok":true,"value":[{"two":2}]})"));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(BridgeRun, AFailedSetupEndsWithCode101) {

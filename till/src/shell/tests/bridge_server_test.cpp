@@ -1,10 +1,18 @@
 // The bridge's server against a plain socket client: what is refused (no
 // token, a foreign Host or Origin, a path outside the table), what is served,
 // and the WebSocket that carries a page's messages under its token's label.
+#include <arpa/inet.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <atomic>
 #include <fmt/format.h>
 #include <functional>
@@ -149,6 +157,16 @@ TEST_F(BridgeServerTest, RequestsAreRefusedOrServedByTokenHostOriginAndPath) {
       {"a null origin", "/version.json", true, "Origin: null\r\n", 403, ""},
       {"the own origin", "/version.json", true, "Origin: http://" + own + "\r\n", 200, "0.4.9"},
       {"a post", "/version.json", true, "Content-Length: 0\r\n", 405, "", "POST"},
+      // libsoup answers the last of two headers: the first may not hide.
+      {"a foreign host before the own", "/version.json", true, "Host: " + own + "\r\n", 400, "", "GET",
+       "evil.example"},
+      {"the own host twice", "/version.json", true, "Host: " + own + "\r\n", 400, ""},
+      {"a foreign origin before the own", "/version.json", true,
+       "Origin: http://evil.example\r\nOrigin: http://" + own + "\r\n", 400, ""},
+      {"a whole address naming another host", "http://evil.example/version.json", true, "", 403, ""},
+      {"a whole address naming another port", fmt::format("http://127.0.0.1:{}/version.json", port + 1), true, "",
+       403, ""},
+      {"a whole address naming the bridge", "http://" + own + "/version.json", true, "", 200, "0.4.9"},
   };
   for (const auto& c : cases) {
     const std::string headers = (c.with_cookie ? cookie() : std::string()) + c.extra_headers;
@@ -175,6 +193,8 @@ TEST_F(BridgeServerTest, TheSocketNeedsATokenAndTheOwnOrigin) {
       {"no token", "/__tivra/ipc", own_origin, 401},
       {"a token of no window", "/__tivra/ipc?token=" + std::string(64, 'c'), own_origin, 403},
       {"a foreign origin", "/__tivra/ipc?token=" + main_token, "Origin: http://evil.example\r\n", 403},
+      {"a foreign origin before the own", "/__tivra/ipc?token=" + main_token,
+       "Origin: http://evil.example\r\n" + own_origin, 400},
       {"the token in the address", "/__tivra/ipc?token=" + main_token, own_origin, 101},
       {"the token in the cookie", "/__tivra/ipc", own_origin + cookie(), 101},
   };
@@ -203,6 +223,90 @@ TEST_F(BridgeServerTest, ASocketCarriesMessagesUnderTheLabelOfItsToken) {
   // The client is gone: the server forgot the connection.
   EXPECT_FALSE(server->send(last_connection, "late"));
   EXPECT_TRUE(server->connections_of("customer-display").empty());
+}
+
+// A message is capped whole: fragments that add up past the cap close the
+// socket with "message too big" and the reason, while a message of a few
+// fragments under it arrives as one.
+TEST_F(BridgeServerTest, AMessageIsCappedWholeNotOnlyFrameByFrame) {
+  std::optional<std::string> echoed;
+  std::optional<TestSocket::Frame> closing;
+  bool sent = false;
+  with_client([&] {
+    testing::TestPage page(port, main_token);
+    if (!page.is_open()) return;
+    TestSocket& socket = page.socket();
+    socket.send_frame(0x1, false, R"({"id":1,)");
+    socket.send_frame(0x0, false, R"("cmd":"x",)");
+    socket.send_frame(0x0, true, R"("args":{}})");
+    echoed = socket.read_text_frame();
+    // Fragments of 1 MiB, each far under the cap, the last one sized so that
+    // the message's bytes on the wire end one byte past it: the server reads
+    // them all before it closes, so the close frame is not lost to a reset.
+    const std::size_t cap = bridge_max_message_bytes;
+    const std::size_t fragment = 1024 * 1024;
+    std::size_t on_wire = 0;
+    sent = socket.send_frame(0x1, false, std::string(fragment, 'a'));
+    on_wire += testing::frame_size(fragment);
+    while (sent && on_wire + testing::frame_size(fragment) <= cap) {
+      sent = socket.send_frame(0x0, false, std::string(fragment, 'a'));
+      on_wire += testing::frame_size(fragment);
+    }
+    const std::size_t framing = testing::frame_size(fragment) - fragment;
+    const std::size_t last = cap + 1 - on_wire - framing;
+    ASSERT_EQ(testing::frame_size(last), cap + 1 - on_wire);
+    if (sent) sent = socket.send_frame(0x0, true, std::string(last, 'a'));
+    closing = socket.read_frame();
+  });
+  EXPECT_EQ(echoed, std::optional<std::string>(R"(echo {"id":1,"cmd":"x","args":{}})"));
+  EXPECT_TRUE(sent);
+  ASSERT_TRUE(closing);
+  EXPECT_EQ(closing->opcode, 0x8);
+  const std::string reason = "a message to the till may hold at most 16 MiB";
+  EXPECT_EQ(closing->payload, std::string("\x03\xf1", 2) + reason);  // 1009
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(server->connections_of("main").empty());
+}
+
+// The kernel keeps a burst of connections waiting for the bridge to accept
+// them. The server's loop does not run here, so none is accepted meanwhile.
+TEST_F(BridgeServerTest, ABurstOfConnectionsWaitsToBeAccepted) {
+  constexpr int burst = 2000;
+  std::vector<int> sockets;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < burst; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    sockets.push_back(fd);
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ASSERT_TRUE(rc == 0 || errno == EINPROGRESS) << std::strerror(errno);
+  }
+  // A connection the queue has room for is established at once; one it has
+  // none for waits for its SYN to be sent again, a second and more later.
+  int established = 0;
+  std::vector<int> waiting = sockets;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::vector<pollfd> polled;
+    for (int fd : waiting) polled.push_back({fd, POLLOUT, 0});
+    ::poll(polled.data(), polled.size(), 100);
+    waiting.clear();
+    for (const auto& p : polled) {
+      if ((p.revents & POLLOUT) == 0) {
+        waiting.push_back(p.fd);
+        continue;
+      }
+      int failure = 0;
+      socklen_t size = sizeof failure;
+      ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &failure, &size);
+      if (failure == 0) ++established;
+    }
+  }
+  for (int fd : sockets) ::close(fd);
+  EXPECT_EQ(established, burst);
 }
 
 TEST(BridgeServerStart, AnOccupiedPortIsAnErrorWithThePort) {

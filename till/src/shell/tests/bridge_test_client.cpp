@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "core/json_write.h"
+
 namespace tivra::till::shell::testing {
 
 TestSocket::TestSocket(std::uint16_t port) {
@@ -73,23 +75,32 @@ HttpAnswer TestSocket::read_answer() {
   return answer;
 }
 
-bool TestSocket::send_text_frame(const std::string& text) {
+std::size_t frame_size(std::size_t payload_size) {
+  const std::size_t length_bytes = payload_size < 126 ? 0 : payload_size <= 0xffff ? 2 : 8;
+  return 2 + length_bytes + 4 + payload_size;
+}
+
+bool TestSocket::send_frame(std::uint8_t opcode, bool fin, const std::string& payload) {
   std::string frame;
-  frame += static_cast<char>(0x81);
+  frame.reserve(frame_size(payload.size()));
+  frame += static_cast<char>((fin ? 0x80 : 0x00) | opcode);
   const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
-  if (text.size() < 126) {
-    frame += static_cast<char>(0x80 | text.size());
-  } else {
+  const std::size_t n = payload.size();
+  if (n < 126) {
+    frame += static_cast<char>(0x80 | n);
+  } else if (n <= 0xffff) {
     frame += static_cast<char>(0x80 | 126);
-    frame += static_cast<char>((text.size() >> 8) & 0xff);
-    frame += static_cast<char>(text.size() & 0xff);
+    for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>((n >> shift) & 0xff);
+  } else {
+    frame += static_cast<char>(0x80 | 127);
+    for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((n >> shift) & 0xff);
   }
   frame.append(reinterpret_cast<const char*>(mask), 4);
-  for (std::size_t i = 0; i < text.size(); ++i) frame += static_cast<char>(text[i] ^ mask[i % 4]);
+  for (std::size_t i = 0; i < n; ++i) frame += static_cast<char>(payload[i] ^ mask[i % 4]);
   return send_all(frame);
 }
 
-std::optional<std::string> TestSocket::read_text_frame() {
+std::optional<TestSocket::Frame> TestSocket::read_frame() {
   std::string head;
   if (!read_exact(head, 2)) return std::nullopt;
   std::size_t length = static_cast<unsigned char>(head[1]) & 0x7f;
@@ -103,10 +114,16 @@ std::optional<std::string> TestSocket::read_text_frame() {
     length = 0;
     for (char c : ext) length = (length << 8) | static_cast<unsigned char>(c);
   }
-  std::string payload;
-  if (!read_exact(payload, length)) return std::nullopt;
-  if ((static_cast<unsigned char>(head[0]) & 0x0f) != 0x1) return std::nullopt;  // not text
-  return payload;
+  Frame frame;
+  frame.opcode = static_cast<std::uint8_t>(static_cast<unsigned char>(head[0]) & 0x0f);
+  if (!read_exact(frame.payload, length)) return std::nullopt;
+  return frame;
+}
+
+std::optional<std::string> TestSocket::read_text_frame() {
+  auto frame = read_frame();
+  if (!frame || frame->opcode != 0x1) return std::nullopt;
+  return std::move(frame->payload);
 }
 
 std::string http_request(std::uint16_t port, const std::string& target, const std::string& extra_headers,
@@ -120,6 +137,27 @@ std::string websocket_request(std::uint16_t port, const std::string& target, con
       "GET {} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n{}\r\n",
       target, port, extra_headers);
+}
+
+TestPage::TestPage(std::uint16_t port, const std::string& token) : socket_(port) {
+  socket_.send_all(
+      websocket_request(port, "/__tivra/ipc?token=" + token, fmt::format("Origin: http://127.0.0.1:{}\r\n", port)));
+  open_ = socket_.read_answer().status == 101;
+}
+
+bool TestPage::send(std::uint64_t id, const std::string& command, const std::string& args_json) {
+  return socket_.send_text_frame(fmt::format(R"({{"id":{},"cmd":{},"args":{}}})", id, json::string_literal(command),
+                                             args_json));
+}
+
+std::optional<std::string> TestPage::call(std::uint64_t id, const std::string& command, const std::string& args_json) {
+  if (!send(id, command, args_json)) return std::nullopt;
+  // Controls and events may come first (the window's zoom on opening).
+  const std::string answer_start = fmt::format(R"({{"id":{},)", id);
+  while (auto text = socket_.read_text_frame()) {
+    if (text->starts_with(answer_start)) return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tivra::till::shell::testing
