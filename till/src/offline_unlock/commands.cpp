@@ -146,36 +146,41 @@ void register_offline_unlock_commands(CommandTable& table) { register_offline_un
 void register_offline_unlock_commands(CommandTable& table, OfflineUnlockSettings settings) {
   const Settings s = std::make_shared<const OfflineUnlockSettings>(std::move(settings));
   constexpr bool loggable = false;
-  table.add_pool(
+  // A check derives its key while it holds the PIN store's lock, so a burst of
+  // checks would otherwise fill every thread of the shared blocking pool with
+  // calls waiting for that lock, and the database and the printers behind
+  // them. Two threads let a store's derivation (made before the lock) overlap
+  // a check's; more would only wait on the lock.
+  const auto pin_pool = std::make_shared<asio::thread_pool>(pin_worker_threads);
+  const auto add = [&](std::string name, SyncBody body) {
+    table.add_pool(std::move(name), std::move(body), loggable, pin_pool);
+  };
+  add(
       "offline_unlock_store",
       [s](App&, const Invoke& invoke) {
         const std::string user_id = decode_string_arg(invoke, "userId");
         return store_pin_task(*s, user_id, pin_arg(invoke));
-      },
-      loggable);
-  table.add_pool(
+      });
+  add(
       "offline_unlock_verify",
       [s](App&, const Invoke& invoke) {
         const std::string user_id = decode_string_arg(invoke, "userId");
         return verify_pin_task(*s, user_id, pin_arg(invoke));
-      },
-      loggable);
-  table.add_pool(
+      });
+  add(
       "offline_unlock_clear",
       [s](App&, const Invoke& invoke) {
         return clear_pin_verifier_task(*s, decode_optional_string_arg(invoke, "exceptUserId"));
-      },
-      loggable);
-  table.add_pool(
-      "offline_unlock_status", [s](App&, const Invoke&) { return pin_verifier_status_task(*s); }, loggable);
-  table.add_pool(
-      "recovery_verifier_status", [s](App&, const Invoke&) { return recovery_verifier_status_task(*s); }, loggable);
-  table.add_pool(
+      });
+  add(
+      "offline_unlock_status", [s](App&, const Invoke&) { return pin_verifier_status_task(*s); });
+  add(
+      "recovery_verifier_status", [s](App&, const Invoke&) { return recovery_verifier_status_task(*s); });
+  add(
       "recovery_verifier_clear",
       [s](App&, const Invoke& invoke) {
         return clear_recovery_verifier_task(*s, decode_optional_string_arg(invoke, "userId"));
-      },
-      loggable);
+      });
 }
 
 }  // namespace tivra::till

@@ -2,9 +2,10 @@
 // online sign-in, checking a PIN while the server is out of reach, clearing
 // and reading the till's record and the recovery tool's copy.
 //
-// Every command runs on the blocking pool (the credential store blocks, and
-// a check costs one PBKDF2 derivation); none of them lets its arguments be
-// logged, since two of them carry a PIN.
+// Every command runs on a small pool of blocking threads of its own (the
+// credential store blocks, and a check costs one PBKDF2 derivation), so that a
+// burst of checks never holds the threads the database and the printers use;
+// none of them lets its arguments be logged, since two of them carry a PIN.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@
 #include "platform/credential_store.h"
 
 namespace tivra::offline_unlock {
+
+// The threads of the commands' own pool.
+inline constexpr unsigned pin_worker_threads = 2;
 
 // The wall clock the checks judge waits and ages by.
 class Clock {

@@ -27,4 +27,4 @@ tivra_add_test(tivra_pin_store_tests
 
 tivra_add_test(tivra_offline_unlock_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/commands_test.cpp
-  LIBS tivra_offline_unlock tivra_till_testing)
+  LIBS tivra_offline_unlock tivra_offline_db tivra_till_testing)

@@ -1,11 +1,15 @@
 #include "offline_unlock/commands.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <unistd.h>
 
 #include "lib/tests/fake_shell.h"
+#include "offline_db/sql_commands.h"
 #include "offline_unlock/credential_account.h"
 #include "offline_unlock/record.h"
 
@@ -46,6 +50,9 @@ class OfflineUnlockCommandsTest : public ::testing::Test {
 
   Answer call(const std::string& command, const std::string& args = "{}", const std::string& window = "main") {
     return app_.call(table_, command, args, window);
+  }
+  Answer call(const CommandTable& table, const std::string& command, const std::string& args) {
+    return app_.call(table, command, args);
   }
   // The answer's JSON, or "error: <text>".
   std::string answer(const std::string& command, const std::string& args = "{}") {
@@ -216,6 +223,55 @@ TEST_F(OfflineUnlockCommandsTest, StoreFailuresAnswerTheStoresText) {
     EXPECT_FALSE(a.ok) << command;
     EXPECT_TRUE(a.text.starts_with("Couldn't access platform secure storage: ")) << command << ": " << a.text;
   }
+}
+
+// A burst of PIN checks waits on the PIN commands' own threads: a database
+// call made meanwhile is answered at once. The checks are held at their first
+// step (finding the credential store) until the database has answered.
+TEST_F(OfflineUnlockCommandsTest, PinChecksInFlightNeverHoldTheDatabase) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int inside = 0, most_inside = 0, answered = 0;
+  bool released = false;
+  auto s = settings(1'000);
+  s.credential_store = [&, folder = folder_] {
+    std::unique_lock lock(mutex);
+    most_inside = std::max(most_inside, ++inside);
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    --inside;
+    return platform::CredentialStore(folder);
+  };
+  CommandTable table;
+  register_offline_unlock_commands(table, s);
+  offline_db::SqlBridgeOptions sql;
+  sql.data_folder = [folder = folder_] { return std::optional<fs::path>(folder / "db"); };
+  register_sql_commands(table, std::make_shared<offline_db::SqlBridge>(std::move(sql)));
+
+  constexpr int checks = 100;
+  for (int i = 0; i < checks; ++i) {
+    dispatch_command(app_.app, table,
+                     Invoke{"offline_unlock_verify", json::parse(R"({"userId":"u-1","pin":"1111"})").value(), "main"},
+                     [&](Answer) {
+                       std::lock_guard lock(mutex);
+                       ++answered;
+                       changed.notify_all();
+                     });
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return inside > 0; }));
+  }
+  const Answer loaded = call(table, "plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})");
+  const Answer counted = call(table, "plugin:sql|select",
+                              R"({"db":"sqlite:tivra-offline.db","query":"SELECT count(*) AS n FROM outbox"})");
+  std::unique_lock lock(mutex);
+  released = true;
+  changed.notify_all();
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return answered == checks; }));
+  EXPECT_TRUE(loaded.ok) << loaded.text;
+  EXPECT_EQ(counted.text, R"([{"n":0}])");
+  EXPECT_LE(most_inside, static_cast<int>(offline_unlock::pin_worker_threads));
 }
 
 }  // namespace
