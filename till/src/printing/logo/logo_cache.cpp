@@ -124,13 +124,21 @@ Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string&
   if (auto source = platform::read_file(source_path)) {
     image.assign(source->begin(), source->end());
   } else {
+    if (auto failed = cache.failures->recent(logo_url)) return std::move(*failed);
     auto body = download_logo(logo_url, cache.download);
-    if (!body) return body.error();
+    if (!body) {
+      cache.failures->remember(logo_url, body.error());
+      return body.error();
+    }
     image = std::move(body).value();
     downloaded = true;
   }
   auto bitmap = prepare_logo_bitmap(image, paper, size);
-  if (!bitmap) return bitmap.error();
+  if (!bitmap) {
+    if (downloaded) cache.failures->remember(logo_url, bitmap.error());
+    return bitmap.error();
+  }
+  if (downloaded) cache.failures->forget(logo_url);
   // The source is kept only once it has proved to be an image: an error page
   // must not stand in for the logo until someone deletes it by hand.
   if (downloaded) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/document/outcome.h"
 #include "printing/logo/logo_download.h"
+#include "printing/logo/logo_failures.h"
 #include "printing/records/enums.h"
 #include "printing/records/receipt.h"
 
@@ -22,6 +24,8 @@ namespace tivra::printing {
 struct LogoCache {
   std::filesystem::path folder;
   DownloadLimits download;  // the limits every logo download runs under
+  // Addresses whose download failed a moment ago, shared by every copy.
+  std::shared_ptr<LogoFailures> failures = std::make_shared<LogoFailures>();
 };
 
 // Creates "cache/logos" (and its parents) under the data folder. Fails with
@@ -44,6 +48,8 @@ Outcome<MonoBitmap> prepare_logo_bitmap(std::span<const std::uint8_t> image, Pap
 
 // The prepared bitmap of a logo: from its prepared file, else from its
 // source image, else downloaded (and the source kept only when it decodes).
+// A download that failed, or brought no image, is not tried again for that
+// address while its failure is remembered.
 Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string& logo_url,
                                       PaperWidth paper, LogoSize size);
 

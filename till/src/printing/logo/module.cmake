@@ -5,6 +5,7 @@ add_library(tivra_printing_logo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/image_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lanczos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logo_download.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/logo_failures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logo_cache.cpp)
 target_include_directories(tivra_printing_logo PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
 target_link_libraries(tivra_printing_logo

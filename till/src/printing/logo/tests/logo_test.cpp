@@ -4,7 +4,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "http_fixture.h"
 #include "printing/logo/image_decode.h"
@@ -137,6 +139,8 @@ class LogoCacheTest : public ::testing::Test {
     ASSERT_TRUE(cache.ok());
     cache_ = cache.value();
     cache_.download.total_timeout = std::chrono::milliseconds(3000);
+    cache_.failures = std::make_shared<LogoFailures>(
+        [now = now_] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now->load())); });
     server_.answer("/logo.png", {200, png_file(100, 40, 0), ""});
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -147,9 +151,12 @@ class LogoCacheTest : public ::testing::Test {
     return cache_.folder / (logo_cache_key(url, p, s) + ".bin");
   }
 
+  void advance(std::chrono::milliseconds by) { *now_ += by.count(); }
+
   fs::path root_;
   LogoCache cache_;
   testing::LogoServer server_;
+  std::shared_ptr<std::atomic<std::int64_t>> now_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 TEST_F(LogoCacheTest, OpenCreatesTheFolderAndReportsFailure) {
@@ -213,10 +220,55 @@ TEST_F(LogoCacheTest, FailedDownloadsKeepNothing) {
     else EXPECT_EQ(result.error().kind(), PrinterErrorKind::Network) << c.url;
     EXPECT_EQ(files(), 0u) << c.url;
   }
-  // The error page was not kept: the next print asks again.
+  // The error page was not kept: once its failure is no longer remembered,
+  // a print asks again.
+  advance(logo_failure_hold);
   const int before = server_.requests();
   (void)load_receipt_logo(cache_, server_.url("/page"), PaperWidth::mm80, LogoSize::small);
   EXPECT_EQ(server_.requests(), before + 1);
+}
+
+// A failed address is left alone for a while: each receipt meanwhile prints
+// without the logo at once, and none waits for the host again.
+TEST_F(LogoCacheTest, AFailedAddressIsNotAskedAgainForAWhile) {
+  server_.answer("/page", {200, "<html>we moved</html>", ""});
+  const std::string good = server_.url("/logo.png");
+  for (const std::string& url : {server_.url("/missing"), server_.url("/page")}) {
+    SCOPED_TRACE(url);
+    const int before = server_.requests();
+    auto first = load_receipt_logo(cache_, url, PaperWidth::mm80, LogoSize::small);
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(server_.requests(), before + 1);
+    advance(logo_failure_hold - std::chrono::milliseconds(1));
+    auto again = load_receipt_logo(cache_, url, PaperWidth::mm58, LogoSize::large);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind(), first.error().kind());
+    EXPECT_EQ(again.error().message(), first.error().message() + " (the last download failed; asked again in 1 s)");
+    EXPECT_EQ(server_.requests(), before + 1);
+    // Another address is not held back.
+    ASSERT_TRUE(load_receipt_logo(cache_, good, PaperWidth::mm80, LogoSize::small).ok());
+    advance(std::chrono::milliseconds(1));
+    const int held = server_.requests();
+    (void)load_receipt_logo(cache_, url, PaperWidth::mm80, LogoSize::small);
+    EXPECT_EQ(server_.requests(), held + 1);
+  }
+  // Once the address serves an image, it loads and its failure is forgotten.
+  const std::string fixed = server_.url("/page");
+  server_.answer("/page", {200, png_file(100, 40, 0), ""});
+  advance(logo_failure_hold);
+  ASSERT_TRUE(load_receipt_logo(cache_, fixed, PaperWidth::mm80, LogoSize::small).ok());
+}
+
+TEST(LogoFailuresKept, TheOldestFailureMakesRoomForANewOne) {
+  std::int64_t now = 0;
+  LogoFailures failures([&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(now)); });
+  for (std::size_t i = 0; i <= logo_failures_kept; ++i) {
+    failures.remember("https://shop.example/logo-" + std::to_string(i), PrinterError::network("refused"));
+    ++now;
+  }
+  EXPECT_FALSE(failures.recent("https://shop.example/logo-0"));
+  EXPECT_TRUE(failures.recent("https://shop.example/logo-1"));
+  EXPECT_TRUE(failures.recent("https://shop.example/logo-" + std::to_string(logo_failures_kept)));
 }
 
 TEST_F(LogoCacheTest, ReceiptsWithoutALogoTouchNothing) {
