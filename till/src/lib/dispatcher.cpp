@@ -36,7 +36,7 @@ Answer guarded(const Invoke& invoke, F&& body) {
   }
 }
 
-asio::awaitable<Answer> guarded_task(const Command* command, App app, Invoke invoke) {
+asio::awaitable<Answer> guarded_task(std::shared_ptr<const Command> command, App app, Invoke invoke) {
   try {
     co_return co_await command->task(app, invoke);
   } catch (const ArgError& e) {
@@ -54,7 +54,7 @@ std::string invalid_args_text(std::string_view key, std::string_view command, st
 
 void CommandTable::add(Command command) {
   auto name = command.name;
-  commands_.insert_or_assign(std::move(name), std::move(command));
+  commands_.insert_or_assign(std::move(name), std::make_shared<const Command>(std::move(command)));
 }
 
 void CommandTable::add_main(std::string name, SyncBody body) {
@@ -71,9 +71,11 @@ void CommandTable::add_task(std::string name, TaskBody body) {
   add(Command{.name = std::move(name), .kind = RunKind::task, .task = std::move(body)});
 }
 
-const Command* CommandTable::find(std::string_view name) const {
+const Command* CommandTable::find(std::string_view name) const { return find_shared(name).get(); }
+
+std::shared_ptr<const Command> CommandTable::find_shared(std::string_view name) const {
   auto it = commands_.find(name);
-  return it == commands_.end() ? nullptr : &it->second;
+  return it == commands_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> CommandTable::names() const {
@@ -89,7 +91,7 @@ bool window_may_call(std::string_view window, std::string_view command) {
 
 void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply reply) {
   reply = settle_once(std::move(reply));
-  const Command* command = table.find(invoke.command);
+  std::shared_ptr<const Command> command = table.find_shared(invoke.command);
   if (command == nullptr) {
     reply(Answer::failure(fmt::format("Command {} not found", invoke.command)));
     return;
@@ -105,8 +107,10 @@ void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply 
       return;
     case RunKind::pool: {
       asio::thread_pool& pool = command->own_pool ? *command->own_pool : app.blocking();
-      asio::post(pool, [command, app, invoke = std::move(invoke), reply]() mutable {
-        reply(guarded(invoke, [&] { return command->sync(app, invoke); }));
+      // The call keeps its body, not the command: the command holds its own
+      // pool, which must never be let go of on one of its threads.
+      asio::post(pool, [body = command->sync, app, invoke = std::move(invoke), reply]() mutable {
+        reply(guarded(invoke, [&] { return body(app, invoke); }));
       });
       return;
     }

@@ -79,11 +79,15 @@ class CommandTable {
 
   // The command with exactly this name (case-sensitive), or null.
   const Command* find(std::string_view name) const;
+  // The same, shared: a call keeps its command (and what its body captured)
+  // alive while it runs, since a task may outlive the table it came from, a
+  // copy the shell made, at shutdown.
+  std::shared_ptr<const Command> find_shared(std::string_view name) const;
   std::vector<std::string> names() const;
 
  private:
   void add(Command command);
-  std::map<std::string, Command, std::less<>> commands_;
+  std::map<std::string, std::shared_ptr<const Command>, std::less<>> commands_;
 };
 
 // Which commands a window may call. The till's own commands are for window

@@ -4,6 +4,9 @@
 #include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+
 #include "core/json_write.h"
 #include "lib/args.h"
 #include "lib/tests/fake_shell.h"
@@ -94,6 +97,41 @@ TEST(Dispatcher, ManyOverlappingTasksEachSettleOnce) {
                      [&](Answer a) { answers += a.ok ? 1 : 100; });
   for (int i = 0; i < 400 && answers.load() < 50; ++i) t.shell->pump(std::chrono::milliseconds(5));
   EXPECT_EQ(answers.load(), 50);
+}
+
+// A call that is still running when its table goes (the shell's copy of the
+// table, at shutdown) keeps its command's body and what the body captured.
+TEST(Dispatcher, ACallKeepsItsCommandAliveAfterItsTableIsGone) {
+  for (RunKind kind : {RunKind::pool, RunKind::task}) {
+    TestApp t;
+    std::promise<void> table_gone;
+    std::shared_future<void> gone = table_gone.get_future().share();
+    auto captured = std::make_shared<std::string>("kept");
+    std::weak_ptr<std::string> watch = captured;
+    std::promise<Answer> answered;
+    {
+      CommandTable table;
+      if (kind == RunKind::pool) {
+        table.add_pool("held", [captured, gone](App&, const Invoke&) {
+          gone.wait();
+          return Answer::value(json::string_literal(*captured));
+        });
+      } else {
+        table.add_task("held", [captured, gone](App, Invoke) -> asio::awaitable<Answer> {
+          gone.wait();
+          co_return Answer::value(json::string_literal(*captured));
+        });
+      }
+      captured.reset();
+      dispatch_command(t.app, table, Invoke{"held", json::Value::object(), "main"},
+                       [&](Answer a) { answered.set_value(std::move(a)); });
+    }
+    EXPECT_FALSE(watch.expired());
+    table_gone.set_value();
+    auto answer = answered.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(answer.get().text, "\"kept\"");
+  }
 }
 
 }  // namespace
