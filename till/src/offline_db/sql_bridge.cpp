@@ -297,9 +297,9 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   // corrupting the file through the schema table.
   sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
-  // A value that could never be answered is refused where it would be made,
-  // before it takes the memory (zeroblob, randomblob, a long concatenation).
-  sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, static_cast<int>(options_.max_answer_bytes));
+  // A value too large is refused where it would be made, before it takes the
+  // memory (zeroblob, randomblob, a long concatenation).
+  sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, static_cast<int>(options_.max_value_bytes));
   sqlite3_set_authorizer(handle, authorize, access_.get());
 
   *access_ = Access{.mode = Mode::migrate};

@@ -16,8 +16,8 @@
 //
 // The page's SQL is also bounded: every call has a time budget (a read a short
 // one, a write of the till's own window a longer one), a call whose page has
-// gone or that runs while the till shuts down is stopped, an answer has a size
-// cap, and no value on the page's connection may outgrow an answer. A script
+// gone or that runs while the till shuts down is stopped, and an answer and
+// any one value have a size cap. A script
 // of several statements that `execute` runs is one unit, all of it or none,
 // unless the page holds a transaction of its own.
 #pragma once
@@ -41,23 +41,30 @@
 
 namespace tivra::offline_db {
 
-// How long one call's statements may run. A read of any page: ten times the
-// slowest real read (the whole catalogue, when its listing columns are not
-// filled yet, is read in well under a second on a till) and half the 20 s
-// after which the page gives up a sale's call, so that one runaway read of a
-// window cannot by itself make the till miss a sale.
+// How long one call's statements may run. A read of any page: the slowest
+// real one (the whole catalogue while its listing columns are not filled yet:
+// 50,000 products in a tenth of a second on the build machine) a hundred
+// times over, and half the 20 s after which the page gives up a sale's call,
+// so that one runaway read of a window cannot by itself make the till miss a
+// sale.
 inline constexpr std::chrono::milliseconds page_read_budget{10'000};
 // A write, which only window "main" may make: the slowest real one is
-// emptying a large catalogue with its search and scan-code rows on unpair,
-// seconds even on a slow till; the budget leaves that a wide margin and only
-// ends what can never finish (a recursive query without an end).
+// emptying the catalogue with its search and scan-code rows on unpair (50,000
+// products in 2 s on the build machine); the budget leaves that a margin of
+// sixty times, for a slow till's disk, and only ends what can never finish (a
+// recursive query without an end).
 inline constexpr std::chrono::milliseconds till_write_budget{120'000};
-// The most one answer may hold as JSON, and the most any one value may hold
-// on the page's connection: twice the largest message a page can send
-// (16 MiB), so a value the page wrote always comes back with its escaping,
-// while the largest real answers (a catalogue page, the sale snapshot, the
-// whole catalogue when its listing is not ready) take a few megabytes.
-inline constexpr std::size_t sql_max_answer_bytes = 32 * 1024 * 1024;
+// The most one answer may hold as JSON. The largest real answers are a
+// catalogue page and the sale snapshot (a few megabytes) and, while the
+// catalogue's listing columns are not filled yet, the whole catalogue: about
+// 70 MB of JSON for 50,000 products of 1.4 KB, which falls back to an empty
+// list rather than holding the till's memory; a catalogue of 40,000 fits.
+inline constexpr std::size_t sql_max_answer_bytes = 64 * 1024 * 1024;
+// The most one value may hold on the page's connection: the largest message
+// a page can send (16 MiB), so nothing the page writes is refused, and
+// nothing made in SQL (zeroblob, randomblob, a long concatenation) outgrows
+// it before it is answered.
+inline constexpr std::size_t sql_max_value_bytes = 16 * 1024 * 1024;
 
 struct SqlBridgeOptions {
   std::string connection{offline_db_connection};
@@ -69,6 +76,7 @@ struct SqlBridgeOptions {
   std::chrono::milliseconds read_budget = page_read_budget;
   std::chrono::milliseconds write_budget = till_write_budget;
   std::size_t max_answer_bytes = sql_max_answer_bytes;
+  std::size_t max_value_bytes = sql_max_value_bytes;
   // The clock the budgets are measured by.
   SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -323,12 +323,15 @@ TEST_F(SqlBridgeTest, AStatementEndsWhenItsPageHasGoneOrTheTillStops) {
             R"([{"one":1}])");
 }
 
-// An answer has a cap, and no value on the page's connection may outgrow it,
-// so neither a long value nor many rows can make the till hold more.
+// An answer has a cap, and so has any one value on the page's connection, so
+// neither a long value nor many rows can make the till hold more.
 TEST_F(SqlBridgeTest, AnAnswerIsCappedWithAClearError) {
   load();
   EXPECT_EQ(select("SELECT zeroblob(300000000) AS b", "[]", "customer-display"), "error: string or blob too big");
-  rebuild([](offline_db::SqlBridgeOptions& o) { o.max_answer_bytes = 64 * 1024; });
+  rebuild([](offline_db::SqlBridgeOptions& o) {
+    o.max_answer_bytes = 64 * 1024;
+    o.max_value_bytes = 64 * 1024;
+  });
   load();
   const std::string too_large =
       "error: the answer is larger than the 65536 bytes one call may bring back: ask for fewer rows or columns";
