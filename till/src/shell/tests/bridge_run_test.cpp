@@ -56,19 +56,60 @@ Seen page_session(std::uint16_t port, const std::string& token, App app, std::fu
   return seen;
 }
 
-TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-run-{}", ::getpid());
+struct RunningBridge {
+  std::uint16_t port = 0;
+  std::string main_token, display_token;
+  App app;
+};
+
+// Runs the bridge over `commands` on this thread while `pages` runs on a
+// thread of its own with the bridge's port and tokens, after the setup of
+// `hooks`; the bridge stops when the pages are done.
+Result<int> run_with_pages(const Options& options, const CommandTable& commands, Hooks hooks,
+                           const std::function<void(const RunningBridge&)>& pages) {
+  std::thread thread;
+  auto setup = std::move(hooks.setup);
+  hooks.setup = [&](App& app) -> Result<void> {
+    if (setup) {
+      if (auto ready = setup(app); !ready) return ready;
+    }
+    auto text = platform::read_file(*options.bridge_info_file);
+    if (!text) return error(text.error());
+    auto info = json::parse(*text);
+    if (!info) return error(info.error());
+    RunningBridge bridge{(*info)["port"].get<std::uint16_t>(), (*info)["tokens"]["main"].get<std::string>(),
+                         (*info)["tokens"]["customer-display"].get<std::string>(), app};
+    thread = std::thread([&pages, bridge] {
+      pages(bridge);
+      ::kill(::getpid(), SIGTERM);
+    });
+    return {};
+  };
+  NoOtherTill instance;
+  auto runtime = std::make_shared<Runtime>(1, 2);
+  auto ran = run_bridge(options, runtime, commands, std::move(hooks), instance);
+  if (thread.joinable()) thread.join();
+  runtime->stop();
+  return ran;
+}
+
+Options bridge_options(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   Options options;
   options.mode = Options::Mode::bridge;
   options.bridge_info_file = dir / "bridge.json";
+  return options;
+}
+
+TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-run-{}", ::getpid());
+  const Options options = bridge_options(dir);
 
   CommandTable commands;
   commands.add_task("later", [](App, Invoke) -> asio::awaitable<Answer> { co_return Answer::value("42"); });
 
   Seen seen;
   unsigned info_mode = 0;
-  std::thread page;
   bool registered = false;
   Hooks hooks;
   hooks.register_state = [&](App&) { registered = true; };
@@ -78,24 +119,13 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
     if (auto zoomed = main->set_zoom(1.25); !zoomed) return zoomed;
     struct stat mode {};
     if (::stat(options.bridge_info_file->c_str(), &mode) == 0) info_mode = mode.st_mode & 0777;
-    auto text = platform::read_file(*options.bridge_info_file);
-    if (!text) return error(text.error());
-    auto info = json::parse(*text);
-    if (!info) return error(info.error());
-    const auto port = (*info)["port"].get<std::uint16_t>();
-    const auto token = (*info)["tokens"]["main"].get<std::string>();
-    page = std::thread([&seen, port, token, app] {
-      seen = page_session(port, token, app, [app] { (void)app.window("main")->eval("window.location.reload()"); });
-      ::kill(::getpid(), SIGTERM);
-    });
     return {};
   };
-
-  NoOtherTill instance;
-  auto runtime = std::make_shared<Runtime>(1, 1);
-  auto ran = run_bridge(options, runtime, commands, std::move(hooks), instance);
-  if (page.joinable()) page.join();
-  runtime->stop();
+  auto ran = run_with_pages(options, commands, std::move(hooks), [&](const RunningBridge& bridge) {
+    App app = bridge.app;
+    seen = page_session(bridge.port, bridge.main_token, app,
+                        [app] { (void)app.window("main")->eval("window.location.reload()"); });
+  });
 
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(*ran, 0);
@@ -114,44 +144,6 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
   // Its tokens died with the bridge, and so did the file.
   EXPECT_FALSE(std::filesystem::exists(*options.bridge_info_file));
   std::filesystem::remove_all(dir);
-}
-
-struct RunningBridge {
-  std::uint16_t port = 0;
-  std::string main_token, display_token;
-};
-
-// Runs the bridge over `commands` on this thread while `pages` runs on a
-// thread of its own with the bridge's port and tokens; the bridge stops when
-// the pages are done.
-Result<int> run_with_pages(const CommandTable& commands, const std::function<void(const RunningBridge&)>& pages) {
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-pages-{}", ::getpid());
-  std::filesystem::create_directories(dir);
-  Options options;
-  options.mode = Options::Mode::bridge;
-  options.bridge_info_file = dir / "bridge.json";
-  std::thread thread;
-  Hooks hooks;
-  hooks.setup = [&](App&) -> Result<void> {
-    auto text = platform::read_file(*options.bridge_info_file);
-    if (!text) return error(text.error());
-    auto info = json::parse(*text);
-    if (!info) return error(info.error());
-    RunningBridge bridge{(*info)["port"].get<std::uint16_t>(), (*info)["tokens"]["main"].get<std::string>(),
-                        (*info)["tokens"]["customer-display"].get<std::string>()};
-    thread = std::thread([&pages, bridge] {
-      pages(bridge);
-      ::kill(::getpid(), SIGTERM);
-    });
-    return {};
-  };
-  NoOtherTill instance;
-  auto runtime = std::make_shared<Runtime>(1, 2);
-  auto ran = run_bridge(options, runtime, commands, std::move(hooks), instance);
-  if (thread.joinable()) thread.join();
-  runtime->stop();
-  std::filesystem::remove_all(dir);
-  return ran;
 }
 
 std::string sql_args(const std::string& query) {
@@ -175,7 +167,8 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
   std::optional<std::string> loaded, stopped, huge, after_budget, after_close;
   bool running = false;
-  auto ran = run_with_pages(commands, [&](const RunningBridge& bridge) {
+  const auto dir = folder / "run";
+  auto ran = run_with_pages(bridge_options(dir), commands, {}, [&](const RunningBridge& bridge) {
     testing::TestPage main(bridge.port, bridge.main_token);
     loaded = main.call(1, "plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})");
     {
