@@ -5,6 +5,7 @@ import { type QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { I18nextProvider } from "react-i18next";
 import { i18n } from "../i18n";
+import { mantineTheme } from "../theme/mantine-theme";
 import { useTheme } from "../theme/theme-store";
 import { createAppRouter } from "./router";
 import { createQueryClient as createServerQueryClient, followConnectivity } from "../server/query-client";
@@ -17,7 +18,7 @@ export function App({ queryClient, router }: { queryClient: QueryClient; router:
     <I18nextProvider i18n={i18n}>
       {/* Mantine's variables and global classes come from its stylesheet:
           the page carries no inline style elements. */}
-      <MantineProvider forceColorScheme={scheme} withCssVariables={false} withGlobalClasses={false}>
+      <MantineProvider theme={mantineTheme} forceColorScheme={scheme} withCssVariables={false} withGlobalClasses={false}>
         <QueryClientProvider client={queryClient}>
           <RouterProvider router={router} />
         </QueryClientProvider>
