@@ -69,6 +69,6 @@ describe('the till\'s own window', { skip: noDisplay && 'no display', timeout: 9
       field.dispatchEvent(new Event('input', { bubbles: true }));
       [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Pair device').click();`);
     await waitFor(async () => (await window.path()) === '/login', 20000, 'the window to land on "/login"');
-    await waitFor(async () => /Paired to Demo Market/.test(await window.text()), 10000, 'the paired business');
+    await waitFor(async () => demo.pairedTo.test(await window.text()), 10000, 'the paired business');
   });
 });

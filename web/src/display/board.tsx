@@ -8,6 +8,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { inLocale } from "../format/locale-format";
 import { useLocale } from "../i18n/locale-store";
+import { OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
 import { windowLabel } from "../shell/platform";
@@ -96,7 +97,9 @@ export function CustomerDisplayPage() {
   return (
     <main className="board">
       <header className="board-header">
-        <h1 className="board-business">{name}</h1>
+        <h1 className="board-business">
+          <OutsideText text={name} />
+        </h1>
         {board.isError ? (
           <span className="board-reconnecting" role="status">
             <WifiOff aria-hidden="true" className="board-reconnecting-icon" />

@@ -2,6 +2,7 @@
 // reports, or refuses it; either way the person goes back to the app.
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { isolated } from "../lib/outside-text";
 import { server } from "../server/client";
 import { currentTerminal } from "../terminal/identity";
 import { deniedAddress, parseConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
@@ -52,7 +53,8 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
   if (lookup.state === "refused") return <ConnectRefusal text={t(lookup.key)} />;
   if (lookup.state === "loading") return null;
 
-  const app = lookup.name;
+  // The app's name and its host are the app's own words, shown as such.
+  const app = isolated(lookup.name);
   const deny = () => {
     setPressed(true);
     leave(deniedAddress(request));
@@ -74,7 +76,7 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
       <div className="sign-in-card">
         <h1 className="sign-in-title">{t("connect.title")}</h1>
         <p className="sign-in-lead">
-          {businessName ? t("connect.wants", { app, business: businessName }) : t("connect.wantsYourBusiness", { app })}
+          {businessName ? t("connect.wants", { app, business: isolated(businessName) }) : t("connect.wantsYourBusiness", { app })}
         </p>
         <ul className="connect-points">
           {(["leaves", "role", "contacts", "readOnly", "disconnect"] as const).map((point) => (
@@ -86,7 +88,7 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
             {t("connect.localWarning", { app })}
           </p>
         ) : null}
-        <p className="sign-in-hint">{t("connect.goBack", { host: lookup.redirectHost })}</p>
+        <p className="sign-in-hint">{t("connect.goBack", { host: isolated(lookup.redirectHost) })}</p>
         {error ? (
           <p className="sign-in-error" role="alert">
             {error}

@@ -80,9 +80,9 @@ describe("AI app approval page", () => {
     lookup.mockResolvedValue({ name: "Desk Helper", redirectHost: "localhost" });
     approve.mockResolvedValue({ redirectTo: "http://localhost:3000/cb?code=abc&state=xyz" });
     const leave = await open(query({ ...valid, redirect_uri: "http://localhost:3000/cb" }));
-    expect(screen.getByText("Desk Helper wants to read Demo Market’s reports as you.")).toBeTruthy();
+    expect(screen.getByText("\u2068Desk Helper\u2069 wants to read \u2068Demo Market\u2069’s reports as you.")).toBeTruthy();
     expect(screen.getByRole("alert").textContent).toContain("Allow it only if you started it yourself just now.");
-    expect(screen.getByText("After you choose, you go back to localhost.")).toBeTruthy();
+    expect(screen.getByText("After you choose, you go back to \u2068localhost\u2069.")).toBeTruthy();
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Allow" }));
     });

@@ -1,6 +1,7 @@
 // "/no-access": signed in, but this account has nothing to open here.
 import { useTranslation } from "react-i18next";
 import { ProductMark } from "../brand/product-mark";
+import { OutsideText } from "../lib/outside-text";
 import { useSessionStore } from "../session/session-store";
 import { requestSignOut } from "../session/sign-out";
 import "./sign-in.css";
@@ -14,7 +15,11 @@ export function NoAccessPage() {
         <ProductMark stacked />
         <h1 className="sign-in-title">{t("noAccess.title")}</h1>
         <p className="sign-in-lead">{t("noAccess.text")}</p>
-        {email ? <p className="sign-in-paired">{email}</p> : null}
+        {email ? (
+          <p className="sign-in-paired">
+            <OutsideText text={email} />
+          </p>
+        ) : null}
         <button type="button" className="sign-in-button" onClick={requestSignOut}>
           {t("noAccess.signOut")}
         </button>

@@ -3,13 +3,14 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../tools/fake-server/src/contract";
 import { initials } from "../lib/initials";
+import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "./pin-pad";
 import { failureText } from "./sign-in-answer";
 
-/** A tile's initials; "?" for a name with none. */
-const tileInitials = (name: string) => initials(name) || "?";
+/** A tile's initials, of the name as shown; "?" for a name with none. */
+const tileInitials = (name: string) => initials(cleanOutsideText(name)) || "?";
 
 type Listing = { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; tiles: Tile[] };
 
@@ -38,7 +39,7 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
       await server.auth.posTerminalForgetTile.mutate({ accountId: tile.id });
       setListing((now) => (now.state === "ready" ? { state: "ready", tiles: now.tiles.filter((one) => one.id !== tile.id) } : now));
     } catch {
-      setRemoveError(t("signIn.tiles.removeFailed", { name: tile.name }));
+      setRemoveError(t("signIn.tiles.removeFailed", { name: isolated(tile.name) }));
     }
   };
 
@@ -60,13 +61,13 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
                 <span className="sign-in-initials" aria-hidden="true">
                   {tileInitials(tile.name)}
                 </span>
-                <span>{tile.name}</span>
+                <OutsideText text={tile.name} className="is-two-lines" />
               </button>
               {tile.removable ? (
                 <button
                   type="button"
                   className="sign-in-tile-remove"
-                  aria-label={t("signIn.tiles.remove", { name: tile.name })}
+                  aria-label={t("signIn.tiles.remove", { name: isolated(tile.name) })}
                   onClick={() => void remove(tile)}
                 >
                   ×
@@ -108,16 +109,20 @@ function TilePin({ tile, onBack }: { tile: Tile; onBack(): void }) {
     }
   };
   return (
-    <div className="sign-in-form">
-      <span className="sign-in-initials is-large" aria-hidden="true">
-        {tileInitials(tile.name)}
-      </span>
-      <h2 className="sign-in-subtitle">{tile.name}</h2>
-      <p className="sign-in-lead">{t("signIn.tiles.enterPin")}</p>
+    <div className="sign-in-form has-pin-pad">
+      <div className="sign-in-side">
+        <span className="sign-in-initials is-large" aria-hidden="true">
+          {tileInitials(tile.name)}
+        </span>
+        <h2 className="sign-in-subtitle">
+          <OutsideText text={tile.name} />
+        </h2>
+        <p className="sign-in-lead">{t("signIn.tiles.enterPin")}</p>
+        <button type="button" className="sign-in-link" onClick={onBack}>
+          {t("signIn.backToUsers")}
+        </button>
+      </div>
       <PinPad length={tile.pinLength ?? 4} onSubmit={(pin) => void submit(pin)} busy={busy} error={error} />
-      <button type="button" className="sign-in-link" onClick={onBack}>
-        {t("signIn.backToUsers")}
-      </button>
     </div>
   );
 }

@@ -27,7 +27,7 @@ describe("till sign-in page", () => {
     expect(router.state.location.pathname).toBe(path);
     const text = document.body.textContent ?? "";
     if (state.unreadable) expect(text).toContain("disk I/O error");
-    else if (state.terminal) expect(screen.getByText("Paired to Demo Market")).toBeTruthy();
+    else if (state.terminal) expect(screen.getByText("Paired to \u2068Demo Market\u2069")).toBeTruthy();
     else if (path === "/login") expect(text).toBe("");
   });
 

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
 import { LocaleSwitcher } from "../i18n/locale-switcher";
+import { isolated } from "../lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
 import { server } from "../server/client";
 import { useSessionStore } from "../session/session-store";
@@ -71,7 +72,7 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
           <LocaleSwitcher />
         </div>
         <ProductMark stacked />
-        <p className="sign-in-paired">{t("signIn.pairedTo", { businessName })}</p>
+        <p className="sign-in-paired">{t("signIn.pairedTo", { businessName: isolated(businessName) })}</p>
         {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
         {mode === "emailPin" ? <EmailPinMode onBack={() => setMode("tiles")} /> : null}
         {mode === "emailPassword" ? (

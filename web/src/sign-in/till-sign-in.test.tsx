@@ -48,7 +48,7 @@ describe("till sign-in", () => {
     auth.posTerminalPinLogin.mutate.mockRejectedValueOnce(new ServerCallError("Wrong PIN.", { data: { code: "UNAUTHORIZED" } }));
     auth.posTerminalPinLogin.mutate.mockResolvedValueOnce(signedIn);
     await settle(() => render(<TillSignInCard businessName="Demo Market" firstMode="tiles" />));
-    expect(screen.getByText("Paired to Demo Market")).toBeTruthy();
+    expect(screen.getByText("Paired to \u2068Demo Market\u2069")).toBeTruthy();
     await settle(() => fireEvent.click(screen.getByRole("button", { name: /Lina Saad/ })));
     expect(screen.getByText("Enter your PIN")).toBeTruthy();
     expect(screen.getByText("LS")).toBeTruthy();
@@ -75,11 +75,11 @@ describe("till sign-in", () => {
     ]);
     auth.posTerminalForgetTile.mutate.mockResolvedValueOnce({ success: true }).mockRejectedValueOnce(new ServerCallError("no"));
     await settle(() => render(<TillSignInCard businessName="Demo Market" firstMode="tiles" />));
-    await settle(() => fireEvent.click(screen.getByRole("button", { name: "Remove Lina Saad from this till" })));
+    await settle(() => fireEvent.click(screen.getByRole("button", { name: "Remove \u2068Lina Saad\u2069 from this till" })));
     expect(auth.posTerminalForgetTile.mutate).toHaveBeenCalledWith({ accountId: "usr_1" });
     expect(screen.queryByRole("button", { name: /Lina Saad/ })).toBeNull();
-    await settle(() => fireEvent.click(screen.getByRole("button", { name: "Remove Omar from this till" })));
-    expect(screen.getByRole("alert").textContent).toBe("Could not remove Omar from this till");
+    await settle(() => fireEvent.click(screen.getByRole("button", { name: "Remove \u2068Omar\u2069 from this till" })));
+    expect(screen.getByRole("alert").textContent).toBe("Could not remove \u2068Omar\u2069 from this till");
     expect(screen.getByRole("button", { name: "Omar" })).toBeTruthy();
   });
 

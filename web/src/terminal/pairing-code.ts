@@ -5,9 +5,22 @@ export const PAIRING_CODE_LENGTH = 8;
 
 export type PairingCodeProblem = "length" | "alphabet";
 
-/** As typed, with spaces and dashes dropped and letters upper-cased. */
+// Pasted codes carry what the eye does not see: full-width letters and
+// digits (folded by NFKC), the digits of Arabic keyboards, zero-width and
+// other format characters, no-break spaces and every kind of dash.
+const ARABIC_INDIC_ZERO = 0x0660;
+const EXTENDED_ARABIC_INDIC_ZERO = 0x06f0;
+const SEPARATORS = /[\s\p{Cf}\p{Pd}\u2212]+/gu;
+
+function westernDigits(text: string): string {
+  return text
+    .replace(/[\u0660-\u0669]/g, (digit) => String(digit.charCodeAt(0) - ARABIC_INDIC_ZERO))
+    .replace(/[\u06f0-\u06f9]/g, (digit) => String(digit.charCodeAt(0) - EXTENDED_ARABIC_INDIC_ZERO));
+}
+
+/** As typed or pasted, with separators and invisible characters dropped and letters upper-cased. */
 export function normalizePairingCode(text: string): string {
-  return text.replace(/[\s-]+/g, "").toUpperCase();
+  return westernDigits(text.normalize("NFKC")).replace(SEPARATORS, "").toUpperCase();
 }
 
 export function pairingCodeProblem(code: string): PairingCodeProblem | null {

@@ -148,6 +148,15 @@ describe("pairing codes", () => {
     ["DEMA-XK7L", "DEMAXK7L", "alphabet"],
     ["ABC-DEFG", "ABCDEFG", "length"],
     ["ABCD-EFGH-J", "ABCDEFGHJ", "length"],
+    // As codes arrive when pasted from a message, a document or another keyboard.
+    ["DEMB\u200B-RX4W", "DEMBRX4W", null],
+    ["\uFEFFDEMB\u00A0RX4W\u00AD", "DEMBRX4W", null],
+    ["DEMB\u2013RX4W", "DEMBRX4W", null],
+    ["DEMB\u2014RX4W\u2212", "DEMBRX4W", null],
+    ["\uFF24\uFF25\uFF2D\uFF22\uFF0D\uFF32\uFF38\uFF14\uFF37", "DEMBRX4W", null],
+    ["DEMB-RX\u0664W", "DEMBRX4W", null],
+    ["DEMB-RX\u06F4W", "DEMBRX4W", null],
+    ["DEMB-RX\u0661W", "DEMBRX1W", "alphabet"],
   ])("%j normalises to %s with problem %s", (typed, normalised, problem) => {
     expect(normalizePairingCode(typed)).toBe(normalised);
     expect(pairingCodeProblem(normalised)).toBe(problem);
