@@ -1,9 +1,12 @@
 // The steps a person takes on the till's screens, shared by the browser
 // tests: pairing with a code, signing in with a PIN on the pad, and waiting
 // for the page to find the server out of reach.
+import { waitFor } from './harness.mjs';
 
 export const demo = {
   business: 'Demo Market',
+  // The sign-in card's line; the business's name sits in a direction isolate.
+  pairedTo: /Paired to \u2068?Demo Market\u2069?/,
   boundCode: 'dema xk7q', // typed as an operator might: lower case, a space
   unboundCode: 'DEMB-RX4W',
   cashier: { id: 'usr_cashier', name: 'Lina Saad', pin: '3917' },
@@ -68,4 +71,27 @@ export function watchServerRequests(page, serverUrl) {
 export function dispatchSignOut(page) {
   // What the page's own sign-out controls raise.
   return page.evaluate(() => window.dispatchEvent(new Event('pos:logout')));
+}
+
+// Waits until the page (watched by watchServerRequests) has taken in that the server is out of reach: the
+// monitor says so after two failed probes, and a third is sent only once the
+// page has taken in the second.
+export async function waitForOffline(probes) {
+  await waitFor(() => probes.failed >= 3, 30000, 'three failed readiness probes');
+}
+
+// A sale of `businessId` on `registerId` that has not reached the server,
+// written into the till's offline database as the outbox keeps it.
+export function putUnsentSale(page, businessId, registerId) {
+  return page.evaluate(async ([business, register]) => {
+    const shell = window.__TIVRA__;
+    const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+    const now = Date.now();
+    await shell.invoke('plugin:sql|execute', {
+      db,
+      query: 'INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, '
+        + 'next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)',
+      values: [crypto.randomUUID(), business, register, 'sale', 1, now, 'pending', 0, now, null, '{}'],
+    });
+  }, [businessId, registerId]);
 }

@@ -10,7 +10,7 @@ import {
   callsOf, invoke, openPage, startStand, stopStand, waitFor,
 } from './harness.mjs';
 import {
-  watchServerRequests, demo, dispatchSignOut, pathOf, pressPin, signInWithTile, waitForPath, pairWithCode,
+  watchServerRequests, demo, dispatchSignOut, pathOf, pressPin, signInWithTile, waitForOffline, waitForPath, pairWithCode,
 } from './flows.mjs';
 
 describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => {
@@ -25,7 +25,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
   test('an unpaired till shows "/pair"; the demo code pairs it and lands on sign-in', async () => {
     await waitForPath(page, '/pair');
     await pairWithCode(page, demo.boundCode);
-    await page.getByText(`Paired to ${demo.business}`).waitFor({ timeout: 10000 });
+    await page.getByText(demo.pairedTo).waitFor({ timeout: 10000 });
     // (A preflight comes first; the page sent the code once.)
     const redeems = callsOf(await server.log(), 'pos.terminals.redeemPairingCode').filter((e) => e.method === 'POST');
     assert.equal(redeems.length, 1);
@@ -81,9 +81,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
     const probes = watchServerRequests(page, server.url);
     await server.control('POST', 'down', { mode: 'reset' });
     try {
-      // The monitor calls the server out of reach after two failed probes; a
-      // third is only sent once the page has taken in the second.
-      await waitFor(() => probes.failed >= 3, 30000, 'three failed readiness probes');
+      await waitForOffline(probes);
       await dispatchSignOut(page);
       await page.getByText('Offline: sign out?').waitFor({ timeout: 10000 });
       await page.getByRole('button', { name: 'Lock the till' }).click();
@@ -148,7 +146,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
   test('unpairing while the server is down still ends on "/pair"', async () => {
     await dispatchSignOut(page);
     await waitForPath(page, '/login');
-    await page.getByText(`Paired to ${demo.business}`).waitFor({ timeout: 10000 });
+    await page.getByText(demo.pairedTo).waitFor({ timeout: 10000 });
     await server.control('POST', 'down', { mode: 'reset' });
     try {
       await page.getByRole('button', { name: 'Unpair this terminal' }).click();

@@ -13,6 +13,7 @@ import { useConnectivity } from "../server/use-connectivity";
 import { offlineUnlockStatus, type VerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
 import { initials } from "../lib/initials";
+import { cleanOutsideText, OutsideText } from "../lib/outside-text";
 import { PinPad } from "../sign-in/pin-pad";
 import { hasOpenShift } from "./open-shift";
 import { unlockWithPin, type UnlockServices } from "./lock-unlock";
@@ -105,6 +106,11 @@ export function LockScreen({ user, services }: { user: SessionUser; services?: U
     [],
   );
 
+  // What the offline check said is not true any more once the server answers again.
+  useEffect(() => {
+    if (online) setMessage((shown) => (shown?.offline ? null : shown));
+  }, [online]);
+
   const onList = !tiles.data || tiles.data.some((tile) => tile.id === user.id);
   const submit = async (pin: string) => {
     setBusy(true);
@@ -123,19 +129,25 @@ export function LockScreen({ user, services }: { user: SessionUser; services?: U
     <div className="lock-screen" role="dialog" aria-modal="true" aria-labelledby="lock-title">
       <div className="lock-card">
         <ProductMark stacked />
-        <div className="lock-initials" aria-hidden="true">
-          {initials(user.name)}
+        <div className="lock-body">
+          <div className="lock-side">
+            <div className="lock-initials" aria-hidden="true">
+              {initials(cleanOutsideText(user.name))}
+            </div>
+            <p className="lock-name">
+              <OutsideText text={user.name} />
+            </p>
+            <h1 id="lock-title">{t("session.lock.title")}</h1>
+            <p>{t("session.lock.enterPin")}</p>
+            {desktop && !online ? (
+              <p className="lock-note" role="status">
+                {offline?.userId === user.id ? t("session.lock.offlineCanUnlock") : t("session.lock.offlineCannotUnlock")}
+              </p>
+            ) : null}
+            <SwitchUser online={online} />
+          </div>
+          <PinPad length={lockPinLength(user.id, tiles.data, offline)} onSubmit={(pin) => void submit(pin)} busy={busy} error={shown} />
         </div>
-        <p className="lock-name">{user.name}</p>
-        <h1 id="lock-title">{t("session.lock.title")}</h1>
-        <p>{t("session.lock.enterPin")}</p>
-        {desktop && !online ? (
-          <p className="lock-note" role="status">
-            {offline?.userId === user.id ? t("session.lock.offlineCanUnlock") : t("session.lock.offlineCannotUnlock")}
-          </p>
-        ) : null}
-        <PinPad length={lockPinLength(user.id, tiles.data, offline)} onSubmit={(pin) => void submit(pin)} busy={busy} error={shown} />
-        <SwitchUser online={online} />
       </div>
     </div>
   );

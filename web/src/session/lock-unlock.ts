@@ -41,16 +41,16 @@ export const defaultUnlockServices: UnlockServices = {
 export type UnlockResult = UnlockMessage | null;
 
 async function checkOffline(context: UnlockContext, pin: string, services: UnlockServices): Promise<UnlockResult> {
-  if (!issuedWithinOfflineWindow(context.token, context.now())) return { key: "session.lock.expired" };
+  if (!issuedWithinOfflineWindow(context.token, context.now())) return { key: "session.lock.expired", offline: true };
   let outcome: UnlockOutcome;
   try {
     outcome = await services.verify(context.userId, pin);
   } catch {
-    return { key: "session.lock.cannotCheck" };
+    return { key: "session.lock.cannotCheck", offline: true };
   }
   const message = unlockMessage(outcome, context.now());
   if (!message) services.unlock();
-  return message;
+  return message && { ...message, offline: true };
 }
 
 async function signInOnline(context: UnlockContext, pin: string, services: UnlockServices): Promise<UnlockResult> {

@@ -2,8 +2,12 @@
 // the lock screen so every outcome can be checked against its text.
 import type { UnlockOutcome } from "../shell/offline-unlock";
 
-/** A dictionary text, or the server's own words as they came. */
-export type UnlockMessage = { key: string; values?: Record<string, string | number> } | { text: string };
+/**
+ * A dictionary text, or the server's own words as they came. `offline`
+ * marks what the till's own check said: it holds only until the
+ * connection is back, when the PIN is checked online again.
+ */
+export type UnlockMessage = ({ key: string; values?: Record<string, string | number> } | { text: string }) & { offline?: boolean };
 
 /** "m:ss" of the wait still to go: seconds rounded up, at least one. */
 export function waitText(lockedUntilMs: number, now: number): string {

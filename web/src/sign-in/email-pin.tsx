@@ -33,21 +33,23 @@ export function EmailPinMode({ onBack }: { onBack(): void }) {
   };
 
   return (
-    <div className="sign-in-form">
-      <p className="sign-in-lead">{t("signIn.emailPin.lead")}</p>
-      <label className="sign-in-field">
-        <span>{t("signIn.password.email")}</span>
-        <input type="email" autoComplete="username" value={email} placeholder="name@example.com" onChange={(event) => setEmail(event.target.value)} />
-      </label>
-      <label className="sign-in-check">
-        <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
-        <span>{t("signIn.emailPin.remember")}</span>
-      </label>
-      <p className="sign-in-hint">{t("signIn.emailPin.rememberHint")}</p>
+    <div className="sign-in-form has-pin-pad">
+      <div className="sign-in-side">
+        <p className="sign-in-lead">{t("signIn.emailPin.lead")}</p>
+        <label className="sign-in-field">
+          <span>{t("signIn.password.email")}</span>
+          <input type="email" autoComplete="username" value={email} placeholder="name@example.com" onChange={(event) => setEmail(event.target.value)} />
+        </label>
+        <label className="sign-in-check">
+          <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
+          <span>{t("signIn.emailPin.remember")}</span>
+        </label>
+        <p className="sign-in-hint">{t("signIn.emailPin.rememberHint")}</p>
+        <button type="button" className="sign-in-link" onClick={onBack}>
+          {t("signIn.backToUsers")}
+        </button>
+      </div>
       <PinPad onSubmit={(pin) => void submit(pin)} busy={busy} error={error} />
-      <button type="button" className="sign-in-link" onClick={onBack}>
-        {t("signIn.backToUsers")}
-      </button>
     </div>
   );
 }
