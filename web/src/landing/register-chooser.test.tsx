@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useSessionStore } from "../session/session-store";
 import { SIGN_OUT_EVENT } from "../session/sign-out";
 import { tillSession } from "../session/till-session";
@@ -23,7 +24,28 @@ beforeEach(() => {
   useSessionStore.setState({ user: { id: "u", email: "", name: "", role: "", roleName: "", permissions: ["pos.register.update"], vertical: null } });
 });
 
-const open = () => renderAt("/", { "/": () => <RegisterChooser /> }, ["/registers"]);
+// The cache's own retries are the browser tests' business; here a failure shows at once.
+const open = async () => {
+  const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const router = await renderAt(
+    "/",
+    {
+      "/": () => (
+        <QueryClientProvider client={queries}>
+          <RegisterChooser />
+        </QueryClientProvider>
+      ),
+    },
+    ["/registers"],
+  );
+  await waitFor(() => expect(screen.queryByText("Loading registers...")).toBeNull());
+  return router;
+};
+
+function expectWayOut() {
+  expect(screen.getByRole("button", { name: "Sign out" })).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Unpair this terminal" })).toBeTruthy();
+}
 
 describe("register chooser", () => {
   it("takes the till's own register when it is active", async () => {
@@ -40,7 +62,7 @@ describe("register chooser", () => {
     window.addEventListener(SIGN_OUT_EVENT, signOut);
     await open();
     expect(
-      screen.getByText("This device is paired to Till a, which is in maintenance. Set it active in Registers to sell on this till."),
+      screen.getByText("This device is paired to \u2068Till a\u2069, which is in maintenance. Set it active in Registers to sell on this till."),
     ).toBeTruthy();
     expect(screen.getByRole("link", { name: "Open Registers" }).getAttribute("href")).toBe("/registers");
     expect(screen.getByRole("button", { name: "Unpair this terminal" })).toBeTruthy();
@@ -62,9 +84,18 @@ describe("register chooser", () => {
     list.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce([register("a", "active")]);
     await open();
     expect(screen.getByText("The registers could not be loaded.")).toBeTruthy();
+    expectWayOut();
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Try again" }));
     });
-    expect(tillSession.getState().registerId).toBe("a");
+    await waitFor(() => expect(tillSession.getState().registerId).toBe("a"));
+  });
+
+  it("offers a way out when no register is active", async () => {
+    list.mockResolvedValue([register("a", "inactive")]);
+    await open();
+    expect(screen.getByText("No active registers available.")).toBeTruthy();
+    expectWayOut();
+    expect(screen.queryByRole("link", { name: "Open Registers" })).toBeNull();
   });
 });

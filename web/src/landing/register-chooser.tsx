@@ -1,41 +1,42 @@
 // The register chooser of a till session that has no register yet: it takes
-// the till's own register, or the only active one, or asks.
-import { useCallback, useEffect, useState } from "react";
+// the till's own register, or the only active one, or asks. Whatever it
+// shows, the person can sign out or unpair the till from here: a till stuck
+// without a usable register must never trap the one signed in on it.
+import { useQuery } from "@tanstack/react-query";
+import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "@tanstack/react-router";
-import type { Register } from "../../../tools/fake-server/src/contract";
 import { hasPermission } from "../access/permissions";
+import { isolated, OutsideText } from "../lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
 import { server } from "../server/client";
 import { ErrorBanner } from "../server/error-banner";
+import { procedureKey } from "../server/query-client";
 import { useSessionStore } from "../session/session-store";
 import { requestSignOut } from "../session/sign-out";
 import { tillSession } from "../session/till-session";
 import { useTerminalIdentity } from "../terminal/identity";
-import { chooseRegister } from "./landing-rules";
+import { chooseRegister, type RegisterChoice } from "./landing-rules";
 import "../sign-in/sign-in.css";
-
-type Listing = { state: "loading" } | { state: "failed" } | { state: "ready"; registers: Register[] };
 
 export function RegisterChooser() {
   const { t } = useTranslation("auth");
   const bound = useTerminalIdentity().terminal?.registerId ?? null;
   const canEditRegisters = useSessionStore((state) => hasPermission(state.user, "pos.register.update"));
-  const [listing, setListing] = useState<Listing>({ state: "loading" });
+  // Through the query cache, like every query: its retries and its renewal
+  // of a refused session apply here too.
+  const listing = useQuery({
+    queryKey: procedureKey("pos.register.list"),
+    queryFn: () => server.pos.register.list.query(),
+  });
+  const loading = listing.isPending || (listing.isError && listing.isFetching);
+  const failed = listing.isError && !listing.isFetching;
 
-  const load = useCallback(() => {
-    setListing({ state: "loading" });
-    server.pos.register.list.query().then(
-      (registers) => setListing({ state: "ready", registers: Array.isArray(registers) ? registers : [] }),
-      () => setListing({ state: "failed" }),
-    );
-  }, []);
-  useEffect(load, [load]);
-
-  const choice = listing.state === "ready" ? chooseRegister(listing.registers, bound) : null;
+  const choice = listing.isSuccess ? chooseRegister(Array.isArray(listing.data) ? listing.data : [], bound) : null;
   useEffect(() => {
     if (choice?.kind === "take") tillSession.getState().setRegister(choice.registerId);
   }, [choice?.kind, choice?.kind === "take" ? choice.registerId : null]);
+  const boundProblem = choice?.kind === "boundUnusable" || choice?.kind === "boundMissing";
 
   return (
     <div className="register-chooser">
@@ -44,54 +45,68 @@ export function RegisterChooser() {
       <main className="sign-in-screen">
         <div className="sign-in-card">
           <h1 className="sign-in-title">{t("landing.selectRegister")}</h1>
-          {listing.state === "loading" ? <p className="sign-in-lead">{t("landing.loadingRegisters")}</p> : null}
-          {listing.state === "failed" ? (
-            <>
-              <p className="sign-in-error" role="alert">
-                {t("landing.registersFailed")}
-              </p>
-              <button type="button" className="sign-in-button" onClick={load}>
+          {loading ? <p className="sign-in-lead">{t("landing.loadingRegisters")}</p> : null}
+          {failed ? (
+            <p className="sign-in-error" role="alert">
+              {t("landing.registersFailed")}
+            </p>
+          ) : null}
+          {loading || failed || !choice ? null : <ChoiceBody choice={choice} />}
+          <div className="sign-in-actions">
+            {failed ? (
+              <button type="button" className="sign-in-button" onClick={() => void listing.refetch()}>
                 {t("signIn.tryAgain")}
               </button>
-            </>
-          ) : null}
-          {choice?.kind === "noneActive" ? <p className="sign-in-lead">{t("landing.noActiveRegisters")}</p> : null}
-          {choice?.kind === "ask" ? (
-            <ul className="sign-in-list">
-              {choice.registers.map((register) => (
-                <li key={register.id}>
-                  <button type="button" className="sign-in-choice" onClick={() => tillSession.getState().setRegister(register.id)}>
-                    <span>{register.name}</span>
-                    <span className="sign-in-hint">{register.locationName}</span>
-                  </button>
-                </li>
-              ))}
-            </ul>
-          ) : null}
-          {choice?.kind === "boundUnusable" || choice?.kind === "boundMissing" ? (
-            <>
-              <p className="sign-in-warning" role="alert">
-                {choice.kind === "boundMissing"
-                  ? t("landing.boundMissing")
-                  : t(choice.status === "maintenance" ? "landing.boundMaintenance" : "landing.boundInactive", { name: choice.name })}
-              </p>
-              <div className="sign-in-actions">
-                {canEditRegisters ? (
-                  <Link to="/registers" className="sign-in-button">
-                    {t("landing.openRegisters")}
-                  </Link>
-                ) : null}
-                <button type="button" className="sign-in-button is-quiet" onClick={requestSignOut}>
-                  {t("landing.signOut")}
-                </button>
-              </div>
-              <div className="sign-in-bottom">
-                <UnpairDeviceLink />
-              </div>
-            </>
-          ) : null}
+            ) : null}
+            {boundProblem && canEditRegisters ? (
+              <Link to="/registers" className="sign-in-button">
+                {t("landing.openRegisters")}
+              </Link>
+            ) : null}
+            <button type="button" className="sign-in-button is-quiet" onClick={requestSignOut}>
+              {t("landing.signOut")}
+            </button>
+          </div>
+          <div className="sign-in-bottom">
+            <UnpairDeviceLink />
+          </div>
         </div>
       </main>
     </div>
   );
+}
+
+function ChoiceBody({ choice }: { choice: RegisterChoice }) {
+  const { t } = useTranslation("auth");
+  switch (choice.kind) {
+    case "noneActive":
+      return <p className="sign-in-lead">{t("landing.noActiveRegisters")}</p>;
+    case "ask":
+      return (
+        <ul className="sign-in-list">
+          {choice.registers.map((register) => (
+            <li key={register.id}>
+              <button type="button" className="sign-in-choice" onClick={() => tillSession.getState().setRegister(register.id)}>
+                <OutsideText text={register.name} />
+                <OutsideText text={register.locationName} className="sign-in-hint" />
+              </button>
+            </li>
+          ))}
+        </ul>
+      );
+    case "boundMissing":
+      return (
+        <p className="sign-in-warning" role="alert">
+          {t("landing.boundMissing")}
+        </p>
+      );
+    case "boundUnusable":
+      return (
+        <p className="sign-in-warning" role="alert">
+          {t(choice.status === "maintenance" ? "landing.boundMaintenance" : "landing.boundInactive", { name: isolated(choice.name) })}
+        </p>
+      );
+    default:
+      return null;
+  }
 }
