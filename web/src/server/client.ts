@@ -32,7 +32,7 @@ export function createServerClient(options: ServerClientOptions = {}) {
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
       fetch: options.fetch ?? createServerFetch(),
-      headers: () => ({ ...clientHeaders(), ...sessionRequestHeaders(), ...options.headers?.() }),
+      headers: async () => ({ ...clientHeaders(), ...(await sessionRequestHeaders()), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),
   );

@@ -4,18 +4,23 @@
 export interface SessionHooks {
   renew: () => Promise<boolean>;
   signOut: () => void;
-  /** Who is calling: the access token and, on a paired till, the terminal. */
-  requestHeaders: () => Record<string, string>;
+  /**
+   * Who is calling: the access token and, on a paired till, the terminal.
+   * A request waits for the stored terminal to be read, so that one sent
+   * at page start is signed like every later one.
+   */
+  requestHeaders: () => Promise<Record<string, string>>;
 }
 
-let hooks: SessionHooks = { renew: async () => false, signOut: () => {}, requestHeaders: () => ({}) };
+const anonymous = async () => ({});
+let hooks: SessionHooks = { renew: async () => false, signOut: () => {}, requestHeaders: anonymous };
 let renewing: Promise<boolean> | null = null;
 
 export function setSessionHooks(next: Omit<SessionHooks, "requestHeaders"> & Partial<SessionHooks>): void {
-  hooks = { requestHeaders: () => ({}), ...next };
+  hooks = { requestHeaders: anonymous, ...next };
 }
 
-export function sessionRequestHeaders(): Record<string, string> {
+export function sessionRequestHeaders(): Promise<Record<string, string>> {
   return hooks.requestHeaders();
 }
 

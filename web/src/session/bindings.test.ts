@@ -1,7 +1,7 @@
 import "fake-indexeddb/auto";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { sessionRequestHeaders } from "../server/session-hooks";
-import { clearTerminalIdentity, saveTerminalIdentity } from "../terminal/identity";
+import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore } from "../terminal/identity";
 import "./bindings";
 import { useSessionStore } from "./session-store";
 
@@ -22,15 +22,26 @@ describe("the headers every server request carries for the session", () => {
   });
 
   it("carries the access token, and the terminal only on a paired till outside a web session", async () => {
-    expect(sessionRequestHeaders()).toEqual({});
+    expect(await sessionRequestHeaders()).toEqual({});
     await saveTerminalIdentity(terminal);
     useSessionStore.getState().setAuth("tok.en.x", user, "refresh", "terminal");
-    expect(sessionRequestHeaders()).toEqual({
+    expect(await sessionRequestHeaders()).toEqual({
       Authorization: "Bearer tok.en.x",
       "x-pos-terminal-id": "term_1",
       "x-pos-terminal-secret": "s3cret",
     });
     useSessionStore.getState().setAuth("tok.en.y", user, "refresh", "web");
-    expect(sessionRequestHeaders()).toEqual({ Authorization: "Bearer tok.en.y" });
+    expect(await sessionRequestHeaders()).toEqual({ Authorization: "Bearer tok.en.y" });
+  });
+
+  it("signs a request sent before the page has read its stored terminal", async () => {
+    await terminalIdentityStore.save(terminal);
+    // A page just started: nothing has read the identity yet.
+    vi.resetModules();
+    await import("./bindings");
+    const { sessionRequestHeaders: atStart } = await import("../server/session-hooks");
+    const { terminalIdentityState } = await import("../terminal/identity");
+    expect(terminalIdentityState().hydrated).toBe(false);
+    expect(await atStart()).toEqual({ "x-pos-terminal-id": "term_1", "x-pos-terminal-secret": "s3cret" });
   });
 });

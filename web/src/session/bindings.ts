@@ -7,7 +7,7 @@ import { createClientErrorReporter, replaceClientErrorReporter } from "../errors
 import { setSessionSource } from "../navigation/session";
 import { setSessionHooks } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
-import { currentTerminal, loadTerminalIdentity } from "../terminal/identity";
+import { currentTerminal, ensureTerminal, loadTerminalIdentity } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
 import { authorizationHeaders, setTerminalSource, useSessionStore } from "./session-store";
 import { readTokenPayload } from "./token";
@@ -21,6 +21,13 @@ function pairedTerminalHeaders(): Record<string, string> {
   return terminal ? terminalHeaders(terminal) : {};
 }
 
+// The server client's requests wait until the stored terminal has been read:
+// those sent at page start would otherwise leave unsigned and be refused.
+async function serverRequestHeaders(): Promise<Record<string, string>> {
+  if (useSessionStore.getState().sessionType !== "web") await ensureTerminal();
+  return { ...authorizationHeaders(), ...pairedTerminalHeaders() };
+}
+
 export function bindSession(): void {
   if (bound) return;
   bound = true;
@@ -31,7 +38,7 @@ export function bindSession(): void {
   setSessionHooks({
     renew: () => useSessionStore.getState().renewSession(),
     signOut: () => useSessionStore.getState().clearAuth(),
-    requestHeaders: () => ({ ...authorizationHeaders(), ...pairedTerminalHeaders() }),
+    requestHeaders: serverRequestHeaders,
   });
   setTerminalSource(async () => {
     const identity = await loadTerminalIdentity();
