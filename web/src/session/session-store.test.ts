@@ -145,6 +145,50 @@ describe("changes of person", () => {
   });
 });
 
+describe("a tab whose session another tab replaced", () => {
+  it("leaves the newer session of another person and its offline PIN as they are", async () => {
+    const shell = installFakeShell({ answers: { offline_unlock_clear: () => null } });
+    storeSession({
+      pos_auth_token: token("u1"),
+      pos_auth_refresh_token: "r1",
+      pos_auth_user: JSON.stringify(USER),
+      pos_session_type: "terminal",
+    });
+    const stale = (await openTab()).useSessionStore;
+    const fresh = (await openTab()).useSessionStore;
+    fresh.getState().clearAuth();
+    fresh.getState().setAuth(token("u2"), OTHER, "r2");
+    fresh.getState().lockScreen();
+    await settle();
+    const clearsBefore = shell.calls.length;
+    const stored = () => ({ ...window.localStorage });
+
+    const newer = stored();
+    stale.getState().setToken(token("u1", { exp: 9 }), "r1b");
+    stale.getState().setUser({ name: "Stale" });
+    stale.getState().unlockScreen();
+    stale.getState().clearAuth();
+    await settle();
+
+    expect(stored()).toEqual(newer);
+    expect(JSON.parse(window.localStorage.getItem("pos_auth_user") ?? "null")?.id).toBe("u2");
+    expect(window.localStorage.getItem("pos_locked_user")).toBe("u2");
+    expect(shell.calls.slice(clearsBefore)).toEqual([]);
+    expect(stale.getState()).toMatchObject({ token: null, user: null });
+  });
+
+  it("still ends its own session when another tab only renewed it", async () => {
+    installFakeShell({ answers: { offline_unlock_clear: () => null } });
+    const { useSessionStore } = await openTab();
+    useSessionStore.getState().setAuth(token("u1"), USER, "r1");
+    // Another tab of the same person stored fresher tokens.
+    storeSession({ pos_auth_token: token("u1", { exp: 9 }), pos_auth_refresh_token: "r1b" });
+    useSessionStore.getState().clearAuth();
+    expect(window.localStorage.getItem("pos_auth_token")).toBeNull();
+    expect(window.localStorage.getItem("pos_auth_user")).toBeNull();
+  });
+});
+
 describe("the lock", () => {
   it("keeps a person's own lock when the PIN freshness lock comes, and stores only a person's lock", async () => {
     const { useSessionStore } = await openTab();

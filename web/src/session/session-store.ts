@@ -8,6 +8,7 @@ import { reportClientError } from "../errors/client-errors";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { createRenewalTimer } from "./renewal-timer";
+import { readTokenPayload } from "./token";
 import { RenewalFailure, renewTokens, underRenewalLock, type SessionKind, type TerminalCredentials } from "./renewal";
 import { useTillSession } from "./till-session";
 import { queueVerifierWork } from "./verifier-queue";
@@ -107,6 +108,25 @@ function write(key: string, value: string | null): void {
   writeStoredText(safeLocalStorage(), key, value);
 }
 
+/** The account a session belongs to: its user's id, else its access token's. */
+function accountOf(user: SessionUser | null, token: string | null): string | null {
+  return user?.id ?? readTokenPayload(token)?.sub ?? null;
+}
+
+/**
+ * Whether local storage now holds another account's session than the one
+ * this tab holds: another tab signed out and someone else signed in there
+ * since. Such a tab must neither overwrite nor clear the shared session, nor
+ * the offline records that came with it. Renewals by other tabs keep the
+ * account, so they are this tab's session still; storage that cannot be
+ * read tells of no other session.
+ */
+function anotherSessionStored(held: Pick<SessionState, "user" | "token">): boolean {
+  const storage = safeLocalStorage();
+  const stored = accountOf(readSessionUser(readStoredJson(storage, SESSION_KEYS.user)), readText(storage, SESSION_KEYS.token));
+  return stored !== null && stored !== accountOf(held.user, held.token);
+}
+
 // The query cache belongs to the application; the root registers it here so
 // that a change of person never shows the last person's answers.
 let queryCache: { clear(): void } | null = null;
@@ -126,6 +146,14 @@ function resetPerPerson(): void {
   queryCache?.clear();
 }
 
+// A tab whose session another tab has replaced lets go of it here only:
+// what the till keeps for the person signed in now stays as it is.
+function forgetInThisTab(): void {
+  resetModules();
+  queryCache?.clear();
+  void useTillSession.persist.rehydrate();
+}
+
 function clearVerifiers(exceptUserId: string | null): void {
   void queueVerifierWork(() => clearOfflineUnlock(exceptUserId)).catch((error: unknown) => {
     console.warn("The offline PIN store could not be cleared:", error instanceof Error ? error.message : String(error));
@@ -140,6 +168,13 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
 
   setAuth(token, user, refreshToken, kind = "terminal") {
     const previous = get().user;
+    // The server confirming the session this tab already holds (a restore)
+    // is no new sign-in: it must not take the shared session back from
+    // someone who signed in in another tab since.
+    if (token === get().token && previous?.id === user.id && anotherSessionStored(get())) {
+      set({ refreshToken, user, sessionType: kind, isRestoringSession: false });
+      return;
+    }
     if (previous && previous.id !== user.id) {
       resetPerPerson();
       timer.stop();
@@ -153,8 +188,10 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
   },
 
   setToken(token, refreshToken) {
-    write(SESSION_KEYS.token, token);
-    write(SESSION_KEYS.refreshToken, refreshToken);
+    if (!anotherSessionStored(get())) {
+      write(SESSION_KEYS.token, token);
+      write(SESSION_KEYS.refreshToken, refreshToken);
+    }
     set({ token, refreshToken });
   },
 
@@ -162,7 +199,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
     const current = get().user;
     if (!current) return;
     const user = { ...current, ...partial };
-    write(SESSION_KEYS.user, JSON.stringify(user));
+    if (!anotherSessionStored(get())) write(SESSION_KEYS.user, JSON.stringify(user));
     set({ user });
   },
 
@@ -171,9 +208,13 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
   },
 
   clearAuth() {
-    for (const key of Object.values(SESSION_KEYS)) write(key, null);
-    clearVerifiers(null);
-    resetPerPerson();
+    if (anotherSessionStored(get())) {
+      forgetInThisTab();
+    } else {
+      for (const key of Object.values(SESSION_KEYS)) write(key, null);
+      clearVerifiers(null);
+      resetPerPerson();
+    }
     timer.stop();
     set({
       token: null,
@@ -189,7 +230,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
 
   lockScreen() {
     const id = get().user?.id ?? null;
-    write(SESSION_KEYS.lockedUser, id);
+    if (!anotherSessionStored(get())) write(SESSION_KEYS.lockedUser, id);
     set({ lockedUserId: id, isLocked: true, lockKind: "person" });
   },
 
@@ -200,7 +241,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
   },
 
   unlockScreen() {
-    write(SESSION_KEYS.lockedUser, null);
+    if (!anotherSessionStored(get())) write(SESSION_KEYS.lockedUser, null);
     set({ lockedUserId: null, isLocked: false, lockKind: null });
   },
 
