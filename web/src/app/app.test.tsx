@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { act, render } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
 import { createMemoryHistory, createRouter } from "@tanstack/react-router";
 import { App, createQueryClient } from "./app";
 import { rootRoute } from "./router";
@@ -11,10 +11,10 @@ function renderAt(path: string) {
 }
 
 describe("the frame", () => {
-  it.each(["/", "/settings/users"])("boots into an empty frame at %s", async (path) => {
-    const { container } = renderAt(path);
-    await act(() => settle());
-    expect(container.textContent).toBe("");
+  it.each(["/", "/settings/users"])("shows an address it has no page for as not found, with the way to the start (%s)", async (path) => {
+    renderAt(path);
+    expect(await screen.findByRole("heading", { name: "Page not found" })).toBeTruthy();
+    expect(screen.getByRole("link", { name: "Go to the start" }).getAttribute("href")).toBe("/");
   });
 
   it("draws the caption in the till on Windows", async () => {

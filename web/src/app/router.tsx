@@ -3,6 +3,7 @@
 // (never the router's own lazy component, which has a reload rule of its own).
 import { createRootRoute, createRouter, Outlet } from "@tanstack/react-router";
 import { buildRouteTree } from "../navigation/route-tree";
+import { NotFoundPage } from "./not-found-page";
 import { RootLayout } from "./root-layout";
 
 export const rootRoute = createRootRoute({
@@ -11,8 +12,7 @@ export const rootRoute = createRootRoute({
       <Outlet />
     </RootLayout>
   ),
-  // No screens yet: an unknown address shows the empty frame, not a stand-in.
-  notFoundComponent: () => null,
+  notFoundComponent: () => <NotFoundPage />,
 });
 
 export function createAppRouter() {

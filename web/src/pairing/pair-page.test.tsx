@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { renderAt } from "../sign-in/test-routing";
 import { PairScreen } from "./pair-page";
 import type { PairingDeps } from "./pairing-flow";
+import { pendingRedemptionStore } from "./pending-redemption";
 
 function fakeDeps(overrides: Partial<PairingDeps> = {}): PairingDeps {
   return {
@@ -13,6 +14,7 @@ function fakeDeps(overrides: Partial<PairingDeps> = {}): PairingDeps {
     restoreSetAside: vi.fn(async () => 0),
     save: vi.fn(async () => undefined),
     giveBack: vi.fn(async () => undefined),
+    pending: pendingRedemptionStore(window.sessionStorage),
     serverBaseUrl: "http://server.test",
     ...overrides,
   };
@@ -102,5 +104,24 @@ describe("pairing screen", () => {
     cleanup();
     await openScreen(fakeDeps(), { inShell: true });
     expect(screen.queryByRole("link", { name: /back office/ })).toBeNull();
+  });
+
+  it("after a reload takes up the pairing it had redeemed, or gives it back when another is saved", async () => {
+    const redeemed = { terminalId: "t9", terminalSecret: "s9", businessId: "b", businessName: "Demo Market", registerId: null };
+    const deps = fakeDeps({ countForeignUnsent: vi.fn(async () => 2) });
+    deps.pending.keep(redeemed);
+    await openScreen(deps);
+    expect(await screen.findByRole("button", { name: "Keep them on this device and pair" })).toBeTruthy();
+    expect(deps.redeem).not.toHaveBeenCalled();
+    cleanup();
+
+    const other = fakeDeps();
+    other.pending.keep(redeemed);
+    const onPaired = vi.fn();
+    await renderAt("/pair", {
+      "/pair": () => <PairScreen deps={other} storedTerminalId="t1" lastUnpair={null} inShell onPaired={onPaired} />,
+    });
+    await waitFor(() => expect(other.pending.read()).toBeNull());
+    expect(other.giveBack).toHaveBeenCalledWith(redeemed);
   });
 });

@@ -1,9 +1,10 @@
 // The pairing screen at "/pair": the operator types the code an admin issued
 // and the device becomes a terminal of that business.
-import { useEffect, useId, useState, type FormEvent } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Link, useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
+import { isolated } from "../lib/outside-text";
 import { server } from "../server/client";
 import { SERVER_BASE_URL } from "../server/address";
 import { isDesktop } from "../shell/platform";
@@ -11,7 +12,8 @@ import { offlineStore } from "../offline/store";
 import { loadTerminalIdentity, saveTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
 import { recentTerminalEvents } from "../terminal/events";
 import { giveBackPairing } from "../terminal/unpair";
-import { pairWithCode, type Message, type PairingDeps, type PairingOutcome } from "./pairing-flow";
+import { pairWithCode, resumePairing, type Message, type PairingDeps, type PairingOutcome } from "./pairing-flow";
+import { pendingRedemptionStore } from "./pending-redemption";
 import { timeAgo } from "./relative-time";
 import "../sign-in/sign-in.css";
 
@@ -35,13 +37,14 @@ export function defaultPairingDeps(): PairingDeps {
     restoreSetAside: async (businessId) => (await offlineStore()).restoreSetAside(businessId),
     save: saveTerminalIdentity,
     giveBack: giveBackPairing,
+    pending: pendingRedemptionStore(),
     serverBaseUrl: SERVER_BASE_URL,
   };
 }
 
 export function PairPage() {
   const navigate = useNavigate();
-  const { terminal } = useTerminalIdentity();
+  const { terminal, hydrated } = useTerminalIdentity();
   const [lastUnpair, setLastUnpair] = useState<TerminalEventRecord | null>(null);
   useEffect(() => {
     void loadTerminalIdentity();
@@ -57,9 +60,12 @@ export function PairPage() {
   useEffect(() => {
     if (terminal) void navigate({ to: "/login", replace: true });
   }, [terminal, navigate]);
+  const [deps] = useState(defaultPairingDeps);
   return (
     <PairScreen
-      deps={defaultPairingDeps()}
+      deps={deps}
+      identityKnown={hydrated}
+      storedTerminalId={terminal?.terminalId ?? null}
       lastUnpair={lastUnpair}
       inShell={isDesktop()}
       onPaired={() => void navigate({ to: "/login" })}
@@ -69,6 +75,9 @@ export function PairPage() {
 
 export interface PairScreenProps {
   deps: PairingDeps;
+  /** The stored identity has been read; until then a pending pairing waits. */
+  identityKnown?: boolean;
+  storedTerminalId?: string | null;
   lastUnpair: TerminalEventRecord | null;
   inShell: boolean;
   onPaired(): void;
@@ -76,7 +85,7 @@ export interface PairScreenProps {
 
 type Prompt = Extract<PairingOutcome, { kind: "askStranded" | "askOtherRegister" }>;
 
-export function PairScreen({ deps, lastUnpair, inShell, onPaired }: PairScreenProps) {
+export function PairScreen({ deps, identityKnown = true, storedTerminalId = null, lastUnpair, inShell, onPaired }: PairScreenProps) {
   const { t } = useTranslation("auth");
   const [typed, setTyped] = useState("");
   const [error, setError] = useState<Message | null>(null);
@@ -102,6 +111,8 @@ export function PairScreen({ deps, lastUnpair, inShell, onPaired }: PairScreenPr
     else if (outcome.kind === "askStranded") setStranded(outcome);
     else setOtherRegister(outcome);
   };
+
+  usePendingPairing(deps, identityKnown, storedTerminalId, follow);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -140,7 +151,7 @@ export function PairScreen({ deps, lastUnpair, inShell, onPaired }: PairScreenPr
         ) : null}
         {stranded ? (
           <div className="sign-in-prompt" role="group">
-            <p>{t("pairing.strandedSales.text", { count: stranded.count, businessName: stranded.businessName })}</p>
+            <p>{t("pairing.strandedSales.text", { count: stranded.count, businessName: isolated(stranded.businessName) })}</p>
             <button type="button" className="sign-in-button" disabled={busy} onClick={() => void follow(stranded.keep)}>
               {t("pairing.strandedSales.keep")}
             </button>
@@ -173,6 +184,26 @@ export function PairScreen({ deps, lastUnpair, inShell, onPaired }: PairScreenPr
       </form>
     </main>
   );
+}
+
+// A pairing redeemed before a reload is finished (asking again what was
+// being asked) or given back; one already saved is only forgotten.
+function usePendingPairing(
+  deps: PairingDeps,
+  identityKnown: boolean,
+  storedTerminalId: string | null,
+  follow: (step: () => Promise<PairingOutcome>) => Promise<void>,
+): void {
+  const taken = useRef(false);
+  useEffect(() => {
+    if (!identityKnown || taken.current) return;
+    const pending = deps.pending.read();
+    if (!pending) return;
+    taken.current = true;
+    if (storedTerminalId === pending.terminalId) deps.pending.forget();
+    else if (storedTerminalId) void deps.giveBack(pending).finally(() => deps.pending.forget());
+    else void follow(() => resumePairing(pending, deps));
+  }, [deps, identityKnown, storedTerminalId, follow]);
 }
 
 function LastUnpair({ event }: { event: TerminalEventRecord }) {

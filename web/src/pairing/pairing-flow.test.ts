@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { ServerCallError } from "../server/call-error";
-import { pairWithCode, type PairingDeps, type PairingOutcome } from "./pairing-flow";
+import { pairWithCode, resumePairing, type PairingDeps, type PairingOutcome } from "./pairing-flow";
+import { pendingRedemptionStore } from "./pending-redemption";
 
 const paired = {
   terminalId: "term_1",
@@ -19,6 +20,7 @@ function fakeDeps(overrides: Partial<PairingDeps> = {}) {
     restoreSetAside: vi.fn(async () => 0),
     save: vi.fn(async () => undefined),
     giveBack: vi.fn(async () => undefined),
+    pending: pendingRedemptionStore(window.sessionStorage),
     serverBaseUrl: "http://127.0.0.1:8787",
     ...overrides,
   };
@@ -68,6 +70,27 @@ describe("pairing a device", () => {
     expect(await asked.keep()).toEqual({ kind: "paired" });
     expect(deps.setAsideForeignUnsent).toHaveBeenCalledWith("biz_new");
     expect(deps.save).toHaveBeenCalledOnce();
+  });
+
+  it("keeps a redeemed pairing in the tab until it is saved, so that a reload can finish it", async () => {
+    const deps = fakeDeps({ countForeignUnsent: vi.fn(async () => 3) });
+    const asked = await pairWithCode("DEMXK7Q2", deps);
+    expect(deps.pending.read()).toEqual(paired);
+    // The page reloads while the operator reads the prompt: the same question comes back.
+    const again = await resumePairing(deps.pending.read()!, deps);
+    expect(again).toMatchObject({ kind: "askStranded", count: 3 });
+    if (asked.kind !== "askStranded" || again.kind !== "askStranded") throw new Error("no prompt");
+    expect(await again.keep()).toEqual({ kind: "paired" });
+    expect(deps.redeem).toHaveBeenCalledOnce();
+    expect(deps.pending.read()).toBeNull();
+  });
+
+  it("forgets a pending pairing once it is given back", async () => {
+    const deps = fakeDeps({ countForeignUnsent: vi.fn(async () => 2) });
+    const asked = await pairWithCode("DEMXK7Q2", deps);
+    if (asked.kind !== "askStranded") throw new Error("no prompt");
+    await asked.stop();
+    expect(deps.pending.read()).toBeNull();
   });
 
   it("stopping at the stranded-sales prompt gives the new pairing back and saves nothing", async () => {

@@ -5,6 +5,7 @@ import type { PairedTerminal } from "../../../tools/fake-server/src/contract";
 import { toServerCallError } from "../server/call-error";
 import type { TerminalIdentity } from "../terminal/identity";
 import { normalizePairingCode, pairingCodeProblem } from "../terminal/pairing-code";
+import type { PendingRedemptionStore } from "./pending-redemption";
 
 /** A text of the "auth" dictionary with its values. */
 export interface Message {
@@ -20,6 +21,8 @@ export interface PairingDeps {
   restoreSetAside(businessId: string): Promise<unknown>;
   save(identity: TerminalIdentity): Promise<void>;
   giveBack(terminal: { terminalId: string; terminalSecret: string }): Promise<void>;
+  /** Where a redeemed pairing waits until it is saved or given back. */
+  pending: PendingRedemptionStore;
   serverBaseUrl: string;
 }
 
@@ -53,6 +56,15 @@ export async function pairWithCode(typed: string, deps: PairingDeps): Promise<Pa
     const message = redeemFailure(error, deps.serverBaseUrl);
     return refused(message.key, message.values);
   }
+  deps.pending.keep(paired);
+  return checkForeignSales(paired, deps);
+}
+
+/**
+ * Takes up a pairing redeemed before the page was reloaded: the same
+ * questions are asked again, and it ends saved or given back.
+ */
+export function resumePairing(paired: PairedTerminal, deps: PairingDeps): Promise<PairingOutcome> {
   return checkForeignSales(paired, deps);
 }
 
@@ -60,6 +72,7 @@ export async function pairWithCode(typed: string, deps: PairingDeps): Promise<Pa
 // hands it back so that no unused credential stays live.
 async function giveBackAnd(paired: PairedTerminal, deps: PairingDeps, key: string): Promise<PairingOutcome> {
   await deps.giveBack(paired).catch(() => undefined);
+  deps.pending.forget();
   return refused(key);
 }
 
@@ -115,5 +128,6 @@ async function finishPairing(paired: PairedTerminal, deps: PairingDeps): Promise
   } catch {
     return giveBackAnd(paired, deps, "pairing.errors.notSaved");
   }
+  deps.pending.forget();
   return { kind: "paired" };
 }
