@@ -41,9 +41,9 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
     assert.deepEqual(unsigned, []);
   });
 
-  test('a person the server no longer counts as active loses the record at the next start', async () => {
+  test('a person who left the business on the server loses the record at the next start', async () => {
     const { page, server } = stand;
-    await server.control('POST', 'script', { procedure: STANDING, result: { active: false, pinVersion: null } });
+    await server.control('POST', 'person', { id: demo.cashier.id, active: false });
     try {
       await page.reload({ timeout: 15000 });
       await waitFor(async () => {
@@ -51,7 +51,7 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
         return status.ok && status.value === null;
       }, 15000, 'the recovery record to be cleared');
     } finally {
-      await server.control('DELETE', 'script');
+      await server.control('POST', 'person', { id: demo.cashier.id, active: true });
     }
   });
 });

@@ -43,6 +43,7 @@ const bodies = {
   clientErrors: z.object({ status: z.number().int().min(200).max(599).nullable() }),
   tokens: z.object({ accessTokenSeconds: z.number().int().min(1) }),
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
+  person: z.object({ id: z.string().min(1), active: z.boolean() }),
 };
 
 function answer(res: ServerResponse, status: number, value: unknown): void {
@@ -124,6 +125,14 @@ export function handleControl(
     case "GET /client-errors": return answer(res, 200, knobs.clientErrors);
     case "POST /tokens": return apply(bodies.tokens, (v) => { store.accessTokenSeconds = v.accessTokenSeconds; });
     case "POST /limits": return apply(bodies.limits, (v) => { knobs.maxAddressLength = v.maxAddressLength; });
+    case "POST /person": {
+      const parsed = parse(bodies.person, body);
+      if (!parsed.ok) return answer(res, 400, { error: parsed.message });
+      const person = store.people.get(parsed.value.id);
+      if (!person) return answer(res, 404, { error: `No person "${parsed.value.id}".` });
+      person.active = parsed.value.active;
+      return answer(res, 200, stateOf(knobs, store));
+    }
     case "GET /log": return answer(res, 200, knobs.log);
     case "DELETE /log":
       knobs.log = [];

@@ -57,6 +57,15 @@ describe("PIN sign-in", () => {
     assert.equal(me.vertical, "retail");
   });
 
+  test("a person who left the business is refused, and the recovery record check says so", async () => {
+    await control(s.get(), "person", { id: "usr_cashier", active: false });
+    const refused = await mutate(s.get(), ["auth.posTerminalPinLogin"], [{ accountId: "usr_cashier", pin: "3917" }], demoTerminal);
+    assert.equal(error(refused).data.code, "UNAUTHORIZED");
+    const standing = data(await query(s.get(), ["auth.posTerminalVerifierStanding"], [{ accountId: "usr_cashier" }], demoTerminal));
+    assert.equal(standing.active, false);
+    await assert.rejects(control(s.get(), "person", { id: "usr_nobody", active: false }), /answered 404/);
+  });
+
   test("wrong PINs are refused, then the account is held back", async () => {
     const tries: string[] = [];
     for (let i = 0; i < 6; i++) {
