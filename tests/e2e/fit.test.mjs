@@ -131,7 +131,7 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
         await pressPin('0000');
         await page.locator('.pin-error').waitFor(wait);
         await check('login-tile-pin-error');
-        await page.locator('.sign-in-side .sign-in-link').click();
+        await page.locator('.sign-in-card .sign-in-link').last().click();
 
         await page.locator('.sign-in-form > .sign-in-link').first().click();
         await page.locator('input[type=email]').waitFor(wait);
@@ -141,7 +141,7 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
         await page.locator('.pin-ok').click();
         await page.locator('.pin-error').waitFor(wait);
         await check('login-email-pin-error');
-        await page.locator('.sign-in-side .sign-in-link').click();
+        await page.locator('.sign-in-card .sign-in-link').last().click();
 
         await page.locator('.sign-in-form > .sign-in-link').nth(1).click();
         await page.locator('input[type=password]').waitFor(wait);
