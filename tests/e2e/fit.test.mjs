@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { demo, dispatchSignOut, putUnsentSale, waitForOffline, waitForPath, watchServerRequests } from './flows.mjs';
+import { demo, dispatchSignOut, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
 
 const SIZES = [[1280, 800], [1024, 768]];
 const shots = process.env.TIVRA_E2E_SHOTS;
@@ -216,10 +216,8 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
 
       test('lock screen', async () => {
         const { page, server } = stand;
-        const probes = watchServerRequests(page, server.url);
-        await server.control('POST', 'down', { mode: 'reset' });
         try {
-          await waitForOffline(probes);
+          await takeServerDown(page, server);
           await dispatchSignOut(page);
           await page.locator('.session-dialog').waitFor(wait);
           await check('sign-out-offline');

@@ -73,11 +73,22 @@ export function dispatchSignOut(page) {
   return page.evaluate(() => window.dispatchEvent(new Event('pos:logout')));
 }
 
-// Waits until the page (watched by watchServerRequests) has taken in that the server is out of reach: the
-// monitor says so after two failed probes, and a third is sent only once the
-// page has taken in the second.
-export async function waitForOffline(probes) {
+// Takes the fake server down (every connection reset) and waits until the
+// page has taken it in: the monitor says so after two failed probes, and a
+// third is sent only once the page has taken in the second.
+export async function takeServerDown(page, server) {
+  const probes = watchServerRequests(page, server.url);
+  await server.control('POST', 'down', { mode: 'reset' });
   await waitFor(() => probes.failed >= 3, 30000, 'three failed readiness probes');
+}
+
+// A till paired with the demo code of the front register, with the cashier
+// signed in on the sale page: where the tests of a signed-in till start.
+export async function pairAndSignIn(page) {
+  await waitForPath(page, '/pair');
+  await pairWithCode(page, demo.boundCode);
+  await signInWithTile(page, demo.cashier);
+  await waitForPath(page, '/sale');
 }
 
 // A sale of `businessId` on `registerId` that has not reached the server,

@@ -10,7 +10,7 @@ import {
   callsOf, invoke, openPage, startStand, stopStand, waitFor,
 } from './harness.mjs';
 import {
-  watchServerRequests, demo, dispatchSignOut, pathOf, pressPin, signInWithTile, waitForOffline, waitForPath, pairWithCode,
+  demo, dispatchSignOut, pathOf, pressPin, signInWithTile, takeServerDown, waitForPath, pairWithCode,
 } from './flows.mjs';
 
 describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => {
@@ -78,10 +78,8 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
   });
 
   test('with the server out of reach, the lock screen counts a wrong PIN and opens for the right one', async () => {
-    const probes = watchServerRequests(page, server.url);
-    await server.control('POST', 'down', { mode: 'reset' });
     try {
-      await waitForOffline(probes);
+      await takeServerDown(page, server);
       await dispatchSignOut(page);
       await page.getByText('Offline: sign out?').waitFor({ timeout: 10000 });
       await page.getByRole('button', { name: 'Lock the till' }).click();

@@ -5,10 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import {
-  demo, dispatchSignOut, pairWithCode, pressPin, putUnsentSale, signInWithTile, waitForOffline, waitForPath,
-  watchServerRequests,
-} from './flows.mjs';
+import { demo, dispatchSignOut, pairAndSignIn, pressPin, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -17,10 +14,7 @@ describe('screens that outlive the truth', { timeout: 240000 }, () => {
 
   before(async () => {
     stand = await startStand();
-    await waitForPath(stand.page, '/pair');
-    await pairWithCode(stand.page, demo.boundCode);
-    await signInWithTile(stand.page, demo.cashier);
-    await waitForPath(stand.page, '/sale');
+    await pairAndSignIn(stand.page);
   });
   after(() => stopStand(stand));
 
@@ -35,10 +29,8 @@ describe('screens that outlive the truth', { timeout: 240000 }, () => {
 
   test('the offline check\'s "Wrong PIN" goes once the connection is back', async () => {
     const { page, server } = stand;
-    const probes = watchServerRequests(page, server.url);
-    await server.control('POST', 'down', { mode: 'reset' });
     try {
-      await waitForOffline(probes);
+      await takeServerDown(page, server);
       await dispatchSignOut(page);
       await page.getByRole('button', { name: 'Lock the till' }).click();
       await page.getByText('No connection. You can still unlock with your PIN.').waitFor(wait);

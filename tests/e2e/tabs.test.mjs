@@ -5,16 +5,13 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { invoke, openPage, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, dispatchSignOut, pairWithCode, pressPin, waitForPath } from './flows.mjs';
+import { demo, dispatchSignOut, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
 
 const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
 const wait = { timeout: 15000 };
 
 async function signInAs(page, person) {
-  await page.getByText('Select your account').waitFor(wait);
-  await page.locator('button', { hasText: person.name }).click();
-  await page.getByText('Enter your PIN').waitFor(wait);
-  await pressPin(page, person.pin);
+  await signInWithTile(page, person);
   await waitForPath(page, '/sale');
 }
 

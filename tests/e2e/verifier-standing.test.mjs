@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callsOf, invoke, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, pairAndSignIn } from './flows.mjs';
 
 const STANDING = 'auth.posTerminalVerifierStanding';
 
@@ -14,10 +14,7 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
 
   before(async () => {
     stand = await startStand();
-    await waitForPath(stand.page, '/pair');
-    await pairWithCode(stand.page, demo.boundCode);
-    await signInWithTile(stand.page, demo.cashier);
-    await waitForPath(stand.page, '/sale');
+    await pairAndSignIn(stand.page);
     const kept = await waitFor(async () => (await invoke(stand.page, 'recovery_verifier_status', {})).value, 10000,
       'the recovery record of the PIN sign-in');
     assert.equal(kept.userId, demo.cashier.id);
