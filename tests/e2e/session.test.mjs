@@ -36,8 +36,11 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
     await signInWithTile(page, demo.cashier);
     await waitForPath(page, '/sale');
     await page.getByRole('heading', { name: 'Sale' }).waitFor({ timeout: 10000 });
-    const status = await invoke(page, 'offline_unlock_status', {});
-    assert.equal(status.ok, true, JSON.stringify(status));
+    // The PIN is kept once the page is signed in; its key takes a moment to derive.
+    const status = await waitFor(async () => {
+      const answer = await invoke(page, 'offline_unlock_status', {});
+      return answer.ok && answer.value !== null && answer;
+    }, 15000, 'the PIN to be kept for offline unlock');
     assert.equal(status.value?.userId, demo.cashier.id);
     assert.equal(status.value?.pinLength, demo.cashier.pin.length);
     const [login] = callsOf(await server.log(), 'auth.posTerminalPinLogin').filter((e) => e.method === 'POST');
