@@ -6,6 +6,10 @@
 
 namespace tivra::offline_db {
 
+std::string sqlite_error_text(std::string message, int result_code) {
+  return message + " (code: " + std::to_string(result_code & 0xff) + ")";
+}
+
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
@@ -17,7 +21,7 @@ Result<Database> Database::open_uri(const std::string& name, int extra_flags) {
   if (rc != SQLITE_OK) {
     std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close_v2(raw);
-    return error(std::move(message));
+    return error(sqlite_error_text(std::move(message), rc));
   }
   Database db(raw);
   sqlite3_busy_timeout(raw, busy_timeout_ms);
@@ -41,7 +45,7 @@ Result<void> Database::exec(std::string_view sql) const {
   if (rc == SQLITE_OK) return {};
   std::string out = message != nullptr ? message : sqlite3_errstr(rc);
   sqlite3_free(message);
-  return error(std::move(out));
+  return error(sqlite_error_text(std::move(out), rc));
 }
 
 std::string Database::last_error() const { return sqlite3_errmsg(db_.get()); }

@@ -20,6 +20,11 @@ namespace tivra::offline_db {
 // with "database is locked".
 inline constexpr int busy_timeout_ms = 5000;
 
+// SQLite's text for a failed call, with its result code: "database is locked
+// (code: 5)". The code lets callers tell a busy or locked database (5, 6)
+// from every other failure whatever the wording.
+std::string sqlite_error_text(std::string message, int result_code);
+
 class Database {
  public:
   // Opens the file for reading and writing, creating it when missing, in

@@ -26,12 +26,13 @@ CREATE TABLE IF NOT EXISTS _tivra_migrations (
 );
 )sql";
 
-std::string errmsg(sqlite3* db) { return sqlite3_errmsg(db); }
+std::string errmsg(sqlite3* db) { return sqlite_error_text(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
 
 Result<void> exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
-  std::string out = message != nullptr ? message : errmsg(db);
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return {};
+  std::string out = message != nullptr ? sqlite_error_text(message, rc) : errmsg(db);
   sqlite3_free(message);
   return error(std::move(out));
 }

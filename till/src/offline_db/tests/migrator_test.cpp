@@ -94,7 +94,7 @@ TEST_F(MigratorTest, AFailingMigrationRollsBackAndIsNotRecorded) {
   const std::vector<Migration> list{first, broken, third};
   auto r = apply_migrations(h(), list);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "migration 2 failed: no such table: nowhere");
+  EXPECT_EQ(r.error(), "migration 2 failed: no such table: nowhere (code: 1)");
   EXPECT_TRUE(has_table("a"));
   EXPECT_FALSE(has_table("half"));
   EXPECT_FALSE(has_table("c"));
