@@ -1,6 +1,7 @@
 // The application's configuration, built once at start-up: the package
-// identity, the main window and the permissions granted to the pages (see
-// lib/permissions.h). Nothing in it changes while the till runs.
+// identity, the main window, the updater's settings and the permissions
+// granted to the pages (see lib/permissions.h). Nothing in it changes while
+// the till runs.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,14 @@ struct WindowConfig {
   bool drag_drop = true;
 };
 
+// The updater: the update document on the release host, and the minisign
+// public key that every package must be signed with (the base64 text of the
+// key file, 152 characters). Both are settings of the build.
+struct UpdaterConfig {
+  std::string endpoint = TIVRA_UPDATE_ENDPOINT;
+  std::string public_key = TIVRA_UPDATER_PUBKEY;
+};
+
 struct AppContext {
   std::string product_name = "Tivra";
   std::string version = TIVRA_VERSION;
@@ -27,6 +36,7 @@ struct AppContext {
   std::string description = "Tivra POS Desktop Application";
   std::string package_name = "tivra-pos";
   WindowConfig main_window;
+  UpdaterConfig updater;
 };
 
 // Builds the configuration value.

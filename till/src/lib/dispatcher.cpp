@@ -13,12 +13,13 @@ namespace tivra::till {
 
 namespace {
 
-// Makes sure a call is settled once, whatever path its command takes.
+// Makes sure a call is settled once, whatever path its command takes; a
+// command that ends the till withholds its answer.
 Reply settle_once(Reply reply) {
   auto settled = std::make_shared<std::atomic<bool>>(false);
   auto shared = std::make_shared<Reply>(std::move(reply));
   return [settled, shared](Answer answer) {
-    if (!settled->exchange(true)) (*shared)(std::move(answer));
+    if (!settled->exchange(true) && !answer.withheld) (*shared)(std::move(answer));
   };
 }
 

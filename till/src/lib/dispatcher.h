@@ -40,10 +40,12 @@ struct Invoke {
 struct Answer {
   bool ok = true;
   std::string text;  // JSON value when ok, else the error's text
+  bool withheld = false;  // the till is ending on this call's behalf: no answer is sent
 
   static Answer value(std::string json) { return {true, std::move(json)}; }
   static Answer null() { return {true, "null"}; }
   static Answer failure(std::string message) { return {false, std::move(message)}; }
+  static Answer none_as_the_till_ends() { return {true, {}, true}; }
 };
 
 // Settles one call. The shell's implementation may be called from any thread.

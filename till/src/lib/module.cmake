@@ -1,7 +1,8 @@
 # lib: the command layer (application handle, dispatcher and argument readers,
-# permissions, client log, display size, menu events).
+# permissions, client log, display size, menu events, ending the till).
 add_library(tivra_till_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_exit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/args.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatcher.cpp
@@ -11,7 +12,16 @@ add_library(tivra_till_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/menu_events.cpp)
 target_include_directories(tivra_till_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
 target_link_libraries(tivra_till_lib PUBLIC tivra_platform tivra_core tivra_asio)
-target_compile_definitions(tivra_till_lib PUBLIC TIVRA_VERSION="${PROJECT_VERSION}")
+# The updater's build settings: the release area (its update document is
+# "<base>/latest/update.json") and the maker's minisign public key. A build
+# for shops names the maker's own key; TIVRA_RELEASES_URL and
+# TIVRA_UPDATER_PUBKEY in the environment replace them at run time.
+set(TIVRA_RELEASES_BASE "https://releases.grendlaft.com/pos" CACHE STRING "The release area's base address")
+set(TIVRA_UPDATER_PUBKEY
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDdEQUQ1Q0M5NDA4Q0FDNQpSV1RGeWdpVXpOWGExelkyeW1RUHdJVFJ5NTc3S1M0Ni8veUkvQldObk1uUlRiNTRWeUxYUnViQwo="
+    CACHE STRING "The minisign public key that update packages are signed with, as base64 of its file")
+target_compile_definitions(tivra_till_lib PUBLIC TIVRA_VERSION="${PROJECT_VERSION}"
+  TIVRA_UPDATE_ENDPOINT="${TIVRA_RELEASES_BASE}/latest/update.json" TIVRA_UPDATER_PUBKEY="${TIVRA_UPDATER_PUBKEY}")
 target_link_libraries(tivra_till PUBLIC tivra_till_lib)
 
 # A shell stand-in for tests: a main-thread queue, recorded events, fake windows.

@@ -1,7 +1,5 @@
 #include "lib/run.h"
 
-#include "lib/subsystems.h"
-
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
@@ -9,10 +7,12 @@
 
 #include "core/log.h"
 #include "lib/app_config.h"
+#include "lib/app_exit.h"
 #include "lib/display_size.h"
 #include "lib/menu_events.h"
 #include "lib/subsystems.h"
 #include "platform/paths.h"
+#include "shell/pages.h"
 #include "shell/shell.h"
 
 namespace tivra::till {
@@ -79,6 +79,15 @@ CommandLine parse_command_line(int argc, char** argv) {
   return line;
 }
 
+// A command ended the till: closing every window ends the shell's loop, as
+// when the person closes the last one.
+void close_every_window(App& app) {
+  auto* shell = dynamic_cast<shell::MainLoopShell*>(&app.shell());
+  if (shell == nullptr) return;
+  for (const auto& label : shell->window_labels())
+    if (auto window = shell->shell_window(label)) (void)window->destroy();
+}
+
 void start_logging() {
   log::Options options;
   if (auto dir = platform::app_log_dir()) options.folder = *dir;
@@ -89,8 +98,9 @@ void start_logging() {
 
 void set_start_up_guard(StartUpGuard guard) { g_guard = std::move(guard); }
 
-Result<void> setup_app(App& app, bool second_start) {
-  if (second_start) {
+Result<void> setup_app(App& app, const GuardAnswer& guard) {
+  if (guard.on_setup) guard.on_setup();
+  if (guard.second_start) {
     log::warn(target, "another Tivra is still starting; this second start ends");
     log::flush();
     std::exit(0);
@@ -118,7 +128,8 @@ int run(int argc, char** argv) {
   // 2-3. The data folder and the start-up guard.
   auto data_dir = platform::app_data_dir();
   GuardAnswer guard;
-  if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, context->version);
+  join_start_up();
+  if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, *context);
   // 4. The single-instance hand-off: a later start brings the running till
   // forward and ends.
   auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
@@ -134,14 +145,16 @@ int run(int argc, char** argv) {
   register_commands(commands);
   auto runtime = std::make_shared<Runtime>();
   shell::Hooks hooks;
-  hooks.register_state = [](App& app) {
+  hooks.register_state = [guard](App& app) {
+    if (guard.register_state) guard.register_state(app);
     register_display_size_state(app);
     register_managed_state(app);
   };
-  hooks.setup = [second = guard.second_start](App& app) { return setup_app(app, second); };
+  hooks.setup = [guard](App& app) { return setup_app(app, guard); };
   hooks.on_page_load = [](App& app, const std::string& label, bool finished) { on_main_page_load(app, label, finished); };
   hooks.on_second_instance = [](App& app) { on_second_instance(app); };
   hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };
+  set_app_exit_handler(close_every_window);
   auto ran = shell::run(line.shell, runtime, commands, std::move(hooks), **instance);
   runtime->stop();
   log::flush();
@@ -149,7 +162,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());
     return exit_failed_start;
   }
-  return *ran;
+  return requested_exit_code().value_or(*ran);
 }
 
 }  // namespace tivra::till

@@ -9,6 +9,7 @@
 
 #include "core/result.h"
 #include "lib/app.h"
+#include "lib/app_config.h"
 
 namespace tivra::till {
 
@@ -17,16 +18,22 @@ inline constexpr int exit_failed_start = 101;
 // The start-up guard's answer: what this start must do.
 struct GuardAnswer {
   bool second_start = false;  // another till holds app.lock
+  // Registers what the answer leaves for the running till (safe update's
+  // state); called first of the managed state.
+  std::function<void(App&)> register_state;
+  // Called first in the setup step (the guard's log lines into the log).
+  std::function<void()> on_setup;
 };
 
 // Safe update joins the start-up here: its guard runs before the shell is
 // built (it may end the process itself when it hands over to the recovery
 // tool). Without one, the start proceeds with nothing to remember.
-using StartUpGuard = std::function<GuardAnswer(const std::optional<std::string>& data_dir, const std::string& version)>;
+using StartUpGuard =
+    std::function<GuardAnswer(const std::optional<std::string>& data_dir, const AppContext& context)>;
 void set_start_up_guard(StartUpGuard guard);
 
 // The setup step, called by the shell once window "main" exists.
-Result<void> setup_app(App& app, bool second_start);
+Result<void> setup_app(App& app, const GuardAnswer& guard);
 
 // The entry: runs the start-up and then the shell until the till closes.
 int run(int argc, char** argv);

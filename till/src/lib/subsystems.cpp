@@ -2,6 +2,8 @@
 
 #include "lib/client_log.h"
 #include "lib/display_size.h"
+#include "lib/menu_events.h"
+#include "lib/run.h"
 #include "offline_db/sql_commands.h"
 #include "offline_unlock/commands.h"
 #include "printing/commands/print_commands.h"
@@ -10,11 +12,20 @@
 #include "printing/logo/logo_cache.h"
 #include "printing/renderer/font_state.h"
 #include "printing/transport/discovery.h"
+#include "safe_update/came_up.h"
+#include "safe_update/commands.h"
+#include "safe_update/start_up.h"
 
 namespace tivra::till {
 
+void join_start_up() {
+  set_start_up_guard(safe_update::start_up_guard);
+  set_mark_up_once(safe_update::mark_up_once);
+}
+
 void register_commands(CommandTable& table) {
   register_client_log_commands(table);
+  safe_update::register_update_commands(table);
   register_display_size_commands(table);
   register_offline_unlock_commands(table);
   register_sql_commands(table);
@@ -23,13 +34,12 @@ void register_commands(CommandTable& table) {
 }
 
 void register_managed_state(App& app) {
-  (void)app;
+  // 1 SafeUpdate comes with the start-up guard's answer, before this;
+  // 2 FontState, 3 PrinterState, 4 PrintJobManagerState, 5 BleAdapterState,
+  // 6 BleConnectionManager: registered here by their subsystems, in order.
   app.manage<printing::FontState>(printing::new_font_state());
   app.manage(std::make_shared<printing::PrinterState>());
   app.manage(std::make_shared<printing::PrintJobManagerState>());
-  // 1 SafeUpdate, 2 FontState, 3 PrinterState, 4 PrintJobManagerState,
-  // 5 BleAdapterState, 6 BleConnectionManager: registered here by their
-  // subsystems, in this order.
 }
 
 Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {

@@ -12,11 +12,17 @@
 
 namespace tivra::till {
 
+// The start-up's other joins: safe update's start-up guard (run before the
+// shell exists) and its marking of the running version as come up (on the
+// first load of window "main").
+void join_start_up();
+
 // Every command of the till and of the shell's plug-ins.
 void register_commands(CommandTable& table);
 
-// Managed state rows 1 to 6, in order: SafeUpdate, FontState, PrinterState,
-// PrintJobManagerState, BleAdapterState, BleConnectionManager.
+// Managed state rows 2 to 6, in order: FontState, PrinterState,
+// PrintJobManagerState, BleAdapterState, BleConnectionManager (row 1,
+// SafeUpdate, is registered with the start-up guard's answer just before).
 void register_managed_state(App& app);
 
 // The setup step's last piece: opens the logo cache ("cache" then "logos"

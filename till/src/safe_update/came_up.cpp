@@ -1,0 +1,62 @@
+#include "safe_update/came_up.h"
+
+#include <fmt/format.h>
+
+#include <thread>
+
+#include "core/log.h"
+#include "lib/app_exit.h"
+#include "safe_update/db.h"
+#include "safe_update/guard.h"
+#include "safe_update/safe_update.h"
+#include "safe_update/state_ops.h"
+
+namespace tivra::safe_update {
+
+void mark_up_once(till::App& app) {
+  auto s = app.state<SafeUpdate>();
+  if (!s) return;
+  std::optional<std::string> version = std::exchange(s->lock()->came_up_version, std::nullopt);
+  if (!version) return;
+  if (!s->database_was_busy()) return mark_up(app, *version);
+  if (!s->data_dir()) return;
+  std::thread([app, dir = *s->data_dir(), v = *version] { mark_up_after_busy_start(app, dir, v); }).detach();
+}
+
+void mark_up(const till::App& app, const std::string& version) {
+  auto s = app.state<SafeUpdate>();
+  if (!s) return;
+  if (const auto& dir = s->data_dir()) {
+    if (auto recorded = record_came_up(*dir, version); !recorded)
+      log::error(log_target, fmt::format("safe update: could not mark {} as up: {}", version, recorded.error().text()));
+    auto previous = read_previous_version(*dir);
+    s->lock()->previous = std::move(previous);
+  }
+  log::info(log_target, fmt::format("safe update: {} is up", version));
+  set_state_and_emit(*s, app, phase::Done{version});
+}
+
+void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std::string version) {
+  auto s = app.state<SafeUpdate>();
+  if (!s) return;
+  const auto& services = s->services();
+  const auto result = await_database_and_migrate(busy_start_attempts, till_database(data_dir), services.pause,
+                                                 services.database_wait);
+  switch (result.kind) {
+    case BusyStartResult::Kind::verified:
+      return mark_up(app, version);
+    case BusyStartResult::Kind::still_busy:
+      log::warn(log_target,
+                fmt::format("safe update: the till database stayed busy; {} is marked up without a verified migration",
+                            version));
+      return mark_up(app, version);
+    case BusyStartResult::Kind::migration_error:
+      log::error(log_target, fmt::format("safe update: {}'s migrations fail ({}); handing over to Tivra Recovery",
+                                         version, result.error));
+      if (launch_recovery(data_dir, {backup::FailureReason::MigrationFailed, result.error}).ok())
+        till::request_app_exit(app, 0);
+      return;
+  }
+}
+
+}  // namespace tivra::safe_update

@@ -1,0 +1,26 @@
+// Recording that the running version came up: once per process, when window
+// "main" first finished loading or the page first asked for the update
+// status, whichever is first. When the start-up guard met a busy database,
+// the marking waits on a thread of its own until the migrations could be
+// checked, and hands over to the recovery tool when they fail.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "lib/app.h"
+
+namespace tivra::safe_update {
+
+// Takes the came-up version out of SafeUpdate (only the first call finds
+// one) and marks it, at once or through the busy-start thread.
+void mark_up_once(till::App& app);
+
+// Records the version as come up, refreshes the previous version and sets
+// the phase done.
+void mark_up(const till::App& app, const std::string& version);
+
+// The busy-start thread's body: up to 30 attempts 3 s apart.
+void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std::string version);
+
+}  // namespace tivra::safe_update

@@ -1,0 +1,31 @@
+# safe_update: safe self-update in the till. The start-up guard (app.lock,
+# guard.log, counted starts, the hand-over to the recovery tool), the till's
+# update-state transactions, the migration guard, SafeUpdate with its phases
+# and event, the eight update commands, and the update flow.
+#
+# tivra_update_net (the https-only download and the minisign check) depends
+# on nothing of the till, so the recovery tool can link it too.
+pkg_check_modules(TIVRA_UPDATE_NET REQUIRED IMPORTED_TARGET libcurl libsodium)
+add_library(tivra_update_net STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/http_get.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/minisign.cpp)
+target_include_directories(tivra_update_net PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_update_net PUBLIC tivra_core fmt::fmt PkgConfig::TIVRA_UPDATE_NET)
+target_compile_definitions(tivra_update_net PRIVATE TIVRA_VERSION="${PROJECT_VERSION}")
+
+add_library(tivra_safe_update STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/update_phase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/safe_update.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/updater.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/guard_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/state_ops.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/came_up.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_up.cpp)
+target_include_directories(tivra_safe_update PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_safe_update PUBLIC tivra_update_net tivra_till_lib tivra_backup tivra_offline_db_schema
+  tivra_printing_jobs tivra_platform)
+target_link_libraries(tivra_till PUBLIC tivra_safe_update)

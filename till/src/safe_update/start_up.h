@@ -1,0 +1,17 @@
+// Safe update's joins with the till's start-up: the start-up guard run with
+// the machine's own environment, its answer made into SafeUpdate (the first
+// of the managed state), and the replay of the guard's log lines first in
+// the setup step.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/app_config.h"
+#include "lib/run.h"
+
+namespace tivra::safe_update {
+
+till::GuardAnswer start_up_guard(const std::optional<std::string>& data_dir, const till::AppContext& context);
+
+}  // namespace tivra::safe_update
