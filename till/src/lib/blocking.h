@@ -2,6 +2,9 @@
 // asynchronous runtime without holding one of its workers: the work runs on
 // the blocking pool and the task resumes with its answer. An exception of the
 // work is thrown in the awaiting task.
+//
+// Name the work before the co_await and move it in: GCC 12 destroys a lambda
+// temporary that is handed to a coroutine inside a co_await expression twice.
 #pragma once
 
 #include <asio/associated_executor.hpp>

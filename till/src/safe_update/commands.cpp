@@ -71,7 +71,8 @@ bool file_exists(const std::filesystem::path& p) {
 
 asio::awaitable<Result<std::int64_t>> count_rows_off_runtime(const App& app, std::filesystem::path data_dir,
                                                              std::string_view query) {
-  co_return co_await till::await_blocking(app.blocking(), [data_dir, query] { return count_rows(data_dir, query); });
+  auto count = [data_dir, query] { return count_rows(data_dir, query); };
+  co_return co_await till::await_blocking(app.blocking(), std::move(count));
 }
 
 asio::awaitable<bool> a_job_is_printing(const App& app) {
@@ -104,7 +105,8 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
   std::vector<BlockReason> blockers;
   if (busy.sale_open) blockers.push_back(BlockReason::sale_open);
   if (busy.payment_open) blockers.push_back(BlockReason::payment_open);
-  for (BlockReason r : co_await collect_till_blockers(app, data_dir)) blockers.push_back(r);
+  const std::vector<BlockReason> busy_till = co_await collect_till_blockers(app, data_dir);
+  blockers.insert(blockers.end(), busy_till.begin(), busy_till.end());
   if (!blockers.empty()) {
     set_state_and_emit(*s, app, phase::Ready{ready->version, ready->notes, ready->needs_confirm, blockers});
     co_return Answer::value(blocked_answer(blockers));
@@ -116,9 +118,10 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
   set_state_and_emit(*s, app, phase::Installing{version});
   log::info(log_target, fmt::format("safe update: installing {} over {}", version, snapshot.current));
   const auto limit = s->services().updater.installer_time_limit;
-  auto installed = co_await till::await_blocking(app.blocking(), [data_dir, limit, u = std::move(*update)] {
+  auto install = [data_dir, limit, u = std::move(*update)] {
     return install_update(backup::installers_dir(data_dir), u.record, u.package, limit);
-  });
+  };
+  auto installed = co_await till::await_blocking(app.blocking(), std::move(install));
   if (installed.ok()) {
     // As the Windows updater does: the installer runs on, the till ends at
     // once and this call gets no answer.
@@ -133,8 +136,8 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
 asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s, RevertRequest request) {
   if (!s->data_dir()) co_return Answer::failure(no_data_dir_text);
   const std::filesystem::path data_dir = *s->data_dir();
-  const auto previous =
-      co_await till::await_blocking(app.blocking(), [data_dir] { return read_previous_version(data_dir); });
+  auto read_previous = [data_dir] { return read_previous_version(data_dir); };
+  const auto previous = co_await till::await_blocking(app.blocking(), std::move(read_previous));
   if (!previous) co_return Answer::value(blocked_answer({BlockReason::no_previous}));
   if (!request.confirmed) co_return Answer::value(blocked_answer({}));
   if (request.minimum_version) {
@@ -269,7 +272,8 @@ bool open_recovery(SafeUpdate& s) {
 
 asio::awaitable<std::vector<BlockReason>> collect_till_blockers(App app, std::filesystem::path data_dir) {
   std::vector<BlockReason> list;
-  if (co_await a_job_is_printing(app)) list.push_back(BlockReason::printing);
+  const bool printing = co_await a_job_is_printing(app);
+  if (printing) list.push_back(BlockReason::printing);
   auto unsent = co_await count_rows_off_runtime(app, data_dir, outbox_unsent_query);
   if (!unsent.ok()) {
     log::error(log_target, "safe update: could not read the outbox: " + unsent.error());

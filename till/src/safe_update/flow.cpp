@@ -90,7 +90,8 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
   auto updater = Updater::build(s->services().updater);
   if (!updater) co_return Failed{UpdateFailure::check_failed, updater.error().message(), false};
   const std::string current = s->lock()->current;
-  auto offered = co_await till::await_blocking(app.blocking(), [u = *updater, current] { return u.check(current); });
+  auto check = [u = *updater, current] { return u.check(current); };
+  auto offered = co_await till::await_blocking(app.blocking(), std::move(check));
   if (!offered) co_return Failed{UpdateFailure::check_failed, offered.error().message(), false};
   if (!*offered) co_return phase::Idle{};
   const UpdateRecord record = std::move(**offered);
@@ -100,8 +101,8 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
   OnChunk on_chunk = [s, app, progress](std::size_t length, std::optional<std::uint64_t> total) {
     if (auto next = progress->on_chunk(length, total)) set_state_and_emit(*s, app, std::move(*next));
   };
-  auto package = co_await till::await_blocking(
-      app.blocking(), [u = *updater, record, on_chunk] { return u.download(record, on_chunk); });
+  auto download = [u = *updater, record, on_chunk] { return u.download(record, on_chunk); };
+  auto package = co_await till::await_blocking(app.blocking(), std::move(download));
   if (!package) {
     const auto& e = package.error();
     const bool signature = e.kind == UpdateError::Kind::signature || mentions_signature(e.message());
@@ -110,7 +111,8 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
 
   set_state_and_emit(*s, app, phase::BackingUp{record.version, 0});
   if (!s->data_dir()) co_return Failed{UpdateFailure::backup_failed, "this machine has no app data directory", false};
-  auto probed = co_await till::await_blocking(app.blocking(), [dir = *s->data_dir()] { return probe_backup(dir); });
+  auto probe = [dir = *s->data_dir()] { return probe_backup(dir); };
+  auto probed = co_await till::await_blocking(app.blocking(), std::move(probe));
   if (!probed.ok()) co_return Failed{UpdateFailure::backup_failed, probed.error(), false};
   set_state_and_emit(*s, app, phase::BackingUp{record.version, 100});
 

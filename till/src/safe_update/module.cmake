@@ -29,3 +29,22 @@ target_include_directories(tivra_safe_update PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_
 target_link_libraries(tivra_safe_update PUBLIC tivra_update_net tivra_till_lib tivra_backup tivra_offline_db_schema
   tivra_printing_jobs tivra_platform)
 target_link_libraries(tivra_till PUBLIC tivra_safe_update)
+
+# The tests run on fixture data folders with the stand-in that records how it
+# was started (tests/stand-ins), a loopback update server of their own
+# (tests/update_server.h) and key pairs made by Debian's minisign.
+if(TIVRA_BUILD_TESTS)
+  add_library(tivra_safe_update_testing INTERFACE)
+  target_link_libraries(tivra_safe_update_testing INTERFACE tivra_safe_update tivra_till_testing)
+  target_compile_definitions(tivra_safe_update_testing INTERFACE
+    TIVRA_STAND_INS="${CMAKE_CURRENT_LIST_DIR}/tests/stand-ins")
+endif()
+
+tivra_add_test(tivra_safe_update_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/update_phase_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/state_ops_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/db_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/guard_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/commands_test.cpp
+  LIBS tivra_safe_update_testing
+  LABELS safe_update)
