@@ -82,6 +82,8 @@ struct Transfer {
   std::optional<std::uint64_t> content_length;
   std::vector<std::uint8_t> body;
   std::optional<HttpError> stopped;  // why a callback ended the transfer
+  Clock::time_point last_data = Clock::now();
+  curl_off_t received = 0;
 
   bool success_status() const { return status >= 200 && status <= 299; }
 };
@@ -116,6 +118,22 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// The stall limit by our own clock: curl's low-speed check averages over
+// several seconds, so a silent server would be given more than the limit.
+int on_progress(void* user, curl_off_t, curl_off_t now_received, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  const auto now = Clock::now();
+  if (now_received != t->received) {
+    t->received = now_received;
+    t->last_data = now;
+    return 0;
+  }
+  if (now - t->last_data <= t->limits->stall) return 0;
+  t->stopped = HttpError{HttpError::Kind::transfer,
+                         fmt::format("no data arrived for {} ms", t->limits->stall.count())};
+  return 1;
+}
+
 Expected<std::string, HttpError> one_request(const std::string& url, curl_slist* headers, Clock::time_point deadline,
                                              Transfer& t) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -130,9 +148,10 @@ Expected<std::string, HttpError> one_request(const std::string& url, curl_slist*
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "tivra/" TIVRA_VERSION);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(t.limits->stall.count()));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.limits->stall.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.limits->stall.count()));
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);

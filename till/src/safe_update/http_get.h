@@ -21,7 +21,7 @@ namespace tivra::safe_update {
 
 struct HttpLimits {
   std::uint64_t max_bytes = 0;
-  std::chrono::seconds stall{30};
+  std::chrono::milliseconds stall{30'000};  // connecting, or no data for this long
   std::chrono::seconds overall{900};
   int max_redirects = 5;
 };

@@ -46,5 +46,16 @@ tivra_add_test(tivra_safe_update_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/db_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/guard_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/commands_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/flow_test.cpp
   LIBS tivra_safe_update_testing
   LABELS safe_update)
+
+tivra_add_test(tivra_safe_update_start_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/till_start_test.cpp
+  LIBS tivra_safe_update_testing
+  LABELS safe_update
+  TIMEOUT 120)
+if(TARGET tivra_safe_update_start_tests)
+  target_compile_definitions(tivra_safe_update_start_tests PRIVATE TIVRA_BINARY="$<TARGET_FILE:tivra>")
+  add_dependencies(tivra_safe_update_start_tests tivra)
+endif()
