@@ -87,8 +87,9 @@ int prepare(SpawnSetup& s, const StartRequest& request) {
   return posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
 }
 
-// A program behind the supervisor would only fail inside it: check first that
-// it is there and may run.
+// Checked before the start: a program behind the supervisor would only fail
+// inside it, and a spawn that cannot report the exec's own failure (under a
+// debugger's emulation, say) would answer success.
 int check_runnable(const std::filesystem::path& program) {
   struct stat st{};
   if (::stat(program.c_str(), &st) != 0) return errno;
@@ -99,9 +100,7 @@ int check_runnable(const std::filesystem::path& program) {
 }  // namespace
 
 Result<int> start_detached(const StartRequest& request) {
-  if (request.time_limit) {
-    if (int rc = check_runnable(request.program)) return error(start_error(request.program, rc));
-  }
+  if (int rc = check_runnable(request.program)) return error(start_error(request.program, rc));
   SpawnSetup setup;
   if (int rc = prepare(setup, request)) return error(start_error(request.program, rc));
   auto argv_texts = child_arguments(request);

@@ -130,6 +130,9 @@ asio::awaitable<void> run_update_task(till::App app) {
   } catch (const std::exception& e) {
     const UpdatePhase now = s->lock()->phase;
     final_phase = Failed{failure_of_step(now), fmt::format("the update stopped unexpectedly: {}", e.what()), false};
+  } catch (...) {
+    const UpdatePhase now = s->lock()->phase;
+    final_phase = Failed{failure_of_step(now), "the update stopped unexpectedly", false};
   }
   set_state_and_emit(*s, app, std::move(final_phase));
 }

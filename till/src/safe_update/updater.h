@@ -78,8 +78,6 @@ class Updater {
   // The whole package, verified against the record's signature.
   Expected<std::vector<std::uint8_t>, UpdateError> download(const UpdateRecord& record, const OnChunk& on_chunk) const;
 
-  const UpdaterSettings& settings() const { return settings_; }
-
  private:
   explicit Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
   UpdaterSettings settings_;
