@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <system_error>
 #include <thread>
 
 #include "core/log.h"
@@ -20,7 +21,13 @@ void mark_up_once(till::App& app) {
   if (!version) return;
   if (!s->database_was_busy()) return mark_up(app, *version);
   if (!s->data_dir()) return;
-  std::thread([app, dir = *s->data_dir(), v = *version] { mark_up_after_busy_start(app, dir, v); }).detach();
+  try {
+    std::thread([app, dir = *s->data_dir(), v = *version] { mark_up_after_busy_start(app, dir, v); }).detach();
+  } catch (const std::system_error& e) {
+    // No thread to wait on the database: the version came up all the same.
+    log::error(log_target, fmt::format("safe update: could not wait for the busy till database ({})", e.what()));
+    mark_up(app, *version);
+  }
 }
 
 void mark_up(const till::App& app, const std::string& version) {

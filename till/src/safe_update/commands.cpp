@@ -133,8 +133,16 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
   co_return Answer::value(blocked_answer({}));
 }
 
+// A package being fetched or an installer being started must not meet the
+// recovery tool's restore of the same folders.
+bool update_under_way(const UpdatePhase& p) {
+  return std::holds_alternative<phase::Downloading>(p) || std::holds_alternative<phase::BackingUp>(p) ||
+         std::holds_alternative<phase::Installing>(p);
+}
+
 asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s, RevertRequest request) {
   if (!s->data_dir()) co_return Answer::failure(no_data_dir_text);
+  if (update_under_way(s->lock()->phase)) co_return Answer::failure(update_under_way_text);
   const std::filesystem::path data_dir = *s->data_dir();
   auto read_previous = [data_dir] { return read_previous_version(data_dir); };
   const auto previous = co_await till::await_blocking(app.blocking(), std::move(read_previous));

@@ -1,7 +1,8 @@
 // The eight update commands that the page calls: update_start,
 // update_status, update_later, update_pending_revert, update_ack_revert and
 // update_open_recovery on the main thread; update_install_now and
-// update_revert as tasks, with the checks that refuse them at a bad moment.
+// update_revert as tasks, with the checks that refuse them at a bad moment
+// (a revert also while an update is being downloaded or installed).
 //
 // "A sale or payment is open" is the page's own report (TillBusy), "a job is
 // printing" comes from the print-job history, unsent and parked sales from
@@ -40,6 +41,8 @@ struct RevertRequest {
 Result<RevertRequest> read_revert_request(const json::Value& v);
 
 inline constexpr const char* no_data_dir_text = "this machine has no app data directory";
+inline constexpr const char* update_under_way_text =
+    "an update is being downloaded or installed; a revert can be asked once it has finished";
 
 void register_update_commands(till::CommandTable& table);
 

@@ -308,6 +308,21 @@ TEST_F(CommandsTest, RevertChecksInTheirOrder) {
   EXPECT_EQ(exits, 0);
 }
 
+TEST_F(CommandsTest, NoRevertWhileAnUpdateIsDownloadedOrInstalled) {
+  manage();
+  write_backup_of(home, "0.4.8", true);
+  const auto tool = home.install_recovery_stand_in();
+  for (const UpdatePhase& p : {UpdatePhase{phase::Downloading{"0.4.10", 40, 400, 1000}},
+                               UpdatePhase{phase::BackingUp{"0.4.10", 0}}, UpdatePhase{phase::Installing{"0.4.10"}}}) {
+    s->lock()->phase = p;
+    const auto a = call("update_revert", R"({"request":{"confirmed":true}})");
+    EXPECT_FALSE(a.ok) << phase_kind(p);
+    EXPECT_EQ(a.text, "an update is being downloaded or installed; a revert can be asked once it has finished");
+  }
+  EXPECT_TRUE(events().empty());
+  EXPECT_FALSE(fs::exists(tool.string() + ".args"));
+}
+
 TEST_F(CommandsTest, ARevertHandsOverToTheRecoveryToolAndEndsTheTill) {
   manage();
   write_backup_of(home, "0.4.8", true);
@@ -323,6 +338,60 @@ TEST_F(CommandsTest, ARevertHandsOverToTheRecoveryToolAndEndsTheTill) {
   EXPECT_EQ(TillHome::record_of(tool),
             (std::vector<std::string>{"restore", "--wait-pid", std::to_string(platform::current_process_id()),
                                       "--reason", "revert", "cwd=" + home.recovery().string()}));
+}
+
+}  // namespace
+}  // namespace tivra::safe_update
+
+namespace tivra::safe_update {
+namespace {
+
+// After a start that met a busy database, the first status sends the marking
+// through the busy-start thread (its pauses recorded, never slept).
+TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
+  struct Case {
+    const char* what;
+    bool break_migrations;
+    bool tool;
+    bool marked;
+    bool exits;
+  };
+  const Case cases[] = {
+      {"the database is free now", false, true, true, false},
+      {"its migrations fail: handed over", true, true, false, true},
+      {"its migrations fail and no recovery tool", true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home.data());
+    t.shell = std::make_shared<till::testing::FakeShell>();
+    t.app = till::App(t.shell, t.runtime);
+    exits = 0;
+    make_database(c.break_migrations ? "UPDATE _tivra_migrations SET success = 0 WHERE version = 26" : "");
+    const auto tool = c.tool ? home.install_recovery_stand_in() : fs::path();
+    SafeUpdateServices services;
+    services.pause = [](std::chrono::milliseconds) {};
+    services.database_wait = 20ms;
+    s = new_safe_update(home.data(), "0.4.9", std::nullopt, "0.4.9", true, services);
+    t.app.manage(s);
+    EXPECT_EQ(call("update_status").text.find(R"("kind":"done")"), std::string::npos) << c.what;
+    if (c.marked) {
+      EXPECT_TRUE(eventually([&] { return phases() == std::vector<std::string>{"done"}; })) << c.what;
+      EXPECT_EQ(home.state().cameUp->version, "0.4.9") << c.what;
+    }
+    if (c.exits) {
+      EXPECT_TRUE(eventually([&] { t.shell->pump(); return exits == 1; })) << c.what;
+      const auto record = TillHome::record_of(tool);
+      ASSERT_GE(record.size(), 6u) << c.what;
+      EXPECT_EQ(record[4], "migration_failed") << c.what;
+      EXPECT_EQ(record[6], "migrate the till database: migration 26 was partly applied and is recorded as failed");
+    }
+    if (!c.marked && !c.exits) {
+      t.shell->pump(100ms);
+      EXPECT_EQ(exits, 0) << c.what;
+      EXPECT_TRUE(phases().empty()) << c.what;
+      EXPECT_FALSE(home.state().cameUp.has_value()) << c.what;
+    }
+  }
 }
 
 }  // namespace
