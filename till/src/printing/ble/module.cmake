@@ -1,0 +1,41 @@
+# printing/ble: Bluetooth LE printers: the scan and the printer profiles, the
+# adapter and the printer link over BlueZ (D-Bus, through GDBus), the
+# connection manager with its keep-alive, and their commands.
+#
+# tivra_printing_ble_loan is the one piece the transport needs: the link a
+# print job borrows, without the Bluetooth layer behind it.
+add_library(tivra_printing_ble_loan STATIC ${CMAKE_CURRENT_LIST_DIR}/ble_link_loan.cpp)
+target_include_directories(tivra_printing_ble_loan PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_printing_ble_loan PUBLIC tivra_printing_errors tivra_asio fmt::fmt)
+
+add_library(tivra_printing_ble STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ble_profiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dbus_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bluez.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_adapter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_link.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_connection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ble_commands.cpp)
+target_include_directories(tivra_printing_ble PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_printing_ble PUBLIC tivra_printing_ble_loan tivra_printing_commands tivra_printing_lock
+  tivra_printing_transport tivra_printing_errors tivra_core tivra_asio tivra_till_lib PkgConfig::GLIB)
+target_link_libraries(tivra_till PUBLIC tivra_printing_ble)
+
+# The tests run against a BlueZ stand-in on a private bus of their own.
+if(TIVRA_BUILD_TESTS)
+  add_library(tivra_printing_ble_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/private_bluez.cpp)
+  target_link_libraries(tivra_printing_ble_testing PUBLIC tivra_printing_ble PkgConfig::GLIB)
+  target_compile_definitions(tivra_printing_ble_testing PRIVATE
+    TIVRA_BLE_STANDIN="${CMAKE_SOURCE_DIR}/tools/ble-printer-standin/bluez_printers.py")
+endif()
+
+tivra_add_test(tivra_printing_ble_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ble_profiles_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_link_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_connection_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_print_test.cpp
+  LIBS tivra_printing_ble_testing tivra_till_testing tivra_virtual_printer_lib tivra_printing_render_testing
+  LABELS ble
+  TIMEOUT 120)
