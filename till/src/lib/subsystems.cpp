@@ -6,6 +6,7 @@
 #include "lib/run.h"
 #include "offline_db/sql_commands.h"
 #include "offline_unlock/commands.h"
+#include "printing/ble/ble_commands.h"
 #include "printing/commands/print_commands.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/jobs/job_manager.h"
@@ -31,6 +32,7 @@ void register_commands(CommandTable& table) {
   register_sql_commands(table);
   printing::register_discovery_commands(table);
   printing::register_print_commands(table);
+  printing::register_ble_commands(table);
 }
 
 void register_managed_state(App& app) {
@@ -40,6 +42,7 @@ void register_managed_state(App& app) {
   app.manage<printing::FontState>(printing::new_font_state());
   app.manage(std::make_shared<printing::PrinterState>());
   app.manage(std::make_shared<printing::PrintJobManagerState>());
+  printing::register_ble_state(app);  // 5 and 6
 }
 
 Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {

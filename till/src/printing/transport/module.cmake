@@ -15,7 +15,7 @@ add_library(tivra_printing_transport STATIC
   ${CMAKE_CURRENT_LIST_DIR}/discovery.cpp)
 target_include_directories(tivra_printing_transport PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
 target_link_libraries(tivra_printing_transport PUBLIC tivra_printing_errors tivra_printing_records tivra_core tivra_asio
-  PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT PkgConfig::AVAHI Cups::Cups tivra_till_lib)
+  PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT PkgConfig::AVAHI Cups::Cups tivra_till_lib tivra_printing_ble_loan)
 target_link_libraries(tivra_till PUBLIC tivra_printing_transport)
 
 tivra_add_test(tivra_printing_transport_tests

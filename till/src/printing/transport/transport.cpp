@@ -93,8 +93,11 @@ PrinterResult<Transport> open_transport(const PrinterConfig& config) {
       if (auto* e = std::get_if<PrinterError>(&normalized)) return *e;
       return Transport(NetworkTransport{config.address, nullptr});
     }
-    case ConnectionType::bluetoothLe:
-      return PrinterError::ble(ble_open_refusal);
+    case ConnectionType::bluetoothLe: {
+      auto borrowed = borrow_ble_link(config.address);
+      if (auto* e = std::get_if<PrinterError>(&borrowed)) return *e;
+      return Transport(BleLinkTransport{std::get<std::shared_ptr<BleLinkLoan>>(std::move(borrowed))});
+    }
     case ConnectionType::system: {
       std::string_view name = config.address;
       if (name.starts_with("system:")) name.remove_prefix(7);
@@ -119,6 +122,8 @@ void transport_close(Transport& transport) {
           t.stream.reset();
         } else if constexpr (std::is_same_v<T, UsbPrintTransport>) {
           t.handle.reset();
+        } else if constexpr (std::is_same_v<T, BleLinkTransport>) {
+          t.link.reset();
         }
       },
       transport);
@@ -200,6 +205,10 @@ asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& 
                                                              std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_write(*t, bytes);
+  if (auto* t = std::get_if<BleLinkTransport>(&transport)) {
+    if (!t->link) co_return PrinterError::connection_failed("BLE link already handed back");
+    co_return co_await t->link->write(bytes);
+  }
   if (auto* t = std::get_if<SerialTransport>(&transport)) {
     if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
     auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), copy = std::move(copy)]() {
@@ -241,6 +250,10 @@ asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& b
   const auto failed = [](PrinterError e) { return Byte(std::move(e)); };
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_read(*t, limit_ms);
   if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
+  if (auto* t = std::get_if<BleLinkTransport>(&transport)) {
+    if (!t->link) co_return PrinterError::connection_failed("BLE link already handed back");
+    co_return co_await t->link->read_byte(limit_ms);
+  }
   if (auto* t = std::get_if<SerialTransport>(&transport)) {
     if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
     auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), limit_ms]() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "printing/ble/ble_link_loan.h"
 #include "printing/errors/printer_error.h"
 #include "printing/records/printer_config.h"
 #include "printing/transport/address.h"
@@ -52,7 +53,14 @@ struct UsbPrintTransport {
   std::optional<UsbPrintHandle> handle;  // absent after close
 };
 
-using Transport = std::variant<UsbTransport, SerialTransport, NetworkTransport, SystemTransport, UsbPrintTransport>;
+// A Bluetooth LE printer's link, borrowed from its connection manager;
+// closing the transport hands it back and leaves the link up.
+struct BleLinkTransport {
+  std::shared_ptr<BleLinkLoan> link;  // absent after close
+};
+
+using Transport =
+    std::variant<UsbTransport, SerialTransport, NetworkTransport, SystemTransport, UsbPrintTransport, BleLinkTransport>;
 
 // Opens the printer of `config` (blocking: USB enumeration, device and port
 // opens). Reads only connectionType, address and baudRate.
@@ -71,7 +79,5 @@ asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& 
 // Waits up to `limit_ms` for one byte from the printer.
 asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
                                                             std::uint64_t limit_ms);
-
-inline constexpr const char* ble_open_refusal = "BLE transport must be opened via BleTransport::connect()";
 
 }  // namespace tivra::printing

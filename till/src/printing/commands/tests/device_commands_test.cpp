@@ -69,7 +69,7 @@ TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
   for (const char* command : {"test_print", "open_cash_drawer"}) {
     auto ble = t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");
     EXPECT_FALSE(ble.ok);
-    EXPECT_EQ(ble.text, "BLE error: BLE transport must be opened via BleTransport::connect()");
+    EXPECT_EQ(ble.text, "BLE error: BLE printer AA is not connected; connect it first");
     auto missing = t.call(table, command, "{}");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.text, std::string("invalid args `printer` for command `") + command +

@@ -213,7 +213,7 @@ TEST(SerialTransport, OnlyTerminalDevicesOpen) {
 TEST(Transport, SystemAndBluetoothLeRules) {
   Runner r;
   auto ble = open_transport({ConnectionType::bluetoothLe, "anything"});
-  EXPECT_EQ(error_text(ble), "BLE error: BLE transport must be opened via BleTransport::connect()");
+  EXPECT_EQ(error_text(ble), "BLE error: BLE printer anything is not connected; connect it first");
   struct Case { const char* address; const char* queue; };
   for (const Case& c : {Case{"system:Kitchen", "Kitchen"}, Case{"System:Kitchen", "System:Kitchen"}, Case{"system:", ""}}) {
     Transport t = open_ok({ConnectionType::system, c.address});
