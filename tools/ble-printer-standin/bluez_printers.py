@@ -319,3 +319,5 @@ def load(mock, parameters):
     for p in parameters.get('printers', []):
         add_printer(mock, p.get('adapter', 'hci0'), p['address'], p.get('name', ''), p.get('uuids', []),
                     p.get('gatt', 'notify'), p.get('rssi'))
+    # Calls are answered from here on (the main loop starts next).
+    print('ready', flush=True)
