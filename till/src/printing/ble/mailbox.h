@@ -52,8 +52,9 @@ class Mailbox : public std::enable_shared_from_this<Mailbox<T>> {
     return value;
   }
 
-  // The next value; nothing when the wait is cancelled (one waiter at a
-  // time). (A plain function: the initiation is moved into the operation.)
+  // The next value; nothing when the wait is cancelled, or when a later
+  // wait takes its place. (A plain function: the initiation is moved into
+  // the operation.)
   asio::awaitable<std::optional<T>> next() {
     return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<T>)>(
         [self = this->shared_from_this()](auto handler) {
@@ -64,6 +65,7 @@ class Mailbox : public std::enable_shared_from_this<Mailbox<T>> {
             asio::post(executor, [waiting, value = std::move(value)]() mutable { std::move(*waiting)(std::move(value)); });
           };
           std::uint64_t ticket = 0;
+          Waiter displaced;
           {
             std::lock_guard lock(self->mutex_);
             if (!self->values_.empty()) {
@@ -72,9 +74,10 @@ class Mailbox : public std::enable_shared_from_this<Mailbox<T>> {
               resume(std::move(value));
               return;
             }
-            self->waiter_ = resume;
+            displaced = std::exchange(self->waiter_, resume);
             ticket = ++self->ticket_;
           }
+          if (displaced) displaced(std::nullopt);  // an earlier waiter is answered, never forgotten
           if (slot.is_connected())
             slot.assign([self, ticket](asio::cancellation_type) {
               Waiter cancelled;

@@ -5,7 +5,9 @@
 // limit; transport_close empties it. The USB library (libusb) serves printer
 // devices not bound to the kernel's printer driver, the usblp device files
 // stand for the system's USB printing driver, termios for serial ports, TCP
-// for network printers and CUPS raw jobs for the system's spooler.
+// for network printers, CUPS raw jobs for the system's spooler, and a
+// Bluetooth LE printer's link is borrowed from its connection manager
+// (printing/ble).
 //
 // A transport belongs to the one task that opened it; callers hold the
 // printer lock around its whole life.
