@@ -12,8 +12,10 @@ namespace tivra::printing {
 // without a fraction for whole numbers: 2, 1.5, 0.25, -3.
 std::string number_text(double value);
 
-// The sum of the quantities as the item-count text: whole sums (within the
-// f64 epsilon) as a 64-bit integer, others as number_text.
+// The sum of the quantities as the item-count text. The quantities are summed
+// as the decimals their own texts show, exactly (0.25 + 0.1 + 0.2 is 0.55,
+// never 0.5500000000000001); a whole sum is written as a 64-bit integer,
+// saturating. Quantities beyond any 128-bit decimal fall back to the f64 sum.
 std::string quantity_sum_text(const std::vector<double>& quantities);
 
 // True when the text holds a character of U+0590-U+08FF, U+FB1D-U+FDFF or

@@ -222,13 +222,37 @@ TEST(ReceiptLayout, CountLabelsAndNumberTexts) {
   EXPECT_EQ(replace_count_placeholder("{{{n}}}", "7"), "{7}");
   EXPECT_EQ(replace_count_placeholder("no count", "3"), "no count");
   struct Sum { std::vector<double> quantities; std::string text; };
-  const Sum sums[] = {{{1.5, 1.5}, "3"}, {{0.1, 0.2}, "0.30000000000000004"}, {{2.5}, "2.5"}, {{}, "0"},
-                      {{-1, -2}, "-3"}, {{1e20}, "9223372036854775807"}};
-  for (const Sum& s : sums) EXPECT_EQ(quantity_sum_text(s.quantities), s.text);
+  // Summed as the decimals the quantities print as: no float noise on paper.
+  const Sum sums[] = {{{1.5, 1.5}, "3"},
+                      {{0.1, 0.2}, "0.3"},
+                      {{1, 2, 0.25, 0.1, 0.2}, "3.55"},
+                      {{1.1, 2.2}, "3.3"},
+                      {{0.1, 0.2, 0.3}, "0.6"},
+                      {{0.001, 0.001, 0.001}, "0.003"},
+                      {{2.5}, "2.5"},
+                      {{}, "0"},
+                      {{-0.0}, "0"},
+                      {{-1, -2}, "-3"},
+                      {{-0.25, 0.1}, "-0.15"},
+                      {{1.25, -1.25}, "0"},
+                      {{1e20}, "9223372036854775807"},
+                      {{1e20, 0.5}, "100000000000000000000.5"}};
+  EXPECT_EQ(quantity_sum_text({1e300, 1e-300}), "9223372036854775807");  // past 128 bits: the f64 sum, as before
+  for (const Sum& s : sums) EXPECT_EQ(quantity_sum_text(s.quantities), s.text) << s.text;
   struct Number { double value; std::string text; };
   const Number numbers[] = {{2, "2"}, {1.5, "1.5"}, {0.25, "0.25"}, {-3, "-3"}, {1e21, "1000000000000000000000"},
                             {0.1, "0.1"}};
   for (const Number& n : numbers) EXPECT_EQ(number_text(n.value), n.text);
+
+  // Three weighed items and two counted ones, as the paper shows their count.
+  ReceiptPayload weighed = base_receipt();
+  weighed.itemCountLabel = "Number of items: {{n}}";
+  for (double q : {1.0, 2.0, 0.25, 0.1, 0.2}) weighed.items.push_back(item("Olives", q, "1.00", "1.00"));
+  bool printed = false;
+  for (const DocElement& e : build_receipt_document(weighed, {}))
+    if (const auto* b = std::get_if<TextBlock>(&e); b && b->runs.size() == 1 && b->runs[0].text.starts_with("Number"))
+      printed = b->runs[0].text == "Number of items: 3.55";
+  EXPECT_TRUE(printed);
 }
 
 TEST(PoweredByFooter, SeventyFiveDotsOrNothing) {
