@@ -136,12 +136,14 @@ asio::awaitable<till::Answer> print_report_command(till::App app, till::Invoke i
 
 Outcome<Bytes> print_rendered_document(PrintDocument document, PaperWidth paper, FontState& fonts) {
   std::scoped_lock locks(fonts.font_system.mutex, fonts.glyph_cache.mutex);
-  auto bitmap = render_document(std::move(document), paper, fonts.font_system.value, fonts.glyph_cache.value);
-  if (!bitmap) return bitmap.error();
   Bytes out{0x1B, 0x40};
-  const auto& b = bitmap.value();
-  auto raster = raster_to_escpos(b.bytes, b.width_bytes, b.height);
-  out.insert(out.end(), raster.begin(), raster.end());
+  auto rendered = render_document_pictures(std::move(document), paper, fonts.font_system.value,
+                                           fonts.glyph_cache.value, [&out](const MonoBitmap& picture) {
+                                             auto raster = raster_to_escpos(picture.bytes, picture.width_bytes,
+                                                                            picture.height);
+                                             out.insert(out.end(), raster.begin(), raster.end());
+                                           });
+  if (!rendered) return rendered.error();
   return out;
 }
 

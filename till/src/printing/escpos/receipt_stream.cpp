@@ -33,10 +33,8 @@ Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const Rece
     append(out, {0x1B, 0x64, 0x02});
     logo.reset();
   }
-  auto body = renderer.body(payload, config);
+  auto body = renderer.body(payload, config, [&out](const MonoBitmap& picture) { append_bands(out, picture); });
   if (!body) return body.error();
-  append_bands(out, body.value());
-  body = MonoBitmap{};
 
   if (config.showBarcode && !section_hidden(payload, "barcode") && payload.barcode) {
     EscPosBuffer block(chars_per_line_for(config.paperWidth));
@@ -56,11 +54,11 @@ Outcome<Bytes> build_receipt_escpos(const ReceiptPayload& payload, const Receipt
   // std::mutex has no poisoned state: a render that throws releases both
   // locks through the guards, so the next print finds them free.
   ReceiptRenderer renderer;
-  renderer.body = [&](const ReceiptPayload& p, const ReceiptTemplateConfig& c) {
+  renderer.body = [&](const ReceiptPayload& p, const ReceiptTemplateConfig& c, const PictureSink& take) {
     std::lock_guard font_system(fonts.font_system.mutex);
     std::lock_guard glyph_cache(fonts.glyph_cache.mutex);
-    return render_document(build_receipt_document(p, c), c.paperWidth, fonts.font_system.value,
-                           fonts.glyph_cache.value);
+    return render_document_pictures(build_receipt_document(p, c), c.paperWidth, fonts.font_system.value,
+                                    fonts.glyph_cache.value, take);
   };
   renderer.footer = [&](const ReceiptPayload& p, const ReceiptTemplateConfig& c) {
     std::lock_guard font_system(fonts.font_system.mutex);

@@ -14,20 +14,24 @@
 #include "printing/records/label.h"
 #include "printing/records/receipt.h"
 #include "printing/renderer/font_state.h"
+#include "printing/renderer/render_document.h"
 
 namespace tivra::printing {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Locks font_system then glyph_cache only while laying out and rendering
-// (once for the body, once for the footer), never while encoding.
+// (once for the body, once for the footer). A body of several pictures is
+// encoded picture by picture as it is rendered, so that only one picture is
+// held at a time.
 Outcome<Bytes> build_receipt_escpos(const ReceiptPayload& payload, const ReceiptTemplateConfig& config,
                                     FontState& fonts, std::optional<MonoBitmap> logo);
 
-// What build_receipt_escpos needs of the renderer: the receipt body and the
-// footer (nothing when hidden), each as a bitmap or the render's failure.
+// What build_receipt_escpos needs of the renderer: the receipt body, handed
+// over picture by picture (a long receipt takes several), and the footer
+// (nothing when hidden), or the render's failure.
 struct ReceiptRenderer {
-  std::function<Outcome<MonoBitmap>(const ReceiptPayload&, const ReceiptTemplateConfig&)> body;
+  std::function<Outcome<void>(const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink&)> body;
   std::function<Outcome<std::optional<MonoBitmap>>(const ReceiptPayload&, const ReceiptTemplateConfig&)> footer;
 };
 Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const ReceiptTemplateConfig& config,

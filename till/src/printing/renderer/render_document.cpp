@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "printing/renderer/font_face.h"
@@ -36,7 +37,9 @@ std::uint64_t to_u64_saturating(float v) {
 struct Measured {
   enum class Kind { Block, Pair, Rule, Blank } kind;
   std::vector<LaidOutText> texts;  // Block: one per run; Pair: left, right
+  float top = 0;                   // on the paper, from its first row
   float height = 0;
+  float bottom() const { return top + height; }
 };
 
 struct Geometry {
@@ -57,37 +60,35 @@ Geometry geometry_for(std::uint32_t paper_dots) {
   return g;
 }
 
-std::vector<Measured> measure(const PrintDocument& document, const Geometry& g, FontSystem& fonts,
-                              float& y) {
-  std::vector<Measured> out;
-  out.reserve(document.size());
-  for (const DocElement& element : document) {
-    Measured m{};
-    if (const auto* block = std::get_if<TextBlock>(&element)) {
-      m.kind = Measured::Kind::Block;
-      for (const TextRun& run : block->runs) {
-        m.texts.push_back(lay_out_text(fonts, run.text, run.size, run.bold, g.width_f, run.align));
-        m.height += m.texts.back().height();
-        y += m.texts.back().height();
-      }
-    } else if (const auto* pair = std::get_if<PairRow>(&element)) {
-      m.kind = Measured::Kind::Pair;
-      m.texts.push_back(lay_out_text(fonts, pair->left.text, pair->left.size, pair->left.bold,
-                                     static_cast<float>(g.left_column), TextAlign::Left));
-      m.texts.push_back(lay_out_text(fonts, pair->right.text, pair->right.size, pair->right.bold,
-                                     static_cast<float>(g.right_column), TextAlign::End));
-      m.height = std::max(m.texts[0].height(), m.texts[1].height());
-      y += m.height;
-    } else if (std::holds_alternative<Separator>(element)) {
-      m.kind = Measured::Kind::Rule;
-      y += separator_height;
-    } else {
-      m.kind = Measured::Kind::Blank;
-      y += space_height;
+// Lays one element out at `y` and moves `y` past it.
+Measured measure_element(const DocElement& element, const Geometry& g, FontSystem& fonts, float& y) {
+  Measured m{};
+  m.top = y;
+  if (const auto* block = std::get_if<TextBlock>(&element)) {
+    m.kind = Measured::Kind::Block;
+    for (const TextRun& run : block->runs) {
+      m.texts.push_back(lay_out_text(fonts, run.text, run.size, run.bold, g.width_f, run.align));
+      m.height += m.texts.back().height();
+      y += m.texts.back().height();
     }
-    out.push_back(std::move(m));
+  } else if (const auto* pair = std::get_if<PairRow>(&element)) {
+    m.kind = Measured::Kind::Pair;
+    m.texts.push_back(lay_out_text(fonts, pair->left.text, pair->left.size, pair->left.bold,
+                                   static_cast<float>(g.left_column), TextAlign::Left));
+    m.texts.push_back(lay_out_text(fonts, pair->right.text, pair->right.size, pair->right.bold,
+                                   static_cast<float>(g.right_column), TextAlign::End));
+    m.height = std::max(m.texts[0].height(), m.texts[1].height());
+    y += m.height;
+  } else if (std::holds_alternative<Separator>(element)) {
+    m.kind = Measured::Kind::Rule;
+    m.height = separator_height;
+    y += separator_height;
+  } else {
+    m.kind = Measured::Kind::Blank;
+    m.height = space_height;
+    y += space_height;
   }
-  return out;
+  return m;
 }
 
 void draw_buffer_glyphs(const LaidOutText& text, std::int32_t origin_x, std::int32_t origin_y,
@@ -118,23 +119,126 @@ void draw_buffer_glyphs(const LaidOutText& text, std::int32_t origin_x, std::int
   }
 }
 
-void draw_separator(std::vector<std::uint8_t>& canvas, const Geometry& g, std::uint32_t height, float y) {
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The rule of a Separator at `y`, on the canvas of the paper rows
+// [first_row, first_row + rows).
+void draw_separator(std::vector<std::uint8_t>& canvas, const Geometry& g, std::uint64_t first_row,
+                    std::uint64_t rows, float y) {
   const auto inset = static_cast<std::uint32_t>(std::floor(g.width_f * 0.05f));
   if (inset >= g.width - inset) return;
-  const auto first = static_cast<std::uint64_t>(std::max(0.0f, std::floor(y + 8.0f)));
-  const std::uint64_t last = std::min<std::uint64_t>(height, to_u64_saturating(std::ceil(y + 10.0f)));
+  const auto first = std::max(first_row, static_cast<std::uint64_t>(std::max(0.0f, std::floor(y + 8.0f))));
+  const std::uint64_t last = std::min(first_row + rows, to_u64_saturating(std::ceil(y + 10.0f)));
   for (std::uint64_t row = first; row < last; ++row) {
     for (std::uint32_t x = inset; x <= g.width - inset - 1; ++x) {
       if ((x & 4) != 0) continue;
-      std::uint8_t* p = &canvas[(row * g.width + x) * 4];
+      std::uint8_t* p = &canvas[((row - first_row) * g.width + x) * 4];
       p[0] = p[1] = p[2] = 0;
       p[3] = 255;
     }
   }
 }
 
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+// How far a glyph's ink may reach past its line box (stacked marks, faces
+// from the fallback): elements this close to a picture are drawn into it.
+constexpr float ink_reach = 128.0f;
+
+// Draws the elements onto the paper rows [first_row, first_row + rows) and
+// packs them: the same dots as those rows of one picture of the whole paper.
+template <class Elements>
+MonoBitmap draw_rows(const Elements& measured, const Geometry& g, std::uint64_t first_row, std::uint64_t rows,
+                     GlyphCache& glyph_cache, RenderTimings* timings = nullptr) {
+  auto started = std::chrono::steady_clock::now();
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(g.width) * rows * 4, 255);
+  const auto shift = static_cast<std::int32_t>(first_row);
+  const float from = static_cast<float>(first_row) - ink_reach, to = static_cast<float>(first_row + rows) + ink_reach;
+  for (const Measured& m : measured) {
+    if (m.bottom() < from || m.top > to) continue;
+    float y = m.top;
+    switch (m.kind) {
+      case Measured::Kind::Block:
+        for (const LaidOutText& text : m.texts) {
+          draw_buffer_glyphs(text, 0, to_i32(y) - shift, canvas, g.width, glyph_cache);
+          y += text.height();
+        }
+        break;
+      case Measured::Kind::Pair:
+        draw_buffer_glyphs(m.texts[0], 0, to_i32(y) - shift, canvas, g.width, glyph_cache);
+        draw_buffer_glyphs(m.texts[1], g.right_x, to_i32(y) - shift, canvas, g.width, glyph_cache);
+        break;
+      case Measured::Kind::Rule:
+        draw_separator(canvas, g, first_row, rows, y);
+        break;
+      case Measured::Kind::Blank:
+        break;
+    }
+  }
+  if (timings) timings->draw_ms += elapsed_ms(started), started = std::chrono::steady_clock::now();
+  const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(canvas);
+  std::vector<std::uint8_t>().swap(canvas);
+  MonoBitmap bitmap = threshold_and_pack(grey, g.width, rows);
+  if (timings) timings->raster_ms += elapsed_ms(started);
+  return bitmap;
+}
+
+bool white_row(const MonoBitmap& picture, std::uint64_t row) {
+  const auto* first = picture.bytes.data() + row * picture.width_bytes;
+  return std::all_of(first, first + picture.width_bytes, [](std::uint8_t b) { return b == 0; });
+}
+
+// The paper rows at which the element's lines of text end (both columns of a
+// pair row at once), or the element itself when it holds no text.
+void line_ends(const Measured& m, std::vector<std::uint64_t>& ends) {
+  const auto row_at = [](float y) { return to_u64_saturating(std::ceil(y)); };
+  if (m.kind == Measured::Kind::Block) {
+    float y = m.top;
+    for (const LaidOutText& text : m.texts) {
+      const std::int32_t origin = to_i32(y);
+      for (const LaidOutLine& line : text.lines) ends.push_back(origin + row_at(line.top + line.height));
+      y += text.height();
+    }
+  } else if (m.kind == Measured::Kind::Pair) {
+    const std::int32_t origin = to_i32(m.top);
+    for (std::size_t side = 0; side < 2; ++side) {
+      const auto& other = m.texts[1 - side].lines;
+      for (const LaidOutLine& line : m.texts[side].lines) {
+        const float end = line.top + line.height;
+        const bool inside_other = std::any_of(other.begin(), other.end(), [end](const LaidOutLine& o) {
+          return o.top < end && end < o.top + o.height;
+        });
+        if (!inside_other) ends.push_back(origin + row_at(end));
+      }
+    }
+  } else {
+    ends.push_back(row_at(m.bottom()));
+  }
+}
+
+// Where a picture drawn from paper row `start` ends: at the last line end
+// within it where no ink is cut (the row above or below is white); failing
+// that (one line taller than a picture) after any white row, else at its
+// last row.
+std::uint64_t picture_end(const std::deque<Measured>& window, const MonoBitmap& picture, std::uint64_t start) {
+  const std::uint64_t limit = start + picture.height;
+  const auto clean = [&](std::uint64_t end) {
+    return white_row(picture, end - 1 - start) || (end < limit && white_row(picture, end - start));
+  };
+  std::vector<std::uint64_t> ends;
+  for (const Measured& m : window) line_ends(m, ends);
+  std::uint64_t best = 0;
+  for (const std::uint64_t end : ends)
+    if (end > std::max(start, best) && end <= limit && clean(end)) best = end;
+  if (best != 0) return best;
+  for (std::uint64_t end = limit; end > start; --end)
+    if (white_row(picture, end - 1 - start)) return end;
+  return limit;
+}
+
+PrinterError too_long_to_print() {
+  return PrinterError::render("Too long to print: more than " + std::to_string(MAX_DOCUMENT_HEIGHT) +
+                              " dots, more paper than one roll holds (about 80 m)");
 }
 
 }  // namespace
@@ -169,45 +273,16 @@ Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t 
   auto started = std::chrono::steady_clock::now();
   const Geometry g = geometry_for(paper_dots);
   float y = margin_top;
-  const std::vector<Measured> measured = measure(document, g, font_system, y);
+  std::vector<Measured> measured;
+  measured.reserve(document.size());
+  for (const DocElement& element : document) measured.push_back(measure_element(element, g, font_system, y));
   const std::uint64_t height = to_u64_saturating(std::ceil(y + margin_bottom));
   if (height == 0) return PrinterError::render("Empty receipt");
   if (height > MAX_RENDER_HEIGHT)
     return PrinterError::render("Receipt too tall: " + std::to_string(height) + " dots exceeds maximum " +
                           std::to_string(MAX_RENDER_HEIGHT));
   if (timings) timings->layout_ms += elapsed_ms(started), started = std::chrono::steady_clock::now();
-
-  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(g.width) * height * 4, 255);
-  y = margin_top;
-  for (const Measured& m : measured) {
-    switch (m.kind) {
-      case Measured::Kind::Block:
-        for (const LaidOutText& text : m.texts) {
-          draw_buffer_glyphs(text, 0, to_i32(y), canvas, g.width, glyph_cache);
-          y += text.height();
-        }
-        break;
-      case Measured::Kind::Pair:
-        draw_buffer_glyphs(m.texts[0], 0, to_i32(y), canvas, g.width, glyph_cache);
-        draw_buffer_glyphs(m.texts[1], g.right_x, to_i32(y), canvas, g.width, glyph_cache);
-        y += m.height;
-        break;
-      case Measured::Kind::Rule:
-        draw_separator(canvas, g, static_cast<std::uint32_t>(height), y);
-        y += separator_height;
-        break;
-      case Measured::Kind::Blank:
-        y += space_height;
-        break;
-    }
-  }
-  if (timings) timings->draw_ms += elapsed_ms(started), started = std::chrono::steady_clock::now();
-
-  const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(canvas);
-  std::vector<std::uint8_t>().swap(canvas);
-  MonoBitmap bitmap = threshold_and_pack(grey, g.width, height);
-  if (timings) timings->raster_ms += elapsed_ms(started);
-  return bitmap;
+  return draw_rows(measured, g, 0, height, glyph_cache, timings);
 }
 
 Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots,
@@ -218,6 +293,44 @@ Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_
 Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper,
                                     FontSystem& font_system, GlyphCache& glyph_cache) {
   return render_document(std::move(document), paper_width_dots(paper), font_system, glyph_cache);
+}
+
+Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                       GlyphCache& glyph_cache, const PictureSink& take,
+                                       std::uint32_t picture_rows) {
+  picture_rows = std::clamp<std::uint32_t>(picture_rows, 1, MAX_RENDER_HEIGHT);
+  const Geometry g = geometry_for(paper_dots);
+  std::deque<Measured> window;  // the elements that may still show in a picture to come
+  std::size_t next = 0;
+  float y = margin_top;
+  std::uint64_t start = 0;
+  for (;;) {
+    const float reach = static_cast<float>(start + picture_rows) + ink_reach;
+    while (next < document.size() && !(y > reach)) {
+      window.push_back(measure_element(document[next++], g, font_system, y));
+      if (to_u64_saturating(std::ceil(y + margin_bottom)) > MAX_DOCUMENT_HEIGHT) return too_long_to_print();
+    }
+    if (next == document.size()) {
+      const std::uint64_t height = to_u64_saturating(std::ceil(y + margin_bottom));
+      if (height == 0) return PrinterError::render("Empty receipt");
+      if (height - start <= picture_rows) {
+        take(draw_rows(window, g, start, height - start, glyph_cache));
+        return {};
+      }
+    }
+    MonoBitmap picture = draw_rows(window, g, start, picture_rows, glyph_cache);
+    const std::uint64_t end = picture_end(window, picture, start);
+    picture.height = static_cast<std::uint16_t>(end - start);
+    picture.bytes.resize(std::size_t{picture.height} * picture.width_bytes);
+    take(picture);
+    start = end;
+    while (!window.empty() && window.front().bottom() + ink_reach < static_cast<float>(start)) window.pop_front();
+  }
+}
+
+Outcome<void> render_document_pictures(PrintDocument document, PaperWidth paper, FontSystem& font_system,
+                                       GlyphCache& glyph_cache, const PictureSink& take) {
+  return render_document_pictures(std::move(document), paper_width_dots(paper), font_system, glyph_cache, take);
 }
 
 }  // namespace tivra::printing

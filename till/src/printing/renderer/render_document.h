@@ -1,10 +1,12 @@
 // Renders a print document into the one-bit raster the printer takes: lays
 // every element out with the embedded family, draws it black on a white RGBA
 // canvas exactly as wide as the paper, converts to grey, makes every dot
-// below 128 a printed dot and packs the dots.
+// below 128 a printed dot and packs the dots. A document taller than one
+// picture is rendered as consecutive pictures.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/document/print_document.h"
@@ -14,18 +16,39 @@
 
 namespace tivra::printing {
 
+// The tallest picture rendered at once, in dots.
 inline constexpr std::uint32_t MAX_RENDER_HEIGHT = 8192;
+// The longest document printed: one paper roll, 80 m at 8 dots a millimetre.
+inline constexpr std::uint64_t MAX_DOCUMENT_HEIGHT = 640'000;
 inline constexpr std::uint32_t paper_80mm_dots = 576;
 inline constexpr std::uint32_t paper_58mm_dots = 384;
 
-// The caller holds both locks of the FontState and passes the guarded values.
-// Fails only with a Render failure: "Empty receipt", or "Receipt too tall: <H>
-// dots exceeds maximum 8192".
+// The document as one picture. The caller holds both locks of the FontState
+// and passes the guarded values. Fails only with a Render failure: "Empty
+// receipt", or "Receipt too tall: <H> dots exceeds maximum 8192".
 Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper,
                                     FontSystem& font_system, GlyphCache& glyph_cache);
 // The same at a width in dots (576 or 384).
 Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots,
                                     FontSystem& font_system, GlyphCache& glyph_cache);
+
+// Takes each picture of a document as soon as it is drawn.
+using PictureSink = std::function<void(const MonoBitmap&)>;
+
+// Renders a document of any length as consecutive pictures, top to bottom,
+// each at most `picture_rows` tall and ending where a line of text ends, so
+// that no line is cut in two; only one picture's canvas exists at a time.
+// Laid one under the other, the pictures are the dots of one picture of the
+// whole document, and a document that fits one picture gives exactly the
+// picture render_document gives. The caller holds both locks of the
+// FontState. Fails with Render: "Empty receipt", or "Too long to print: ..."
+// past one paper roll; pictures already taken are then to be dropped.
+Outcome<void> render_document_pictures(PrintDocument document, PaperWidth paper, FontSystem& font_system,
+                                       GlyphCache& glyph_cache, const PictureSink& take);
+// The same at a width in dots, with pictures of at most `picture_rows`.
+Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                       GlyphCache& glyph_cache, const PictureSink& take,
+                                       std::uint32_t picture_rows = MAX_RENDER_HEIGHT);
 
 // Sets one canvas pixel from a glyph pixel of colour `argb` (alpha in the
 // top byte), blending in f32; pixels outside the canvas are dropped.

@@ -87,6 +87,39 @@ TEST(PrintReceipt, NeedsALocaleAndPrintsEveryCopyWithItsCut) {
   EXPECT_EQ(f.description(), "Receipt #A-17");
 }
 
+TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
+  CommandFixture f;
+  VirtualPrinterRun printer("ok");
+  std::string items;
+  for (int i = 1; i <= 1000; ++i)
+    items += fmt::format(R"({}{{"name":"Item {}","quantity":1,"price":"1.00","total":"1.00"}})", i > 1 ? "," : "", i);
+  const std::string receipt = R"("receipt":{"transactionNumber":"B-1","date":"2026-12-15 09:30","items":[)" + items +
+                              R"(],"subtotal":"1000.00","total":"1000.00"},"template":{"paperWidth":"80mm"},)";
+  auto basket = f.t.call(f.table, "print_receipt", "{" + receipt + f.printer(printer, 1) + R"(,"locale":"en"})", "main",
+                         std::chrono::seconds(60));
+  EXPECT_TRUE(basket.ok) << basket.text;
+
+  std::string dishes;
+  for (int i = 1; i <= 150; ++i)
+    dishes += fmt::format(R"({}{{"name":"Dish {}","quantity":2,"category":"Grill"}})", i > 1 ? "," : "", i);
+  auto order = f.t.call(f.table, "print_kitchen_ticket",
+                        R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[)" + dishes + "]}," +
+                            f.printer(printer, 1) + "}",
+                        "main", std::chrono::seconds(60));
+  EXPECT_TRUE(order.ok) << order.text;
+
+  // Each item takes two lines (58.8 dots), each dish a line and a rule (62.8):
+  // many pictures of at most 8,192 rows, laid one under the other, one cut.
+  const std::pair<int, int> least_height[] = {{1, 1000 * 58}, {2, 150 * 62}};
+  for (auto [number, least] : least_height) {
+    auto job = printer.job(number);
+    ASSERT_TRUE(job.is_object()) << number;
+    EXPECT_EQ(job["cuts"], 1) << number;
+    EXPECT_TRUE(job["problems"].empty()) << job["problems"].dump();
+    EXPECT_GT(job["heightDots"].get<int>(), least) << number;
+  }
+}
+
 TEST(PrintCommands, APrinterErrorIsTheAnswerAndTheJobFails) {
   CommandFixture f;
   VirtualPrinterRun printer("paper-out");

@@ -22,7 +22,10 @@ MonoBitmap stub(std::uint16_t width_bytes, std::uint16_t height, std::uint8_t fi
 Bytes bands(const MonoBitmap& b) { return raster_to_escpos(b.bytes, b.width_bytes, b.height); }
 
 ReceiptRenderer stub_renderer(bool footer) {
-  return {[](const ReceiptPayload&, const ReceiptTemplateConfig&) -> Outcome<MonoBitmap> { return stub(2, 3, 0xAA); },
+  return {[](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
+            take(stub(2, 3, 0xAA));
+            return {};
+          },
           [footer](const ReceiptPayload&, const ReceiptTemplateConfig&) -> Outcome<std::optional<MonoBitmap>> {
             if (!footer) return std::optional<MonoBitmap>{};
             return std::optional<MonoBitmap>(stub(2, 1, 0x0F));
@@ -78,14 +81,27 @@ TEST(ReceiptStream, OptionalBlocks) {
   EXPECT_EQ(with_empty_logo.value(), concat({{0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1B, 0x64, 0x02}, body, cut}));
 }
 
+TEST(ReceiptStream, ALongBodyIsSentPictureByPictureInOrder) {
+  ReceiptRenderer long_body = stub_renderer(false);
+  long_body.body = [](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
+    take(stub(2, 3, 0xAA));
+    take(stub(2, 2, 0xBB));
+    return {};
+  };
+  auto stream = assemble_receipt_escpos({}, {}, long_body, std::nullopt);
+  ASSERT_TRUE(stream.ok());
+  EXPECT_EQ(stream.value(), concat({{0x1B, 0x40}, bands(stub(2, 3, 0xAA)), bands(stub(2, 2, 0xBB)), cut}));
+}
+
 TEST(ReceiptStream, RenderFailuresComeBackUnchanged) {
   ReceiptRenderer failing = stub_renderer(true);
-  failing.body = [](const ReceiptPayload&, const ReceiptTemplateConfig&) -> Outcome<MonoBitmap> {
-    return PrinterError::render("Receipt too tall: 9000 dots exceeds maximum 8192");
+  failing.body = [](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
+    take(stub(2, 3, 0xAA));  // pictures already rendered go with the failure
+    return PrinterError::render("Too long to print");
   };
   auto stream = assemble_receipt_escpos({}, {}, failing, stub(1, 1, 1));
   ASSERT_FALSE(stream.ok());
-  EXPECT_EQ(stream.error().message(), "Render error: Receipt too tall: 9000 dots exceeds maximum 8192");
+  EXPECT_EQ(stream.error().message(), "Render error: Too long to print");
 }
 
 TEST(ReceiptStream, RealRenderStartsAndEndsAsDocumented) {

@@ -118,6 +118,97 @@ TEST(RenderDocument, HeightLimitIsEightThousandOneHundredNinetyTwoDots) {
   EXPECT_EQ(refused.error().message(), "Render error: Receipt too tall: 8193 dots exceeds maximum 8192");
 }
 
+// The pictures of a document, rendered with at most `rows` rows each.
+std::vector<MonoBitmap> pictures(PrintDocument doc, std::uint32_t rows, std::uint32_t dots = paper_80mm_dots) {
+  FontState& fonts = test_font_state();
+  std::vector<MonoBitmap> out;
+  auto done = render_document_pictures(std::move(doc), dots, fonts.font_system.value, fonts.glyph_cache.value,
+                                       [&](const MonoBitmap& p) { out.push_back(p); }, rows);
+  EXPECT_TRUE(done.ok()) << (done.ok() ? "" : done.error().message());
+  return out;
+}
+
+bool white(const MonoBitmap& bm, int row) {
+  for (int i = 0; i < bm.width_bytes; ++i)
+    if (bm.bytes[static_cast<std::size_t>(row) * bm.width_bytes + i] != 0) return false;
+  return true;
+}
+
+// Every kind of element, lines that wrap, Arabic and rules, about 1,700 dots.
+PrintDocument mixed_document() {
+  PrintDocument doc;
+  for (int i = 0; i < 12; ++i) {
+    doc.push_back(pair_row("فلافل Falafel wrap with a long name that wraps " + std::to_string(i), "10.00", 24, false));
+    doc.push_back(TextBlock{{TextRun{"2 x 5.00", 18, false, TextAlign::Left},
+                             TextRun{"بدون بصل\nextra garlic", 18, false, TextAlign::Right}}});
+    if (i % 3 == 0) doc.emplace_back(std::in_place_type<Separator>);
+    if (i % 4 == 0) doc.emplace_back(std::in_place_type<Space>);
+  }
+  doc.push_back(TextBlock{{TextRun{"شكرا لزيارتكم Thank you!", 40, true, TextAlign::Center}}});
+  return doc;
+}
+
+TEST(RenderDocumentPictures, ADocumentThatFitsIsOnePictureAsBefore) {
+  for (std::uint32_t dots : {paper_80mm_dots, paper_58mm_dots}) {
+    auto whole = render(mixed_document(), dots);
+    ASSERT_TRUE(whole.ok());
+    const auto one = pictures(mixed_document(), MAX_RENDER_HEIGHT, dots);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].height, whole.value().height);
+    EXPECT_TRUE(one[0].bytes == whole.value().bytes);
+  }
+}
+
+TEST(RenderDocumentPictures, ALongDocumentIsConsecutivePicturesBrokenBetweenLines) {
+  auto whole = render(mixed_document());
+  ASSERT_TRUE(whole.ok());
+  for (std::uint32_t rows : {90u, 157u, 300u}) {
+    const auto parts = pictures(mixed_document(), rows);
+    ASSERT_GT(parts.size(), whole.value().height / rows) << rows;
+    std::vector<std::uint8_t> paper;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const MonoBitmap& p = parts[k];
+      EXPECT_LE(p.height, rows);
+      EXPECT_GT(p.height, 0);
+      // No ink crosses from one picture into the next.
+      if (k + 1 < parts.size()) {
+        EXPECT_TRUE(white(p, p.height - 1) || white(parts[k + 1], 0)) << rows << " " << k;
+      }
+      paper.insert(paper.end(), p.bytes.begin(), p.bytes.end());
+    }
+    // Laid one under the other they are the paper of one picture.
+    EXPECT_TRUE(paper == whole.value().bytes) << rows;
+  }
+}
+
+TEST(RenderDocumentPictures, OneLineTallerThanAPictureIsStillPrintedWhole) {
+  PrintDocument doc{TextBlock{{TextRun{"█", 48, true, TextAlign::Center}}}, Separator{}};
+  auto whole = render(doc);
+  ASSERT_TRUE(whole.ok());
+  std::vector<std::uint8_t> paper;
+  for (const MonoBitmap& p : pictures(doc, 20)) paper.insert(paper.end(), p.bytes.begin(), p.bytes.end());
+  EXPECT_TRUE(paper == whole.value().bytes);
+}
+
+TEST(RenderDocumentPictures, NoMorePaperThanOneRoll) {
+  // 20,000 lines of 33.6 dots: about 84 m.
+  std::string lines;
+  for (int i = 0; i < 20'000; ++i) lines += "x\n";
+  FontState& fonts = test_font_state();
+  int taken = 0;
+  auto refused = render_document_pictures({TextBlock{{TextRun{lines, 24, false, TextAlign::Left}}}}, paper_80mm_dots,
+                                          fonts.font_system.value, fonts.glyph_cache.value,
+                                          [&](const MonoBitmap&) { ++taken; });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            "Render error: Too long to print: more than 640000 dots, more paper than one roll holds (about 80 m)");
+  EXPECT_EQ(taken, 0);  // found while laying out, before any picture is drawn
+
+  auto empty = pictures({}, MAX_RENDER_HEIGHT);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0].height, 16);
+}
+
 TEST(BlendGlyphPixel, HalfCoveredPixelsMeetTheThreshold) {
   struct Case { std::uint32_t coverage; std::uint8_t channel; bool printed; };
   const Case cases[] = {{127, 127, true}, {126, 129, false}, {128, 126, true}, {255, 0, true}, {0, 255, false}};
