@@ -32,10 +32,23 @@ asio::awaitable<PrinterResult<Transport>> open_on_pool(asio::thread_pool& pool, 
   co_return co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
 }
 
+// A job that broke off after part of it may have reached the paper, with
+// what the printer took of the job's bytes as far as the connection tells
+// (for a network printer, what left the till), else what the writes handed
+// over.
+PrinterError stopped_partway(const PrinterError& cause, const Transport& transport, std::uint64_t handed_over,
+                             std::size_t total) {
+  const std::uint64_t taken = std::min<std::uint64_t>(transport_bytes_taken(transport).value_or(handed_over), total);
+  return PrinterError::stopped_mid_job(fmt::format("{}, after {} of {} bytes", cause.message(), taken, total));
+}
+
 // Sends the attempt's bytes: a spooler printer in one document, every other
-// printer in chunks so that a break tells how much already went out.
-asio::awaitable<std::optional<PrinterError>> send_bytes(asio::thread_pool& pool, Transport& transport,
+// printer in chunks so that a break tells how much already went out. A job
+// counts as sent only once its bytes have left the till: a printer that
+// accepts the connection and never reads has printed nothing.
+asio::awaitable<std::optional<PrinterError>> send_bytes(PrintRun& run, Transport& transport,
                                                         const std::vector<std::uint8_t>& bytes) {
+  auto& pool = run.app.blocking();
   if (std::holds_alternative<SystemTransport>(transport)) co_return co_await transport_write(pool, transport, bytes);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -43,15 +56,20 @@ asio::awaitable<std::optional<PrinterError>> send_bytes(asio::thread_pool& pool,
     auto failed = co_await transport_write(pool, transport, std::span(bytes).subspan(sent, length));
     if (failed) {
       if (sent == 0) co_return failed;
-      co_return PrinterError::stopped_mid_job(fmt::format("{}, after {} of {} bytes", failed->message(), sent, bytes.size()));
+      co_return stopped_partway(*failed, transport, sent, bytes.size());
     }
     sent += length;
   }
+  if (auto unsent = co_await transport_wait_sent(transport, print_timing(run.app)->sent_limit))
+    co_return stopped_partway(*unsent, transport, sent, bytes.size());
   co_return std::nullopt;
 }
 
 // After a complete send: drop what the printer sent earlier, then ask it.
-asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transport) {
+// Only a printer that does not answer in time cannot answer (the spooler
+// never does): one that resets or closes the connection instead stopped
+// partway through the job.
+asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transport, std::size_t total) {
   auto& pool = run.app.blocking();
   auto timing = print_timing(run.app);
   co_await print_wait(timing, "status-settle", settle_before_status);
@@ -60,11 +78,13 @@ asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transp
     if (std::holds_alternative<PrinterError>(stale)) break;
   }
   auto status = co_await query_printer_status(pool, transport, timing->now());
-  // A printer that cannot answer (the spooler never does) counts as printed.
-  if (auto* s = std::get_if<PrinterStatus>(&status)) {
-    if (!s->paperPresent) co_return AttemptResult{PrinterError::stopped_mid_job("the printer ran out of paper"), true};
-    if (s->coverOpen) co_return AttemptResult{PrinterError::stopped_mid_job("the printer's cover is open"), true};
+  if (auto* failed = std::get_if<PrinterError>(&status)) {
+    if (failed->kind() == PrinterErrorKind::Io) co_return AttemptResult{stopped_partway(*failed, transport, total, total), true};
+    co_return AttemptResult{};
   }
+  const auto& s = std::get<PrinterStatus>(status);
+  if (!s.paperPresent) co_return AttemptResult{PrinterError::stopped_mid_job("the printer ran out of paper"), true};
+  if (s.coverOpen) co_return AttemptResult{PrinterError::stopped_mid_job("the printer's cover is open"), true};
   co_return AttemptResult{};
 }
 
@@ -77,16 +97,18 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
   Transport transport = std::move(std::get<Transport>(opened));
 
   std::optional<PrinterError> sent;
+  std::size_t total = 0;
   {
     const auto bytes = wrap_job_payload(run.bytes);  // freed before the status check
-    sent = co_await send_bytes(pool, transport, bytes);
+    total = bytes.size();
+    sent = co_await send_bytes(run, transport, bytes);
   }
   if (sent) {
     transport_close(transport);
     co_return AttemptResult{*sent, sent->kind() == PrinterErrorKind::StoppedMidJob};
   }
   co_await update_print_job(run.app, run.jobs, id, PrintJobState::verifyingStatus());
-  auto checked = co_await check_after_send(run, transport);
+  auto checked = co_await check_after_send(run, transport, total);
   transport_close(transport);
   co_return checked;
 }

@@ -17,6 +17,10 @@ namespace tivra::printing {
 struct PrintTiming {
   std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
   double scale = 1.0;  // real time spent per unit of nominal wait
+  // How long a job's last bytes may sit in the till's send queue without the
+  // printer taking any before the job counts as stopped partway: a time-out,
+  // not a wait, so `scale` leaves it alone.
+  std::chrono::milliseconds sent_limit{5000};
   // Told of every wait before it begins: what it is for and its nominal length.
   std::function<void(std::string_view purpose, std::chrono::milliseconds)> on_wait;
 };

@@ -6,6 +6,10 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 #include <fmt/format.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include "core/log.h"
 #include "printing/transport/blocking.h"
@@ -162,6 +166,7 @@ asio::awaitable<std::optional<PrinterError>> network_write(NetworkTransport& t, 
   Deadline deadline(stream->get_executor(), network_write_limit, [stream] { stream->cancel(); });
   const auto [ec, written] =
       co_await asio::async_write(*stream, asio::buffer(bytes.data(), bytes.size()), tuple_awaitable);
+  t.written += written;
   if (deadline.expired()) co_return PrinterError::timeout();
   if (ec) co_return PrinterError::io(asio_text(ec));
   if (written < bytes.size()) co_return PrinterError::io("write zero");
@@ -187,6 +192,48 @@ asio::awaitable<PrinterResult<std::uint8_t>> network_read(NetworkTransport& t, s
     if (wec) co_return PrinterError::io(asio_text(wec));
   }
   co_return byte;
+}
+
+// Bytes in the socket's send queue: written and not yet acknowledged by the
+// printer. Nothing when the system cannot tell.
+std::optional<std::uint64_t> unsent_bytes(asio::ip::tcp::socket& stream) {
+  int queued = 0;
+  if (::ioctl(stream.native_handle(), SIOCOUTQ, &queued) != 0 || queued < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(queued);
+}
+
+// The failure of a connection that the printer has reset or closed.
+std::optional<PrinterError> broken_connection(asio::ip::tcp::socket& stream) {
+  pollfd ready{stream.native_handle(), POLLOUT, 0};
+  if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLERR | POLLHUP)) == 0) return std::nullopt;
+  int error = 0;
+  socklen_t length = sizeof error;
+  ::getsockopt(stream.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
+  return PrinterError::io(asio_text(std::error_code(error != 0 ? error : ECONNRESET, std::system_category())));
+}
+
+asio::awaitable<std::optional<PrinterError>> network_wait_sent(NetworkTransport& t, milliseconds limit) {
+  if (!t.stream) co_return std::nullopt;
+  auto stream = t.stream;
+  asio::steady_timer timer(stream->get_executor());
+  using clock = std::chrono::steady_clock;
+  std::optional<std::uint64_t> last;
+  auto progress = clock::now();
+  auto pause = milliseconds(1);
+  for (;;) {
+    const auto unsent = unsent_bytes(*stream);
+    if (!unsent || *unsent == 0) co_return std::nullopt;
+    if (auto broken = broken_connection(*stream)) co_return broken;
+    // The limit counts from the last byte the printer took: a slow printer
+    // that keeps taking bytes is still printing.
+    const auto now = clock::now();
+    if (!last || *unsent < *last) last = unsent, progress = now, pause = milliseconds(1);
+    const auto idle = std::chrono::duration_cast<milliseconds>(now - progress);
+    if (idle >= limit) co_return PrinterError::timeout();
+    timer.expires_after(std::min(pause, limit - idle));
+    co_await timer.async_wait(tuple_awaitable);
+    pause = std::min(pause * 2, milliseconds(50));
+  }
 }
 
 // The serial port lives on the blocking pool while a write or read has it;
@@ -242,6 +289,20 @@ asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& 
   };
   co_return co_await on_blocking_pool<std::optional<PrinterError>>(
       blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+}
+
+asio::awaitable<std::optional<PrinterError>> transport_wait_sent(Transport& transport, milliseconds limit) {
+  if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_wait_sent(*t, limit);
+  co_return std::nullopt;
+}
+
+std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport) {
+  const auto* t = std::get_if<NetworkTransport>(&transport);
+  if (!t) return std::nullopt;
+  if (!t->stream) return 0;
+  const auto unsent = unsent_bytes(*t->stream);
+  if (!unsent) return std::nullopt;
+  return t->written - std::min(*unsent, t->written);
 }
 
 asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,

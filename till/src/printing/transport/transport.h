@@ -16,6 +16,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/thread_pool.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ struct SerialTransport {
 struct NetworkTransport {
   std::string address;                                  // as configured
   std::shared_ptr<asio::ip::tcp::socket> stream;        // absent until the first connect
+  std::uint64_t written = 0;                            // bytes the system took for sending on this stream
 };
 
 struct SystemTransport {
@@ -77,6 +79,20 @@ asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTr
 // Sends `bytes`; nothing on success.
 asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& blocking, Transport& transport,
                                                              std::span<const std::uint8_t> bytes);
+
+// Waits until the bytes written to a network printer have left the till: its
+// socket's send queue is empty, the printer having acknowledged them. Fails
+// with Timeout when the printer takes nothing for `limit`, and with an Io
+// error when it resets or closes the connection. Every other connection hands
+// its bytes over within its write: nothing to wait for.
+asio::awaitable<std::optional<PrinterError>> transport_wait_sent(Transport& transport,
+                                                                 std::chrono::milliseconds limit);
+
+// How many of the bytes written the printer has taken, where the connection
+// tells: for a network printer those written less those still in its send
+// queue, also after a reset. Nothing for other connections, whose completed
+// writes are the printer's.
+std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport);
 
 // Waits up to `limit_ms` for one byte from the printer.
 asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,

@@ -27,8 +27,8 @@ struct CommandFixture {
   TestApp t;
   till::CommandTable table;
   std::shared_ptr<PrintJobManagerState> jobs = std::make_shared<PrintJobManagerState>();
+  std::shared_ptr<PrintTiming> timing = std::make_shared<PrintTiming>();
   CommandFixture() {
-    auto timing = std::make_shared<PrintTiming>();
     timing->scale = 0.001;
     t.app.manage(timing);
     t.app.manage(jobs);
@@ -117,6 +117,37 @@ TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
     EXPECT_EQ(job["cuts"], 1) << number;
     EXPECT_TRUE(job["problems"].empty()) << job["problems"].dump();
     EXPECT_GT(job["heightDots"].get<int>(), least) << number;
+  }
+}
+
+// The virtual printer's close-mid-job mode keeps the first 4,096 bytes and
+// drops the connection, like a printer switched off mid-job. Every kind of
+// job, small enough to fit the socket buffers or not, answers the partial
+// print, and the paper has no cut.
+TEST(PrintCommands, APrinterSwitchedOffMidJobIsNeverReportedPrinted) {
+  std::string items;
+  for (int i = 1; i <= 40; ++i)
+    items += fmt::format(R"({}{{"name":"Item {}","quantity":1,"price":"1.00","total":"1.00"}})", i > 1 ? "," : "", i);
+  const std::pair<const char*, std::string> jobs[] = {
+      {"print_label", R"("label":{"name":"Tea","code":"4006381333931","price":"2.50"})"},
+      {"print_kitchen_ticket", R"("ticket":{"orderReference":"42","firedAt":"09:30","items":[{"name":"Soup","quantity":2}]})"},
+      {"print_receipt", R"("receipt":{"transactionNumber":"C-3","date":"2026-12-15","items":[)" + items +
+                            R"(],"subtotal":"40.00","total":"40.00"},"template":{"paperWidth":"80mm"},"locale":"en")"},
+  };
+  for (const auto& [command, document] : jobs) {
+    SCOPED_TRACE(command);
+    CommandFixture f;
+    VirtualPrinterRun printer("close-mid-job");
+    // The check after sending begins once the printer has hung up.
+    f.timing->on_wait = [&](std::string_view purpose, std::chrono::milliseconds) {
+      if (purpose == "status-settle") (void)printer.job(1);
+    };
+    auto reply = f.t.call(f.table, command, "{" + document + "," + f.printer(printer, 1) + "}", "main",
+                          std::chrono::seconds(30));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text.rfind(stopped_mid_job_opening, 0), 0u) << reply.text;
+    EXPECT_EQ(printer.job(1)["bytes"], 4096);
+    EXPECT_EQ(printer.job(1)["cuts"], 0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/json_read.h"
 #include "lib/tests/fake_shell.h"
 #include "printing/jobs/retry_policy.h"
+#include "printing/jobs/tests/scripted_printer.h"
 #include "printing/jobs/tests/virtual_printer_run.h"
 
 namespace tivra::printing {
@@ -165,12 +166,86 @@ TEST(PrintPipeline, PaperOutAfterSendingFailsWithoutRetry) {
 TEST(PrintPipeline, APrinterThatClosesPartwayStopsTheJobWithoutRetry) {
   PipelineFixture f;
   VirtualPrinterRun printer("close-mid-job", 0, {}, 5000);
+  // Whether the writes or only the check after them find the connection
+  // gone, the check begins after the printer has hung up and kept its job.
+  f.on_wait_hook = [&](std::string_view purpose) {
+    if (purpose == "status-settle") (void)printer.job(1);
+  };
   std::vector<std::uint8_t> big(400'000, 0x20);
   auto failed = f.print(printer.config(), big);
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->kind(), PrinterErrorKind::StoppedMidJob);
   EXPECT_NE(failed->message().find(" of 401738 bytes"), std::string::npos) << failed->message();
   EXPECT_TRUE(f.retry_waits().empty());
+  EXPECT_EQ(printer.job(1)["cuts"], 0);
+}
+
+// The bytes the printer took, from "..., after N of M bytes)".
+std::size_t bytes_taken(const std::string& message) {
+  const auto at = message.find(", after ");
+  return at == std::string::npos ? 0 : std::stoul(message.substr(at + 8));
+}
+
+// A job that fits the socket buffers is handed over whole whatever the
+// printer does; what it does afterwards tells whether it printed. Only a
+// printer that does not answer in time cannot answer: one that hangs up after
+// the send, or never takes the bytes, stopped partway, and the count is what
+// it took. A hanging-up printer's receive buffer holds the whole job, and it
+// hangs up once the till has sent it all, as the check after sending begins.
+TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
+  using Reads = testing::PrinterScript::Reads;
+  struct Case {
+    const char* name;
+    std::size_t total;  // job prefix included
+    testing::PrinterScript script;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"label, printer hangs up after 100 bytes", 5'400, {Reads::part_then_hang_up, 100}, false},
+      {"receipt, printer hangs up after 30,000 bytes", 125'000, {Reads::part_then_hang_up, 30'000, true, 200'000}, false},
+      {"label, printer hangs up right after the job", 5'400, {Reads::part_then_hang_up, 5'400}, false},
+      {"label, printer takes the connection and never reads", 5'400, {Reads::nothing, 0, true, 2'048}, false},
+      {"receipt, printer takes the connection and never reads", 125'000, {Reads::nothing, 0, true, 32'768}, false},
+      {"label, printer reads it all and never answers", 5'400, {Reads::everything, 0, false}, true},
+      {"label, printer reads it all and answers", 5'400, {Reads::everything, 0, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineFixture f;
+    // Nothing changes with the limit but how long a printer that takes
+    // nothing is given.
+    if (c.script.reads == Reads::nothing) f.timing->sent_limit = std::chrono::milliseconds(200);
+    testing::ScriptedPrinter printer(c.script);
+    f.on_wait_hook = [&](std::string_view purpose) {
+      if (purpose != "status-settle" || c.script.reads != Reads::part_then_hang_up) return;
+      printer.hang_up();
+      EXPECT_TRUE(printer.hung_up());
+    };
+    auto failed = f.print(printer.config(), std::vector<std::uint8_t>(c.total - 1738, 0x20));
+    if (c.printed) {
+      EXPECT_FALSE(failed) << failed->message();
+      EXPECT_EQ(f.states().back(), "success");
+      continue;
+    }
+    if (!failed) {
+      ADD_FAILURE() << "answered as printed";
+      continue;
+    }
+    EXPECT_EQ(failed->kind(), PrinterErrorKind::StoppedMidJob) << failed->message();
+    EXPECT_TRUE(failed->message().starts_with(stopped_mid_job_opening));
+    EXPECT_NE(failed->message().find(" of " + std::to_string(c.total) + " bytes"), std::string::npos)
+        << failed->message();
+    // What the printer confirmed it took: at most what it read and what its
+    // receive buffer held, not what the till's kernel accepted (the whole job).
+    const std::size_t taken = bytes_taken(failed->message());
+    EXPECT_GT(taken, 0u) << failed->message();
+    EXPECT_LE(taken, c.total) << failed->message();
+    if (c.script.reads == Reads::nothing) {
+      EXPECT_LE(taken, 2u * c.script.receive_buffer) << failed->message();
+    }
+    EXPECT_TRUE(f.retry_waits().empty());
+    EXPECT_EQ(f.states().back(), "failed");
+  }
 }
 
 TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
