@@ -79,8 +79,8 @@ asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transp
   }
   auto status = co_await query_printer_status(pool, transport, timing->now());
   if (auto* failed = std::get_if<PrinterError>(&status)) {
-    if (failed->kind() == PrinterErrorKind::Io) co_return AttemptResult{stopped_partway(*failed, transport, total, total), true};
-    co_return AttemptResult{};
+    if (failed->kind() != PrinterErrorKind::Io) co_return AttemptResult{};
+    co_return AttemptResult{stopped_partway(*failed, transport, total, total), true};
   }
   const auto& s = std::get<PrinterStatus>(status);
   if (!s.paperPresent) co_return AttemptResult{PrinterError::stopped_mid_job("the printer ran out of paper"), true};

@@ -227,7 +227,11 @@ asio::awaitable<std::optional<PrinterError>> network_wait_sent(NetworkTransport&
     // The limit counts from the last byte the printer took: a slow printer
     // that keeps taking bytes is still printing.
     const auto now = clock::now();
-    if (!last || *unsent < *last) last = unsent, progress = now, pause = milliseconds(1);
+    if (!last || *unsent < *last) {
+      last = unsent;
+      progress = now;
+      pause = milliseconds(1);
+    }
     const auto idle = std::chrono::duration_cast<milliseconds>(now - progress);
     if (idle >= limit) co_return PrinterError::timeout();
     timer.expires_after(std::min(pause, limit - idle));

@@ -98,6 +98,9 @@ TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
   auto basket = f.t.call(f.table, "print_receipt", "{" + receipt + f.printer(printer, 1) + R"(,"locale":"en"})", "main",
                          std::chrono::seconds(60));
   EXPECT_TRUE(basket.ok) << basket.text;
+  // The virtual printer reads nothing while it keeps a job: the next job
+  // waits until the basket's 59,000-row picture is saved.
+  ASSERT_TRUE(printer.job(1).is_object());
 
   std::string dishes;
   for (int i = 1; i <= 150; ++i)

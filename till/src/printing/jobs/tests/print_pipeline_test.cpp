@@ -1,6 +1,7 @@
 #include "printing/jobs/print_pipeline.h"
 
 #include <asio/co_spawn.hpp>
+#include <condition_variable>
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
@@ -251,12 +252,18 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
 TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
   for (bool same : {true, false}) {
     PipelineFixture f;
-    std::atomic<int> active{0}, most{0};
+    std::mutex mutex;
+    std::condition_variable met;
+    int active = 0, most = 0;
     f.on_wait_hook = [&](std::string_view purpose) {
       if (purpose != "status-settle") return;  // the printer is held here
-      const int now = ++active;
-      most = std::max(most.load(), now);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++active);
+      met.notify_all();
+      // Jobs for two printers meet here; the second job for one printer
+      // cannot arrive while the first holds it, however long this waits.
+      met.wait_for(lock, same ? std::chrono::milliseconds(300) : std::chrono::milliseconds(20'000),
+                   [&] { return active == 2; });
       --active;
     };
     VirtualPrinterRun a("ok"), b("ok");
@@ -264,7 +271,7 @@ TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
     auto second = std::async(std::launch::async, [&] { return f.print((same ? a : b).config(), text_job("TWO")); });
     EXPECT_FALSE(first.get());
     EXPECT_FALSE(second.get());
-    EXPECT_EQ(most.load(), same ? 1 : 2) << (same ? "one printer" : "two printers");
+    EXPECT_EQ(most, same ? 1 : 2) << (same ? "one printer" : "two printers");
   }
 }
 

@@ -21,9 +21,13 @@ class VirtualPrinterRun {
   explicit VirtualPrinterRun(std::string status = "ok", std::uint16_t port = 0, std::filesystem::path out = {},
                              std::size_t close_after = 4096) {
     static int counter = 0;
-    out_ = out.empty() ? std::filesystem::temp_directory_path() /
-                             ("tivra-vp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))
-                       : out;
+    owns_out_ = out.empty();
+    out_ = owns_out_ ? std::filesystem::temp_directory_path() /
+                           ("tivra-vp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))
+                     : out;
+    // A folder left by an earlier process of the same id would answer for
+    // jobs this printer has not had yet.
+    if (owns_out_) std::filesystem::remove_all(out_);
     std::filesystem::create_directories(out_);
     vprinter::ServerOptions options;
     options.port = port;
@@ -33,7 +37,11 @@ class VirtualPrinterRun {
     server_ = std::make_unique<vprinter::PrinterServer>(options);
     thread_ = std::thread([this] { server_->run(); });
   }
-  ~VirtualPrinterRun() { stop(); }
+  ~VirtualPrinterRun() {
+    stop();
+    std::error_code ignored;
+    if (owns_out_) std::filesystem::remove_all(out_, ignored);
+  }
   void stop() {
     if (!server_) return;
     server_->stop();
@@ -64,6 +72,7 @@ class VirtualPrinterRun {
 
  private:
   std::filesystem::path out_;
+  bool owns_out_ = false;
   std::unique_ptr<vprinter::PrinterServer> server_;
   std::thread thread_;
   mutable std::uint16_t port_cache_ = 0;

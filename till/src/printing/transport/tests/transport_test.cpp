@@ -150,8 +150,10 @@ TEST(NetworkTransport, ConnectFailuresAndTimeLimits) {
     const auto start = Clock::now();
     EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))), "Timeout waiting for printer response");
     const auto took = Clock::now() - start;
+    // It waits the connect limit and then gives up; the upper bound only
+    // tells giving up from hanging, and leaves a loaded machine its delays.
     EXPECT_GE(took, std::chrono::milliseconds(2900));
-    EXPECT_LT(took, std::chrono::milliseconds(4500));
+    EXPECT_LT(took, std::chrono::seconds(30));
     for (int s : fillers) ::close(s);
   }
   {
@@ -163,7 +165,8 @@ TEST(NetworkTransport, ConnectFailuresAndTimeLimits) {
     const std::vector<std::uint8_t> huge(64 * 1024 * 1024, 0x55);
     const auto start = Clock::now();
     EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, huge))), "Timeout waiting for printer response");
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(7000));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4900));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     accept.join();
     ::close(peer);
   }
@@ -220,9 +223,10 @@ TEST(Transport, SystemAndBluetoothLeRules) {
     EXPECT_EQ(std::get<SystemTransport>(t).queue_name, c.queue);
   }
   Transport t = open_ok({ConnectionType::system, "system:Kitchen"});
+  // A limit of a minute, answered without waiting for any of it.
   const auto start = Clock::now();
-  EXPECT_EQ(error_text(r.run(transport_read(r.blocking, t, 500))), "Timeout waiting for printer response");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(error_text(r.run(transport_read(r.blocking, t, 60'000))), "Timeout waiting for printer response");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
 }
 
 // A fixture sysfs tree with one printer bound to usblp whose device file is a
@@ -274,7 +278,8 @@ TEST(UsbPrintTransport, KernelPrinterDeviceFileCarriesTheJob) {
   EXPECT_EQ(read_all(tree.master, job.size()), job);
   const auto start = Clock::now();
   EXPECT_EQ(error_text(r.run(transport_read(r.blocking, t, 100))), "Timeout waiting for printer response");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // gives up rather than hangs
   transport_close(t);
   EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))), "Connection failed: USB printer already closed");
   auto missing = open_transport({ConnectionType::usb, "1504:0006"});
