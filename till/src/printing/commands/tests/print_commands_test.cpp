@@ -89,6 +89,9 @@ TEST(PrintReceipt, NeedsALocaleAndPrintsEveryCopyWithItsCut) {
 
 TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
   CommandFixture f;
+  // The virtual printer decodes 4 MB of raster as it reads; on a loaded
+  // machine it may take no byte for seconds, which this test is not about.
+  f.timing->sent_limit = std::chrono::seconds(60);
   VirtualPrinterRun printer("ok");
   std::string items;
   for (int i = 1; i <= 1000; ++i)
