@@ -1,9 +1,10 @@
 #include "printing/jobs/print_pipeline.h"
 
 #include <asio/co_spawn.hpp>
-#include <condition_variable>
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 
 #include "core/json_read.h"
 #include "lib/tests/fake_shell.h"
@@ -260,10 +261,11 @@ TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
       std::unique_lock lock(mutex);
       most = std::max(most, ++active);
       met.notify_all();
-      // Jobs for two printers meet here; the second job for one printer
-      // cannot arrive while the first holds it, however long this waits.
+      // Jobs for two printers meet here: the wait ends once both have come,
+      // even if one has already left. The second job for one printer cannot
+      // arrive while the first holds it, however long this waits.
       met.wait_for(lock, same ? std::chrono::milliseconds(300) : std::chrono::milliseconds(20'000),
-                   [&] { return active == 2; });
+                   [&] { return most == 2; });
       --active;
     };
     VirtualPrinterRun a("ok"), b("ok");

@@ -1,9 +1,9 @@
 // A loopback network printer of a test's own, whose behaviour the test
 // scripts: it reads the whole job, or reads part of it and hangs up when the
 // test says so, or takes the connection and never reads; it answers status
-// requests or stays silent. A small receive buffer fixes how much of a job the till can hand
-// over before the printer reads, so the cases do not hang on the machine's
-// buffer sizes. It serves one connection on its own thread.
+// requests or stays silent. A small receive buffer fixes how much of a job
+// the till can hand over before the printer reads, so the cases do not hang
+// on the machine's buffer sizes. It serves one connection on its own thread.
 #pragma once
 
 #include <arpa/inet.h>

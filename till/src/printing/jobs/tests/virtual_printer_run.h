@@ -58,12 +58,13 @@ class VirtualPrinterRun {
     c.paperWidth = paper;
     return c;
   }
-  // The summary of job `number` (from 1), waiting up to 20 s for it to be saved.
+  // The summary of job `number` (from 1), waiting up to a minute for it to be
+  // saved: a job of many pictures takes seconds to decode on a loaded machine.
   nlohmann::json job(int number) const {
     char stem[32];
     std::snprintf(stem, sizeof stem, "job-%04d.json", number);
     const auto path = out_ / stem;
-    for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i)
+    for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(path);
     if (!in) return nullptr;
