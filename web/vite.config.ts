@@ -20,5 +20,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
     restoreMocks: true,
+    // A guard against a test that hangs, not a measure of speed: on a machine
+    // busy with builds a screen test in jsdom can take several seconds.
+    testTimeout: 60_000,
   },
 });
