@@ -38,7 +38,7 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   std::thread creator([&] {
     ASSERT_TRUE(surfaces->create(key, "tivra-doc://localhost/" + key, [&] { loaded = true; }).ok());
   });
-  ASSERT_TRUE(testing::pump_until([&] { return loaded.load(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(testing::pump_until([&] { return loaded.load(); }, std::chrono::seconds(60)));
   creator.join();
   // Served once: a second request for the key finds nothing.
   EXPECT_EQ(printing::serve_document_scheme(key).status, 404);
@@ -49,9 +49,9 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
     outcome = e;
     done = true;
   }).ok());
-  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
   EXPECT_EQ(outcome, std::nullopt);
-  ASSERT_TRUE(testing::pump_until([&] { return printer.bytes().size() > 100; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(testing::pump_until([&] { return printer.bytes().size() > 100; }, std::chrono::seconds(60)));
   const std::string sent = printer.bytes();
   EXPECT_TRUE(sent.starts_with("%PDF") || sent.starts_with("%!")) << sent.substr(0, 16);
 
@@ -60,7 +60,7 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
     outcome = e;
     done = true;
   }).ok());
-  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
   EXPECT_EQ(outcome, std::optional<std::string>("The printer is unavailable"));
   surfaces->close(key);
   testing::pump_ready();

@@ -67,9 +67,11 @@ class RecordingWindow : public ShellWindow {
   std::string label_;
 };
 
-// Runs the default main context until `done` holds or `limit` passes.
+// Runs the default main context until `done` holds or `limit` passes. The
+// limit only ends a test that hangs: a web process started on a machine busy
+// with builds can take many seconds to load its first page.
 inline bool pump_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
