@@ -36,6 +36,18 @@ std::optional<std::string> runonce_restore_value() {
   return platform::registry::utf8_from_utf16le((*value)->data);
 }
 
+// A run without a window, as `restore` runs it: its last screen and the
+// step lines it wrote.
+struct Headless {
+  Screen end;
+  std::string progress;
+};
+Headless run_headless(const ContextPtr& context) {
+  std::ostringstream progress;
+  Screen end = run_flow(context, std::nullopt, std::make_shared<ConsoleSink>(progress));
+  return {std::move(end), progress.str()};
+}
+
 class RestoreRun : public ::testing::Test, public TillWithBackup {
  protected:
   void expect_restored() {
@@ -57,11 +69,9 @@ TEST_F(RestoreRun, TheGuardsRestoreRunsWithoutAWindowAndStartsTheTill) {
   context->failure = backup::FailureReason::StartFailed;
   context->detail = "0.4.9 started 3 times without opening";
   platform->running = true;
-  std::ostringstream progress;
-  const Screen end = run_flow(context, std::nullopt, std::make_shared<ConsoleSink>(progress));
-
-  ASSERT_TRUE(is<screens::Done>(end)) << screen_name(end);
-  EXPECT_EQ(progress.str(), "Closing\nRestoring\nInstalling\nStarting\n");
+  const Headless run = run_headless(context);
+  ASSERT_TRUE(is<screens::Done>(run.end)) << screen_name(run.end);
+  EXPECT_EQ(run.progress, "Closing\nRestoring\nInstalling\nStarting\n");
   expect_restored();
   EXPECT_EQ(platform->calls, (std::vector<std::string>{"kill", "install Tivra_0.4.8_x64-setup.exe", "start"}));
   EXPECT_FALSE(runonce_restore_value());  // cleared with the journal
@@ -81,9 +91,9 @@ TEST_F(RestoreRun, TheGuardsRestoreRunsWithoutAWindowAndStartsTheTill) {
 TEST_F(RestoreRun, APersonsRestoreWithoutAWindowStillNeedsThePin) {
   ASSERT_TRUE(backup::state_set_pending(till.data, "0.4.8", "0.4.9").ok());
   const Tree live_before = live_data(till.data);
-  std::ostringstream progress;
-  EXPECT_TRUE(is<screens::NeedsSignIn>(run_flow(context, std::nullopt, std::make_shared<ConsoleSink>(progress))));
-  EXPECT_EQ(progress.str(), "");
+  const Headless run = run_headless(context);
+  EXPECT_TRUE(is<screens::NeedsSignIn>(run.end));
+  EXPECT_EQ(run.progress, "");
   EXPECT_EQ(live_data(till.data), live_before);
   EXPECT_TRUE(platform->calls.empty());
 }
@@ -205,10 +215,9 @@ TEST(RestoreRunKilled, IsFinishedByTheNextRunWithoutAPin) {
     // The next run: a person's, with no PIN store at all, so it could only
     // go on because the journal says a restore is unfinished.
     auto next = make_context(t.platform);
-    std::ostringstream progress;
-    const Screen end = run_flow(next, std::nullopt, std::make_shared<ConsoleSink>(progress));
-    ASSERT_TRUE(is<screens::Done>(end)) << screen_name(end);
-    EXPECT_EQ(progress.str(), "Closing\nRestoring\nInstalling\nStarting\n");
+    const Headless run = run_headless(next);
+    ASSERT_TRUE(is<screens::Done>(run.end)) << screen_name(run.end);
+    EXPECT_EQ(run.progress, "Closing\nRestoring\nInstalling\nStarting\n");
     EXPECT_EQ(live_data(t.till.data), backup::testing::snapshot_tree(t.saved.dir / "data"));
     EXPECT_EQ(backup::read_marker(t.till.data).kind, MarkerRead::Kind::none);
     const backup::UpdateState state = backup::read_state(t.till.data);
@@ -223,10 +232,9 @@ TEST_F(RestoreRun, AFinishedDataStepWithAMatchingInstallGoesStraightToTheRecords
   ASSERT_TRUE(backup::restore_backup(till.data, saved, till.webview, std::string("u-7")).ok());
   platform->installed = "0.4.8";
   platform->running = true;
-  std::ostringstream progress;
-  const Screen end = run_flow(context, std::nullopt, std::make_shared<ConsoleSink>(progress));
-  ASSERT_TRUE(is<screens::Done>(end)) << screen_name(end);
-  EXPECT_EQ(progress.str(), "Starting\n");
+  const Headless run = run_headless(context);
+  ASSERT_TRUE(is<screens::Done>(run.end)) << screen_name(run.end);
+  EXPECT_EQ(run.progress, "Starting\n");
   EXPECT_TRUE(platform->calls.empty());  // the till kept running; nothing was installed
   const backup::UpdateState state = backup::read_state(till.data);
   ASSERT_TRUE(state.revert);
