@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "backup/src/state_doc.h"
 #include "core/result.h"
@@ -28,27 +29,39 @@ using std::filesystem::path;
 class Platform {
  public:
   virtual ~Platform() = default;
-  virtual const path& data_dir() const = 0;
-  // The version of the till installed now; none when it cannot be told.
-  virtual std::optional<std::string> installed_version() = 0;
+  virtual path data_dir() const = 0;
   // The till's local data folder (its web view data), when there is one.
-  virtual std::optional<path> local_data_dir() = 0;
-  virtual bool till_running() = 0;
-  // Ends the till's processes; true when one is still there after `limit`.
-  virtual bool kill_till(std::chrono::seconds limit) = 0;
-  virtual Result<void> start_till() = 0;
+  virtual std::optional<path> local_data_dir() const = 0;
+  // The version of the till installed now; none when it cannot be told.
+  virtual std::optional<std::string> installed_version() const = 0;
+  virtual bool till_running() const = 0;
+  // Ends every till process of this user; true when none is left by the end
+  // of the wait.
+  virtual bool kill_till(std::chrono::milliseconds timeout) = 0;
   // Runs the installer silently and waits for it.
   virtual Result<void> run_installer(const path& installer) = 0;
-  // This program's own executable; none when it cannot be had.
-  virtual std::optional<path> current_exe() = 0;
+  virtual Result<void> start_till() = 0;
+  // This program's own executable, for the resume value; none when it cannot
+  // be had.
+  virtual std::optional<path> current_exe() const = 0;
 };
 
-// The server's answer about the version a restore would bring back.
-struct ServerAnswer {
-  enum class Kind { Accepted, MinimumNow, MinimumLater, Unreachable };
-  Kind kind = Kind::Unreachable;
-  std::string minimum;  // MinimumNow and MinimumLater
+// The server's answer about the version a restore would bring back: only a
+// minimum that applies now stops the restore.
+namespace server {
+struct NoMinimum { friend bool operator==(const NoMinimum&, const NoMinimum&) = default; };
+struct MinimumLater {
+  std::string minimum;
+  backup::UtcTime from;
+  friend bool operator==(const MinimumLater&, const MinimumLater&) = default;
 };
+struct MinimumNow {
+  std::string minimum;
+  friend bool operator==(const MinimumNow&, const MinimumNow&) = default;
+};
+struct Unreachable { friend bool operator==(const Unreachable&, const Unreachable&) = default; };
+}  // namespace server
+using ServerCheck = std::variant<server::NoMinimum, server::MinimumLater, server::MinimumNow, server::Unreachable>;
 
 // Where the flow's screens go: the window, or the console without one.
 class ScreenSink {
@@ -61,7 +74,7 @@ using SinkPtr = std::shared_ptr<ScreenSink>;
 struct AppContext {
   std::optional<std::string> detail;
   std::shared_ptr<Platform> platform;
-  std::function<ServerAnswer(const std::string& version)> server_check;
+  std::function<ServerCheck(const std::string& version)> server_check;
   // The outbox of the till database (opened read-only): how many sales it
   // holds, and their export into a new folder (its path as display text).
   std::function<Result<std::uint32_t>(const path& data_dir)> count_unsent_sales;
@@ -81,7 +94,7 @@ struct AppContext {
   std::mutex confirmed_by_mutex;
   std::optional<std::string> confirmed_by;
 
-  const path& data_dir() const { return platform->data_dir(); }
+  path data_dir() const { return platform->data_dir(); }
   std::int64_t now() const;
   Screen current_screen();
   std::optional<std::string> confirmed_user();

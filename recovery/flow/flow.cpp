@@ -120,7 +120,7 @@ bool install_matches(AppContext& context, const SavedBackup& b) {
 }
 
 bool already_installed(AppContext& context, const SavedBackup& b) {
-  const path& data_dir = context.data_dir();
+  const path data_dir = context.data_dir();
   if (restore_journal_present(data_dir)) return false;
   if (!install_matches(context, b)) return false;
   const backup::UpdateState state = backup::read_state(data_dir);
@@ -133,7 +133,7 @@ bool already_installed(AppContext& context, const SavedBackup& b) {
 BackupSummary summarize_backup(AppContext& context, const SavedBackup& b) {
   BackupSummary s;
   s.version = b.manifest.version;
-  s.saved_at = local_time_of(b.manifest.createdAt);
+  s.saved_at = to_local(b.manifest.createdAt);
   if (auto installed = context.platform->installed_version(); installed && *installed != s.version)
     s.current_version = std::move(*installed);
   s.installer_on_disk = find_installer(context, b).has_value();

@@ -28,7 +28,7 @@ Screen outcome_screen(const PinJob& job, const UnlockOutcome& outcome) {
       return screens::Confirm{
           job.backup,
           PinField{job.length, 0,
-                   PinWaitUntil{local_time_of(backup::UtcTime{outcome.lockedUntilMs / 1000,
+                   PinWaitUntil{to_local(backup::UtcTime{outcome.lockedUntilMs / 1000,
                                                               static_cast<std::uint32_t>(
                                                                   (outcome.lockedUntilMs % 1000) * 1'000'000)})},
                    false}};
@@ -48,7 +48,7 @@ std::string take_typed_pin(AppContext& context) {
 
 VerifierState pin_verifier_state(AppContext& context) {
   if (context.from_watch) return verifier_state::NotNeeded{};
-  const path& data_dir = context.data_dir();
+  const path data_dir = context.data_dir();
   if (restore_unfinished(data_dir)) return verifier_state::NotNeeded{};
   // A pending update can be recorded by anyone who may run the backup
   // command, so it spares the PIN only for the automatic restore that the

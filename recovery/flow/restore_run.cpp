@@ -18,7 +18,7 @@ using backup::MarkerRead;
 using backup::RestorePhase;
 using backup::SavedBackup;
 
-constexpr std::chrono::seconds kill_limit{15};
+constexpr std::chrono::milliseconds kill_limit{15'000};
 constexpr std::chrono::milliseconds unsent_retry_pause{300};
 
 bool journal_at_data_done(const path& data_dir) {
@@ -42,7 +42,7 @@ std::optional<std::string> confirmed_or_journal_user(AppContext& context) {
 // Steps 12: the records, the journal cleared, the till started.
 Screen finish(const ContextPtr& context, const SinkPtr& sink, const SavedBackup& b, const BackupSummary& s) {
   AppContext& c = *context;
-  const path& data_dir = c.data_dir();
+  const path data_dir = c.data_dir();
   const std::optional<std::string> who = confirmed_or_journal_user(c);
   auto recorded = backup::update_state(data_dir, [&](backup::UpdateState& state) {
     state.lastRestored = backup::LastRestored{b.manifest.version, b.manifest.createdAt};
@@ -67,8 +67,8 @@ std::optional<Screen> pre_checks(AppContext& c, const SavedBackup& b, const Back
   auto count = c.count_unsent_sales(c.data_dir());
   if (!count.ok()) return screens::Failed{s, count.error()};
   if (*count != 0 && !checks_done) return screens::Unsent{s, *count, std::nullopt};
-  const ServerAnswer answer = c.server_check(b.manifest.version);
-  if (answer.kind == ServerAnswer::Kind::MinimumNow) return screens::TooOld{s, answer.minimum};
+  const ServerCheck answer = c.server_check(b.manifest.version);
+  if (const auto* now = std::get_if<server::MinimumNow>(&answer)) return screens::TooOld{s, now->minimum};
   return std::nullopt;
 }
 
@@ -129,7 +129,7 @@ Result<std::uint32_t> count_unsent_with_retry(AppContext& context) {
 
 Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_done) {
   AppContext& c = *context;
-  const path& data_dir = c.data_dir();
+  const path data_dir = c.data_dir();
   auto listed = backup::list_backups(data_dir);
   if (!listed.ok()) return screens::Failed{std::nullopt, listed.error().text()};
   if (!listed->has_value()) return screens::NoBackup{c.open_reason};
@@ -155,7 +155,7 @@ Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_d
   }
 
   show_step(c, *sink, s, Step::Closing);
-  if (running && c.platform->kill_till(kill_limit)) return screens::StillRunning{s};
+  if (running && !c.platform->kill_till(kill_limit)) return screens::StillRunning{s};
   if (!journal)
     if (auto stop = unsent_after_close(c, s, running)) return *stop;
   if (auto stop = put_back(context, sink, b, s, *installer)) return *stop;

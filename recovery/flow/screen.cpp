@@ -19,14 +19,14 @@ const char* open_reason_name(OpenReason r) {
   return "User";
 }
 
-LocalTime local_time_of(backup::UtcTime utc) {
+LocalTime to_local(const backup::UtcTime& utc) {
   const std::time_t seconds = static_cast<std::time_t>(utc.seconds);
   std::tm local{};
   if (::localtime_r(&seconds, &local) == nullptr) return LocalTime{utc, 0};
   return LocalTime{utc, static_cast<std::int32_t>(local.tm_gmtoff)};
 }
 
-std::string format_local_time(const LocalTime& t) {
+std::string format_local_rfc3339(const LocalTime& t) {
   // The fraction is shown only when there is one, in the fewest of 3, 6 or
   // 9 digits that hold it.
   const std::uint32_t n = t.utc.nanos;

@@ -22,9 +22,9 @@ struct LocalTime {
   std::int32_t offset_seconds = 0;
   friend bool operator==(const LocalTime&, const LocalTime&) = default;
 };
-LocalTime local_time_of(backup::UtcTime utc);
+LocalTime to_local(const backup::UtcTime& utc);
 // RFC 3339 with the numeric offset, as the status answer writes it.
-std::string format_local_time(const LocalTime& t);
+std::string format_local_rfc3339(const LocalTime& t);
 
 struct BackupSummary {
   std::string version;

@@ -6,21 +6,21 @@
 
 namespace tivra::recovery::testing {
 
-std::optional<std::string> FakePlatform::installed_version() {
+std::optional<std::string> FakePlatform::installed_version() const {
   std::lock_guard lock(mutex);
   return installed;
 }
 
-bool FakePlatform::till_running() {
+bool FakePlatform::till_running() const {
   std::lock_guard lock(mutex);
   return running;
 }
 
-bool FakePlatform::kill_till(std::chrono::seconds) {
+bool FakePlatform::kill_till(std::chrono::milliseconds) {
   std::lock_guard lock(mutex);
   calls.push_back("kill");
   if (!survives_kill) running = false;
-  return running;
+  return !running;
 }
 
 Result<void> FakePlatform::start_till() {
@@ -72,7 +72,7 @@ backup::fs::SysError plenty(const stdfs::path&, std::uint64_t& free) {
 ContextPtr make_context(std::shared_ptr<FakePlatform> platform, std::uint32_t* unsent) {
   auto c = std::make_shared<AppContext>();
   c->platform = std::move(platform);
-  c->server_check = [](const std::string&) { return ServerAnswer{ServerAnswer::Kind::Accepted, {}}; };
+  c->server_check = [](const std::string&) -> ServerCheck { return server::NoMinimum{}; };
   c->count_unsent_sales = [unsent](const path&) -> Result<std::uint32_t> { return unsent ? *unsent : 0u; };
   c->export_unsent_sales = [unsent](AppContext& ctx) -> Result<std::string> {
     if (unsent) *unsent = 0;  // the export hands the sales over, as the real one would leave them sent

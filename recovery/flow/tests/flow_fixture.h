@@ -28,16 +28,16 @@ using Tree = std::map<std::string, std::string>;
 class FakePlatform : public Platform {
  public:
   explicit FakePlatform(path data) : data_(std::move(data)) {}
-  const path& data_dir() const override { return data_; }
-  std::optional<std::string> installed_version() override;
-  std::optional<path> local_data_dir() override { return webview; }
-  bool till_running() override;
-  bool kill_till(std::chrono::seconds) override;
-  Result<void> start_till() override;
+  path data_dir() const override { return data_; }
+  std::optional<path> local_data_dir() const override { return webview; }
+  std::optional<std::string> installed_version() const override;
+  bool till_running() const override;
+  bool kill_till(std::chrono::milliseconds) override;
   Result<void> run_installer(const path& installer) override;
-  std::optional<path> current_exe() override { return exe; }
+  Result<void> start_till() override;
+  std::optional<path> current_exe() const override { return exe; }
 
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::optional<std::string> installed = "0.4.9";
   std::string installs_version = "0.4.8";  // what running an installer leaves installed
   std::optional<path> webview;

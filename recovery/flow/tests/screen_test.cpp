@@ -14,7 +14,7 @@ TEST(LocalTimeText, CarriesTheOffsetOfItsInstantAndOnlyTheFractionItHas) {
   ::setenv("TZ", "EET-2", 1);  // two hours east of UTC, no summer time
   ::tzset();
   const std::int64_t dec14 = 1797206400;
-  EXPECT_EQ(local_time_of(backup::UtcTime{dec14, 0}).offset_seconds, 7200);
+  EXPECT_EQ(to_local(backup::UtcTime{dec14, 0}).offset_seconds, 7200);
   const struct {
     LocalTime t;
     const char* text;
@@ -24,7 +24,7 @@ TEST(LocalTimeText, CarriesTheOffsetOfItsInstantAndOnlyTheFractionItHas) {
       {{{dec14, 123'456'000}, 0}, "2026-12-14T00:00:00.123456+00:00"},
       {{{dec14, 1}, -16200}, "2026-12-13T19:30:00.000000001-04:30"},
   };
-  for (const auto& c : cases) EXPECT_EQ(format_local_time(c.t), c.text);
+  for (const auto& c : cases) EXPECT_EQ(format_local_rfc3339(c.t), c.text);
   ::unsetenv("TZ");
   ::tzset();
 }
