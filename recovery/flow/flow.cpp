@@ -4,6 +4,7 @@
 
 #include "backup/src/journal.h"
 #include "backup/src/state_file.h"
+#include "platform/credential_store.h"
 #include "recovery/flow/installer.h"
 #include "recovery/flow/pin_check.h"
 #include "recovery/flow/restore_lock.h"
@@ -18,6 +19,7 @@ namespace vs = verifier_state;
 
 void clear_typed_pin(AppContext& context) {
   std::lock_guard lock(context.typed_pin_mutex);
+  platform::wipe(context.typed_pin);
   context.typed_pin.clear();
 }
 

@@ -185,9 +185,12 @@ std::optional<std::pair<fs::path, backup::InstallerSource>> fetch_installer(cons
     if (b.manifest.version == version)
       if (auto saved = backup::backup_file_path(b); saved && is_plain_file(*saved)) return std::pair{*saved, Source::Cache};
   }
+  const std::string notice =
+      fmt::format("Tivra {}'s installer is not on this till: downloading it so this update can be undone.", version);
   if (settings.notice)
-    settings.notice(
-        fmt::format("Tivra {}'s installer is not on this till: downloading it so this update can be undone.", version));
+    settings.notice(notice);
+  else
+    fmt::print("{}\n", notice);
   auto release = download_release(version, settings);
   if (!release) return std::nullopt;
   if (!verify_installer_signature(settings.public_key_b64, release->signature_file, release->installer).ok())

@@ -67,7 +67,8 @@ struct FetchSettings {
   std::string base_url = release_base_url();
   std::string public_key_b64 = built_in_updater_key();
   DownloadLimits limits;
-  std::function<void(const std::string& line)> notice;  // the notice line before a download
+  // The notice line before a download; empty: standard output.
+  std::function<void(const std::string& line)> notice;
   // Given the label "Downloading Tivra <version>" for the installer's progress.
   std::function<DownloadProgress(const std::string& label)> progress;
 };
