@@ -96,7 +96,10 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 }  // namespace
 
 RunResult run_recovery(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-  std::vector<std::string> argv_texts = {"/usr/bin/timeout", "60", TIVRA_RECOVERY_PROGRAM};
+  // In a process namespace of its own, the program sees (and may stop)
+  // only the processes of its run, never a till another test started.
+  std::vector<std::string> argv_texts = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                                         "/usr/bin/timeout", "60", TIVRA_RECOVERY_PROGRAM};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   auto env_texts = environment_with(env);
   auto argv = pointers(argv_texts);

@@ -50,7 +50,7 @@ struct RunResult {
 
 // Runs the built tivra-recovery with these arguments and the test's own
 // environment plus `env` (an empty value removes the variable), within a
-// time limit of 60 s.
+// time limit of 60 s, in a process namespace of its own.
 RunResult run_recovery(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
 // A stand-in program (a copy of sleep) under the given file name, so the

@@ -60,11 +60,11 @@ void stop_process(const ProcessInfo& listed) {
 std::optional<std::filesystem::path> data_folder() { return platform::app_data_dir(); }
 
 LinuxPlatform::LinuxPlatform(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {
-  if (auto user = platform::registry::default_root()) hives_.push_back(*user);
+  if (auto user = platform::registry::default_root()) seams_.hives.push_back(*user);
 }
 
-LinuxPlatform::LinuxPlatform(std::filesystem::path data_dir, std::vector<std::filesystem::path> hives, WaitClock clock)
-    : data_dir_(std::move(data_dir)), hives_(std::move(hives)), clock_(std::move(clock)) {}
+LinuxPlatform::LinuxPlatform(std::filesystem::path data_dir, PlatformSeams seams)
+    : data_dir_(std::move(data_dir)), seams_(std::move(seams)) {}
 
 std::optional<std::filesystem::path> LinuxPlatform::local_data_dir() const {
   auto base = platform::local_app_data();
@@ -73,7 +73,7 @@ std::optional<std::filesystem::path> LinuxPlatform::local_data_dir() const {
 }
 
 std::optional<std::string> LinuxPlatform::read_uninstall_value(std::string_view name) const {
-  for (const auto& hive : hives_) {
+  for (const auto& hive : seams_.hives) {
     auto value = platform::registry::Store(hive).get(uninstall_key, name);
     if (!value || !*value) continue;
     auto text = registry_text(**value);
@@ -89,7 +89,7 @@ std::optional<std::string> LinuxPlatform::installed_version() const { return rea
 std::vector<ProcessInfo> LinuxPlatform::find_till_processes() const {
   std::vector<ProcessInfo> tills;
   for (auto& p : list_processes())
-    if (is_till_process(p)) tills.push_back(std::move(p));
+    if (is_till_process(p) && (!seams_.in_scope || seams_.in_scope(p))) tills.push_back(std::move(p));
   return tills;
 }
 
@@ -97,10 +97,10 @@ bool LinuxPlatform::till_running() const { return !find_till_processes().empty()
 
 bool LinuxPlatform::kill_till(std::chrono::milliseconds timeout) {
   for (const auto& till : find_till_processes()) stop_process(till);
-  const auto deadline = clock_.now() + timeout;
-  while (clock_.now() < deadline) {
+  const auto deadline = seams_.clock.now() + timeout;
+  while (seams_.clock.now() < deadline) {
     if (find_till_processes().empty()) return true;
-    clock_.pause(200ms);
+    seams_.clock.pause(200ms);
   }
   return find_till_processes().empty();
 }
@@ -136,11 +136,11 @@ Result<void> LinuxPlatform::start_till() {
 }
 
 bool LinuxPlatform::wait_for_exit(std::uint32_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = clock_.now() + timeout;
+  const auto deadline = seams_.clock.now() + timeout;
   for (;;) {
     if (!read_process(static_cast<pid_t>(pid))) return true;
-    if (clock_.now() >= deadline) return false;
-    clock_.pause(300ms);
+    if (seams_.clock.now() >= deadline) return false;
+    seams_.clock.pause(300ms);
   }
 }
 

@@ -4,6 +4,7 @@
 // executable are checked again on the very process that gets the signal.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "recovery/src/platform/platform.h"
@@ -14,12 +15,20 @@ namespace tivra::recovery {
 
 inline constexpr const char* uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tivra";
 
+// What a test changes: the registry-value stores read for the Uninstall
+// key (the user's first), the waiting loops' clock, and which processes
+// count at all (a test's own, never another program's on the machine).
+struct PlatformSeams {
+  std::vector<std::filesystem::path> hives;
+  WaitClock clock;
+  std::function<bool(const ProcessInfo&)> in_scope;  // empty: every process of the user
+};
+
 class LinuxPlatform : public Platform {
  public:
-  // `hives` are the registry-value stores read for the Uninstall key, the
-  // user's first; the default is the user's store alone.
+  // The user's registry store alone, the real clock, every process.
   explicit LinuxPlatform(std::filesystem::path data_dir);
-  LinuxPlatform(std::filesystem::path data_dir, std::vector<std::filesystem::path> hives, WaitClock clock);
+  LinuxPlatform(std::filesystem::path data_dir, PlatformSeams seams);
 
   std::filesystem::path data_dir() const override { return data_dir_; }
   std::optional<std::filesystem::path> local_data_dir() const override;
@@ -38,8 +47,7 @@ class LinuxPlatform : public Platform {
 
  private:
   std::filesystem::path data_dir_;
-  std::vector<std::filesystem::path> hives_;
-  WaitClock clock_;
+  PlatformSeams seams_;
 };
 
 }  // namespace tivra::recovery
