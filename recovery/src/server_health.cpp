@@ -21,6 +21,14 @@ std::string_view trim_blanks(std::string_view s) {
   return s;
 }
 
+// The header's time may have a space between date and time, which the
+// files' own reader does not take.
+std::optional<backup::UtcTime> header_time(std::string_view text) {
+  std::string t(text);
+  if (t.size() > 10 && t[10] == ' ') t[10] = 'T';
+  return backup::parse_rfc3339(t);
+}
+
 }  // namespace
 
 std::string api_base_url() {
@@ -41,7 +49,7 @@ ServerCheck read_till_update_header(std::optional<std::string_view> value, backu
       const std::string_view key = trim_blanks(part.substr(0, eq));
       const std::string_view val = trim_blanks(part.substr(eq + 1));
       if (key == "minimum") minimum = std::string(val);
-      else if (key == "from") from = backup::parse_rfc3339(val);
+      else if (key == "from") from = header_time(val);
     }
     if (semi == std::string_view::npos) break;
     rest.remove_prefix(semi + 1);
