@@ -1,6 +1,7 @@
 #include "recovery/src/platform/linux_platform.h"
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -138,7 +139,8 @@ Result<void> LinuxPlatform::start_till() {
 bool LinuxPlatform::wait_for_exit(std::uint32_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = seams_.clock.now() + timeout;
   for (;;) {
-    if (!read_process(static_cast<pid_t>(pid))) return true;
+    // Any user's process: an installer may run with more rights than ours.
+    if (pid > static_cast<std::uint32_t>(INT32_MAX) || !process_alive(static_cast<pid_t>(pid))) return true;
     if (seams_.clock.now() >= deadline) return false;
     seams_.clock.pause(300ms);
   }

@@ -37,6 +37,12 @@ std::optional<char> process_state(const stdfs::path& dir) {
 
 }  // namespace
 
+bool process_alive(pid_t pid) {
+  if (pid <= 0) return false;
+  auto state = process_state(stdfs::path("/proc") / std::to_string(pid));
+  return state && *state != 'Z' && *state != 'X';
+}
+
 std::optional<ProcessInfo> read_process(pid_t pid) {
   const stdfs::path dir = stdfs::path("/proc") / std::to_string(pid);
   struct stat st{};

@@ -27,6 +27,10 @@ std::vector<ProcessInfo> list_processes();
 // zombie, or another user's.
 std::optional<ProcessInfo> read_process(pid_t pid);
 
+// Whether a process with this id still runs, whoever's it is (a zombie has
+// ended).
+bool process_alive(pid_t pid);
+
 // A till by its executable's name (compared after ASCII lower-casing) or by
 // the macOS bundle's path fragment.
 bool is_till_process(const ProcessInfo& process);
