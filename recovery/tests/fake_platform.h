@@ -44,6 +44,7 @@ class FakePlatform : public Platform {
     return true;
   }
   std::filesystem::path documents_dir() const override { return documents; }
+  std::optional<std::filesystem::path> current_exe() const override { return std::nullopt; }
 };
 
 }  // namespace tivra::recovery::testing

@@ -124,6 +124,7 @@ TEST_F(PlatformLayer, StopsTheTillAndNothingElse) {
 TEST_F(PlatformLayer, TheProcessListLeavesOutTheToolItself) {
   for (const auto& p : list_processes()) EXPECT_NE(p.pid, ::getpid());
   EXPECT_FALSE(read_process(999'999'999));
+  EXPECT_EQ(platform().current_exe(), read_process(::getpid())->executable);
 }
 
 TEST_F(PlatformLayer, WaitForExitChecksEvery300MsUntilItsTimeout) {

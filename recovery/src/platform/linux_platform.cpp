@@ -146,6 +146,13 @@ bool LinuxPlatform::wait_for_exit(std::uint32_t pid, std::chrono::milliseconds t
   }
 }
 
+std::optional<std::filesystem::path> LinuxPlatform::current_exe() const {
+  std::error_code ec;
+  auto exe = stdfs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  return exe;
+}
+
 std::filesystem::path LinuxPlatform::documents_dir() const {
   if (auto profile = platform::user_profile()) return *profile / "Documents";
   return "Documents";

@@ -39,6 +39,7 @@ class LinuxPlatform : public Platform {
   Result<void> start_till() override;
   bool wait_for_exit(std::uint32_t pid, std::chrono::milliseconds timeout) override;
   std::filesystem::path documents_dir() const override;
+  std::optional<std::filesystem::path> current_exe() const override;
 
   // A value of the Uninstall key, trimmed of blanks and of outer quotes; the
   // first hive with a non-empty text answers.

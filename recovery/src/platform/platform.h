@@ -37,6 +37,9 @@ class Platform {
   // True when the process is gone by the end of the wait.
   virtual bool wait_for_exit(std::uint32_t pid, std::chrono::milliseconds timeout) = 0;
   virtual std::filesystem::path documents_dir() const = 0;
+  // This program's own executable (for the command line a restore leaves to
+  // resume it); none when it cannot be told.
+  virtual std::optional<std::filesystem::path> current_exe() const = 0;
 };
 
 // The till's data folder, found before a Platform exists; none when nothing
