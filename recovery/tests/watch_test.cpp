@@ -71,7 +71,7 @@ TEST_F(WatchRun, ATillThatNeverComesUpIsHandedToTheAutomaticRestore) {
 
 TEST_F(WatchRun, AnInstallerThatLeftTheOldVersionDropsThePendingUpdate) {
   home.set_installed_version("0.4.9");
-  platform::registry::Store(home.registry()).set_string(backup::runonce_key, backup::runonce_check_value, "x");
+  ASSERT_TRUE(platform::registry::Store(home.registry()).set_string(backup::runonce_key, backup::runonce_check_value, "x"));
   auto r = watch("never");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(backup::read_state(home.data()).pending);
