@@ -97,9 +97,8 @@ int check_runnable(const std::filesystem::path& program) {
   return ::access(program.c_str(), X_OK) == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-Result<int> start_detached(const StartRequest& request) {
+// Starts the program as the request says; the caller reaps it.
+Result<pid_t> spawn(const StartRequest& request) {
   if (int rc = check_runnable(request.program)) return error(start_error(request.program, rc));
   SpawnSetup setup;
   if (int rc = prepare(setup, request)) return error(start_error(request.program, rc));
@@ -110,12 +109,32 @@ Result<int> start_detached(const StartRequest& request) {
   pid_t pid = -1;
   if (int rc = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), envp.data()))
     return error(start_error(request.program, rc));
+  return pid;
+}
+
+}  // namespace
+
+Result<int> start_detached(const StartRequest& request) {
+  auto started = spawn(request);
+  if (!started) return error(started.error());
+  const pid_t pid = *started;
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
   return static_cast<int>(pid);
+}
+
+Result<int> run_to_end(const StartRequest& request) {
+  auto started = spawn(request);
+  if (!started) return error(started.error());
+  int status = 0;
+  while (::waitpid(*started, &status, 0) < 0) {
+    if (errno != EINTR) return error(start_error(request.program, errno));
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 int current_process_id() { return static_cast<int>(::getpid()); }

@@ -31,6 +31,10 @@ struct StartRequest {
 // not start <program>: <system's text>").
 Result<int> start_detached(const StartRequest& request);
 
+// Starts the program the same way and waits for it to end. Answers its exit
+// code, or 128 plus the signal that ended it.
+Result<int> run_to_end(const StartRequest& request);
+
 int current_process_id();
 
 }  // namespace tivra::platform

@@ -167,6 +167,10 @@ std::optional<InstallerSource> parse_installer_source(std::string_view word) {
   return std::nullopt;
 }
 
+std::string backup_report_json(const BackupReport& report) {
+  return report_json(report).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 std::string write_state_json(const UpdateState& s) {
   OrderedJson doc = OrderedJson::object();
   doc["schema"] = s.schema;

@@ -95,6 +95,10 @@ struct UpdateState {
 // absent records as null, no line feed after the last brace.
 std::string write_state_json(const UpdateState& state);
 
+// One report as one compact line of JSON, its keys in the record's order;
+// ill-formed text is repaired, never refused.
+std::string backup_report_json(const BackupReport& report);
+
 struct StateParse {
   std::optional<UpdateState> state;  // none = rejected
   std::string error;                 // the reader's reason when rejected

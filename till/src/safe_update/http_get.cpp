@@ -81,6 +81,7 @@ struct Transfer {
   std::string reason;
   std::optional<std::uint64_t> content_length;
   std::vector<std::uint8_t> body;
+  std::vector<std::pair<std::string, std::string>> headers;
   std::optional<HttpError> stopped;  // why a callback ended the transfer
   Clock::time_point last_data = Clock::now();
   curl_off_t received = 0;
@@ -97,8 +98,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t->status = first == std::string_view::npos ? 0 : static_cast<long>(decimal(line.substr(first + 1, 3)).value_or(0));
     t->reason = second == std::string_view::npos ? "" : std::string(trim(line.substr(second + 1)));
     t->content_length.reset();
+    t->headers.clear();
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-    if (lower(trim(line.substr(0, colon))) == "content-length") t->content_length = decimal(line.substr(colon + 1));
+    std::string name = lower(trim(line.substr(0, colon)));
+    if (name == "content-length") t->content_length = decimal(line.substr(colon + 1));
+    t->headers.emplace_back(std::move(name), std::string(trim(line.substr(colon + 1))));
   }
   return size * count;
 }
@@ -207,7 +211,7 @@ Expected<HttpAnswer, HttpError> http_get(const std::string& url, const std::vect
         return HttpError{HttpError::Kind::wrong_size,
                          fmt::format("the server announced {} bytes but sent {}", *t.content_length, t.body.size())};
       if (t.reason.empty()) t.reason = usual_reason(t.status);
-      return HttpAnswer{t.status, std::move(t.reason), t.content_length, std::move(t.body)};
+      return HttpAnswer{t.status, std::move(t.reason), t.content_length, std::move(t.body), std::move(t.headers)};
     }
     if (hop >= limits.max_redirects)
       return HttpError{HttpError::Kind::transfer, fmt::format("more than {} redirects", limits.max_redirects)};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/expected.h"
@@ -31,6 +32,8 @@ struct HttpAnswer {
   std::string reason;  // the status line's reason phrase, or the usual one for the code
   std::optional<std::uint64_t> content_length;
   std::vector<std::uint8_t> body;  // only for a 2xx answer
+  // The last answer's header lines as name (lower-cased) and trimmed value.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpError {

@@ -78,6 +78,11 @@ class UpdateServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // Each request's whole head: its request line and header lines.
+  std::vector<std::string> request_heads() const {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
 
  private:
   void accept_loop() {
@@ -123,6 +128,7 @@ class UpdateServer {
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(head.substr(0, head.find("\r\n")));
+      heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
     }
     return head.substr(first + 1, second - first - 1);
   }
@@ -179,6 +185,7 @@ class UpdateServer {
   mutable std::mutex mutex_;
   std::map<std::string, Route> routes_;
   std::vector<std::string> requests_;
+  std::vector<std::string> heads_;
   std::vector<std::thread> connections_;
 };
 
