@@ -1,14 +1,19 @@
 // Catalogue search through the SQL plug-in, as the product grid asks it: a
-// trigram match over 50,000 cached products and one page of rows, through the
+// trigram match over a cached catalogue and one page of rows, through the
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
-// percentile time per search.
+// percentile time per search for the earlier two-call search beside the
+// one-call search the page makes now, over the same catalogue in one run.
+//
+//   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -22,7 +27,9 @@ namespace {
 using namespace tivra;
 namespace fs = std::filesystem;
 
-constexpr int catalogue_rows = 50'000;
+int catalogue_rows = 50'000;
+constexpr int page_size = 50;
+constexpr int dense_hits = 2000;
 
 const char* const words[] = {"chocolate", "milk",   "apple",  "orange", "cheese", "bread",  "olive",  "coffee",
                              "tea",       "rice",   "lentil", "tahini", "labneh", "za'atar", "sumac", "halloumi",
@@ -49,29 +56,41 @@ struct Catalogue {
   static void check(const till::Answer& a) {
     if (!a.ok) throw std::runtime_error(a.text);
   }
-  till::Answer call(const char* command, const std::string& args) { return app.call(table, command, args); }
+  // A thousand rows of half a million take seconds on a busy machine: the
+  // test app's usual ten seconds would cut the fill short.
+  till::Answer call(const char* command, const std::string& args) {
+    return app.call(table, command, args, "main", std::chrono::minutes(10));
+  }
   till::Answer statement(const char* command, std::string_view query, const std::string& values) {
     return call(command, std::string(R"({"db":"sqlite:tivra-offline.db","query":)") + json::string_literal(query) +
                              ",\"values\":" + values + "}");
   }
 
+  // Rows go in a thousand at a time, as one JSON array per statement, so
+  // that half a million products are written in seconds.
   void fill() {
+    constexpr int batch = 1000;
     check(statement("plugin:sql|execute", "BEGIN", "[]"));
-    for (int i = 0; i < catalogue_rows; ++i) {
-      const std::string name = product_name(i);
-      const std::string payload = fmt::format(R"({{"id":"p{0}","name":"{1}","variants":[{{"id":"v{0}",)"
-                                              R"("sku":"SKU-{0}","barcode":"{2}"}}]}})",
-                                              i, name, 6'000'000'000'000LL + i);
-      std::string values;
-      json::ArrayWriter list(values);
-      json::write_string(list.element(), fmt::format("p{}", i));
-      json::write_string(list.element(), name);
-      json::write_string(list.element(), payload);
+    for (int first = 0; first < catalogue_rows; first += batch) {
+      std::string products;
+      json::ArrayWriter list(products);
+      for (int i = first; i < std::min(first + batch, catalogue_rows); ++i) {
+        const std::string name = product_name(i);
+        json::write_string(list.element(), fmt::format("p{}", i));
+        json::write_string(list.element(), name);
+        json::write_string(list.element(), fmt::format(R"({{"id":"p{0}","name":"{1}","variants":[{{"id":"v{0}",)"
+                                                       R"("sku":"SKU-{0}","barcode":"{2}"}}]}})",
+                                                       i, name, 6'000'000'000'000LL + i));
+      }
       list.close();
       check(statement("plugin:sql|execute",
                       "INSERT INTO cached_products (id, business_id, name, category, search_blob, payload, sort_key, "
-                      "in_stock, search_text) VALUES ($1, 'biz', $2, NULL, lower($2), $3, lower($2), 1, lower($2))",
-                      values));
+                      "in_stock, search_text) SELECT p.value ->> 0, 'biz', p.value ->> 1, NULL, lower(p.value ->> 1), "
+                      "p.value ->> 2, lower(p.value ->> 1), 1, lower(p.value ->> 1) FROM json_each("
+                      "(SELECT json_group_array(json_array(a.value, b.value, c.value)) FROM json_each($1) AS a "
+                      "JOIN json_each($1) AS b ON b.key = a.key + 1 JOIN json_each($1) AS c ON c.key = a.key + 2 "
+                      "WHERE a.key % 3 = 0)) AS p",
+                      "[" + json::string_literal(products) + "]"));
     }
     check(statement("plugin:sql|execute", "COMMIT", "[]"));
   }
@@ -81,70 +100,152 @@ struct Catalogue {
   till::CommandTable table;
 };
 
+Catalogue& catalogue() {
+  static Catalogue instance;
+  return instance;
+}
+
+std::string phrase_of(const std::string& needle) { return "\"" + needle + "\""; }
+
+till::Answer checked(till::Answer answer) {
+  Catalogue::check(answer);
+  return answer;
+}
+
+// The earlier search: the full-text table's rowids (at most 2,001) cross the
+// bridge, then come back as the page query's bound list; more than 2,000
+// fall back to a substring scan in listing order.
+std::string two_call_search(const std::string& needle) {
+  auto hits = checked(catalogue().statement("plugin:sql|select",
+                                            "SELECT rowid AS id FROM cached_products_search "
+                                            "WHERE cached_products_search MATCH $1 LIMIT 2001",
+                                            "[" + json::string_literal(phrase_of(needle)) + "]"));
+  auto rows = json::parse(hits.text);
+  if (!rows.ok()) throw std::runtime_error(rows.error());
+  std::string values = "[\"biz\"," + json::string_literal(needle);
+  std::string query =
+      "SELECT id, sort_key, payload FROM cached_products WHERE business_id = $1 AND instr(search_text, $2) > 0";
+  if (rows->empty()) return "[]";
+  if (rows->size() <= dense_hits) {
+    query += " AND rowid IN (";
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      query += fmt::format("{}${}", i == 0 ? "" : ", ", i + 3);
+      values += "," + std::to_string((*rows)[i]["id"].get<std::int64_t>());
+    }
+    query += fmt::format(") ORDER BY +sort_key, id LIMIT {}", page_size + 1);
+  } else {
+    query += fmt::format(" ORDER BY sort_key, id LIMIT {}", page_size + 1);
+  }
+  values += "]";
+  return checked(catalogue().statement("plugin:sql|select", query, values)).text;
+}
+
+// The search the page makes now (pageQuery in web/src/offline/sqlite-catalogue.ts):
+// one statement in which the full-text match is a subquery, the hits driving
+// the query up to 2,000 of them and a scan in listing order above.
+std::string one_call_search(const std::string& needle) {
+  const std::string hits = fmt::format(
+      "hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
+      "WHERE cached_products_search MATCH $3 LIMIT {})",
+      dense_hits + 1);
+  const std::string dense = fmt::format("(SELECT count(*) FROM hits) > {}", dense_hits);
+  const auto arm = [&](std::string_view where, const std::string& applies) {
+    return fmt::format(
+        "SELECT * FROM (SELECT id, sort_key, payload FROM cached_products WHERE {} ORDER BY sort_key, id "
+        "LIMIT CASE WHEN {} THEN {} ELSE 0 END)",
+        where, applies, page_size + 1);
+  };
+  const std::string query = fmt::format(
+      "WITH {} {} UNION ALL {} ORDER BY sort_key, id LIMIT {}", hits,
+      arm("+business_id = $1 AND rowid IN (SELECT hit FROM hits) AND instr(search_text, $2) > 0", "NOT " + dense),
+      arm("business_id = $1 AND instr(search_text, $2) > 0", dense), page_size + 1);
+  return checked(catalogue().statement(
+                     "plugin:sql|select", query,
+                     "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(phrase_of(needle)) + "]"))
+      .text;
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
   return v[std::min(at, v.size() - 1)];
 }
 
-// One search as the catalogue grid makes it: the full-text table gives at
-// most 2,001 matching rowids; up to 2,000 restrict the page query to them,
-// more fall back to a substring scan over the business's rows.
-std::string search_page(Catalogue& catalogue, const std::string& needle) {
-  const std::string phrase = "\"" + needle + "\"";
-  auto hits = catalogue.statement("plugin:sql|select",
-                                  "SELECT rowid AS r FROM cached_products_search "
-                                  "WHERE cached_products_search MATCH $1 LIMIT 2001",
-                                  "[" + json::string_literal(phrase) + "]");
-  Catalogue::check(hits);
-  auto rows = json::parse(hits.text);
-  if (!rows.ok()) throw std::runtime_error(rows.error());
-  std::string values = "[\"biz\"," + json::string_literal(needle);
-  std::string query =
-      "SELECT id, name, payload, sort_key FROM cached_products WHERE business_id = $1 AND instr(search_text, $2) > 0 ";
-  if (rows->size() <= 2000) {
-    std::string rowids;
-    json::ArrayWriter list(rowids);
-    for (const auto& row : *rows) list.element() += std::to_string(row["r"].get<std::int64_t>());
-    list.close();
-    values += "," + json::string_literal(rowids);
-    query += "AND rowid IN (SELECT value FROM json_each($3)) ORDER BY +sort_key, id LIMIT 51";
-  } else {
-    query += "ORDER BY sort_key, id LIMIT 51";
-  }
-  values += "]";
-  auto page = catalogue.statement("plugin:sql|select", query, values);
-  Catalogue::check(page);
-  return std::move(page.text);
+const char* const needles[] = {"choc", "milk tea", "labn", "oliv", "halloumi dates", "250g", "za'a", "pepper to"};
+
+// The earlier search ran on SQLite's own 2 MiB page cache; the bridge now
+// opens the connection with a larger one.
+void set_page_cache(int kib) {
+  checked(catalogue().statement("plugin:sql|execute", fmt::format("PRAGMA cache_size = -{}", kib), "[]"));
 }
 
-void BM_TrigramSearchThroughTheBridge(benchmark::State& state) {
-  static Catalogue catalogue;
-  const char* const needles[] = {"choc", "milk tea", "labn", "oliv", "halloumi dates", "250g", "za'a", "pepper to"};
+void run_searches(benchmark::State& state, const char* label, int page_cache_kib,
+                  const std::function<std::string(const std::string&)>& search) {
+  try {
+    set_page_cache(page_cache_kib);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
   std::vector<double> micros;
+  std::vector<std::vector<double>> by_needle(std::size(needles));
   std::size_t n = 0;
   for (auto _ : state) {
-    const std::string needle = needles[n++ % std::size(needles)];
+    const std::size_t which = n++ % std::size(needles);
+    const std::string needle = needles[which];
     const auto started = std::chrono::steady_clock::now();
     try {
-      auto page = search_page(catalogue, needle);
+      auto page = search(needle);
       benchmark::DoNotOptimize(page.data());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       return;
     }
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
+    by_needle[which].push_back(micros.back());
   }
   if (micros.empty()) return;
   const double median = percentile(micros, 0.5);
   const double p95 = percentile(micros, 0.95);
   state.counters["median_us"] = median;
   state.counters["p95_us"] = p95;
-  fmt::print("trigram search over {} rows through the bridge: {} searches, median {:.1f} us, p95 {:.1f} us\n",
+  fmt::print("{} search over {} rows through the bridge: {} searches, median {:.1f} us, p95 {:.1f} us\n", label,
              catalogue_rows, micros.size(), median, p95);
+  for (std::size_t i = 0; i < std::size(needles); ++i) {
+    if (!by_needle[i].empty()) fmt::print("  {:<16} median {:.1f} us\n", needles[i], percentile(by_needle[i], 0.5));
+  }
 }
-BENCHMARK(BM_TrigramSearchThroughTheBridge)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_TwoCallSearch(benchmark::State& state) {
+  run_searches(state, "earlier (two calls, 2 MiB cache)", 2000, two_call_search);
+}
+void BM_OneCallSearch(benchmark::State& state) {
+  run_searches(state, "now (one call)", offline_db::sql_page_cache_kib, one_call_search);
+}
+// A fixed count of searches, so each prints its figures once.
+BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
+BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
+
+// Takes --rows=N off the command line before Google Benchmark reads it.
+void take_rows_flag(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rows=", 7) == 0) {
+      catalogue_rows = std::max(1, std::atoi(argv[i] + 7));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  take_rows_flag(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -300,6 +300,9 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   // A value too large is refused where it would be made, before it takes the
   // memory (zeroblob, randomblob, a long concatenation).
   sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, static_cast<int>(options_.max_value_bytes));
+  if (auto cached = opened->exec(fmt::format("PRAGMA cache_size = -{}", options_.page_cache_kib)); !cached.ok()) {
+    return std::move(cached).take_error();
+  }
   sqlite3_set_authorizer(handle, authorize, access_.get());
 
   *access_ = Access{.mode = Mode::migrate};

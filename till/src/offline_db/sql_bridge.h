@@ -65,6 +65,12 @@ inline constexpr std::size_t sql_max_answer_bytes = 64 * 1024 * 1024;
 // nothing made in SQL (zeroblob, randomblob, a long concatenation) outgrows
 // it before it is answered.
 inline constexpr std::size_t sql_max_value_bytes = 16 * 1024 * 1024;
+// The connection's page cache. SQLite's own 2 MiB holds a few thousand
+// products, and a search that walks the catalogue in listing order reaches
+// the table's rows out of file order, so with it nearly every row is read
+// from the file again; 32 MiB keeps the listing indexes and the rows a
+// search of 50,000 products touches. The cache fills only as pages are read.
+inline constexpr int sql_page_cache_kib = 32 * 1024;
 
 struct SqlBridgeOptions {
   std::string connection{offline_db_connection};
@@ -77,6 +83,7 @@ struct SqlBridgeOptions {
   std::chrono::milliseconds write_budget = till_write_budget;
   std::size_t max_answer_bytes = sql_max_answer_bytes;
   std::size_t max_value_bytes = sql_max_value_bytes;
+  int page_cache_kib = sql_page_cache_kib;
   // The clock the budgets are measured by.
   SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };

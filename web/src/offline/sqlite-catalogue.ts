@@ -29,7 +29,7 @@ const PRODUCT_WIDTH = 10;
 const UPDATED_COLUMNS = "business_id = excluded.business_id, name = excluded.name, category = excluded.category, "
   + "search_blob = excluded.search_blob, payload = excluded.payload, sort_key = excluded.sort_key, "
   + "in_stock = excluded.in_stock, search_text = excluded.search_text";
-/** Above this many full-text hits a page scans instead of listing rowids. */
+/** Above this many full-text hits a page scans in listing order instead. */
 const DENSE_HITS = 2000;
 const LOOKUP_BATCH = 400;
 
@@ -231,53 +231,86 @@ export async function backfillListing(businessId: string): Promise<void> {
   readiness.delete(businessId);
 }
 
-interface SearchClause {
-  sql: string;
-  /** The search can match nothing: no query is needed. */
-  nothing: boolean;
-  /** Hits are few: keep the planner off the listing index for the order. */
-  fewHits: boolean;
+// A search of three characters or more asks the trigram table for its hits
+// inside the one statement, so the rowids never cross the bridge. Up to
+// DENSE_HITS of them, the hits drive the query (the business written as
+// `+business_id` keeps the planner off the listing indexes, which would scan
+// every row of the business testing each rowid); more than that, a page scans
+// in listing order and stops when it is full. Both arms keep the `instr` test,
+// which the trigram match only narrows down, so both answer the same rows.
+const DENSE = `(SELECT count(*) FROM hits) > ${DENSE_HITS}`;
+
+interface Search {
+  /** The search's WHERE terms after the listing's own; empty without a search. */
+  instr: string;
+  /** The quoted phrase's placeholder when the trigram table is asked. */
+  phrase: string | null;
 }
 
-async function searchClause(search: string | null | undefined, values: SqlValue[], forCount: boolean): Promise<SearchClause> {
+function searchTerms(search: string | null | undefined, values: SqlValue[]): Search {
   const needle = searchNeedle(search);
-  if (needle === "") return { sql: "", nothing: false, fewHits: false };
+  if (needle === "") return { instr: "", phrase: null };
   values.push(needle);
   const instr = ` AND instr(search_text, $${values.length}) > 0`;
-  if ([...needle].length < 3) return { sql: instr, nothing: false, fewHits: false };
-  const phrase = `"${needle.replace(/"/g, '""')}"`;
-  const hits = await selectRows<{ id: number }>(
-    `SELECT rowid AS id FROM cached_products_search WHERE cached_products_search MATCH $1 LIMIT ${DENSE_HITS + 1}`,
-    [phrase],
-  );
-  if (hits.length === 0) return { sql: "", nothing: true, fewHits: true };
-  if (hits.length <= DENSE_HITS) {
-    const first = values.length + 1;
-    values.push(...hits.map((hit) => Number(hit.id)));
-    return { sql: `${instr} AND rowid IN (${listPlaceholders(hits.length, first)})`, nothing: false, fewHits: true };
-  }
-  if (!forCount) return { sql: instr, nothing: false, fewHits: false };
-  values.push(phrase);
-  return {
-    sql: `${instr} AND rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH $${values.length})`,
-    nothing: false,
-    fewHits: false,
-  };
+  if ([...needle].length < 3) return { instr, phrase: null };
+  values.push(`"${needle.replace(/"/g, '""')}"`);
+  return { instr, phrase: `$${values.length}` };
 }
 
-function listingWhere(filter: CatalogFilter, values: SqlValue[]): string {
+interface ListingWhere {
+  /** The terms as the listing indexes serve them. */
+  scan: string;
+  /** The same terms for a query driven by the full-text hits. */
+  fromHits: string;
+}
+
+/** The listing's own terms; the business is always $1, so they are bound first. */
+function listingWhere(filter: CatalogFilter, values: SqlValue[]): ListingWhere {
   values.push(filter.businessId);
-  let where = "business_id = $1";
+  let terms = "";
   if (filter.category != null) {
     values.push(filter.category);
-    where += ` AND category = $${values.length}`;
+    terms += ` AND category = $${values.length}`;
   }
-  if (filter.onlyInStock) where += " AND in_stock = 1";
-  return where;
+  if (filter.onlyInStock) terms += " AND in_stock = 1";
+  return { scan: `business_id = $1${terms}`, fromHits: `+business_id = $1${terms} AND rowid IN (SELECT hit FROM hits)` };
+}
+
+/** `query` with the search's hits, at most one more than DENSE_HITS, as `hits`. */
+function withHits(phrase: string, query: string): string {
+  return "WITH hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
+    + `WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}) ${query}`;
 }
 
 function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
   return { businessId: filter.businessId, category: filter.category, search: filter.search, onlyInStock: filter.onlyInStock };
+}
+
+const PAGE_COLUMNS = "id, sort_key, payload";
+
+function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number): string {
+  const listing = listingWhere(filter, values);
+  const search = searchTerms(filter.search, values);
+  let after = "";
+  if (filter.after) {
+    values.push(filter.after.sortKey, filter.after.id);
+    after = ` AND (sort_key, id) > ($${values.length - 1}, $${values.length})`;
+  }
+  const scan = `${listing.scan}${search.instr}${after}`;
+  const limit = `LIMIT ${size + 1}`;
+  if (search.phrase === null) {
+    return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${scan} ORDER BY sort_key, id ${limit}`;
+  }
+  // Each arm is cut to nothing unless it is the one that applies, so the
+  // other never runs.
+  const arm = (where: string, applies: string) =>
+    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${where} ORDER BY sort_key, id `
+    + `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END)`;
+  const fromHits = `${listing.fromHits}${search.instr}${after}`;
+  return withHits(
+    search.phrase,
+    `${arm(fromHits, `NOT ${DENSE}`)} UNION ALL ${arm(scan, DENSE)} ORDER BY sort_key, id ${limit}`,
+  );
 }
 
 export async function readCatalogPage(filter: CatalogPageFilter): Promise<CatalogPage> {
@@ -286,20 +319,8 @@ export async function readCatalogPage(filter: CatalogPageFilter): Promise<Catalo
       return pageInMemory(await readCatalog(inMemoryFilter(filter)), filter, filter.limit, filter.after);
     }
     const values: SqlValue[] = [];
-    let where = listingWhere(filter, values);
-    const search = await searchClause(filter.search, values, false);
-    if (search.nothing) return { items: [], next: null };
-    where += search.sql;
-    if (filter.after) {
-      values.push(filter.after.sortKey, filter.after.id);
-      where += ` AND (sort_key, id) > ($${values.length - 1}, $${values.length})`;
-    }
     const size = Math.max(1, Math.floor(filter.limit));
-    const order = search.fewHits ? "+sort_key, id" : "sort_key, id";
-    const rows = await selectRows<{ id: string; sort_key: string; payload: string }>(
-      `SELECT id, sort_key, payload FROM cached_products WHERE ${where} ORDER BY ${order} LIMIT ${size + 1}`,
-      values,
-    );
+    const rows = await selectRows<{ id: string; sort_key: string; payload: string }>(pageQuery(filter, values, size), values);
     const page = rows.slice(0, size);
     const last = page[page.length - 1];
     return {
@@ -311,15 +332,25 @@ export async function readCatalogPage(filter: CatalogPageFilter): Promise<Catalo
   }
 }
 
+function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
+  const listing = listingWhere(filter, values);
+  const search = searchTerms(filter.search, values);
+  const count = (where: string) => `SELECT count(*) AS n FROM cached_products WHERE ${where}`;
+  const scan = `${listing.scan}${search.instr}`;
+  if (search.phrase === null) return count(scan);
+  const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
+  const fromHits = `${listing.fromHits}${search.instr}`;
+  return withHits(
+    search.phrase,
+    `SELECT CASE WHEN ${DENSE} THEN (${count(`${scan} AND ${everyHit}`)}) ELSE (${count(fromHits)}) END AS n`,
+  );
+}
+
 export async function countCatalog(filter: CatalogFilter): Promise<number> {
   try {
     if (!(await listingReady(filter.businessId))) return (await readCatalog(inMemoryFilter(filter))).length;
     const values: SqlValue[] = [];
-    let where = listingWhere(filter, values);
-    const search = await searchClause(filter.search, values, true);
-    if (search.nothing) return 0;
-    where += search.sql;
-    return countOf(await selectRows(`SELECT count(*) AS n FROM cached_products WHERE ${where}`, values));
+    return countOf(await selectRows(countQuery(filter, values), values));
   } catch {
     return 0;
   }

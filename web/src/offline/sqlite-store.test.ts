@@ -120,8 +120,8 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(await store.countCatalog({ businessId: "b1", search: "lai" })).toBe(2);
       expect(await store.countCatalog({ businessId: "b1", onlyInStock: true })).toBe(4);
       const ftsQueries = db.log.filter((entry) => entry.query.includes("MATCH"));
-      expect(ftsQueries.map((entry) => entry.values[0])).toContain('"""cheese"""');
-      expect(ftsQueries.map((entry) => entry.values[0])).not.toContain('"cl"');
+      expect(ftsQueries.map((entry) => entry.values.at(-1))).toContain('"""cheese"""');
+      expect(ftsQueries.map((entry) => entry.values.at(-1))).not.toContain('"cl"');
     });
 
     it("lists from memory while rows lack their sort key, and backfills them", async () => {
@@ -153,17 +153,20 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       await vi.waitFor(() => expect(String(db.select("SELECT listing_version AS v FROM cache_meta")[0]!.v)).toMatch(/^r2-/));
     });
 
-    it("scans instead of listing rowids when a search hits more than 2,000 products", async () => {
+    it("answers a search of more than 2,000 hits with one statement per page and per count", async () => {
       const products = Array.from({ length: 2001 }, (_, i) => product(`p${String(i).padStart(4, "0")}`, `Bread ${i}`));
       await store.putCatalog("b1", [...products, product("x", "Water")]);
+      await store.readCatalogPage({ businessId: "b1", limit: 1 });
       db.log.length = 0;
       const page = await store.readCatalogPage({ businessId: "b1", limit: 3, search: "bread" });
-      expect(page.items).toHaveLength(3);
+      expect(page.items.map((p) => p.id)).toEqual(["p0000", "p0001", "p0010"]);
       expect(await store.countCatalog({ businessId: "b1", search: "bread" })).toBe(2001);
-      const pageQuery = db.log.find((entry) => entry.query.startsWith("SELECT id, sort_key, payload FROM cached_products"));
-      const countQuery = db.log.find((entry) => entry.query.startsWith("SELECT count(*) AS n FROM cached_products"));
-      expect(pageQuery!.query).not.toContain("rowid IN");
-      expect(countQuery!.query).toContain("rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH");
+      expect(db.log).toHaveLength(2);
+      // No rowid travels through the bridge: only the needle and its phrase are bound.
+      expect(db.log.map((entry) => entry.values)).toEqual([
+        ["b1", "bread", '"bread"'],
+        ["b1", "bread", '"bread"'],
+      ]);
     });
 
     it("matches a weighed item code only when one product carries it", async () => {

@@ -1,0 +1,61 @@
+#!/usr/bin/env node
+// What the page loads before the till's sign-in screen: the entry chunk and
+// what it imports, then the sign-in page's chunk and what that imports,
+// measured in bytes and gzip bytes from a Vite manifest. Prints each chunk
+// and the totals beside the budget; exits 1 when the JavaScript is over it.
+//
+//   node scripts/first-screen-size.mjs [web dist folder built with --manifest]
+// Without a folder it builds web/ into a temporary one first.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+const BUDGET_GZIP_JS = 150 * 1024;
+// The modules the first screen is drawn by: the page's entry, and the till's
+// sign-in page, which the router loads for "/login".
+const FIRST_SCREEN = ['index.html', 'src/sign-in/till-sign-in-page.tsx'];
+
+const web = fileURLToPath(new URL('../web', import.meta.url));
+let dist = process.argv[2];
+let temporary = null;
+if (!dist) {
+  temporary = mkdtempSync(join(tmpdir(), 'tivra-first-screen-'));
+  dist = temporary;
+  execFileSync('npx', ['vite', 'build', '--manifest', '--outDir', dist, '--emptyOutDir', '--logLevel', 'error'], {
+    cwd: web,
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+}
+
+try {
+  const manifest = JSON.parse(readFileSync(join(dist, '.vite', 'manifest.json'), 'utf8'));
+  const files = new Set();
+  const visit = (key) => {
+    const entry = manifest[key];
+    if (!entry) throw new Error(`the manifest has no ${key}`);
+    if (files.has(entry.file)) return;
+    files.add(entry.file);
+    for (const css of entry.css ?? []) files.add(css);
+    for (const imported of entry.imports ?? []) visit(imported);
+  };
+  for (const key of FIRST_SCREEN) visit(key);
+
+  const totals = { js: [0, 0], css: [0, 0] };
+  for (const file of [...files].sort()) {
+    const bytes = readFileSync(join(dist, file));
+    const gzip = gzipSync(bytes, { level: 9 }).length;
+    const kind = file.endsWith('.css') ? 'css' : 'js';
+    totals[kind][0] += bytes.length;
+    totals[kind][1] += gzip;
+    console.log(`${(bytes.length / 1024).toFixed(1).padStart(8)} KB ${(gzip / 1024).toFixed(1).padStart(7)} KB gzip  ${file}`);
+  }
+  const kb = (n) => (n / 1024).toFixed(1);
+  console.log(`first-screen JavaScript: ${kb(totals.js[0])} KB, ${kb(totals.js[1])} KB gzip (budget ${kb(BUDGET_GZIP_JS)} KB gzip)`);
+  console.log(`first-screen CSS: ${kb(totals.css[0])} KB, ${kb(totals.css[1])} KB gzip`);
+  process.exitCode = totals.js[1] > BUDGET_GZIP_JS ? 1 : 0;
+} finally {
+  if (temporary) rmSync(temporary, { recursive: true, force: true });
+}
