@@ -1,6 +1,7 @@
 #include "printing/bitmap/mono_bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tivra::printing {
@@ -62,16 +63,34 @@ std::vector<std::uint8_t> rgba_buffer_to_grey(std::span<const std::uint8_t> rgba
   return grey;
 }
 
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "eight greys are read as one little-endian word");
+
+// One packed byte from eight greys: a grey below 128 is one whose top bit is
+// clear, and the multiply gathers the eight top bits into the high byte, the
+// first grey into its most significant bit (no two partial products meet).
+std::uint8_t pack_eight(const std::uint8_t* grey) {
+  std::uint64_t word;
+  std::memcpy(&word, grey, sizeof word);
+  const std::uint64_t dark = (~word & 0x8080808080808080u) >> 7;
+  return static_cast<std::uint8_t>((dark * 0x8040201008040201u) >> 56);
+}
+
+}  // namespace
+
 MonoBitmap threshold_and_pack(std::span<const std::uint8_t> grey, std::size_t width, std::size_t height) {
   MonoBitmap out;
   out.width_bytes = static_cast<std::uint16_t>((width + 7) / 8);
   out.height = static_cast<std::uint16_t>(height);
   out.bytes.assign(height * out.width_bytes, 0);
+  const std::size_t whole = width / 8;
   for (std::size_t r = 0; r < height && (r + 1) * width <= grey.size(); ++r) {
     const std::uint8_t* in = grey.data() + r * width;
     std::uint8_t* row = out.bytes.data() + r * out.width_bytes;
-    for (std::size_t x = 0; x < width; ++x)
-      row[x >> 3] |= static_cast<std::uint8_t>((in[x] < 128 ? 0x80u : 0u) >> (x & 7));
+    for (std::size_t k = 0; k < whole; ++k) row[k] = pack_eight(in + 8 * k);
+    for (std::size_t x = whole * 8; x < width; ++x)
+      row[whole] |= static_cast<std::uint8_t>((in[x] < 128 ? 0x80u : 0u) >> (x & 7));
   }
   return out;
 }

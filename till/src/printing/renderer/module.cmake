@@ -1,9 +1,11 @@
 # renderer: the font state (embedded faces, fontconfig fallback, glyph cache),
-# text layout (FreeType, HarfBuzz, FriBidi, libunibreak) and render_document.
+# text layout (FreeType, HarfBuzz, FriBidi, libunibreak), the canvas and
+# render_document.
 pkg_check_modules(TIVRA_TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi libunibreak fontconfig)
 add_library(tivra_printing_renderer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/font_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_document.cpp)
 target_include_directories(tivra_printing_renderer PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
 target_link_libraries(tivra_printing_renderer
@@ -20,6 +22,6 @@ target_compile_definitions(tivra_printing_render_testing INTERFACE
 target_include_directories(tivra_printing_render_testing INTERFACE ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 tivra_add_test(tivra_printing_renderer_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_document_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_document_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/canvas_test.cpp
   LIBS tivra_printing_renderer tivra_printing_render_testing
   LABELS render)

@@ -1,11 +1,14 @@
 #include "printing/renderer/render_document.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
+#include "printing/renderer/canvas.h"
 #include "printing/renderer/font_face.h"
 #include "printing/renderer/text_layout.h"
 
@@ -17,7 +20,6 @@ constexpr float margin_top = 8.0f;
 constexpr float margin_bottom = 8.0f;
 constexpr float separator_height = 18.0f;
 constexpr float space_height = 8.0f;
-constexpr std::uint32_t black = 0xFF000000u;
 
 // Truncation toward zero with saturation; not-a-number gives 0.
 std::int32_t to_i32(float v) {
@@ -91,54 +93,43 @@ Measured measure_element(const DocElement& element, const Geometry& g, FontSyste
   return m;
 }
 
-void draw_buffer_glyphs(const LaidOutText& text, std::int32_t origin_x, std::int32_t origin_y,
-                        std::vector<std::uint8_t>& canvas, std::uint32_t width, GlyphCache& cache) {
+void draw_text(const LaidOutText& text, std::int32_t origin_x, std::int32_t origin_y, Canvas& canvas,
+               GlyphCache& cache) {
   for (const LaidOutLine& line : text.lines) {
     const std::int32_t baseline = to_i32(line.baseline);
     for (const PlacedGlyph& g : line.glyphs) {
       const std::int32_t gx = to_i32(std::round(g.x));
       const std::int32_t gy = to_i32(std::round(g.y));
       const CachedGlyph& bitmap = cache.glyph(*g.face, g.glyph_id, text.size);
-      const std::int32_t x0 = origin_x + gx + bitmap.left;
-      const std::int32_t y0 = origin_y + baseline + gy - bitmap.top;
-      for (int r = 0; r < bitmap.rows; ++r) {
-        for (int c = 0; c < bitmap.width; ++c) {
-          std::uint32_t colour;
-          const std::size_t i = static_cast<std::size_t>(r) * bitmap.width + c;
-          if (bitmap.colour) {
-            const std::uint8_t* p = &bitmap.pixels[i * 4];  // B, G, R, A
-            colour = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
-                     (std::uint32_t{p[1]} << 8) | p[0];
-          } else {
-            colour = (std::uint32_t{bitmap.pixels[i]} << 24) | (black & 0x00FFFFFFu);
-          }
-          blend_glyph_pixel(canvas.data(), canvas.size(), width, x0 + c, y0 + r, colour);
-        }
-      }
+      const std::int64_t x0 = std::int64_t{origin_x} + gx + bitmap.left;
+      const std::int64_t y0 = std::int64_t{origin_y} + baseline + gy - bitmap.top;
+      canvas.draw_glyph(bitmap, x0, y0);
     }
   }
 }
 
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+// The rendering thread's own processor time: on a busy machine the wall
+// clock would count the time other work held the core.
+double thread_cpu_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double elapsed_ms(double& since) {
+  const double now = thread_cpu_ms();
+  return now - std::exchange(since, now);
 }
 
 // The rule of a Separator at `y`, on the canvas of the paper rows
 // [first_row, first_row + rows).
-void draw_separator(std::vector<std::uint8_t>& canvas, const Geometry& g, std::uint64_t first_row,
-                    std::uint64_t rows, float y) {
+void draw_separator(Canvas& canvas, const Geometry& g, std::uint64_t first_row, std::uint64_t rows, float y) {
   const auto inset = static_cast<std::uint32_t>(std::floor(g.width_f * 0.05f));
   if (inset >= g.width - inset) return;
   const auto first = std::max(first_row, static_cast<std::uint64_t>(std::max(0.0f, std::floor(y + 8.0f))));
   const std::uint64_t last = std::min(first_row + rows, to_u64_saturating(std::ceil(y + 10.0f)));
-  for (std::uint64_t row = first; row < last; ++row) {
-    for (std::uint32_t x = inset; x <= g.width - inset - 1; ++x) {
-      if ((x & 4) != 0) continue;
-      std::uint8_t* p = &canvas[((row - first_row) * g.width + x) * 4];
-      p[0] = p[1] = p[2] = 0;
-      p[3] = 255;
-    }
-  }
+  for (std::uint64_t row = first; row < last; ++row)
+    canvas.draw_dashes(static_cast<std::uint32_t>(row - first_row), inset, g.width - inset - 1);
 }
 
 // How far a glyph's ink may reach past its line box (stacked marks, faces
@@ -150,8 +141,8 @@ constexpr float ink_reach = 128.0f;
 template <class Elements>
 MonoBitmap draw_rows(const Elements& measured, const Geometry& g, std::uint64_t first_row, std::uint64_t rows,
                      GlyphCache& glyph_cache, RenderTimings* timings = nullptr) {
-  auto started = std::chrono::steady_clock::now();
-  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(g.width) * rows * 4, 255);
+  double started = thread_cpu_ms();
+  Canvas canvas(g.width, static_cast<std::uint32_t>(rows));
   const auto shift = static_cast<std::int32_t>(first_row);
   const float from = static_cast<float>(first_row) - ink_reach, to = static_cast<float>(first_row + rows) + ink_reach;
   for (const Measured& m : measured) {
@@ -160,13 +151,13 @@ MonoBitmap draw_rows(const Elements& measured, const Geometry& g, std::uint64_t 
     switch (m.kind) {
       case Measured::Kind::Block:
         for (const LaidOutText& text : m.texts) {
-          draw_buffer_glyphs(text, 0, to_i32(y) - shift, canvas, g.width, glyph_cache);
+          draw_text(text, 0, to_i32(y) - shift, canvas, glyph_cache);
           y += text.height();
         }
         break;
       case Measured::Kind::Pair:
-        draw_buffer_glyphs(m.texts[0], 0, to_i32(y) - shift, canvas, g.width, glyph_cache);
-        draw_buffer_glyphs(m.texts[1], g.right_x, to_i32(y) - shift, canvas, g.width, glyph_cache);
+        draw_text(m.texts[0], 0, to_i32(y) - shift, canvas, glyph_cache);
+        draw_text(m.texts[1], g.right_x, to_i32(y) - shift, canvas, glyph_cache);
         break;
       case Measured::Kind::Rule:
         draw_separator(canvas, g, first_row, rows, y);
@@ -175,10 +166,8 @@ MonoBitmap draw_rows(const Elements& measured, const Geometry& g, std::uint64_t 
         break;
     }
   }
-  if (timings) timings->draw_ms += elapsed_ms(started), started = std::chrono::steady_clock::now();
-  const std::vector<std::uint8_t> grey = rgba_buffer_to_grey(canvas);
-  std::vector<std::uint8_t>().swap(canvas);
-  MonoBitmap bitmap = threshold_and_pack(grey, g.width, rows);
+  if (timings) timings->draw_ms += elapsed_ms(started);
+  MonoBitmap bitmap = canvas.dots();
   if (timings) timings->raster_ms += elapsed_ms(started);
   return bitmap;
 }
@@ -243,34 +232,10 @@ PrinterError too_long_to_print() {
 
 }  // namespace
 
-void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width,
-                       std::int32_t x, std::int32_t y, std::uint32_t argb) {
-  if (width == 0) return;
-  const std::size_t height = canvas_bytes / (4 * static_cast<std::size_t>(width));
-  const std::uint32_t a8 = argb >> 24;
-  if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width ||
-      static_cast<std::size_t>(y) >= height || a8 == 0)
-    return;
-  std::uint8_t* p = canvas + (static_cast<std::size_t>(width) * y + x) * 4;
-  const std::uint8_t source[3] = {static_cast<std::uint8_t>((argb >> 16) & 255),
-                                  static_cast<std::uint8_t>((argb >> 8) & 255),
-                                  static_cast<std::uint8_t>(argb & 255)};
-  if (a8 == 255) {
-    p[0] = source[0], p[1] = source[1], p[2] = source[2];
-  } else {
-    const float a = static_cast<float>(a8) / 255.0f;
-    for (int k = 0; k < 3; ++k) {
-      const float mixed = static_cast<float>(p[k]) * (1.0f - a) + static_cast<float>(source[k]) * a;
-      p[k] = static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, mixed)));
-    }
-  }
-  p[3] = 255;
-}
-
 Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t paper_dots,
                                           FontSystem& font_system, GlyphCache& glyph_cache,
                                           RenderTimings* timings) {
-  auto started = std::chrono::steady_clock::now();
+  double started = thread_cpu_ms();
   const Geometry g = geometry_for(paper_dots);
   float y = margin_top;
   std::vector<Measured> measured;
@@ -281,7 +246,7 @@ Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t 
   if (height > MAX_RENDER_HEIGHT)
     return PrinterError::render("Receipt too tall: " + std::to_string(height) + " dots exceeds maximum " +
                           std::to_string(MAX_RENDER_HEIGHT));
-  if (timings) timings->layout_ms += elapsed_ms(started), started = std::chrono::steady_clock::now();
+  if (timings) timings->layout_ms += elapsed_ms(started);
   return draw_rows(measured, g, 0, height, glyph_cache, timings);
 }
 

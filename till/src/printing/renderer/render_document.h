@@ -1,7 +1,7 @@
 // Renders a print document into the one-bit raster the printer takes: lays
-// every element out with the embedded family, draws it black on a white RGBA
-// canvas exactly as wide as the paper, converts to grey, makes every dot
-// below 128 a printed dot and packs the dots. A document taller than one
+// every element out with the embedded family, draws it black on a white
+// canvas exactly as wide as the paper (printing/renderer/canvas.h), makes
+// every pixel whose grey is below 128 a printed dot and packs the dots. A document taller than one
 // picture is rendered as consecutive pictures.
 #pragma once
 
@@ -50,12 +50,8 @@ Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t pap
                                        GlyphCache& glyph_cache, const PictureSink& take,
                                        std::uint32_t picture_rows = MAX_RENDER_HEIGHT);
 
-// Sets one canvas pixel from a glyph pixel of colour `argb` (alpha in the
-// top byte), blending in f32; pixels outside the canvas are dropped.
-void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width,
-                       std::int32_t x, std::int32_t y, std::uint32_t argb);
-
-// Where the time of a render goes, for the benchmark.
+// Where the time of a render goes (the thread's processor time), for the
+// benchmark.
 struct RenderTimings {
   double layout_ms = 0;   // shaping and line breaking
   double draw_ms = 0;     // glyph rasterising and blending

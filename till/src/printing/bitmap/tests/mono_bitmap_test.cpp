@@ -60,6 +60,26 @@ TEST(Pack, OnePassMatchesThresholdThenPack) {
   EXPECT_EQ(one.width_bytes, two.width_bytes);
 }
 
+// The packing reads eight greys at a time: every grey at every place in a
+// group, whole groups and a partial one at the row's end, and short input.
+TEST(Pack, OnePassMatchesAtEveryPlaceOfEveryGroup) {
+  std::vector<std::uint8_t> grey;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 256 * 8; ++i) {
+    grey.push_back(static_cast<std::uint8_t>(i / 8));  // each grey once at each place
+    seed = seed * 1103515245u + 12345u;
+    grey.push_back(static_cast<std::uint8_t>(seed >> 24));
+  }
+  for (std::size_t width : {8u, 16u, 21u, 576u, 583u}) {
+    const std::size_t height = grey.size() / width;
+    for (std::size_t rows : {height, height + 2}) {  // two rows past the input stay white
+      const MonoBitmap one = threshold_and_pack(grey, width, rows);
+      const MonoBitmap two = pack_1bpp(threshold_dots(std::span(grey).first(height * width)), width, rows);
+      EXPECT_EQ(one.bytes, two.bytes) << width << " x " << rows;
+    }
+  }
+}
+
 TEST(Pack, PaperWidthsGiveTheirRowLengths) {
   EXPECT_EQ(pack_1bpp(std::vector<std::uint8_t>(576, 1), 576, 1).width_bytes, 72);
   EXPECT_EQ(pack_1bpp(std::vector<std::uint8_t>(384, 1), 384, 1).width_bytes, 48);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "printing/bitmap/mono_bitmap.h"
+#include "printing/renderer/canvas.h"
 #include "printing/renderer/font_face.h"
 #include "printing/renderer/text_layout.h"
 #include "test_fonts.h"
