@@ -3,12 +3,14 @@
 // cache, build_receipt_escpos end to end with logo and barcode, logo
 // preparation of a 1000 x 1000 PNG and a 4000 x 3000 JPEG; then how a warm
 // receipt's time splits between the stages, and the peak memory.
+// BM_RenderAndEncodeReceiptWarm carries the receipt's target: at most
+// 1.5 ms of one core (read its CPU column on a busy machine).
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -130,6 +132,18 @@ void BM_RenderReceiptWarmGlyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderReceiptWarmGlyphs)->Unit(benchmark::kMillisecond);
 
+// The figure the receipt's target is set on: render and band encoding.
+void BM_RenderAndEncodeReceiptWarm(benchmark::State& state) {
+  FontState& fonts = shared_fonts();
+  const ReceiptPayload receipt = thirty_item_receipt();
+  for (auto _ : state) {
+    auto bitmap = render_document(build_receipt_document(receipt, receipt_template()), PaperWidth::mm80,
+                                  fonts.font_system.value, fonts.glyph_cache.value);
+    benchmark::DoNotOptimize(raster_to_escpos(bitmap.value().bytes, bitmap.value().width_bytes, bitmap.value().height));
+  }
+}
+BENCHMARK(BM_RenderAndEncodeReceiptWarm)->Unit(benchmark::kMillisecond);
+
 void BM_BuildReceiptEscposWithLogoAndBarcode(benchmark::State& state) {
   FontState& fonts = shared_fonts();
   const ReceiptPayload receipt = thirty_item_receipt();
@@ -151,33 +165,43 @@ void BM_PrepareLogoJpeg4000x3000(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareLogoJpeg4000x3000)->Unit(benchmark::kMillisecond);
 
-// Averages over warm renders of the 30-item receipt, stage by stage.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Averages over warm renders of the 30-item receipt, stage by stage, in the
+// thread's processor time (what one core spends, however busy the machine),
+// with the dots made per millisecond of the whole.
 void print_stage_split() {
   FontState& fonts = shared_fonts();
   const ReceiptPayload receipt = thirty_item_receipt();
   constexpr int rounds = 100;
   RenderTimings timings;
   double layout_build_ms = 0, encode_ms = 0;
+  std::size_t dots = 0;
   for (int i = 0; i < rounds; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_cpu_ms();
     PrintDocument doc = build_receipt_document(receipt, receipt_template());
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = thread_cpu_ms();
     auto bitmap = render_document_timed(std::move(doc), paper_80mm_dots, fonts.font_system.value,
                                         fonts.glyph_cache.value, &timings);
-    auto t2 = std::chrono::steady_clock::now();
+    const double t2 = thread_cpu_ms();
     benchmark::DoNotOptimize(raster_to_escpos(bitmap.value().bytes, bitmap.value().width_bytes, bitmap.value().height));
-    auto t3 = std::chrono::steady_clock::now();
-    layout_build_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    encode_ms += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    const double t3 = thread_cpu_ms();
+    layout_build_ms += t1 - t0;
+    encode_ms += t3 - t2;
+    dots = std::size_t{bitmap.value().width_bytes} * 8 * bitmap.value().height;
   }
   const double total = (layout_build_ms + timings.layout_ms + timings.draw_ms + timings.raster_ms + encode_ms) / rounds;
-  std::printf("\nWarm 30-item 80mm receipt, average of %d (target: under 5 ms on one core)\n", rounds);
+  std::printf("\nWarm 30-item 80mm receipt, average of %d (target: at most 1.5 ms on one core)\n", rounds);
   std::printf("  document build            %8.3f ms\n", layout_build_ms / rounds);
   std::printf("  shaping and line breaking %8.3f ms\n", timings.layout_ms / rounds);
   std::printf("  glyph drawing, blending   %8.3f ms\n", timings.draw_ms / rounds);
   std::printf("  grey, threshold, packing  %8.3f ms\n", timings.raster_ms / rounds);
   std::printf("  band encoding             %8.3f ms\n", encode_ms / rounds);
-  std::printf("  total                     %8.3f ms\n", total);
+  std::printf("  total                     %8.3f ms  (%.0f dots a millisecond)\n", total, dots / total);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("Peak memory (max resident set): %.1f MB\n", usage.ru_maxrss / 1024.0);
