@@ -160,6 +160,7 @@ void Canvas::draw_glyph(const CachedGlyph& glyph, std::int64_t x0, std::int64_t 
   if (clip.empty()) return;
   const auto glyph_width = static_cast<std::size_t>(glyph.width);
   const auto count = static_cast<std::size_t>(clip.col_end - clip.col_begin);
+  const auto& black_over = black_over_grey().grey;
   for (int r = clip.row_begin; r < clip.row_end; ++r) {
     // Both inside the canvas: the clip keeps y0 + r and x0 + col_begin there.
     const auto first = static_cast<std::size_t>((y0 + r) * width_ + x0 + clip.col_begin);
@@ -167,16 +168,15 @@ void Canvas::draw_glyph(const CachedGlyph& glyph, std::int64_t x0, std::int64_t 
     if (colour_) {
       for (std::size_t c = 0; c < count; ++c) blend_into(pixels_.data() + (first + c) * 4, glyph_argb(glyph, source + c));
     } else {
-      const auto& table = black_over_grey().grey;
       const std::uint8_t* coverage = glyph.pixels.data() + source;
       std::uint8_t* out = pixels_.data() + first;
-      for (std::size_t c = 0; c < count; ++c) out[c] = table[coverage[c]][out[c]];
+      for (std::size_t c = 0; c < count; ++c) out[c] = black_over[coverage[c]][out[c]];
     }
   }
 }
 
 void Canvas::draw_dashes(std::uint32_t y, std::uint32_t from, std::uint32_t to) {
-  if (y >= height_) return;
+  if (y >= height_ || width_ == 0) return;
   to = std::min(to, width_ - 1);
   for (std::uint32_t x = from; x <= to; ++x) {
     if ((x & 4) != 0) continue;
@@ -201,6 +201,8 @@ void Canvas::become_colour() {
   colour_ = true;
 }
 
+// A grey byte v stands for the pixel (v, v, v, 255), whose grey is below 128
+// exactly when v is: the grey canvas is thresholded as it is.
 MonoBitmap Canvas::dots() const {
   std::span<const std::uint8_t> pixels(pixels_.data(), pixels_.size());
   if (colour_) return threshold_and_pack(rgba_buffer_to_grey(pixels), width_, height_);

@@ -8,9 +8,10 @@
 // Its memory is pages of its own, never the allocator's: the canvas of a
 // long receipt is megabytes, and what the allocator is handed back it keeps
 // for the thread that freed it. One canvas's pages of up to
-// `kept_canvas_bytes` are kept for the next render (a typical receipt then
-// draws on memory already in place); larger ones go back to the system as
-// soon as the render ends.
+// `kept_canvas_bytes` are kept for the next render (at 80 mm, a receipt of
+// up to about 7,000 dots then draws on memory already in place; fresh pages
+// cost a fault each); larger ones go back to the system as soon as the
+// render ends.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@
 
 namespace tivra::printing {
 
-inline constexpr std::size_t kept_canvas_bytes = std::size_t{2} << 20;
+inline constexpr std::size_t kept_canvas_bytes = std::size_t{4} << 20;
 
 // Sets one RGBA canvas pixel from a glyph pixel of colour `argb` (alpha in
 // the top byte), blending in f32; pixels outside the canvas are dropped.
