@@ -17,7 +17,7 @@
 
 #include "core/result.h"
 #include "shell/assets.h"
-#include "shell/bridge_access.h"
+#include "shell/bridge/bridge_access.h"
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;

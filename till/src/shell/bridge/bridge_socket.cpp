@@ -1,4 +1,4 @@
-#include "shell/bridge_socket.h"
+#include "shell/bridge/bridge_socket.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>

@@ -1,4 +1,4 @@
-#include "shell/web_window.h"
+#include "shell/window/web_window.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>

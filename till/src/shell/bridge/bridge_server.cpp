@@ -1,12 +1,12 @@
-#include "shell/bridge_server.h"
+#include "shell/bridge/bridge_server.h"
 
 #include <libsoup/soup.h>
 
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "shell/bridge_page.h"
-#include "shell/bridge_socket.h"
+#include "shell/bridge/bridge_page.h"
+#include "shell/bridge/bridge_socket.h"
 
 namespace tivra::till::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/tests/bridge_test_client.h"
+#include "shell/bridge/tests/bridge_test_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -13,10 +13,10 @@
 #include "core/json_write.h"
 #include "core/log.h"
 #include "shell/assets.h"
-#include "shell/bridge_info.h"
-#include "shell/bridge_ipc.h"
-#include "shell/bridge_page.h"
-#include "shell/bridge_server.h"
+#include "shell/bridge/bridge_info.h"
+#include "shell/bridge/bridge_ipc.h"
+#include "shell/bridge/bridge_page.h"
+#include "shell/bridge/bridge_server.h"
 #include "shell/csp.h"
 #include "shell/pages.h"
 #include "shell/shell_global.h"

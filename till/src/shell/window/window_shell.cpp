@@ -1,18 +1,17 @@
-// The shell's run loop: the window branch (GTK and WebKitGTK on the GLib main
-// loop) and the hand-off to the browser bridge.
+#include "shell/window/window.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 
 #include "core/log.h"
-#include "shell/print_surface.h"
 #include "shell/assets.h"
-#include "shell/bridge.h"
 #include "shell/csp.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
-#include "shell/web_window.h"
+#include "shell/window/print_surface.h"
+#include "shell/window/web_window.h"
 
 namespace tivra::till::shell {
 
@@ -58,6 +57,8 @@ void destroy_windows(MainLoopShell& shell) {
   for (const auto& label : shell.window_labels())
     if (auto window = shell.shell_window(label)) (void)window->destroy();
 }
+
+}  // namespace
 
 Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands,
                        Hooks hooks, SingleInstance& instance) {
@@ -120,15 +121,6 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   shell->set_window_opener(nullptr);
   g_main_loop_unref(loop);
   return 0;
-}
-
-}  // namespace
-
-Result<int> run(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands, Hooks hooks,
-                SingleInstance& instance) {
-  if (options.mode == Options::Mode::bridge)
-    return run_bridge(options, std::move(runtime), commands, std::move(hooks), instance);
-  return run_window(options, std::move(runtime), commands, std::move(hooks), instance);
 }
 
 }  // namespace tivra::till::shell

@@ -1,4 +1,4 @@
-#include "shell/print_surface.h"
+#include "shell/window/print_surface.h"
 
 #include <cups/cups.h>
 #include <gtk/gtk.h>
