@@ -14,7 +14,7 @@ tivra_till_module(tivra_shell_assets PART
 
 tivra_till_module(tivra_shell
   SOURCES pages.cpp shell_commands.cpp shell_global.cpp single_instance.cpp
-  LINKS tivra_shell_assets tivra_till_lib tivra_platform PkgConfig::GLIB)
+  LINKS tivra_shell_assets tivra_till_lib tivra_platform tivra_glib_owned PkgConfig::GLIB)
 tivra_embed_text(tivra_shell INPUT ${CMAKE_CURRENT_LIST_DIR}/shell_global.js
   HEADER shell/shell_global_js.h NAME shell_global_js NAMESPACE tivra::till::shell)
 target_sources(tivra_till PRIVATE ${CMAKE_CURRENT_LIST_DIR}/run.cpp)

@@ -11,6 +11,7 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/window/print_surface.h"
+#include "shell/window/webkit_owned.h"
 #include "shell/window/web_window.h"
 
 namespace tivra::till::shell {
@@ -38,10 +39,9 @@ void allow_automation(MainLoopShell& shell) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                     WebKitApplicationInfo* info = webkit_application_info_new();
-                     webkit_application_info_set_name(info, "tivra");
-                     webkit_automation_session_set_application_info(session, info);
-                     webkit_application_info_unref(info);
+                     glib::Owned<WebKitApplicationInfo> info(webkit_application_info_new());
+                     webkit_application_info_set_name(info.get(), "tivra");
+                     webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
                                         auto window = std::dynamic_pointer_cast<WebWindow>(
@@ -76,7 +76,8 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   register_document_scheme();
   app->manage<printing::PrintSurfaceHost>(make_print_surfaces(*app));
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  glib::Owned<GMainLoop> owned_loop(g_main_loop_new(nullptr, FALSE));
+  GMainLoop* loop = owned_loop.get();
   WindowServices services;
   services.shell = shell;
   services.app = app;
@@ -103,15 +104,11 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
 
   if (options.automation) allow_automation(*shell);
   auto main_window = WebWindow::open(services, main_window_spec(options.automation));
-  if (!main_window.ok()) {
-    g_main_loop_unref(loop);
-    return std::move(main_window).take_error();
-  }
+  if (!main_window.ok()) return std::move(main_window).take_error();
   if (hooks.setup) {
     if (auto set_up = hooks.setup(*app); !set_up.ok()) {
       std::fprintf(stderr, "%s\n", set_up.error().c_str());
       destroy_windows(*shell);
-      g_main_loop_unref(loop);
       return exit_failed_setup;
     }
   }
@@ -119,7 +116,6 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   g_main_loop_run(loop);
   destroy_windows(*shell);
   shell->set_window_opener(nullptr);
-  g_main_loop_unref(loop);
   return 0;
 }
 
