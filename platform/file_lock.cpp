@@ -9,32 +9,27 @@
 namespace tivra::platform {
 
 Result<FileLock> FileLock::try_lock(const std::filesystem::path& path, Attempt* attempt) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return error("could not open " + path.string() + ": " + std::strerror(errno));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) return error("could not open " + path.string() + ": " + std::strerror(errno));
   // flock locks belong to the open file description, so a second open in
   // this process is refused too, as a second program would be.
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
     if (err == EWOULDBLOCK) {
       if (attempt) *attempt = Attempt::held_elsewhere;
-      ::close(fd);
-      return FileLock(-1);
+      return FileLock(UniqueFd());
     }
-    ::close(fd);
     return error("could not lock " + path.string() + ": " + std::strerror(err));
   }
   if (attempt) *attempt = Attempt::acquired;
-  return FileLock(fd);
+  return FileLock(std::move(fd));
 }
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::move(other.fd_);
   }
   return *this;
 }
@@ -42,10 +37,9 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 FileLock::~FileLock() { release(); }
 
 void FileLock::release() {
-  if (fd_ < 0) return;
-  ::flock(fd_, LOCK_UN);
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_) return;
+  ::flock(fd_.get(), LOCK_UN);
+  fd_.reset();
 }
 
 }  // namespace tivra::platform

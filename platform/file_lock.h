@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/result.h"
+#include "platform/unique_fd.h"
 
 namespace tivra::platform {
 
@@ -18,19 +19,19 @@ class FileLock {
   // (or another FileLock of this one) is held_elsewhere.
   static Result<FileLock> try_lock(const std::filesystem::path& path, Attempt* attempt);
 
-  FileLock(FileLock&& other) noexcept;
+  FileLock(FileLock&& other) noexcept = default;
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
 
-  bool held() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool held() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
   void release();
 
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 }  // namespace tivra::platform

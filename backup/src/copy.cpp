@@ -27,12 +27,6 @@ struct DigestContext {
   }
 };
 
-// Closes a descriptor on every path out of a copy.
-struct Fd {
-  int fd = -1;
-  ~Fd() { fs::close(fd); }
-};
-
 std::unique_ptr<char[]> copy_buffer() { return std::make_unique<char[]>(copy_buffer_size); }
 
 // Below `base`, compared component by component: the rest, else nothing.
@@ -79,36 +73,36 @@ Expected<FileEntry> copy_file_hashed(const path& source, const path& destination
     if (int rc = create_dir_all_owned(destination.parent_path()))
       return BackupError::file("creating " + path_text(destination.parent_path()), rc);
   }
-  Fd in, out;
-  if (int rc = fs::open_read(source, in.fd)) return BackupError::file("opening " + path_text(source), rc);
-  if (int rc = fs::open_write(destination, out.fd))
+  platform::UniqueFd in, out;
+  if (int rc = fs::open_read(source, in)) return BackupError::file("opening " + path_text(source), rc);
+  if (int rc = fs::open_write(destination, out))
     return BackupError::file("creating " + path_text(destination), rc);
   DigestContext digest;
   std::uint64_t size = 0;
   auto buffer = copy_buffer();
   for (;;) {
     std::size_t got = 0;
-    if (int rc = fs::read(in.fd, buffer.get(), copy_buffer_size, got))
+    if (int rc = fs::read(in.get(), buffer.get(), copy_buffer_size, got))
       return BackupError::file("reading " + path_text(source), rc);
     if (got == 0) break;
     digest.update(buffer.get(), got);
-    if (int rc = fs::write_all(out.fd, buffer.get(), got))
+    if (int rc = fs::write_all(out.get(), buffer.get(), got))
       return BackupError::file("writing " + path_text(destination), rc);
     size += got;
   }
-  if (int rc = fs::sync(out.fd)) return BackupError::file("flushing " + path_text(destination), rc);
+  if (int rc = fs::sync(out.get())) return BackupError::file("flushing " + path_text(destination), rc);
   return FileEntry{manifest_relative_path(destination, base), size, digest.hex()};
 }
 
 Expected<FileHash> hash_file(const path& file) {
-  Fd in;
-  if (int rc = fs::open_read(file, in.fd)) return BackupError::file("opening " + path_text(file), rc);
+  platform::UniqueFd in;
+  if (int rc = fs::open_read(file, in)) return BackupError::file("opening " + path_text(file), rc);
   DigestContext digest;
   std::uint64_t size = 0;
   auto buffer = copy_buffer();
   for (;;) {
     std::size_t got = 0;
-    if (int rc = fs::read(in.fd, buffer.get(), copy_buffer_size, got))
+    if (int rc = fs::read(in.get(), buffer.get(), copy_buffer_size, got))
       return BackupError::file("reading " + path_text(file), rc);
     if (got == 0) break;
     digest.update(buffer.get(), got);

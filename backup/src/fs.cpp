@@ -68,6 +68,15 @@ int injected(Op op, const std::filesystem::path& path = {}, bool creates = false
 
 int last_error() { return errno != 0 ? errno : EIO; }
 
+// `fd` is given the new descriptor only once it is open, so the errno of a
+// failed open is the one answered.
+int open_into(platform::UniqueFd& fd, const std::filesystem::path& path, int flags, mode_t mode = 0) {
+  platform::UniqueFd opened(::open(path.c_str(), flags, mode));
+  if (!opened) return last_error();
+  fd = std::move(opened);
+  return 0;
+}
+
 }  // namespace
 
 std::string SysError::text() const {
@@ -102,22 +111,19 @@ unsigned calls(Op op) {
   return f.calls[static_cast<std::size_t>(op)];
 }
 
-int open_read(const std::filesystem::path& path, int& fd) {
+int open_read(const std::filesystem::path& path, platform::UniqueFd& fd) {
   if (int e = injected(Op::open, path)) return e;
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd < 0 ? last_error() : 0;
+  return open_into(fd, path, O_RDONLY | O_CLOEXEC);
 }
 
-int open_write(const std::filesystem::path& path, int& fd) {
+int open_write(const std::filesystem::path& path, platform::UniqueFd& fd) {
   if (int e = injected(Op::open, path, true)) return e;
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd < 0 ? last_error() : 0;
+  return open_into(fd, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
-int open_lock_file(const std::filesystem::path& path, int& fd) {
+int open_lock_file(const std::filesystem::path& path, platform::UniqueFd& fd) {
   if (int e = injected(Op::open, path)) return e;
-  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  return fd < 0 ? last_error() : 0;
+  return open_into(fd, path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
 }
 
 int read(int fd, void* buffer, std::size_t size, std::size_t& got) {
@@ -149,10 +155,6 @@ int write_all(int fd, const void* data, std::size_t size) {
 int sync(int fd) {
   if (int e = injected(Op::sync)) return e;
   return ::fsync(fd) != 0 ? last_error() : 0;
-}
-
-void close(int fd) {
-  if (fd >= 0) ::close(fd);
 }
 
 int try_lock(int fd, bool& held_elsewhere) {
@@ -191,11 +193,9 @@ int make_dir(const std::filesystem::path& path) {
 
 int sync_dir(const std::filesystem::path& path) {
   if (int e = injected(Op::sync, path)) return e;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  const int rc = ::fsync(fd) != 0 ? last_error() : 0;
-  ::close(fd);
-  return rc;
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return last_error();
+  return ::fsync(fd.get()) != 0 ? last_error() : 0;
 }
 
 int lstat(const std::filesystem::path& path, struct ::stat& out) {

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/unique_fd.h"
+
 namespace tivra::backup::fs {
 
 // A failure of the operating system: its errno and, rarely, a text of our
@@ -51,16 +53,15 @@ struct DirEntry {
   EntryKind kind;
 };
 
-int open_read(const std::filesystem::path& path, int& fd);
+int open_read(const std::filesystem::path& path, platform::UniqueFd& fd);
 // Create or truncate for writing.
-int open_write(const std::filesystem::path& path, int& fd);
+int open_write(const std::filesystem::path& path, platform::UniqueFd& fd);
 // Open for reading and writing, creating when missing, never truncating.
-int open_lock_file(const std::filesystem::path& path, int& fd);
+int open_lock_file(const std::filesystem::path& path, platform::UniqueFd& fd);
 int read(int fd, void* buffer, std::size_t size, std::size_t& got);
 // Writes every byte; a write that accepts none is a failure (EIO).
 int write_all(int fd, const void* data, std::size_t size);
 int sync(int fd);
-void close(int fd);
 // flock exclusive without waiting; `held_elsewhere` is set (and 0 answered)
 // when another handle holds it.
 int try_lock(int fd, bool& held_elsewhere);

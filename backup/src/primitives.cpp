@@ -66,35 +66,25 @@ Status remove_dir_if_present(const std::filesystem::path& dir) {
 }
 
 Status write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = -1;
+  platform::UniqueFd fd;
   if (int rc = fs::open_write(path, fd)) return BackupError::file("creating " + path_text(path), rc);
-  if (int rc = fs::write_all(fd, bytes.data(), bytes.size())) {
-    fs::close(fd);
+  if (int rc = fs::write_all(fd.get(), bytes.data(), bytes.size()))
     return BackupError::file("writing " + path_text(path), rc);
-  }
-  if (int rc = fs::sync(fd)) {
-    fs::close(fd);
-    return BackupError::file("flushing " + path_text(path), rc);
-  }
-  fs::close(fd);
+  if (int rc = fs::sync(fd.get())) return BackupError::file("flushing " + path_text(path), rc);
   return {};
 }
 
 fs::SysError read_bytes(const std::filesystem::path& path, std::string& out) {
   out.clear();
-  int fd = -1;
+  platform::UniqueFd fd;
   if (int rc = fs::open_read(path, fd)) return {rc, {}};
   char buffer[64 * 1024];
   for (;;) {
     std::size_t got = 0;
-    if (int rc = fs::read(fd, buffer, sizeof buffer, got)) {
-      fs::close(fd);
-      return {rc, {}};
-    }
+    if (int rc = fs::read(fd.get(), buffer, sizeof buffer, got)) return {rc, {}};
     if (got == 0) break;
     out.append(buffer, got);
   }
-  fs::close(fd);
   return {};
 }
 

@@ -89,13 +89,13 @@ std::filesystem::path state_file_path(const std::filesystem::path& data_dir) {
 Deadline state_lock_deadline() { return deadline_after(state_lock_wait()); }
 
 Expected<StateLock> lock_state_file(const std::filesystem::path& recovery_dir, Deadline deadline) {
-  int fd = -1;
+  platform::UniqueFd fd;
   if (int rc = fs::open_lock_file(recovery_dir / "state.lock", fd))
     return BackupError::file("opening the update state lock", rc);
-  StateLock lock(fd);
+  StateLock lock(std::move(fd));
   for (;;) {
     bool held_elsewhere = false;
-    if (int rc = fs::try_lock(fd, held_elsewhere))
+    if (int rc = fs::try_lock(lock.fd(), held_elsewhere))
       return BackupError::file("locking the update state", rc);
     if (!held_elsewhere) return lock;
     if (!before(deadline))

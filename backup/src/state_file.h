@@ -28,14 +28,11 @@ Deadline state_lock_deadline();
 // The open handle of state.lock with the lock on it; closing it releases.
 class StateLock {
  public:
-  explicit StateLock(int fd) : fd_(fd) {}
-  StateLock(StateLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  StateLock& operator=(StateLock&&) = delete;
-  StateLock(const StateLock&) = delete;
-  ~StateLock() { fs::close(fd_); }
+  explicit StateLock(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_;
+  platform::UniqueFd fd_;
 };
 
 // Failures: "opening the update state lock", "locking the update state",

@@ -14,26 +14,22 @@
 #include <string>
 #include <thread>
 
+#include "platform/unique_fd.h"
+#include "tests/support/loopback_listener.h"
+
 namespace tivra::testing {
 
 class LoopbackCatcher {
  public:
   LoopbackCatcher() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    auto listener = listen_on_loopback(4);
+    fd_ = std::move(listener.fd);
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~LoopbackCatcher() {
     stop_ = true;
     thread_.join();
-    ::close(fd_);
   }
   LoopbackCatcher(const LoopbackCatcher&) = delete;
   LoopbackCatcher& operator=(const LoopbackCatcher&) = delete;
@@ -49,9 +45,9 @@ class LoopbackCatcher {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{fd_.get(), POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) continue;
-      const int c = ::accept(fd_, nullptr, nullptr);
+      const int c = ::accept(fd_.get(), nullptr, nullptr);
       if (c < 0) continue;
       char buf[65536];
       for (;;) {
@@ -67,7 +63,7 @@ class LoopbackCatcher {
     }
   }
 
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   int port_ = 0;
   std::mutex mutex_;
   std::string got_;

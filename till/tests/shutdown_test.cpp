@@ -21,7 +21,7 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "platform/atomic_file.h"
-#include "shell/tests/bridge_test_client.h"
+#include "shell/bridge/tests/bridge_test_client.h"
 
 extern char** environ;
 

@@ -1,17 +1,9 @@
 # lib: the command layer (application handle, dispatcher and argument readers,
 # permissions, client log, display size, menu events, ending the till).
-add_library(tivra_till_lib STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/app.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/app_exit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/app_config.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/args.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dispatcher.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/client_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/display_size.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menu_events.cpp)
-target_include_directories(tivra_till_lib PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_till_lib PUBLIC tivra_platform tivra_core tivra_asio)
+tivra_till_module(tivra_till_lib
+  SOURCES app.cpp app_exit.cpp app_config.cpp args.cpp dispatcher.cpp permissions.cpp client_log.cpp
+          display_size.cpp menu_events.cpp
+  LINKS tivra_platform tivra_core tivra_asio)
 # The updater's build settings: the release area (its update document is
 # "<base>/latest/update.json") and the maker's minisign public key. A build
 # for shops names the maker's own key; TIVRA_RELEASES_URL and
@@ -22,14 +14,11 @@ set(TIVRA_UPDATER_PUBKEY
     CACHE STRING "The minisign public key that update packages are signed with, as base64 of its file")
 target_compile_definitions(tivra_till_lib PUBLIC TIVRA_VERSION="${PROJECT_VERSION}"
   TIVRA_UPDATE_ENDPOINT="${TIVRA_RELEASES_BASE}/latest/update.json" TIVRA_UPDATER_PUBKEY="${TIVRA_UPDATER_PUBKEY}")
-target_link_libraries(tivra_till PUBLIC tivra_till_lib)
 
 # A shell stand-in for tests: a main-thread queue, recorded events, fake windows.
 add_library(tivra_till_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/fake_shell.cpp)
 target_link_libraries(tivra_till_testing PUBLIC tivra_till_lib)
 
-tivra_add_test(tivra_lib_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/dispatcher_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/client_log_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/display_size_test.cpp
+tivra_till_module_test(tivra_lib_tests
+  SOURCES tests/dispatcher_test.cpp tests/client_log_test.cpp tests/display_size_test.cpp
   LIBS tivra_till_testing)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
 #include "safe_update/utc_text.h"
 
 namespace tivra::safe_update {
@@ -23,16 +24,15 @@ void GuardLog::append_to_file(const std::string& line) const {
   if (::stat(path_->c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > guard_log_limit &&
       ::unlink(path_->c_str()) != 0)
     return;
-  const int fd = ::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  const platform::UniqueFd fd(::open(path_->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) return;
   const std::string text = line + "\n";
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
 }
 
 void GuardLog::write(log::Level level, std::string_view message, const backup::UtcTime& at) {

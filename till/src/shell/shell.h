@@ -1,7 +1,7 @@
 // The desktop shell: the GLib main loop with either the till's window
-// (WebKitGTK) or the browser bridge (the same page served on a loopback port,
-// commands and events over a WebSocket), the pages it shows, and the
-// single-instance hand-off.
+// (WebKitGTK, in shell/window) or the browser bridge (the same page served on
+// a loopback port, commands and events over a WebSocket, in shell/bridge),
+// the pages it shows, and the single-instance hand-off.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/json_write.h"
+#include "glib_owned/g_owned.h"
 #include "lib/args.h"
 #include "lib/permissions.h"
 #include "shell/pages.h"
@@ -152,11 +153,10 @@ void register_webview_commands(CommandTable& table) {
 }  // namespace
 
 Result<void> launch_with_system(const std::string& url) {
-  GError* failure = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure)) return {};
+  glib::Owned<GError> failure;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, failure.out())) return {};
   std::string text = "the address could not be opened: ";
-  text += failure != nullptr ? failure->message : "no program handles it";
-  if (failure != nullptr) g_error_free(failure);
+  text += failure ? failure->message : "no program handles it";
   return error(text);
 }
 

@@ -30,6 +30,7 @@
 #include "core/log.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 #include "shell/shell.h"
 
 namespace tivra::till::shell {
@@ -64,22 +65,7 @@ Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-int new_socket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+platform::UniqueFd new_socket() { return platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
 
 // Whether a socket on the other end belongs to this user.
 bool peer_is_this_user(int fd) {
@@ -92,8 +78,8 @@ enum class Reached { till, nobody };
 
 // Asks a running till to come forward. `nobody` when no till listens there.
 Result<Reached> ask_running_till(const sockaddr_un& address) {
-  FdGuard fd(new_socket());
-  if (fd.get() < 0) return error(errno_text("the single-instance socket could not be made"));
+  platform::UniqueFd fd = new_socket();
+  if (!fd) return error(errno_text("the single-instance socket could not be made"));
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
     if (errno == ECONNREFUSED || errno == ENOENT) return Reached::nobody;
     return error(errno_text("the running till could not be reached"));
@@ -112,50 +98,48 @@ Result<Reached> ask_running_till(const sockaddr_un& address) {
   return Reached::till;
 }
 
-Result<int> bind_listener(const std::filesystem::path& path, const sockaddr_un& address) {
+Result<platform::UniqueFd> bind_listener(const std::filesystem::path& path, const sockaddr_un& address) {
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
   ::unlink(path.c_str());  // the stale file of a till that is gone
-  FdGuard fd(new_socket());
-  if (fd.get() < 0) return error(errno_text("the single-instance socket could not be made"));
+  platform::UniqueFd fd = new_socket();
+  if (!fd) return error(errno_text("the single-instance socket could not be made"));
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
     return error(errno_text("the single-instance socket could not be bound"));
   if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), 8) != 0) {
     ::unlink(path.c_str());
     return error(errno_text("the single-instance socket could not be opened"));
   }
-  return fd.release();
+  return fd;
 }
 
 class UnixSocketInstance final : public SingleInstance {
  public:
   // A till that handed over owns nothing.
   UnixSocketInstance() = default;
-  UnixSocketInstance(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  UnixSocketInstance(std::filesystem::path path, platform::UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   ~UnixSocketInstance() override {
-    for (auto& [source, connection] : connections_) {
-      g_source_remove(source);
-      ::close(connection.fd);
-    }
+    for (const auto& [source, connection] : connections_) g_source_remove(source);
+    connections_.clear();
     if (source_ != 0) g_source_remove(source_);
-    if (fd_ >= 0) {
-      ::close(fd_);
+    if (fd_) {
+      fd_.reset();
       ::unlink(path_.c_str());
     }
   }
 
-  bool handed_over() const override { return fd_ < 0; }
+  bool handed_over() const override { return !fd_; }
 
   void listen(std::function<void()> on_request) override {
-    if (fd_ < 0 || source_ != 0) return;
+    if (!fd_ || source_ != 0) return;
     on_request_ = std::move(on_request);
-    source_ = g_unix_fd_add(fd_, G_IO_IN, &UnixSocketInstance::accept_one, this);
+    source_ = g_unix_fd_add(fd_.get(), G_IO_IN, &UnixSocketInstance::accept_one, this);
   }
 
  private:
   // One later start, until its request line has arrived.
   struct Connection {
-    int fd = -1;
+    platform::UniqueFd fd;
     std::string received;
   };
   struct ReadContext {
@@ -165,18 +149,17 @@ class UnixSocketInstance final : public SingleInstance {
 
   static gboolean accept_one(gint listener, GIOCondition, gpointer data) {
     auto* self = static_cast<UnixSocketInstance*>(data);
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return G_SOURCE_CONTINUE;
-    if (!peer_is_this_user(fd)) {
+    platform::UniqueFd fd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd) return G_SOURCE_CONTINUE;
+    if (!peer_is_this_user(fd.get())) {
       log::warn(log_target, "a start of another user was turned away");
-      ::close(fd);
       return G_SOURCE_CONTINUE;
     }
     auto* context = new ReadContext{self, 0};
-    context->source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+    context->source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                          &UnixSocketInstance::read_request, context,
                                          [](gpointer c) { delete static_cast<ReadContext*>(c); });
-    self->connections_[context->source] = Connection{fd, {}};
+    self->connections_[context->source] = Connection{std::move(fd), {}};
     return G_SOURCE_CONTINUE;
   }
 
@@ -196,14 +179,13 @@ class UnixSocketInstance final : public SingleInstance {
     if (got > 0 && !complete && connection.received.size() < 64) return G_SOURCE_CONTINUE;
     bool asked = connection.received.starts_with(request_text);
     if (asked) (void)::send(fd, ack_text.data(), ack_text.size(), MSG_NOSIGNAL);
-    ::close(fd);
-    self->connections_.erase(it);
+    self->connections_.erase(it);  // closes the connection
     if (asked && self->on_request_) self->on_request_();
     return G_SOURCE_REMOVE;
   }
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   guint source_ = 0;
   std::map<guint, Connection> connections_;
   std::function<void()> on_request_;
@@ -241,7 +223,7 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::filesys
   if (*reached == Reached::till) return std::unique_ptr<SingleInstance>(new UnixSocketInstance());
   auto listener = bind_listener(socket_path, *address);
   if (!listener.ok()) return std::move(listener).take_error();
-  return std::unique_ptr<SingleInstance>(new UnixSocketInstance(socket_path, *listener));
+  return std::unique_ptr<SingleInstance>(new UnixSocketInstance(socket_path, std::move(*listener)));
 }
 
 std::filesystem::path default_instance_socket() {

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "core/utf8.h"
+#include "glib_owned/g_owned.h"
 
 namespace tivra::printing {
 
@@ -66,10 +67,8 @@ const BleProfile& generic_ble_profile() { return ble_profiles()[2]; }
 
 std::string unicode_lower(std::string_view text) {
   const std::string valid = utf8::repaired(text);
-  gchar* lowered = g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()));
-  std::string out(lowered);
-  g_free(lowered);
-  return out;
+  const glib::Owned<gchar> lowered(g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size())));
+  return std::string(lowered.get());
 }
 
 BleProfile select_ble_profile(std::string_view device_name) {

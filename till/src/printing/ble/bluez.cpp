@@ -16,41 +16,39 @@ constexpr const char* characteristic_interface = "org.bluez.GattCharacteristic1"
 // One object of GetManagedObjects: its path and its interfaces (a{sa{sv}}).
 struct ManagedObject {
   std::string path;
-  VariantPtr interfaces;
+  glib::Owned<GVariant> interfaces;
 
   // The properties of `interface`, or null when the object has none.
-  VariantPtr properties_of(const char* interface) const {
-    return VariantPtr(g_variant_lookup_value(interfaces.get(), interface, G_VARIANT_TYPE("a{sv}")));
+  glib::Owned<GVariant> properties_of(const char* interface) const {
+    return glib::Owned<GVariant>(g_variant_lookup_value(interfaces.get(), interface, G_VARIANT_TYPE("a{sv}")));
   }
 };
 
 std::vector<ManagedObject> managed_objects(GVariant* reply) {
   std::vector<ManagedObject> out;
   if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(a{oa{sa{sv}}})"))) return out;
-  GVariantIter* objects = nullptr;
-  g_variant_get(reply, "(a{oa{sa{sv}}})", &objects);
+  glib::Owned<GVariantIter> objects;
+  g_variant_get(reply, "(a{oa{sa{sv}}})", objects.out());
   const gchar* path = nullptr;
   GVariant* interfaces = nullptr;
-  while (g_variant_iter_next(objects, "{&o@a{sa{sv}}}", &path, &interfaces))
-    out.push_back({path, VariantPtr(interfaces)});
-  g_variant_iter_free(objects);
+  while (g_variant_iter_next(objects.get(), "{&o@a{sa{sv}}}", &path, &interfaces))
+    out.push_back({path, glib::Owned<GVariant>(interfaces)});
   return out;
 }
 
 std::optional<std::string> string_property(GVariant* props, const char* name, const GVariantType* type) {
-  VariantPtr value(g_variant_lookup_value(props, name, type));
+  glib::Owned<GVariant> value(g_variant_lookup_value(props, name, type));
   if (!value) return std::nullopt;
   return std::string(g_variant_get_string(value.get(), nullptr));
 }
 
 std::vector<std::string> strings_property(GVariant* props, const char* name) {
   std::vector<std::string> out;
-  VariantPtr value(g_variant_lookup_value(props, name, G_VARIANT_TYPE_STRING_ARRAY));
+  glib::Owned<GVariant> value(g_variant_lookup_value(props, name, G_VARIANT_TYPE_STRING_ARRAY));
   if (!value) return out;
   gsize count = 0;
-  const gchar** items = g_variant_get_strv(value.get(), &count);
-  for (gsize i = 0; i < count; ++i) out.emplace_back(items[i]);
-  g_free(items);
+  const glib::Owned<const gchar*> items(g_variant_get_strv(value.get(), &count));
+  for (gsize i = 0; i < count; ++i) out.emplace_back(items.get()[i]);
   return out;
 }
 
@@ -83,7 +81,7 @@ asio::awaitable<BluezResult<std::vector<std::shared_ptr<BluezAdapter>>>> BluezAd
   auto reply = co_await bluez_call(*bus, "/", object_manager, "GetManagedObjects", nullptr, bus_default_limit);
   if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
   std::vector<std::shared_ptr<BluezAdapter>> adapters;
-  for (const auto& object : managed_objects(std::get<VariantPtr>(reply).get()))
+  for (const auto& object : managed_objects(std::get<glib::Owned<GVariant>>(reply).get()))
     if (object.properties_of(adapter_interface)) adapters.push_back(std::make_shared<BluezAdapter>(bus, object.path));
   co_return adapters;
 }
@@ -102,14 +100,14 @@ asio::awaitable<BluezResult<std::vector<BluezDevice>>> BluezAdapter::known_devic
   auto reply = co_await call("/", object_manager, "GetManagedObjects", nullptr);
   if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
   std::vector<BluezDevice> devices;
-  for (const auto& object : managed_objects(std::get<VariantPtr>(reply).get())) {
+  for (const auto& object : managed_objects(std::get<glib::Owned<GVariant>>(reply).get())) {
     auto props = object.properties_of(device_interface);
     if (!props || string_property(props.get(), "Adapter", G_VARIANT_TYPE_OBJECT_PATH) != path_) continue;
     BluezDevice device;
     device.path = object.path;
     device.id = string_property(props.get(), "Address", G_VARIANT_TYPE_STRING).value_or("");
     device.local_name = string_property(props.get(), "Name", G_VARIANT_TYPE_STRING);
-    if (VariantPtr rssi{g_variant_lookup_value(props.get(), "RSSI", G_VARIANT_TYPE_INT16)})
+    if (glib::Owned<GVariant> rssi{g_variant_lookup_value(props.get(), "RSSI", G_VARIANT_TYPE_INT16)})
       device.rssi = g_variant_get_int16(rssi.get());
     device.service_uuids = strings_property(props.get(), "UUIDs");
     devices.push_back(std::move(device));
@@ -133,9 +131,8 @@ asio::awaitable<BluezResult<bool>> BluezAdapter::bool_property(const std::string
                                                                const char* name) {
   auto reply = co_await call(path, properties, "Get", g_variant_new("(ss)", interface, name));
   if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
-  GVariant* boxed = nullptr;
-  g_variant_get(std::get<VariantPtr>(reply).get(), "(v)", &boxed);
-  VariantPtr value(boxed);
+  glib::Owned<GVariant> value;
+  g_variant_get(std::get<glib::Owned<GVariant>>(reply).get(), "(v)", value.out());
   if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN))
     co_return DbusFailure{std::string(name) + " is not a boolean", "", false};
   co_return g_variant_get_boolean(value.get()) != FALSE;
@@ -169,7 +166,7 @@ asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> BluezAdapter::cha
     const std::string& device) {
   auto reply = co_await call("/", object_manager, "GetManagedObjects", nullptr);
   if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
-  const auto objects = managed_objects(std::get<VariantPtr>(reply).get());
+  const auto objects = managed_objects(std::get<glib::Owned<GVariant>>(reply).get());
   std::map<std::string, std::optional<Uuid>> services;
   for (const auto& object : objects)
     if (auto props = object.properties_of(service_interface)) services[object.path] = uuid_property(props.get(), "UUID");
@@ -222,7 +219,8 @@ std::unique_ptr<DbusConnection::Watch> BluezAdapter::watch_values(
   return bus_->watch_properties(bluez_service, characteristic,
                                 [on_value = std::move(on_value)](std::string_view interface, GVariant* changed) {
                                   if (interface != characteristic_interface) return;
-                                  VariantPtr value(g_variant_lookup_value(changed, "Value", G_VARIANT_TYPE_BYTESTRING));
+                                  const glib::Owned<GVariant> value(
+                                      g_variant_lookup_value(changed, "Value", G_VARIANT_TYPE_BYTESTRING));
                                   if (!value) return;
                                   gsize size = 0;
                                   const auto* data =

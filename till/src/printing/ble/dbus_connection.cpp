@@ -35,17 +35,13 @@ asio::awaitable<T> bus_operation(Post post, Start start) {
       asio::use_awaitable, std::move(post), std::move(start));
 }
 
-DbusFailure failure_of(GError* error) {
+DbusFailure failure_of(const glib::Owned<GError>& error) {
   DbusFailure failure;
-  failure.timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
-  if (gchar* name = g_dbus_error_get_remote_error(error)) {
-    failure.error_name = name;
-    g_free(name);
-  }
-  g_dbus_error_strip_remote_error(error);
+  failure.timed_out = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+  if (const glib::Owned<gchar> name(g_dbus_error_get_remote_error(error.get())); name) failure.error_name = name.get();
+  g_dbus_error_strip_remote_error(error.get());
   failure.text = error->message ? error->message : "";
   if (failure.text.empty()) failure.text = failure.error_name;
-  g_error_free(error);
   return failure;
 }
 
@@ -58,17 +54,15 @@ gint timeout_ms(std::chrono::milliseconds limit) {
 // bus answered or the limit ran out first.
 struct Opening {
   Done<std::variant<GDBusConnection*, std::string>> done;
-  GCancellable* cancel = nullptr;
-  GSource* timer = nullptr;
+  glib::Owned<GCancellable> cancel;
+  glib::Owned<GSource> timer;
 };
 
 void on_opened(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Opening> opening(static_cast<Opening*>(data));
-  g_source_destroy(opening->timer);
-  g_source_unref(opening->timer);
-  g_object_unref(opening->cancel);
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+  g_source_destroy(opening->timer.get());
+  glib::Owned<GError> error;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, error.out());
   if (bus) {
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     opening->done(bus);
@@ -79,9 +73,9 @@ void on_opened(GObject*, GAsyncResult* result, gpointer data) {
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Done<DbusReply>> done(static_cast<Done<DbusReply>*>(data));
-  GError* error = nullptr;
-  GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (value) (*done)(VariantPtr(value));
+  glib::Owned<GError> error;
+  glib::Owned<GVariant> value(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+  if (value) (*done)(std::move(value));
   else (*done)(failure_of(error));
 }
 
@@ -95,38 +89,39 @@ struct DbusConnection::Watch::Shared {
   OnChange on_change;
 };
 
-DbusConnection::DbusConnection() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+DbusConnection::DbusConnection() : context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "ble-bus");
-    g_main_context_push_thread_default(context_);
-    g_main_loop_run(loop_);
+    g_main_context_push_thread_default(context_.get());
+    g_main_loop_run(loop_.get());
     // What was still queued (the end of subscriptions) runs before the end.
-    while (g_main_context_iteration(context_, FALSE)) {
+    while (g_main_context_iteration(context_.get(), FALSE)) {
     }
-    g_main_context_pop_thread_default(context_);
+    g_main_context_pop_thread_default(context_.get());
   });
 }
 
 DbusConnection::~DbusConnection() {
   on_bus_thread([this] {
-    if (bus_) g_dbus_connection_close(bus_, nullptr, nullptr, nullptr);
-    g_main_loop_quit(loop_);
+    if (bus_) g_dbus_connection_close(bus_.get(), nullptr, nullptr, nullptr);
+    g_main_loop_quit(loop_.get());
   });
   if (thread_.get_id() == std::this_thread::get_id()) {
     // Never by design (no bus callback owns the connection); the loop ends
     // by itself, and what it uses is left to the end of the process.
     thread_.detach();
+    (void)bus_.release();
+    (void)loop_.release();
+    (void)context_.release();
     return;
   }
   thread_.join();
-  if (bus_) g_object_unref(bus_);
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
+  // The members give back the bus, the loop and the context, in that order.
 }
 
 void DbusConnection::on_bus_thread(std::function<void()> task) {
   g_main_context_invoke_full(
-      context_, G_PRIORITY_DEFAULT,
+      context_.get(), G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         (*static_cast<std::function<void()>*>(p))();
         return G_SOURCE_REMOVE;
@@ -136,45 +131,43 @@ void DbusConnection::on_bus_thread(std::function<void()> task) {
 
 asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address, std::chrono::milliseconds limit) {
   if (address.empty()) {
-    GError* error = nullptr;
-    gchar* system = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    glib::Owned<GError> error;
+    const glib::Owned<gchar> system(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, error.out()));
     if (!system) co_return failure_of(error).text;
-    address = system;
-    g_free(system);
+    address = system.get();
   }
   std::shared_ptr<DbusConnection> connection(new DbusConnection());
   using Made = std::variant<GDBusConnection*, std::string>;
   auto post = [raw = connection.get()](std::function<void()> task) { raw->on_bus_thread(std::move(task)); };
   auto start = [address, limit](Done<Made> done) {
-    auto* opening = new Opening{std::move(done), g_cancellable_new(), g_timeout_source_new(timeout_ms(limit))};
+    auto* opening = new Opening{std::move(done), glib::Owned<GCancellable>(g_cancellable_new()),
+                                glib::Owned<GSource>(g_timeout_source_new(timeout_ms(limit)))};
     g_source_set_callback(
-        opening->timer,
+        opening->timer.get(),
         [](gpointer cancel) -> gboolean {
           g_cancellable_cancel(static_cast<GCancellable*>(cancel));
           return G_SOURCE_REMOVE;
         },
-        opening->cancel, nullptr);
-    g_source_attach(opening->timer, g_main_context_get_thread_default());
+        opening->cancel.get(), nullptr);
+    g_source_attach(opening->timer.get(), g_main_context_get_thread_default());
     const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, opening->cancel, on_opened, opening);
+    g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, opening->cancel.get(), on_opened, opening);
   };
   Made made = co_await bus_operation<Made>(std::move(post), std::move(start));
   if (auto* text = std::get_if<std::string>(&made)) co_return *text;
-  connection->bus_ = std::get<GDBusConnection*>(made);
+  connection->bus_.reset(std::get<GDBusConnection*>(made));
   co_return connection;
 }
 
 asio::awaitable<DbusReply> DbusConnection::call(std::string service, std::string path, std::string interface,
                                                 std::string method, GVariant* args, std::chrono::milliseconds limit) {
-  if (args) g_variant_ref_sink(args);
-  auto owned = std::shared_ptr<GVariant>(args, [](GVariant* v) {
-    if (v) g_variant_unref(v);
-  });
+  // Shared: the start below is copied into a function of the bus thread.
+  auto owned = std::make_shared<glib::Owned<GVariant>>(args ? g_variant_ref_sink(args) : nullptr);
   auto post = [this](std::function<void()> task) { on_bus_thread(std::move(task)); };
-  auto start = [bus = bus_, service = std::move(service), path = std::move(path), interface = std::move(interface),
+  auto start = [bus = bus_.get(), service = std::move(service), path = std::move(path), interface = std::move(interface),
                 method = std::move(method), owned, limit](Done<DbusReply> done) {
-    g_dbus_connection_call(bus, service.c_str(), path.c_str(), interface.c_str(), method.c_str(), owned.get(),
+    g_dbus_connection_call(bus, service.c_str(), path.c_str(), interface.c_str(), method.c_str(), owned->get(),
                            nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms(limit), nullptr, on_reply,
                            new Done<DbusReply>(std::move(done)));
   };
@@ -184,7 +177,7 @@ asio::awaitable<DbusReply> DbusConnection::call(std::string service, std::string
 std::unique_ptr<DbusConnection::Watch> DbusConnection::watch_properties(const std::string& service,
                                                                         const std::string& path, OnChange on_change) {
   auto shared = std::make_shared<Watch::Shared>();
-  shared->bus = bus_;
+  shared->bus = bus_.get();
   shared->on_change = std::move(on_change);
   // The watch is in place when this returns, so a change that follows a
   // later call is never missed.
@@ -195,17 +188,14 @@ std::unique_ptr<DbusConnection::Watch> DbusConnection::watch_properties(const st
       auto& watch = **static_cast<std::shared_ptr<Watch::Shared>*>(data);
       if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(sa{sv}as)"))) return;
       const gchar* interface = nullptr;
-      GVariant* changed = nullptr;
-      g_variant_get(params, "(&s@a{sv}*)", &interface, &changed, nullptr);
-      {
-        std::lock_guard lock(watch.mutex);
-        if (watch.active) watch.on_change(interface, changed);
-      }
-      g_variant_unref(changed);
+      glib::Owned<GVariant> changed;
+      g_variant_get(params, "(&s@a{sv}*)", &interface, changed.out(), nullptr);
+      std::lock_guard lock(watch.mutex);
+      if (watch.active) watch.on_change(interface, changed.get());
     };
     std::lock_guard lock(shared->mutex);
     shared->id = g_dbus_connection_signal_subscribe(
-        bus_, service.c_str(), "org.freedesktop.DBus.Properties", "PropertiesChanged", path.c_str(), nullptr,
+        bus_.get(), service.c_str(), "org.freedesktop.DBus.Properties", "PropertiesChanged", path.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, on_signal, new std::shared_ptr<Watch::Shared>(shared),
         [](gpointer p) { delete static_cast<std::shared_ptr<Watch::Shared>*>(p); });
     subscribed.set_value();

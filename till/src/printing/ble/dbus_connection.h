@@ -16,12 +16,9 @@
 #include <thread>
 #include <variant>
 
-namespace tivra::printing {
+#include "glib_owned/g_owned.h"
 
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+namespace tivra::printing {
 
 // A call that did not succeed, in the service's or the bus's own words.
 struct DbusFailure {
@@ -29,7 +26,7 @@ struct DbusFailure {
   std::string error_name;  // "org.bluez.Error.Failed"; empty when the bus gave none
   bool timed_out = false;
 };
-using DbusReply = std::variant<VariantPtr, DbusFailure>;
+using DbusReply = std::variant<glib::Owned<GVariant>, DbusFailure>;
 
 // The limit GDBus applies by itself (25 s), for calls that have none of
 // their own.
@@ -64,9 +61,9 @@ class DbusConnection : public std::enable_shared_from_this<DbusConnection> {
   // Runs `task` on the bus thread, soon (at once when called from it).
   void on_bus_thread(std::function<void()> task);
 
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* bus_ = nullptr;  // set once by open(), before anyone else sees the object
+  glib::Owned<GMainContext> context_;
+  glib::Owned<GMainLoop> loop_;
+  glib::Owned<GDBusConnection> bus_;  // set once by open(), before anyone else sees the object
   std::thread thread_;
 };
 

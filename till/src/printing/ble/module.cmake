@@ -4,24 +4,15 @@
 #
 # tivra_printing_ble_loan is the one piece the transport needs: the link a
 # print job borrows, without the Bluetooth layer behind it.
-add_library(tivra_printing_ble_loan STATIC ${CMAKE_CURRENT_LIST_DIR}/ble_link_loan.cpp)
-target_include_directories(tivra_printing_ble_loan PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_ble_loan PUBLIC tivra_printing_errors tivra_asio fmt::fmt)
+tivra_till_module(tivra_printing_ble_loan PART
+  SOURCES ble_link_loan.cpp
+  LINKS tivra_printing_errors tivra_asio fmt::fmt)
 
-add_library(tivra_printing_ble STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/ble_profiles.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dbus_connection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bluez.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_clock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_adapter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_link.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_scan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_connection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_commands.cpp)
-target_include_directories(tivra_printing_ble PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_ble PUBLIC tivra_printing_ble_loan tivra_printing_commands tivra_printing_lock
-  tivra_printing_transport tivra_printing_errors tivra_core tivra_asio tivra_till_lib PkgConfig::GLIB)
-target_link_libraries(tivra_till PUBLIC tivra_printing_ble)
+tivra_till_module(tivra_printing_ble
+  SOURCES ble_profiles.cpp dbus_connection.cpp bluez.cpp ble_clock.cpp ble_adapter.cpp ble_link.cpp ble_scan.cpp
+          ble_connection.cpp ble_commands.cpp
+  LINKS tivra_printing_ble_loan tivra_printing_commands tivra_printing_lock tivra_printing_transport
+        tivra_printing_errors tivra_core tivra_asio tivra_till_lib tivra_glib_owned PkgConfig::GLIB)
 
 # The tests run against a BlueZ stand-in on a private bus of their own.
 if(TIVRA_BUILD_TESTS)
@@ -31,11 +22,8 @@ if(TIVRA_BUILD_TESTS)
     TIVRA_BLE_STANDIN="${CMAKE_SOURCE_DIR}/tools/ble-printer-standin/bluez_printers.py")
 endif()
 
-tivra_add_test(tivra_printing_ble_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ble_profiles_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_link_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_connection_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/ble_print_test.cpp
+tivra_till_module_test(tivra_printing_ble_tests
+  SOURCES tests/ble_profiles_test.cpp tests/ble_link_test.cpp tests/ble_connection_test.cpp tests/ble_print_test.cpp
   LIBS tivra_printing_ble_testing tivra_till_testing tivra_virtual_printer_lib tivra_printing_render_testing
   LABELS ble
   TIMEOUT 120)

@@ -13,6 +13,4 @@ add_custom_command(
           -DOUT=${tivra_font_source} -P ${CMAKE_CURRENT_LIST_DIR}/embed_fonts.cmake
   DEPENDS ${tivra_font_regular} ${tivra_font_bold} ${CMAKE_CURRENT_LIST_DIR}/embed_fonts.cmake
   COMMENT "Embedding the receipt fonts")
-add_library(tivra_printing_fonts STATIC ${CMAKE_CURRENT_LIST_DIR}/embedded_fonts.cpp ${tivra_font_source})
-target_include_directories(tivra_printing_fonts PUBLIC ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_till PUBLIC tivra_printing_fonts)
+tivra_till_module(tivra_printing_fonts SOURCES embedded_fonts.cpp ${tivra_font_source})

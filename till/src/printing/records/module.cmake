@@ -1,29 +1,11 @@
 # printing/records: the print records the page sends (printer, receipt,
 # template, label, HTML document, report, kitchen ticket) with their readers,
 # and the JSON forms of print jobs and printer status.
-set(records_dir ${CMAKE_CURRENT_LIST_DIR})
-add_library(tivra_printing_records STATIC
-  ${records_dir}/read_rules.cpp
-  ${records_dir}/enums.cpp
-  ${records_dir}/printer_config.cpp
-  ${records_dir}/receipt.cpp
-  ${records_dir}/label.cpp
-  ${records_dir}/document_args.cpp
-  ${records_dir}/report.cpp
-  ${records_dir}/kitchen_ticket.cpp
-  ${records_dir}/print_job.cpp
-  ${records_dir}/printer_status.cpp)
-target_link_libraries(tivra_printing_records PUBLIC tivra_till_lib)
-target_link_libraries(tivra_till PUBLIC tivra_printing_records)
-
-tivra_add_test(tivra_printing_records_tests
-  SOURCES ${records_dir}/tests/record_dump.cpp
-          ${records_dir}/tests/printer_config_test.cpp
-          ${records_dir}/tests/receipt_test.cpp
-          ${records_dir}/tests/label_document_test.cpp
-          ${records_dir}/tests/report_test.cpp
-          ${records_dir}/tests/kitchen_ticket_test.cpp
-          ${records_dir}/tests/print_job_test.cpp
-          ${records_dir}/tests/decode_args_test.cpp
-  LIBS tivra_printing_records tivra_till_testing
+tivra_till_module(tivra_printing_records
+  SOURCES read_rules.cpp enums.cpp printer_config.cpp receipt.cpp label.cpp document_args.cpp report.cpp
+          kitchen_ticket.cpp print_job.cpp printer_status.cpp
+  LINKS tivra_till_lib
+  TESTS tests/record_dump.cpp tests/printer_config_test.cpp tests/receipt_test.cpp tests/label_document_test.cpp
+        tests/report_test.cpp tests/kitchen_ticket_test.cpp tests/print_job_test.cpp tests/decode_args_test.cpp
+  TEST_LIBS tivra_till_testing
   LABELS records)

@@ -2,15 +2,10 @@
 # text layout (FreeType, HarfBuzz, FriBidi, libunibreak), the canvas and
 # render_document.
 pkg_check_modules(TIVRA_TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi libunibreak fontconfig)
-add_library(tivra_printing_renderer STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/font_state.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/render_document.cpp)
-target_include_directories(tivra_printing_renderer PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_renderer
-  PUBLIC tivra_printing_document tivra_printing_bitmap tivra_printing_fonts tivra_printing_records tivra_core PkgConfig::TIVRA_TEXT)
-target_link_libraries(tivra_till PUBLIC tivra_printing_renderer)
+tivra_till_module(tivra_printing_renderer
+  SOURCES font_state.cpp text_layout.cpp canvas.cpp render_document.cpp
+  LINKS tivra_printing_document tivra_printing_bitmap tivra_printing_fonts tivra_printing_records tivra_core
+        PkgConfig::TIVRA_TEXT)
 
 # Tests see only DejaVu Sans through a fixed fontconfig file, so fallback
 # faces are the same on every machine.
@@ -21,7 +16,7 @@ target_compile_definitions(tivra_printing_render_testing INTERFACE
   TIVRA_TEST_FONTCONFIG="${CMAKE_BINARY_DIR}/test-fonts.conf")
 target_include_directories(tivra_printing_render_testing INTERFACE ${CMAKE_CURRENT_LIST_DIR}/tests)
 
-tivra_add_test(tivra_printing_renderer_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/render_document_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/canvas_test.cpp
+tivra_till_module_test(tivra_printing_renderer_tests
+  SOURCES tests/render_document_test.cpp tests/canvas_test.cpp
   LIBS tivra_printing_renderer tivra_printing_render_testing
   LABELS render)

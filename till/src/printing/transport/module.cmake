@@ -6,22 +6,10 @@ pkg_check_modules(LIBSERIALPORT REQUIRED IMPORTED_TARGET libserialport)
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 find_package(Cups REQUIRED)
 
-add_library(tivra_printing_transport STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/address.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/serial_port.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/usb_devices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spooler.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/discovery.cpp)
-target_include_directories(tivra_printing_transport PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_transport PUBLIC tivra_printing_errors tivra_printing_records tivra_core tivra_asio
-  PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT PkgConfig::AVAHI Cups::Cups tivra_till_lib tivra_printing_ble_loan)
-target_link_libraries(tivra_till PUBLIC tivra_printing_transport)
-
-tivra_add_test(tivra_printing_transport_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/address_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/transport_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/discovery_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/spooler_test.cpp
-  LIBS tivra_printing_transport tivra_test_cupsd tivra_till_testing
+tivra_till_module(tivra_printing_transport
+  SOURCES address.cpp serial_port.cpp usb_devices.cpp spooler.cpp transport.cpp discovery.cpp
+  LINKS tivra_printing_errors tivra_printing_records tivra_core tivra_asio PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT
+        PkgConfig::AVAHI Cups::Cups tivra_till_lib tivra_printing_ble_loan
+  TESTS tests/address_test.cpp tests/transport_test.cpp tests/discovery_test.cpp tests/spooler_test.cpp
+  TEST_LIBS tivra_test_cupsd tivra_till_testing
   TIMEOUT 60)

@@ -58,9 +58,10 @@ PrinterResult<SerialPort> SerialPort::open(const std::string& path, std::uint32_
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return PrinterError::serial(fmt::format("{}: {}", path, os_text(errno)));
   if (!S_ISCHR(st.st_mode)) return PrinterError::serial(fmt::format("{} is not a serial port", path));
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return PrinterError::serial(fmt::format("{}: {}", path, os_text(errno)));
-  SerialPort port(fd);
+  platform::UniqueFd owned(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!owned) return PrinterError::serial(fmt::format("{}: {}", path, os_text(errno)));
+  const int fd = owned.get();
+  SerialPort port(std::move(owned));
   if (!::isatty(fd)) return PrinterError::serial(fmt::format("{} is not a serial port", path));
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return PrinterError::serial(fmt::format("{}: {}", path, os_text(errno)));
@@ -77,30 +78,14 @@ PrinterResult<SerialPort> SerialPort::open(const std::string& path, std::uint32_
   return port;
 }
 
-SerialPort::SerialPort(SerialPort&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-SerialPort::~SerialPort() { close(); }
-
-void SerialPort::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void SerialPort::close() { fd_.reset(); }
 
 std::optional<PrinterError> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     int err = 0;
-    if (!wait_ready(fd_, POLLOUT, write_limit_ms, err)) return PrinterError::io("failed to write whole buffer");
+    if (!wait_ready(fd_.get(), POLLOUT, write_limit_ms, err)) return PrinterError::io("failed to write whole buffer");
     if (err) return PrinterError::io(os_text(err));
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
       return PrinterError::io(os_text(errno));
@@ -118,7 +103,7 @@ std::optional<PrinterError> SerialPort::drain() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(write_limit_ms);
   for (;;) {
     int queued = 0;
-    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return PrinterError::io(os_text(errno));
+    if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0) return PrinterError::io(os_text(errno));
     if (queued <= 0) return std::nullopt;
     if (std::chrono::steady_clock::now() >= deadline) return PrinterError::io("failed to write whole buffer");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -127,11 +112,11 @@ std::optional<PrinterError> SerialPort::drain() {
 
 PrinterResult<std::uint8_t> SerialPort::read_byte(std::uint64_t limit_ms) {
   int err = 0;
-  if (!wait_ready(fd_, POLLIN, limit_ms, err)) return PrinterError::timeout();
+  if (!wait_ready(fd_.get(), POLLIN, limit_ms, err)) return PrinterError::timeout();
   if (err) return PrinterError::io(os_text(err));
   std::uint8_t byte = 0;
   for (;;) {
-    const ssize_t n = ::read(fd_, &byte, 1);
+    const ssize_t n = ::read(fd_.get(), &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return PrinterError::timeout();

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "platform/unique_fd.h"
 #include "printing/transport/address.h"
 
 namespace tivra::printing {
@@ -21,26 +22,20 @@ class SerialPort {
   // Opens and configures `path` at `baud`; a Serial error on failure.
   static PrinterResult<SerialPort> open(const std::string& path, std::uint32_t baud);
 
-  SerialPort(SerialPort&& other) noexcept;
-  SerialPort& operator=(SerialPort&& other) noexcept;
-  SerialPort(const SerialPort&) = delete;
-  SerialPort& operator=(const SerialPort&) = delete;
-  ~SerialPort();
-
   // Writes every byte (each system write call bounded by 5 s) and waits until
   // the system has passed them to the device. Io errors.
   std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
   // Reads exactly one byte within `limit_ms`: Timeout when none came.
   PrinterResult<std::uint8_t> read_byte(std::uint64_t limit_ms);
   void close();
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   static constexpr std::uint64_t write_limit_ms = 5000;
 
  private:
-  explicit SerialPort(int fd) : fd_(fd) {}
+  explicit SerialPort(platform::UniqueFd fd) : fd_(std::move(fd)) {}
   std::optional<PrinterError> drain();
-  int fd_ = -1;
+  platform::UniqueFd fd_;
 };
 
 }  // namespace tivra::printing

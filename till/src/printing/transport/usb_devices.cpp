@@ -143,43 +143,27 @@ PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_
 }
 
 PrinterResult<UsbPrintHandle> UsbPrintHandle::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
+  platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd)
     return PrinterError::connection_failed(fmt::format(
         "Could not open the USB printer at {}: {}. Unplug it and plug it back in, and close any other program "
         "printing to it.",
         path, os_text(errno)));
-  return UsbPrintHandle(fd);
+  return UsbPrintHandle(std::move(fd));
 }
 
-UsbPrintHandle::UsbPrintHandle(UsbPrintHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-UsbPrintHandle& UsbPrintHandle::operator=(UsbPrintHandle&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-UsbPrintHandle::~UsbPrintHandle() { close(); }
-
-void UsbPrintHandle::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void UsbPrintHandle::close() { fd_.reset(); }
 
 std::optional<PrinterError> UsbPrintHandle::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    pollfd p{fd_, POLLOUT, 0};
+    pollfd p{fd_.get(), POLLOUT, 0};
     const int rc = ::poll(&p, 1, 5000);
     if (rc == 0) return PrinterError::timeout();
     if (rc < 0) {
       if (errno == EINTR) continue;
       return PrinterError::connection_failed("USB printer I/O failed: " + os_text(errno));
     }
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
       return PrinterError::connection_failed("USB printer I/O failed: " + os_text(errno));
@@ -197,12 +181,12 @@ PrinterResult<std::uint8_t> UsbPrintHandle::read_byte(std::uint64_t limit_ms) {
     const auto now = clock::now();
     if (now >= deadline) return PrinterError::timeout();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.get(), POLLIN, 0};
     const int rc = ::poll(&p, 1, static_cast<int>(std::max<long long>(1, left)));
     if (rc < 0 && errno != EINTR) return PrinterError::connection_failed("USB printer I/O failed: " + os_text(errno));
     if (rc > 0) {
       std::uint8_t byte = 0;
-      const ssize_t n = ::read(fd_, &byte, 1);
+      const ssize_t n = ::read(fd_.get(), &byte, 1);
       if (n == 1) return byte;
       if (n < 0 && errno != EAGAIN && errno != EINTR)
         return PrinterError::connection_failed("USB printer I/O failed: " + os_text(errno));

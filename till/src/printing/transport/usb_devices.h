@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "printing/transport/address.h"
 
 namespace tivra::printing {
@@ -62,11 +63,6 @@ PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_
 class UsbPrintHandle {
  public:
   static PrinterResult<UsbPrintHandle> open(const std::string& path);
-  UsbPrintHandle(UsbPrintHandle&& other) noexcept;
-  UsbPrintHandle& operator=(UsbPrintHandle&& other) noexcept;
-  UsbPrintHandle(const UsbPrintHandle&) = delete;
-  UsbPrintHandle& operator=(const UsbPrintHandle&) = delete;
-  ~UsbPrintHandle();
 
   // Every byte, each write call within 5 s; a call that moves nothing is a Timeout.
   std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
@@ -75,8 +71,8 @@ class UsbPrintHandle {
   void close();
 
  private:
-  explicit UsbPrintHandle(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit UsbPrintHandle(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  platform::UniqueFd fd_;
 };
 
 // A claimed printer-class interface of a device opened through libusb.

@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
+#include "tests/support/loopback_listener.h"
+
 namespace tivra::safe_update::testing {
 
 class UpdateServer {
@@ -43,15 +46,9 @@ class UpdateServer {
   };
 
   UpdateServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    auto listener = tivra::testing::listen_on_loopback(16);
+    fd_ = std::move(listener.fd);
+    port_ = listener.port;
     acceptor_ = std::thread([this] { accept_loop(); });
   }
   ~UpdateServer() {
@@ -63,7 +60,6 @@ class UpdateServer {
       connections.swap(connections_);
     }
     for (auto& t : connections) t.join();
-    ::close(fd_);
   }
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
@@ -87,9 +83,9 @@ class UpdateServer {
  private:
   void accept_loop() {
     while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{fd_.get(), POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
-      const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int c = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
       int one = 1;
       ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -178,7 +174,7 @@ class UpdateServer {
     }
   }
 
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread acceptor_;

@@ -80,11 +80,7 @@ std::string file_text(const fs::path& path) {
   return s.str();
 }
 
-std::string take_error(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
+std::string error_text(const glib::Owned<GError>& error) { return error ? error->message : "unknown error"; }
 
 }  // namespace
 
@@ -125,25 +121,21 @@ PrivateBluez::PrivateBluez(const std::string& parameters) {
                        {"DBUS_SYSTEM_BUS_ADDRESS=" + address_}, log, log);
   ::close(log);
 
-  GError* error = nullptr;
-  control_ = g_dbus_connection_new_for_address_sync(
+  glib::Owned<GError> error;
+  control_.reset(g_dbus_connection_new_for_address_sync(
       address_.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!control_) throw std::runtime_error("cannot reach the private bus: " + take_error(error));
+      nullptr, nullptr, error.out()));
+  if (!control_) throw std::runtime_error("cannot reach the private bus: " + error_text(error));
   // Once org.bluez has its owner, calls wait for the template to be loaded.
   const auto deadline = std::chrono::steady_clock::now() + start_limit;
   for (;;) {
-    GVariant* owned = g_dbus_connection_call_sync(control_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    const glib::Owned<GVariant> owned(g_dbus_connection_call_sync(
+        control_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
     gboolean has_owner = FALSE;
-    if (owned) {
-      g_variant_get(owned, "(b)", &has_owner);
-      g_variant_unref(owned);
-    }
+    if (owned) g_variant_get(owned.get(), "(b)", &has_owner);
     if (has_owner) break;
     int status = 0;
     if (waitpid(standin_pid_, &status, WNOHANG) == standin_pid_) {
@@ -156,17 +148,16 @@ PrivateBluez::PrivateBluez(const std::string& parameters) {
   }
   // Answered once the template is loaded; a template that failed ends the
   // stand-in instead.
-  GVariant* objects = g_dbus_connection_call_sync(control_, "org.bluez", "/", "org.freedesktop.DBus.ObjectManager",
-                                                  "GetManagedObjects", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  20000, nullptr, &error);
+  const glib::Owned<GVariant> objects(g_dbus_connection_call_sync(
+      control_.get(), "org.bluez", "/", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 20000, nullptr, error.out()));
   if (!objects)
-    throw std::runtime_error("the BlueZ stand-in did not load: " + take_error(error) + "\n" +
+    throw std::runtime_error("the BlueZ stand-in did not load: " + error_text(error) + "\n" +
                              file_text(dir_ / "standin.log"));
-  g_variant_unref(objects);
 }
 
 PrivateBluez::~PrivateBluez() {
-  if (control_) g_object_unref(control_);
+  control_.reset();
   stop(standin_pid_);
   stop(bus_pid_);
   std::error_code ec;
@@ -174,12 +165,13 @@ PrivateBluez::~PrivateBluez() {
   if (!std::getenv("TIVRA_KEEP_BLUEZ")) fs::remove_all(dir_, ec);
 }
 
-GVariant* PrivateBluez::control(const char* interface, const char* method, GVariant* args, const char* reply_type) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(control_, "org.bluez", "/", interface, method, args,
-                                                reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
-                                                G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-  if (!reply) throw std::runtime_error(std::string("stand-in ") + method + ": " + take_error(error));
+glib::Owned<GVariant> PrivateBluez::control(const char* interface, const char* method, GVariant* args,
+                                            const char* reply_type) {
+  glib::Owned<GError> error;
+  glib::Owned<GVariant> reply(g_dbus_connection_call_sync(control_.get(), "org.bluez", "/", interface, method, args,
+                                                          reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
+                                                          G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, error.out()));
+  if (!reply) throw std::runtime_error(std::string("stand-in ") + method + ": " + error_text(error));
   return reply;
 }
 
@@ -188,42 +180,36 @@ void PrivateBluez::add_printer(const std::string& address, const std::string& na
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
   for (const auto& u : uuids) g_variant_builder_add(&list, "s", u.c_str());
-  g_variant_unref(control(control_interface, "AddPrinter",
-                          g_variant_new("(sssass)", "hci0", address.c_str(), name.c_str(), &list, gatt.c_str()),
-                          "(o)"));
+  control(control_interface, "AddPrinter",
+          g_variant_new("(sssass)", "hci0", address.c_str(), name.c_str(), &list, gatt.c_str()), "(o)");
 }
 
 void PrivateBluez::add_adapter(const std::string& name) {
-  g_variant_unref(control(control_interface, "AddPrinterAdapter", g_variant_new("(s)", name.c_str()), "(o)"));
+  control(control_interface, "AddPrinterAdapter", g_variant_new("(s)", name.c_str()), "(o)");
 }
 
 void PrivateBluez::set_reachable(const std::string& address, bool reachable) {
-  g_variant_unref(control(control_interface, "SetReachable", g_variant_new("(sb)", address.c_str(), reachable), nullptr));
+  control(control_interface, "SetReachable", g_variant_new("(sb)", address.c_str(), reachable), nullptr);
 }
 
 void PrivateBluez::stall_after(const std::string& address, int pieces) {
-  g_variant_unref(control(control_interface, "StallAfter", g_variant_new("(si)", address.c_str(), pieces), nullptr));
+  control(control_interface, "StallAfter", g_variant_new("(si)", address.c_str(), pieces), nullptr);
 }
 
 void PrivateBluez::set_status(const std::string& address, const std::string& state) {
-  g_variant_unref(
-      control(control_interface, "SetStatus", g_variant_new("(ss)", address.c_str(), state.c_str()), nullptr));
+  control(control_interface, "SetStatus", g_variant_new("(ss)", address.c_str(), state.c_str()), nullptr);
 }
 
 std::vector<std::vector<std::uint8_t>> PrivateBluez::received(const std::string& address) {
-  GVariant* reply = control(control_interface, "Received", g_variant_new("(s)", address.c_str()), "(aay)");
+  const auto reply = control(control_interface, "Received", g_variant_new("(s)", address.c_str()), "(aay)");
   std::vector<std::vector<std::uint8_t>> pieces;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(aay)", &iter);
-  GVariant* piece = nullptr;
-  while ((piece = g_variant_iter_next_value(iter))) {
+  glib::Owned<GVariantIter> iter;
+  g_variant_get(reply.get(), "(aay)", iter.out());
+  while (const glib::Owned<GVariant> piece{g_variant_iter_next_value(iter.get())}) {
     gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(piece, &size, 1));
+    const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(piece.get(), &size, 1));
     pieces.emplace_back(data, data + size);
-    g_variant_unref(piece);
   }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
   return pieces;
 }
 
@@ -234,31 +220,26 @@ std::vector<std::uint8_t> PrivateBluez::received_bytes(const std::string& addres
 }
 
 std::map<std::string, unsigned> PrivateBluez::counts(const std::string& address) {
-  GVariant* reply = control(control_interface, "Counts", g_variant_new("(s)", address.c_str()), "(a{su})");
+  const auto reply = control(control_interface, "Counts", g_variant_new("(s)", address.c_str()), "(a{su})");
   std::map<std::string, unsigned> out;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(a{su})", &iter);
+  glib::Owned<GVariantIter> iter;
+  g_variant_get(reply.get(), "(a{su})", iter.out());
   const gchar* key = nullptr;
   guint32 value = 0;
-  while (g_variant_iter_next(iter, "{&su}", &key, &value)) out[key] = value;
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
+  while (g_variant_iter_next(iter.get(), "{&su}", &key, &value)) out[key] = value;
   return out;
 }
 
 bool PrivateBluez::connected(const std::string& address) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      control_, "org.bluez", device_path(address).c_str(), "org.freedesktop.DBus.Properties", "Get",
+  glib::Owned<GError> error;
+  const glib::Owned<GVariant> reply(g_dbus_connection_call_sync(
+      control_.get(), "org.bluez", device_path(address).c_str(), "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", "org.bluez.Device1", "Connected"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 10000,
-      nullptr, &error);
-  if (!reply) throw std::runtime_error("stand-in Connected: " + take_error(error));
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  const bool up = g_variant_get_boolean(value);
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return up;
+      nullptr, error.out()));
+  if (!reply) throw std::runtime_error("stand-in Connected: " + error_text(error));
+  glib::Owned<GVariant> value;
+  g_variant_get(reply.get(), "(v)", value.out());
+  return g_variant_get_boolean(value.get()) != FALSE;
 }
 
 }  // namespace tivra::printing::testing

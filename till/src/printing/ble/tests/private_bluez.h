@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "glib_owned/g_owned.h"
+
 namespace tivra::printing::testing {
 
 class PrivateBluez {
@@ -37,13 +39,13 @@ class PrivateBluez {
   bool connected(const std::string& address);
 
  private:
-  GVariant* control(const char* interface, const char* method, GVariant* args, const char* reply_type);
+  glib::Owned<GVariant> control(const char* interface, const char* method, GVariant* args, const char* reply_type);
 
   std::filesystem::path dir_;
   std::string address_;
   pid_t bus_pid_ = -1;
   pid_t standin_pid_ = -1;
-  GDBusConnection* control_ = nullptr;
+  glib::Owned<GDBusConnection> control_;
 };
 
 // The device object BlueZ gives `address` on hci0.

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/loopback_listener.h"
+
 namespace tivra::printing {
 namespace {
 
@@ -61,15 +63,9 @@ TEST(UnreachableStatus, EveryFlagOffPaperAssumedPresent) {
 class ScriptedPeer {
  public:
   explicit ScriptedPeer(std::vector<int> replies) : replies_(std::move(replies)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener_, 1);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    auto listener = tivra::testing::listen_on_loopback(1);
+    listener_ = std::move(listener.fd);
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~ScriptedPeer() { finish(); }
@@ -77,7 +73,7 @@ class ScriptedPeer {
   // every request it read.
   std::vector<int> finish() {
     if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(std::exchange(listener_, -1));
+    listener_.reset();
     return requests;
   }
   std::uint16_t port() const { return port_; }
@@ -85,9 +81,9 @@ class ScriptedPeer {
 
  private:
   void serve() {
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.get(), POLLIN, 0};
     if (::poll(&p, 1, 5000) <= 0) return;
-    int fd = ::accept(listener_, nullptr, nullptr);
+    int fd = ::accept(listener_.get(), nullptr, nullptr);
     for (std::size_t i = 0;; ++i) {
       std::uint8_t req[3];
       std::size_t got = 0;
@@ -108,7 +104,7 @@ class ScriptedPeer {
     ::close(fd);
   }
   std::vector<int> replies_;
-  int listener_ = -1;
+  platform::UniqueFd listener_;
   std::uint16_t port_ = 0;
   std::thread thread_;
 };

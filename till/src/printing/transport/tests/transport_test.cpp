@@ -19,6 +19,7 @@
 
 #include "lib/tests/fake_shell.h"
 #include "printing/transport/discovery.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/private_cupsd.h"
 
 namespace tivra::printing {
@@ -53,24 +54,17 @@ std::string error_text(const PrinterResult<T>& r) {
 // A loopback listener on a free port; `backlog` 0 and filled makes connects hang.
 struct Listener {
   explicit Listener(int backlog = 16) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, backlog);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
+    auto listener = tivra::testing::listen_on_loopback(backlog);
+    fd = std::move(listener.fd);
+    port = listener.port;
   }
-  ~Listener() { ::close(fd); }
   int accept_one(int wait_ms = 5000) {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{fd.get(), POLLIN, 0};
     if (::poll(&p, 1, wait_ms) <= 0) return -1;
-    return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    return ::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
   }
   std::string address() const { return "127.0.0.1:" + std::to_string(port); }
-  int fd;
+  platform::UniqueFd fd;
   int port;
 };
 
@@ -127,8 +121,7 @@ TEST(NetworkTransport, ConnectFailuresAndTimeLimits) {
     // Nothing listens: refused.
     Listener gone;
     const std::string address = gone.address();
-    ::close(gone.fd);
-    gone.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    gone.fd.reset(::socket(AF_INET, SOCK_STREAM, 0));
     Transport t = open_ok({ConnectionType::network, address});
     const auto e = r.run(transport_write(r.blocking, t, bytes_of("x")));
     EXPECT_TRUE(error_text(e).starts_with("IO error: Connection refused")) << error_text(e);

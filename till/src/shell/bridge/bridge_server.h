@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "core/result.h"
+#include "glib_owned/g_owned.h"
 #include "shell/assets.h"
-#include "shell/bridge_access.h"
+#include "shell/bridge/bridge_access.h"
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
@@ -70,7 +71,7 @@ class BridgeServer {
 
  private:
   struct Connection {
-    SoupWebsocketConnection* socket = nullptr;
+    glib::Owned<SoupWebsocketConnection> socket;
     std::string label;
   };
   enum class Refusal { none, malformed, unauthorized, forbidden };
@@ -94,7 +95,7 @@ class BridgeServer {
   BridgeServerConfig config_;
   BridgeTokens tokens_;
   Handlers handlers_;
-  SoupServer* server_ = nullptr;
+  glib::Owned<SoupServer> server_;
   std::uint16_t port_ = 0;
   ConnectionId next_id_ = 1;
   std::map<ConnectionId, Connection> connections_;

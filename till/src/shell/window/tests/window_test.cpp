@@ -13,7 +13,7 @@
 #include "shell/csp.h"
 #include "shell/shell_commands.h"
 #include "shell/tests/shell_test_support.h"
-#include "shell/web_window.h"
+#include "shell/window/web_window.h"
 
 namespace tivra::till::shell {
 const AssetTable& fixture_asset_table();

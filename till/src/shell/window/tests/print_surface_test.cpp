@@ -1,6 +1,6 @@
 // HTML documents printed through a hidden view and GTK into a private CUPS
 // scheduler whose raw queue sends to a listener of the test.
-#include "shell/print_surface.h"
+#include "shell/window/print_surface.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

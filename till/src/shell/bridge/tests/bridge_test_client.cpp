@@ -1,4 +1,4 @@
-#include "shell/tests/bridge_test_client.h"
+#include "shell/bridge/tests/bridge_test_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,39 +14,34 @@
 namespace tivra::till::shell::testing {
 
 TestSocket::TestSocket(std::uint16_t port) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
+  fd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd_) return;
   timeval limit{5, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd_);
-    fd_ = -1;
+  if (::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    fd_.reset();
   }
-}
-
-TestSocket::~TestSocket() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TestSocket::send_all(const std::string& bytes) {
   std::size_t sent = 0;
-  while (fd_ >= 0 && sent < bytes.size()) {
-    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+  while (fd_ && sent < bytes.size()) {
+    const ssize_t n = ::send(fd_.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
-  return fd_ >= 0;
+  return fd_.valid();
 }
 
 bool TestSocket::read_exact(std::string& into, std::size_t n) {
   while (buffered_.size() < n) {
     char chunk[4096];
-    const ssize_t got = fd_ < 0 ? -1 : ::recv(fd_, chunk, sizeof chunk, 0);
+    const ssize_t got = !fd_ ? -1 : ::recv(fd_.get(), chunk, sizeof chunk, 0);
     if (got <= 0) return false;
     buffered_.append(chunk, static_cast<std::size_t>(got));
   }
@@ -60,7 +55,7 @@ HttpAnswer TestSocket::read_answer() {
   std::size_t end;
   while ((end = buffered_.find("\r\n\r\n")) == std::string::npos) {
     char chunk[4096];
-    const ssize_t got = fd_ < 0 ? -1 : ::recv(fd_, chunk, sizeof chunk, 0);
+    const ssize_t got = !fd_ ? -1 : ::recv(fd_.get(), chunk, sizeof chunk, 0);
     if (got <= 0) return answer;
     buffered_.append(chunk, static_cast<std::size_t>(got));
   }

@@ -1,11 +1,11 @@
-#include "shell/bridge_page.h"
+#include "shell/bridge/bridge_page.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
 
 #include "core/json_write.h"
-#include "shell/bridge_transport_js.h"
+#include "shell/bridge/bridge_transport_js.h"
 
 namespace tivra::till::shell {
 

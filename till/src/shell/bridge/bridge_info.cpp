@@ -1,4 +1,4 @@
-#include "shell/bridge_info.h"
+#include "shell/bridge/bridge_info.h"
 
 #include <fmt/format.h>
 

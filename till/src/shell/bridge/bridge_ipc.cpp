@@ -1,4 +1,4 @@
-#include "shell/bridge_ipc.h"
+#include "shell/bridge/bridge_ipc.h"
 
 #include "core/json_write.h"
 

@@ -1,4 +1,4 @@
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -12,11 +12,12 @@
 
 #include "core/json_write.h"
 #include "core/log.h"
+#include "glib_owned/g_owned.h"
 #include "shell/assets.h"
-#include "shell/bridge_info.h"
-#include "shell/bridge_ipc.h"
-#include "shell/bridge_page.h"
-#include "shell/bridge_server.h"
+#include "shell/bridge/bridge_info.h"
+#include "shell/bridge/bridge_ipc.h"
+#include "shell/bridge/bridge_page.h"
+#include "shell/bridge/bridge_server.h"
 #include "shell/csp.h"
 #include "shell/pages.h"
 #include "shell/shell_global.h"
@@ -42,7 +43,7 @@ struct Bridge {
   std::unique_ptr<BridgeServer> server;
   std::map<BridgeServer::ConnectionId, OpenPage> pages;
   std::map<std::string, double, std::less<>> zoom;  // by window label
-  GMainLoop* loop = nullptr;
+  GMainLoop* loop = nullptr;  // run_bridge's own
 };
 
 // One open connection, as the page registry knows it.
@@ -218,9 +219,11 @@ void install_windows(const std::shared_ptr<Bridge>& bridge) {
 
 Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands,
                        Hooks hooks, SingleInstance& instance) {
+  // The loop outlives the bridge, whose windows may still quit it.
+  glib::Owned<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
   auto bridge = std::make_shared<Bridge>();
   bridge->shell = std::make_shared<MainLoopShell>();
-  bridge->loop = g_main_loop_new(nullptr, FALSE);
+  bridge->loop = loop.get();
   App app(bridge->shell, std::move(runtime));
 
   // The shell's plug-in commands join the till's, unless the caller added them.
@@ -230,16 +233,12 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   install_windows(bridge);
 
   if (hooks.register_state) hooks.register_state(app);
-  if (auto started = start_server(bridge, app, table, hooks, options); !started) {
-    g_main_loop_unref(bridge->loop);
+  if (auto started = start_server(bridge, app, table, hooks, options); !started)
     return std::move(started).take_error();
-  }
   const std::uint16_t port = bridge->server->port();
   if (options.bridge_info_file) {
-    if (auto written = write_bridge_info(*options.bridge_info_file, port, bridge->server->tokens()); !written) {
-      g_main_loop_unref(bridge->loop);
+    if (auto written = write_bridge_info(*options.bridge_info_file, port, bridge->server->tokens()); !written)
       return error("the browser bridge could not write its info file: " + written.error());
-    }
   }
   // The info file describes a running bridge only: its tokens die with it.
   auto forget_info = [&options] {
@@ -249,9 +248,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   if (hooks.setup) {
     if (auto ready = hooks.setup(app); !ready) {
       std::fprintf(stderr, "%s\n", ready.error().c_str());
-      GMainLoop* loop = bridge->loop;
       bridge.reset();
-      g_main_loop_unref(loop);
       forget_info();
       return 101;
     }
@@ -263,14 +260,12 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   std::fflush(stdout);
   log::info(target, fmt::format("the browser bridge serves the till at http://127.0.0.1:{}/", port));
 
-  const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, bridge->loop);
-  const guint on_term = g_unix_signal_add(SIGTERM, quit_on_signal, bridge->loop);
-  g_main_loop_run(bridge->loop);
+  const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, loop.get());
+  const guint on_term = g_unix_signal_add(SIGTERM, quit_on_signal, loop.get());
+  g_main_loop_run(loop.get());
   g_source_remove(on_int);
   g_source_remove(on_term);
-  GMainLoop* loop = bridge->loop;
   bridge.reset();
-  g_main_loop_unref(loop);
   forget_info();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "shell/web_window.h"
+#include "shell/window/web_window.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "shell/csp.h"
 #include "shell/shell_global.h"
+#include "shell/window/webkit_owned.h"
 
 namespace tivra::till::shell {
 
@@ -49,59 +50,55 @@ void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const AssetEntry* entry = server->assets->serve(path != nullptr ? path : "/");
   if (entry == nullptr) {
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the till holds no page");
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
+    glib::Owned<GError> failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "the till holds no page"));
+    webkit_uri_scheme_request_finish_error(request, failure.get());
     return;
   }
   // The table's bytes live as long as the program: no copy, nothing to free.
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(entry->bytes.data(), static_cast<gssize>(entry->bytes.size()), nullptr);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(entry->bytes.size()));
+  glib::Owned<GInputStream> stream(
+      g_memory_input_stream_new_from_data(entry->bytes.data(), static_cast<gssize>(entry->bytes.size()), nullptr));
+  glib::Owned<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(entry->bytes.size())));
   // WebKit wants the bare media type here (a "; charset" would make it no
   // CSS or script type); the full type goes in the header.
   std::string content_type(entry->content_type);
   std::string media_type = content_type.substr(0, content_type.find(';'));
-  webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), media_type.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", server->policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // One page call waiting for its answer. The answer may come from any thread;
-// it is settled on the main thread.
+// it is settled on the main thread, which gives the references back.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  glib::Owned<WebKitScriptMessageReply> reply;
+  glib::Owned<JSCContext> context;
 };
 
-void settle(PendingReply pending, const Answer& answer) {
+void settle(PendingReply& pending, const Answer& answer) {
   std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" + answer.text + "}"
                                    : "{\"ok\":false,\"error\":" + json::string_literal(answer.text) + "}";
-  JSCValue* value = jsc_value_new_from_json(pending.context, envelope.c_str());
-  if (value != nullptr && !jsc_value_is_undefined(value)) {
-    webkit_script_message_reply_return_value(pending.reply, value);
+  glib::Owned<JSCValue> value(jsc_value_new_from_json(pending.context.get(), envelope.c_str()));
+  if (value && !jsc_value_is_undefined(value.get())) {
+    webkit_script_message_reply_return_value(pending.reply.get(), value.get());
   } else {
     // A command's answer that is no JSON is a fault of the till, not the page.
     log::error(log_target, "a command answered with text that is no JSON");
-    webkit_script_message_reply_return_error_message(pending.reply, "the till's answer could not be read");
+    webkit_script_message_reply_return_error_message(pending.reply.get(), "the till's answer could not be read");
   }
-  if (value != nullptr) g_object_unref(value);
-  webkit_script_message_reply_unref(pending.reply);
-  g_object_unref(pending.context);
+  pending.reply.reset();
+  pending.context.reset();
 }
 
 Result<Invoke> read_call(JSCValue* value, const std::string& label) {
   if (!jsc_value_is_string(value)) return error("a call to the till must be JSON text");
-  gchar* text = jsc_value_to_string(value);
-  auto parsed = json::parse(text != nullptr ? text : "");
-  g_free(text);
+  glib::Owned<gchar> text(jsc_value_to_string(value));
+  auto parsed = json::parse(text ? text.get() : "");
   if (!parsed.ok()) return error("a call to the till is no JSON: " + parsed.error());
   const json::Value& call = *parsed;
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
@@ -185,11 +182,9 @@ struct WebWindow::Signals {
       return TRUE;
     }
     if (opens_outside(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, address)) {
-      GError* failure = nullptr;
-      if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
+      glib::Owned<GError> failure;
+      if (!g_app_info_launch_default_for_uri(uri, nullptr, failure.out()))
         log::warn(log_target, std::string("a link could not be opened: ") + failure->message);
-        g_error_free(failure);
-      }
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -253,33 +248,29 @@ Result<void> WebWindow::build() {
   // The page draws no title bar on this system: the system's decorations
   // stay, or the window could be neither moved nor closed.
   gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, background_css, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
+  glib::Owned<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), background_css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  glib::Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform(), api_origin_from_env());
-  WebKitUserScript* user_script =
+  glib::Owned<WebKitUserScript> user_script(
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::tivra", G_CALLBACK(Signals::message), this);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), user_script.get());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), message_handler, nullptr);
+  g_signal_connect(content.get(), "script-message-with-reply-received::tivra", G_CALLBACK(Signals::message), this);
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  glib::Owned<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
-                                       "user-content-manager", content, "settings", settings,
+                                       "user-content-manager", content.get(), "settings", settings.get(),
                                        "is-controlled-by-automation", spec_.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
   webkit_web_view_set_background_color(view_, &background);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -297,16 +288,17 @@ Result<void> WebWindow::build() {
 void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
   auto* value = static_cast<JSCValue*>(value_ptr);
   auto* reply = static_cast<WebKitScriptMessageReply*>(reply_ptr);
-  PendingReply pending{webkit_script_message_reply_ref(reply),
-                       JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{glib::Owned<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply)),
+                   glib::Owned<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
   auto invoke = read_call(value, spec_.label);
   if (!invoke.ok()) {
-    settle(pending, Answer::failure(invoke.error()));
+    settle(*pending, Answer::failure(invoke.error()));
     return;
   }
   auto shell = services_.shell;
   Reply answer = [shell, pending](Answer a) {
-    shell->post_main([pending, a = std::move(a)] { settle(pending, a); });
+    shell->post_main([pending, a = std::move(a)] { settle(*pending, a); });
   };
   invoke->page_gone = document_gone_;
   CallingPage scope(page_);
@@ -435,10 +427,9 @@ Result<void> WebWindow::print() {
   services_.shell->post_main([weak] {
     auto self = weak.lock();
     if (!self || self->view_ == nullptr) return;
-    WebKitPrintOperation* operation = webkit_print_operation_new(self->view_);
-    g_signal_connect(operation, "failed", G_CALLBACK(Signals::print_failed), nullptr);
-    webkit_print_operation_run_dialog(operation, GTK_WINDOW(self->window_));
-    g_object_unref(operation);
+    glib::Owned<WebKitPrintOperation> operation(webkit_print_operation_new(self->view_));
+    g_signal_connect(operation.get(), "failed", G_CALLBACK(Signals::print_failed), nullptr);
+    webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(self->window_));
   });
   return {};
 }

@@ -18,8 +18,8 @@
 #include "offline_db/sql_commands.h"
 #include "offline_db/tests/stepping_clock.h"
 #include "platform/atomic_file.h"
-#include "shell/bridge.h"
-#include "shell/tests/bridge_test_client.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/tests/bridge_test_client.h"
 
 namespace tivra::till::shell {
 namespace {

@@ -18,9 +18,9 @@
 #include <functional>
 #include <thread>
 
-#include "shell/bridge_page.h"
-#include "shell/bridge_server.h"
-#include "shell/tests/bridge_test_client.h"
+#include "shell/bridge/bridge_page.h"
+#include "shell/bridge/bridge_server.h"
+#include "shell/bridge/tests/bridge_test_client.h"
 
 namespace tivra::till::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/print_surface.h"
+#include "shell/window/print_surface.h"
 
 #include <cups/cups.h>
 #include <gtk/gtk.h>
@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/log.h"
+#include "glib_owned/g_owned.h"
 
 namespace tivra::till::shell {
 
@@ -18,24 +19,21 @@ void serve_document(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const printing::SchemeResponse answer = printing::serve_document_scheme(path != nullptr ? path : "/");
   if (answer.status != 200) {
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such document");
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
+    glib::Owned<GError> failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such document"));
+    webkit_uri_scheme_request_finish_error(request, failure.get());
     return;
   }
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
-  webkit_uri_scheme_response_set_content_type(response, "text/html");
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  glib::Owned<GBytes> bytes(g_bytes_new(answer.body.data(), answer.body.size()));
+  glib::Owned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  glib::Owned<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+  webkit_uri_scheme_response_set_content_type(response.get(), "text/html");
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", printing::document_content_security_policy);
   soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // One hidden surface: an off-screen window holding a view with scripts off.
@@ -91,11 +89,10 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     auto surface = std::make_unique<Surface>();
     surface->url = url;
     surface->loaded = std::move(loaded);
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_javascript(settings, FALSE);
-    webkit_settings_set_enable_javascript_markup(settings, FALSE);
-    surface->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
-    g_object_unref(settings);
+    glib::Owned<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_enable_javascript(settings.get(), FALSE);
+    webkit_settings_set_enable_javascript_markup(settings.get(), FALSE);
+    surface->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings.get()));
     surface->window = gtk_offscreen_window_new();
     gtk_window_set_title(GTK_WINDOW(surface->window), "Tivra document");
     gtk_container_add(GTK_CONTAINER(surface->window), GTK_WIDGET(surface->view));
@@ -117,25 +114,24 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
       if (dest == nullptr) return job->deliver("The printer is unavailable");
       cupsFreeDests(1, dest);
     }
-    WebKitPrintOperation* operation = webkit_print_operation_new(it->second->view);
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    if (printer) gtk_print_settings_set_printer(settings, printer->c_str());
-    gtk_print_settings_set_n_copies(settings, static_cast<gint>(copies));
-    webkit_print_operation_set_print_settings(operation, settings);
-    g_object_unref(settings);
+    // The operation keeps itself alive until it has finished.
+    glib::Owned<WebKitPrintOperation> operation(webkit_print_operation_new(it->second->view));
+    glib::Owned<GtkPrintSettings> settings(gtk_print_settings_new());
+    if (printer) gtk_print_settings_set_printer(settings.get(), printer->c_str());
+    gtk_print_settings_set_n_copies(settings.get(), static_cast<gint>(copies));
+    webkit_print_operation_set_print_settings(operation.get(), settings.get());
     auto* holder = new std::shared_ptr<PrintJob>(job);
-    g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), holder);
-    g_signal_connect_data(operation, "finished", G_CALLBACK(on_print_finished), holder,
+    g_signal_connect(operation.get(), "failed", G_CALLBACK(on_print_failed), holder);
+    g_signal_connect_data(operation.get(), "finished", G_CALLBACK(on_print_finished), holder,
                           [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintJob>*>(data); },
                           static_cast<GConnectFlags>(0));
     if (show_dialog) {
       // The dialog runs its own loop; the outcome comes once it has closed.
-      const auto response = webkit_print_operation_run_dialog(operation, nullptr);
+      const auto response = webkit_print_operation_run_dialog(operation.get(), nullptr);
       if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->deliver(std::nullopt);
     } else {
-      webkit_print_operation_print(operation);
+      webkit_print_operation_print(operation.get());
     }
-    g_object_unref(operation);  // the operation keeps itself alive until it has finished
   }
 
   static void on_print_failed(WebKitPrintOperation*, GError* failure, gpointer data) {

@@ -1,12 +1,13 @@
-#include "shell/bridge_server.h"
+#include "shell/bridge/bridge_server.h"
 
 #include <libsoup/soup.h>
 
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "shell/bridge_page.h"
-#include "shell/bridge_socket.h"
+#include "glib_owned/g_owned.h"
+#include "shell/bridge/bridge_page.h"
+#include "shell/bridge/bridge_socket.h"
 
 namespace tivra::till::shell {
 
@@ -68,18 +69,15 @@ bool may_fall_back(std::string_view path) {
 
 // A socket on 127.0.0.1 (never on all addresses) listening with the bridge's
 // backlog; libsoup's own listen keeps GLib's backlog of 10.
-GSocket* listening_socket(std::uint16_t port, GError** failure) {
-  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, failure);
-  if (socket == nullptr) return nullptr;
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, port);
-  g_object_unref(loopback);
-  g_socket_set_listen_backlog(socket, bridge_listen_backlog);
-  const bool ok = g_socket_bind(socket, address, TRUE, failure) && g_socket_listen(socket, failure);
-  g_object_unref(address);
-  if (ok) return socket;
-  g_object_unref(socket);
-  return nullptr;
+glib::Owned<GSocket> listening_socket(std::uint16_t port, GError** failure) {
+  glib::Owned<GSocket> socket(
+      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, failure));
+  if (!socket) return {};
+  const glib::Owned<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  const glib::Owned<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
+  g_socket_set_listen_backlog(socket.get(), bridge_listen_backlog);
+  if (!g_socket_bind(socket.get(), address.get(), TRUE, failure) || !g_socket_listen(socket.get(), failure)) return {};
+  return socket;
 }
 
 }  // namespace
@@ -96,33 +94,28 @@ Result<std::unique_ptr<BridgeServer>> BridgeServer::start(BridgeServerConfig con
 }
 
 Result<void> BridgeServer::listen() {
-  server_ = soup_server_new("server-header", "tivra", nullptr);
+  server_.reset(soup_server_new("server-header", "tivra", nullptr));
   // The early handler runs once the headers are in, before anything is
   // answered; it refuses what may not reach the page or its socket. Handlers
   // are matched by path, so the socket's path needs its own early handler.
-  soup_server_add_early_handler(server_, nullptr, &BridgeServer::on_early, this, nullptr);
-  soup_server_add_early_handler(server_, std::string(bridge_socket_path).c_str(), &BridgeServer::on_early, this,
+  soup_server_add_early_handler(server_.get(), nullptr, &BridgeServer::on_early, this, nullptr);
+  soup_server_add_early_handler(server_.get(), std::string(bridge_socket_path).c_str(), &BridgeServer::on_early, this,
                                 nullptr);
-  soup_server_add_handler(server_, nullptr, &BridgeServer::on_request, this, nullptr);
+  soup_server_add_handler(server_.get(), nullptr, &BridgeServer::on_request, this, nullptr);
   // The socket's handshake is answered here, not by libsoup's WebSocket
   // handler, so that its messages are capped whole (shell/bridge_socket.h).
   // The Origin is checked by the early handler against the request's own
   // Host, which may be either spelling of the loopback address.
-  soup_server_add_handler(server_, std::string(bridge_socket_path).c_str(), &BridgeServer::on_socket_request, this,
-                          nullptr);
+  soup_server_add_handler(server_.get(), std::string(bridge_socket_path).c_str(), &BridgeServer::on_socket_request,
+                          this, nullptr);
 
-  GError* failure = nullptr;
-  GSocket* socket = listening_socket(config_.port, &failure);
-  const gboolean listening =
-      socket != nullptr && soup_server_listen_socket(server_, socket, static_cast<SoupServerListenOptions>(0), &failure);
-  if (socket != nullptr) g_object_unref(socket);
-  if (!listening) {
-    std::string text = fmt::format("the browser bridge could not listen on 127.0.0.1:{}: {}", config_.port,
-                                   failure ? failure->message : "unknown error");
-    if (failure) g_error_free(failure);
-    return error(std::move(text));
-  }
-  GSList* uris = soup_server_get_uris(server_);
+  glib::Owned<GError> failure;
+  const glib::Owned<GSocket> socket = listening_socket(config_.port, failure.out());
+  if (!socket || !soup_server_listen_socket(server_.get(), socket.get(), static_cast<SoupServerListenOptions>(0),
+                                            failure.out()))
+    return error(fmt::format("the browser bridge could not listen on 127.0.0.1:{}: {}", config_.port,
+                             failure ? failure->message : "unknown error"));
+  GSList* uris = soup_server_get_uris(server_.get());
   if (uris != nullptr) port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   if (port_ == 0) return error("the browser bridge is listening but could not tell its port");
@@ -131,16 +124,12 @@ Result<void> BridgeServer::listen() {
 
 BridgeServer::~BridgeServer() {
   for (auto& [id, connection] : connections_) {
-    g_signal_handlers_disconnect_by_data(connection.socket, this);
-    if (soup_websocket_connection_get_state(connection.socket) == SOUP_WEBSOCKET_STATE_OPEN)
-      soup_websocket_connection_close(connection.socket, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
-    g_object_unref(connection.socket);
+    g_signal_handlers_disconnect_by_data(connection.socket.get(), this);
+    if (soup_websocket_connection_get_state(connection.socket.get()) == SOUP_WEBSOCKET_STATE_OPEN)
+      soup_websocket_connection_close(connection.socket.get(), SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
   }
   connections_.clear();
-  if (server_ != nullptr) {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
+  if (server_) soup_server_disconnect(server_.get());
 }
 
 std::string BridgeServer::origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
@@ -257,12 +246,12 @@ void BridgeServer::opened(SoupServerMessage* msg, SoupWebsocketConnection* socke
     soup_websocket_connection_close(socket, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, nullptr);
     return;
   }
-  g_object_ref(socket);
   // The whole message is capped by the socket's stream; a frame is never
   // more than its message.
   soup_websocket_connection_set_max_incoming_payload_size(socket, 0);
   const ConnectionId id = next_id_++;
-  connections_[id] = Connection{socket, *label};
+  connections_[id] = Connection{glib::Owned<SoupWebsocketConnection>(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))),
+                                *label};
   g_signal_connect(socket, "message", G_CALLBACK(&BridgeServer::on_socket_message), this);
   g_signal_connect(socket, "closed", G_CALLBACK(&BridgeServer::on_socket_closed), this);
   if (handlers_.opened) handlers_.opened(id, *label);
@@ -274,7 +263,7 @@ void BridgeServer::on_socket_message(SoupWebsocketConnection* socket, int type, 
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(static_cast<GBytes*>(bytes), &size));
   for (auto& [id, connection] : bridge->connections_) {
-    if (connection.socket != socket) continue;
+    if (connection.socket.get() != socket) continue;
     if (bridge->handlers_.message) bridge->handlers_.message(id, connection.label, std::string(data, size));
     return;
   }
@@ -286,11 +275,10 @@ void BridgeServer::on_socket_closed(SoupWebsocketConnection* socket, void* self)
 
 void BridgeServer::forget(SoupWebsocketConnection* socket) {
   for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-    if (it->second.socket != socket) continue;
+    if (it->second.socket.get() != socket) continue;
     const ConnectionId id = it->first;
     g_signal_handlers_disconnect_by_data(socket, this);
-    connections_.erase(it);
-    g_object_unref(socket);
+    connections_.erase(it);  // gives back the bridge's reference
     if (handlers_.closed) handlers_.closed(id);
     return;
   }
@@ -299,12 +287,11 @@ void BridgeServer::forget(SoupWebsocketConnection* socket) {
 bool BridgeServer::send(ConnectionId id, std::string_view text) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return false;
-  if (soup_websocket_connection_get_state(it->second.socket) != SOUP_WEBSOCKET_STATE_OPEN) return false;
+  if (soup_websocket_connection_get_state(it->second.socket.get()) != SOUP_WEBSOCKET_STATE_OPEN) return false;
   // The socket copies the text into its frame before it returns, so a large
   // answer is not copied once more to end it with a zero.
-  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-  soup_websocket_connection_send_message(it->second.socket, SOUP_WEBSOCKET_DATA_TEXT, bytes);
-  g_bytes_unref(bytes);
+  const glib::Owned<GBytes> bytes(g_bytes_new_static(text.data(), text.size()));
+  soup_websocket_connection_send_message(it->second.socket.get(), SOUP_WEBSOCKET_DATA_TEXT, bytes.get());
   return true;
 }
 

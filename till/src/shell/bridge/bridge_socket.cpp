@@ -1,4 +1,4 @@
-#include "shell/bridge_socket.h"
+#include "shell/bridge/bridge_socket.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "glib_owned/g_owned.h"
 
 namespace {
 
@@ -77,10 +78,9 @@ gssize capped_read_nonblocking(GPollableInputStream* stream, void* buffer, gsize
 }
 
 GSource* capped_create_source(GPollableInputStream* stream, GCancellable* cancellable) {
-  GSource* base = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(base_of(stream)), cancellable);
-  GSource* source = g_pollable_source_new_full(stream, base, cancellable);
-  g_source_unref(base);
-  return source;
+  tivra::glib::Owned<GSource> base(
+      g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(base_of(stream)), cancellable));
+  return g_pollable_source_new_full(stream, base.get(), cancellable);
 }
 
 void tivra_capped_input_pollable_init(GPollableInputStreamInterface* iface) {
@@ -136,11 +136,10 @@ gboolean stream_close(GIOStream* stream, GCancellable* cancellable, GError** err
 }
 
 void stream_close_async(GIOStream* stream, int, GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
-  GTask* task = g_task_new(stream, cancellable, done, data);
-  GError* failure = nullptr;
-  if (stream_close(stream, cancellable, &failure)) g_task_return_boolean(task, TRUE);
-  else g_task_return_error(task, failure);
-  g_object_unref(task);
+  tivra::glib::Owned<GTask> task(g_task_new(stream, cancellable, done, data));
+  tivra::glib::Owned<GError> failure;
+  if (stream_close(stream, cancellable, failure.out())) g_task_return_boolean(task.get(), TRUE);
+  else g_task_return_error(task.get(), failure.release());  // the task takes the error
 }
 
 gboolean stream_close_finish(GIOStream*, GAsyncResult* result, GError** error) {
@@ -175,24 +174,24 @@ struct Upgrade {
   bool done = false;
 };
 
-SoupWebsocketConnection* open_socket(SoupServerMessage* msg, std::uint64_t cap) {
+tivra::glib::Owned<SoupWebsocketConnection> open_socket(SoupServerMessage* msg, std::uint64_t cap) {
   GIOStream* connection = soup_server_message_steal_connection(msg);
-  if (connection == nullptr) return nullptr;
+  if (connection == nullptr) return {};
   auto* input = static_cast<TivraCappedInput*>(g_object_new(tivra_capped_input_get_type(), "base-stream",
                                                             g_io_stream_get_input_stream(connection),
                                                             "close-base-stream", TRUE, nullptr));
   input->cap = cap;
   // The stream takes the connection and the input; the socket, the stream.
-  auto* stream = static_cast<TivraCappedStream*>(g_object_new(tivra_capped_stream_get_type(), nullptr));
+  tivra::glib::Owned<TivraCappedStream> stream(
+      static_cast<TivraCappedStream*>(g_object_new(tivra_capped_stream_get_type(), nullptr)));
   stream->connection = connection;
   stream->input = G_INPUT_STREAM(input);
   const char* origin = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Origin");
-  SoupWebsocketConnection* socket = soup_websocket_connection_new(G_IO_STREAM(stream), soup_server_message_get_uri(msg),
-                                                                  SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr,
-                                                                  nullptr);
-  g_object_unref(stream);
-  input->socket = socket;
-  g_signal_connect_object(socket, "message", G_CALLBACK(on_message), input, static_cast<GConnectFlags>(0));
+  tivra::glib::Owned<SoupWebsocketConnection> socket(soup_websocket_connection_new(
+      G_IO_STREAM(stream.get()), soup_server_message_get_uri(msg), SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr,
+      nullptr));
+  input->socket = socket.get();
+  g_signal_connect_object(socket.get(), "message", G_CALLBACK(on_message), input, static_cast<GConnectFlags>(0));
   return socket;
 }
 
@@ -200,12 +199,9 @@ void on_answer_written(SoupServerMessage* msg, gpointer data) {
   auto* upgrade = static_cast<Upgrade*>(data);
   if (upgrade->done || soup_server_message_get_status(msg) != SOUP_STATUS_SWITCHING_PROTOCOLS) return;
   upgrade->done = true;
-  g_object_ref(msg);
-  if (SoupWebsocketConnection* socket = open_socket(msg, upgrade->max_message_bytes)) {
-    upgrade->opened(msg, socket);
-    g_object_unref(socket);
-  }
-  g_object_unref(msg);
+  // Held while its connection becomes the socket.
+  const tivra::glib::Owned<SoupServerMessage> kept(SOUP_SERVER_MESSAGE(g_object_ref(msg)));
+  if (auto socket = open_socket(msg, upgrade->max_message_bytes)) upgrade->opened(msg, socket.get());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace tivra::till::shell::testing {
 
 struct HttpAnswer {
@@ -18,9 +20,6 @@ struct HttpAnswer {
 class TestSocket {
  public:
   explicit TestSocket(std::uint16_t port);
-  ~TestSocket();
-  TestSocket(const TestSocket&) = delete;
-  TestSocket& operator=(const TestSocket&) = delete;
 
   struct Frame {
     std::uint8_t opcode = 0;  // 0x1 text, 0x0 continuation, 0x8 close
@@ -41,7 +40,7 @@ class TestSocket {
 
  private:
   bool read_exact(std::string& into, std::size_t n);
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   std::string buffered_;
 };
 

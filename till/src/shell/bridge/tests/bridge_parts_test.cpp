@@ -10,11 +10,11 @@
 
 #include "core/json_read.h"
 #include "platform/atomic_file.h"
-#include "shell/bridge.h"
-#include "shell/bridge_info.h"
-#include "shell/bridge_access.h"
-#include "shell/bridge_ipc.h"
-#include "shell/bridge_page.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/bridge_info.h"
+#include "shell/bridge/bridge_access.h"
+#include "shell/bridge/bridge_ipc.h"
+#include "shell/bridge/bridge_page.h"
 
 namespace tivra::till::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/bridge_access.h"
+#include "shell/bridge/bridge_access.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

@@ -1,18 +1,18 @@
-// The shell's run loop: the window branch (GTK and WebKitGTK on the GLib main
-// loop) and the hand-off to the browser bridge.
+#include "shell/window/window.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 
 #include "core/log.h"
-#include "shell/print_surface.h"
 #include "shell/assets.h"
-#include "shell/bridge.h"
 #include "shell/csp.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
-#include "shell/web_window.h"
+#include "shell/window/print_surface.h"
+#include "shell/window/webkit_owned.h"
+#include "shell/window/web_window.h"
 
 namespace tivra::till::shell {
 
@@ -39,10 +39,9 @@ void allow_automation(MainLoopShell& shell) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                     WebKitApplicationInfo* info = webkit_application_info_new();
-                     webkit_application_info_set_name(info, "tivra");
-                     webkit_automation_session_set_application_info(session, info);
-                     webkit_application_info_unref(info);
+                     glib::Owned<WebKitApplicationInfo> info(webkit_application_info_new());
+                     webkit_application_info_set_name(info.get(), "tivra");
+                     webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
                                         auto window = std::dynamic_pointer_cast<WebWindow>(
@@ -58,6 +57,8 @@ void destroy_windows(MainLoopShell& shell) {
   for (const auto& label : shell.window_labels())
     if (auto window = shell.shell_window(label)) (void)window->destroy();
 }
+
+}  // namespace
 
 Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands,
                        Hooks hooks, SingleInstance& instance) {
@@ -75,7 +76,8 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   register_document_scheme();
   app->manage<printing::PrintSurfaceHost>(make_print_surfaces(*app));
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  glib::Owned<GMainLoop> owned_loop(g_main_loop_new(nullptr, FALSE));
+  GMainLoop* loop = owned_loop.get();
   WindowServices services;
   services.shell = shell;
   services.app = app;
@@ -102,15 +104,11 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
 
   if (options.automation) allow_automation(*shell);
   auto main_window = WebWindow::open(services, main_window_spec(options.automation));
-  if (!main_window.ok()) {
-    g_main_loop_unref(loop);
-    return std::move(main_window).take_error();
-  }
+  if (!main_window.ok()) return std::move(main_window).take_error();
   if (hooks.setup) {
     if (auto set_up = hooks.setup(*app); !set_up.ok()) {
       std::fprintf(stderr, "%s\n", set_up.error().c_str());
       destroy_windows(*shell);
-      g_main_loop_unref(loop);
       return exit_failed_setup;
     }
   }
@@ -118,17 +116,7 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   g_main_loop_run(loop);
   destroy_windows(*shell);
   shell->set_window_opener(nullptr);
-  g_main_loop_unref(loop);
   return 0;
-}
-
-}  // namespace
-
-Result<int> run(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands, Hooks hooks,
-                SingleInstance& instance) {
-  if (options.mode == Options::Mode::bridge)
-    return run_bridge(options, std::move(runtime), commands, std::move(hooks), instance);
-  return run_window(options, std::move(runtime), commands, std::move(hooks), instance);
 }
 
 }  // namespace tivra::till::shell

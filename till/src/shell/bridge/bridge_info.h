@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "shell/bridge_access.h"
+#include "shell/bridge/bridge_access.h"
 
 namespace tivra::till::shell {
 
