@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Tile } from "../../../tools/fake-server/src/contract";
+import type { Tile } from "../../../contract/server";
 import { ProductMark } from "../brand/product-mark";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";

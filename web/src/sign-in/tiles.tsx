@@ -1,7 +1,7 @@
 // The people of this till as tiles; a chosen tile asks for its PIN.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Tile } from "../../../tools/fake-server/src/contract";
+import type { Tile } from "../../../contract/server";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
