@@ -19,10 +19,26 @@ import type {
   SyncHistoryEntry,
   TenderSettingsCache,
 } from "./records";
-import { UNSENT_SALES_UNREADABLE } from "./operations";
+import { UNSENT_SALES_UNREADABLE, type OfflineStore } from "./operations";
 import { countOf, offlineDatabase, parseJson, run, selectRows } from "./sqlite-db";
 import { forgetListingMemos } from "./sqlite-catalogue";
 import { forgetSnapshotMemo } from "./sqlite-snapshot";
+
+import {
+  putCatalog,
+  putCatalogPage,
+  finishCatalogCrawl,
+  patchCatalog,
+  readCatalog,
+  readCatalogPage,
+  countCatalog,
+  lookupCatalog,
+  getProduct,
+  readCategories,
+  getCatalogMeta,
+  backfillListing,
+} from "./sqlite-catalogue";
+import { putSaleSnapshot, getSaleSnapshot, readSaleSnapshotFor } from "./sqlite-snapshot";
 
 export {
   putCatalog,
@@ -37,9 +53,11 @@ export {
   readCategories,
   getCatalogMeta,
   backfillListing,
-} from "./sqlite-catalogue";
-export { putSaleSnapshot, getSaleSnapshot, readSaleSnapshotFor } from "./sqlite-snapshot";
-export { offlineDatabase };
+  putSaleSnapshot,
+  getSaleSnapshot,
+  readSaleSnapshotFor,
+  offlineDatabase,
+};
 
 /** Proves the database answers at all. */
 export async function assertUsable(): Promise<void> {
@@ -555,3 +573,60 @@ export async function clearCatalog(): Promise<void> {
     }
   }
 }
+
+/** The durable store: every operation of the offline store over the offline database. */
+export const sqliteStore = {
+  putCatalog,
+  putCatalogPage,
+  finishCatalogCrawl,
+  readCatalog,
+  readCatalogPage,
+  countCatalog,
+  lookupCatalog,
+  getProduct,
+  readCategories,
+  getCatalogMeta,
+  putSaleSnapshot,
+  getSaleSnapshot,
+  readSaleSnapshotFor,
+  putLocalCart,
+  getLocalCart,
+  deleteLocalCart,
+  putParkedCart,
+  listParkedCarts,
+  deleteParkedCart,
+  putHeldCopy,
+  listHeldCopies,
+  deleteHeldCopy,
+  getPrinterConfigCache,
+  putPrinterConfigCache,
+  getTenderSettingsCache,
+  putTenderSettingsCache,
+  getDeliveryZonesCache,
+  putDeliveryZonesCache,
+  enqueueOutbox,
+  readOutboxEntry,
+  setAsideForeignUnsent,
+  restoreSetAside,
+  listSetAside,
+  readDueOutbox,
+  readOutboxCounts,
+  countForeignUnsent,
+  countUnsentOnOtherRegisters,
+  deleteOutboxEntry,
+  rescheduleOutboxEntry,
+  blockOutboxEntry,
+  patchCatalog,
+  listOutbox,
+  listOutboxRegisters,
+  retryOutboxEntry,
+  recordSynced,
+  listSyncHistory,
+  pruneSyncHistory,
+  getReceiptContext,
+  putReceiptContext,
+  getNumberState,
+  getCurrentNumberState,
+  putNumberState,
+  clearCatalog,
+} satisfies OfflineStore;
