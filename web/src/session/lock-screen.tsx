@@ -14,7 +14,7 @@ import { offlineUnlockStatus, type VerifierStatus } from "../shell/offline-unloc
 import { isDesktop } from "../shell/platform";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, OutsideText } from "../lib/outside-text";
-import { PinPad } from "../sign-in/pin-pad";
+import { PinPad } from "../pin-pad/pin-pad";
 import { hasOpenShift } from "./open-shift";
 import { unlockWithPin, type UnlockServices } from "./lock-unlock";
 import { useSessionStore, type SessionUser } from "./session-store";

@@ -2,7 +2,7 @@
 // card in the middle of the screen, with the language switch at its top on
 // the screens that offer it.
 import type { AriaRole, ReactNode } from "react";
-import { LocaleSwitcher } from "../i18n/locale-switcher";
+import { LocaleSwitcher } from "../session/locale-switcher";
 import "./sign-in.css";
 
 export function SignInCard({ children, languages = false, role }: { children: ReactNode; languages?: boolean; role?: AriaRole }) {

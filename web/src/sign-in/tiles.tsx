@@ -6,7 +6,7 @@ import { initials } from "../lib/initials";
 import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
 import { completePinSignIn } from "../session/pin-sign-in";
-import { PinPad } from "./pin-pad";
+import { PinPad } from "../pin-pad/pin-pad";
 import { failureText } from "./sign-in-answer";
 
 /** A tile's initials, of the name as shown; "?" for a name with none. */
