@@ -1,6 +1,6 @@
 // The page's start: what must hold before the first paint, then the first
 // render. Each step runs in this order; the till's update client and its
-// revert report join after the language, before the render.
+// revert report join after the language, before the page's context.
 import "@fontsource/ibm-plex-sans-arabic/300.css";
 import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";
@@ -20,6 +20,7 @@ import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
 import { App, createQueryClient } from "./app/app";
+import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 
 const root = document.documentElement;
@@ -40,11 +41,15 @@ followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
 
+// The page's shared objects, made once and handed to every route.
+const queryClient = createQueryClient();
+const router = createAppRouter(createPageContext(queryClient));
+
 const container = document.getElementById("root");
 if (container) {
   createRoot(container).render(
     <StrictMode>
-      <App queryClient={createQueryClient()} router={createAppRouter()} />
+      <App queryClient={queryClient} router={router} />
     </StrictMode>,
   );
 }

@@ -3,7 +3,7 @@
 import type { Register } from "../../../contract/server";
 import { hasPermission, type PermissionHolder } from "../access/permissions";
 import { backOfficeGuard } from "../navigation/guards";
-import { safeRedirectTarget } from "../navigation/route-tree";
+import { safeRedirectTarget } from "../navigation/redirect-target";
 
 export interface LandingPerson extends PermissionHolder {
   role: string;
