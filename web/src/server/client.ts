@@ -1,7 +1,7 @@
 // The page's one request client for the server: the chain of links, the
 // typed encoding and the headers of every request.
 import { createTRPCClient, httpBatchLink, type TRPCLink, type TRPCRequestOptions } from "@trpc/client";
-import type { AnyRouter } from "@trpc/server";
+import type { AnyTRPCRouter } from "@trpc/server";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../contract/server";
 import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
@@ -34,12 +34,12 @@ export interface ServerClientOptions {
   fetch?: FetchFunction;
   headers?: () => Record<string, string>;
   /** The offline link, placed between the domain errors and the batch link. */
-  offlineLink?: TRPCLink<AnyRouter>;
+  offlineLink?: TRPCLink<AnyTRPCRouter>;
   maxUrlLength?: number;
 }
 
 export function createServerClient(options: ServerClientOptions = {}): ServerClient {
-  const links: TRPCLink<AnyRouter>[] = [domainErrorLink()];
+  const links: TRPCLink<AnyTRPCRouter>[] = [domainErrorLink()];
   // ---- the offline link goes here: it answers the till's own procedures
   // locally while the server is out of reach ----
   if (options.offlineLink) links.push(options.offlineLink);
@@ -54,7 +54,7 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
   );
   // The client is a proxy that turns any path into a call; the contract,
   // not the server's code, says which paths and records there are.
-  return createTRPCClient<AnyRouter>({ links }) as unknown as ServerClient;
+  return createTRPCClient<AnyTRPCRouter>({ links }) as unknown as ServerClient;
 }
 
 export const server: ServerClient = createServerClient();
