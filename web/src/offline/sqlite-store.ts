@@ -24,21 +24,8 @@ import { countOf, offlineDatabase, parseJson, run, selectRows } from "./sqlite-d
 import { forgetListingMemos } from "./sqlite-catalogue";
 import { forgetSnapshotMemo } from "./sqlite-snapshot";
 
-import {
-  putCatalog,
-  putCatalogPage,
-  finishCatalogCrawl,
-  patchCatalog,
-  readCatalog,
-  readCatalogPage,
-  countCatalog,
-  lookupCatalog,
-  getProduct,
-  readCategories,
-  getCatalogMeta,
-  backfillListing,
-} from "./sqlite-catalogue";
-import { putSaleSnapshot, getSaleSnapshot, readSaleSnapshotFor } from "./sqlite-snapshot";
+import * as catalogue from "./sqlite-catalogue";
+import * as snapshot from "./sqlite-snapshot";
 
 export {
   putCatalog,
@@ -53,11 +40,9 @@ export {
   readCategories,
   getCatalogMeta,
   backfillListing,
-  putSaleSnapshot,
-  getSaleSnapshot,
-  readSaleSnapshotFor,
-  offlineDatabase,
-};
+} from "./sqlite-catalogue";
+export { putSaleSnapshot, getSaleSnapshot, readSaleSnapshotFor } from "./sqlite-snapshot";
+export { offlineDatabase };
 
 /** Proves the database answers at all. */
 export async function assertUsable(): Promise<void> {
@@ -576,19 +561,19 @@ export async function clearCatalog(): Promise<void> {
 
 /** The durable store: every operation of the offline store over the offline database. */
 export const sqliteStore = {
-  putCatalog,
-  putCatalogPage,
-  finishCatalogCrawl,
-  readCatalog,
-  readCatalogPage,
-  countCatalog,
-  lookupCatalog,
-  getProduct,
-  readCategories,
-  getCatalogMeta,
-  putSaleSnapshot,
-  getSaleSnapshot,
-  readSaleSnapshotFor,
+  putCatalog: catalogue.putCatalog,
+  putCatalogPage: catalogue.putCatalogPage,
+  finishCatalogCrawl: catalogue.finishCatalogCrawl,
+  readCatalog: catalogue.readCatalog,
+  readCatalogPage: catalogue.readCatalogPage,
+  countCatalog: catalogue.countCatalog,
+  lookupCatalog: catalogue.lookupCatalog,
+  getProduct: catalogue.getProduct,
+  readCategories: catalogue.readCategories,
+  getCatalogMeta: catalogue.getCatalogMeta,
+  putSaleSnapshot: snapshot.putSaleSnapshot,
+  getSaleSnapshot: snapshot.getSaleSnapshot,
+  readSaleSnapshotFor: snapshot.readSaleSnapshotFor,
   putLocalCart,
   getLocalCart,
   deleteLocalCart,
@@ -616,7 +601,7 @@ export const sqliteStore = {
   deleteOutboxEntry,
   rescheduleOutboxEntry,
   blockOutboxEntry,
-  patchCatalog,
+  patchCatalog: catalogue.patchCatalog,
   listOutbox,
   listOutboxRegisters,
   retryOutboxEntry,
