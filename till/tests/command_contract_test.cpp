@@ -37,7 +37,7 @@ std::set<std::string> contract_names() {
 std::set<std::string> table_names() {
   till::CommandTable table;
   till::register_commands(table);
-  till::register_shell_commands(table);
+  till::shell::register_shell_commands(table);
   const std::vector<std::string> names = table.names();
   return {names.begin(), names.end()};
 }
