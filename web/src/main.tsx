@@ -1,6 +1,6 @@
 // The page's start: what must hold before the first paint, then the first
 // render. Each step runs in this order; the till's update client and its
-// revert report join after the language, before the page's context.
+// revert report join after the language, before the render.
 import "@fontsource/ibm-plex-sans-arabic/300.css";
 import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";
@@ -35,15 +35,16 @@ applyThemeBeforePaint({
 markOverlayTitleBar(root, isDesktopApple());
 applyDirectionBeforePaint({ root, storage });
 installScrollingMarker(document);
+// The page's shared objects, made once and handed to every route; made
+// before the error reporter starts, so that its first send already says
+// whose errors these are.
+const queryClient = createQueryClient();
+const router = createAppRouter(createPageContext(queryClient));
 installClientErrorReporter(window);
 installStallDetector(document);
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
-
-// The page's shared objects, made once and handed to every route.
-const queryClient = createQueryClient();
-const router = createAppRouter(createPageContext(queryClient));
 
 const container = document.getElementById("root");
 if (container) {
