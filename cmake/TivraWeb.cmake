@@ -53,7 +53,7 @@ function(tivra_web_dist dist_var depends_var)
     find_program(TIVRA_NPM npm REQUIRED)
     set(dist ${CMAKE_BINARY_DIR}/web/dist)
     set(stamp ${CMAKE_BINARY_DIR}/web/build.stamp)
-    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${web}/src/* ${web}/public/*)
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${web}/src/* ${web}/public/* ${CMAKE_SOURCE_DIR}/contract/*)
     file(GLOB configs CONFIGURE_DEPENDS ${web}/index.html ${web}/package.json ${web}/package-lock.json
                                         ${web}/vite.config.* ${web}/tsconfig*.json)
     # The "build" script ends with `vite build`: these options reach it.

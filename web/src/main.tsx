@@ -20,6 +20,7 @@ import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
 import { App, createQueryClient } from "./app/app";
+import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 
 const root = document.documentElement;
@@ -34,6 +35,11 @@ applyThemeBeforePaint({
 markOverlayTitleBar(root, isDesktopApple());
 applyDirectionBeforePaint({ root, storage });
 installScrollingMarker(document);
+// The page's shared objects, made once and handed to every route; made
+// before the error reporter starts, so that its first send already says
+// whose errors these are.
+const queryClient = createQueryClient();
+const router = createAppRouter(createPageContext(queryClient));
 installClientErrorReporter(window);
 installStallDetector(document);
 followTheme();
@@ -44,7 +50,7 @@ const container = document.getElementById("root");
 if (container) {
   createRoot(container).render(
     <StrictMode>
-      <App queryClient={createQueryClient()} router={createAppRouter()} />
+      <App queryClient={queryClient} router={router} />
     </StrictMode>,
   );
 }

@@ -1,7 +1,7 @@
 // The demo business: what the fake server knows at start and after a reset.
 // The PINs, passwords and terminal secret here are demo values; the store
 // keeps only their salted hashes.
-import type { RegisterStatus } from "./contract.js";
+import type { RegisterStatus } from "../../../contract/server.js";
 
 export interface PersonFixture {
   id: string;

@@ -7,7 +7,7 @@ import superjson from "superjson";
 import { z } from "zod";
 import type {
   AuthUser, ClaimedPrintJob, CustomerBoard, NewPasswordRequired, PairedTerminal, SelectBusiness, Shift, SignedIn, Tile,
-} from "./contract.js";
+} from "../../../contract/server.js";
 import type { Knobs, Script, ScriptedError } from "./knobs.js";
 import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";

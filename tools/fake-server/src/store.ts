@@ -1,7 +1,7 @@
 // The server's data while it runs: the demo business from the fixtures, the
 // paired terminals, the sessions and the sign-in attempt counters. A reset
 // brings it back to the fixtures.
-import type { AuthUser, Locale, Register } from "./contract.js";
+import type { AuthUser, Locale, Register } from "../../../contract/server.js";
 import type { BusinessFixture, Fixtures, PersonFixture, PrintJobFixture } from "./fixtures.js";
 import {
   digestToken, hashSecret, randomToken, TokenSigner, tokenMatches, type SecretHash, type TokenClaims,

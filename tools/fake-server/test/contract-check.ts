@@ -1,7 +1,9 @@
 // Compile-time check (run by `tsc` in `npm test`) that the router answers what
-// the contract promises the page, for every procedure the contract names.
+// the product's contract (contract/server.ts) promises the page, for every
+// procedure the contract names.
 import type { inferRouterInputs, inferRouterOutputs } from "@trpc/server";
-import type { AppRouter, ProcedureInput, ProcedureName, ProcedureOutput } from "../src/contract.js";
+import type { ProcedureInput, ProcedureName, ProcedureOutput } from "../../../contract/server.js";
+import type { AppRouter } from "../src/router.js";
 
 type At<T, Path extends string> = Path extends `${infer Head}.${infer Rest}`
   ? Head extends keyof T ? At<T[Head], Rest> : never

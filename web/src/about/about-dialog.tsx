@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { MAKER_NAME, ProductMark } from "../brand/product-mark";
 import { APP_VERSION, BUILD_ID } from "../config/build";
 import { isDesktop } from "../shell/platform";
-import { OPEN_ABOUT_EVENT } from "./open-about";
+import { OPEN_ABOUT_EVENT } from "../shell/open-about";
 import "./about-dialog.css";
 
 export const PRODUCT_NAME = "Tivra";

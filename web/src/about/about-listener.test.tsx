@@ -3,7 +3,7 @@ import { act, render, screen } from "@testing-library/react";
 import { MantineProvider } from "@mantine/core";
 import { AboutListener } from "./about-listener";
 import { AboutDialog } from "./about-dialog";
-import { OPEN_ABOUT_EVENT, raiseOpenAbout, SHELL_OPEN_ABOUT } from "./open-about";
+import { OPEN_ABOUT_EVENT, raiseOpenAbout, SHELL_OPEN_ABOUT } from "../shell/open-about";
 import { APP_VERSION, BUILD_ID } from "../config/build";
 import { installFakeShell, settle } from "../test/fake-shell";
 

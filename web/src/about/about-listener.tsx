@@ -5,7 +5,7 @@ import { DISPLAY_LABEL } from "../display/open-display";
 import { useShellEvent } from "../shell/events";
 import { isDesktop, windowLabel } from "../shell/platform";
 import { AboutDialog } from "./about-dialog";
-import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "./open-about";
+import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "../shell/open-about";
 
 export function AboutListener() {
   const ownWindow = isDesktop() && windowLabel() !== DISPLAY_LABEL;

@@ -2,6 +2,7 @@
 // brings, and the store of the modules this business has on.
 import { create } from "zustand";
 import { keysOf } from "./permission-keys";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export interface ModuleInfo {
   id: string;
@@ -108,12 +109,8 @@ export function moduleDependents(id: string, active: readonly string[]): string[
 export const LAST_KNOWN_MODULES_KEY = "pos_modules_last_known";
 
 function lastKnownModules(): string[] {
-  try {
-    const parsed: unknown = JSON.parse(window.localStorage.getItem(LAST_KNOWN_MODULES_KEY) ?? "[]");
-    return Array.isArray(parsed) && parsed.every((id) => typeof id === "string") ? parsed : [];
-  } catch {
-    return [];
-  }
+  const stored = readStoredJson(safeLocalStorage(), LAST_KNOWN_MODULES_KEY);
+  return Array.isArray(stored) && stored.every((id) => typeof id === "string") ? stored : [];
 }
 
 interface ModuleState {
@@ -130,11 +127,8 @@ export const useModules = create<ModuleState>(() => ({
 }));
 
 export function setModules(ids: readonly string[]): void {
-  try {
-    window.localStorage.setItem(LAST_KNOWN_MODULES_KEY, JSON.stringify(ids));
-  } catch {
-    // Kept for this page only.
-  }
+  // Storage that cannot be written keeps them for this page only.
+  writeStoredText(safeLocalStorage(), LAST_KNOWN_MODULES_KEY, JSON.stringify(ids));
   useModules.setState({ modules: ids.map((id) => ({ id, enabled: true as const })), isLoaded: true, isLoading: false });
 }
 
@@ -144,10 +138,6 @@ export function isModuleEnabled(id: string): boolean {
 
 /** At sign-out or a change of person. */
 export function resetModules(): void {
-  try {
-    window.localStorage.removeItem(LAST_KNOWN_MODULES_KEY);
-  } catch {
-    // Nothing stored to forget.
-  }
+  writeStoredText(safeLocalStorage(), LAST_KNOWN_MODULES_KEY, null);
   useModules.setState({ modules: [], isLoaded: false, isLoading: false });
 }

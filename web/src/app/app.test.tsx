@@ -2,12 +2,18 @@ import { describe, expect, it } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import { createMemoryHistory, createRouter } from "@tanstack/react-router";
 import { App, createQueryClient } from "./app";
+import { createPageContext } from "./page-context";
 import { rootRoute } from "./router";
 import { installFakeShell, setBrowserPlatform, settle } from "../test/fake-shell";
 
 function renderAt(path: string) {
-  const router = createRouter({ routeTree: rootRoute, history: createMemoryHistory({ initialEntries: [path] }) });
-  return render(<App queryClient={createQueryClient()} router={router as never} />);
+  const queryClient = createQueryClient();
+  const router = createRouter({
+    routeTree: rootRoute,
+    context: createPageContext(queryClient),
+    history: createMemoryHistory({ initialEntries: [path] }),
+  });
+  return render(<App queryClient={queryClient} router={router as never} />);
 }
 
 describe("the frame", () => {

@@ -7,10 +7,10 @@ import { I18nextProvider } from "react-i18next";
 import { i18n } from "../i18n";
 import { mantineTheme } from "../theme/mantine-theme";
 import { useTheme } from "../theme/theme-store";
-import { createAppRouter } from "./router";
+import type { AppRouter } from "./router";
 import { createQueryClient as createServerQueryClient, followConnectivity } from "../server/query-client";
 
-export function App({ queryClient, router }: { queryClient: QueryClient; router: ReturnType<typeof createAppRouter> }) {
+export function App({ queryClient, router }: { queryClient: QueryClient; router: AppRouter }) {
   // Re-read on each theme change; the document's class is already applied.
   useTheme((state) => state.theme);
   const scheme = document.documentElement.classList.contains("dark") ? "dark" : "light";

@@ -4,19 +4,18 @@ import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { ProductMark } from "../brand/product-mark";
 import "../sign-in/sign-in.css";
+import { SignInCard } from "../sign-in/sign-in-card";
 
 export function NotFoundPage() {
   const { t } = useTranslation("nav");
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <ProductMark stacked />
-        <h1 className="sign-in-title">{t("notFound.title")}</h1>
-        <p className="sign-in-lead">{t("notFound.text")}</p>
-        <Link to="/" replace className="sign-in-button">
-          {t("notFound.home")}
-        </Link>
-      </div>
-    </main>
+    <SignInCard>
+      <ProductMark stacked />
+      <h1 className="sign-in-title">{t("notFound.title")}</h1>
+      <p className="sign-in-lead">{t("notFound.text")}</p>
+      <Link to="/" replace className="sign-in-button">
+        {t("notFound.home")}
+      </Link>
+    </SignInCard>
   );
 }

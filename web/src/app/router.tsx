@@ -1,12 +1,14 @@
-// The route tree. The frame owns only the root; the screens join it as
-// child routes of `rootRoute`, each page loaded on demand through lazyPage
+// The router: the root route with the page's context, and the route tree
+// under it. The frame owns only the root; the screens join it as child
+// routes (see route-tree.tsx), each page loaded on demand through lazyPage
 // (never the router's own lazy component, which has a reload rule of its own).
-import { createRootRoute, createRouter, Outlet } from "@tanstack/react-router";
-import { buildRouteTree } from "../navigation/route-tree";
+import { createRootRouteWithContext, createRouter, Outlet } from "@tanstack/react-router";
 import { NotFoundPage } from "./not-found-page";
+import type { PageContext } from "./page-context";
 import { RootLayout } from "./root-layout";
+import { buildRouteTree } from "./route-tree";
 
-export const rootRoute = createRootRoute({
+export const rootRoute = createRootRouteWithContext<PageContext>()({
   component: () => (
     <RootLayout>
       <Outlet />
@@ -15,16 +17,18 @@ export const rootRoute = createRootRoute({
   notFoundComponent: () => <NotFoundPage />,
 });
 
-export function createAppRouter() {
+export type RootRoute = typeof rootRoute;
+
+export function createAppRouter(context: PageContext) {
   return createRouter({
     routeTree: buildRouteTree(rootRoute),
+    context,
     // Start loading a page when the person points at or focuses its link.
     defaultPreload: "intent",
   });
 }
 
-declare module "@tanstack/react-router" {
-  interface Register {
-    router: ReturnType<typeof createAppRouter>;
-  }
-}
+// Not registered with the router's types: the pages still to come are
+// routes made from lists of paths, whose addresses the types cannot spell,
+// so links to them would not check.
+export type AppRouter = ReturnType<typeof createAppRouter>;

@@ -27,7 +27,7 @@ export function displayStepFor(event: KeyboardEvent): DisplayStep | null {
 
 export async function stepDisplaySize(step: DisplayStep): Promise<void> {
   try {
-    useDisplaySize.getState().setSize(await callCommand<number>("display_size_step", { step }));
+    useDisplaySize.getState().setSize(await callCommand("display_size_step", { step }));
   } catch (error) {
     console.error("[display-size]", error);
     toast.error(i18n.t("settingsApp.preferences.displaySize.failed", { ns: "admin" }), errorText(error));
@@ -46,7 +46,7 @@ function onKeyDown(event: KeyboardEvent): void {
 function startDisplaySizeKeys(): () => void {
   window.addEventListener("keydown", onKeyDown, true);
   const stopListening = subscribeShellEvent(DISPLAY_SIZE_EVENT, (size) => useDisplaySize.getState().setSize(size));
-  callCommand<number>("display_size_get").then(
+  callCommand("display_size_get").then(
     (size) => useDisplaySize.getState().setSize(size),
     (error: unknown) => console.error("[display-size] could not start", error),
   );

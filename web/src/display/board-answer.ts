@@ -1,6 +1,6 @@
 // The board answer as the page uses it: read defensively, since a malformed
 // answer must never blank the waiting-room screen, and each order's number.
-import type { BoardOrder, CustomerBoard } from "../../../tools/fake-server/src/contract";
+import type { BoardOrder, CustomerBoard } from "../../../contract/server";
 
 export type { BoardOrder, CustomerBoard };
 

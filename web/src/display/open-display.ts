@@ -30,7 +30,7 @@ function failure(error: unknown): OpenResult {
 }
 
 async function displayExists(): Promise<boolean> {
-  const labels = await callCommand<unknown>("plugin:window|get_all_windows");
+  const labels = await callCommand("plugin:window|get_all_windows");
   return Array.isArray(labels) && labels.includes(DISPLAY_LABEL);
 }
 

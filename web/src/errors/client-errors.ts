@@ -8,6 +8,7 @@ import { serverUrl } from "../server/address";
 import { callCommand } from "../shell/commands";
 import { isDesktop, platformLine, windowLabel } from "../shell/platform";
 import { redactForLog } from "./redact";
+import { safeLocalStorage } from "../lib/storage";
 
 export type ClientErrorKind =
   | "uncaught_error"
@@ -72,13 +73,7 @@ function defaultEnvironment(): ReporterEnvironment {
   return {
     now: () => Date.now(),
     fetch: (...args) => fetch(...args),
-    storage: () => {
-      try {
-        return window.localStorage;
-      } catch {
-        return undefined;
-      }
-    },
+    storage: safeLocalStorage,
     accountId: () => undefined,
     terminalHeaders: () => ({}),
     log: tillLog,

@@ -2,6 +2,7 @@
 // told ("unsynced") and afterwards as the last known choice. When the device
 // cannot keep it, it lasts as long as the page.
 import { isLanguage, type Language } from "./languages";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export const PERSON_LOCALES_KEY = "pos_person_locales";
 export const PERSON_LOCALES_LIMIT = 50;
@@ -16,12 +17,8 @@ type Table = Record<string, PersonLocale>;
 let inMemory: Table | null = null;
 
 function readStored(): Table {
-  try {
-    const parsed: unknown = JSON.parse(window.localStorage.getItem(PERSON_LOCALES_KEY) ?? "{}");
-    return parsed && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as Table) : {};
-  } catch {
-    return {};
-  }
+  const stored = readStoredJson(safeLocalStorage(), PERSON_LOCALES_KEY);
+  return stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as Table) : {};
 }
 
 function valid(table: Table): Table {
@@ -39,10 +36,9 @@ export function readPersonLocales(): Table {
 function write(table: Table): void {
   const entries = Object.entries(table).slice(-PERSON_LOCALES_LIMIT);
   const kept = Object.fromEntries(entries);
-  try {
-    window.localStorage.setItem(PERSON_LOCALES_KEY, JSON.stringify(kept));
+  if (writeStoredText(safeLocalStorage(), PERSON_LOCALES_KEY, JSON.stringify(kept))) {
     inMemory = null;
-  } catch {
+  } else {
     if (inMemory === null) {
       console.warn("[locale] a person's language could not be kept on this machine; it holds until the app closes");
     }

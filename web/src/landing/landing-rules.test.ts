@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Register } from "../../../tools/fake-server/src/contract";
+import type { Register } from "../../../contract/server";
 import { chooseRegister, landingTarget, type LandingInput } from "./landing-rules";
 
 const person = (permissions: string[], role = "cashier", vertical: string | null = null) => ({ permissions, role, vertical });

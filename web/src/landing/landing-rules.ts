@@ -1,9 +1,9 @@
 // Where a person lands at "/" once signed in, and which register a till
 // takes when it can take one without asking.
-import type { Register } from "../../../tools/fake-server/src/contract";
+import type { Register } from "../../../contract/server";
 import { hasPermission, type PermissionHolder } from "../access/permissions";
 import { backOfficeGuard } from "../navigation/guards";
-import { safeRedirectTarget } from "../navigation/route-tree";
+import { safeRedirectTarget } from "../navigation/redirect-target";
 
 export interface LandingPerson extends PermissionHolder {
   role: string;

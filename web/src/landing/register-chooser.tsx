@@ -18,6 +18,7 @@ import { tillSession } from "../session/till-session";
 import { useTerminalIdentity } from "../terminal/identity";
 import { chooseRegister, type RegisterChoice } from "./landing-rules";
 import "../sign-in/sign-in.css";
+import { SignInCard } from "../sign-in/sign-in-card";
 
 export function RegisterChooser() {
   const { t } = useTranslation("auth");
@@ -42,36 +43,34 @@ export function RegisterChooser() {
     <div className="register-chooser">
       <header className="register-top-bar">{t("landing.noRegister")}</header>
       <ErrorBanner />
-      <main className="sign-in-screen">
-        <div className="sign-in-card">
-          <h1 className="sign-in-title">{t("landing.selectRegister")}</h1>
-          {loading ? <p className="sign-in-lead">{t("landing.loadingRegisters")}</p> : null}
+      <SignInCard>
+        <h1 className="sign-in-title">{t("landing.selectRegister")}</h1>
+        {loading ? <p className="sign-in-lead">{t("landing.loadingRegisters")}</p> : null}
+        {failed ? (
+          <p className="sign-in-error" role="alert">
+            {t("landing.registersFailed")}
+          </p>
+        ) : null}
+        {loading || failed || !choice ? null : <ChoiceBody choice={choice} />}
+        <div className="sign-in-actions">
           {failed ? (
-            <p className="sign-in-error" role="alert">
-              {t("landing.registersFailed")}
-            </p>
-          ) : null}
-          {loading || failed || !choice ? null : <ChoiceBody choice={choice} />}
-          <div className="sign-in-actions">
-            {failed ? (
-              <button type="button" className="sign-in-button" onClick={() => void listing.refetch()}>
-                {t("signIn.tryAgain")}
-              </button>
-            ) : null}
-            {boundProblem && canEditRegisters ? (
-              <Link to="/registers" className="sign-in-button">
-                {t("landing.openRegisters")}
-              </Link>
-            ) : null}
-            <button type="button" className="sign-in-button is-quiet" onClick={requestSignOut}>
-              {t("landing.signOut")}
+            <button type="button" className="sign-in-button" onClick={() => void listing.refetch()}>
+              {t("signIn.tryAgain")}
             </button>
-          </div>
-          <div className="sign-in-bottom">
-            <UnpairDeviceLink />
-          </div>
+          ) : null}
+          {boundProblem && canEditRegisters ? (
+            <Link to="/registers" className="sign-in-button">
+              {t("landing.openRegisters")}
+            </Link>
+          ) : null}
+          <button type="button" className="sign-in-button is-quiet" onClick={requestSignOut}>
+            {t("landing.signOut")}
+          </button>
         </div>
-      </main>
+        <div className="sign-in-bottom">
+          <UnpairDeviceLink />
+        </div>
+      </SignInCard>
     </div>
   );
 }

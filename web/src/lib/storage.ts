@@ -20,16 +20,18 @@ export function readStoredText(storage: Storage | undefined, key: string): strin
 }
 
 /**
- * Stores `value` under `key`, or removes the key for null. Storage that
- * cannot be written keeps nothing: the value lasts for the page's life in
- * whoever holds it.
+ * Stores `value` under `key`, or removes the key for null; answers whether
+ * the storage took it. Storage that cannot be written keeps nothing: the
+ * value lasts for the page's life in whoever holds it.
  */
-export function writeStoredText(storage: Storage | undefined, key: string, value: string | null): void {
+export function writeStoredText(storage: Storage | undefined, key: string, value: string | null): boolean {
+  if (!storage) return false;
   try {
-    if (value === null) storage?.removeItem(key);
-    else storage?.setItem(key, value);
+    if (value === null) storage.removeItem(key);
+    else storage.setItem(key, value);
+    return true;
   } catch {
-    // Kept in memory only.
+    return false;
   }
 }
 

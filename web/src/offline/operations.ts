@@ -1,6 +1,6 @@
 // The offline store's operations: one interface that both the durable store
 // (the offline database) and the fallback (the browser's IndexedDB) offer,
-// and the names the accessor checks a loaded store against.
+// each declared as an object that `satisfies` it.
 import type {
   CatalogFilter,
   CatalogLookup,
@@ -82,63 +82,6 @@ export interface OfflineStore {
 }
 
 export type OperationName = keyof OfflineStore;
-
-/** Every operation, in the order a loaded store is checked for them. */
-export const OPERATION_NAMES: readonly OperationName[] = [
-  "putCatalog",
-  "putCatalogPage",
-  "finishCatalogCrawl",
-  "readCatalog",
-  "readCatalogPage",
-  "countCatalog",
-  "lookupCatalog",
-  "getProduct",
-  "readCategories",
-  "getCatalogMeta",
-  "putSaleSnapshot",
-  "getSaleSnapshot",
-  "readSaleSnapshotFor",
-  "putLocalCart",
-  "getLocalCart",
-  "deleteLocalCart",
-  "putParkedCart",
-  "listParkedCarts",
-  "deleteParkedCart",
-  "putHeldCopy",
-  "listHeldCopies",
-  "deleteHeldCopy",
-  "getPrinterConfigCache",
-  "putPrinterConfigCache",
-  "getTenderSettingsCache",
-  "putTenderSettingsCache",
-  "getDeliveryZonesCache",
-  "putDeliveryZonesCache",
-  "enqueueOutbox",
-  "readOutboxEntry",
-  "setAsideForeignUnsent",
-  "restoreSetAside",
-  "listSetAside",
-  "readDueOutbox",
-  "readOutboxCounts",
-  "countForeignUnsent",
-  "countUnsentOnOtherRegisters",
-  "deleteOutboxEntry",
-  "rescheduleOutboxEntry",
-  "blockOutboxEntry",
-  "patchCatalog",
-  "listOutbox",
-  "listOutboxRegisters",
-  "retryOutboxEntry",
-  "recordSynced",
-  "listSyncHistory",
-  "pruneSyncHistory",
-  "getReceiptContext",
-  "putReceiptContext",
-  "getNumberState",
-  "getCurrentNumberState",
-  "putNumberState",
-  "clearCatalog",
-];
 
 /** The operations after which outbox badges and the like must refresh. */
 export const CHANGE_OPERATIONS: readonly OperationName[] = [

@@ -39,11 +39,11 @@ export interface SqlDatabase {
  * applies its migrations before it answers; later loads answer at once.
  */
 export async function load(connection: string = OFFLINE_DB): Promise<SqlDatabase> {
-  const handle = await callCommand<string>("plugin:sql|load", { db: connection });
+  const handle = await callCommand("plugin:sql|load", { db: connection });
   return {
     handle,
     async execute(query, values = []) {
-      const [rowsAffected, lastInsertId] = await callCommand<[number, number]>("plugin:sql|execute", {
+      const [rowsAffected, lastInsertId] = await callCommand("plugin:sql|execute", {
         db: handle,
         query,
         values: [...values],
@@ -51,7 +51,8 @@ export async function load(connection: string = OFFLINE_DB): Promise<SqlDatabase
       return { rowsAffected, lastInsertId };
     },
     select<Row>(query: string, values: readonly SqlValue[] = []) {
-      return callCommand<Row[]>("plugin:sql|select", { db: handle, query, values: [...values] });
+      // A row has the columns its statement selects.
+      return callCommand("plugin:sql|select", { db: handle, query, values: [...values] }) as Promise<Row[]>;
     },
   };
 }

@@ -19,10 +19,13 @@ import type {
   SyncHistoryEntry,
   TenderSettingsCache,
 } from "./records";
-import { UNSENT_SALES_UNREADABLE } from "./operations";
+import { UNSENT_SALES_UNREADABLE, type OfflineStore } from "./operations";
 import { countOf, offlineDatabase, parseJson, run, selectRows } from "./sqlite-db";
 import { forgetListingMemos } from "./sqlite-catalogue";
 import { forgetSnapshotMemo } from "./sqlite-snapshot";
+
+import * as catalogue from "./sqlite-catalogue";
+import * as snapshot from "./sqlite-snapshot";
 
 export {
   putCatalog,
@@ -555,3 +558,60 @@ export async function clearCatalog(): Promise<void> {
     }
   }
 }
+
+/** The durable store: every operation of the offline store over the offline database. */
+export const sqliteStore = {
+  putCatalog: catalogue.putCatalog,
+  putCatalogPage: catalogue.putCatalogPage,
+  finishCatalogCrawl: catalogue.finishCatalogCrawl,
+  readCatalog: catalogue.readCatalog,
+  readCatalogPage: catalogue.readCatalogPage,
+  countCatalog: catalogue.countCatalog,
+  lookupCatalog: catalogue.lookupCatalog,
+  getProduct: catalogue.getProduct,
+  readCategories: catalogue.readCategories,
+  getCatalogMeta: catalogue.getCatalogMeta,
+  putSaleSnapshot: snapshot.putSaleSnapshot,
+  getSaleSnapshot: snapshot.getSaleSnapshot,
+  readSaleSnapshotFor: snapshot.readSaleSnapshotFor,
+  putLocalCart,
+  getLocalCart,
+  deleteLocalCart,
+  putParkedCart,
+  listParkedCarts,
+  deleteParkedCart,
+  putHeldCopy,
+  listHeldCopies,
+  deleteHeldCopy,
+  getPrinterConfigCache,
+  putPrinterConfigCache,
+  getTenderSettingsCache,
+  putTenderSettingsCache,
+  getDeliveryZonesCache,
+  putDeliveryZonesCache,
+  enqueueOutbox,
+  readOutboxEntry,
+  setAsideForeignUnsent,
+  restoreSetAside,
+  listSetAside,
+  readDueOutbox,
+  readOutboxCounts,
+  countForeignUnsent,
+  countUnsentOnOtherRegisters,
+  deleteOutboxEntry,
+  rescheduleOutboxEntry,
+  blockOutboxEntry,
+  patchCatalog: catalogue.patchCatalog,
+  listOutbox,
+  listOutboxRegisters,
+  retryOutboxEntry,
+  recordSynced,
+  listSyncHistory,
+  pruneSyncHistory,
+  getReceiptContext,
+  putReceiptContext,
+  getNumberState,
+  getCurrentNumberState,
+  putNumberState,
+  clearCatalog,
+} satisfies OfflineStore;

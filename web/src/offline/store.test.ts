@@ -2,16 +2,15 @@
 import "fake-indexeddb/auto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../test/fake-shell";
-import { OPERATION_NAMES, type OfflineStore } from "./operations";
-import { UNSENT_SALES_REFUSAL } from "./fallback-store";
+import { fallbackStore, UNSENT_SALES_REFUSAL } from "./fallback-store";
 
 type Accessor = typeof import("./store");
 
-/** A durable chunk whose operations all answer; `without` leaves one out. */
-function durableChunk(options: { without?: string; usable?: () => Promise<void> } = {}) {
-  const chunk: Record<string, unknown> = { assertUsable: vi.fn(options.usable ?? (async () => undefined)) };
-  for (const name of OPERATION_NAMES) chunk[name] = name === options.without ? undefined : vi.fn(async () => name);
-  return chunk as Partial<OfflineStore> & Record<string, ReturnType<typeof vi.fn>>;
+/** A durable chunk whose store answers every operation with the operation's name. */
+function durableChunk(options: { usable?: () => Promise<void> } = {}) {
+  const sqliteStore: Record<string, ReturnType<typeof vi.fn>> = {};
+  for (const name of Object.keys(fallbackStore)) sqliteStore[name] = vi.fn(async () => name);
+  return { assertUsable: vi.fn(options.usable ?? (async () => undefined)), sqliteStore };
 }
 
 async function accessorWith(chunk: Record<string, unknown> | (() => Record<string, unknown>)): Promise<Accessor> {
@@ -55,7 +54,6 @@ describe("the offline store accessor", () => {
   });
 
   it.each([
-    ["lacks an operation", { without: "clearCatalog" }, "sqlite-store is missing clearCatalog"],
     ["has an unusable database", { usable: () => Promise.reject("unable to open database file") }, "unable to open database file"],
   ])("stays on the fallback for 5,000 ms when the durable chunk %s", async (_case, options, reason) => {
     installFakeShell();
@@ -78,7 +76,7 @@ describe("the offline store accessor", () => {
   it("tells the listeners after each outbox change, failed or not, and not after catalogue writes", async () => {
     installFakeShell();
     const chunk = durableChunk();
-    chunk.blockOutboxEntry = vi.fn(async () => {
+    chunk.sqliteStore.blockOutboxEntry = vi.fn(async () => {
       throw new Error("disk full");
     });
     const accessor = await accessorWith(chunk);

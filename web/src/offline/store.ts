@@ -6,7 +6,7 @@
 // a database that does not answer, puts the page on the fallback for a few
 // seconds; the next ask after that tries the durable store again.
 import { isDesktop } from "../shell/platform";
-import { CHANGE_OPERATIONS, OPERATION_NAMES, type OfflineStore } from "./operations";
+import { CHANGE_OPERATIONS, type OfflineStore } from "./operations";
 import { fallbackStore } from "./fallback-store";
 
 export type { OfflineStore } from "./operations";
@@ -16,7 +16,6 @@ export { UNSENT_SALES_UNREADABLE } from "./operations";
 export const DURABLE_RETRY_MS = 5000;
 
 type StoreMode = "sqlite" | "indexeddb";
-type DurableModule = Partial<OfflineStore> & { assertUsable?: () => Promise<void> };
 
 let mode: StoreMode = "indexeddb";
 let failedAt: number | null = null;
@@ -33,11 +32,9 @@ function notifyChange(): void {
   }
 }
 
-function checkedStore(chunk: DurableModule): OfflineStore {
-  for (const name of OPERATION_NAMES) {
-    if (typeof chunk[name] !== "function") throw new Error(`sqlite-store is missing ${name}`);
-  }
-  const store = { ...(chunk as OfflineStore) };
+// Every change operation also tells the listeners, once it has settled.
+function withChangeNotices(durable: OfflineStore): OfflineStore {
+  const store = { ...durable };
   for (const name of CHANGE_OPERATIONS) {
     const operation = store[name] as (...args: unknown[]) => Promise<unknown>;
     (store as unknown as Record<string, unknown>)[name] = (...args: unknown[]) => {
@@ -50,11 +47,9 @@ function checkedStore(chunk: DurableModule): OfflineStore {
 }
 
 async function loadDurable(): Promise<OfflineStore> {
-  const chunk = (await import("./sqlite-store")) as DurableModule;
-  const store = checkedStore(chunk);
-  if (typeof chunk.assertUsable !== "function") throw new Error("sqlite-store is missing assertUsable");
-  await chunk.assertUsable();
-  return store;
+  const { sqliteStore, assertUsable } = await import("./sqlite-store");
+  await assertUsable();
+  return withChangeNotices(sqliteStore);
 }
 
 /** The offline store to use now; ask for it before every use. */

@@ -1,7 +1,7 @@
 // What happens behind the pairing screen once a code is submitted: the code
 // is checked and redeemed, the unsent sales of an earlier pairing are looked
 // at (asking the operator where they must choose), and the identity is saved.
-import type { PairedTerminal } from "../../../tools/fake-server/src/contract";
+import type { PairedTerminal } from "../../../contract/server";
 import { toServerCallError } from "../server/call-error";
 import type { TerminalIdentity } from "../terminal/identity";
 import { normalizePairingCode, pairingCodeProblem } from "../terminal/pairing-code";

@@ -3,7 +3,7 @@
 // between (while the operator reads a prompt, say) must not lose it. It is
 // kept in this tab's storage until the pairing is saved or handed back, and
 // the pairing screen takes it up again after a reload.
-import type { PairedTerminal } from "../../../tools/fake-server/src/contract";
+import type { PairedTerminal } from "../../../contract/server";
 import { readStoredJson, safeSessionStorage, writeStoredText } from "../lib/storage";
 
 export const PENDING_REDEMPTION_KEY = "tivra.pendingPairing";

@@ -3,6 +3,7 @@
 // the answer time; two failed probes in a row, a request without an answer or
 // the browser going offline make it disconnected, two answers bring it back.
 import { serverUrl } from "./address";
+import { safeLocalStorage } from "../lib/storage";
 
 export type ConnectivityStatus = "connected" | "slow" | "disconnected";
 
@@ -34,13 +35,7 @@ function defaultEnvironment(): ConnectivityEnvironment {
   return {
     now: () => Date.now(),
     fetch: (...args) => fetch(...args),
-    storage: () => {
-      try {
-        return window.localStorage;
-      } catch {
-        return undefined;
-      }
-    },
+    storage: safeLocalStorage,
     browserOnline: () => typeof navigator === "undefined" || navigator.onLine !== false,
     events: window,
   };

@@ -2,7 +2,7 @@
 // page's own words than in the server's message.
 import { observable } from "@trpc/server/observable";
 import type { TRPCLink } from "@trpc/client";
-import type { AnyRouter } from "@trpc/server";
+import type { AnyTRPCRouter } from "@trpc/server";
 import { i18n } from "../i18n";
 import type { ServerErrorData } from "./call-error";
 
@@ -17,7 +17,7 @@ export function domainMessage(data: ServerErrorData | null | undefined): string 
   return i18n.t(`server.liraTooLarge.${scope}`, { ns: "admin", what, interpolation: { escapeValue: false } });
 }
 
-export function domainErrorLink<TRouter extends AnyRouter>(): TRPCLink<TRouter> {
+export function domainErrorLink<TRouter extends AnyTRPCRouter>(): TRPCLink<TRouter> {
   return () =>
     ({ op, next }) =>
       observable((observer) =>

@@ -4,7 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import type { BusinessMode } from "../../../tools/fake-server/src/contract";
+import type { BusinessMode } from "../../../contract/server";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";

@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Tile } from "../../../tools/fake-server/src/contract";
+import type { Tile } from "../../../contract/server";
 import { ProductMark } from "../brand/product-mark";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
@@ -14,7 +14,7 @@ import { offlineUnlockStatus, type VerifierStatus } from "../shell/offline-unloc
 import { isDesktop } from "../shell/platform";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, OutsideText } from "../lib/outside-text";
-import { PinPad } from "../sign-in/pin-pad";
+import { PinPad } from "../pin-pad/pin-pad";
 import { hasOpenShift } from "./open-shift";
 import { unlockWithPin, type UnlockServices } from "./lock-unlock";
 import { useSessionStore, type SessionUser } from "./session-store";

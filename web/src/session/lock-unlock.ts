@@ -1,7 +1,7 @@
 // How a PIN typed on the lock screen unlocks it: a PIN sign-in while the
 // server can be reached, the till's own offline check while it cannot (or
 // when the request never got an answer). A lock is never lifted unchecked.
-import type { SignedIn } from "../../../tools/fake-server/src/contract";
+import type { SignedIn } from "../../../contract/server";
 import { server } from "../server/client";
 import { toServerCallError } from "../server/call-error";
 import { verifyOfflineUnlock, type UnlockOutcome } from "../shell/offline-unlock";

@@ -1,7 +1,7 @@
 // What every PIN sign-in does once the server said yes: the session is
 // signed in as a till session, the PIN is kept for unlocking offline, and the
 // PIN version the server gave is remembered for the recovery verifier watch.
-import type { SignedIn } from "../../../tools/fake-server/src/contract";
+import type { SignedIn } from "../../../contract/server";
 import { storeOfflineUnlock } from "../shell/offline-unlock";
 import { forgetPinVersion, rememberPinVersion } from "./pin-version";
 import { readSessionUser, useSessionStore, type SessionUser } from "./session-store";

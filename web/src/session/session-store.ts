@@ -2,7 +2,7 @@
 // the lock, kept in local storage under five keys so the till keeps them
 // across restarts. Every change of person resets what belongs to a person.
 import { create } from "zustand";
-import type { AuthUser } from "../../../tools/fake-server/src/contract";
+import type { AuthUser } from "../../../contract/server";
 import { resetModules } from "../access/modules";
 import { reportClientError } from "../errors/client-errors";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";

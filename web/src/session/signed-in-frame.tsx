@@ -8,7 +8,6 @@ import { useTranslation } from "react-i18next";
 import { useConnectivity } from "../server/use-connectivity";
 import { BackgroundServices } from "./background-services";
 import { rememberConnectReturn } from "./connect-return";
-import "./bindings";
 import { BusinessModeBanner } from "./business-mode";
 import { useDeviceCheck, type DeviceCheck } from "./device-check";
 import { LockScreen } from "./lock-screen";

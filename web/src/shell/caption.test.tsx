@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { WindowCaption } from "./caption";
 import { useChromeRowMounted } from "./chrome-rows";
 import { FULLSCREEN_KEY, RESIZE_EVENT, resetWindowStateForTests } from "./window";
-import { OPEN_ABOUT_EVENT } from "../about/open-about";
+import { OPEN_ABOUT_EVENT } from "./open-about";
 import { installFakeShell, setBrowserPlatform, settle, type FakeShell } from "../test/fake-shell";
 
 interface WindowModel {

@@ -4,7 +4,7 @@
 // so the system's own buttons show through the overlay title bar.
 import { useEffect, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { raiseOpenAbout } from "../about/open-about";
+import { raiseOpenAbout } from "./open-about";
 import { useChromeRows } from "./chrome-rows";
 import { hasCustomCaption, isDesktopWindows } from "./platform";
 import {

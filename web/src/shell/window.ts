@@ -2,28 +2,33 @@
 // full-screen preference that survives a restart, and the flags the caption
 // buttons show. Every call is wrapped: a refusal leaves the page as it was.
 import { create } from "zustand";
+import type { TillCommandArgs, TillCommandName } from "../../../contract/till-commands";
 import { callCommand } from "./commands";
 import { isDesktop, windowLabel } from "./platform";
 import { subscribeShellEvent } from "./events";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export const FULLSCREEN_KEY = "pos_window_fullscreen";
 /** Sent by the shell whenever the window changes size or state. */
 export const RESIZE_EVENT = "tivra://resize";
 
-function windowCommand<T>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
-  return callCommand<T>(`plugin:window|${operation}`, { label: windowLabel(), ...args });
+type WindowOperation = TillCommandName extends infer N ? (N extends `plugin:window|${infer Operation}` ? Operation : never) : never;
+
+function windowCommand(operation: WindowOperation, args: Record<string, unknown> = {}): Promise<unknown> {
+  const name = `plugin:window|${operation}` as const;
+  return callCommand(name, { label: windowLabel(), ...args } as TillCommandArgs<typeof name>);
 }
 
-async function ask(operation: string): Promise<boolean> {
+async function ask(operation: WindowOperation): Promise<boolean> {
   if (!isDesktop()) return false;
   try {
-    return (await windowCommand<unknown>(operation)) === true;
+    return (await windowCommand(operation)) === true;
   } catch {
     return false;
   }
 }
 
-async function act(operation: string, args?: Record<string, unknown>): Promise<boolean> {
+async function act(operation: WindowOperation, args?: Record<string, unknown>): Promise<boolean> {
   if (!isDesktop()) return false;
   try {
     await windowCommand(operation, args);
@@ -52,20 +57,13 @@ let rememberedFullscreen: boolean | null = null;
 
 export function readFullscreenPreference(): boolean {
   if (rememberedFullscreen !== null) return rememberedFullscreen;
-  try {
-    return window.localStorage.getItem(FULLSCREEN_KEY) === "true";
-  } catch {
-    return false;
-  }
+  return readStoredText(safeLocalStorage(), FULLSCREEN_KEY) === "true";
 }
 
 export function writeFullscreenPreference(fullscreen: boolean): void {
+  // In private mode or with a full quota the in-memory value still holds.
   rememberedFullscreen = fullscreen;
-  try {
-    window.localStorage.setItem(FULLSCREEN_KEY, fullscreen ? "true" : "false");
-  } catch {
-    // Private mode or a full quota: the in-memory value above still holds.
-  }
+  writeStoredText(safeLocalStorage(), FULLSCREEN_KEY, fullscreen ? "true" : "false");
 }
 
 interface WindowFlags {

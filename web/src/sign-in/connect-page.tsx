@@ -8,6 +8,7 @@ import { currentTerminal } from "../terminal/identity";
 import { deniedAddress, parseConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
 import { failureCode } from "./sign-in-answer";
 import "./sign-in.css";
+import { SignInCard } from "./sign-in-card";
 
 export function ConnectPage() {
   return (
@@ -72,49 +73,45 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
     }
   };
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <h1 className="sign-in-title">{t("connect.title")}</h1>
-        <p className="sign-in-lead">
-          {businessName ? t("connect.wants", { app, business: isolated(businessName) }) : t("connect.wantsYourBusiness", { app })}
+    <SignInCard>
+      <h1 className="sign-in-title">{t("connect.title")}</h1>
+      <p className="sign-in-lead">
+        {businessName ? t("connect.wants", { app, business: isolated(businessName) }) : t("connect.wantsYourBusiness", { app })}
+      </p>
+      <ul className="connect-points">
+        {(["leaves", "role", "contacts", "readOnly", "disconnect"] as const).map((point) => (
+          <li key={point}>{t(`connect.points.${point}`, { app })}</li>
+        ))}
+      </ul>
+      {returnsToThisComputer(request.redirectUri) ? (
+        <p className="sign-in-warning" role="alert">
+          {t("connect.localWarning", { app })}
         </p>
-        <ul className="connect-points">
-          {(["leaves", "role", "contacts", "readOnly", "disconnect"] as const).map((point) => (
-            <li key={point}>{t(`connect.points.${point}`, { app })}</li>
-          ))}
-        </ul>
-        {returnsToThisComputer(request.redirectUri) ? (
-          <p className="sign-in-warning" role="alert">
-            {t("connect.localWarning", { app })}
-          </p>
-        ) : null}
-        <p className="sign-in-hint">{t("connect.goBack", { host: isolated(lookup.redirectHost) })}</p>
-        {error ? (
-          <p className="sign-in-error" role="alert">
-            {error}
-          </p>
-        ) : null}
-        <div className="sign-in-actions">
-          <button type="button" className="sign-in-button is-quiet" disabled={pressed} onClick={deny}>
-            {t("connect.deny")}
-          </button>
-          <button type="button" className="sign-in-button" disabled={pressed} onClick={() => void allow()}>
-            {t("connect.allow")}
-          </button>
-        </div>
+      ) : null}
+      <p className="sign-in-hint">{t("connect.goBack", { host: isolated(lookup.redirectHost) })}</p>
+      {error ? (
+        <p className="sign-in-error" role="alert">
+          {error}
+        </p>
+      ) : null}
+      <div className="sign-in-actions">
+        <button type="button" className="sign-in-button is-quiet" disabled={pressed} onClick={deny}>
+          {t("connect.deny")}
+        </button>
+        <button type="button" className="sign-in-button" disabled={pressed} onClick={() => void allow()}>
+          {t("connect.allow")}
+        </button>
       </div>
-    </main>
+    </SignInCard>
   );
 }
 
 function ConnectRefusal({ text }: { text: string }) {
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <p className="sign-in-error" role="alert">
-          {text}
-        </p>
-      </div>
-    </main>
+    <SignInCard>
+      <p className="sign-in-error" role="alert">
+        {text}
+      </p>
+    </SignInCard>
   );
 }

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { server } from "../server/client";
 import { completePinSignIn } from "../session/pin-sign-in";
-import { PinPad } from "./pin-pad";
+import { PinPad } from "../pin-pad/pin-pad";
 import { isValidEmail } from "./rules";
 import { failureCode } from "./sign-in-answer";
 

@@ -5,25 +5,24 @@ import { OutsideText } from "../lib/outside-text";
 import { useSessionStore } from "../session/session-store";
 import { requestSignOut } from "../session/sign-out";
 import "./sign-in.css";
+import { SignInCard } from "./sign-in-card";
 
 export function NoAccessPage() {
   const { t } = useTranslation("auth");
   const email = useSessionStore((state) => state.user?.email ?? "");
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <ProductMark stacked />
-        <h1 className="sign-in-title">{t("noAccess.title")}</h1>
-        <p className="sign-in-lead">{t("noAccess.text")}</p>
-        {email ? (
-          <p className="sign-in-paired">
-            <OutsideText text={email} />
-          </p>
-        ) : null}
-        <button type="button" className="sign-in-button" onClick={requestSignOut}>
-          {t("noAccess.signOut")}
-        </button>
-      </div>
-    </main>
+    <SignInCard>
+      <ProductMark stacked />
+      <h1 className="sign-in-title">{t("noAccess.title")}</h1>
+      <p className="sign-in-lead">{t("noAccess.text")}</p>
+      {email ? (
+        <p className="sign-in-paired">
+          <OutsideText text={email} />
+        </p>
+      ) : null}
+      <button type="button" className="sign-in-button" onClick={requestSignOut}>
+        {t("noAccess.signOut")}
+      </button>
+    </SignInCard>
   );
 }

@@ -1,6 +1,6 @@
 // Reading the answers of the sign-in procedures and filling the session from
 // a signed-in one.
-import type { NewPasswordRequired, SelectBusiness, SignedIn } from "../../../tools/fake-server/src/contract";
+import type { NewPasswordRequired, SelectBusiness, SignedIn } from "../../../contract/server";
 import { toServerCallError } from "../server/call-error";
 import { readSessionUser, sessionStore } from "../session/session-store";
 

@@ -1,12 +1,12 @@
 // The people of this till as tiles; a chosen tile asks for its PIN.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Tile } from "../../../tools/fake-server/src/contract";
+import type { Tile } from "../../../contract/server";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
 import { completePinSignIn } from "../session/pin-sign-in";
-import { PinPad } from "./pin-pad";
+import { PinPad } from "../pin-pad/pin-pad";
 import { failureText } from "./sign-in-answer";
 
 /** A tile's initials, of the name as shown; "?" for a name with none. */

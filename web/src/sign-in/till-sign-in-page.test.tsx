@@ -7,7 +7,7 @@ import { TillSignInPage } from "./till-sign-in-page";
 const identity = vi.hoisted(() => ({ state: { terminal: null as unknown, hydrated: false, unreadable: false, error: null as string | null } }));
 vi.mock("../terminal/identity", () => ({ useTerminalIdentity: () => identity.state, loadTerminalIdentity: async () => null }));
 vi.mock("../server/client", () => ({ server: { auth: { posTerminalUsers: { query: () => new Promise(() => {}) } } } }));
-vi.mock("../i18n/locale-switcher", () => ({ LocaleSwitcher: () => null }));
+vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
 
 const terminal = { terminalId: "t", terminalSecret: "s", businessId: "b", businessName: "Demo Market", registerId: null, pairedServerUrl: null };

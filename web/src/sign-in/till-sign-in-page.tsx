@@ -4,7 +4,6 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
-import { LocaleSwitcher } from "../i18n/locale-switcher";
 import { isolated } from "../lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
 import { server } from "../server/client";
@@ -17,6 +16,7 @@ import { PasswordForm } from "./password-form";
 import { acceptSignIn, failureText, needsNewPassword } from "./sign-in-answer";
 import { TilesMode } from "./tiles";
 import "./sign-in.css";
+import { SignInCard } from "./sign-in-card";
 
 export type TillSignInMode = "tiles" | "emailPin" | "emailPassword" | "newPassword";
 
@@ -66,34 +66,29 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
     setMode("newPassword");
   };
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <div className="sign-in-top">
-          <LocaleSwitcher />
-        </div>
-        <ProductMark stacked />
-        <p className="sign-in-paired">{t("signIn.pairedTo", { businessName: isolated(businessName) })}</p>
-        {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
-        {mode === "emailPin" ? <EmailPinMode onBack={() => setMode("tiles")} /> : null}
-        {mode === "emailPassword" ? (
-          <PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
-            <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
-              {t("signIn.password.withPin")}
-            </button>
-          </PasswordForm>
-        ) : null}
-        {mode === "newPassword" && challenge ? (
-          <NewPasswordForm
-            challenge={challenge}
-            onChanged={(password) => tillPasswordSignIn(challenge.email, password, askNewPassword)}
-            onCancel={() => setMode("emailPassword")}
-          />
-        ) : null}
-        <div className="sign-in-bottom">
-          <UnpairDeviceLink />
-        </div>
+    <SignInCard languages>
+      <ProductMark stacked />
+      <p className="sign-in-paired">{t("signIn.pairedTo", { businessName: isolated(businessName) })}</p>
+      {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
+      {mode === "emailPin" ? <EmailPinMode onBack={() => setMode("tiles")} /> : null}
+      {mode === "emailPassword" ? (
+        <PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
+          <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
+            {t("signIn.password.withPin")}
+          </button>
+        </PasswordForm>
+      ) : null}
+      {mode === "newPassword" && challenge ? (
+        <NewPasswordForm
+          challenge={challenge}
+          onChanged={(password) => tillPasswordSignIn(challenge.email, password, askNewPassword)}
+          onCancel={() => setMode("emailPassword")}
+        />
+      ) : null}
+      <div className="sign-in-bottom">
+        <UnpairDeviceLink />
       </div>
-    </main>
+    </SignInCard>
   );
 }
 
@@ -101,14 +96,12 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
 function IdentityUnreadable({ error }: { error: string | null }) {
   const { t } = useTranslation("auth");
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card" role="alert">
-        <ProductMark stacked />
-        <p className="sign-in-error">{t("signIn.identityUnreadable", { error: error ?? "" })}</p>
-        <button type="button" className="sign-in-button" onClick={() => void loadTerminalIdentity()}>
-          {t("signIn.tryAgain")}
-        </button>
-      </div>
-    </main>
+    <SignInCard role="alert">
+      <ProductMark stacked />
+      <p className="sign-in-error">{t("signIn.identityUnreadable", { error: error ?? "" })}</p>
+      <button type="button" className="sign-in-button" onClick={() => void loadTerminalIdentity()}>
+        {t("signIn.tryAgain")}
+      </button>
+    </SignInCard>
   );
 }

@@ -15,7 +15,7 @@ const auth = vi.hoisted(() => ({
 const completePinSignIn = vi.hoisted(() => vi.fn(async () => undefined));
 vi.mock("../server/client", () => ({ server: { auth } }));
 vi.mock("../session/pin-sign-in", () => ({ completePinSignIn }));
-vi.mock("../i18n/locale-switcher", () => ({ LocaleSwitcher: () => null }));
+vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
 
 const signedIn = {

@@ -3,9 +3,8 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link, useNavigate } from "@tanstack/react-router";
-import type { SelectBusiness } from "../../../tools/fake-server/src/contract";
+import type { SelectBusiness } from "../../../contract/server";
 import { resetModules } from "../access/modules";
-import { LocaleSwitcher } from "../i18n/locale-switcher";
 import { server } from "../server/client";
 import { takeConnectReturn } from "../session/connect-return";
 import { isDesktop } from "../shell/platform";
@@ -13,6 +12,7 @@ import { NewPasswordForm, type NewPasswordChallenge } from "./new-password";
 import { PasswordForm } from "./password-form";
 import { acceptSignIn, failureText, needsBusiness, needsNewPassword } from "./sign-in-answer";
 import "./sign-in.css";
+import { SignInCard } from "./sign-in-card";
 
 type Business = SelectBusiness["businesses"][number];
 
@@ -62,31 +62,26 @@ export function WebSignInCard({ onSignedIn }: { onSignedIn(): void }) {
   };
 
   return (
-    <main className="sign-in-screen">
-      <div className="sign-in-card">
-        <div className="sign-in-top">
-          <LocaleSwitcher />
-        </div>
-        <h1 className="sign-in-title">{t("signIn.web.title")}</h1>
-        {step.kind === "form" ? (
-          <PasswordForm heading={t("signIn.web.lead")} onSignIn={(email, password) => signIn(email, password)}>
-            <Link to="/pair" className="sign-in-link">
-              {t("signIn.web.pairInstead")}
-            </Link>
-          </PasswordForm>
-        ) : null}
-        {step.kind === "business" ? (
-          <BusinessChoice step={step} onChoose={(id) => signIn(step.email, step.password, id)} onBack={() => setStep({ kind: "form" })} />
-        ) : null}
-        {step.kind === "newPassword" ? (
-          <NewPasswordForm
-            challenge={step.challenge}
-            onChanged={(password) => signIn(step.challenge.email, password)}
-            onCancel={() => setStep({ kind: "form" })}
-          />
-        ) : null}
-      </div>
-    </main>
+    <SignInCard languages>
+      <h1 className="sign-in-title">{t("signIn.web.title")}</h1>
+      {step.kind === "form" ? (
+        <PasswordForm heading={t("signIn.web.lead")} onSignIn={(email, password) => signIn(email, password)}>
+          <Link to="/pair" className="sign-in-link">
+            {t("signIn.web.pairInstead")}
+          </Link>
+        </PasswordForm>
+      ) : null}
+      {step.kind === "business" ? (
+        <BusinessChoice step={step} onChoose={(id) => signIn(step.email, step.password, id)} onBack={() => setStep({ kind: "form" })} />
+      ) : null}
+      {step.kind === "newPassword" ? (
+        <NewPasswordForm
+          challenge={step.challenge}
+          onChanged={(password) => signIn(step.challenge.email, password)}
+          onCancel={() => setStep({ kind: "form" })}
+        />
+      ) : null}
+    </SignInCard>
   );
 }
 

@@ -9,7 +9,7 @@ import { WebSignInPage } from "./web-sign-in-page";
 
 const webLogin = vi.hoisted(() => vi.fn());
 vi.mock("../server/client", () => ({ server: { auth: { webLogin: { mutate: webLogin } } } }));
-vi.mock("../i18n/locale-switcher", () => ({ LocaleSwitcher: () => null }));
+vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 
 const signedIn = { accessToken: "tok", refreshToken: "ref", user: { id: "usr_9", email: "owner@demo.test", name: "Owner", role: "owner" }, permissions: ["admin.dashboard.view"] };
 

@@ -1,13 +1,16 @@
 // The routes under the root: the sign-in and pairing screens, the customer
 // display, and the signed-in areas with the guards that run before a page
-// loads. Pages not built yet show their title only.
-import { createRoute, Outlet, redirect, type AnyRoute } from "@tanstack/react-router";
+// loads, reading the session from the router's context. Pages not built yet
+// show their title only.
+import { createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { lazyPage } from "../boot/lazy-page";
-import { movedPath, backOfficeGuard, selfServiceGuard, tillAreaGuard, workspaceGuard, type Redirect } from "./guards";
-import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "./paths";
-import { currentSession } from "./session";
-import { tillPageGuard } from "./till-navigation";
+import { movedPath, backOfficeGuard, selfServiceGuard, tillAreaGuard, workspaceGuard, type Redirect } from "../navigation/guards";
+import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
+import { safeRedirectTarget } from "../navigation/redirect-target";
+import { tillPageGuard } from "../navigation/till-navigation";
+import { guardSession } from "./page-context";
+import type { RootRoute } from "./router";
 
 function go(target: Redirect | null): void {
   if (target) throw redirect({ to: target.to, search: target.search ?? {}, replace: target.replace ?? false } as never);
@@ -24,21 +27,10 @@ function Placeholder({ path }: { path: string }) {
   return <h1 className="page-title">{placeholderTitle(path)}</h1>;
 }
 
-function pages(parent: AnyRoute, paths: readonly string[]): AnyRoute[] {
+function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[]) {
   return paths.map((path) =>
     createRoute({ getParentRoute: () => parent, path: path.slice(1), component: () => <Placeholder path={path} /> }),
   );
-}
-
-// Control characters are cut out or read as separators by some address
-// parsers, so a path holding one may not mean what it shows.
-const CONTROL_CHARACTER = /[\u0000-\u001f\u007f-\u009f]/;
-
-/** Only an address inside this page may be carried to after sign-in. */
-export function safeRedirectTarget(value: unknown): string | undefined {
-  if (typeof value !== "string" || !value.startsWith("/") || value === "/") return undefined;
-  if (value.startsWith("//") || value.startsWith("/\\") || CONTROL_CHARACTER.test(value)) return undefined;
-  return value;
 }
 
 // Each page module also exports its parts; only the page itself is loaded here.
@@ -51,17 +43,56 @@ const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then((
 const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
 
-function page(parent: AnyRoute, path: string, component: () => ReactNode): AnyRoute {
+function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
-export function buildRouteTree(root: AnyRoute): AnyRoute {
-  const auth = createRoute({
+function authRoute(root: RootRoute) {
+  return createRoute({
     getParentRoute: () => root,
     id: "_auth",
     beforeLoad: ({ location }) => go(movedPath(location.pathname, location.search as Record<string, unknown>)),
     component: () => <SignedInFrame />,
   });
+}
+type AuthRoute = ReturnType<typeof authRoute>;
+
+function areaRoutes(auth: AuthRoute) {
+  const till = createRoute({
+    getParentRoute: () => auth,
+    id: "_pos",
+    beforeLoad: ({ context, location }) => {
+      const session = guardSession(context.session);
+      go(tillAreaGuard(session));
+      const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
+      if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) go({ to: verdict.goTo });
+    },
+    component: Outlet,
+  });
+  const selfService = createRoute({
+    getParentRoute: () => auth,
+    id: "_ess",
+    beforeLoad: ({ context }) => go(selfServiceGuard(guardSession(context.session))),
+    component: Outlet,
+  });
+  const backOffice = createRoute({
+    getParentRoute: () => auth,
+    id: "_admin",
+    beforeLoad: ({ context, location }) => {
+      const session = guardSession(context.session);
+      go(backOfficeGuard(session));
+      go(workspaceGuard(location.pathname, session.user));
+    },
+    component: Outlet,
+  });
+  const settings = createRoute({ getParentRoute: () => auth, path: "settings", component: Outlet });
+  return { till, selfService, backOffice, settings };
+}
+type AreaRoute = ReturnType<typeof areaRoutes>[keyof ReturnType<typeof areaRoutes>];
+
+export function buildRouteTree(root: RootRoute) {
+  const auth = authRoute(root);
+  const { till, selfService, backOffice, settings } = areaRoutes(auth);
   const landing = createRoute({
     getParentRoute: () => auth,
     path: "/",
@@ -70,45 +101,16 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     validateSearch: (search: Record<string, unknown>): { redirect?: string } => ({ redirect: safeRedirectTarget(search.redirect) }),
     component: () => <LandingPage />,
   });
-  const till = createRoute({
-    getParentRoute: () => auth,
-    id: "_pos",
-    beforeLoad: ({ location }) => {
-      const session = currentSession();
-      go(tillAreaGuard(session));
-      const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
-      if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) go({ to: verdict.goTo });
-    },
-    component: Outlet,
-  });
-  const selfService = createRoute({ getParentRoute: () => auth, id: "_ess", beforeLoad: () => go(selfServiceGuard(currentSession())), component: Outlet });
-  const backOffice = createRoute({
-    getParentRoute: () => auth,
-    id: "_admin",
-    beforeLoad: ({ location }) => {
-      const session = currentSession();
-      go(backOfficeGuard(session));
-      go(workspaceGuard(location.pathname, session.user));
-    },
-    component: Outlet,
-  });
-  const settings = createRoute({ getParentRoute: () => auth, path: "settings", component: Outlet });
   const settingsIndex = createRoute({ getParentRoute: () => settings, path: "/", component: () => <Placeholder path="/settings" /> });
-  const open = [page(auth, "no-access", () => <NoAccessPage />), page(auth, "connect", () => <ConnectPage />)];
-  auth.addChildren([
+  const signedIn = auth.addChildren([
     landing,
-    ...open,
+    page(auth, "no-access", () => <NoAccessPage />),
+    page(auth, "connect", () => <ConnectPage />),
     settings.addChildren([settingsIndex, ...pages(settings, SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")))]),
     till.addChildren(pages(till, TILL_PATHS)),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
   ]);
-  const outside = [
-    page(root, "web-login", () => <WebSignInPage />),
-    page(root, "pair", () => <PairPage />),
-    page(root, "login", () => <TillSignInPage />),
-    page(root, "display", () => <CustomerDisplayPage />),
-  ];
   // The till's window opens the page's file itself, "/index.html"; the page
   // starts from its landing as a browser at "/" does.
   const startFile = createRoute({
@@ -116,5 +118,12 @@ export function buildRouteTree(root: AnyRoute): AnyRoute {
     path: "index.html",
     beforeLoad: ({ location }) => go({ to: "/", search: location.search as Record<string, unknown>, replace: true }),
   });
-  return root.addChildren([auth, ...outside, startFile]);
+  return root.addChildren([
+    signedIn,
+    page(root, "web-login", () => <WebSignInPage />),
+    page(root, "pair", () => <PairPage />),
+    page(root, "login", () => <TillSignInPage />),
+    page(root, "display", () => <CustomerDisplayPage />),
+    startFile,
+  ]);
 }

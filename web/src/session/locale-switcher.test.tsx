@@ -5,10 +5,10 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { ServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { useToasts, resetToastsForTests } from "../notify/toast-store";
-import { useSessionStore } from "../session/session-store";
-import { i18n } from "./index";
-import { setLocale, useLocale } from "./locale-store";
-import { personLocale, resetPersonLocalesForTests } from "./person-locales";
+import { useSessionStore } from "./session-store";
+import { i18n } from "../i18n";
+import { setLocale, useLocale } from "../i18n/locale-store";
+import { personLocale, resetPersonLocalesForTests } from "../i18n/person-locales";
 import { LocaleSwitcher, LOCALE_KEPT_TOAST_KEY } from "./locale-switcher";
 
 const setMyLocale = vi.hoisted(() => vi.fn());

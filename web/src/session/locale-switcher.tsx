@@ -8,11 +8,11 @@ import { useTranslation } from "react-i18next";
 import { server } from "../server/client";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
-import { useSessionStore } from "../session/session-store";
+import { useSessionStore } from "./session-store";
 import { toast } from "../notify/toast-store";
-import { LANGUAGES, languageInfo, type Language } from "./languages";
-import { choosePersonLocale, setLocale, syncPersonLocale, useLocale } from "./locale-store";
-import { i18n } from "./index";
+import { LANGUAGES, languageInfo, type Language } from "../i18n/languages";
+import { choosePersonLocale, setLocale, syncPersonLocale, useLocale } from "../i18n/locale-store";
+import { i18n } from "../i18n";
 import "./locale-switcher.css";
 
 export const LOCALE_KEPT_TOAST_KEY = "locale-kept-here";

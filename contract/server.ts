@@ -1,6 +1,8 @@
-// The procedures the page calls, as the page sees them: names, inputs and
-// answers. Types only, so the page can `import type` them without pulling any
-// server code into its bundle.
+// The server's procedures as the product promises them: each name with its
+// kind, what it takes and what it answers, and the records they carry. The
+// page types its server client from this file and the server stand-in is
+// checked against it. Types only, with no imports, so that both can
+// `import type` it without pulling any server code into the page's bundle.
 
 export type SessionKind = "terminal" | "web";
 export type RegisterStatus = "active" | "inactive" | "maintenance";
@@ -186,6 +188,3 @@ export interface Procedures {
 export type ProcedureName = keyof Procedures;
 export type ProcedureInput<P extends ProcedureName> = Procedures[P]["input"];
 export type ProcedureOutput<P extends ProcedureName> = Procedures[P]["output"];
-
-/** The router itself, for `createTRPCClient<AppRouter>`. */
-export type { AppRouter } from "./router.js";

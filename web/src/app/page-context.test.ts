@@ -1,9 +1,10 @@
 import "fake-indexeddb/auto";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { QueryClient } from "@tanstack/react-query";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { sessionRequestHeaders } from "../server/session-hooks";
+import { useSessionStore } from "../session/session-store";
 import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore } from "../terminal/identity";
-import "./bindings";
-import { useSessionStore } from "./session-store";
+import { createPageContext } from "./page-context";
 
 const user = { id: "usr_1", email: "a@b.co", name: "A", role: "", roleName: "", permissions: [], vertical: null };
 const terminal = {
@@ -16,6 +17,9 @@ const terminal = {
 };
 
 describe("the headers every server request carries for the session", () => {
+  beforeAll(() => {
+    createPageContext(new QueryClient());
+  });
   afterEach(async () => {
     useSessionStore.getState().clearAuth();
     await clearTerminalIdentity();
@@ -38,7 +42,7 @@ describe("the headers every server request carries for the session", () => {
     await terminalIdentityStore.save(terminal);
     // A page just started: nothing has read the identity yet.
     vi.resetModules();
-    await import("./bindings");
+    (await import("./page-context")).createPageContext(new QueryClient());
     const { sessionRequestHeaders: atStart } = await import("../server/session-hooks");
     const { terminalIdentityState } = await import("../terminal/identity");
     expect(terminalIdentityState().hydrated).toBe(false);

@@ -1,13 +1,23 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { createMemoryHistory, createRootRoute, createRouter, Outlet } from "@tanstack/react-router";
-import { buildRouteTree, placeholderTitle, safeRedirectTarget } from "./route-tree";
-import { setSessionSource } from "./session";
-import type { Session } from "./guards";
+import { describe, expect, it } from "vitest";
+import { createMemoryHistory, createRootRouteWithContext, createRouter, Outlet } from "@tanstack/react-router";
+import type { Session } from "../navigation/guards";
+import type { PageContext } from "./page-context";
+import { safeRedirectTarget } from "../navigation/redirect-target";
+import { buildRouteTree, placeholderTitle } from "./route-tree";
+
+// The router's context with only the session the guards read.
+function contextWith(session: Session): PageContext {
+  const state = { user: session.user, sessionType: session.web ? "web" : "terminal" };
+  return { session: { getState: () => state } } as unknown as PageContext;
+}
 
 async function open(path: string, session: Session) {
-  setSessionSource(() => session);
-  const root = createRootRoute({ component: Outlet });
-  const router = createRouter({ routeTree: buildRouteTree(root), history: createMemoryHistory({ initialEntries: [path] }) });
+  const root = createRootRouteWithContext<PageContext>()({ component: Outlet });
+  const router = createRouter({
+    routeTree: buildRouteTree(root),
+    context: contextWith(session),
+    history: createMemoryHistory({ initialEntries: [path] }),
+  });
   await router.load();
   return router;
 }
@@ -20,8 +30,6 @@ async function landsOn(path: string, session: Session): Promise<string> {
 const person = (...permissions: string[]) => ({ permissions });
 const web = (...permissions: string[]): Session => ({ user: person(...permissions), web: true });
 const till = (...permissions: string[]): Session => ({ user: person(...permissions), web: false });
-
-afterEach(() => setSessionSource(() => ({ user: null, web: true })));
 
 describe("route guards and redirects", () => {
   it.each([
