@@ -6,8 +6,9 @@
 // only the user may enter (0700), each file readable by the user alone
 // (0600) and replaced whole through a sibling and a rename, so the till and
 // the recovery tool, which share no lock, always read a complete credential.
-// The file name is a digest of the type and the target, so no target text
-// can reach outside the folder. The blob is kept byte for byte, as the
+// The file name is the type and the target with every byte outside
+// [A-Za-z0-9._-] written as %XX (a digest of the target when that would be
+// too long), so no target text can reach outside the folder. The blob is kept byte for byte, as the
 // system store keeps it; what it holds is the caller's affair.
 #pragma once
 

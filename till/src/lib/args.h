@@ -40,9 +40,9 @@ std::optional<bool> decode_optional_bool_arg(const Invoke& invoke, std::string_v
 std::uint32_t decode_u32_arg(const Invoke& invoke, std::string_view key);
 std::optional<std::uint64_t> decode_optional_u64_arg(const Invoke& invoke, std::string_view key);
 
-// Reads a required argument with a reader of a record: `read` takes the JSON
-// value and throws ArgError-free std::invalid_argument-style failures as
-// Result errors; see the print records for the readers.
+// Reads a required argument with a record's reader: `read` takes the JSON
+// value and answers a Result, whose error becomes the ArgError's reason, so
+// a malformed record is answered like any other bad argument.
 template <class Read>
 auto decode_record_arg(const Invoke& invoke, std::string_view key, Read&& read) {
   const json::Value* v = arg_member(invoke, key);

@@ -119,28 +119,31 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.error->c_str());
     return exit_failed_start;
   }
-  // 1. The configuration, on its own thread.
+  // The configuration is built on a thread of its own with an 8 MiB stack,
+  // whatever stack the main thread was given, and before any window exists.
   auto context = build_context_on_own_thread();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return exit_failed_start;
   }
-  // 2-3. The data folder and the start-up guard.
+  // The start-up guard decides, before anything else touches the data folder,
+  // whether a safe update or a restore must run first.
   auto data_dir = platform::app_data_dir();
   GuardAnswer guard;
   join_start_up();
   if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, *context);
-  // 4. The single-instance hand-off: a later start brings the running till
-  // forward and ends.
+  // A later start brings the running till forward and ends, before it opens
+  // a log or a database that the running one holds.
   auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
   if (!instance) {
     std::fprintf(stderr, "the single-instance hand-off failed: %s\n", instance.error().c_str());
     return exit_failed_start;
   }
   if ((*instance)->handed_over()) return 0;
-  // 6. The log.
+  // The log starts only in the one till that goes on running.
   start_logging();
-  // 8. Commands, the SQL plug-in's among them.
+  // Every command, the SQL plug-in's among them, is in the table before the
+  // first page can call one.
   CommandTable commands;
   register_commands(commands);
   auto runtime = std::make_shared<Runtime>();

@@ -36,13 +36,12 @@ void register_commands(CommandTable& table) {
 }
 
 void register_managed_state(App& app) {
-  // 1 SafeUpdate comes with the start-up guard's answer, before this;
-  // 2 FontState, 3 PrinterState, 4 PrintJobManagerState, 5 BleAdapterState,
-  // 6 BleConnectionManager: registered here by their subsystems, in order.
+  // The safe update's state comes with the start-up guard's answer, before
+  // this; the printing subsystems make theirs here.
   app.manage<printing::FontState>(printing::new_font_state());
   app.manage(std::make_shared<printing::PrinterState>());
   app.manage(std::make_shared<printing::PrintJobManagerState>());
-  printing::register_ble_state(app);  // 5 and 6
+  printing::register_ble_state(app);
 }
 
 Result<void> open_logo_cache_for(App& app, const std::filesystem::path& data_dir) {
