@@ -18,8 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "core/expected.h"
 
 namespace tivra::platform {
 
@@ -75,7 +76,12 @@ enum class CredentialFailure {
 struct CredentialError {
   CredentialFailure kind = CredentialFailure::failed;
   std::string detail;
+  const std::string& message() const { return detail; }
 };
+
+// A value of the store, or why the call failed.
+template <class T>
+using CredentialResult = Expected<T, CredentialError>;
 
 // Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
 void wipe_bytes(void* data, std::size_t size);
@@ -96,15 +102,15 @@ class CredentialStore {
 
   // Writes the credential, replacing the one with the same target and type.
   // Nothing is written when an attribute breaks a limit.
-  std::optional<CredentialError> write(const Credential& credential) const;
+  CredentialResult<void> write(const Credential& credential) const;
 
   // The credential with this target and type, or an error (not_found when
   // there is none).
-  std::variant<Credential, CredentialError> read(std::string_view target_name, std::uint32_t type) const;
+  CredentialResult<Credential> read(std::string_view target_name, std::uint32_t type) const;
 
   // Removes the credential with this target and type (not_found when there
   // is none).
-  std::optional<CredentialError> remove(std::string_view target_name, std::uint32_t type) const;
+  CredentialResult<void> remove(std::string_view target_name, std::uint32_t type) const;
 
   // The file that holds the credential with this target and type.
   std::optional<std::filesystem::path> file_for(std::string_view target_name, std::uint32_t type) const;

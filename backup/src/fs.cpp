@@ -70,7 +70,7 @@ int last_error() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
 
-std::string SysError::text() const {
+std::string SysError::message() const {
   if (!own_text.empty()) return own_text;
   return std::strerror(code);
 }

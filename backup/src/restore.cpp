@@ -51,7 +51,7 @@ std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest&
 Status begin_restore(const path& data_dir, const SavedBackup& backup,
                      const std::optional<path>& webview_dir, const std::optional<std::string>& by,
                      Marker& marker) {
-  std::optional<BackupError> inner;
+  Status inner;
   auto change = [&](UpdateState& state) {
     const std::uint64_t seq = state.seq;
     for (const path& place : last_revert_places(data_dir, webview_dir)) {
@@ -71,11 +71,10 @@ Status begin_restore(const path& data_dir, const SavedBackup& backup,
       }
     }
     marker = Marker{backup.manifest.version, RestorePhase::Started, seq, utc_now(), by};
-    if (Status s = write_marker(data_dir, marker); !s) inner = s.error();
+    inner = write_marker(data_dir, marker);
   };
   if (Status s = update_state(data_dir, change); !s) return s;
-  if (inner) return *inner;
-  return {};
+  return inner;
 }
 
 Status move_aside(const std::vector<RestorePart>& parts) {

@@ -28,12 +28,6 @@ const json::Value* arg_member(const Invoke& invoke, std::string_view key);
 // Throws the missing-required-key reason: "command <name> missing required key <key>".
 [[noreturn]] void throw_missing_key(const Invoke& invoke, std::string_view key);
 
-// "invalid type: <found>, expected <wanted>", with the value met described as
-// the JSON readers do ("string \"x\"", "floating point `2.0`", "null", ...).
-std::string invalid_type_text(const json::Value& found, std::string_view wanted);
-// How a reader names a value it met: "string \"x\"", "integer `5`", ...
-std::string describe_value(const json::Value& v);
-
 std::string decode_string_arg(const Invoke& invoke, std::string_view key);
 std::optional<std::string> decode_optional_string_arg(const Invoke& invoke, std::string_view key);
 std::optional<bool> decode_optional_bool_arg(const Invoke& invoke, std::string_view key);

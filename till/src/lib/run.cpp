@@ -98,7 +98,7 @@ void start_logging() {
 
 void set_start_up_guard(StartUpGuard guard) { g_guard = std::move(guard); }
 
-Result<void> setup_app(App& app, const GuardAnswer& guard) {
+Result<void> setup_app(App& app, const GuardAnswer& guard, printing::LogoCache& logos) {
   if (guard.on_setup) guard.on_setup();
   if (guard.second_start) {
     log::warn(target, "another Tivra is still starting; this second start ends");
@@ -108,7 +108,7 @@ Result<void> setup_app(App& app, const GuardAnswer& guard) {
   restore_display_size(app);
   auto data_dir = platform::app_data_dir();
   if (!data_dir) return error("failed to resolve app data directory: no data folder is set");
-  if (auto opened = open_logo_cache_for(app, *data_dir); !opened)
+  if (auto opened = open_logo_cache_for(logos, *data_dir); !opened)
     return error("failed to initialise logo cache: " + opened.error());
   return {};
 }
@@ -144,16 +144,17 @@ int run(int argc, char** argv) {
   start_logging();
   // Every command, the SQL plug-in's among them, is in the table before the
   // first page can call one.
+  const printing::PrintingState printing = printing::new_printing_state();
   CommandTable commands;
-  register_commands(commands);
+  register_commands(commands, printing);
   auto runtime = std::make_shared<Runtime>();
   shell::Hooks hooks;
-  hooks.register_state = [guard](App& app) {
+  hooks.register_state = [guard, printing](App& app) {
     if (guard.register_state) guard.register_state(app);
     register_display_size_state(app);
-    register_managed_state(app);
+    register_managed_state(app, printing);
   };
-  hooks.setup = [guard](App& app) { return setup_app(app, guard); };
+  hooks.setup = [guard, logos = printing.logos](App& app) { return setup_app(app, guard, *logos); };
   hooks.on_page_load = [](App& app, const std::string& label, bool finished) { on_main_page_load(app, label, finished); };
   hooks.on_second_instance = [](App& app) { on_second_instance(app); };
   hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };

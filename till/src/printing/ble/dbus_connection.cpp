@@ -57,7 +57,7 @@ gint timeout_ms(std::chrono::milliseconds limit) {
 // One connection being made: its result goes to `done` once, whether the
 // bus answered or the limit ran out first.
 struct Opening {
-  Done<std::variant<GDBusConnection*, std::string>> done;
+  Done<Result<GDBusConnection*>> done;
   GCancellable* cancel = nullptr;
   GSource* timer = nullptr;
 };
@@ -73,7 +73,7 @@ void on_opened(GObject*, GAsyncResult* result, gpointer data) {
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     opening->done(bus);
   } else {
-    opening->done(failure_of(error).text);
+    opening->done(tivra::error(failure_of(error).text));
   }
 }
 
@@ -138,12 +138,12 @@ asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address
   if (address.empty()) {
     GError* error = nullptr;
     gchar* system = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (!system) co_return failure_of(error).text;
+    if (!system) co_return tivra::error(failure_of(error).text);
     address = system;
     g_free(system);
   }
   std::shared_ptr<DbusConnection> connection(new DbusConnection());
-  using Made = std::variant<GDBusConnection*, std::string>;
+  using Made = Result<GDBusConnection*>;
   auto post = [raw = connection.get()](std::function<void()> task) { raw->on_bus_thread(std::move(task)); };
   auto start = [address, limit](Done<Made> done) {
     auto* opening = new Opening{std::move(done), g_cancellable_new(), g_timeout_source_new(timeout_ms(limit))};
@@ -160,8 +160,8 @@ asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address
     g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, opening->cancel, on_opened, opening);
   };
   Made made = co_await bus_operation<Made>(std::move(post), std::move(start));
-  if (auto* text = std::get_if<std::string>(&made)) co_return *text;
-  connection->bus_ = std::get<GDBusConnection*>(made);
+  if (!made) co_return tivra::error(made.error());
+  connection->bus_ = *made;
   co_return connection;
 }
 

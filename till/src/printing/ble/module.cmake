@@ -1,6 +1,6 @@
 # printing/ble: Bluetooth LE printers: the scan and the printer profiles, the
-# adapter and the printer link over BlueZ (D-Bus, through GDBus), the
-# connection manager with its keep-alive, and their commands.
+# adapter and the printer link over BlueZ (D-Bus, through GDBus), and the
+# connection manager with its keep-alive. Their commands are printing/commands'.
 #
 # tivra_printing_ble_loan is the one piece the transport needs: the link a
 # print job borrows, without the Bluetooth layer behind it.
@@ -16,10 +16,9 @@ add_library(tivra_printing_ble STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ble_adapter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ble_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ble_scan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_connection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ble_commands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ble_connection.cpp)
 target_include_directories(tivra_printing_ble PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_ble PUBLIC tivra_printing_ble_loan tivra_printing_commands tivra_printing_lock
+target_link_libraries(tivra_printing_ble PUBLIC tivra_printing_ble_loan tivra_printing_lock tivra_printing_records
   tivra_printing_transport tivra_printing_errors tivra_core tivra_asio tivra_till_lib PkgConfig::GLIB)
 target_link_libraries(tivra_till PUBLIC tivra_printing_ble)
 
@@ -36,6 +35,7 @@ tivra_add_test(tivra_printing_ble_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/ble_link_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/ble_connection_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/ble_print_test.cpp
-  LIBS tivra_printing_ble_testing tivra_till_testing tivra_virtual_printer_lib tivra_printing_render_testing
+  LIBS tivra_printing_ble_testing tivra_printing_commands tivra_till_testing tivra_virtual_printer_lib
+       tivra_printing_render_testing
   LABELS ble
   TIMEOUT 120)

@@ -2,7 +2,7 @@
 # surface of the shell, and the "tivra-doc" scheme that serves them.
 add_library(tivra_printing_document_html STATIC ${CMAKE_CURRENT_LIST_DIR}/html_print.cpp)
 target_include_directories(tivra_printing_document_html PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
-target_link_libraries(tivra_printing_document_html PUBLIC tivra_printing_jobs tivra_printing_records tivra_till_lib
+target_link_libraries(tivra_printing_document_html PUBLIC tivra_printing_jobs tivra_printing_record_args tivra_till_lib
   OpenSSL::Crypto)
 target_link_libraries(tivra_till PUBLIC tivra_printing_document_html)
 

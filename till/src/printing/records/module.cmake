@@ -1,6 +1,7 @@
 # printing/records: the print records the page sends (printer, receipt,
 # template, label, HTML document, report, kitchen ticket) with their readers,
-# and the JSON forms of print jobs and printer status.
+# and the JSON forms of print jobs and printer status. Data only: reading them
+# as command arguments is printing/commands' job.
 set(records_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(tivra_printing_records STATIC
   ${records_dir}/read_rules.cpp
@@ -13,7 +14,8 @@ add_library(tivra_printing_records STATIC
   ${records_dir}/kitchen_ticket.cpp
   ${records_dir}/print_job.cpp
   ${records_dir}/printer_status.cpp)
-target_link_libraries(tivra_printing_records PUBLIC tivra_till_lib)
+target_include_directories(tivra_printing_records PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
+target_link_libraries(tivra_printing_records PUBLIC tivra_core)
 target_link_libraries(tivra_till PUBLIC tivra_printing_records)
 
 tivra_add_test(tivra_printing_records_tests
@@ -24,6 +26,5 @@ tivra_add_test(tivra_printing_records_tests
           ${records_dir}/tests/report_test.cpp
           ${records_dir}/tests/kitchen_ticket_test.cpp
           ${records_dir}/tests/print_job_test.cpp
-          ${records_dir}/tests/decode_args_test.cpp
-  LIBS tivra_printing_records tivra_till_testing
+  LIBS tivra_printing_records
   LABELS records)

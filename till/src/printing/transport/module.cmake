@@ -15,7 +15,7 @@ add_library(tivra_printing_transport STATIC
   ${CMAKE_CURRENT_LIST_DIR}/discovery.cpp)
 target_include_directories(tivra_printing_transport PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
 target_link_libraries(tivra_printing_transport PUBLIC tivra_printing_errors tivra_printing_records tivra_core tivra_asio
-  PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT PkgConfig::AVAHI Cups::Cups tivra_till_lib tivra_printing_ble_loan)
+  PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT PkgConfig::AVAHI Cups::Cups tivra_printing_ble_loan)
 target_link_libraries(tivra_till PUBLIC tivra_printing_transport)
 
 tivra_add_test(tivra_printing_transport_tests
@@ -23,5 +23,5 @@ tivra_add_test(tivra_printing_transport_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/transport_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/discovery_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/spooler_test.cpp
-  LIBS tivra_printing_transport tivra_test_cupsd tivra_till_testing
+  LIBS tivra_printing_transport tivra_test_cupsd
   TIMEOUT 60)

@@ -19,7 +19,7 @@ namespace tivra::printing {
 class SerialPort {
  public:
   // Opens and configures `path` at `baud`; a Serial error on failure.
-  static PrinterResult<SerialPort> open(const std::string& path, std::uint32_t baud);
+  static Outcome<SerialPort> open(const std::string& path, std::uint32_t baud);
 
   SerialPort(SerialPort&& other) noexcept;
   SerialPort& operator=(SerialPort&& other) noexcept;
@@ -29,9 +29,9 @@ class SerialPort {
 
   // Writes every byte (each system write call bounded by 5 s) and waits until
   // the system has passed them to the device. Io errors.
-  std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
+  Outcome<void> write_all(std::span<const std::uint8_t> bytes);
   // Reads exactly one byte within `limit_ms`: Timeout when none came.
-  PrinterResult<std::uint8_t> read_byte(std::uint64_t limit_ms);
+  Outcome<std::uint8_t> read_byte(std::uint64_t limit_ms);
   void close();
   int fd() const { return fd_; }
 
@@ -39,7 +39,7 @@ class SerialPort {
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
-  std::optional<PrinterError> drain();
+  Outcome<void> drain();
   int fd_ = -1;
 };
 
