@@ -45,15 +45,22 @@ struct BleFixture {
   explicit BleFixture(const std::string& parameters = R"({"adapters":["hci0"]})") : bluez(parameters) {}
 
   // Runs `operation` on the runtime and waits for its end (at most 60 s).
-  // Its answer travels in an optional: co_spawn makes an empty answer for
-  // an operation that throws, and an Outcome has none.
+  // An answer travels in an optional: co_spawn makes an empty answer for an
+  // operation that throws, and an Outcome has none.
   template <class T>
   T run(asio::awaitable<T> operation) {
-    auto kept = [](asio::awaitable<T> op) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(op); };
-    auto done = asio::co_spawn(runtime.async(), kept(std::move(operation)), asio::use_future);
+    if constexpr (std::is_void_v<T>) {
+      finish(asio::co_spawn(runtime.async(), std::move(operation), asio::use_future)).get();
+    } else {
+      auto kept = [](asio::awaitable<T> op) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(op); };
+      return *finish(asio::co_spawn(runtime.async(), kept(std::move(operation)), asio::use_future)).get();
+    }
+  }
+  template <class F>
+  static F finish(F done) {
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
       throw std::runtime_error("the operation did not end");
-    return *done.get();
+    return done;
   }
 };
 

@@ -128,8 +128,12 @@ struct Runner {
   // task that throws, and an Outcome has none.
   template <class T>
   T run(asio::awaitable<T> task) {
-    auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
-    return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
+    if constexpr (std::is_void_v<T>) {
+      asio::co_spawn(io, std::move(task), asio::use_future).get();
+    } else {
+      auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
+      return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
+    }
   }
 };
 
