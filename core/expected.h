@@ -1,6 +1,8 @@
-// Expected<T, E>: a value, or the error E that stopped it. Each module names
-// its own alias with its own error type (Result for plain sentences, the
-// printing and backup errors); the mechanics live here once.
+// Expected<T, E>: a value, or the error E that stopped it; Expected<void, E>
+// is done, or why not. Each module names its own alias with its own error
+// type (Result for plain sentences, printing's Outcome, the backup library's
+// Expected and Status); the mechanics live here once. Every error type words
+// itself for people in message(), so a command answers any of them alike.
 #pragma once
 
 #include <cassert>

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/json_write.h"
+
 namespace tivra::json {
 
 int nesting_depth(std::string_view text) {
@@ -59,6 +61,28 @@ const char* kind_name(const Value& v) {
     case Value::value_t::object: return "an object";
     default: return "a value";
   }
+}
+
+std::string describe_value(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::null: return "null";
+    case Value::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
+    case Value::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    case Value::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
+    case Value::value_t::number_float: {
+      std::string text;
+      write_f64(text, v.get<double>());
+      return fmt::format("floating point `{}`", text);
+    }
+    case Value::value_t::string: return "string " + string_literal(v.get_ref<const std::string&>());
+    case Value::value_t::array: return "sequence";
+    case Value::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string invalid_type_text(const Value& found, std::string_view wanted) {
+  return fmt::format("invalid type: {}, expected {}", describe_value(found), wanted);
 }
 
 }  // namespace tivra::json

@@ -26,4 +26,10 @@ int nesting_depth(std::string_view text);
 // The JSON type words that reader errors use: "null", "a boolean", ...
 const char* kind_name(const Value& v);
 
+// How a reader names a value it met: "string \"x\"", "integer `5`", ...
+std::string describe_value(const Value& v);
+// "invalid type: <found>, expected <wanted>", with the value met described as
+// describe_value does.
+std::string invalid_type_text(const Value& found, std::string_view wanted);
+
 }  // namespace tivra::json

@@ -12,7 +12,8 @@
 namespace tivra {
 
 struct Error {
-  std::string message;
+  std::string text;
+  const std::string& message() const { return text; }
 };
 
 inline Error error(std::string message) { return Error{std::move(message)}; }
@@ -22,7 +23,7 @@ class [[nodiscard]] Result : public Expected<T, Error> {
  public:
   using Expected<T, Error>::Expected;
   // The message itself, ready to show or log.
-  const std::string& error() const { return Expected<T, Error>::error().message; }
+  const std::string& error() const { return Expected<T, Error>::error().message(); }
 };
 
 }  // namespace tivra

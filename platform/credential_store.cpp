@@ -64,18 +64,18 @@ std::string file_name(std::string_view target, std::uint32_t type) {
 
 bool is_text(std::string_view s) { return utf8::is_valid(s) && s.find('\0') == std::string_view::npos; }
 
-std::optional<CredentialError> check_text(std::string_view attribute, std::string_view value) {
-  if (is_text(value)) return std::nullopt;
+CredentialResult<void> check_text(std::string_view attribute, std::string_view value) {
+  if (is_text(value)) return {};
   return failure(CredentialFailure::invalid_parameter, fmt::format("the {} is not UTF-8 text", attribute));
 }
 
-std::optional<CredentialError> check_type(std::uint32_t type) {
-  if (type >= credential_type_generic && type <= credential_type_maximum) return std::nullopt;
+CredentialResult<void> check_type(std::uint32_t type) {
+  if (type >= credential_type_generic && type <= credential_type_maximum) return {};
   return failure(CredentialFailure::invalid_parameter, fmt::format("there is no credential type {}", type));
 }
 
-std::optional<CredentialError> check_credential(const Credential& c) {
-  if (auto e = check_type(c.type)) return e;
+CredentialResult<void> check_credential(const Credential& c) {
+  if (auto checked = check_type(c.type); !checked) return checked;
   if (c.flags != 0) return failure(CredentialFailure::invalid_flags, fmt::format("flags {} are not supported", c.flags));
   if (c.persist < credential_persist_session || c.persist > credential_persist_enterprise)
     return failure(CredentialFailure::invalid_parameter, fmt::format("there is no persistence {}", c.persist));
@@ -88,12 +88,12 @@ std::optional<CredentialError> check_credential(const Credential& c) {
                                          {"user name", c.user_name},
                                          {"target alias", c.target_alias},
                                          {"comment", c.comment}})
-    if (auto e = check_text(attribute, value)) return e;
-  return std::nullopt;
+    if (auto checked = check_text(attribute, value); !checked) return checked;
+  return {};
 }
 
-std::optional<CredentialError> check_lookup(std::string_view target_name, std::uint32_t type) {
-  if (auto e = check_type(type)) return e;
+CredentialResult<void> check_lookup(std::string_view target_name, std::uint32_t type) {
+  if (auto checked = check_type(type); !checked) return checked;
   if (target_name.empty() || target_name.size() > credential_max_target_name)
     return failure(CredentialFailure::invalid_parameter, "the target name is empty or too long");
   return check_text("target name", target_name);
@@ -101,12 +101,12 @@ std::optional<CredentialError> check_lookup(std::string_view target_name, std::u
 
 // The folder must be a real folder of this user that nobody else may enter;
 // one that others may enter is closed again, one of another user refused.
-std::optional<CredentialError> check_folder(const std::filesystem::path& folder, bool* missing) {
+CredentialResult<void> check_folder(const std::filesystem::path& folder, bool* missing) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
     if (errno == ENOENT && missing != nullptr) {
       *missing = true;
-      return std::nullopt;
+      return {};
     }
     return os_failure("could not look at the credential folder", folder, errno);
   }
@@ -117,10 +117,10 @@ std::optional<CredentialError> check_folder(const std::filesystem::path& folder,
                    fmt::format("the credential folder {} belongs to another user", folder.string()));
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
     return os_failure("could not close the credential folder", folder, errno);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<CredentialError> ensure_folder(const std::filesystem::path& folder) {
+CredentialResult<void> ensure_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder.parent_path(), ec);
   if (ec) return failure(CredentialFailure::failed,
@@ -261,25 +261,24 @@ std::optional<std::filesystem::path> CredentialStore::file_for(std::string_view 
   return *folder_ / file_name(target_name, type);
 }
 
-std::optional<CredentialError> CredentialStore::write(const Credential& credential) const {
-  if (auto e = check_credential(credential)) return e;
+CredentialResult<void> CredentialStore::write(const Credential& credential) const {
+  if (auto checked = check_credential(credential); !checked) return checked;
   if (!folder_) return no_folder();
-  if (auto e = ensure_folder(*folder_)) return e;
+  if (auto checked = ensure_folder(*folder_); !checked) return checked;
   const auto path = *file_for(credential.target_name, credential.type);
   std::string text = file_text(credential);
   const std::string suffix = sibling_suffix();
   auto written = write_file_atomic(path, text, {.sibling_suffix = suffix, .mode = 0600});
   wipe(text);
   if (!written) return failure(CredentialFailure::failed, written.error());
-  return std::nullopt;
+  return {};
 }
 
-std::variant<Credential, CredentialError> CredentialStore::read(std::string_view target_name,
-                                                                std::uint32_t type) const {
-  if (auto e = check_lookup(target_name, type)) return *e;
+CredentialResult<Credential> CredentialStore::read(std::string_view target_name, std::uint32_t type) const {
+  if (auto checked = check_lookup(target_name, type); !checked) return checked.error();
   if (!folder_) return no_folder();
   bool missing = false;
-  if (auto e = check_folder(*folder_, &missing)) return *e;
+  if (auto checked = check_folder(*folder_, &missing); !checked) return checked.error();
   if (missing) return failure(CredentialFailure::not_found, "no such credential");
   const auto path = *file_for(target_name, type);
   std::error_code ec;
@@ -305,11 +304,11 @@ std::variant<Credential, CredentialError> CredentialStore::read(std::string_view
   return std::move(*credential);
 }
 
-std::optional<CredentialError> CredentialStore::remove(std::string_view target_name, std::uint32_t type) const {
-  if (auto e = check_lookup(target_name, type)) return e;
+CredentialResult<void> CredentialStore::remove(std::string_view target_name, std::uint32_t type) const {
+  if (auto checked = check_lookup(target_name, type); !checked) return checked;
   if (!folder_) return no_folder();
   bool missing = false;
-  if (auto e = check_folder(*folder_, &missing)) return e;
+  if (auto checked = check_folder(*folder_, &missing); !checked) return checked;
   if (missing) return failure(CredentialFailure::not_found, "no such credential");
   const auto path = *file_for(target_name, type);
   if (::unlink(path.c_str()) != 0) {
@@ -318,7 +317,7 @@ std::optional<CredentialError> CredentialStore::remove(std::string_view target_n
   }
   auto synced = sync_dir(*folder_);
   if (!synced) return failure(CredentialFailure::failed, synced.error());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tivra::platform

@@ -6,8 +6,9 @@
 // only the user may enter (0700), each file readable by the user alone
 // (0600) and replaced whole through a sibling and a rename, so the till and
 // the recovery tool, which share no lock, always read a complete credential.
-// The file name is a digest of the type and the target, so no target text
-// can reach outside the folder. The blob is kept byte for byte, as the
+// The file name is the type and the target with every byte outside
+// [A-Za-z0-9._-] written as %XX (a digest of the target when that would be
+// too long), so no target text can reach outside the folder. The blob is kept byte for byte, as the
 // system store keeps it; what it holds is the caller's affair.
 #pragma once
 
@@ -17,8 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "core/expected.h"
 
 namespace tivra::platform {
 
@@ -74,7 +76,12 @@ enum class CredentialFailure {
 struct CredentialError {
   CredentialFailure kind = CredentialFailure::failed;
   std::string detail;
+  const std::string& message() const { return detail; }
 };
+
+// A value of the store, or why the call failed.
+template <class T>
+using CredentialResult = Expected<T, CredentialError>;
 
 // Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
 void wipe_bytes(void* data, std::size_t size);
@@ -95,15 +102,15 @@ class CredentialStore {
 
   // Writes the credential, replacing the one with the same target and type.
   // Nothing is written when an attribute breaks a limit.
-  std::optional<CredentialError> write(const Credential& credential) const;
+  CredentialResult<void> write(const Credential& credential) const;
 
   // The credential with this target and type, or an error (not_found when
   // there is none).
-  std::variant<Credential, CredentialError> read(std::string_view target_name, std::uint32_t type) const;
+  CredentialResult<Credential> read(std::string_view target_name, std::uint32_t type) const;
 
   // Removes the credential with this target and type (not_found when there
   // is none).
-  std::optional<CredentialError> remove(std::string_view target_name, std::uint32_t type) const;
+  CredentialResult<void> remove(std::string_view target_name, std::uint32_t type) const;
 
   // The file that holds the credential with this target and type.
   std::optional<std::filesystem::path> file_for(std::string_view target_name, std::uint32_t type) const;

@@ -29,7 +29,7 @@ BackupError BackupError::damaged(std::string version, std::string detail) {
 BackupError BackupError::failed(std::string message) {
   BackupError e;
   e.kind = Kind::failed;
-  e.message = std::move(message);
+  e.reason = std::move(message);
   return e;
 }
 
@@ -53,7 +53,7 @@ BackupError BackupError::manifest_unreadable(std::string path, std::string json_
   return e;
 }
 
-std::string BackupError::text() const {
+std::string BackupError::message() const {
   switch (kind) {
     case Kind::not_enough_space:
       return fmt::format("not enough free space: the backup needs {} bytes and {} are free", needed,
@@ -63,15 +63,13 @@ std::string BackupError::text() const {
     case Kind::damaged:
       return fmt::format("the backup of {} is damaged: {}", version, detail);
     case Kind::failed:
-      return message;
+      return reason;
     case Kind::file_error:
-      return fmt::format("{}: {}", step, sys.text());
+      return fmt::format("{}: {}", step, sys.message());
     case Kind::manifest_unreadable:
       return fmt::format("the manifest at {} cannot be read: {}", path, json_error);
   }
-  return message;
+  return reason;
 }
-
-std::string fmt_backup_error(const BackupError& e) { return e.text(); }
 
 }  // namespace tivra::backup

@@ -23,7 +23,7 @@ struct BackupError {
   std::uint64_t free = 0;
   std::string version;       // damaged
   std::string detail;
-  std::string message;       // failed
+  std::string reason;        // failed
   std::string step;          // file_error
   fs::SysError sys;
   std::string path;          // manifest_unreadable
@@ -37,10 +37,9 @@ struct BackupError {
   static BackupError file(std::string step, int code);
   static BackupError manifest_unreadable(std::string path, std::string json_error);
 
-  std::string text() const;
+  // The text callers show as it is.
+  std::string message() const;
 };
-
-std::string fmt_backup_error(const BackupError& e);
 
 template <class T>
 using Expected = tivra::Expected<T, BackupError>;

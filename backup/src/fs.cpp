@@ -79,7 +79,7 @@ int open_into(platform::UniqueFd& fd, const std::filesystem::path& path, int fla
 
 }  // namespace
 
-std::string SysError::text() const {
+std::string SysError::message() const {
   if (!own_text.empty()) return own_text;
   return std::strerror(code);
 }

@@ -24,7 +24,7 @@ namespace tivra::backup::fs {
 struct SysError {
   int code = 0;
   std::string own_text;
-  std::string text() const;
+  std::string message() const;
 };
 
 // The kinds of call a test can make fail. `mutation` is not a call of its

@@ -154,7 +154,7 @@ bool is_sweep_number(std::string_view text) {
 }
 
 Status sweep_stale_entries(const path& data_dir, const std::optional<path>& webview_dir) {
-  std::optional<BackupError> first;
+  Status first;  // the first failure; the sweep goes on past it
   for (const path& target : last_revert_places(data_dir, webview_dir)) {
     if (!target.has_parent_path() || !target.has_filename()) continue;
     const std::string name = target.filename().string();
@@ -169,11 +169,10 @@ Status sweep_stale_entries(const path& data_dir, const std::optional<path>& webv
     }
     for (const path& p : collected) {
       Status s = remove_dir_if_present(p);
-      if (!s && !first) first = s.error();
+      if (!s && first) first = std::move(s);
     }
   }
-  if (first) return *first;
-  return {};
+  return first;
 }
 
 }  // namespace tivra::backup

@@ -44,12 +44,14 @@ std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest&
   return out;
 }
 
-// Step 3: a new journal under state.lock, after the earlier aside places
-// have been moved out of the way.
+// Starts the journal of a new restore under state.lock. The places where an
+// earlier restore set the live files aside are renamed out of the way first
+// (numbered with the state's sequence), so this restore's move aside never
+// mixes with, or deletes, what an earlier one kept for a revert.
 Status begin_restore(const path& data_dir, const SavedBackup& backup,
                      const std::optional<path>& webview_dir, const std::optional<std::string>& by,
                      Marker& marker) {
-  std::optional<BackupError> inner;
+  Status inner;
   auto change = [&](UpdateState& state) {
     const std::uint64_t seq = state.seq;
     for (const path& place : last_revert_places(data_dir, webview_dir)) {
@@ -69,11 +71,10 @@ Status begin_restore(const path& data_dir, const SavedBackup& backup,
       }
     }
     marker = Marker{backup.manifest.version, RestorePhase::Started, seq, utc_now(), by};
-    if (Status s = write_marker(data_dir, marker); !s) inner = s.error();
+    inner = write_marker(data_dir, marker);
   };
   if (Status s = update_state(data_dir, change); !s) return s;
-  if (inner) return *inner;
-  return {};
+  return inner;
 }
 
 Status move_aside(const std::vector<RestorePart>& parts) {
@@ -116,8 +117,9 @@ Status empty_live(const RestorePart& part) {
   return {};
 }
 
-// Step 8: only the files the manifest lists (and verify_backup checked)
-// come back, so nothing unverified that sits in the backup folder does.
+// Brings back only the files the manifest lists (and verify_backup checked),
+// so nothing unverified that sits in the backup folder reaches the live
+// folders.
 Status copy_back(const SavedBackup& backup, const std::vector<RestorePart>& parts) {
   for (const RestorePart& part : parts) {
     if (Status s = empty_live(part); !s) return s;

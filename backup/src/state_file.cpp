@@ -43,7 +43,12 @@ std::uint64_t saturating_next(std::uint64_t a, std::uint64_t b) {
   return top == UINT64_MAX ? top : top + 1;
 }
 
-// Steps 4 to 14 of the transaction, under the lock.
+// One change of the update state, made while holding state.lock. A state
+// file that is there but cannot be read yet is read again until the bound; a
+// damaged one is set aside under a dated name rather than lost. The sequence
+// moves past the state's and the restore marker's, so every journal is
+// numbered after each earlier one. The new state goes to a sibling and is
+// renamed into place, so a crash leaves the old state or the new, never half.
 Status change_under_lock(const std::filesystem::path& data_dir, const std::filesystem::path& dir,
                          Deadline deadline, const StateChange& change) {
   sweep_temp_files(dir);

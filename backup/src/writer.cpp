@@ -66,7 +66,9 @@ DbInfo database_record(const std::vector<FileEntry>& files, bool snapshot) {
   return db;
 }
 
-// Steps 7 to 12: every copy into the staging folder, in manifest order.
+// Every copy into the staging folder, each file hashed as it is written, in
+// the order the manifest lists them, so the manifest describes exactly what
+// the staging folder holds.
 Status copy_sources(const BackupRequest& request, const BackupSources& sources,
                     const path& staging, Manifest& m) {
   const bool snapshot = sources.db_snapshot.has_value();

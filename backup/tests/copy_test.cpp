@@ -20,7 +20,7 @@ TEST(CopyFileHashed, SizeAndDigestMatchTheBytesAtBufferBoundaries) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
     testing::write(dir / "src", bytes);
     auto e = copy_file_hashed(dir / "src", dir / "base" / "deep" / "dst", dir / "base");
-    ASSERT_TRUE(e) << e.error().text();
+    ASSERT_TRUE(e) << e.error().message();
     EXPECT_EQ(e->path, "deep/dst");
     EXPECT_EQ(e->size, size);
     EXPECT_EQ(e->sha256, testing::sha256_of(bytes));
@@ -63,7 +63,7 @@ TEST(CopyFileHashed, EachFailingStepNamesItsFile) {
     fs::fail_nth(c.op, c.nth, EIO);
     auto e = copy_file_hashed(dir / "src", dir / "d" / "dst", dir.path());
     ASSERT_FALSE(e) << c.step;
-    EXPECT_EQ(e.error().text(), c.step + ": Input/output error");
+    EXPECT_EQ(e.error().message(), c.step + ": Input/output error");
   }
   fs::clear_faults();
   auto missing = hash_file(dir / "nothing");

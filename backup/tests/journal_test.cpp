@@ -101,7 +101,7 @@ TEST(RestoreJournal, AFailedRenameLeavesTheEarlierJournalAndNoTemporaryFile) {
   fs::fail_nth(fs::Op::rename, 1, EXDEV);
   Status s = write_marker(dir.path(), Marker{"1", RestorePhase::AsideDone, 1, {}, {}});
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(),
+  EXPECT_EQ(s.error().message(),
             "replacing " + restore_journal_path(dir.path()).string() + ": Invalid cross-device link");
   EXPECT_EQ(read_marker(dir.path()).marker, first);
   EXPECT_EQ(std::distance(stdfs::directory_iterator(dir / "recovery"), {}), 1);
@@ -137,7 +137,7 @@ TEST(RunOnceValues, AJournalThatCannotBeRemovedKeepsTheRestoreValue) {
   fs::fail_nth(fs::Op::remove, 1, EIO);
   Status s = clear_restore_marker(dir.path());
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "removing the restore marker: Input/output error");
+  EXPECT_EQ(s.error().message(), "removing the restore marker: Input/output error");
   EXPECT_EQ(runonce_text(runonce_restore_value), "x");
 }
 

@@ -95,7 +95,7 @@ TEST(MoveBackupIntoPlace, PutsTheEarlierBackupBackWhenTheLastMoveFails) {
   fs::fail_nth(fs::Op::rename, 2, EXDEV);
   Status s = move_backup_into_place(dir / "S", dir / "F", dir / "R");
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "moving the backup into " + (dir / "F").string() + ": Invalid cross-device link");
+  EXPECT_EQ(s.error().message(), "moving the backup into " + (dir / "F").string() + ": Invalid cross-device link");
   EXPECT_EQ(testing::read(dir / "F" / "manifest.json"), "old");
   EXPECT_EQ(testing::read(dir / "S" / "manifest.json"), "new");
 

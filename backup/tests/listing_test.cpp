@@ -60,7 +60,7 @@ TEST(ListBackups, ASetAsideBackupIsListedLikeAnyOther) {
   fs::fail_nth(fs::Op::list, 1, EIO);
   auto failed = list_backups(dir.path());
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text(), "listing the backups folder: Input/output error");
+  EXPECT_EQ(failed.error().message(), "listing the backups folder: Input/output error");
 }
 
 // A backup folder with two files whose manifest lists them.
@@ -105,7 +105,7 @@ TEST(VerifyBackup, ReportsEachKindOfDamage) {
     c.damage(b);
     Status s = verify_backup(b);
     ASSERT_FALSE(s) << c.what;
-    EXPECT_EQ(s.error().text(), c.text) << c.what;
+    EXPECT_EQ(s.error().message(), c.text) << c.what;
   }
 }
 

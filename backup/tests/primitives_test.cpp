@@ -30,7 +30,7 @@ TEST(BackupErrorText, EveryVariantReadsAsASentence) {
       {BackupError::manifest_unreadable("/b/manifest.json", "missing field `url`"),
        "the manifest at /b/manifest.json cannot be read: missing field `url`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fmt_backup_error(c.error), c.text);
+  for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }
 
 TEST(RetryableErrors, PermissionAndBusyAreRetriedOthersAreNot) {
@@ -80,7 +80,7 @@ TEST(RemoveDirIfPresent, AFailureNamesTheFolder) {
   fs::fail_nth(fs::Op::remove, 1, EBUSY);
   Status s = remove_dir_if_present(dir / "gone");
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "removing " + (dir / "gone").string() + ": Device or resource busy");
+  EXPECT_EQ(s.error().message(), "removing " + (dir / "gone").string() + ": Device or resource busy");
 }
 
 TEST(WriteFileSynced, ReplacesALongerFileWithExactlyTheNewBytes) {
@@ -100,7 +100,7 @@ TEST(WriteFileSynced, EachFailingStepIsNamed) {
     fs::fail_nth(c.op, 1, EIO);
     Status s = write_file_synced(dir / "f", "bytes");
     ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().text(), c.step + (dir / "f").string() + ": Input/output error");
+    EXPECT_EQ(s.error().message(), c.step + (dir / "f").string() + ": Input/output error");
   }
 }
 

@@ -56,7 +56,7 @@ class Restore : public ::testing::Test {
     set_utc_clock([] { return UtcTime{dec14, 0}; });
     BackupRequest r{f.data, "0.4.8", plenty, BackupReason::Installer, "https://r"};
     auto m = write_backup(r, BackupSources{f.install, f.webview, std::nullopt, std::nullopt});
-    ASSERT_TRUE(m) << m.error().text();
+    ASSERT_TRUE(m) << m.error().message();
     auto listed = list_backups(f.data);
     ASSERT_TRUE(listed && *listed);
     backup = std::move(**listed);
@@ -93,7 +93,7 @@ class Restore : public ::testing::Test {
 };
 
 TEST_F(Restore, PutsTheBackupBackAndSetsTheLiveDataAside) {
-  ASSERT_TRUE(run()) << run().error().text();
+  ASSERT_TRUE(run()) << run().error().message();
   expect_restored();
   const Marker m = read_marker(f.data).marker;
   EXPECT_EQ(m.by, "u-7");
@@ -118,7 +118,7 @@ TEST_F(Restore, AJournalOfAnotherVersionIsRefusedAndNothingChanges) {
   const Tree before = testing::snapshot_tree(dir->path());
   Status s = run();
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "a restore to 0.4.7 is in progress; this backup is 0.4.8");
+  EXPECT_EQ(s.error().message(), "a restore to 0.4.7 is in progress; this backup is 0.4.8");
   EXPECT_EQ(testing::snapshot_tree(dir->path()), before);
 }
 
@@ -127,7 +127,7 @@ TEST_F(Restore, ADamagedBackupOrUnreadableJournalStopsBeforeAnyChange) {
   const Tree before = testing::snapshot_tree(dir->path());
   Status s = run();
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "the backup of 0.4.8 is damaged: data/settings.json has changed since it was saved");
+  EXPECT_EQ(s.error().message(), "the backup of 0.4.8 is damaged: data/settings.json has changed since it was saved");
   EXPECT_EQ(testing::snapshot_tree(dir->path()), before);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Restore, AnEntryBothInPlaceAndAsideStopsTheMove) {
   fs::clear_faults();
   Status s = run();
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), name + " is both in place and aside; nothing more is moved");
+  EXPECT_EQ(s.error().message(), name + " is both in place and aside; nothing more is moved");
 }
 
 TEST_F(Restore, AFileChangedBetweenCopyAndCheckIsReported) {
@@ -198,7 +198,7 @@ TEST_F(Restore, AFileChangedBetweenCopyAndCheckIsReported) {
   Status s = run();
   fs::set_call_hook({});
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), live.string() + " did not come back as the backup holds it");
+  EXPECT_EQ(s.error().message(), live.string() + " did not come back as the backup holds it");
   EXPECT_EQ(read_marker(f.data).marker.phase, RestorePhase::AsideDone);
   ASSERT_TRUE(run());
   expect_restored();
@@ -218,13 +218,13 @@ TEST_F(Restore, InterruptedAtEachMutatingStepThenResumed) {
     const bool reached = fs::calls(fs::Op::mutation) >= step;
     fs::clear_faults();
     if (!reached) {
-      ASSERT_TRUE(first) << first.error().text();
+      ASSERT_TRUE(first) << first.error().message();
       break;
     }
     const MarkerRead after_first = read_marker(f.data);
     set_utc_clock([] { return UtcTime{dec14 + 7200, 0}; });
     Status second = run("someone-else");
-    ASSERT_TRUE(second) << second.error().text();
+    ASSERT_TRUE(second) << second.error().message();
     expect_restored();
     const Marker final_marker = read_marker(f.data).marker;
     if (after_first.kind == MarkerRead::Kind::marker) {
@@ -301,7 +301,7 @@ TEST(RestoreStatus, AnswersWhetherARestoreIsUnfinished) {
   fs::fail_nth(fs::Op::remove, 1, EIO);
   status = restore_status(dir.path());
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().text(), "removing the restore marker: Input/output error");
+  EXPECT_EQ(status.error().message(), "removing the restore marker: Input/output error");
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(StateFile, AFileThatStaysUnreadableFailsAtTheDeadlineAndReadsEmptyAtOnce)
   fs::fail_nth(fs::Op::open, 2, EACCES, 1000);
   Status s = update_state(dir.path(), [](UpdateState&) {});
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "reading the update state, which is there: Permission denied");
+  EXPECT_EQ(s.error().message(), "reading the update state, which is there: Permission denied");
   fs::clear_faults();
   fs::fail_nth(fs::Op::open, 1, EACCES, 1000);
   const auto start = std::chrono::steady_clock::now();
@@ -167,7 +167,7 @@ TEST_F(StateFile, FailuresNameTheirStepAndLeaveStateJsonWhole) {
     fs::fail_nth(c.op, c.nth, c.code);
     Status s = update_state(dir.path(), [](UpdateState& st) { st.pending.reset(); });
     ASSERT_FALSE(s) << c.text;
-    EXPECT_EQ(s.error().text(), c.text);
+    EXPECT_EQ(s.error().message(), c.text);
     EXPECT_EQ(testing::read(state_file_path(dir.path())), before);
   }
   fs::clear_faults();
@@ -175,7 +175,7 @@ TEST_F(StateFile, FailuresNameTheirStepAndLeaveStateJsonWhole) {
   fs::fail_nth(fs::Op::make_dir, 1, EROFS);
   Status s = update_state(dir.path(), [](UpdateState&) {});
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "creating the recovery folder: Read-only file system");
+  EXPECT_EQ(s.error().message(), "creating the recovery folder: Read-only file system");
 }
 
 TEST_F(StateFile, ADamagedFileThatCannotBeSetAsideFails) {
@@ -183,7 +183,7 @@ TEST_F(StateFile, ADamagedFileThatCannotBeSetAsideFails) {
   fs::fail_nth(fs::Op::rename, 1, EXDEV);
   Status s = update_state(dir.path(), [](UpdateState&) {});
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "setting a damaged update state aside: Invalid cross-device link");
+  EXPECT_EQ(s.error().message(), "setting a damaged update state aside: Invalid cross-device link");
   EXPECT_EQ(testing::read(state_file_path(dir.path())), "not json");
 }
 
@@ -197,7 +197,7 @@ TEST_F(StateFile, ALockHeldThroughAnotherHandleRunsOutAtTheDeadline) {
   Status s = update_state(dir.path(), [](UpdateState&) {});
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "waiting for the update state: another program kept it locked");
+  EXPECT_EQ(s.error().message(), "waiting for the update state: another program kept it locked");
   EXPECT_EQ(s.error().sys.code, ETIMEDOUT);
   EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_GT(fs::calls(fs::Op::lock), 10u);  // tried every 5 ms, not once

@@ -42,7 +42,7 @@ TEST(StateLockWait, AnotherProcessHoldingTheLockElevenSecondsMakesItFailAfterTen
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().text(), "waiting for the update state: another program kept it locked");
+  EXPECT_EQ(s.error().message(), "waiting for the update state: another program kept it locked");
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
   EXPECT_LT(waited, std::chrono::milliseconds(10900));
 }

@@ -47,7 +47,7 @@ class Writer : public ::testing::Test {
 
 TEST_F(Writer, SavesTheFixtureTreeAndDescribesEveryCopy) {
   auto m = write_backup(request(), all());
-  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_TRUE(m) << m.error().message();
   EXPECT_EQ(paths(*m), (std::vector<std::string>{
                            "data/settings.json", "data/sub/recovery", "data/tivra-offline.db",
                            "data/tivra-offline.db-shm", "data/tivra-offline.db-wal",
@@ -87,7 +87,7 @@ TEST_F(Writer, ASnapshotStandsInForTheLiveDatabase) {
   BackupSources sources;
   sources.db_snapshot = dir / "snapshot.db";
   auto m = write_backup(request(), sources);
-  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_TRUE(m) << m.error().message();
   EXPECT_EQ(paths(*m), (std::vector<std::string>{"data/settings.json", "data/sub/recovery",
                                                  "data/tivra-offline.db"}));
   EXPECT_EQ(m->db, (DbInfo{DbMode::VacuumInto, {"data/tivra-offline.db"}}));
@@ -124,7 +124,7 @@ TEST_F(Writer, FreeSpaceMustCoverTheTotalAndAFifth) {
   };
   auto refused = write_backup(r, all());
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text(), "not enough free space: the backup needs " + std::to_string(needed) +
+  EXPECT_EQ(refused.error().message(), "not enough free space: the backup needs " + std::to_string(needed) +
                                         " bytes and " + std::to_string(needed - 1) + " are free");
   EXPECT_FALSE(stdfs::exists(incoming_dir(f.data, "0.4.8")));
   EXPECT_FALSE(stdfs::exists(backup_dir(f.data, "0.4.8")));
@@ -136,7 +136,7 @@ TEST_F(Writer, FreeSpaceMustCoverTheTotalAndAFifth) {
   r.free_space = [](const stdfs::path&, std::uint64_t&) { return fs::SysError{EIO, {}}; };
   auto failed = write_backup(r, all());
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text(), "reading the free space: Input/output error");
+  EXPECT_EQ(failed.error().message(), "reading the free space: Input/output error");
 }
 
 TEST_F(Writer, ALeftoverStagingFolderIsRemovedAndEarlierBackupsArePruned) {
@@ -144,7 +144,7 @@ TEST_F(Writer, ALeftoverStagingFolderIsRemovedAndEarlierBackupsArePruned) {
   testing::write(backup_dir(f.data, "0.4.7") / "manifest.json", "{}");
   testing::write(backup_dir(f.data, "0.4.8") / "manifest.json", "{}");
   auto m = write_backup(request(), {});
-  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_TRUE(m) << m.error().message();
   std::vector<std::string> store;
   for (const auto& e : stdfs::directory_iterator(backups_dir(f.data))) store.push_back(e.path().filename());
   EXPECT_EQ(store, std::vector<std::string>{"0.4.8"});
@@ -170,7 +170,7 @@ TEST_F(Writer, AnInstallerThatIsNoPlainFileIsRefusedBeforeAnythingIsCopied) {
   sources.installer = InstallerSourceFile{f.data / "pipe", InstallerSource::Download};
   auto failed = write_backup(request(), sources);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text(), "reading " + (f.data / "pipe").string() + ": not a plain file");
+  EXPECT_EQ(failed.error().message(), "reading " + (f.data / "pipe").string() + ": not a plain file");
   EXPECT_FALSE(stdfs::exists(incoming_dir(f.data, "0.4.8")));
   EXPECT_FALSE(stdfs::exists(backup_dir(f.data, "0.4.8")));
 }

@@ -90,7 +90,7 @@ void BM_copy_tree_hashed(benchmark::State& state) {
     auto entries = tivra::backup::copy_tree_hashed(src, dst, tivra::backup::accept_all, dst);
     one_pass_seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     if (!entries) {
-      state.SkipWithError(entries.error().text().c_str());
+      state.SkipWithError(entries.error().message().c_str());
       break;
     }
     benchmark::DoNotOptimize(entries->size());

@@ -41,21 +41,21 @@ class CredentialStoreTest : public ::testing::Test {
   fs::path folder_;
 };
 
-CredentialFailure kind_of(const std::variant<Credential, CredentialError>& r) {
-  return std::get<CredentialError>(r).kind;
+CredentialFailure kind_of(const CredentialResult<Credential>& r) {
+  return r.error().kind;
 }
 
 TEST_F(CredentialStoreTest, WritesReadsAndReplacesPrivately) {
   CredentialStore store(folder_);
   auto c = sample();
-  ASSERT_FALSE(store.write(c).has_value());
+  ASSERT_TRUE(store.write(c).ok());
   c.blob = {'[', 0, ']', 0, 0xFF};  // any bytes, an odd count included, are kept as they are
   c.comment = "second";
-  ASSERT_FALSE(store.write(c).has_value());
+  ASSERT_TRUE(store.write(c).ok());
 
   auto read = store.read(c.target_name, credential_type_generic);
-  ASSERT_TRUE(std::holds_alternative<Credential>(read));
-  const auto& got = std::get<Credential>(read);
+  ASSERT_TRUE(read.ok());
+  const auto& got = *read;
   EXPECT_EQ(got.blob, c.blob);
   EXPECT_EQ(got.user_name, "pin-verifier");
   EXPECT_EQ(got.comment, "second");
@@ -73,20 +73,20 @@ TEST_F(CredentialStoreTest, TargetAndTypeTogetherNameOneCredential) {
   CredentialStore store(folder_);
   EXPECT_EQ(kind_of(store.read("a.service", credential_type_generic)), CredentialFailure::not_found)
       << "a store that was never written holds nothing";
-  EXPECT_EQ(store.remove("a.service", credential_type_generic)->kind, CredentialFailure::not_found);
+  EXPECT_EQ(store.remove("a.service", credential_type_generic).error().kind, CredentialFailure::not_found);
 
   auto generic = sample("a.service");
   auto other = sample("a.service");
   other.type = 2;
   other.blob = {1, 2, 3};
-  ASSERT_FALSE(store.write(generic).has_value());
-  ASSERT_FALSE(store.write(other).has_value());
+  ASSERT_TRUE(store.write(generic).ok());
+  ASSERT_TRUE(store.write(other).ok());
   EXPECT_EQ(kind_of(store.read("b.service", credential_type_generic)), CredentialFailure::not_found);
 
-  EXPECT_FALSE(store.remove("a.service", credential_type_generic).has_value());
+  EXPECT_TRUE(store.remove("a.service", credential_type_generic).ok());
   EXPECT_EQ(kind_of(store.read("a.service", credential_type_generic)), CredentialFailure::not_found);
-  EXPECT_EQ(std::get<Credential>(store.read("a.service", 2)).blob, other.blob);
-  EXPECT_EQ(store.remove("a.service", credential_type_generic)->kind, CredentialFailure::not_found);
+  EXPECT_EQ(store.read("a.service", 2).value().blob, other.blob);
+  EXPECT_EQ(store.remove("a.service", credential_type_generic).error().kind, CredentialFailure::not_found);
   EXPECT_EQ(kind_of(store.read("a.service", 0)), CredentialFailure::invalid_parameter);
 }
 
@@ -111,9 +111,9 @@ TEST_F(CredentialStoreTest, RefusesBrokenLimitsBeforeTouchingTheDisk) {
   for (const auto& test : cases) {
     auto c = sample();
     test.change(c);
-    auto e = store.write(c);
-    ASSERT_TRUE(e.has_value()) << test.what;
-    EXPECT_EQ(e->kind, test.kind) << test.what;
+    auto written = store.write(c);
+    ASSERT_FALSE(written.ok()) << test.what;
+    EXPECT_EQ(written.error().kind, test.kind) << test.what;
   }
   EXPECT_FALSE(fs::exists(root_)) << "a refused write creates nothing";
 
@@ -122,26 +122,26 @@ TEST_F(CredentialStoreTest, RefusesBrokenLimitsBeforeTouchingTheDisk) {
   at_limits.target_alias.assign(256, 'a');
   at_limits.comment.assign(256, 'c');
   at_limits.blob.assign(2'560, 7);
-  ASSERT_FALSE(store.write(at_limits).has_value());
-  EXPECT_EQ(std::get<Credential>(store.read(at_limits.target_name, credential_type_generic)).blob, at_limits.blob);
+  ASSERT_TRUE(store.write(at_limits).ok());
+  EXPECT_EQ(store.read(at_limits.target_name, credential_type_generic).value().blob, at_limits.blob);
 }
 
 TEST_F(CredentialStoreTest, WithoutAUserFolderEveryCallIsNoSession) {
   CredentialStore store(std::nullopt);
-  EXPECT_EQ(store.write(sample())->kind, CredentialFailure::no_session);
+  EXPECT_EQ(store.write(sample()).error().kind, CredentialFailure::no_session);
   EXPECT_EQ(kind_of(store.read("a.b", credential_type_generic)), CredentialFailure::no_session);
-  EXPECT_EQ(store.remove("a.b", credential_type_generic)->kind, CredentialFailure::no_session);
+  EXPECT_EQ(store.remove("a.b", credential_type_generic).error().kind, CredentialFailure::no_session);
 }
 
 TEST_F(CredentialStoreTest, NoTargetReachesOutsideTheFolder) {
   CredentialStore store(folder_);
   for (const std::string& target : std::vector<std::string>{"../../escape", "/etc/passwd", "..", "a/b\\c d.é",
                                                             std::string(5'000, '/')}) {
-    ASSERT_FALSE(store.write(sample(target)).has_value()) << target;
+    ASSERT_TRUE(store.write(sample(target)).ok()) << target;
     const auto file = *store.file_for(target, credential_type_generic);
     EXPECT_EQ(file.parent_path(), folder_) << target;
     EXPECT_LE(file.filename().string().size(), 255u) << target;
-    EXPECT_EQ(std::get<Credential>(store.read(target, credential_type_generic)).target_name, target);
+    EXPECT_EQ(store.read(target, credential_type_generic).value().target_name, target);
   }
   std::size_t count = 0;
   for (const auto& e : fs::recursive_directory_iterator(root_)) count += e.is_regular_file() ? 1 : 0;
@@ -150,7 +150,7 @@ TEST_F(CredentialStoreTest, NoTargetReachesOutsideTheFolder) {
 
 TEST_F(CredentialStoreTest, DamagedOrMisplacedFilesFailAndStay) {
   CredentialStore store(folder_);
-  ASSERT_FALSE(store.write(sample("a.service")).has_value());
+  ASSERT_TRUE(store.write(sample("a.service")).ok());
   const auto a = *store.file_for("a.service", credential_type_generic);
   const auto b = *store.file_for("b.service", credential_type_generic);
   fs::copy_file(a, b);  // a file under another credential's name is not that credential
@@ -159,7 +159,7 @@ TEST_F(CredentialStoreTest, DamagedOrMisplacedFilesFailAndStay) {
   ASSERT_TRUE(write_file_atomic(a, "{\"type\":1", {.mode = 0600}).ok());
   const auto damaged = store.read("a.service", credential_type_generic);
   EXPECT_EQ(kind_of(damaged), CredentialFailure::failed);
-  EXPECT_NE(std::get<CredentialError>(damaged).detail.find("damaged"), std::string::npos);
+  EXPECT_NE(damaged.error().detail.find("damaged"), std::string::npos);
   EXPECT_TRUE(fs::exists(a));
 }
 
@@ -167,14 +167,14 @@ TEST_F(CredentialStoreTest, ClosesAnOpenFolderAndRefusesALink) {
   fs::create_directories(folder_);
   ::chmod(folder_.c_str(), 0755);
   CredentialStore store(folder_);
-  ASSERT_FALSE(store.write(sample()).has_value());
+  ASSERT_TRUE(store.write(sample()).ok());
   EXPECT_EQ(mode_of(folder_), 0700u);
 
   const auto link = root_ / "linked";
   fs::create_directory_symlink(folder_, link);
   CredentialStore linked(link);
   EXPECT_EQ(kind_of(linked.read(sample().target_name, credential_type_generic)), CredentialFailure::failed);
-  EXPECT_EQ(linked.write(sample())->kind, CredentialFailure::failed);
+  EXPECT_EQ(linked.write(sample()).error().kind, CredentialFailure::failed);
 }
 
 }  // namespace

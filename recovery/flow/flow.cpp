@@ -152,14 +152,14 @@ Screen first_screen(AppContext& context) {
   auto listed = backup::list_backups(context.data_dir());
   Screen screen = screens::NoBackup{context.open_reason};
   if (!listed.ok()) {
-    screen = screens::Failed{std::nullopt, listed.error().text()};
+    screen = screens::Failed{std::nullopt, listed.error().message()};
   } else if (listed->has_value()) {
     const SavedBackup& b = **listed;
     const BackupSummary summary = summarize_backup(context, b);
     if (already_installed(context, b)) {
       screen = screens::AlreadyInstalled{summary};
     } else if (auto verified = backup::verify_backup(b); !verified.ok()) {
-      screen = screens::Failed{summary, verified.error().text()};
+      screen = screens::Failed{summary, verified.error().message()};
     } else if (std::holds_alternative<vs::SignInNeeded>(pin_verifier_state(context))) {
       screen = screens::NeedsSignIn{summary};
     } else {

@@ -47,9 +47,9 @@ Screen finish(const ContextPtr& context, const SinkPtr& sink, const SavedBackup&
   auto recorded = backup::update_state(data_dir, [&](backup::UpdateState& state) {
     state.lastRestored = backup::LastRestored{b.manifest.version, b.manifest.createdAt};
   });
-  if (!recorded.ok()) return screens::Failed{s, recorded.error().text()};
+  if (!recorded.ok()) return screens::Failed{s, recorded.error().message()};
   if (auto cleared = backup::clear_restore_marker(data_dir); !cleared.ok())
-    return screens::Failed{s, cleared.error().text()};
+    return screens::Failed{s, cleared.error().message()};
   if (who)
     (void)backup::state_set_revert(data_dir, backup::RevertRecord{*who, std::string("recovery"), s.current_version,
                                                                   b.manifest.version, backup::utc_now()});
@@ -95,7 +95,7 @@ std::optional<Screen> put_back(const ContextPtr& context, const SinkPtr& sink, c
   show_step(c, *sink, s, Step::Restoring);
   store_resume_command(c);
   auto restored = backup::restore_backup(c.data_dir(), b, c.platform->local_data_dir(), c.confirmed_user());
-  if (!restored.ok()) return screens::Failed{s, restored.error().text()};
+  if (!restored.ok()) return screens::Failed{s, restored.error().message()};
   if (s.current_version) (void)write_skip_version(c.data_dir(), b.manifest.version, *s.current_version, backup::utc_now());
   show_step(c, *sink, s, Step::Installing);
   if (auto ran = c.platform->run_installer(installer); !ran.ok()) return screens::Failed{s, ran.error()};
@@ -131,7 +131,7 @@ Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_d
   AppContext& c = *context;
   const path data_dir = c.data_dir();
   auto listed = backup::list_backups(data_dir);
-  if (!listed.ok()) return screens::Failed{std::nullopt, listed.error().text()};
+  if (!listed.ok()) return screens::Failed{std::nullopt, listed.error().message()};
   if (!listed->has_value()) return screens::NoBackup{c.open_reason};
   const SavedBackup& b = **listed;
   const BackupSummary s = summarize_backup(c, b);
@@ -140,7 +140,7 @@ Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_d
   if (journal && journal_at_data_done(data_dir) && install_matches(c, b)) return finish(context, sink, b, s);
   if (!journal)
     if (auto stop = pre_checks(c, b, s, checks_done)) return *stop;
-  if (auto verified = backup::verify_backup(b); !verified.ok()) return screens::Failed{s, verified.error().text()};
+  if (auto verified = backup::verify_backup(b); !verified.ok()) return screens::Failed{s, verified.error().message()};
   const auto installer = find_installer(c, b);
   if (!installer) return screens::InstallerMissing{s};
 

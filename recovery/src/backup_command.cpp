@@ -105,10 +105,10 @@ std::optional<BackupReport> BackupRun::check_restore_marker(const std::string& o
   if (m.phase != backup::RestorePhase::DataDone || m.version != old_version)
     return refuse(unfinished_restore, restore_unfinished);
   auto newest = backup::list_backups(data_dir);
-  if (!newest) return refuse(newest.error().text(), io_failed);
+  if (!newest) return refuse(newest.error().message(), io_failed);
   if (!*newest || (*newest)->manifest.version != old_version || !backup::install_matches_backup(**newest))
     return refuse(unfinished_restore, restore_unfinished);
-  if (auto cleared = backup::clear_restore_marker(data_dir); !cleared) return refuse(cleared.error().text(), io_failed);
+  if (auto cleared = backup::clear_restore_marker(data_dir); !cleared) return refuse(cleared.error().message(), io_failed);
   return std::nullopt;
 }
 
@@ -125,13 +125,13 @@ BackupReport BackupRun::write(const std::string& old_version, const FoundInstall
     if (e.kind == Kind::not_enough_space)
       return refuse(fmt::format("not enough disk: {} MB needed, {} MB free", e.needed / 1'000'000, e.free / 1'000'000),
                     no_space);
-    return refuse(e.text(), e.kind == Kind::file_error ? io_failed : bad_arguments);
+    return refuse(e.message(), e.kind == Kind::file_error ? io_failed : bad_arguments);
   }
   cache_this_installer();
   (void)backup::sweep_stale_entries(data_dir, platform_.local_data_dir());
   if (options_.new_version) {
     if (auto pending = backup::state_set_pending(data_dir, old_version, *options_.new_version); !pending)
-      return refuse(pending.error().text(), io_failed);
+      return refuse(pending.error().message(), io_failed);
   }
   backup_bytes_ = std::accumulate(written->files.begin(), written->files.end(), std::uint64_t{0},
                                   [](std::uint64_t sum, const backup::FileEntry& f) { return sum + f.size; });

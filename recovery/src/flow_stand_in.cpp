@@ -24,11 +24,11 @@ class StandInFlow : public RestoreFlow {
   FirstScreenFacts first_screen(AppContext& context) override {
     const auto data_dir = context.platform->data_dir();
     auto newest = backup::list_backups(data_dir);
-    if (!newest) return {FirstScreenFacts::Kind::failed, std::nullopt, newest.error().text()};
+    if (!newest) return {FirstScreenFacts::Kind::failed, std::nullopt, newest.error().message()};
     if (!*newest) return {};
     const auto& b = **newest;
     if (auto verified = backup::verify_backup(b); !verified)
-      return {FirstScreenFacts::Kind::failed, std::nullopt, verified.error().text()};
+      return {FirstScreenFacts::Kind::failed, std::nullopt, verified.error().message()};
     auto saved = backup::backup_file_path(b);
     const bool installer = (saved && is_file(*saved)) || is_file(backup::installer_cache_path(data_dir, b.manifest.version));
     return {FirstScreenFacts::Kind::offered, OfferedBackup{b.manifest.version, to_local(b.manifest.createdAt), installer}, {}};

@@ -255,7 +255,7 @@ Expected<std::filesystem::path, OutboxError> export_unsent_sales(AppContext& con
   doc["sales"] = std::move(sales);
   const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace);
   if (auto written = backup::write_file_synced(export_dir / unsent_sales_file, text); !written)
-    return OutboxError{OutboxError::Kind::Io, written.error().text()};
+    return OutboxError{OutboxError::Kind::Io, written.error().message()};
   return export_dir;
 }
 

@@ -36,7 +36,7 @@ void save_backup(const Home& home, const std::string& version, backup::UtcTime a
   auto written = backup::write_backup(
       request, {std::nullopt, std::nullopt, std::nullopt, backup::InstallerSourceFile{installer, backup::InstallerSource::Cache}});
   backup::set_utc_clock({});
-  ASSERT_TRUE(written) << written.error().text();
+  ASSERT_TRUE(written) << written.error().message();
 }
 
 void fill_outbox(Database& db, const std::string& prefix) {

@@ -31,7 +31,7 @@ void prepare_update(const Home& home) {
   auto written = backup::write_backup({home.data(), "0.4.9", plenty, backup::BackupReason::Installer},
                                       {home.install(), std::nullopt, std::nullopt,
                                        backup::InstallerSourceFile{home.root() / "setup", backup::InstallerSource::Cache}});
-  ASSERT_TRUE(written) << written.error().text();
+  ASSERT_TRUE(written) << written.error().message();
   ASSERT_TRUE(backup::state_set_pending(home.data(), "0.4.9", "0.5.0"));
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/json_read.h"
 #include "lib/subsystems.h"
+#include "printing/commands/print_commands.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -36,7 +37,8 @@ std::set<std::string> contract_names() {
 // shell's plug-in commands.
 std::set<std::string> table_names() {
   till::CommandTable table;
-  till::register_commands(table);
+  const auto printing = printing::new_printing_state();
+  till::register_commands(table, printing);
   till::shell::register_shell_commands(table);
   const std::vector<std::string> names = table.names();
   return {names.begin(), names.end()};

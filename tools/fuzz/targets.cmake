@@ -8,7 +8,7 @@
 # its corpus under ctest (CMakeLists.txt here), the libFuzzer one a fuzzer
 # under ASan and UBSan (libfuzzer/CMakeLists.txt).
 tivra_fuzz_target(records till/src/printing/records
-  LIBS tivra_printing_records)
+  LIBS tivra_printing_record_args)
 tivra_fuzz_target(update_state backup/src
   LIBS tivra_backup)
 tivra_fuzz_target(manifest backup/src

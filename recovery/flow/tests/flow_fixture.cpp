@@ -88,7 +88,7 @@ TillWithBackup::TillWithBackup() {
   auto m = backup::write_backup(
       r, backup::BackupSources{std::nullopt, till.webview, std::nullopt,
                                backup::InstallerSourceFile{till.installer, backup::InstallerSource::Cache}});
-  EXPECT_TRUE(m.ok()) << m.error().text();
+  EXPECT_TRUE(m.ok()) << m.error().message();
   auto listed = backup::list_backups(till.data);
   EXPECT_TRUE(listed.ok() && listed->has_value());
   saved = std::move(**listed);

@@ -17,46 +17,24 @@ void throw_missing_key(const Invoke& invoke, std::string_view key) {
   throw ArgError(std::string(key), fmt::format("command {} missing required key {}", invoke.command, key));
 }
 
-std::string describe_value(const json::Value& v) {
-  switch (v.type()) {
-    case json::Value::value_t::null: return "null";
-    case json::Value::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
-    case json::Value::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case json::Value::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case json::Value::value_t::number_float: {
-      std::string text;
-      json::write_f64(text, v.get<double>());
-      return fmt::format("floating point `{}`", text);
-    }
-    case json::Value::value_t::string: return "string " + json::string_literal(v.get_ref<const std::string&>());
-    case json::Value::value_t::array: return "sequence";
-    case json::Value::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-std::string invalid_type_text(const json::Value& found, std::string_view wanted) {
-  return fmt::format("invalid type: {}, expected {}", describe_value(found), wanted);
-}
-
 std::string decode_string_arg(const Invoke& invoke, std::string_view key) {
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr) throw_missing_key(invoke, key);
-  if (!v->is_string()) throw ArgError(std::string(key), invalid_type_text(*v, "a string"));
+  if (!v->is_string()) throw ArgError(std::string(key), json::invalid_type_text(*v, "a string"));
   return v->get<std::string>();
 }
 
 std::optional<std::string> decode_optional_string_arg(const Invoke& invoke, std::string_view key) {
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr || v->is_null()) return std::nullopt;
-  if (!v->is_string()) throw ArgError(std::string(key), invalid_type_text(*v, "a string"));
+  if (!v->is_string()) throw ArgError(std::string(key), json::invalid_type_text(*v, "a string"));
   return v->get<std::string>();
 }
 
 std::optional<bool> decode_optional_bool_arg(const Invoke& invoke, std::string_view key) {
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr || v->is_null()) return std::nullopt;
-  if (!v->is_boolean()) throw ArgError(std::string(key), invalid_type_text(*v, "a boolean"));
+  if (!v->is_boolean()) throw ArgError(std::string(key), json::invalid_type_text(*v, "a boolean"));
   return v->get<bool>();
 }
 
@@ -71,7 +49,7 @@ std::uint32_t decode_u32_arg(const Invoke& invoke, std::string_view key) {
   }
   if (v->is_number_integer())
     throw ArgError(std::string(key), fmt::format("invalid value: integer `{}`, expected u32", v->get<std::int64_t>()));
-  throw ArgError(std::string(key), invalid_type_text(*v, "u32"));
+  throw ArgError(std::string(key), json::invalid_type_text(*v, "u32"));
 }
 
 std::optional<std::uint64_t> decode_optional_u64_arg(const Invoke& invoke, std::string_view key) {
@@ -81,7 +59,7 @@ std::optional<std::uint64_t> decode_optional_u64_arg(const Invoke& invoke, std::
     return v->get<std::uint64_t>();
   if (v->is_number_integer())
     throw ArgError(std::string(key), fmt::format("invalid value: integer `{}`, expected u64", v->get<std::int64_t>()));
-  throw ArgError(std::string(key), invalid_type_text(*v, "u64"));
+  throw ArgError(std::string(key), json::invalid_type_text(*v, "u64"));
 }
 
 }  // namespace tivra::till

@@ -28,21 +28,15 @@ const json::Value* arg_member(const Invoke& invoke, std::string_view key);
 // Throws the missing-required-key reason: "command <name> missing required key <key>".
 [[noreturn]] void throw_missing_key(const Invoke& invoke, std::string_view key);
 
-// "invalid type: <found>, expected <wanted>", with the value met described as
-// the JSON readers do ("string \"x\"", "floating point `2.0`", "null", ...).
-std::string invalid_type_text(const json::Value& found, std::string_view wanted);
-// How a reader names a value it met: "string \"x\"", "integer `5`", ...
-std::string describe_value(const json::Value& v);
-
 std::string decode_string_arg(const Invoke& invoke, std::string_view key);
 std::optional<std::string> decode_optional_string_arg(const Invoke& invoke, std::string_view key);
 std::optional<bool> decode_optional_bool_arg(const Invoke& invoke, std::string_view key);
 std::uint32_t decode_u32_arg(const Invoke& invoke, std::string_view key);
 std::optional<std::uint64_t> decode_optional_u64_arg(const Invoke& invoke, std::string_view key);
 
-// Reads a required argument with a reader of a record: `read` takes the JSON
-// value and throws ArgError-free std::invalid_argument-style failures as
-// Result errors; see the print records for the readers.
+// Reads a required argument with a record's reader: `read` takes the JSON
+// value and answers a Result, whose error becomes the ArgError's reason, so
+// a malformed record is answered like any other bad argument.
 template <class Read>
 auto decode_record_arg(const Invoke& invoke, std::string_view key, Read&& read) {
   const json::Value* v = arg_member(invoke, key);

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/utf8.h"
 #include "lib/args.h"
+#include "lib/command_answer.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -62,7 +63,7 @@ Step decode_step_arg(const Invoke& invoke) {
     throw ArgError("step", v->size() == 1 ? "invalid type: non-null value, expected unit"
                                           : "invalid value: map, expected map with a single key");
   } else {
-    throw ArgError("step", invalid_type_text(*v, "value of enum Step"));
+    throw ArgError("step", json::invalid_type_text(*v, "value of enum Step"));
   }
   if (name == "smaller") return Step::smaller;
   if (name == "larger") return Step::larger;
@@ -74,8 +75,8 @@ Step decode_step_arg(const Invoke& invoke) {
 asio::awaitable<Answer> change_command(App app, std::optional<std::uint32_t> percent, std::optional<Step> step) {
   auto state = state_of(app);
   auto run = [app, percent, step]() mutable -> asio::awaitable<Answer> {
-    auto result = change_display_size(app, percent, step);
-    co_return result ? Answer::value(std::to_string(*result)) : Answer::failure(result.error());
+    auto changed = change_display_size(app, percent, step);
+    co_return answer_of(std::move(changed), [](auto percent_now) { return std::to_string(percent_now); });
   };
   co_return co_await asio::co_spawn(state->serial(), run(), asio::use_awaitable);
 }

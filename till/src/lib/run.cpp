@@ -98,7 +98,7 @@ void start_logging() {
 
 void set_start_up_guard(StartUpGuard guard) { g_guard = std::move(guard); }
 
-Result<void> setup_app(App& app, const GuardAnswer& guard) {
+Result<void> setup_app(App& app, const GuardAnswer& guard, printing::LogoCache& logos) {
   if (guard.on_setup) guard.on_setup();
   if (guard.second_start) {
     log::warn(target, "another Tivra is still starting; this second start ends");
@@ -108,7 +108,7 @@ Result<void> setup_app(App& app, const GuardAnswer& guard) {
   restore_display_size(app);
   auto data_dir = platform::app_data_dir();
   if (!data_dir) return error("failed to resolve app data directory: no data folder is set");
-  if (auto opened = open_logo_cache_for(app, *data_dir); !opened)
+  if (auto opened = open_logo_cache_for(logos, *data_dir); !opened)
     return error("failed to initialise logo cache: " + opened.error());
   return {};
 }
@@ -119,38 +119,42 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.error->c_str());
     return exit_failed_start;
   }
-  // 1. The configuration, on its own thread.
+  // The configuration is built on a thread of its own with an 8 MiB stack,
+  // whatever stack the main thread was given, and before any window exists.
   auto context = build_context_on_own_thread();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return exit_failed_start;
   }
-  // 2-3. The data folder and the start-up guard.
+  // The start-up guard decides, before anything else touches the data folder,
+  // whether a safe update or a restore must run first.
   auto data_dir = platform::app_data_dir();
   GuardAnswer guard;
   join_start_up();
   if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, *context);
-  // 4. The single-instance hand-off: a later start brings the running till
-  // forward and ends.
+  // A later start brings the running till forward and ends, before it opens
+  // a log or a database that the running one holds.
   auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
   if (!instance) {
     std::fprintf(stderr, "the single-instance hand-off failed: %s\n", instance.error().c_str());
     return exit_failed_start;
   }
   if ((*instance)->handed_over()) return 0;
-  // 6. The log.
+  // The log starts only in the one till that goes on running.
   start_logging();
-  // 8. Commands, the SQL plug-in's among them.
+  // Every command, the SQL plug-in's among them, is in the table before the
+  // first page can call one.
+  const printing::PrintingState printing = printing::new_printing_state();
   CommandTable commands;
-  register_commands(commands);
+  register_commands(commands, printing);
   auto runtime = std::make_shared<Runtime>();
   shell::Hooks hooks;
-  hooks.register_state = [guard](App& app) {
+  hooks.register_state = [guard, printing](App& app) {
     if (guard.register_state) guard.register_state(app);
     register_display_size_state(app);
-    register_managed_state(app);
+    register_managed_state(app, printing);
   };
-  hooks.setup = [guard](App& app) { return setup_app(app, guard); };
+  hooks.setup = [guard, logos = printing.logos](App& app) { return setup_app(app, guard, *logos); };
   hooks.on_page_load = [](App& app, const std::string& label, bool finished) { on_main_page_load(app, label, finished); };
   hooks.on_second_instance = [](App& app) { on_second_instance(app); };
   hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };

@@ -11,6 +11,10 @@
 #include "lib/app.h"
 #include "lib/app_config.h"
 
+namespace tivra::printing {
+struct LogoCache;
+}  // namespace tivra::printing
+
 namespace tivra::till {
 
 inline constexpr int exit_failed_start = 101;
@@ -32,8 +36,9 @@ using StartUpGuard =
     std::function<GuardAnswer(const std::optional<std::string>& data_dir, const AppContext& context)>;
 void set_start_up_guard(StartUpGuard guard);
 
-// The setup step, called by the shell once window "main" exists.
-Result<void> setup_app(App& app, const GuardAnswer& guard);
+// The setup step, called by the shell once window "main" exists; it opens
+// the logo cache into `logos`.
+Result<void> setup_app(App& app, const GuardAnswer& guard, printing::LogoCache& logos);
 
 // The entry: runs the start-up and then the shell until the till closes.
 int run(int argc, char** argv);

@@ -75,7 +75,9 @@ std::string column_text(sqlite3_stmt* stmt, int i) {
   return p == nullptr ? std::string() : std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
 }
 
-// Steps 2 and 3: what the database records must all be this list's own.
+// What the database records as applied must all be this list's own,
+// unchanged and complete: a partly applied, unknown or edited migration means
+// the schema is not what this till's code expects, so it must not run on it.
 Result<void> check_recorded(const std::vector<AppliedMigration>& applied, std::span<const Migration> migrations) {
   for (const auto& a : applied) {
     if (!a.success) {

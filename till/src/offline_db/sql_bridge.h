@@ -11,8 +11,9 @@
 // The page's SQL is outside input, so every statement is checked before it
 // runs: no other database can be attached or written through VACUUM INTO, no
 // extension loaded, the schema and the migration records are not the page's
-// to change, `select` runs only statements that read, and the customer
-// display may not read the paired terminal's identity.
+// to change, and `select` runs only statements that read. Every window reads
+// the same tables: the order board signs its calls with the paired terminal's
+// identity, so it reads that too.
 //
 // The page's SQL is also bounded: every call has a time budget (a read a short
 // one, a write of the till's own window a longer one), a call whose page has

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "lib/args.h"
+#include "lib/command_answer.h"
 #include "platform/paths.h"
 
 namespace tivra::till {
@@ -32,16 +33,11 @@ struct SqlPlugin {
   std::optional<PoolStrand> strand_;
 };
 
-Answer to_answer(Result<std::string> result) {
-  if (!result.ok()) return Answer::failure(result.error());
-  return Answer::value(std::move(result).value());
-}
-
 // The statement values: a list, absent when there are none.
 json::Value read_values(const Invoke& invoke) {
   const json::Value* v = arg_member(invoke, "values");
   if (v == nullptr || v->is_null()) return json::Value::array();
-  if (!v->is_array()) throw ArgError("values", invalid_type_text(*v, "a sequence"));
+  if (!v->is_array()) throw ArgError("values", json::invalid_type_text(*v, "a sequence"));
   return *v;
 }
 
@@ -60,12 +56,13 @@ enum class Op { select, execute };
 asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
                                       json::Value values, offline_db::StopCheck stop) {
   auto& bridge = *plugin->bridge;
-  co_return to_answer(op == Op::select ? bridge.select(db, query, values, stop)
-                                       : bridge.execute(db, query, values, stop));
+  auto rows = op == Op::select ? bridge.select(db, query, values, stop) : bridge.execute(db, query, values, stop);
+  co_return answer_of(std::move(rows), json_as_is);
 }
 
 asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db, offline_db::StopCheck stop) {
-  co_return to_answer(plugin->bridge->load(db, stop));
+  auto loaded = plugin->bridge->load(db, stop);
+  co_return answer_of(std::move(loaded), json_as_is);
 }
 
 TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {

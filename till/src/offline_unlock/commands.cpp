@@ -3,6 +3,7 @@
 #include "core/json_write.h"
 #include "core/time_text.h"
 #include "lib/args.h"
+#include "lib/command_answer.h"
 
 namespace tivra::offline_unlock {
 
@@ -28,55 +29,48 @@ struct Accounts {
 const std::string& pin_arg(const till::Invoke& invoke) {
   const json::Value* v = till::arg_member(invoke, "pin");
   if (v == nullptr) till::throw_missing_key(invoke, "pin");
-  if (!v->is_string()) throw till::ArgError("pin", till::invalid_type_text(*v, "a string"));
+  if (!v->is_string()) throw till::ArgError("pin", json::invalid_type_text(*v, "a string"));
   return v->get_ref<const std::string&>();
-}
-
-Answer null_or_failure(const Result<void>& done) {
-  return done ? Answer::null() : Answer::failure(done.error());
 }
 
 Answer store_pin_task(const OfflineUnlockSettings& settings, const std::string& user_id, const std::string& pin) {
   const std::int64_t now = settings.clock->now_ms();
   Accounts accounts(settings);
   VerifierStore* const stores[] = {&accounts.pin, &accounts.recovery};
-  return null_or_failure(store_pin_verifier(stores, user_id, pin, now, settings.iterations));
+  return till::answer_of(store_pin_verifier(stores, user_id, pin, now, settings.iterations));
 }
 
 Answer verify_pin_task(const OfflineUnlockSettings& settings, const std::string& user_id, const std::string& pin) {
   const std::int64_t now = settings.clock->now_ms();
   Accounts accounts(settings);
-  auto outcome = verify_offline_pin(accounts.pin, user_id, pin, now);
-  if (!outcome) return Answer::failure(outcome.error());
-  return Answer::value(unlock_outcome_json(*outcome));
+  return till::answer_of(verify_offline_pin(accounts.pin, user_id, pin, now), unlock_outcome_json);
 }
 
 Answer clear_pin_verifier_task(const OfflineUnlockSettings& settings, const std::optional<std::string>& except) {
   Accounts accounts(settings);
-  return null_or_failure(clear_except_user(accounts.pin, except ? std::optional<std::string_view>(*except) : std::nullopt));
+  return till::answer_of(clear_except_user(accounts.pin, except ? std::optional<std::string_view>(*except) : std::nullopt));
 }
 
 Answer pin_verifier_status_task(const OfflineUnlockSettings& settings) {
   Accounts accounts(settings);
-  auto status = read_verifier_status(accounts.pin);
-  if (!status) return Answer::failure(status.error());
-  if (!status->has_value()) return Answer::null();
-  return Answer::value(verifier_status_json(**status));
+  return till::answer_of(read_verifier_status(accounts.pin), [](const std::optional<VerifierStatus>& status) {
+    return status ? verifier_status_json(*status) : std::string("null");
+  });
 }
 
 Answer recovery_verifier_status_task(const OfflineUnlockSettings& settings) {
   const std::int64_t now = settings.clock->now_ms();
   Accounts accounts(settings);
-  auto status = read_verifier_status(accounts.recovery);
-  if (!status) return Answer::failure(status.error());
-  if (!status->has_value()) return Answer::null();
-  return Answer::value(recovery_verifier_status_json((*status)->userId, recovery_is_fresh((*status)->createdAtMs, now)));
+  return till::answer_of(read_verifier_status(accounts.recovery), [now](const std::optional<VerifierStatus>& status) {
+    return status ? recovery_verifier_status_json(status->userId, recovery_is_fresh(status->createdAtMs, now))
+                  : std::string("null");
+  });
 }
 
 Answer clear_recovery_verifier_task(const OfflineUnlockSettings& settings, const std::optional<std::string>& user_id) {
   Accounts accounts(settings);
-  if (!user_id) return null_or_failure(clear_except_user(accounts.recovery, std::nullopt));
-  return null_or_failure(clear_if_user(accounts.recovery, *user_id));
+  if (!user_id) return till::answer_of(clear_except_user(accounts.recovery, std::nullopt));
+  return till::answer_of(clear_if_user(accounts.recovery, *user_id));
 }
 
 const char* outcome_name(UnlockOutcome::Kind kind) {

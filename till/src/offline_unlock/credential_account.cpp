@@ -98,11 +98,11 @@ Result<std::optional<std::string>> get_credential(const platform::CredentialStor
   auto entry = credential_entry(account);
   if (!entry) return std::move(entry).take_error();
   auto read = store.read(entry->target_name, entry->type);
-  if (auto* e = std::get_if<platform::CredentialError>(&read)) {
-    if (e->kind == platform::CredentialFailure::not_found) return std::optional<std::string>();
-    return store_error(*e);
+  if (!read) {
+    if (read.error().kind == platform::CredentialFailure::not_found) return std::optional<std::string>();
+    return store_error(read.error());
   }
-  auto& credential = std::get<platform::Credential>(read);
+  auto& credential = *read;
   auto text = text_of_utf16le(credential.blob);
   platform::wipe(credential.blob);
   if (!text) return error(std::string(not_utf8_text));
@@ -122,7 +122,7 @@ Result<void> set_credential(const platform::CredentialStore& store, std::string_
   entry->blob = std::move(*blob);
   auto written = store.write(*entry);
   platform::wipe(entry->blob);
-  if (written) return store_error(*written);
+  if (!written) return store_error(written.error());
   return {};
 }
 
@@ -130,7 +130,7 @@ Result<void> delete_credential(const platform::CredentialStore& store, std::stri
   auto entry = credential_entry(account);
   if (!entry) return std::move(entry).take_error();
   auto removed = store.remove(entry->target_name, entry->type);
-  if (removed && removed->kind != platform::CredentialFailure::not_found) return store_error(*removed);
+  if (!removed && removed.error().kind != platform::CredentialFailure::not_found) return store_error(removed.error());
   return {};
 }
 

@@ -35,7 +35,7 @@ void mark_up(const till::App& app, const std::string& version) {
   if (!s) return;
   if (const auto& dir = s->data_dir()) {
     if (auto recorded = record_came_up(*dir, version); !recorded)
-      log::error(log_target, fmt::format("safe update: could not mark {} as up: {}", version, recorded.error().text()));
+      log::error(log_target, fmt::format("safe update: could not mark {} as up: {}", version, recorded.error().message()));
     auto previous = read_previous_version(*dir);
     s->lock()->previous = std::move(previous);
   }

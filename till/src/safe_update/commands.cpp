@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "lib/app_exit.h"
 #include "lib/args.h"
+#include "lib/command_answer.h"
 #include "lib/blocking.h"
 #include "platform/process.h"
 #include "printing/jobs/job_manager.h"
@@ -35,18 +36,18 @@ using till::Invoke;
 Result<bool> bool_member(const json::Value& record, const char* key) {
   auto it = record.find(key);
   if (it == record.end()) return error(fmt::format("missing field `{}`", key));
-  if (!it->is_boolean()) return error(till::invalid_type_text(*it, "a boolean"));
+  if (!it->is_boolean()) return error(json::invalid_type_text(*it, "a boolean"));
   return it->get<bool>();
 }
 
 Result<bool> bool_element(const json::Value& v) {
-  if (!v.is_boolean()) return error(till::invalid_type_text(v, "a boolean"));
+  if (!v.is_boolean()) return error(json::invalid_type_text(v, "a boolean"));
   return v.get<bool>();
 }
 
 Result<std::optional<std::string>> optional_text(const json::Value* v) {
   if (v == nullptr || v->is_null()) return std::optional<std::string>();
-  if (!v->is_string()) return error(till::invalid_type_text(*v, "a string"));
+  if (!v->is_string()) return error(json::invalid_type_text(*v, "a string"));
   return std::optional<std::string>(v->get<std::string>());
 }
 
@@ -180,7 +181,7 @@ Result<TillBusy> read_till_busy(const json::Value& v) {
     if (!payment.ok()) return std::move(payment).take_error();
     return TillBusy{*sale, *payment};
   }
-  if (!v.is_object()) return error(till::invalid_type_text(v, "struct TillBusy"));
+  if (!v.is_object()) return error(json::invalid_type_text(v, "struct TillBusy"));
   auto sale = bool_member(v, "saleOpen");
   if (!sale.ok()) return std::move(sale).take_error();
   auto payment = bool_member(v, "paymentOpen");
@@ -202,7 +203,7 @@ Result<RevertRequest> read_revert_request(const json::Value& v) {
     confirmed = &*it;
     if (auto m = v.find("minimumVersion"); m != v.end()) minimum = &*m;
   } else {
-    return error(till::invalid_type_text(v, "struct RevertRequest"));
+    return error(json::invalid_type_text(v, "struct RevertRequest"));
   }
   auto yes = bool_element(*confirmed);
   if (!yes.ok()) return std::move(yes).take_error();
@@ -261,7 +262,7 @@ Result<bool> ack_revert(SafeUpdate& s, const std::string& at) {
     return error(fmt::format("not a revert time ({}): {}", at,
                              "expected an RFC 3339 date and time such as 2025-03-01T09:15:00+00:00"));
   auto cleared = clear_revert_record(*s.data_dir(), *when);
-  if (!cleared) return error(cleared.error().text());
+  if (!cleared) return error(cleared.error().message());
   return *cleared;
 }
 
@@ -312,8 +313,7 @@ void register_update_commands(till::CommandTable& table) {
   table.add_main("update_ack_revert", [](App& app, const Invoke& inv) {
     auto s = safe_update_of(app, inv.command);
     const std::string at = till::decode_string_arg(inv, "at");
-    auto cleared = ack_revert(*s, at);
-    return cleared.ok() ? Answer::value(*cleared ? "true" : "false") : Answer::failure(cleared.error());
+    return till::answer_of(ack_revert(*s, at), till::json_bool);
   });
   table.add_main("update_open_recovery", [](App& app, const Invoke& inv) {
     const bool ok = open_recovery(*safe_update_of(app, inv.command));

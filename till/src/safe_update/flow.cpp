@@ -38,7 +38,9 @@ UpdateFailure failure_of_step(const UpdatePhase& current) {
   return UpdateFailure::check_failed;
 }
 
-// Step 3: a version that failed here is passed over until a newer one comes.
+// A version that could not start on this till is passed over until a newer
+// one is offered, so the till does not install, fail and revert the same
+// version again and again.
 bool passed_over(SafeUpdate& s, const std::string& offered) {
   const auto skipped = s.lock()->skipped;
   if (!skipped) return false;

@@ -119,7 +119,7 @@ GuardAnswer StartUpGuard::guard(const path& data_dir, std::string_view version) 
 
   auto unfinished = backup::restore_status(data_dir);
   if (!unfinished) {
-    write(log::Level::error, "start-up guard: could not read the restore marker: " + unfinished.error().text());
+    write(log::Level::error, "start-up guard: could not read the restore marker: " + unfinished.error().message());
     return hand_over(data_dir, version, {FailureReason::InstallFailed, unfinished_restore});
   }
   if (*unfinished) return hand_over(data_dir, version, {FailureReason::InstallFailed, unfinished_restore});
@@ -128,12 +128,12 @@ GuardAnswer StartUpGuard::guard(const path& data_dir, std::string_view version) 
   if (auto taken = take_outcome_for_version(data_dir, version)) {
     outcome = std::move(*taken);
   } else {
-    write(log::Level::error, "start-up guard: could not read the update state: " + taken.error().text());
+    write(log::Level::error, "start-up guard: could not read the update state: " + taken.error().message());
   }
 
   auto count = count_start(data_dir, version);
   if (!count) {
-    write(log::Level::error, "start-up guard: could not count this start: " + count.error().text());
+    write(log::Level::error, "start-up guard: could not count this start: " + count.error().message());
     return uncounted_start(data_dir, version, std::move(outcome));
   }
   if (!count->counted) return uncounted_start(data_dir, version, std::move(outcome));
@@ -162,7 +162,7 @@ GuardAnswer StartUpGuard::uncounted_start(const path& data_dir, std::string_view
   const auto boot = env_->boot_time ? env_->boot_time() : machine_boot_time();
   auto install = check_unfinished_install(data_dir, version, env_->now(), boot);
   if (!install) {
-    write(log::Level::error, "start-up guard: could not check an unfinished install: " + install.error().text());
+    write(log::Level::error, "start-up guard: could not check an unfinished install: " + install.error().message());
   } else if (install->kind == UnfinishedInstall::Kind::stopped) {
     return hand_over(data_dir, version,
                      {FailureReason::InstallFailed,
@@ -191,7 +191,7 @@ GuardAnswer StartUpGuard::hand_over(const path& data_dir, std::string_view versi
   write(log::Level::error, fmt::format("start-up guard: wanted to restore ({}) but could not start Tivra Recovery: {}",
                                        failure_diagnostic(failure), launched.error()));
   if (auto ended = end_pending_update(data_dir); !ended)
-    write(log::Level::error, "start-up guard: could not end the pending install: " + ended.error().text());
+    write(log::Level::error, "start-up guard: could not end the pending install: " + ended.error().message());
   return proceed(backup::Outcome{std::string(version), backup::failure_reason_word(failure.reason), failure.detail,
                                  false, env_->now()});
 }

@@ -7,6 +7,7 @@
 #include "core/json_write.h"
 #include "glib_owned/g_owned.h"
 #include "lib/args.h"
+#include "lib/command_answer.h"
 #include "lib/permissions.h"
 #include "shell/pages.h"
 
@@ -44,15 +45,6 @@ PageId calling_page() {
   return *page;
 }
 
-Answer done(const Result<void>& result) {
-  return result.ok() ? Answer::null() : Answer::failure(result.error());
-}
-
-Answer flag(const Result<bool>& result) {
-  if (!result.ok()) return Answer::failure(result.error());
-  return Answer::value(*result ? "true" : "false");
-}
-
 std::shared_ptr<ShellWindow> window_labelled(App& app, const std::string& label) {
   auto window = main_loop_shell(app).shell_window(label);
   if (!window) throw std::runtime_error("window " + label + " not found");
@@ -87,8 +79,7 @@ void register_event_commands(CommandTable& table) {
   table.add_main("plugin:event|listen", [](App& app, const Invoke& invoke) {
     std::string event = decode_event_arg(invoke);
     auto subscription = main_loop_shell(app).pages().listen(calling_page(), event);
-    if (!subscription.ok()) return Answer::failure(subscription.error());
-    return Answer::value(std::to_string(*subscription));
+    return answer_of(std::move(subscription), [](auto id) { return std::to_string(id); });
   });
   table.add_main("plugin:event|unlisten", [](App& app, const Invoke& invoke) {
     std::string event = decode_event_arg(invoke);
@@ -107,26 +98,30 @@ void register_opener_commands(CommandTable& table, UrlLauncher launcher) {
     bool plain = std::none_of(url.begin(), url.end(),
                               [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
     if (!plain || !opener_url_permitted(url)) return Answer::failure("Not allowed to open url " + url);
-    return done(launcher(url));
+    return answer_of(launcher(url));
   });
 }
 
 void register_window_commands(CommandTable& table) {
-  add_window_command(table, "close", [](ShellWindow& w, const Invoke&) { return done(w.close()); });
-  add_window_command(table, "destroy", [](ShellWindow& w, const Invoke&) { return done(w.destroy()); });
-  add_window_command(table, "minimize", [](ShellWindow& w, const Invoke&) { return done(w.minimize()); });
-  add_window_command(table, "toggle_maximize", [](ShellWindow& w, const Invoke&) { return done(w.toggle_maximize()); });
+  add_window_command(table, "close", [](ShellWindow& w, const Invoke&) { return answer_of(w.close()); });
+  add_window_command(table, "destroy", [](ShellWindow& w, const Invoke&) { return answer_of(w.destroy()); });
+  add_window_command(table, "minimize", [](ShellWindow& w, const Invoke&) { return answer_of(w.minimize()); });
+  add_window_command(table, "toggle_maximize",
+                     [](ShellWindow& w, const Invoke&) { return answer_of(w.toggle_maximize()); });
   add_window_command(table, "internal_toggle_maximize",
-                     [](ShellWindow& w, const Invoke&) { return done(w.toggle_maximize()); });
-  add_window_command(table, "is_maximized", [](ShellWindow& w, const Invoke&) { return flag(w.is_maximized()); });
-  add_window_command(table, "is_fullscreen", [](ShellWindow& w, const Invoke&) { return flag(w.is_fullscreen()); });
+                     [](ShellWindow& w, const Invoke&) { return answer_of(w.toggle_maximize()); });
+  add_window_command(table, "is_maximized",
+                     [](ShellWindow& w, const Invoke&) { return answer_of(w.is_maximized(), json_bool); });
+  add_window_command(table, "is_fullscreen",
+                     [](ShellWindow& w, const Invoke&) { return answer_of(w.is_fullscreen(), json_bool); });
   add_window_command(table, "set_fullscreen", [](ShellWindow& w, const Invoke& invoke) {
     auto value = decode_optional_bool_arg(invoke, "value");
     if (!value) throw_missing_key(invoke, "value");
-    return done(w.set_fullscreen(*value));
+    return answer_of(w.set_fullscreen(*value));
   });
-  add_window_command(table, "set_focus", [](ShellWindow& w, const Invoke&) { return done(w.set_focus()); });
-  add_window_command(table, "start_dragging", [](ShellWindow& w, const Invoke&) { return done(w.start_dragging()); });
+  add_window_command(table, "set_focus", [](ShellWindow& w, const Invoke&) { return answer_of(w.set_focus()); });
+  add_window_command(table, "start_dragging",
+                     [](ShellWindow& w, const Invoke&) { return answer_of(w.start_dragging()); });
   table.add_main("plugin:window|get_all_windows", [](App& app, const Invoke&) {
     std::string out;
     json::ArrayWriter labels(out);
@@ -142,12 +137,12 @@ void register_webview_commands(CommandTable& table) {
     if (auto existing = shell.shell_window(display_label)) {
       // Asked again: bring the open board forward instead of a second one.
       (void)existing->show();
-      return done(existing->set_focus());
+      return answer_of(existing->set_focus());
     }
-    return done(shell.open_window(std::string(display_label), std::string(display_path)));
+    return answer_of(shell.open_window(std::string(display_label), std::string(display_path)));
   });
   table.add_main("plugin:webview|print",
-                 [](App& app, const Invoke& invoke) { return done(calling_window(app, invoke)->print()); });
+                 [](App& app, const Invoke& invoke) { return answer_of(calling_window(app, invoke)->print()); });
 }
 
 }  // namespace

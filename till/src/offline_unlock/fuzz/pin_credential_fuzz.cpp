@@ -51,12 +51,13 @@ void put_file(std::string_view bytes) {
 
 std::optional<platform::Credential> read_credential() {
   auto read = store().read(account_entry().target_name, account_entry().type);
-  if (auto* e = std::get_if<platform::CredentialError>(&read)) {
-    expect(e->kind != platform::CredentialFailure::not_found, "the store finds no credential where its file is");
-    fuzz::expect_reason(e->detail);
+  if (!read) {
+    expect(read.error().kind != platform::CredentialFailure::not_found,
+           "the store finds no credential where its file is");
+    fuzz::expect_reason(read.error().detail);
     return std::nullopt;
   }
-  return std::get<platform::Credential>(std::move(read));
+  return std::move(read).value();
 }
 
 bool same(const platform::Credential& a, const platform::Credential& b) {
@@ -67,7 +68,7 @@ bool same(const platform::Credential& a, const platform::Credential& b) {
 // The store reads more than it writes (any flags, any user name); where it
 // writes, what it wrote reads back the same.
 void expect_store_round_trip(const platform::Credential& read) {
-  if (store().write(read)) return;
+  if (!store().write(read)) return;
   const auto again = read_credential();
   expect(again && same(*again, read), "a credential changed on its way through the store");
 }

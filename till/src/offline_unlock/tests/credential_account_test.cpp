@@ -30,12 +30,12 @@ class CredentialAccountTest : public ::testing::Test {
     auto entry = credential_entry(name);
     ASSERT_TRUE(entry.ok());
     entry->blob = std::move(blob);
-    ASSERT_FALSE(store_->write(*entry).has_value());
+    ASSERT_TRUE(store_->write(*entry).ok());
   }
 
   std::vector<std::uint8_t> blob_of(std::string_view name) {
     auto read = store_->read(credential_entry(name)->target_name, platform::credential_type_generic);
-    return std::get<platform::Credential>(read).blob;
+    return read.value().blob;
   }
 
   fs::path root_;

@@ -14,16 +14,14 @@ std::string bluez_words(const DbusFailure& failure) {
   return failure.text + " (" + failure.error_name + ")";
 }
 
-asio::awaitable<PrinterResult<std::shared_ptr<BluezAdapter>>> get_ble_adapter(BleAdapterState& state) {
+asio::awaitable<Outcome<std::shared_ptr<BluezAdapter>>> get_ble_adapter(BleAdapterState& state) {
   AsyncGuard guard = co_await lock_async(state.mutex);
   if (state.adapter) co_return state.adapter;
   auto opened = co_await DbusConnection::open(state.bus_address, bus_open_limit);
-  if (auto* why = std::get_if<std::string>(&opened))
-    co_return PrinterError::ble("Failed to list BLE adapters: " + *why);
-  auto listed = co_await BluezAdapter::list(std::get<std::shared_ptr<DbusConnection>>(opened));
-  if (auto* failure = std::get_if<DbusFailure>(&listed))
-    co_return PrinterError::ble("Failed to list BLE adapters: " + bluez_words(*failure));
-  auto& adapters = std::get<std::vector<std::shared_ptr<BluezAdapter>>>(listed);
+  if (!opened) co_return PrinterError::ble("Failed to list BLE adapters: " + opened.error());
+  auto listed = co_await BluezAdapter::list(*opened);
+  if (!listed) co_return PrinterError::ble("Failed to list BLE adapters: " + bluez_words(listed.error()));
+  auto& adapters = *listed;
   if (adapters.empty()) co_return PrinterError::ble("No BLE adapter found");
   state.adapter = adapters.front();
   co_return state.adapter;

@@ -29,7 +29,7 @@ struct BleAdapterState {
 // The cached adapter, or the first one the system lists now. Fails with
 // "Failed to list BLE adapters: <why>" or "No BLE adapter found"; a failure
 // caches nothing, so the next call looks again.
-asio::awaitable<PrinterResult<std::shared_ptr<BluezAdapter>>> get_ble_adapter(BleAdapterState& state);
+asio::awaitable<Outcome<std::shared_ptr<BluezAdapter>>> get_ble_adapter(BleAdapterState& state);
 
 // "<BlueZ's words>", with the D-Bus error's name when it adds to them.
 std::string bluez_words(const DbusFailure& failure);

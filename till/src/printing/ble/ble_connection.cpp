@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "printing/commands/status_monitor.h"
+#include "printing/records/printer_status.h"
 
 namespace tivra::printing {
 
@@ -66,11 +66,11 @@ asio::awaitable<std::shared_ptr<BleTransport>> reconnect_attempt(BleAdapterState
   co_await adapter.clock->wait(BlePause::reconnect, delay);
   auto profile = profile_of(params);  // named: a coroutine's argument is never a temporary of the co_await
   auto opened = co_await BleTransport::connect(adapter, params.device_id, std::move(profile));
-  if (auto* failed = std::get_if<PrinterError>(&opened)) {
-    log::warn(target, fmt::format("BLE reconnect attempt {} failed: {}", n, failed->message()));
+  if (!opened) {
+    log::warn(target, fmt::format("BLE reconnect attempt {} failed: {}", n, opened.error().message()));
     co_return nullptr;
   }
-  co_return std::get<std::shared_ptr<BleTransport>>(opened);
+  co_return std::move(opened).value();
 }
 
 asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConnectionManager& manager,
@@ -137,24 +137,24 @@ asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager) {
   co_return co_await manager.transport->is_connected();
 }
 
-asio::awaitable<std::optional<PrinterError>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
-                                                                 BleConnectionManager& manager, std::string device_id,
-                                                                 std::optional<std::string> device_name) {
+asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
+                                                   BleConnectionManager& manager, std::string device_id,
+                                                   std::optional<std::string> device_name) {
   const BleProfile profile = device_name ? select_ble_profile(*device_name) : generic_ble_profile();
   auto opened = co_await BleTransport::connect(adapter, device_id, profile);
-  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return *failed;
+  if (!opened) co_return opened.error();
 
   AsyncGuard guard = co_await lock_async(manager.mutex);
   manager.keep_alive_stop.reset();  // stops the previous keep-alive
   const std::uint64_t generation = ++manager.generation;
-  auto link = std::get<std::shared_ptr<BleTransport>>(std::move(opened));
+  auto link = std::move(opened).value();
   co_await replace_link(manager, std::move(link));
   manager.reconnect = params_of(device_id, profile);
   manager.keep_alive_stop = std::make_unique<KeepAliveStop>(app.async().get_executor());
   asio::co_spawn(app.async(), ble_keep_alive_task(app, manager.keep_alive_stop->receiver(), generation),
                  asio::detached);
   alert(app, "ble_connected");
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
 asio::awaitable<void> disconnect_ble_printer(const till::App& app, BleConnectionManager& manager) {

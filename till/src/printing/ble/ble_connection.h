@@ -76,9 +76,9 @@ asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager);
 // Opens a link with the profile chosen by `device_name` (the generic one
 // without a name), replaces any earlier link and starts its keep-alive.
 // A failed connect changes nothing.
-asio::awaitable<std::optional<PrinterError>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
-                                                                 BleConnectionManager& manager, std::string device_id,
-                                                                 std::optional<std::string> device_name);
+asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
+                                                   BleConnectionManager& manager, std::string device_id,
+                                                   std::optional<std::string> device_name);
 
 // Stops the keep-alive and closes the link; the parameters stay.
 asio::awaitable<void> disconnect_ble_printer(const till::App& app, BleConnectionManager& manager);

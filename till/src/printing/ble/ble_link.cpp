@@ -36,19 +36,18 @@ struct Attached {
 
 // Connects the device, waits for its services and finds the profile's
 // characteristics on it.
-asio::awaitable<PrinterResult<Attached>> attach(BluezAdapter& adapter, const BleClock& clock, const std::string& device,
+asio::awaitable<Outcome<Attached>> attach(BluezAdapter& adapter, const BleClock& clock, const std::string& device,
                                                 const BleProfile& profile) {
   auto connected = co_await adapter.connect(device, clock.limit(BleLimit::connect, ble_connect_limit));
-  if (connected) {
-    if (connected->timed_out) co_return PrinterError::timeout();
-    co_return PrinterError::ble("Failed to connect: " + bluez_words(*connected));
+  if (!connected) {
+    if (connected.error().timed_out) co_return PrinterError::timeout();
+    co_return PrinterError::ble("Failed to connect: " + bluez_words(connected.error()));
   }
   auto resolved = co_await adapter.services_resolved(device, clock.limit(BleLimit::services, ble_connect_limit));
-  if (resolved) co_return PrinterError::ble("Failed to discover services: " + bluez_words(*resolved));
+  if (!resolved) co_return PrinterError::ble("Failed to discover services: " + bluez_words(resolved.error()));
   auto listed = co_await adapter.characteristics(device);
-  if (auto* failure = std::get_if<DbusFailure>(&listed))
-    co_return PrinterError::ble("Failed to discover services: " + bluez_words(*failure));
-  const auto& all = std::get<std::vector<BluezCharacteristic>>(listed);
+  if (!listed) co_return PrinterError::ble("Failed to discover services: " + bluez_words(listed.error()));
+  const auto& all = *listed;
   const auto* write = find_write(all, profile);
   if (!write)
     co_return PrinterError::ble(fmt::format("Write characteristic {} not found on device", profile.write_uuid.text()));
@@ -71,32 +70,31 @@ BleTransport::BleTransport(std::shared_ptr<BluezAdapter> adapter, std::shared_pt
       mtu_(mtu),
       notifications_(std::make_shared<Notifications>(kept_notifications)) {}
 
-asio::awaitable<PrinterResult<std::shared_ptr<BleTransport>>> BleTransport::connect(BleAdapterState& state,
+asio::awaitable<Outcome<std::shared_ptr<BleTransport>>> BleTransport::connect(BleAdapterState& state,
                                                                                     std::string device_id,
                                                                                     BleProfile profile) {
   auto got = co_await get_ble_adapter(state);
-  if (auto* failed = std::get_if<PrinterError>(&got)) co_return *failed;
-  auto adapter = std::get<std::shared_ptr<BluezAdapter>>(got);
+  if (!got) co_return got.error();
+  auto adapter = *got;
   auto known = co_await adapter->known_devices();
-  if (auto* failure = std::get_if<DbusFailure>(&known))
-    co_return PrinterError::ble("Failed to list peripherals: " + bluez_words(*failure));
-  const auto& devices = std::get<std::vector<BluezDevice>>(known);
+  if (!known) co_return PrinterError::ble("Failed to list peripherals: " + bluez_words(known.error()));
+  const auto& devices = *known;
   auto device = std::find_if(devices.begin(), devices.end(), [&](const BluezDevice& d) { return d.id == device_id; });
   if (device == devices.end()) co_return PrinterError::not_found("BLE device not found: " + device_id);
   const std::string path = device->path;
 
   adapter->hold(path);
   auto attached = co_await attach(*adapter, *state.clock, path, profile);
-  if (auto* failed = std::get_if<PrinterError>(&attached)) {
+  if (!attached) {
     // Also after a connect abandoned at its limit: BlueZ would go on trying,
     // and a printer left connected to nobody refuses the next connect.
     if (adapter->let_go(path)) {
       auto ignored = co_await adapter->disconnect(path);
       (void)ignored;
     }
-    co_return *failed;
+    co_return attached.error();
   }
-  auto& found = std::get<Attached>(attached);
+  auto& found = *attached;
   const std::size_t mtu = std::max(profile.mtu, ble_min_mtu);
   std::shared_ptr<BleTransport> link(new BleTransport(adapter, state.clock, std::move(device_id), path,
                                                       std::move(found.write_path), std::move(found.notify_path), mtu));
@@ -121,8 +119,7 @@ BleTransport::~BleTransport() {
 
 asio::awaitable<bool> BleTransport::is_connected() {
   auto answer = co_await adapter_->is_connected(device_path_);
-  const bool* connected = std::get_if<bool>(&answer);
-  co_return connected != nullptr && *connected;
+  co_return answer && *answer;
 }
 
 asio::awaitable<void> BleTransport::close() {
@@ -147,26 +144,26 @@ asio::awaitable<void> BleTransport::close() {
   }
 }
 
-asio::awaitable<std::optional<PrinterError>> BleTransport::write(std::span<const std::uint8_t> bytes) {
+asio::awaitable<Outcome<void>> BleTransport::write(std::span<const std::uint8_t> bytes) {
   const std::size_t piece = std::max<std::size_t>(mtu_, 4) - 3;
   const auto limit = clock_->limit(BleLimit::piece_ack, ble_piece_limit);
   for (std::size_t sent = 0; sent < bytes.size();) {
     const std::size_t length = std::min(piece, bytes.size() - sent);
-    auto failure = co_await adapter_->write_with_response(write_path_, bytes.subspan(sent, length), limit);
-    if (failure) {
-      if (failure->timed_out) co_return PrinterError::timeout();
-      co_return PrinterError::ble("BLE write failed: " + bluez_words(*failure));
+    auto written = co_await adapter_->write_with_response(write_path_, bytes.subspan(sent, length), limit);
+    if (!written) {
+      if (written.error().timed_out) co_return PrinterError::timeout();
+      co_return PrinterError::ble("BLE write failed: " + bluez_words(written.error()));
     }
     sent += length;
     if (sent < bytes.size()) co_await clock_->wait(BlePause::piece_gap, ble_piece_gap);
   }
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
-asio::awaitable<std::optional<PrinterError>> BleTransport::subscribe() {
+asio::awaitable<Outcome<void>> BleTransport::subscribe() {
   {
     std::lock_guard lock(mutex_);
-    if (subscribed_) co_return std::nullopt;
+    if (subscribed_) co_return Outcome<void>();
     if (closed_) co_return PrinterError::ble("Failed to subscribe to notifications: the link is closed");
   }
   // Watched before they are switched on, so that no answer is missed.
@@ -175,28 +172,28 @@ asio::awaitable<std::optional<PrinterError>> BleTransport::subscribe() {
     notes->put(std::move(value));
   });
   adapter_->hold(notify_hold());
-  auto failure = co_await adapter_->start_notify(*notify_, clock_->limit(BleLimit::subscribe, ble_piece_limit));
+  auto started = co_await adapter_->start_notify(*notify_, clock_->limit(BleLimit::subscribe, ble_piece_limit));
   bool closed_meanwhile = false;
   {
     std::lock_guard lock(mutex_);
     closed_meanwhile = closed_;
-    if (!failure && !closed_meanwhile) {
+    if (started && !closed_meanwhile) {
       subscribed_ = true;
       watch_ = std::move(watch);
-      co_return std::nullopt;
+      co_return Outcome<void>();
     }
   }
-  if (adapter_->let_go(notify_hold()) && !failure) {
+  if (adapter_->let_go(notify_hold()) && started) {
     auto ignored = co_await adapter_->stop_notify(*notify_);
     (void)ignored;
   }
-  if (failure) co_return PrinterError::ble("Failed to subscribe to notifications: " + bluez_words(*failure));
+  if (!started) co_return PrinterError::ble("Failed to subscribe to notifications: " + bluez_words(started.error()));
   co_return PrinterError::ble("Failed to subscribe to notifications: the link is closed");
 }
 
-asio::awaitable<PrinterResult<std::uint8_t>> BleTransport::read_byte(std::uint64_t limit_ms) {
+asio::awaitable<Outcome<std::uint8_t>> BleTransport::read_byte(std::uint64_t limit_ms) {
   if (!notify_) co_return PrinterError::ble("No notify characteristic available for reading");
-  if (auto failed = co_await subscribe()) co_return *failed;
+  if (auto subscribed = co_await subscribe(); !subscribed) co_return subscribed.error();
   const auto limit = clock_->limit(
       BleLimit::reply, std::chrono::milliseconds(static_cast<std::int64_t>(std::min(limit_ms, longest_read_ms))));
   auto value = co_await receive_within<std::vector<std::uint8_t>>(notifications_, limit);

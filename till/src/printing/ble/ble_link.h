@@ -36,7 +36,7 @@ class BleTransport : public BleLinkLoan {
   // Opens a link to the device the adapter knows as `device_id` (exactly).
   // A connect that fails leaves the device as it found it: disconnected,
   // unless another link of the till holds it.
-  static asio::awaitable<PrinterResult<std::shared_ptr<BleTransport>>> connect(BleAdapterState& state,
+  static asio::awaitable<Outcome<std::shared_ptr<BleTransport>>> connect(BleAdapterState& state,
                                                                                std::string device_id,
                                                                                BleProfile profile);
   ~BleTransport() override;
@@ -53,17 +53,17 @@ class BleTransport : public BleLinkLoan {
   // disconnects; never fails. A closed link is not used again.
   asio::awaitable<void> close();
   // Writes in pieces of mtu - 3 bytes, each acknowledged within its limit.
-  asio::awaitable<std::optional<PrinterError>> write(std::span<const std::uint8_t> bytes) override;
+  asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes) override;
   // The first byte of the next notification within `limit_ms`. Answers
   // that came since notifications were switched on (when the link opened)
   // wait here to be read.
-  asio::awaitable<PrinterResult<std::uint8_t>> read_byte(std::uint64_t limit_ms) override;
+  asio::awaitable<Outcome<std::uint8_t>> read_byte(std::uint64_t limit_ms) override;
 
  private:
   BleTransport(std::shared_ptr<BluezAdapter> adapter, std::shared_ptr<BleClock> clock, std::string device_id,
                std::string device_path, std::string write_path, std::optional<std::string> notify_path,
                std::size_t mtu);
-  asio::awaitable<std::optional<PrinterError>> subscribe();
+  asio::awaitable<Outcome<void>> subscribe();
   std::string notify_hold() const { return "notify:" + *notify_; }
 
   const std::shared_ptr<BluezAdapter> adapter_;

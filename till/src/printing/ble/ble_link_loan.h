@@ -15,22 +15,21 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <variant>
 
-#include "printing/errors/printer_error.h"
+#include "printing/errors/outcome.h"
 
 namespace tivra::printing {
 
 class BleLinkLoan {
  public:
   virtual ~BleLinkLoan() = default;
-  // Sends `bytes` in acknowledged pieces; nothing on success.
-  virtual asio::awaitable<std::optional<PrinterError>> write(std::span<const std::uint8_t> bytes) = 0;
+  // Sends `bytes` in acknowledged pieces.
+  virtual asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes) = 0;
   // The first byte of the printer's next answer, within `limit_ms`.
-  virtual asio::awaitable<std::variant<std::uint8_t, PrinterError>> read_byte(std::uint64_t limit_ms) = 0;
+  virtual asio::awaitable<Outcome<std::uint8_t>> read_byte(std::uint64_t limit_ms) = 0;
 };
 
-using BorrowedBleLink = std::variant<std::shared_ptr<BleLinkLoan>, PrinterError>;
+using BorrowedBleLink = Outcome<std::shared_ptr<BleLinkLoan>>;
 using BleLinkLender = std::function<BorrowedBleLink(std::string_view device_id)>;
 
 // Puts `lender` in place of the one before (none: nothing is lent).

@@ -53,22 +53,21 @@ std::vector<BlePrinterInfo> ble_printers_among(const std::vector<BluezDevice>& d
   return out;
 }
 
-asio::awaitable<PrinterResult<std::vector<BlePrinterInfo>>> discover_ble_printers(
+asio::awaitable<Outcome<std::vector<BlePrinterInfo>>> discover_ble_printers(
     BleAdapterState& state, std::optional<std::uint64_t> scan_ms) {
   auto got = co_await get_ble_adapter(state);
-  if (auto* failed = std::get_if<PrinterError>(&got)) co_return *failed;
-  auto adapter = std::get<std::shared_ptr<BluezAdapter>>(got);
+  if (!got) co_return got.error();
+  auto adapter = *got;
   const auto duration = std::chrono::milliseconds(std::min(scan_ms.value_or(default_scan_ms), longest_scan_ms));
 
-  if (auto failure = co_await adapter->start_scan())
-    co_return PrinterError::ble("Failed to start BLE scan: " + bluez_words(*failure));
+  if (auto started = co_await adapter->start_scan(); !started)
+    co_return PrinterError::ble("Failed to start BLE scan: " + bluez_words(started.error()));
   co_await state.clock->wait(BlePause::scan, duration);
-  if (auto failure = co_await adapter->stop_scan())
-    co_return PrinterError::ble("Failed to stop BLE scan: " + bluez_words(*failure));
+  if (auto stopped = co_await adapter->stop_scan(); !stopped)
+    co_return PrinterError::ble("Failed to stop BLE scan: " + bluez_words(stopped.error()));
   auto known = co_await adapter->known_devices();
-  if (auto* failure = std::get_if<DbusFailure>(&known))
-    co_return PrinterError::ble("Failed to list peripherals: " + bluez_words(*failure));
-  co_return ble_printers_among(std::get<std::vector<BluezDevice>>(known));
+  if (!known) co_return PrinterError::ble("Failed to list peripherals: " + bluez_words(known.error()));
+  co_return ble_printers_among(*known);
 }
 
 }  // namespace tivra::printing

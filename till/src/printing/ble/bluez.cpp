@@ -64,9 +64,9 @@ asio::awaitable<DbusReply> bluez_call(DbusConnection& bus, std::string_view path
   return bus.call(bluez_service, std::string(path), interface, method, args, limit);
 }
 
-BluezOutcome outcome_of(const DbusReply& reply) {
-  if (auto* failure = std::get_if<DbusFailure>(&reply)) return *failure;
-  return std::nullopt;
+BluezResult<void> outcome_of(const DbusReply& reply) {
+  if (!reply) return reply.error();
+  return {};
 }
 
 }  // namespace
@@ -79,28 +79,28 @@ asio::awaitable<DbusReply> BluezAdapter::call(std::string_view path, const char*
 asio::awaitable<BluezResult<std::vector<std::shared_ptr<BluezAdapter>>>> BluezAdapter::list(
     std::shared_ptr<DbusConnection> bus) {
   auto reply = co_await bluez_call(*bus, "/", object_manager, "GetManagedObjects", nullptr, bus_default_limit);
-  if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
+  if (!reply) co_return reply.error();
   std::vector<std::shared_ptr<BluezAdapter>> adapters;
-  for (const auto& object : managed_objects(std::get<glib::Owned<GVariant>>(reply).get()))
+  for (const auto& object : managed_objects(reply->get()))
     if (object.properties_of(adapter_interface)) adapters.push_back(std::make_shared<BluezAdapter>(bus, object.path));
   co_return adapters;
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::start_scan() {
+asio::awaitable<BluezResult<void>> BluezAdapter::start_scan() {
   auto reply = co_await call(path_, adapter_interface, "StartDiscovery", nullptr);
   co_return outcome_of(reply);
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::stop_scan() {
+asio::awaitable<BluezResult<void>> BluezAdapter::stop_scan() {
   auto reply = co_await call(path_, adapter_interface, "StopDiscovery", nullptr);
   co_return outcome_of(reply);
 }
 
 asio::awaitable<BluezResult<std::vector<BluezDevice>>> BluezAdapter::known_devices() {
   auto reply = co_await call("/", object_manager, "GetManagedObjects", nullptr);
-  if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
+  if (!reply) co_return reply.error();
   std::vector<BluezDevice> devices;
-  for (const auto& object : managed_objects(std::get<glib::Owned<GVariant>>(reply).get())) {
+  for (const auto& object : managed_objects(reply->get())) {
     auto props = object.properties_of(device_interface);
     if (!props || string_property(props.get(), "Adapter", G_VARIANT_TYPE_OBJECT_PATH) != path_) continue;
     BluezDevice device;
@@ -115,14 +115,13 @@ asio::awaitable<BluezResult<std::vector<BluezDevice>>> BluezAdapter::known_devic
   co_return devices;
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::connect(const std::string& device, std::chrono::milliseconds limit) {
+asio::awaitable<BluezResult<void>> BluezAdapter::connect(const std::string& device, std::chrono::milliseconds limit) {
   auto reply = co_await call(device, device_interface, "Connect", nullptr, limit);
-  auto outcome = outcome_of(reply);
-  if (outcome && outcome->error_name == "org.bluez.Error.AlreadyConnected") outcome.reset();
-  co_return outcome;
+  if (!reply && reply.error().error_name == "org.bluez.Error.AlreadyConnected") co_return BluezResult<void>();
+  co_return outcome_of(reply);
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::disconnect(const std::string& device) {
+asio::awaitable<BluezResult<void>> BluezAdapter::disconnect(const std::string& device) {
   auto reply = co_await call(device, device_interface, "Disconnect", nullptr);
   co_return outcome_of(reply);
 }
@@ -130,9 +129,9 @@ asio::awaitable<BluezOutcome> BluezAdapter::disconnect(const std::string& device
 asio::awaitable<BluezResult<bool>> BluezAdapter::bool_property(const std::string& path, const char* interface,
                                                                const char* name) {
   auto reply = co_await call(path, properties, "Get", g_variant_new("(ss)", interface, name));
-  if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
+  if (!reply) co_return reply.error();
   glib::Owned<GVariant> value;
-  g_variant_get(std::get<glib::Owned<GVariant>>(reply).get(), "(v)", value.out());
+  g_variant_get(reply->get(), "(v)", value.out());
   if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN))
     co_return DbusFailure{std::string(name) + " is not a boolean", "", false};
   co_return g_variant_get_boolean(value.get()) != FALSE;
@@ -142,7 +141,7 @@ asio::awaitable<BluezResult<bool>> BluezAdapter::is_connected(const std::string&
   co_return co_await bool_property(device, device_interface, "Connected");
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::services_resolved(const std::string& device,
+asio::awaitable<BluezResult<void>> BluezAdapter::services_resolved(const std::string& device,
                                                              std::chrono::milliseconds limit) {
   // true: resolved; false: the device went away. Watched before it is
   // asked, so a change in between is not missed.
@@ -154,19 +153,19 @@ asio::awaitable<BluezOutcome> BluezAdapter::services_resolved(const std::string&
     if (g_variant_lookup(changed, "Connected", "b", &flag) && !flag) changes->put(false);
   });
   auto resolved = co_await bool_property(device, device_interface, "ServicesResolved");
-  if (auto* failure = std::get_if<DbusFailure>(&resolved)) co_return *failure;
-  if (std::get<bool>(resolved)) co_return std::nullopt;
+  if (!resolved) co_return resolved.error();
+  if (*resolved) co_return BluezResult<void>();
   auto change = co_await receive_within<bool>(changes, limit);
   if (!change) co_return DbusFailure{"the printer did not report its services in time", "", true};
   if (!*change) co_return DbusFailure{"the printer disconnected before its services were known", "", false};
-  co_return std::nullopt;
+  co_return BluezResult<void>();
 }
 
 asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> BluezAdapter::characteristics(
     const std::string& device) {
   auto reply = co_await call("/", object_manager, "GetManagedObjects", nullptr);
-  if (auto* failure = std::get_if<DbusFailure>(&reply)) co_return *failure;
-  const auto objects = managed_objects(std::get<glib::Owned<GVariant>>(reply).get());
+  if (!reply) co_return reply.error();
+  const auto objects = managed_objects(reply->get());
   std::map<std::string, std::optional<Uuid>> services;
   for (const auto& object : objects)
     if (auto props = object.properties_of(service_interface)) services[object.path] = uuid_property(props.get(), "UUID");
@@ -187,7 +186,7 @@ asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> BluezAdapter::cha
   co_return out;
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::write_with_response(const std::string& characteristic,
+asio::awaitable<BluezResult<void>> BluezAdapter::write_with_response(const std::string& characteristic,
                                                                std::span<const std::uint8_t> value,
                                                                std::chrono::milliseconds limit) {
   // "request" makes BlueZ wait for the device's acknowledgement: without it
@@ -203,13 +202,13 @@ asio::awaitable<BluezOutcome> BluezAdapter::write_with_response(const std::strin
   co_return outcome_of(reply);
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::start_notify(const std::string& characteristic,
+asio::awaitable<BluezResult<void>> BluezAdapter::start_notify(const std::string& characteristic,
                                                         std::chrono::milliseconds limit) {
   auto reply = co_await call(characteristic, characteristic_interface, "StartNotify", nullptr, limit);
   co_return outcome_of(reply);
 }
 
-asio::awaitable<BluezOutcome> BluezAdapter::stop_notify(const std::string& characteristic) {
+asio::awaitable<BluezResult<void>> BluezAdapter::stop_notify(const std::string& characteristic) {
   auto reply = co_await call(characteristic, characteristic_interface, "StopNotify", nullptr);
   co_return outcome_of(reply);
 }

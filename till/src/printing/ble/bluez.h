@@ -20,7 +20,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "printing/ble/ble_profiles.h"
@@ -46,10 +45,9 @@ struct BluezCharacteristic {
   std::vector<std::string> flags;  // "read", "write", "notify", ...
 };
 
-// Nothing on success, else the failure.
-using BluezOutcome = std::optional<DbusFailure>;
+// A value, or the bus's failure; BluezResult<void> is done, or why not.
 template <class T>
-using BluezResult = std::variant<T, DbusFailure>;
+using BluezResult = Expected<T, DbusFailure>;
 
 class BluezAdapter {
  public:
@@ -62,27 +60,27 @@ class BluezAdapter {
   const std::string& path() const { return path_; }
 
   // A scan for every device (no service filter), and its end.
-  asio::awaitable<BluezOutcome> start_scan();
-  asio::awaitable<BluezOutcome> stop_scan();
+  asio::awaitable<BluezResult<void>> start_scan();
+  asio::awaitable<BluezResult<void>> stop_scan();
   // The devices this adapter knows, in BlueZ's order.
   asio::awaitable<BluezResult<std::vector<BluezDevice>>> known_devices();
 
   // A device already connected counts as connected at once.
-  asio::awaitable<BluezOutcome> connect(const std::string& device, std::chrono::milliseconds limit);
-  asio::awaitable<BluezOutcome> disconnect(const std::string& device);
+  asio::awaitable<BluezResult<void>> connect(const std::string& device, std::chrono::milliseconds limit);
+  asio::awaitable<BluezResult<void>> disconnect(const std::string& device);
   asio::awaitable<BluezResult<bool>> is_connected(const std::string& device);
   // Waits until BlueZ has discovered the device's services; fails when the
   // device disconnects first or `limit` runs out.
-  asio::awaitable<BluezOutcome> services_resolved(const std::string& device, std::chrono::milliseconds limit);
+  asio::awaitable<BluezResult<void>> services_resolved(const std::string& device, std::chrono::milliseconds limit);
   // The characteristics of every discovered service of the device.
   asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> characteristics(const std::string& device);
 
   // A write request: BlueZ answers once the device acknowledged it.
-  asio::awaitable<BluezOutcome> write_with_response(const std::string& characteristic,
+  asio::awaitable<BluezResult<void>> write_with_response(const std::string& characteristic,
                                                     std::span<const std::uint8_t> value,
                                                     std::chrono::milliseconds limit);
-  asio::awaitable<BluezOutcome> start_notify(const std::string& characteristic, std::chrono::milliseconds limit);
-  asio::awaitable<BluezOutcome> stop_notify(const std::string& characteristic);
+  asio::awaitable<BluezResult<void>> start_notify(const std::string& characteristic, std::chrono::milliseconds limit);
+  asio::awaitable<BluezResult<void>> stop_notify(const std::string& characteristic);
   // Every value the characteristic notifies, on the bus thread, while the
   // watch is kept.
   std::unique_ptr<DbusConnection::Watch> watch_values(const std::string& characteristic,

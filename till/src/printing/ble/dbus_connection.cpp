@@ -53,7 +53,7 @@ gint timeout_ms(std::chrono::milliseconds limit) {
 // One connection being made: its result goes to `done` once, whether the
 // bus answered or the limit ran out first.
 struct Opening {
-  Done<std::variant<GDBusConnection*, std::string>> done;
+  Done<Result<GDBusConnection*>> done;
   glib::Owned<GCancellable> cancel;
   glib::Owned<GSource> timer;
 };
@@ -67,7 +67,7 @@ void on_opened(GObject*, GAsyncResult* result, gpointer data) {
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     opening->done(bus);
   } else {
-    opening->done(failure_of(error).text);
+    opening->done(tivra::error(failure_of(error).text));
   }
 }
 
@@ -133,11 +133,11 @@ asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address
   if (address.empty()) {
     glib::Owned<GError> error;
     const glib::Owned<gchar> system(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, error.out()));
-    if (!system) co_return failure_of(error).text;
+    if (!system) co_return tivra::error(failure_of(error).text);
     address = system.get();
   }
   std::shared_ptr<DbusConnection> connection(new DbusConnection());
-  using Made = std::variant<GDBusConnection*, std::string>;
+  using Made = Result<GDBusConnection*>;
   auto post = [raw = connection.get()](std::function<void()> task) { raw->on_bus_thread(std::move(task)); };
   auto start = [address, limit](Done<Made> done) {
     auto* opening = new Opening{std::move(done), glib::Owned<GCancellable>(g_cancellable_new()),
@@ -155,8 +155,8 @@ asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address
     g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, opening->cancel.get(), on_opened, opening);
   };
   Made made = co_await bus_operation<Made>(std::move(post), std::move(start));
-  if (auto* text = std::get_if<std::string>(&made)) co_return *text;
-  connection->bus_.reset(std::get<GDBusConnection*>(made));
+  if (!made) co_return tivra::error(made.error());
+  connection->bus_.reset(*made);
   co_return connection;
 }
 

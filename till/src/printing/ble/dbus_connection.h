@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <variant>
+
+#include "core/result.h"
 
 #include "glib_owned/g_owned.h"
 
@@ -25,8 +26,9 @@ struct DbusFailure {
   std::string text;
   std::string error_name;  // "org.bluez.Error.Failed"; empty when the bus gave none
   bool timed_out = false;
+  const std::string& message() const { return text; }
 };
-using DbusReply = std::variant<glib::Owned<GVariant>, DbusFailure>;
+using DbusReply = Expected<glib::Owned<GVariant>, DbusFailure>;
 
 // The limit GDBus applies by itself (25 s), for calls that have none of
 // their own.
@@ -34,7 +36,7 @@ inline constexpr std::chrono::milliseconds bus_default_limit{-1};
 
 class DbusConnection : public std::enable_shared_from_this<DbusConnection> {
  public:
-  using Opened = std::variant<std::shared_ptr<DbusConnection>, std::string>;
+  using Opened = Result<std::shared_ptr<DbusConnection>>;
   // Connects to `address`, or to the system bus when it is empty (which
   // DBUS_SYSTEM_BUS_ADDRESS may name), within `limit`. Fails with the
   // bus's words.

@@ -1,6 +1,6 @@
 # printing/ble: Bluetooth LE printers: the scan and the printer profiles, the
-# adapter and the printer link over BlueZ (D-Bus, through GDBus), the
-# connection manager with its keep-alive, and their commands.
+# adapter and the printer link over BlueZ (D-Bus, through GDBus), and the
+# connection manager with its keep-alive. Their commands are printing/commands'.
 #
 # tivra_printing_ble_loan is the one piece the transport needs: the link a
 # print job borrows, without the Bluetooth layer behind it.
@@ -10,8 +10,8 @@ tivra_till_module(tivra_printing_ble_loan PART
 
 tivra_till_module(tivra_printing_ble
   SOURCES ble_profiles.cpp dbus_connection.cpp bluez.cpp ble_clock.cpp ble_adapter.cpp ble_link.cpp ble_scan.cpp
-          ble_connection.cpp ble_commands.cpp
-  LINKS tivra_printing_ble_loan tivra_printing_commands tivra_printing_lock tivra_printing_transport
+          ble_connection.cpp
+  LINKS tivra_printing_ble_loan tivra_printing_lock tivra_printing_records tivra_printing_transport
         tivra_printing_errors tivra_core tivra_asio tivra_till_lib tivra_glib_owned PkgConfig::GLIB)
 
 # The tests run against a BlueZ stand-in on a private bus of their own.
@@ -24,6 +24,7 @@ endif()
 
 tivra_till_module_test(tivra_printing_ble_tests
   SOURCES tests/ble_profiles_test.cpp tests/ble_link_test.cpp tests/ble_connection_test.cpp tests/ble_print_test.cpp
-  LIBS tivra_printing_ble_testing tivra_till_testing tivra_virtual_printer_lib tivra_printing_render_testing
+  LIBS tivra_printing_ble_testing tivra_printing_commands tivra_till_testing tivra_virtual_printer_lib
+       tivra_printing_render_testing
   LABELS ble
   TIMEOUT 120)

@@ -1,6 +1,8 @@
 #include "printing/commands/device_commands.h"
 
 #include "lib/args.h"
+#include "printing/commands/record_args.h"
+#include "lib/command_answer.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
 #include "printing/transport/blocking.h"
@@ -20,12 +22,12 @@ std::string_view connection_word(ConnectionType type) {
   return "";
 }
 
-asio::awaitable<PrinterResult<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
+asio::awaitable<Outcome<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
   // Named, never temporaries of the co_await: GCC 12 destroys such
   // temporaries twice.
   auto work = [copy = config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return PrinterResult<Transport>(std::move(e)); };
-  co_return co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
+  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
+  co_return co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
 }
 
 asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke) {
@@ -34,13 +36,13 @@ asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke inv
   auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
   auto opened = co_await open_on_pool(pool, config);
-  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return till::Answer::failure(failed->message());
-  Transport transport = std::move(std::get<Transport>(opened));
-  if (auto failed = co_await transport_write(pool, transport, job)) co_return till::Answer::failure(failed->message());
+  if (!opened) co_return till::failure_answer(opened.error());
+  Transport transport = std::move(opened).value();
+  if (auto sent = co_await transport_write(pool, transport, job); !sent) co_return till::failure_answer(sent.error());
   TestPrintAnswer answer = TestPrintAnswer::cannotAnswer;
   if (config.connectionType != ConnectionType::system) {
     auto reply = co_await query_realtime_status(pool, transport, 1);
-    answer = std::holds_alternative<std::uint8_t>(reply) ? TestPrintAnswer::answered : TestPrintAnswer::noAnswer;
+    answer = reply ? TestPrintAnswer::answered : TestPrintAnswer::noAnswer;
   }
   transport_close(transport);
   co_return till::Answer::value(json::string_literal(test_print_answer_text(answer)));
@@ -51,10 +53,10 @@ asio::awaitable<till::Answer> open_cash_drawer_command(till::App app, till::Invo
   auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
   auto opened = co_await open_on_pool(pool, config);
-  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return till::Answer::failure(failed->message());
-  Transport transport = std::move(std::get<Transport>(opened));
+  if (!opened) co_return till::failure_answer(opened.error());
+  Transport transport = std::move(opened).value();
   const auto job = wrap_job_payload(std::vector<std::uint8_t>(std::begin(drawer_pulse), std::end(drawer_pulse)));
-  if (auto failed = co_await transport_write(pool, transport, job)) co_return till::Answer::failure(failed->message());
+  if (auto sent = co_await transport_write(pool, transport, job); !sent) co_return till::failure_answer(sent.error());
   transport_close(transport);
   co_return till::Answer::null();
 }

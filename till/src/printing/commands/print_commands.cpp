@@ -1,11 +1,12 @@
 #include "printing/commands/print_commands.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "lib/args.h"
+#include "lib/command_answer.h"
+#include "printing/ble/ble_connection.h"
 #include "printing/commands/device_commands.h"
+#include "printing/commands/record_args.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/document_html/html_print.h"
 #include "printing/escpos/receipt_stream.h"
@@ -15,24 +16,12 @@
 #include "printing/logo/logo_cache.h"
 #include "printing/raster/raster_bands.h"
 #include "printing/renderer/render_document.h"
-#include "printing/records/kitchen_ticket.h"
-#include "printing/records/label.h"
-#include "printing/records/receipt.h"
-#include "printing/records/report.h"
 #include "printing/transport/blocking.h"
 
 namespace tivra::printing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class T>
-std::shared_ptr<T> managed(const till::App& app, std::string_view field, std::string_view command) {
-  auto state = app.state<T>();
-  if (!state)
-    throw std::runtime_error(fmt::format("state not managed for field `{}` on command `{}`", field, command));
-  return state;
-}
 
 // Renders on the blocking pool: the font locks are ordinary mutexes held for
 // a whole render, and no runtime thread should wait on them.
@@ -45,9 +34,8 @@ asio::awaitable<Outcome<Bytes>> render_off_runtime(till::App& app, Work work) {
 }
 
 asio::awaitable<till::Answer> print_job(PrintRun& run) {
-  auto failed = co_await run_print_job(run);
-  if (failed) co_return till::Answer::failure(failed->message());
-  co_return till::Answer::null();
+  auto printed = co_await run_print_job(run);
+  co_return till::answer_of(printed);
 }
 
 Outcome<Bytes> receipt_copy(const ReceiptPayload& receipt, const ReceiptTemplateConfig& layout, FontState& fonts,
@@ -57,18 +45,18 @@ Outcome<Bytes> receipt_copy(const ReceiptPayload& receipt, const ReceiptTemplate
   return build_receipt_escpos(receipt, layout, fonts, std::move(logo));
 }
 
-asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke invoke) {
+asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke invoke, PrintingState state) {
   ReceiptPayload receipt = decode_receipt_arg(invoke, "receipt");
   ReceiptTemplateConfig layout = decode_receipt_template_arg(invoke, "template");
   PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
   (void)decode_string_arg(invoke, "locale");  // required, and changes nothing in the job
-  auto fonts = managed<FontState>(app, "fontState", invoke.command);
-  auto cache = managed<LogoCache>(app, "logoCache", invoke.command);
-  auto jobs = managed<PrintJobManagerState>(app, "jobManager", invoke.command);
+  auto fonts = state.fonts;
+  auto cache = state.logos;
+  auto jobs = state.jobs;
 
   auto render = [receipt, layout, fonts, cache] { return receipt_copy(receipt, layout, *fonts, *cache); };
   auto copy = co_await render_off_runtime(app, std::move(render));
-  if (!copy) co_return till::Answer::failure(copy.error().message());
+  if (!copy) co_return till::failure_answer(copy.error());
   Bytes bytes = repeat_copies(copy.value(), bounded_copies(printer.copies));
   PrintRun run{app, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
   co_return co_await print_job(run);
@@ -91,17 +79,18 @@ Bytes document_copy_tail(const LabelPayload& label, PaperWidth paper, bool barco
 }
 
 template <class Payload>
-asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke invoke, const DocumentKind<Payload>& kind) {
+asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke invoke, PrintingState state,
+                                                     const DocumentKind<Payload>& kind) {
   Payload payload = kind.decode(invoke, kind.argument);
   PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
-  auto fonts = managed<FontState>(app, "fontState", invoke.command);
-  auto jobs = managed<PrintJobManagerState>(app, "jobManager", invoke.command);
+  auto fonts = state.fonts;
+  auto jobs = state.jobs;
 
   PrintDocument document = kind.build(payload);
   const PaperWidth paper = printer.paperWidth;
   auto render = [document, paper, fonts] { return print_rendered_document(document, paper, *fonts); };
   auto copy = co_await render_off_runtime(app, std::move(render));
-  if (!copy) co_return till::Answer::failure(copy.error().message());
+  if (!copy) co_return till::failure_answer(copy.error());
   Bytes one = std::move(copy).value();
   Bytes tail;
   if constexpr (std::is_same_v<Payload, LabelPayload>) tail = document_copy_tail(payload, paper, kind.barcode);
@@ -121,16 +110,6 @@ const DocumentKind<KitchenTicketPayload> kitchen_kind{
 const DocumentKind<ReportPayload> report_kind{
     "report", decode_report_arg, build_report_document,
     [](const ReportPayload& p) { return "Report: " + p.title; }, false};
-
-asio::awaitable<till::Answer> print_label_command(till::App app, till::Invoke invoke) {
-  co_return co_await print_document_command(app, std::move(invoke), label_kind);
-}
-asio::awaitable<till::Answer> print_kitchen_command(till::App app, till::Invoke invoke) {
-  co_return co_await print_document_command(app, std::move(invoke), kitchen_kind);
-}
-asio::awaitable<till::Answer> print_report_command(till::App app, till::Invoke invoke) {
-  co_return co_await print_document_command(app, std::move(invoke), report_kind);
-}
 
 }  // namespace
 
@@ -154,17 +133,35 @@ Bytes repeat_copies(const Bytes& copy, std::uint32_t copies) {
   return out;
 }
 
-void register_document_print_commands(till::CommandTable& table) {
-  table.add_task("print_receipt", print_receipt_command);
-  table.add_task("print_label", print_label_command);
-  table.add_task("print_kitchen_ticket", print_kitchen_command);
-  table.add_task("print_report", print_report_command);
+PrintingState new_printing_state() {
+  PrintingState state{new_font_state(), std::make_shared<PrinterState>(), std::make_shared<PrintJobManagerState>(),
+                      std::make_shared<LogoCache>(), std::make_shared<BleAdapterState>(),
+                      std::make_shared<BleConnectionManager>()};
+  lend_ble_links_from(state.ble_connections);
+  return state;
 }
 
-void register_print_commands(till::CommandTable& table) {
-  register_document_print_commands(table);
-  register_job_history_commands(table);
-  register_status_commands(table);
+void register_document_print_commands(till::CommandTable& table, const PrintingState& state) {
+  // Plain lambdas that hand their copy of the state to the coroutine, which
+  // keeps it in its own frame: a capture does not outlive the call.
+  table.add_task("print_receipt", [state](till::App app, till::Invoke invoke) {
+    return print_receipt_command(std::move(app), std::move(invoke), state);
+  });
+  table.add_task("print_label", [state](till::App app, till::Invoke invoke) {
+    return print_document_command(std::move(app), std::move(invoke), state, label_kind);
+  });
+  table.add_task("print_kitchen_ticket", [state](till::App app, till::Invoke invoke) {
+    return print_document_command(std::move(app), std::move(invoke), state, kitchen_kind);
+  });
+  table.add_task("print_report", [state](till::App app, till::Invoke invoke) {
+    return print_document_command(std::move(app), std::move(invoke), state, report_kind);
+  });
+}
+
+void register_print_commands(till::CommandTable& table, const PrintingState& state) {
+  register_document_print_commands(table, state);
+  register_job_history_commands(table, state.jobs);
+  register_status_commands(table, state.printers);
   register_device_commands(table);
   register_html_print_commands(table);
 }

@@ -2,15 +2,20 @@
 // print_kitchen_ticket and print_report. Each lays out and renders its
 // document (off the runtime's threads), repeats it for the copies asked and
 // hands the bytes to the job pipeline; and register_print_commands, which
-// joins every print command to the dispatcher.
+// joins every print command to the dispatcher with the state it uses.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lib/dispatcher.h"
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 #include "printing/document/print_document.h"
+#include "printing/ble/ble_adapter.h"
+#include "printing/commands/status_monitor.h"
+#include "printing/jobs/job_manager.h"
+#include "printing/logo/logo_cache.h"
 #include "printing/records/enums.h"
 #include "printing/renderer/font_state.h"
 
@@ -25,9 +30,29 @@ std::vector<std::uint8_t> repeat_copies(const std::vector<std::uint8_t>& copy, s
 // ESC d 4, then GS V 66 3: feed four lines and cut partially.
 inline constexpr std::uint8_t feed_and_cut[] = {0x1B, 0x64, 0x04, 0x1D, 0x56, 0x42, 0x03};
 
-void register_document_print_commands(till::CommandTable& table);
+struct BleConnectionManager;
 
-// Every command of the print subsystem except discovery's own.
-void register_print_commands(till::CommandTable& table);
+// What the printing subsystem's commands share, made once at start-up and
+// handed to each registrar. The logo cache is filled in by the setup, once
+// the data folder is known and before any page can call; the job history
+// and the Bluetooth LE states are also managed on the application, for the
+// work that is no command (the safe update's busy check, the keep-alive).
+struct PrintingState {
+  std::shared_ptr<FontState> fonts;
+  std::shared_ptr<PrinterState> printers;
+  std::shared_ptr<PrintJobManagerState> jobs;
+  std::shared_ptr<LogoCache> logos;
+  std::shared_ptr<BleAdapterState> ble_adapter;  // BlueZ on the system bus
+  std::shared_ptr<BleConnectionManager> ble_connections;
+};
+// The states as the till starts with them; print jobs may borrow the links
+// of `ble_connections` from now on.
+PrintingState new_printing_state();
+
+void register_document_print_commands(till::CommandTable& table, const PrintingState& state);
+
+// Every command of the print subsystem except discovery's and Bluetooth
+// LE's own.
+void register_print_commands(till::CommandTable& table, const PrintingState& state);
 
 }  // namespace tivra::printing

@@ -10,6 +10,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "core/json_write.h"
+#include "printing/commands/record_args.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
@@ -54,13 +55,13 @@ asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
   // Named, never temporaries of the co_await: GCC 12 destroys such
   // temporaries twice.
   auto work = [copy = task.config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return PrinterResult<Transport>(std::move(e)); };
-  auto opened = co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
-  if (std::holds_alternative<PrinterError>(opened)) co_return unreachable_status(task.timing->now());
-  Transport transport = std::move(std::get<Transport>(opened));
+  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
+  auto opened = co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
+  if (!opened) co_return unreachable_status(task.timing->now());
+  Transport transport = std::move(opened).value();
   auto queried = co_await query_printer_status(pool, transport, task.timing->now());
   transport_close(transport);
-  if (auto* status = std::get_if<PrinterStatus>(&queried)) co_return *status;
+  if (queried) co_return *queried;
   co_return unreachable_status(task.timing->now());
 }
 
@@ -110,17 +111,6 @@ void MonitorStop::set_wake(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
-PrinterAlert alert_kind_text(std::string kind) { return {kind, kind}; }
-
-std::string write_printer_alert(const PrinterAlert& alert) {
-  std::string out;
-  json::ObjectWriter object(out);
-  object.string_field("alertType", alert.alertType);
-  object.string_field("message", alert.message);
-  object.close();
-  return out;
-}
-
 std::vector<PrinterAlert> diff_status_alerts(const PrinterStatus& previous, const PrinterStatus& next) {
   std::vector<PrinterAlert> alerts;
   if (previous.paperPresent && !next.paperPresent) alerts.push_back(alert_kind_text("paper_out"));
@@ -153,23 +143,17 @@ void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, con
 
 namespace {
 
-std::shared_ptr<PrinterState> printer_state(const till::App& app, std::string_view command) {
-  auto state = app.state<PrinterState>();
-  if (!state) throw std::runtime_error("state not managed for field `printerState` on command `" + std::string(command) + "`");
-  return state;
-}
+using SharedPrinterState = std::shared_ptr<PrinterState>;
 
-asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke) {
+asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke, SharedPrinterState state) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "config");
-  auto state = printer_state(app, invoke.command);
   auto guard = co_await lock_async(state->mutex);
   if (!state->value) state->value = new_printer_state();
   start_status_monitor_task(*state->value, app, config, monitor_base_interval);
   co_return till::Answer::null();
 }
 
-asio::awaitable<till::Answer> stop_command(till::App app, till::Invoke invoke) {
-  auto state = printer_state(app, invoke.command);
+asio::awaitable<till::Answer> stop_command(SharedPrinterState state) {
   auto guard = co_await lock_async(state->mutex);
   if (state->value) {
     if (auto stop = std::exchange(state->value->stop, nullptr)) stop->stop();
@@ -178,8 +162,7 @@ asio::awaitable<till::Answer> stop_command(till::App app, till::Invoke invoke) {
   co_return till::Answer::null();
 }
 
-asio::awaitable<till::Answer> status_command(till::App app, till::Invoke invoke) {
-  auto state = printer_state(app, invoke.command);
+asio::awaitable<till::Answer> status_command(SharedPrinterState state) {
   auto guard = co_await lock_async(state->mutex);
   if (!state->value) co_return till::Answer::null();
   PrinterStatus copy;
@@ -194,10 +177,14 @@ asio::awaitable<till::Answer> status_command(till::App app, till::Invoke invoke)
 
 }  // namespace
 
-void register_status_commands(till::CommandTable& table) {
-  table.add_task("start_status_monitor", start_command);
-  table.add_task("stop_status_monitor", stop_command);
-  table.add_task("get_printer_status", status_command);
+void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers) {
+  // Plain lambdas that hand their copy of the state to the coroutine, which
+  // keeps it in its own frame: a capture does not outlive the call.
+  table.add_task("start_status_monitor", [printers](till::App app, till::Invoke invoke) {
+    return start_command(std::move(app), std::move(invoke), printers);
+  });
+  table.add_task("stop_status_monitor", [printers](till::App, till::Invoke) { return stop_command(printers); });
+  table.add_task("get_printer_status", [printers](till::App, till::Invoke) { return status_command(printers); });
 }
 
 }  // namespace tivra::printing

@@ -25,16 +25,6 @@ namespace tivra::printing {
 inline constexpr std::chrono::milliseconds monitor_base_interval{3000};
 inline constexpr std::chrono::milliseconds monitor_fast_interval{1000};
 
-struct PrinterAlert {
-  std::string alertType;
-  std::string message;
-};
-
-// Both fields carry the kind's text.
-PrinterAlert alert_kind_text(std::string kind);
-// {"alertType":"...","message":"..."}
-std::string write_printer_alert(const PrinterAlert& alert);
-
 // The alerts of the conditions that began between two statuses, in the order
 // paper_out, paper_near_end, cover_open, unreachable/reconnected,
 // cutter_error, unrecoverable_error.
@@ -85,6 +75,7 @@ StatusMonitor new_printer_state();
 void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
                                std::chrono::milliseconds base_interval);
 
-void register_status_commands(till::CommandTable& table);
+// The status commands, all of them over `printers`.
+void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers);
 
 }  // namespace tivra::printing

@@ -1,5 +1,4 @@
-# document: the print document that layouts build and the renderer draws, and
-# the outcome type of rendering, logo preparation and encoding.
+# document: the print document that layouts build and the renderer draws.
 tivra_till_module(tivra_printing_document
   SOURCES print_document.cpp
   LINKS tivra_printing_errors)

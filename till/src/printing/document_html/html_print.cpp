@@ -12,7 +12,7 @@
 #include "core/utf8.h"
 #include "printing/jobs/print_pipeline.h"
 #include "printing/jobs/print_timing.h"
-#include "printing/records/document_args.h"
+#include "printing/commands/record_args.h"
 
 namespace tivra::printing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 #include "printing/document/print_document.h"
 #include "printing/records/label.h"
 #include "printing/records/receipt.h"

@@ -97,17 +97,23 @@ std::shared_ptr<PrintJobManagerState> job_manager_state(const till::App& app) {
   return app.state<PrintJobManagerState>();
 }
 
-void register_job_history_commands(till::CommandTable& table) {
-  table.add_task("get_recent_print_jobs", [](till::App app, till::Invoke) -> asio::awaitable<till::Answer> {
-    auto state = job_manager_state(app);
-    if (!state) co_return till::Answer::failure("state not managed for field `jobManager` on command `get_recent_print_jobs`");
-    std::vector<PrintJob> jobs;
-    {
-      auto guard = co_await lock_job_manager(app, state);
-      jobs = recent_print_jobs(*guard.manager);
-    }
-    co_return till::Answer::value(write_print_job_list(jobs));
-  });
+namespace {
+
+asio::awaitable<till::Answer> recent_jobs_command(till::App app, std::shared_ptr<PrintJobManagerState> state) {
+  std::vector<PrintJob> jobs;
+  {
+    auto guard = co_await lock_job_manager(app, state);
+    jobs = recent_print_jobs(*guard.manager);
+  }
+  co_return till::Answer::value(write_print_job_list(jobs));
+}
+
+}  // namespace
+
+void register_job_history_commands(till::CommandTable& table, std::shared_ptr<PrintJobManagerState> jobs) {
+  // A plain lambda: the coroutine keeps its own copy of the state.
+  table.add_task("get_recent_print_jobs",
+                 [jobs](till::App app, till::Invoke) { return recent_jobs_command(std::move(app), jobs); });
 }
 
 }  // namespace tivra::printing

@@ -55,10 +55,12 @@ asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobMa
 std::vector<PrintJob> recent_print_jobs(const PrintJobManager& manager);
 std::string write_print_job_list(const std::vector<PrintJob>& jobs);
 
-// The job history of the application (registered at start-up, or made here
-// on first use when a test did not register one).
+// The job history of the application as registered at start-up, for the
+// work that is no print command (the safe update asks whether a job is
+// active); null when none was registered.
 std::shared_ptr<PrintJobManagerState> job_manager_state(const till::App& app);
 
-void register_job_history_commands(till::CommandTable& table);
+// get_recent_print_jobs, over `jobs`.
+void register_job_history_commands(till::CommandTable& table, std::shared_ptr<PrintJobManagerState> jobs);
 
 }  // namespace tivra::printing

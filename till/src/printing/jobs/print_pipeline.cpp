@@ -17,19 +17,19 @@ constexpr std::chrono::milliseconds settle_before_status{500};
 constexpr int max_stale_reads = 64;
 constexpr std::uint64_t stale_read_limit_ms = 20;
 
-// The error of one attempt, and whether it already decided the job's end
+// How one attempt ended, and whether a failure already decided the job's end
 // (the printer reported no paper or an open cover after a complete send).
 struct AttemptResult {
-  std::optional<PrinterError> error;
+  Outcome<void> printed;
   bool final = false;
 };
 
-asio::awaitable<PrinterResult<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
+asio::awaitable<Outcome<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
   // Named, never temporaries of the co_await: GCC 12 destroys such
   // temporaries twice.
   auto work = [copy = config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return PrinterResult<Transport>(std::move(e)); };
-  co_return co_await on_blocking_pool<PrinterResult<Transport>>(pool, std::move(work), std::move(joined));
+  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
+  co_return co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
 }
 
 // A job that broke off after part of it may have reached the paper, with
@@ -46,23 +46,23 @@ PrinterError stopped_partway(const PrinterError& cause, const Transport& transpo
 // printer in chunks so that a break tells how much already went out. A job
 // counts as sent only once its bytes have left the till: a printer that
 // accepts the connection and never reads has printed nothing.
-asio::awaitable<std::optional<PrinterError>> send_bytes(PrintRun& run, Transport& transport,
-                                                        const std::vector<std::uint8_t>& bytes) {
+asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport,
+                                          const std::vector<std::uint8_t>& bytes) {
   auto& pool = run.app.blocking();
   if (std::holds_alternative<SystemTransport>(transport)) co_return co_await transport_write(pool, transport, bytes);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const std::size_t length = std::min(job_chunk_bytes, bytes.size() - sent);
-    auto failed = co_await transport_write(pool, transport, std::span(bytes).subspan(sent, length));
-    if (failed) {
-      if (sent == 0) co_return failed;
-      co_return stopped_partway(*failed, transport, sent, bytes.size());
+    auto written = co_await transport_write(pool, transport, std::span(bytes).subspan(sent, length));
+    if (!written) {
+      if (sent == 0) co_return written;
+      co_return stopped_partway(written.error(), transport, sent, bytes.size());
     }
     sent += length;
   }
-  if (auto unsent = co_await transport_wait_sent(transport, print_timing(run.app)->sent_limit))
-    co_return stopped_partway(*unsent, transport, sent, bytes.size());
-  co_return std::nullopt;
+  if (auto left = co_await transport_wait_sent(transport, print_timing(run.app)->sent_limit); !left)
+    co_return stopped_partway(left.error(), transport, sent, bytes.size());
+  co_return Outcome<void>();
 }
 
 // After a complete send: drop what the printer sent earlier, then ask it.
@@ -75,14 +75,14 @@ asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transp
   co_await print_wait(timing, "status-settle", settle_before_status);
   for (int i = 0; i < max_stale_reads; ++i) {
     auto stale = co_await transport_read(pool, transport, stale_read_limit_ms);
-    if (std::holds_alternative<PrinterError>(stale)) break;
+    if (!stale) break;
   }
   auto status = co_await query_printer_status(pool, transport, timing->now());
-  if (auto* failed = std::get_if<PrinterError>(&status)) {
-    if (failed->kind() != PrinterErrorKind::Io) co_return AttemptResult{};
-    co_return AttemptResult{stopped_partway(*failed, transport, total, total), true};
+  if (!status) {
+    if (status.error().kind() != PrinterErrorKind::Io) co_return AttemptResult{};
+    co_return AttemptResult{stopped_partway(status.error(), transport, total, total), true};
   }
-  const auto& s = std::get<PrinterStatus>(status);
+  const auto& s = *status;
   if (!s.paperPresent) co_return AttemptResult{PrinterError::stopped_mid_job("the printer ran out of paper"), true};
   if (s.coverOpen) co_return AttemptResult{PrinterError::stopped_mid_job("the printer's cover is open"), true};
   co_return AttemptResult{};
@@ -93,19 +93,20 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
   co_await update_print_job(run.app, run.jobs, id, PrintJobState::sending());
   AsyncGuard printer = co_await lock_printer(run.printer);
   auto opened = co_await open_on_pool(pool, run.printer);
-  if (auto* failed = std::get_if<PrinterError>(&opened)) co_return AttemptResult{*failed, false};
-  Transport transport = std::move(std::get<Transport>(opened));
+  if (!opened) co_return AttemptResult{opened.error(), false};
+  Transport transport = std::move(opened).value();
 
-  std::optional<PrinterError> sent;
+  Outcome<void> sent;
   std::size_t total = 0;
   {
     const auto bytes = wrap_job_payload(run.bytes);  // freed before the status check
     total = bytes.size();
     sent = co_await send_bytes(run, transport, bytes);
   }
-  if (sent) {
+  if (!sent) {
     transport_close(transport);
-    co_return AttemptResult{*sent, sent->kind() == PrinterErrorKind::StoppedMidJob};
+    const bool mid_job = sent.error().kind() == PrinterErrorKind::StoppedMidJob;
+    co_return AttemptResult{std::move(sent), mid_job};
   }
   co_await update_print_job(run.app, run.jobs, id, PrintJobState::verifyingStatus());
   auto checked = co_await check_after_send(run, transport, total);
@@ -113,21 +114,22 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
   co_return checked;
 }
 
-asio::awaitable<std::optional<PrinterError>> run_attempts(PrintRun& run, const std::string& id) {
+asio::awaitable<Outcome<void>> run_attempts(PrintRun& run, const std::string& id) {
   auto timing = print_timing(run.app);
   for (std::uint32_t index = 0; index < max_job_attempts; ++index) {
     AttemptResult attempt = co_await run_attempt(run, id);
-    if (!attempt.error) {
+    if (attempt.printed) {
       co_await update_print_job(run.app, run.jobs, id, PrintJobState::success());
-      co_return std::nullopt;
+      co_return Outcome<void>();
     }
-    const RetryPolicy policy = retry_policy_for(*attempt.error);
+    const PrinterError& failure = attempt.printed.error();
+    const RetryPolicy policy = retry_policy_for(failure);
     if (attempt.final || index >= policy.max_retries) {
-      co_await update_print_job(run.app, run.jobs, id, PrintJobState::failed(attempt.error->message()));
-      co_return attempt.error;
+      co_await update_print_job(run.app, run.jobs, id, PrintJobState::failed(failure.message()));
+      co_return attempt.printed;
     }
     co_await update_print_job(run.app, run.jobs, id,
-                              PrintJobState::retrying(static_cast<std::uint8_t>(index + 1), attempt.error->message()));
+                              PrintJobState::retrying(static_cast<std::uint8_t>(index + 1), failure.message()));
     co_await print_wait(timing, "retry", retry_wait(policy, index));
   }
   co_return PrinterError::connection_failed("no attempt was made");  // the policies allow at most four
@@ -137,7 +139,7 @@ asio::awaitable<std::optional<PrinterError>> run_attempts(PrintRun& run, const s
 
 std::uint32_t bounded_copies(std::uint32_t copies) { return std::clamp<std::uint32_t>(copies, 1, 10); }
 
-asio::awaitable<std::optional<PrinterError>> run_print_job(PrintRun& run) {
+asio::awaitable<Outcome<void>> run_print_job(PrintRun& run) {
   std::string id;
   {
     auto guard = co_await lock_job_manager(run.app, run.jobs);
@@ -152,7 +154,7 @@ asio::awaitable<std::optional<PrinterError>> run_print_job(PrintRun& run) {
   // The job must not stay active in the history, where it would block an
   // update install for the rest of the session.
   co_await update_print_job(run.app, run.jobs, id, PrintJobState::failed(died->message()));
-  co_return died;
+  co_return *died;
 }
 
 }  // namespace tivra::printing

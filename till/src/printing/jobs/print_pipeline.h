@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lib/app.h"
-#include "printing/errors/printer_error.h"
+#include "printing/errors/outcome.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/records/printer_config.h"
 
@@ -31,9 +31,9 @@ struct PrintRun {
   std::string description;
 };
 
-// Nothing when the job printed, else the error that ended it. A run that
-// ends by an unexpected failure still leaves its job failed.
-asio::awaitable<std::optional<PrinterError>> run_print_job(PrintRun& run);
+// Done when the job printed, else the error that ended it. A run that ends
+// by an unexpected failure still leaves its job failed.
+asio::awaitable<Outcome<void>> run_print_job(PrintRun& run);
 
 // The copies a print command prints: 0 counts as 1, above 10 as 10.
 std::uint32_t bounded_copies(std::uint32_t copies);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 #include "printing/document/print_document.h"
 #include "printing/records/receipt.h"
 #include "printing/renderer/font_state.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 
 namespace tivra::printing {
 

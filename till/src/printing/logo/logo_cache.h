@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 #include "printing/logo/logo_download.h"
 #include "printing/logo/logo_failures.h"
 #include "printing/records/enums.h"

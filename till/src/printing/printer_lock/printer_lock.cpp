@@ -65,8 +65,7 @@ std::string printer_lock_key(const PrinterConfig& config) {
   switch (config.connectionType) {
     case ConnectionType::usb: {
       auto parsed = parse_usb_address(address);
-      if (auto* usb = std::get_if<UsbAddress>(&parsed))
-        return fmt::format("usb:{:04X}:{:04X}", usb->vendor_id, usb->product_id);
+      if (parsed) return fmt::format("usb:{:04X}:{:04X}", parsed->vendor_id, parsed->product_id);
       return "usb:" + ascii_upper(address);
     }
     case ConnectionType::serial:
@@ -74,7 +73,7 @@ std::string printer_lock_key(const PrinterConfig& config) {
       return "serial:" + ascii_upper(serial_port_name(address));
     case ConnectionType::network: {
       auto normal = normalize_network_address(address);
-      if (auto* text = std::get_if<std::string>(&normal)) return "net:" + ascii_lower(*text);
+      if (normal) return "net:" + ascii_lower(*normal);
       return "net:" + ascii_lower(address);
     }
     case ConnectionType::bluetoothLe:

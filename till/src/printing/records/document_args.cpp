@@ -1,6 +1,5 @@
 #include "printing/records/document_args.h"
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -27,10 +26,6 @@ Result<PrintDocumentArgs> document_args_from_array(const json::Value& array) {
 Result<PrintDocumentArgs> document_args_from_json(const json::Value& v) {
   return read_record<PrintDocumentArgs>(v, document_args_from_object, document_args_from_array,
                                         "struct PrintDocumentArgs");
-}
-
-PrintDocumentArgs decode_print_document_args(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, document_args_from_json);
 }
 
 }  // namespace tivra::printing

@@ -9,7 +9,6 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 
 namespace tivra::printing {
 
@@ -25,8 +24,5 @@ struct PrintDocumentArgs {
 Result<PrintDocumentArgs> document_args_from_object(const json::Value& object);
 Result<PrintDocumentArgs> document_args_from_array(const json::Value& array);
 Result<PrintDocumentArgs> document_args_from_json(const json::Value& v);
-
-// The command argument `args`; throws till::ArgError.
-PrintDocumentArgs decode_print_document_args(const till::Invoke& invoke, std::string_view key);
 
 }  // namespace tivra::printing

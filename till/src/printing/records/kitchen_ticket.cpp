@@ -1,6 +1,5 @@
 #include "printing/records/kitchen_ticket.h"
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -85,10 +84,6 @@ Result<std::vector<KitchenTicketItem>> kitchen_items_from_array(const json::Valu
 }
 Result<std::vector<KitchenDealGroup>> deal_groups_from_array(const json::Value& array) {
   return ValueReader<std::vector<KitchenDealGroup>>::read(array);
-}
-
-KitchenTicketPayload decode_kitchen_ticket_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, kitchen_ticket_from_json);
 }
 
 }  // namespace tivra::printing

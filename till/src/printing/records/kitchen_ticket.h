@@ -9,7 +9,6 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 
 namespace tivra::printing {
 
@@ -53,8 +52,5 @@ Result<KitchenDealGroup> kitchen_deal_group_from_array(const json::Value& array)
 
 Result<std::vector<KitchenTicketItem>> kitchen_items_from_array(const json::Value& array);
 Result<std::vector<KitchenDealGroup>> deal_groups_from_array(const json::Value& array);
-
-// The command argument `ticket`; throws till::ArgError.
-KitchenTicketPayload decode_kitchen_ticket_arg(const till::Invoke& invoke, std::string_view key);
 
 }  // namespace tivra::printing

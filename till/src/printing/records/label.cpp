@@ -1,6 +1,5 @@
 #include "printing/records/label.h"
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -23,10 +22,6 @@ Result<LabelPayload> label_from_array(const json::Value& array) {
 }
 Result<LabelPayload> label_from_json(const json::Value& v) {
   return read_record<LabelPayload>(v, label_from_object, label_from_array, "struct LabelPayload");
-}
-
-LabelPayload decode_label_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, label_from_json);
 }
 
 }  // namespace tivra::printing

@@ -7,7 +7,6 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 
 namespace tivra::printing {
 
@@ -22,8 +21,5 @@ struct LabelPayload {
 Result<LabelPayload> label_from_object(const json::Value& object);
 Result<LabelPayload> label_from_array(const json::Value& array);
 Result<LabelPayload> label_from_json(const json::Value& v);
-
-// The command argument `label`; throws till::ArgError.
-LabelPayload decode_label_arg(const till::Invoke& invoke, std::string_view key);
 
 }  // namespace tivra::printing

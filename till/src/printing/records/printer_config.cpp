@@ -1,6 +1,5 @@
 #include "printing/records/printer_config.h"
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -29,10 +28,6 @@ Result<PrinterConfig> printer_config_from_array(const json::Value& array) {
 
 Result<PrinterConfig> printer_config_from_json(const json::Value& v) {
   return read_record<PrinterConfig>(v, printer_config_from_object, printer_config_from_array, "struct PrinterConfig");
-}
-
-PrinterConfig decode_printer_config_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, printer_config_from_json);
 }
 
 void write_connection_type_field(json::ObjectWriter& object, std::string_view key, ConnectionType type) {

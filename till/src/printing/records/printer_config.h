@@ -9,7 +9,6 @@
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 #include "printing/records/enums.h"
 
 namespace tivra::printing {
@@ -29,10 +28,6 @@ Result<PrinterConfig> printer_config_from_array(const json::Value& array);
 // Object form for an object, array form for an array, otherwise
 // "invalid type: <found>, expected struct PrinterConfig".
 Result<PrinterConfig> printer_config_from_json(const json::Value& v);
-
-// The command argument under `key` ("printer" or "config"); throws
-// till::ArgError with the reader's text, or the missing-key text.
-PrinterConfig decode_printer_config_arg(const till::Invoke& invoke, std::string_view key);
 
 // Appends the member `key` with the connection type's text, as the member
 // writers of json::ObjectWriter do (a comma before every member but the first).

@@ -28,4 +28,15 @@ void write_printer_status(const PrinterStatus& status, std::string& out) {
   object.close();
 }
 
+PrinterAlert alert_kind_text(std::string kind) { return {kind, kind}; }
+
+std::string write_printer_alert(const PrinterAlert& alert) {
+  std::string out;
+  json::ObjectWriter object(out);
+  object.string_field("alertType", alert.alertType);
+  object.string_field("message", alert.message);
+  object.close();
+  return out;
+}
+
 }  // namespace tivra::printing

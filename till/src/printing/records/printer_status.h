@@ -1,7 +1,7 @@
 // A printer's decoded status and its compact JSON form: the payload of
 // "printer-status-changed" and the answer of the status query. The flags come
 // from the printer's real-time status bytes; the job and status code decide
-// severity and summary.
+// severity and summary. And the alerts of "printer-alert".
 #pragma once
 
 #include <cstdint>
@@ -41,5 +41,17 @@ struct PrinterStatus {
 
 // {"reachable":..,"online":..,...,"severity":"ok","summaryKey":"ready","lastUpdated":..|null}
 void write_printer_status(const PrinterStatus& status, std::string& out);
+
+// The payload of "printer-alert": a condition that began, from the status
+// monitor or the Bluetooth LE connection manager.
+struct PrinterAlert {
+  std::string alertType;
+  std::string message;
+};
+
+// Both fields carry the kind's text.
+PrinterAlert alert_kind_text(std::string kind);
+// {"alertType":"...","message":"..."}
+std::string write_printer_alert(const PrinterAlert& alert);
 
 }  // namespace tivra::printing

@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "lib/args.h"
-
 namespace tivra::printing::read_rules {
 
 Error type_error(const json::Value& found, std::string_view wanted) {
-  return error(till::invalid_type_text(found, wanted));
+  return error(json::invalid_type_text(found, wanted));
 }
 
 Error missing_field(std::string_view key) { return error(fmt::format("missing field `{}`", key)); }

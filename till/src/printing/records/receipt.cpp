@@ -1,6 +1,5 @@
 #include "printing/records/receipt.h"
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -161,13 +160,6 @@ Result<ReceiptPayload> receipt_payload_from_json(const json::Value& v) {
 Result<ReceiptTemplateConfig> template_from_json(const json::Value& v) {
   return read_record<ReceiptTemplateConfig>(v, template_from_object, template_from_array,
                                             "struct ReceiptTemplateConfig");
-}
-
-ReceiptPayload decode_receipt_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, receipt_payload_from_json);
-}
-ReceiptTemplateConfig decode_receipt_template_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, template_from_json);
 }
 
 }  // namespace tivra::printing

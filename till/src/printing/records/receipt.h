@@ -9,7 +9,6 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 #include "printing/records/enums.h"
 
 namespace tivra::printing {
@@ -132,9 +131,5 @@ Result<std::vector<PaymentSplit>> payment_splits_from_array(const json::Value& a
 // error naming "struct ReceiptPayload" / "struct ReceiptTemplateConfig".
 Result<ReceiptPayload> receipt_payload_from_json(const json::Value& v);
 Result<ReceiptTemplateConfig> template_from_json(const json::Value& v);
-
-// The command arguments `receipt` and `template`; throw till::ArgError.
-ReceiptPayload decode_receipt_arg(const till::Invoke& invoke, std::string_view key);
-ReceiptTemplateConfig decode_receipt_template_arg(const till::Invoke& invoke, std::string_view key);
 
 }  // namespace tivra::printing

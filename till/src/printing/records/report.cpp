@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "lib/args.h"
 #include "printing/records/read_rules.h"
 
 namespace tivra::printing {
@@ -144,10 +143,6 @@ Result<std::vector<ReportRow>> report_rows_from_array(const json::Value& array) 
 }
 Result<std::vector<TableCell>> table_cells_from_held(const json::Value& array) {
   return ValueReader<std::vector<TableCell>>::read(array);
-}
-
-ReportPayload decode_report_arg(const till::Invoke& invoke, std::string_view key) {
-  return till::decode_record_arg(invoke, key, report_from_json);
 }
 
 }  // namespace tivra::printing

@@ -10,7 +10,6 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
 #include "printing/records/enums.h"
 
 namespace tivra::printing {
@@ -84,8 +83,5 @@ Result<TableCell> table_cell_from_json(const json::Value& v);
 Result<std::vector<ReportSection>> report_sections_from_array(const json::Value& array);
 Result<std::vector<ReportRow>> report_rows_from_array(const json::Value& array);
 Result<std::vector<TableCell>> table_cells_from_held(const json::Value& array);
-
-// The command argument `report`; throws till::ArgError.
-ReportPayload decode_report_arg(const till::Invoke& invoke, std::string_view key);
 
 }  // namespace tivra::printing

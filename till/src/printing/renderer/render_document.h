@@ -11,7 +11,7 @@
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/document/print_document.h"
 #include "printing/records/enums.h"
-#include "printing/document/outcome.h"
+#include "printing/errors/outcome.h"
 #include "printing/renderer/font_state.h"
 
 namespace tivra::printing {

@@ -8,26 +8,26 @@
 
 namespace tivra::printing {
 
-asio::awaitable<PrinterResult<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
+asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
                                                                    std::uint8_t n) {
   if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
   const std::array<std::uint8_t, 3> request{0x10, 0x04, n};
-  if (auto failed = co_await transport_write(blocking, transport, request)) co_return *failed;
+  if (auto sent = co_await transport_write(blocking, transport, request); !sent) co_return sent.error();
   auto reply = co_await transport_read(blocking, transport, status_reply_limit_ms);
-  if (auto* failed = std::get_if<PrinterError>(&reply)) co_return *failed;
-  const std::uint8_t byte = std::get<std::uint8_t>(reply);
+  if (!reply) co_return reply.error();
+  const std::uint8_t byte = *reply;
   if (!is_status_byte(byte))
     co_return PrinterError::connection_failed(fmt::format("Invalid DLE EOT response: 0x{:02X} for request n={}", byte, n));
   co_return byte;
 }
 
-asio::awaitable<PrinterResult<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
+asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
                                                                    std::chrono::system_clock::time_point now) {
   std::array<std::uint8_t, 4> bytes{};
   for (std::uint8_t n = 1; n <= 4; ++n) {
     auto reply = co_await query_realtime_status(blocking, transport, n);
-    if (auto* failed = std::get_if<PrinterError>(&reply)) co_return *failed;
-    bytes[n - 1] = std::get<std::uint8_t>(reply);
+    if (!reply) co_return reply.error();
+    bytes[n - 1] = *reply;
   }
   co_return decode_printer_status(bytes[0], bytes[1], bytes[2], bytes[3], now);
 }

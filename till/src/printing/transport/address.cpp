@@ -57,7 +57,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 
 }  // namespace
 
-PrinterResult<UsbAddress> parse_usb_address(std::string_view address) {
+Outcome<UsbAddress> parse_usb_address(std::string_view address) {
   const auto pieces = split_keep_empty(address, ':');
   if (pieces.size() < 2)
     return PrinterError::config(fmt::format("Invalid USB address format '{}', expected 'VID:PID'", address));
@@ -137,7 +137,7 @@ UsbSelection select_usb_device(std::uint16_t vid, std::uint16_t pid, const std::
   return out;
 }
 
-PrinterResult<std::string> normalize_network_address(std::string_view address) {
+Outcome<std::string> normalize_network_address(std::string_view address) {
   const std::string_view text = trim(address);
   if (text.empty()) return PrinterError::config("Network address is empty");
   if (text.front() == '[') {

@@ -9,15 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "printing/errors/printer_error.h"
+#include "printing/errors/outcome.h"
 
 namespace tivra::printing {
-
-template <class T>
-using PrinterResult = std::variant<T, PrinterError>;
 
 struct UsbAddress {
   std::uint16_t vendor_id = 0;
@@ -42,7 +38,7 @@ struct UsbSelection {
 };
 
 // "04b8:0e15", "+4B8:00E15", "04B8:0E15:AB:CD" (serial "AB:CD").
-PrinterResult<UsbAddress> parse_usb_address(std::string_view address);
+Outcome<UsbAddress> parse_usb_address(std::string_view address);
 
 UsbSelection select_usb_device(std::uint16_t vendor_id, std::uint16_t product_id,
                                const std::optional<std::string>& serial, const std::vector<AttachedUsbDevice>& devices);
@@ -52,7 +48,7 @@ std::string describe_usb_not_found(std::uint16_t vendor_id, std::uint16_t produc
                                    const std::vector<AttachedUsbDevice>& devices);
 
 // "printer.local" -> "printer.local:9100", "fe80::1" -> "[fe80::1]:9100".
-PrinterResult<std::string> normalize_network_address(std::string_view address);
+Outcome<std::string> normalize_network_address(std::string_view address);
 
 // Splits a normalised "HOST:PORT" or "[V6]:PORT" into host and port text.
 void split_host_port(std::string_view normalized, std::string& host, std::string& port);

@@ -15,7 +15,6 @@
 
 #include "core/json_write.h"
 #include "core/log.h"
-#include "lib/args.h"
 
 namespace tivra::printing {
 
@@ -80,7 +79,7 @@ std::vector<DiscoveredPrinter> usb_printers(const std::vector<UsbDeviceRecord>& 
   return out;
 }
 
-PrinterResult<std::vector<SerialPortInfo>> list_serial_ports() {
+Outcome<std::vector<SerialPortInfo>> list_serial_ports() {
   sp_port** ports = nullptr;
   if (sp_list_ports(&ports) != SP_OK) {
     char* message = sp_last_error_message();
@@ -140,10 +139,10 @@ std::vector<DiscoveredPrinter> classify_serial_ports(const std::vector<SerialPor
   return out;
 }
 
-PrinterResult<std::vector<DiscoveredPrinter>> discover_serial_ports(bool include_all) {
+Outcome<std::vector<DiscoveredPrinter>> discover_serial_ports(bool include_all) {
   auto ports = list_serial_ports();
-  if (auto* e = std::get_if<PrinterError>(&ports)) return *e;
-  return classify_serial_ports(std::get<std::vector<SerialPortInfo>>(ports), bluetooth_port_names(), include_all);
+  if (!ports) return ports.error();
+  return classify_serial_ports(*ports, bluetooth_port_names(), include_all);
 }
 
 std::optional<std::string> pick_mdns_address(const std::vector<MdnsAddress>& addresses) {
@@ -294,24 +293,13 @@ std::vector<DiscoveredPrinter> discover_mdns() {
 std::vector<DiscoveredPrinter> discover_printers(bool include_all_serial) {
   std::vector<DiscoveredPrinter> out;
   auto usb = enumerate_usb_devices();
-  if (auto* e = std::get_if<PrinterError>(&usb)) log::warn(target, "USB discovery failed: " + e->message());
-  else out = usb_printers(std::get<std::vector<UsbDeviceRecord>>(usb));
+  if (!usb) log::warn(target, "USB discovery failed: " + usb.error().message());
+  else out = usb_printers(*usb);
   auto serial = discover_serial_ports(include_all_serial);
-  if (auto* e = std::get_if<PrinterError>(&serial)) log::warn(target, "Serial discovery failed: " + e->message());
-  else for (auto& p : std::get<std::vector<DiscoveredPrinter>>(serial)) out.push_back(std::move(p));
+  if (!serial) log::warn(target, "Serial discovery failed: " + serial.error().message());
+  else for (auto& p : *serial) out.push_back(std::move(p));
   for (auto& p : discover_mdns()) out.push_back(std::move(p));
   return out;
-}
-
-void register_discovery_commands(till::CommandTable& table) {
-  // Discovery blocks on device listings and the mDNS wait: the blocking pool.
-  table.add_pool("discover_printers", [](till::App&, const till::Invoke& invoke) {
-    const bool include_all = till::decode_optional_bool_arg(invoke, "includeAllSerial").value_or(false);
-    return till::Answer::value(serialize_discovered_printers(discover_printers(include_all)));
-  });
-  table.add_pool("discover_system_printers", [](till::App&, const till::Invoke&) {
-    return till::Answer::value(serialize_discovered_printers(enum_system_printers()));
-  });
 }
 
 }  // namespace tivra::printing

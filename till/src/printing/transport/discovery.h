@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.h"
 #include "printing/records/enums.h"
 #include "printing/transport/address.h"
 #include "printing/transport/usb_devices.h"
@@ -41,15 +40,15 @@ struct SerialPortInfo {
   Kind kind = Kind::other;
   std::optional<std::string> usb_product;
 };
-using SerialPortLister = std::function<PrinterResult<std::vector<SerialPortInfo>>()>;
+using SerialPortLister = std::function<Outcome<std::vector<SerialPortInfo>>()>;
 // The system's ports, through libserialport.
-PrinterResult<std::vector<SerialPortInfo>> list_serial_ports();
+Outcome<std::vector<SerialPortInfo>> list_serial_ports();
 // The names of the Bluetooth serial ports (RFCOMM devices), upper-cased.
 std::set<std::string> bluetooth_port_names();
 
 std::vector<DiscoveredPrinter> classify_serial_ports(const std::vector<SerialPortInfo>& ports,
                                                      const std::set<std::string>& bluetooth_names, bool include_all);
-PrinterResult<std::vector<DiscoveredPrinter>> discover_serial_ports(bool include_all);
+Outcome<std::vector<DiscoveredPrinter>> discover_serial_ports(bool include_all);
 
 // One address of a resolved mDNS service.
 struct MdnsAddress {
@@ -83,8 +82,5 @@ std::vector<DiscoveredPrinter> enum_system_printers();
 // The whole discovery: USB, then serial, then mDNS (3 s); a failing source is
 // logged and gives nothing.
 std::vector<DiscoveredPrinter> discover_printers(bool include_all_serial);
-
-// `discover_printers` and `discover_system_printers`.
-void register_discovery_commands(till::CommandTable& table);
 
 }  // namespace tivra::printing

@@ -52,7 +52,7 @@ bool wait_ready(int fd, short events, std::uint64_t limit_ms, int& err) {
 
 }  // namespace
 
-PrinterResult<SerialPort> SerialPort::open(const std::string& path, std::uint32_t baud) {
+Outcome<SerialPort> SerialPort::open(const std::string& path, std::uint32_t baud) {
   const auto speed = baud_constant(baud);
   if (!speed) return PrinterError::serial(fmt::format("unsupported baud rate {}", baud));
   struct stat st {};
@@ -80,7 +80,7 @@ PrinterResult<SerialPort> SerialPort::open(const std::string& path, std::uint32_
 
 void SerialPort::close() { fd_.reset(); }
 
-std::optional<PrinterError> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
+Outcome<void> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     int err = 0;
     if (!wait_ready(fd_.get(), POLLOUT, write_limit_ms, err)) return PrinterError::io("failed to write whole buffer");
@@ -99,18 +99,18 @@ std::optional<PrinterError> SerialPort::write_all(std::span<const std::uint8_t> 
 // Waits until the device has taken everything written. tcdrain could wait for
 // ever on a line that does not drain, so the output queue is watched instead,
 // within the write limit.
-std::optional<PrinterError> SerialPort::drain() {
+Outcome<void> SerialPort::drain() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(write_limit_ms);
   for (;;) {
     int queued = 0;
     if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0) return PrinterError::io(os_text(errno));
-    if (queued <= 0) return std::nullopt;
+    if (queued <= 0) return {};
     if (std::chrono::steady_clock::now() >= deadline) return PrinterError::io("failed to write whole buffer");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
-PrinterResult<std::uint8_t> SerialPort::read_byte(std::uint64_t limit_ms) {
+Outcome<std::uint8_t> SerialPort::read_byte(std::uint64_t limit_ms) {
   int err = 0;
   if (!wait_ready(fd_.get(), POLLIN, limit_ms, err)) return PrinterError::timeout();
   if (err) return PrinterError::io(os_text(err));

@@ -20,13 +20,13 @@ namespace tivra::printing {
 class SerialPort {
  public:
   // Opens and configures `path` at `baud`; a Serial error on failure.
-  static PrinterResult<SerialPort> open(const std::string& path, std::uint32_t baud);
+  static Outcome<SerialPort> open(const std::string& path, std::uint32_t baud);
 
   // Writes every byte (each system write call bounded by 5 s) and waits until
   // the system has passed them to the device. Io errors.
-  std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
+  Outcome<void> write_all(std::span<const std::uint8_t> bytes);
   // Reads exactly one byte within `limit_ms`: Timeout when none came.
-  PrinterResult<std::uint8_t> read_byte(std::uint64_t limit_ms);
+  Outcome<std::uint8_t> read_byte(std::uint64_t limit_ms);
   void close();
   int fd() const { return fd_.get(); }
 
@@ -34,7 +34,7 @@ class SerialPort {
 
  private:
   explicit SerialPort(platform::UniqueFd fd) : fd_(std::move(fd)) {}
-  std::optional<PrinterError> drain();
+  Outcome<void> drain();
   platform::UniqueFd fd_;
 };
 

@@ -18,7 +18,7 @@ constexpr std::size_t piece_bytes = 64 * 1024;
 
 }  // namespace
 
-std::optional<PrinterError> spooler_write_raw(const std::string& queue, std::span<const std::uint8_t> bytes) {
+Outcome<void> spooler_write_raw(const std::string& queue, std::span<const std::uint8_t> bytes) {
   // 1. The queue must exist (the spooler's "open printer").
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
   if (dest == nullptr || queue.empty()) {
@@ -60,7 +60,7 @@ std::optional<PrinterError> spooler_write_raw(const std::string& queue, std::spa
     return PrinterError::connection_failed(
         fmt::format("{} stopped accepting the job after {} bytes: {}", quoted(queue), written, err));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tivra::printing

@@ -4,18 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
-#include "printing/errors/printer_error.h"
+#include "printing/errors/outcome.h"
 
 namespace tivra::printing {
 
 // Sends `bytes` as one raw job. The refusals are ConnectionFailed errors
 // naming the queue; a job that fails after it was created is cancelled, so
 // that a retry cannot print a partial receipt followed by the whole one.
-std::optional<PrinterError> spooler_write_raw(const std::string& queue_name, std::span<const std::uint8_t> bytes);
+Outcome<void> spooler_write_raw(const std::string& queue_name, std::span<const std::uint8_t> bytes);
 
 inline constexpr const char* spooler_document_name = "Tivra receipt";
 

@@ -28,19 +28,19 @@ constexpr unsigned usb_write_limit_ms = 5000;
 
 std::string asio_text(const std::error_code& ec) { return fmt::format("{} (os error {})", ec.message(), ec.value()); }
 
-PrinterResult<Transport> open_usb(const PrinterConfig& config) {
+Outcome<Transport> open_usb(const PrinterConfig& config) {
   // Devices bound to the kernel's printer driver are reached through its
   // device file; there is no fallback to libusb when that open fails.
   auto usbprint = find_usbprint_device_path(config.address);
-  if (auto* e = std::get_if<PrinterError>(&usbprint)) return *e;
-  if (const auto& path = std::get<std::optional<std::string>>(usbprint)) {
+  if (!usbprint) return usbprint.error();
+  if (const auto& path = *usbprint) {
     auto handle = UsbPrintHandle::open(*path);
-    if (auto* e = std::get_if<PrinterError>(&handle)) return *e;
-    return Transport(UsbPrintTransport{std::move(std::get<UsbPrintHandle>(handle))});
+    if (!handle) return handle.error();
+    return Transport(UsbPrintTransport{std::move(handle).value()});
   }
   auto found = choose_usb_device(config.address);
-  if (auto* e = std::get_if<PrinterError>(&found)) return *e;
-  const auto& [devices, chosen, usb] = std::get<ChosenUsbDevice>(found);
+  if (!found) return found.error();
+  const auto& [devices, chosen, usb] = *found;
   if (chosen.kind == UsbSelection::Kind::NotFound) return PrinterError::not_found(chosen.message);
   const auto& device = devices[chosen.index];
   if (chosen.kind == UsbSelection::Kind::SoleMismatch) {
@@ -53,8 +53,8 @@ PrinterResult<Transport> open_usb(const PrinterConfig& config) {
   }
   UsbTransport transport;
   auto claim = UsbClaim::open(device, transport.out_endpoint, transport.in_endpoint);
-  if (auto* e = std::get_if<PrinterError>(&claim)) return *e;
-  transport.interface = std::get<std::shared_ptr<UsbClaim>>(claim);
+  if (!claim) return claim.error();
+  transport.interface = *claim;
   return Transport(std::move(transport));
 }
 
@@ -82,25 +82,25 @@ class Deadline {
 
 }  // namespace
 
-PrinterResult<Transport> open_transport(const PrinterConfig& config) {
+Outcome<Transport> open_transport(const PrinterConfig& config) {
   switch (config.connectionType) {
     case ConnectionType::usb:
       return open_usb(config);
     case ConnectionType::serial:
     case ConnectionType::bluetoothSpp: {
       auto port = SerialPort::open(config.address, config.baudRate);
-      if (auto* e = std::get_if<PrinterError>(&port)) return *e;
-      return Transport(SerialTransport{std::move(std::get<SerialPort>(port))});
+      if (!port) return port.error();
+      return Transport(SerialTransport{std::move(port).value()});
     }
     case ConnectionType::network: {
       auto normalized = normalize_network_address(config.address);
-      if (auto* e = std::get_if<PrinterError>(&normalized)) return *e;
+      if (!normalized) return normalized.error();
       return Transport(NetworkTransport{config.address, nullptr});
     }
     case ConnectionType::bluetoothLe: {
       auto borrowed = borrow_ble_link(config.address);
-      if (auto* e = std::get_if<PrinterError>(&borrowed)) return *e;
-      return Transport(BleLinkTransport{std::get<std::shared_ptr<BleLinkLoan>>(std::move(borrowed))});
+      if (!borrowed) return borrowed.error();
+      return Transport(BleLinkTransport{std::move(borrowed).value()});
     }
     case ConnectionType::system: {
       std::string_view name = config.address;
@@ -133,12 +133,12 @@ void transport_close(Transport& transport) {
       transport);
 }
 
-asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTransport& transport) {
-  if (transport.stream) co_return std::nullopt;
+asio::awaitable<Outcome<void>> network_transport_connect(NetworkTransport& transport) {
+  if (transport.stream) co_return Outcome<void>();
   auto normalized = normalize_network_address(transport.address);
-  if (auto* e = std::get_if<PrinterError>(&normalized)) co_return *e;
+  if (!normalized) co_return normalized.error();
   std::string host, port;
-  split_host_port(std::get<std::string>(normalized), host, port);
+  split_host_port(*normalized, host, port);
   auto executor = co_await asio::this_coro::executor;
   auto socket = std::make_shared<asio::ip::tcp::socket>(executor);
   auto resolver = std::make_shared<asio::ip::tcp::resolver>(executor);
@@ -155,13 +155,13 @@ asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTr
   if (deadline.expired()) co_return PrinterError::timeout();
   if (cec) co_return PrinterError::io(asio_text(cec));
   transport.stream = std::move(socket);
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
 namespace {
 
-asio::awaitable<std::optional<PrinterError>> network_write(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
-  if (auto e = co_await network_transport_connect(t)) co_return e;
+asio::awaitable<Outcome<void>> network_write(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
+  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected;
   auto stream = t.stream;
   Deadline deadline(stream->get_executor(), network_write_limit, [stream] { stream->cancel(); });
   const auto [ec, written] =
@@ -170,11 +170,11 @@ asio::awaitable<std::optional<PrinterError>> network_write(NetworkTransport& t, 
   if (deadline.expired()) co_return PrinterError::timeout();
   if (ec) co_return PrinterError::io(asio_text(ec));
   if (written < bytes.size()) co_return PrinterError::io("write zero");
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
-asio::awaitable<PrinterResult<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
-  if (auto e = co_await network_transport_connect(t)) co_return *e;
+asio::awaitable<Outcome<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
+  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected.error();
   auto stream = t.stream;
   std::uint8_t byte = 0;
   Deadline deadline(stream->get_executor(), milliseconds(limit_ms), [stream] { stream->cancel(); });
@@ -202,18 +202,18 @@ std::optional<std::uint64_t> unsent_bytes(asio::ip::tcp::socket& stream) {
   return static_cast<std::uint64_t>(queued);
 }
 
-// The failure of a connection that the printer has reset or closed.
-std::optional<PrinterError> broken_connection(asio::ip::tcp::socket& stream) {
+// Fails when the printer has reset or closed the connection.
+Outcome<void> connection_intact(asio::ip::tcp::socket& stream) {
   pollfd ready{stream.native_handle(), POLLOUT, 0};
-  if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLERR | POLLHUP)) == 0) return std::nullopt;
+  if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLERR | POLLHUP)) == 0) return {};
   int error = 0;
   socklen_t length = sizeof error;
   ::getsockopt(stream.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
   return PrinterError::io(asio_text(std::error_code(error != 0 ? error : ECONNRESET, std::system_category())));
 }
 
-asio::awaitable<std::optional<PrinterError>> network_wait_sent(NetworkTransport& t, milliseconds limit) {
-  if (!t.stream) co_return std::nullopt;
+asio::awaitable<Outcome<void>> network_wait_sent(NetworkTransport& t, milliseconds limit) {
+  if (!t.stream) co_return Outcome<void>();
   auto stream = t.stream;
   asio::steady_timer timer(stream->get_executor());
   using clock = std::chrono::steady_clock;
@@ -222,8 +222,8 @@ asio::awaitable<std::optional<PrinterError>> network_wait_sent(NetworkTransport&
   auto pause = milliseconds(1);
   for (;;) {
     const auto unsent = unsent_bytes(*stream);
-    if (!unsent || *unsent == 0) co_return std::nullopt;
-    if (auto broken = broken_connection(*stream)) co_return broken;
+    if (!unsent || *unsent == 0) co_return Outcome<void>();
+    if (auto intact = connection_intact(*stream); !intact) co_return intact;
     // The limit counts from the last byte the printer took: a slow printer
     // that keeps taking bytes is still printing.
     const auto now = clock::now();
@@ -252,8 +252,9 @@ SerialOutcome joined(PrinterError e) { return SerialOutcome{std::nullopt, std::m
 
 }  // namespace
 
-asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& blocking, Transport& transport,
-                                                             std::span<const std::uint8_t> bytes) {
+asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Transport& transport,
+                                              std::span<const std::uint8_t> bytes) {
+  const auto failed = [](PrinterError e) { return Outcome<void>(std::move(e)); };
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_write(*t, bytes);
   if (auto* t = std::get_if<BleLinkTransport>(&transport)) {
@@ -264,40 +265,38 @@ asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& 
     if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
     auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), copy = std::move(copy)]() {
       SerialOutcome out;
-      out.error = port->write_all(copy);
+      if (auto written = port->write_all(copy); !written) out.error = written.error();
       out.port.emplace(std::move(*port));
       return out;
     };
     t->port.reset();
     SerialOutcome out = co_await on_blocking_pool<SerialOutcome>(blocking, std::move(work), joined);
     if (out.port) t->port = std::move(out.port);
-    co_return out.error;
+    if (out.error) co_return *out.error;
+    co_return Outcome<void>();
   }
   if (auto* t = std::get_if<SystemTransport>(&transport)) {
     auto work = [queue = t->queue_name, copy = std::move(copy)]() { return spooler_write_raw(queue, copy); };
-    co_return co_await on_blocking_pool<std::optional<PrinterError>>(
-        blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+    co_return co_await on_blocking_pool<Outcome<void>>(blocking, std::move(work), failed);
   }
   if (auto* t = std::get_if<UsbPrintTransport>(&transport)) {
     if (!t->handle) co_return PrinterError::connection_failed("USB printer already closed");
     auto* handle = &*t->handle;  // stays in the transport; the caller awaits the work
     auto work = [handle, copy = std::move(copy)]() { return handle->write_all(copy); };
-    co_return co_await on_blocking_pool<std::optional<PrinterError>>(
-        blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+    co_return co_await on_blocking_pool<Outcome<void>>(blocking, std::move(work), failed);
   }
   auto& usb = std::get<UsbTransport>(transport);
   auto work = [claim = usb.interface, endpoint = usb.out_endpoint, copy = std::move(copy)]() mutable {
     auto moved = claim->bulk(endpoint, copy.data(), copy.size(), usb_write_limit_ms);
-    if (auto* e = std::get_if<PrinterError>(&moved)) return std::optional<PrinterError>(*e);
-    return std::optional<PrinterError>();
+    if (!moved) return Outcome<void>(moved.error());
+    return Outcome<void>();
   };
-  co_return co_await on_blocking_pool<std::optional<PrinterError>>(
-      blocking, std::move(work), [](PrinterError e) { return std::optional<PrinterError>(std::move(e)); });
+  co_return co_await on_blocking_pool<Outcome<void>>(blocking, std::move(work), failed);
 }
 
-asio::awaitable<std::optional<PrinterError>> transport_wait_sent(Transport& transport, milliseconds limit) {
+asio::awaitable<Outcome<void>> transport_wait_sent(Transport& transport, milliseconds limit) {
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_wait_sent(*t, limit);
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
 std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport) {
@@ -309,9 +308,9 @@ std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport) {
   return t->written - std::min(*unsent, t->written);
 }
 
-asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
+asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
                                                             std::uint64_t limit_ms) {
-  using Byte = PrinterResult<std::uint8_t>;
+  using Byte = Outcome<std::uint8_t>;
   const auto failed = [](PrinterError e) { return Byte(std::move(e)); };
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_read(*t, limit_ms);
   if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
@@ -324,8 +323,8 @@ asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& b
     auto work = [port = std::make_shared<SerialPort>(std::move(*t->port)), limit_ms]() {
       SerialOutcome out;
       auto byte = port->read_byte(limit_ms);
-      if (auto* e = std::get_if<PrinterError>(&byte)) out.error = *e;
-      else out.byte = std::get<std::uint8_t>(byte);
+      if (byte) out.byte = *byte;
+      else out.error = byte.error();
       out.port.emplace(std::move(*port));
       return out;
     };
@@ -346,8 +345,8 @@ asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& b
   auto work = [claim = usb.interface, endpoint = usb.in_endpoint, limit_ms]() {
     std::uint8_t byte = 0;
     auto moved = claim->bulk(endpoint, &byte, 1, static_cast<unsigned>(std::min<std::uint64_t>(limit_ms, 0xFFFFFFFFu)));
-    if (auto* e = std::get_if<PrinterError>(&moved)) return Byte(*e);
-    if (std::get<std::size_t>(moved) == 0) return Byte(PrinterError::timeout());
+    if (!moved) return Byte(moved.error());
+    if (*moved == 0) return Byte(PrinterError::timeout());
     return Byte(byte);
   };
   co_return co_await on_blocking_pool<Byte>(blocking, std::move(work), failed);

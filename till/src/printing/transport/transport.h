@@ -68,25 +68,24 @@ using Transport =
 
 // Opens the printer of `config` (blocking: USB enumeration, device and port
 // opens). Reads only connectionType, address and baudRate.
-PrinterResult<Transport> open_transport(const PrinterConfig& config);
+Outcome<Transport> open_transport(const PrinterConfig& config);
 
 // Empties the transport; a second close does nothing. Never fails.
 void transport_close(Transport& transport);
 
 // Connects a network transport when it holds no stream yet (within 3 s).
-asio::awaitable<std::optional<PrinterError>> network_transport_connect(NetworkTransport& transport);
+asio::awaitable<Outcome<void>> network_transport_connect(NetworkTransport& transport);
 
-// Sends `bytes`; nothing on success.
-asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool& blocking, Transport& transport,
-                                                             std::span<const std::uint8_t> bytes);
+// Sends `bytes`.
+asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Transport& transport,
+                                              std::span<const std::uint8_t> bytes);
 
 // Waits until the bytes written to a network printer have left the till: its
 // socket's send queue is empty, the printer having acknowledged them. Fails
 // with Timeout when the printer takes nothing for `limit`, and with an Io
 // error when it resets or closes the connection. Every other connection hands
 // its bytes over within its write: nothing to wait for.
-asio::awaitable<std::optional<PrinterError>> transport_wait_sent(Transport& transport,
-                                                                 std::chrono::milliseconds limit);
+asio::awaitable<Outcome<void>> transport_wait_sent(Transport& transport, std::chrono::milliseconds limit);
 
 // How many of the bytes written the printer has taken, where the connection
 // tells: for a network printer those written less those still in its send
@@ -95,7 +94,7 @@ asio::awaitable<std::optional<PrinterError>> transport_wait_sent(Transport& tran
 std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport);
 
 // Waits up to `limit_ms` for one byte from the printer.
-asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
-                                                            std::uint64_t limit_ms);
+asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
+                                                     std::uint64_t limit_ms);
 
 }  // namespace tivra::printing

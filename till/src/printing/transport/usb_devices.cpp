@@ -82,7 +82,7 @@ DeviceRoots& device_roots() {
   return roots;
 }
 
-PrinterResult<std::vector<UsbDeviceRecord>> enumerate_usb_devices() {
+Outcome<std::vector<UsbDeviceRecord>> enumerate_usb_devices() {
   const fs::path root = device_roots().sysfs / "bus" / "usb" / "devices";
   std::error_code ec;
   fs::directory_iterator it(root, ec);
@@ -118,23 +118,23 @@ PrinterResult<std::vector<UsbDeviceRecord>> enumerate_usb_devices() {
 
 bool uses_usbprint_driver(const UsbDeviceRecord& device) { return device.driver && iequals(*device.driver, "usblp"); }
 
-PrinterResult<ChosenUsbDevice> choose_usb_device(std::string_view address) {
+Outcome<ChosenUsbDevice> choose_usb_device(std::string_view address) {
   auto parsed = parse_usb_address(address);
-  if (auto* e = std::get_if<PrinterError>(&parsed)) return *e;
-  const auto& usb = std::get<UsbAddress>(parsed);
+  if (!parsed) return parsed.error();
+  const auto& usb = *parsed;
   auto listed = enumerate_usb_devices();
-  if (auto* e = std::get_if<PrinterError>(&listed)) return *e;
-  ChosenUsbDevice out{std::move(std::get<std::vector<UsbDeviceRecord>>(listed)), {}, usb};
+  if (!listed) return listed.error();
+  ChosenUsbDevice out{std::move(listed).value(), {}, usb};
   std::vector<AttachedUsbDevice> attached;
   for (const auto& d : out.devices) attached.push_back(d.info);
   out.selection = select_usb_device(usb.vendor_id, usb.product_id, usb.serial, attached);
   return out;
 }
 
-PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_view address) {
+Outcome<std::optional<std::string>> find_usbprint_device_path(std::string_view address) {
   auto chosen = choose_usb_device(address);
-  if (auto* e = std::get_if<PrinterError>(&chosen)) return *e;
-  const auto& c = std::get<ChosenUsbDevice>(chosen);
+  if (!chosen) return chosen.error();
+  const auto& c = *chosen;
   // Not found here: the libusb path reports it with the same words.
   if (c.selection.kind == UsbSelection::Kind::NotFound) return std::optional<std::string>{};
   const auto& device = c.devices[c.selection.index];
@@ -142,7 +142,7 @@ PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_
   return device.lp_device;
 }
 
-PrinterResult<UsbPrintHandle> UsbPrintHandle::open(const std::string& path) {
+Outcome<UsbPrintHandle> UsbPrintHandle::open(const std::string& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd)
     return PrinterError::connection_failed(fmt::format(
@@ -154,7 +154,7 @@ PrinterResult<UsbPrintHandle> UsbPrintHandle::open(const std::string& path) {
 
 void UsbPrintHandle::close() { fd_.reset(); }
 
-std::optional<PrinterError> UsbPrintHandle::write_all(std::span<const std::uint8_t> bytes) {
+Outcome<void> UsbPrintHandle::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     pollfd p{fd_.get(), POLLOUT, 0};
     const int rc = ::poll(&p, 1, 5000);
@@ -171,10 +171,10 @@ std::optional<PrinterError> UsbPrintHandle::write_all(std::span<const std::uint8
     if (n == 0) return PrinterError::timeout();
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return {};
 }
 
-PrinterResult<std::uint8_t> UsbPrintHandle::read_byte(std::uint64_t limit_ms) {
+Outcome<std::uint8_t> UsbPrintHandle::read_byte(std::uint64_t limit_ms) {
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + std::chrono::milliseconds(limit_ms);
   for (;;) {
@@ -209,7 +209,7 @@ struct UsbClaim::Impl {
 
 UsbClaim::~UsbClaim() = default;
 
-PrinterResult<std::shared_ptr<UsbClaim>> UsbClaim::open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
+Outcome<std::shared_ptr<UsbClaim>> UsbClaim::open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
                                                          std::uint8_t& in_endpoint) {
   std::shared_ptr<UsbClaim> claim(new UsbClaim());
   claim->impl_ = std::make_unique<Impl>();
@@ -258,7 +258,7 @@ PrinterResult<std::shared_ptr<UsbClaim>> UsbClaim::open(const UsbDeviceRecord& d
   return claim;
 }
 
-PrinterResult<std::size_t> UsbClaim::bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
+Outcome<std::size_t> UsbClaim::bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
                                           unsigned timeout_ms) {
   int moved = 0;
   const int rc = libusb_bulk_transfer(impl_->handle, endpoint, data, static_cast<int>(length), &moved, timeout_ms);

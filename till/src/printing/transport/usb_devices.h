@@ -40,7 +40,7 @@ struct UsbDeviceRecord {
 
 // Every attached device in sysfs order (sorted by name); a Usb error when
 // sysfs cannot be read.
-PrinterResult<std::vector<UsbDeviceRecord>> enumerate_usb_devices();
+Outcome<std::vector<UsbDeviceRecord>> enumerate_usb_devices();
 
 // True when the device's printer interface is bound to the kernel's printer
 // driver ("usblp", in any letter case).
@@ -52,22 +52,22 @@ struct ChosenUsbDevice {
   UsbSelection selection;
   UsbAddress address;
 };
-PrinterResult<ChosenUsbDevice> choose_usb_device(std::string_view address);
+Outcome<ChosenUsbDevice> choose_usb_device(std::string_view address);
 
 // The usblp device file of the configured address: an error, nothing (the
 // device is to be opened through libusb), or the path.
-PrinterResult<std::optional<std::string>> find_usbprint_device_path(std::string_view address);
+Outcome<std::optional<std::string>> find_usbprint_device_path(std::string_view address);
 
 // An open usblp device file: writes and the one-byte status read, each with
 // a time limit (poll on a non-blocking descriptor).
 class UsbPrintHandle {
  public:
-  static PrinterResult<UsbPrintHandle> open(const std::string& path);
+  static Outcome<UsbPrintHandle> open(const std::string& path);
 
   // Every byte, each write call within 5 s; a call that moves nothing is a Timeout.
-  std::optional<PrinterError> write_all(std::span<const std::uint8_t> bytes);
+  Outcome<void> write_all(std::span<const std::uint8_t> bytes);
   // One byte within `limit_ms`, retrying every 20 ms while the driver has none.
-  PrinterResult<std::uint8_t> read_byte(std::uint64_t limit_ms);
+  Outcome<std::uint8_t> read_byte(std::uint64_t limit_ms);
   void close();
 
  private:
@@ -81,10 +81,10 @@ class UsbClaim {
   ~UsbClaim();
   // Opens the device at bus/address, finds its printer interface and
   // endpoints and claims it.
-  static PrinterResult<std::shared_ptr<UsbClaim>> open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
+  static Outcome<std::shared_ptr<UsbClaim>> open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
                                                        std::uint8_t& in_endpoint);
   // One bulk transfer with a time limit: bytes moved, Timeout, or UsbTransfer.
-  PrinterResult<std::size_t> bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
+  Outcome<std::size_t> bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
                                   unsigned timeout_ms);
 
  private:

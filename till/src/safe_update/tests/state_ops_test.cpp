@@ -62,7 +62,7 @@ TEST_F(StateOps, StartsAreCountedOnlyForThePendingTarget) {
 TEST_F(StateOps, ADamagedStateIsSetAsideAndReadsAsEmpty) {
   write_file(home.state_file(), "{\"schema\":1,");
   auto c = count_start(home.data(), "0.4.9");
-  ASSERT_TRUE(c) << c.error().text();
+  ASSERT_TRUE(c) << c.error().message();
   EXPECT_FALSE(c->counted);
   bool aside = false;
   for (const auto& e : fs::directory_iterator(home.recovery()))
@@ -99,7 +99,7 @@ TEST_F(StateOps, ALockHeldTooLongFailsComingUpAndKeepsTheCheckAtLogon) {
   ASSERT_TRUE(held.ok());
   auto r = record_came_up(home.data(), "0.4.9");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "waiting for the update state: another program kept it locked");
+  EXPECT_EQ(r.error().message(), "waiting for the update state: another program kept it locked");
   EXPECT_TRUE(store.get(backup::runonce_key, backup::runonce_check_value)->has_value());
 }
 

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "glib_owned/g_owned.h"
 #include "shell/assets.h"
+#include "lib/command_answer.h"
 #include "shell/bridge/bridge_info.h"
 #include "shell/bridge/bridge_ipc.h"
 #include "shell/bridge/bridge_page.h"
@@ -130,13 +131,14 @@ gboolean quit_on_signal(gpointer loop) {
 void on_page_message(const std::shared_ptr<Bridge>& bridge, App& app, const CommandTable& commands,
                      BridgeServer::ConnectionId id, const std::string& label, const std::string& text) {
   auto read = read_page_call(text);
-  if (auto* failure = std::get_if<PageCallError>(&read)) {
+  if (!read) {
+    const PageCallError& failure = read.error();
     log::warn(target, fmt::format("a page of window {} sent a message that is no command call: {}", label,
-                                  failure->message));
-    bridge->server->send(id, answer_message(failure->id, Answer::failure(failure->message)));
+                                  failure.message()));
+    bridge->server->send(id, answer_message(failure.id, failure_answer(failure)));
     return;
   }
-  auto& call = std::get<PageCall>(read);
+  auto& call = *read;
   std::weak_ptr<Bridge> weak = bridge;
   const std::uint64_t call_id = call.id;
   Reply reply = [weak, app, id, call_id](Answer answer) {

@@ -14,7 +14,7 @@ std::optional<std::uint64_t> read_id(const json::Value& message) {
 
 }  // namespace
 
-std::variant<PageCall, PageCallError> read_page_call(std::string_view text) {
+Expected<PageCall, PageCallError> read_page_call(std::string_view text) {
   auto parsed = json::parse(text, bridge_message_max_depth);
   if (!parsed) return PageCallError{std::nullopt, "the message is not JSON: " + parsed.error()};
   const json::Value& message = *parsed;

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/json_read.h"
 #include "core/result.h"
@@ -35,9 +34,10 @@ struct PageCall {
 // could be read, so the page's promise can still be settled.
 struct PageCallError {
   std::optional<std::uint64_t> id;
-  std::string message;
+  std::string text;
+  const std::string& message() const { return text; }
 };
-std::variant<PageCall, PageCallError> read_page_call(std::string_view text);
+Expected<PageCall, PageCallError> read_page_call(std::string_view text);
 
 std::string answer_message(std::optional<std::uint64_t> id, const Answer& answer);
 std::string event_message(std::string_view event, std::string_view payload_json);

@@ -8,13 +8,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "lib/app.h"
 #include "lib/tests/fake_shell.h"
 #include "printing/ble/ble_adapter.h"
-#include "printing/ble/ble_commands.h"
+#include "printing/commands/ble_commands.h"
 #include "printing/ble/tests/private_bluez.h"
 #include "printing/ble/tests/test_ble_clock.h"
 
@@ -44,12 +45,22 @@ struct BleFixture {
   explicit BleFixture(const std::string& parameters = R"({"adapters":["hci0"]})") : bluez(parameters) {}
 
   // Runs `operation` on the runtime and waits for its end (at most 60 s).
+  // An answer travels in an optional: co_spawn makes an empty answer for an
+  // operation that throws, and an Outcome has none.
   template <class T>
   T run(asio::awaitable<T> operation) {
-    auto done = asio::co_spawn(runtime.async(), std::move(operation), asio::use_future);
+    if constexpr (std::is_void_v<T>) {
+      finish(asio::co_spawn(runtime.async(), std::move(operation), asio::use_future)).get();
+    } else {
+      auto kept = [](asio::awaitable<T> op) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(op); };
+      return *finish(asio::co_spawn(runtime.async(), kept(std::move(operation)), asio::use_future)).get();
+    }
+  }
+  template <class F>
+  static F finish(F done) {
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
       throw std::runtime_error("the operation did not end");
-    return done.get();
+    return done;
   }
 };
 
@@ -59,11 +70,13 @@ struct BleFixture {
 struct BleAppFixture : BleFixture {
   till::testing::TestApp t;
   till::CommandTable table;
+  std::shared_ptr<BleConnectionManager> connections = std::make_shared<BleConnectionManager>();
 
   explicit BleAppFixture(const std::string& parameters) : BleFixture(parameters) {
     clock->hold(BlePause::keep_alive);
-    register_ble_state(t.app, adapter);
-    register_ble_commands(table);
+    lend_ble_links_from(connections);
+    manage_ble_state(t.app, adapter, connections);
+    register_ble_commands(table, adapter, connections);
   }
   ~BleAppFixture() {
     call("disconnect_ble_printer");

@@ -12,8 +12,8 @@ namespace {
 using namespace testing;
 using Link = std::shared_ptr<BleTransport>;
 
-std::string text_of(const PrinterResult<Link>& r) {
-  return std::holds_alternative<PrinterError>(r) ? std::get<PrinterError>(r).message() : "a link";
+std::string text_of(const Outcome<Link>& r) {
+  return r ? "a link" : r.error().message();
 }
 
 std::string printers_with(const std::string& gatt) {
@@ -23,32 +23,32 @@ std::string printers_with(const std::string& gatt) {
 
 struct LinkFixture : BleFixture {
   explicit LinkFixture(const std::string& gatt = "notify") : BleFixture(printers_with(gatt)) {}
-  PrinterResult<Link> connect(const std::string& id, const BleProfile& profile = ble_profiles()[0]) {
+  Outcome<Link> connect(const std::string& id, const BleProfile& profile = ble_profiles()[0]) {
     return run(BleTransport::connect(*adapter, id, profile));
   }
   Link link(const BleProfile& profile = ble_profiles()[0]) {
     auto made = connect(printer_a, profile);
-    if (auto* e = std::get_if<PrinterError>(&made)) throw std::runtime_error(e->message());
-    return std::get<Link>(made);
+    if (!made) throw std::runtime_error(made.error().message());
+    return *made;
   }
 };
 
 TEST(BleAdapter, TheFirstAdapterIsFoundOnceAndKept) {
   BleFixture f(R"({"adapters":[]})");
   auto none = f.run(get_ble_adapter(*f.adapter));
-  EXPECT_EQ(std::get<PrinterError>(none).message(), "BLE error: No BLE adapter found");
+  EXPECT_EQ(none.error().message(), "BLE error: No BLE adapter found");
   f.bluez.add_adapter("hci0");
   auto first = f.run(get_ble_adapter(*f.adapter));
-  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<BluezAdapter>>(first)) << std::get<PrinterError>(first).message();
-  EXPECT_EQ(std::get<std::shared_ptr<BluezAdapter>>(first)->path(), "/org/bluez/hci0");
+  ASSERT_TRUE(first.ok()) << first.error().message();
+  EXPECT_EQ((*first)->path(), "/org/bluez/hci0");
   f.bluez.add_adapter("hci1");
   auto again = f.run(get_ble_adapter(*f.adapter));
-  EXPECT_EQ(std::get<std::shared_ptr<BluezAdapter>>(again), std::get<std::shared_ptr<BluezAdapter>>(first));
+  EXPECT_EQ(*again, *first);
 
   BleAdapterState unreachable("unix:path=/nonexistent/bus", f.clock);
   auto failed = f.run(get_ble_adapter(unreachable));
-  EXPECT_TRUE(std::get<PrinterError>(failed).message().starts_with("BLE error: Failed to list BLE adapters: "))
-      << std::get<PrinterError>(failed).message();
+  EXPECT_TRUE(failed.error().message().starts_with("BLE error: Failed to list BLE adapters: "))
+      << failed.error().message();
 }
 
 TEST(BleLink, ConnectTakesTheExactIdAndFindsTheCharacteristics) {
@@ -72,7 +72,7 @@ TEST(BleLink, AWriteCharacteristicUnderAnotherServiceIsUsed) {
   LinkFixture f("elsewhere");
   Link link = f.link();
   const std::vector<std::uint8_t> bytes{1, 2, 3};
-  EXPECT_FALSE(f.run(link->write(bytes)));
+  EXPECT_TRUE(f.run(link->write(bytes)).ok());
   EXPECT_EQ(f.bluez.received_bytes(printer_a), bytes);
 }
 
@@ -110,7 +110,7 @@ TEST(BleLink, AJobOf20000BytesArrivesInAcknowledgedPiecesInOrder) {
     Link link = f.link(profile);
     const auto before = f.bluez.received(printer_a).size();
     const auto gaps = f.clock->asked(BlePause::piece_gap).size();
-    EXPECT_FALSE(f.run(link->write(job)));
+    EXPECT_TRUE(f.run(link->write(job)).ok());
     auto pieces = f.bluez.received(printer_a);
     pieces.erase(pieces.begin(), pieces.begin() + static_cast<long>(before));
     const std::size_t count = (job.size() + piece - 1) / piece;
@@ -127,7 +127,7 @@ TEST(BleLink, AJobOf20000BytesArrivesInAcknowledgedPiecesInOrder) {
   }
   Link link = f.link();
   const auto before = f.bluez.received(printer_a).size();
-  EXPECT_FALSE(f.run(link->write({})));
+  EXPECT_TRUE(f.run(link->write({})).ok());
   EXPECT_EQ(f.bluez.received(printer_a).size(), before);
 }
 
@@ -137,8 +137,8 @@ TEST(BleLink, APieceThatIsNotAcknowledgedEndsTheWrite) {
   Link link = f.link();
   f.bluez.stall_after(printer_a, 3);
   auto failed = f.run(link->write(std::vector<std::uint8_t>(2000, 0x55)));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->kind(), PrinterErrorKind::Timeout);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind(), PrinterErrorKind::Timeout);
   f.bluez.stall_after(printer_a, -1);
   EXPECT_EQ(f.bluez.received(printer_a).size(), 3u);  // the later pieces were not sent
 }
@@ -147,19 +147,19 @@ TEST(BleLink, AnswersComeByNotification) {
   LinkFixture f;
   Link link = f.link();
   const std::vector<std::uint8_t> ask{0x10, 0x04, 0x01};
-  EXPECT_EQ(std::get<PrinterError>(f.run(link->read_byte(20))).kind(), PrinterErrorKind::Timeout);
-  EXPECT_FALSE(f.run(link->write(ask)));
-  EXPECT_EQ(std::get<std::uint8_t>(f.run(link->read_byte(5000))), 0x12);
+  EXPECT_EQ(f.run(link->read_byte(20)).error().kind(), PrinterErrorKind::Timeout);
+  EXPECT_TRUE(f.run(link->write(ask)).ok());
+  EXPECT_EQ(f.run(link->read_byte(5000)).value(), 0x12);
   f.bluez.set_status(printer_a, "paper-out");
-  EXPECT_FALSE(f.run(link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x04})));
-  EXPECT_EQ(std::get<std::uint8_t>(f.run(link->read_byte(5000))), 0x7E);
+  EXPECT_TRUE(f.run(link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x04})).ok());
+  EXPECT_EQ(f.run(link->read_byte(5000)).value(), 0x7E);
   f.bluez.set_status(printer_a, "silent");
-  EXPECT_FALSE(f.run(link->write(ask)));
-  EXPECT_EQ(std::get<PrinterError>(f.run(link->read_byte(50))).kind(), PrinterErrorKind::Timeout);
+  EXPECT_TRUE(f.run(link->write(ask)).ok());
+  EXPECT_EQ(f.run(link->read_byte(50)).error().kind(), PrinterErrorKind::Timeout);
   EXPECT_EQ(f.bluez.counts(printer_a)["start-notify"], 1u);  // switched on once, kept on
 
   Link generic = f.link(generic_ble_profile());
-  EXPECT_EQ(std::get<PrinterError>(f.run(generic->read_byte(20))).message(),
+  EXPECT_EQ(f.run(generic->read_byte(20)).error().message(),
             "BLE error: No notify characteristic available for reading");
 }
 
@@ -169,17 +169,17 @@ TEST(BleLink, LinksToOneDeviceShareItsConnection) {
   LinkFixture f;
   Link old_link = f.link();
   Link new_link = f.link();
-  EXPECT_FALSE(f.run(old_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x01})));
-  EXPECT_EQ(std::get<std::uint8_t>(f.run(old_link->read_byte(5000))), 0x12);
-  EXPECT_FALSE(f.run(new_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x02})));
-  EXPECT_EQ(std::get<std::uint8_t>(f.run(new_link->read_byte(5000))), 0x12);
+  EXPECT_TRUE(f.run(old_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x01})).ok());
+  EXPECT_EQ(f.run(old_link->read_byte(5000)).value(), 0x12);
+  EXPECT_TRUE(f.run(new_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x02})).ok());
+  EXPECT_EQ(f.run(new_link->read_byte(5000)).value(), 0x12);
   f.run(old_link->close());
   EXPECT_TRUE(f.bluez.connected(printer_a));
   EXPECT_TRUE(f.run(new_link->is_connected()));
   EXPECT_EQ(f.bluez.counts(printer_a)["disconnect"], 0u);
   EXPECT_EQ(f.bluez.counts(printer_a)["stop-notify"], 0u);
-  EXPECT_FALSE(f.run(new_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x03})));
-  EXPECT_EQ(std::get<std::uint8_t>(f.run(new_link->read_byte(5000))), 0x12);
+  EXPECT_TRUE(f.run(new_link->write(std::vector<std::uint8_t>{0x10, 0x04, 0x03})).ok());
+  EXPECT_EQ(f.run(new_link->read_byte(5000)).value(), 0x12);
 
   Link dropped = f.link();
   dropped.reset();

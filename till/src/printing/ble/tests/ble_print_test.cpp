@@ -45,12 +45,11 @@ struct PrintFixture : BleAppFixture {
     auto timing = std::make_shared<PrintTiming>();
     timing->scale = 0.001;  // the pipeline's settle and retry waits
     t.app.manage(timing);
-    t.app.manage(jobs);
-    t.app.manage(std::shared_ptr<FontState>(&test_font_state(), [](FontState*) {}));
     auto logos = std::make_shared<LogoCache>();
     logos->folder = fs::temp_directory_path() / ("tivra-ble-logos-" + std::to_string(::getpid()));
-    t.app.manage(logos);
-    register_print_commands(table);
+    const PrintingState printing{std::shared_ptr<FontState>(&test_font_state(), [](FontState*) {}),
+                                 std::make_shared<PrinterState>(), jobs, logos, adapter, connections};
+    register_print_commands(table, printing);
   }
 
   till::Answer print_receipt(const std::string& printer) { return call("print_receipt", "{" + receipt_args + printer + "}"); }

@@ -31,12 +31,10 @@ struct CommandFixture {
   CommandFixture() {
     timing->scale = 0.001;
     t.app.manage(timing);
-    t.app.manage(jobs);
-    t.app.manage(shared_fonts());
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
-    t.app.manage(cache);
-    register_document_print_commands(table);
+    register_document_print_commands(table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs,
+                                                          cache, nullptr, nullptr});
   }
   std::string printer(const VirtualPrinterRun& p, int copies) const {
     return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",
@@ -175,7 +173,7 @@ namespace {
 
 TEST(RegisterPrintCommands, EveryPrintCommandRunsAsATask) {
   till::CommandTable table;
-  register_print_commands(table);
+  register_print_commands(table, PrintingState{});
   for (const char* name : {"print_receipt", "print_label", "print_kitchen_ticket", "print_report", "print_document_html",
                            "get_recent_print_jobs", "test_print", "open_cash_drawer", "get_printer_status",
                            "start_status_monitor", "stop_status_monitor"}) {

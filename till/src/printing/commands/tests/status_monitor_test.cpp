@@ -50,8 +50,7 @@ struct MonitorFixture {
       delays.push_back(static_cast<long>(ms.count()));
     };
     t.app.manage(timing);
-    t.app.manage(std::make_shared<PrinterState>());
-    register_status_commands(table);
+    register_status_commands(table, std::make_shared<PrinterState>());
   }
   std::vector<std::string> alerts() const {
     std::vector<std::string> out;

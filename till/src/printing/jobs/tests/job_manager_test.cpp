@@ -82,9 +82,8 @@ TEST(JobHistory, KeepsTheNewestFifty) {
 TEST(GetRecentPrintJobs, AnswersTheListNewestFirst) {
   TestApp t;
   auto state = std::make_shared<PrintJobManagerState>();
-  t.app.manage(state);
   till::CommandTable table;
-  register_job_history_commands(table);
+  register_job_history_commands(table, state);
   auto empty = t.call(table, "get_recent_print_jobs");
   EXPECT_TRUE(empty.ok);
   EXPECT_EQ(empty.text, "[]");

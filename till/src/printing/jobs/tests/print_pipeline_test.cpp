@@ -40,8 +40,8 @@ struct PipelineFixture {
     t.app.manage(jobs);
   }
 
-  std::optional<PrinterError> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,
-                                    std::string description = "Label: Tea") {
+  Outcome<void> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,
+                      std::string description = "Label: Tea") {
     PrintRun run{t.app, jobs, printer, std::move(bytes), std::move(description)};
     return asio::co_spawn(t.app.async(), run_print_job(run), asio::use_future).get();
   }
@@ -100,7 +100,7 @@ TEST(RetryPolicy, ByKindOfFailure) {
 TEST(PrintPipeline, SendsPrefixAndBytesThenChecksTheStatus) {
   PipelineFixture f;
   VirtualPrinterRun printer("ok");
-  EXPECT_FALSE(f.print(printer.config(), text_job("HELLO TILL")));
+  EXPECT_TRUE(f.print(printer.config(), text_job("HELLO TILL")).ok());
   EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "verifyingStatus", "success"}));
   auto job = printer.job(1);
   ASSERT_TRUE(job.is_object());
@@ -127,7 +127,7 @@ TEST(PrintPipeline, RetriesAPrinterThatIsDownUntilItIsBack) {
   PrinterConfig config;
   config.connectionType = ConnectionType::network;
   config.address = "127.0.0.1:" + std::to_string(port);
-  EXPECT_FALSE(f.print(config, text_job("BACK AGAIN")));
+  EXPECT_TRUE(f.print(config, text_job("BACK AGAIN")).ok());
   EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "retrying 1", "sending", "retrying 2", "sending",
                                                   "verifyingStatus", "success"}));
   EXPECT_EQ(f.retry_waits(), (std::vector<long>{2000, 4000}));
@@ -147,7 +147,7 @@ TEST(PrintPipeline, APrinterThatNeverAnswersFailsAfterFourAttempts) {
   config.connectionType = ConnectionType::network;
   config.address = "127.0.0.1:" + std::to_string(port);
   auto failed = f.print(config, text_job("NOBODY"));
-  ASSERT_TRUE(failed);
+  ASSERT_FALSE(failed.ok());
   EXPECT_EQ(f.retry_waits(), (std::vector<long>{2000, 4000, 8000}));
   EXPECT_EQ(f.states().back(), "failed");
   EXPECT_EQ(f.states().size(), 1u + 4u + 3u + 1u);
@@ -157,12 +157,12 @@ TEST(PrintPipeline, PaperOutAfterSendingFailsWithoutRetry) {
   PipelineFixture f;
   VirtualPrinterRun printer("paper-out");
   auto failed = f.print(printer.config(), text_job("NO PAPER"));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message(),
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(),
             "The printer stopped partway through this job (the printer ran out of paper). Part of it may already be on "
             "paper: check it, and reprint only if it did not finish.");
   EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "verifyingStatus", "failed"}));
-  EXPECT_EQ(f.jobs->value->jobs.back().state.reason, failed->message());
+  EXPECT_EQ(f.jobs->value->jobs.back().state.reason, failed.error().message());
 }
 
 TEST(PrintPipeline, APrinterThatClosesPartwayStopsTheJobWithoutRetry) {
@@ -175,9 +175,9 @@ TEST(PrintPipeline, APrinterThatClosesPartwayStopsTheJobWithoutRetry) {
   };
   std::vector<std::uint8_t> big(400'000, 0x20);
   auto failed = f.print(printer.config(), big);
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->kind(), PrinterErrorKind::StoppedMidJob);
-  EXPECT_NE(failed->message().find(" of 401738 bytes"), std::string::npos) << failed->message();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().kind(), PrinterErrorKind::StoppedMidJob);
+  EXPECT_NE(failed.error().message().find(" of 401738 bytes"), std::string::npos) << failed.error().message();
   EXPECT_TRUE(f.retry_waits().empty());
   EXPECT_EQ(printer.job(1)["cuts"], 0);
 }
@@ -225,25 +225,25 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     };
     auto failed = f.print(printer.config(), std::vector<std::uint8_t>(c.total - 1738, 0x20));
     if (c.printed) {
-      EXPECT_FALSE(failed) << failed->message();
+      EXPECT_TRUE(failed.ok()) << failed.error().message();
       EXPECT_EQ(f.states().back(), "success");
       continue;
     }
-    if (!failed) {
+    if (failed.ok()) {
       ADD_FAILURE() << "answered as printed";
       continue;
     }
-    EXPECT_EQ(failed->kind(), PrinterErrorKind::StoppedMidJob) << failed->message();
-    EXPECT_TRUE(failed->message().starts_with(stopped_mid_job_opening));
-    EXPECT_NE(failed->message().find(" of " + std::to_string(c.total) + " bytes"), std::string::npos)
-        << failed->message();
+    EXPECT_EQ(failed.error().kind(), PrinterErrorKind::StoppedMidJob) << failed.error().message();
+    EXPECT_TRUE(failed.error().message().starts_with(stopped_mid_job_opening));
+    EXPECT_NE(failed.error().message().find(" of " + std::to_string(c.total) + " bytes"), std::string::npos)
+        << failed.error().message();
     // What the printer confirmed it took: at most what it read and what its
     // receive buffer held, not what the till's kernel accepted (the whole job).
-    const std::size_t taken = bytes_taken(failed->message());
-    EXPECT_GT(taken, 0u) << failed->message();
-    EXPECT_LE(taken, c.total) << failed->message();
+    const std::size_t taken = bytes_taken(failed.error().message());
+    EXPECT_GT(taken, 0u) << failed.error().message();
+    EXPECT_LE(taken, c.total) << failed.error().message();
     if (c.script.reads == Reads::nothing) {
-      EXPECT_LE(taken, 2u * c.script.receive_buffer) << failed->message();
+      EXPECT_LE(taken, 2u * c.script.receive_buffer) << failed.error().message();
     }
     EXPECT_TRUE(f.retry_waits().empty());
     EXPECT_EQ(f.states().back(), "failed");
@@ -271,8 +271,8 @@ TEST(PrintPipeline, OnePrinterTakesOneJobAtATimeTwoPrintersWorkSideBySide) {
     VirtualPrinterRun a("ok"), b("ok");
     auto first = std::async(std::launch::async, [&] { return f.print(a.config(), text_job("ONE")); });
     auto second = std::async(std::launch::async, [&] { return f.print((same ? a : b).config(), text_job("TWO")); });
-    EXPECT_FALSE(first.get());
-    EXPECT_FALSE(second.get());
+    EXPECT_TRUE(first.get().ok());
+    EXPECT_TRUE(second.get().ok());
     EXPECT_EQ(most, same ? 1 : 2) << (same ? "one printer" : "two printers");
   }
 }

@@ -11,6 +11,7 @@
 
 #include "core/json_read.h"
 #include "lib/args.h"
+#include "printing/commands/record_args.h"
 #include "printing/records/document_args.h"
 #include "printing/records/kitchen_ticket.h"
 #include "printing/records/label.h"

@@ -26,13 +26,12 @@ std::vector<std::uint8_t> requests;
 
 }  // namespace
 
-asio::awaitable<std::optional<PrinterError>> transport_write(asio::thread_pool&, Transport&,
-                                                             std::span<const std::uint8_t> bytes) {
+asio::awaitable<Outcome<void>> transport_write(asio::thread_pool&, Transport&, std::span<const std::uint8_t> bytes) {
   requests.insert(requests.end(), bytes.begin(), bytes.end());
-  co_return std::nullopt;
+  co_return Outcome<void>();
 }
 
-asio::awaitable<PrinterResult<std::uint8_t>> transport_read(asio::thread_pool&, Transport&, std::uint64_t) {
+asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool&, Transport&, std::uint64_t) {
   if (answers.empty()) co_return PrinterError::timeout();
   const auto byte = static_cast<std::uint8_t>(answers.front());
   answers.remove_prefix(1);
@@ -44,15 +43,20 @@ namespace {
 using fuzz::expect;
 const auto noon = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
 
-PrinterResult<PrinterStatus> query(std::string_view printer_answers) {
+Outcome<PrinterStatus> query(std::string_view printer_answers) {
   static asio::io_context context;
   static asio::thread_pool blocking(1);
   answers = printer_answers;
   requests.clear();
-  std::optional<PrinterResult<PrinterStatus>> result;
+  std::optional<Outcome<PrinterStatus>> result;
   Transport transport = NetworkTransport{"192.0.2.1:9100", nullptr};
-  asio::co_spawn(context, query_printer_status(blocking, transport, noon),
-                 [&](std::exception_ptr thrown, PrinterResult<PrinterStatus> r) {
+  // Through an optional: co_spawn makes an empty answer for a query that
+  // throws, and an Outcome has none.
+  auto kept = [](asio::awaitable<Outcome<PrinterStatus>> query) -> asio::awaitable<std::optional<Outcome<PrinterStatus>>> {
+    co_return co_await std::move(query);
+  };
+  asio::co_spawn(context, kept(query_printer_status(blocking, transport, noon)),
+                 [&](std::exception_ptr thrown, std::optional<Outcome<PrinterStatus>> r) {
                    expect(!thrown, "the status query threw");
                    result = std::move(r);
                  });
@@ -143,11 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tivra::printing;
   const std::string_view input = tivra::fuzz::bytes_of(data, size);
   auto result = query(input);
-  if (auto* failure = std::get_if<PrinterError>(&result)) {
-    expect_failure(input, *failure);
+  if (!result) {
+    expect_failure(input, result.error());
     return 0;
   }
-  const auto& status = std::get<PrinterStatus>(result);
+  const auto& status = *result;
   expect_requests(4);
   std::array<std::uint8_t, 4> bytes{};
   for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(input[i]);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
+#include <optional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -119,18 +120,24 @@ struct Runner {
     thread.join();
     pool.join();
   }
+  // The answer travels in an optional: co_spawn makes an empty answer for a
+  // task that throws, and an Outcome has none.
   template <class T>
   T run(asio::awaitable<T> task) {
-    return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    if constexpr (std::is_void_v<T>) {
+      asio::co_spawn(io, std::move(task), asio::use_future).get();
+    } else {
+      auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
+      return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
+    }
   }
 };
 
-std::string error_of(const PrinterResult<PrinterStatus>& r) {
-  auto* e = std::get_if<PrinterError>(&r);
-  return e ? e->message() : "no error";
+std::string error_of(const Outcome<PrinterStatus>& r) {
+  return r ? "no error" : r.error().message();
 }
 
-asio::awaitable<PrinterResult<PrinterStatus>> query_network(asio::thread_pool& pool, std::uint16_t port) {
+asio::awaitable<Outcome<PrinterStatus>> query_network(asio::thread_pool& pool, std::uint16_t port) {
   Transport transport = NetworkTransport{"127.0.0.1:" + std::to_string(port), nullptr};
   auto result = co_await query_printer_status(pool, transport, noon);
   transport_close(transport);
@@ -142,8 +149,8 @@ TEST(QueryPrinterStatus, AsksOneToFourAndDecodes) {
   ScriptedPeer peer({0x12, 0x32, 0x12, 0x12});
   auto result = r.run(query_network(r.pool, peer.port()));
   EXPECT_EQ(peer.finish(), (std::vector<int>{1, 2, 3, 4}));
-  ASSERT_TRUE(std::holds_alternative<PrinterStatus>(result)) << error_of(result);
-  EXPECT_EQ(std::get<PrinterStatus>(result).summaryKey, "paperOut");
+  ASSERT_TRUE(result.ok()) << error_of(result);
+  EXPECT_EQ(result->summaryKey, "paperOut");
 }
 
 TEST(QueryPrinterStatus, RefusesABadByteAndStopsAtTheFirstFailure) {
@@ -171,8 +178,8 @@ TEST(QueryRealtimeStatus, SpoolerPrinterIsNeverAskedAndCannotAnswer) {
   // A queue that does not exist: any attempt to send would fail differently.
   Transport transport = SystemTransport{"tivra-no-such-queue"};
   auto reply = r.run(query_realtime_status(r.pool, transport, 1));
-  ASSERT_TRUE(std::holds_alternative<PrinterError>(reply));
-  EXPECT_EQ(std::get<PrinterError>(reply).kind(), PrinterErrorKind::Timeout);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().kind(), PrinterErrorKind::Timeout);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace tivra::printing {
 namespace {
 
-std::string text_of(const PrinterResult<std::string>& r) {
-  return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : "ERR " + std::get<PrinterError>(r).message();
+std::string text_of(const Outcome<std::string>& r) {
+  return r ? *r : "ERR " + r.error().message();
 }
 
 TEST(UsbAddress, ParseTable) {
@@ -28,10 +28,10 @@ TEST(UsbAddress, ParseTable) {
   for (const auto& c : cases) {
     auto r = parse_usb_address(c.in);
     std::string got;
-    if (auto* a = std::get_if<UsbAddress>(&r))
-      got = fmt::format("{:04X}:{:04X} {}", a->vendor_id, a->product_id, a->serial ? "'" + *a->serial + "'" : "-");
+    if (r)
+      got = fmt::format("{:04X}:{:04X} {}", r->vendor_id, r->product_id, r->serial ? "'" + *r->serial + "'" : "-");
     else
-      got = "ERR " + std::get<PrinterError>(r).message();
+      got = "ERR " + r.error().message();
     EXPECT_EQ(got, c.out) << c.in;
   }
 }

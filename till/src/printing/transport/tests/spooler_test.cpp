@@ -22,18 +22,20 @@ TEST(Spooler, RawJobArrivesByteForByteAndMissingQueueIsRefused) {
   for (std::size_t i = 0; i < job.size(); ++i) job[i] = static_cast<char>((i * 31) & 0xFF);
   const std::vector<std::uint8_t> bytes(job.begin(), job.end());
   const auto sent = spooler_write_raw("Kitchen", bytes);
-  EXPECT_FALSE(sent.has_value()) << sent->message();
+  EXPECT_TRUE(sent.ok()) << sent.error().message();
   // The spooler's backend sends the job on its own time: wait for its close.
   for (int i = 0; i < 1500 && printer.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(printer.bytes(), job);
 
   const auto missing = spooler_write_raw("Nowhere", bytes);
-  ASSERT_TRUE(missing.has_value());
-  EXPECT_TRUE(missing->message().starts_with("Connection failed: Could not open printer \"Nowhere\": ")) << missing->message();
-  EXPECT_EQ(missing->kind(), PrinterErrorKind::ConnectionFailed);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().message().starts_with("Connection failed: Could not open printer \"Nowhere\": "))
+      << missing.error().message();
+  EXPECT_EQ(missing.error().kind(), PrinterErrorKind::ConnectionFailed);
   const auto empty = spooler_write_raw("", bytes);
-  ASSERT_TRUE(empty.has_value());
-  EXPECT_TRUE(empty->message().starts_with("Connection failed: Could not open printer \"\": ")) << empty->message();
+  ASSERT_FALSE(empty.ok());
+  EXPECT_TRUE(empty.error().message().starts_with("Connection failed: Could not open printer \"\": "))
+      << empty.error().message();
 
   ASSERT_TRUE(cupsd.add_raw_queue("ToFile", "file:/dev/null"));
   const auto listed = serialize_discovered_printers(enum_system_printers());

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
+#include <optional>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -17,8 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "lib/tests/fake_shell.h"
 #include "printing/transport/discovery.h"
+#include "printing/transport/tests/fake_usb_tree.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/private_cupsd.h"
 
@@ -39,16 +40,22 @@ struct Runner {
     thread.join();
     blocking.join();
   }
+  // The answer travels in an optional: co_spawn makes an empty answer for a
+  // task that throws, and an Outcome has none.
   template <class T>
   T run(asio::awaitable<T> task) {
-    return asio::co_spawn(io, std::move(task), asio::use_future).get();
+    if constexpr (std::is_void_v<T>) {
+      asio::co_spawn(io, std::move(task), asio::use_future).get();
+    } else {
+      auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
+      return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
+    }
   }
 };
 
-std::string error_text(const std::optional<PrinterError>& e) { return e ? e->message() : "ok"; }
 template <class T>
-std::string error_text(const PrinterResult<T>& r) {
-  return std::holds_alternative<PrinterError>(r) ? std::get<PrinterError>(r).message() : "ok";
+std::string error_text(const Outcome<T>& r) {
+  return r ? "ok" : r.error().message();
 }
 
 // A loopback listener on a free port; `backlog` 0 and filled makes connects hang.
@@ -84,8 +91,8 @@ std::string read_all(int fd, std::size_t want, int wait_ms = 5000) {
 
 Transport open_ok(const PrinterConfig& config) {
   auto t = open_transport(config);
-  if (auto* e = std::get_if<PrinterError>(&t)) ADD_FAILURE() << e->message();
-  return std::move(std::get<Transport>(t));
+  if (!t) ADD_FAILURE() << t.error().message();
+  return std::move(t).value();
 }
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
@@ -106,7 +113,7 @@ TEST(NetworkTransport, BytesArriveExactlyAndStatusByteIsRead) {
   EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of(job)))), "ok");
   auto byte = r.run(transport_read(r.blocking, t, 2000));
   ASSERT_EQ(error_text(byte), "ok");
-  EXPECT_EQ(std::get<std::uint8_t>(byte), 0x12);
+  EXPECT_EQ(*byte, 0x12);
   peer.join();
   // The peer has gone: the stream stays, and each later read reports it.
   EXPECT_EQ(error_text(r.run(transport_read(r.blocking, t, 500))), "IO error: early eof");
@@ -184,7 +191,7 @@ TEST(SerialTransport, PseudoTerminalCarriesJobAndStatus) {
   ::write(master, &status, 1);
   auto byte = r.run(transport_read(r.blocking, t, 2000));
   ASSERT_EQ(error_text(byte), "ok");
-  EXPECT_EQ(std::get<std::uint8_t>(byte), 0x16);
+  EXPECT_EQ(*byte, 0x16);
   // A short read limit does not shorten the writes after it.
   std::thread more([&] { read_all(master, 4); });
   EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("more")))), "ok");
@@ -222,45 +229,12 @@ TEST(Transport, SystemAndBluetoothLeRules) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
 }
 
-// A fixture sysfs tree with one printer bound to usblp whose device file is a
-// pseudo-terminal.
-struct FakeUsbTree {
-  FakeUsbTree() {
-    root = fs::temp_directory_path() / ("tivra-sysfs-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const fs::path dev = root / "sys/bus/usb/devices/1-1";
-    fs::create_directories(dev / "1-1:1.0/usbmisc/lp0");
-    fs::create_directories(root / "sys/bus/usb/drivers/usblp");
-    std::ofstream(dev / "idVendor") << "04b8\n";
-    std::ofstream(dev / "idProduct") << "0e15\n";
-    std::ofstream(dev / "product") << "TM-T20II\n";
-    std::ofstream(dev / "serial") << "X1\n";
-    std::ofstream(dev / "1-1:1.0/bInterfaceClass") << "07\n";
-    fs::create_directory_symlink(root / "sys/bus/usb/drivers/usblp", dev / "1-1:1.0/driver");
-    fs::create_directories(root / "dev/usb");
-    char name[256];
-    ::openpty(&master, &slave, name, nullptr, nullptr);
-    fs::create_symlink(name, root / "dev/usb/lp0");
-    saved = device_roots();
-    device_roots() = {root / "sys", root / "dev"};
-  }
-  ~FakeUsbTree() {
-    device_roots() = saved;
-    ::close(master);
-    ::close(slave);
-    fs::remove_all(root);
-  }
-  fs::path root;
-  DeviceRoots saved;
-  int master = -1, slave = -1;
-};
-
 TEST(UsbPrintTransport, KernelPrinterDeviceFileCarriesTheJob) {
   Runner r;
   FakeUsbTree tree;
   auto listed = enumerate_usb_devices();
   ASSERT_EQ(error_text(listed), "ok");
-  const auto& devices = std::get<std::vector<UsbDeviceRecord>>(listed);
+  const auto& devices = *listed;
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_TRUE(uses_usbprint_driver(devices[0]));
   EXPECT_EQ(devices[0].info.product, "TM-T20II");
@@ -279,33 +253,6 @@ TEST(UsbPrintTransport, KernelPrinterDeviceFileCarriesTheJob) {
   EXPECT_TRUE(error_text(missing).starts_with("Printer not found: USB device 1504:0006 is not attached. 1 USB device(s) "
                                               "enumerated: 04B8:0E15 (TM-T20II)."))
       << error_text(missing);
-}
-
-}  // namespace
-}  // namespace tivra::printing
-
-namespace tivra::printing {
-namespace {
-
-TEST(DiscoveryCommands, ListTheFakeUsbPrinterAndTheSpoolerQueue) {
-  FakeUsbTree tree;
-  testing::PrivateCupsd cupsd;
-  if (!cupsd.ready()) GTEST_SKIP() << cupsd.why_not();
-  ASSERT_TRUE(cupsd.add_raw_queue("Receipts", "socket://127.0.0.1:9"));
-  till::testing::TestApp t;
-  till::CommandTable table;
-  register_discovery_commands(table);
-  const auto found = t.call(table, "discover_printers", R"({"includeAllSerial":null})");
-  ASSERT_TRUE(found.ok) << found.text;
-  EXPECT_TRUE(found.text.starts_with(
-      R"([{"id":"usb:04B8:0E15:X1","name":"TM-T20II","connectionType":"usb","isOnline":true,"isVirtual":false})"))
-      << found.text;
-  const auto refused = t.call(table, "discover_printers", R"({"includeAllSerial":"yes"})");
-  EXPECT_EQ(refused.text,
-            "invalid args `includeAllSerial` for command `discover_printers`: invalid type: string \"yes\", expected a boolean");
-  const auto system = t.call(table, "discover_system_printers");
-  EXPECT_EQ(system.text,
-            R"([{"id":"system:Receipts","name":"Receipts","connectionType":"system","isOnline":true,"isVirtual":false}])");
 }
 
 }  // namespace

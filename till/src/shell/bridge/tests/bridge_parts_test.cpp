@@ -84,20 +84,19 @@ TEST(BridgeMessages, PageCallsAreReadOrRefusedWithTheirId) {
   for (const auto& c : cases) {
     auto read = read_page_call(c.text);
     if (c.ok) {
-      ASSERT_TRUE(std::holds_alternative<PageCall>(read)) << c.text;
-      EXPECT_EQ(std::get<PageCall>(read).id, *c.id);
+      ASSERT_TRUE(read.ok()) << c.text;
+      EXPECT_EQ(read->id, *c.id);
     } else {
-      ASSERT_TRUE(std::holds_alternative<PageCallError>(read)) << c.text;
-      EXPECT_EQ(std::get<PageCallError>(read).id, c.id) << c.text;
-      EXPECT_NE(std::get<PageCallError>(read).message.find(c.error_part), std::string::npos)
-          << std::get<PageCallError>(read).message;
+      ASSERT_FALSE(read.ok()) << c.text;
+      EXPECT_EQ(read.error().id, c.id) << c.text;
+      EXPECT_NE(read.error().message().find(c.error_part), std::string::npos) << read.error().message();
     }
   }
-  auto with_args = std::get<PageCall>(read_page_call(R"({"id":1,"cmd":"c","args":{"percent":110}})"));
+  auto with_args = read_page_call(R"({"id":1,"cmd":"c","args":{"percent":110}})").value();
   EXPECT_EQ(with_args.command, "c");
   EXPECT_EQ(with_args.args.dump(), R"({"percent":110})");
   // Arguments that are no object read as none, so each command names what it lacks.
-  EXPECT_EQ(std::get<PageCall>(read_page_call(R"({"id":1,"cmd":"c","args":[1]})")).args.dump(), "{}");
+  EXPECT_EQ(read_page_call(R"({"id":1,"cmd":"c","args":[1]})").value().args.dump(), "{}");
 }
 
 TEST(BridgeMessages, AnswersEventsAndControlsAreCompactJson) {

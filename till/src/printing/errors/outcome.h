@@ -1,5 +1,6 @@
-// The answer of rendering, logo preparation and encoding: a value, or the
-// PrinterError that stopped it (Render, Image, Network or Io).
+// Outcome<T>: the answer of every printing step, from rendering and logo
+// preparation to printer connections and writes: a value, or the PrinterError
+// that stopped it. Outcome<void> is done, or why not.
 #pragma once
 
 #include "core/expected.h"
@@ -8,7 +9,6 @@
 
 namespace tivra::printing {
 
-// A value or the failure that stopped it.
 template <class T>
 using Outcome = Expected<T, PrinterError>;
 

@@ -5,14 +5,10 @@
 
 #include <string>
 
+#include "printing/commands/record_args.h"
+
 #include "lib/args.h"
 #include "lib/tests/fake_shell.h"
-#include "printing/records/document_args.h"
-#include "printing/records/kitchen_ticket.h"
-#include "printing/records/label.h"
-#include "printing/records/printer_config.h"
-#include "printing/records/receipt.h"
-#include "printing/records/report.h"
 
 namespace tivra::printing {
 namespace {
