@@ -136,8 +136,34 @@ export async function launchBrowser() {
 }
 
 // Opens `url` in a new tab and waits for the shell's global object.
+// What each opened page has asked and not yet been answered.
+const requestsOf = new WeakMap();
+
+function watchRequests(page) {
+  const requests = { inFlight: 0, changedAt: Date.now() };
+  const change = (by) => () => {
+    requests.inFlight += by;
+    requests.changedAt = Date.now();
+  };
+  page.on('request', change(1));
+  page.on('requestfinished', change(-1));
+  page.on('requestfailed', change(-1));
+  requestsOf.set(page, requests);
+}
+
+// Waits until every request the page has sent is answered and none followed
+// for a moment: a tab meant to be at rest must not still be asking the
+// server something whose answer changes what it shows.
+export function requestsSettled(page, quietMs = 500) {
+  const requests = requestsOf.get(page);
+  if (!requests) throw new Error('the page was not opened with openPage');
+  return waitFor(() => requests.inFlight === 0 && Date.now() - requests.changedAt >= quietMs, 15000,
+    'the page\'s requests to be answered');
+}
+
 export async function openPage(browser, url) {
   const page = await browser.context.newPage();
+  watchRequests(page);
   await page.goto(url, { timeout: 15000 });
   await page.waitForFunction(() => window.__TIVRA__ !== undefined, null, { timeout: 10000 });
   return page;

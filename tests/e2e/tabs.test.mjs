@@ -4,7 +4,7 @@
 // with their offline PIN record, and the shared storage keeps their session.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { invoke, openPage, startStand, stopStand, waitFor } from './harness.mjs';
+import { invoke, openPage, requestsSettled, startStand, stopStand, waitFor } from './harness.mjs';
 import { demo, dispatchSignOut, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
 
 const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
@@ -26,7 +26,12 @@ describe('a stale second tab', { timeout: 180000 }, () => {
     await pairWithCode(stand.page, demo.boundCode);
     await signInAs(stand.page, demo.cashier);
     stale = await openPage(stand.browser, stand.till.info.url);
+    // The address is "/sale" while the tab still asks the server to confirm
+    // the stored session; an answer that came after the other tab signed
+    // out would send it to sign-in on its own before it could sign out.
     await waitForPath(stale, '/sale');
+    await stale.getByRole('heading', { name: 'Sale' }).waitFor(wait);
+    await requestsSettled(stale);
   });
   after(() => stopStand(stand));
 
