@@ -5,7 +5,6 @@
 #include "lib/command_answer.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
-#include "printing/transport/blocking.h"
 
 namespace tivra::printing {
 namespace {
@@ -22,20 +21,12 @@ std::string_view connection_word(ConnectionType type) {
   return "";
 }
 
-asio::awaitable<Outcome<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
-  // Named, never temporaries of the co_await: GCC 12 destroys such
-  // temporaries twice.
-  auto work = [copy = config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
-  co_return co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
-}
-
 asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
   const auto job = wrap_job_payload(build_test_page(config));
   auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
-  auto opened = co_await open_on_pool(pool, config);
+  auto opened = co_await open_transport_on_pool(pool, config);
   if (!opened) co_return till::failure_answer(opened.error());
   Transport transport = std::move(opened).value();
   if (auto sent = co_await transport_write(pool, transport, job); !sent) co_return till::failure_answer(sent.error());
@@ -52,7 +43,7 @@ asio::awaitable<till::Answer> open_cash_drawer_command(till::App app, till::Invo
   const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
   auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
-  auto opened = co_await open_on_pool(pool, config);
+  auto opened = co_await open_transport_on_pool(pool, config);
   if (!opened) co_return till::failure_answer(opened.error());
   Transport transport = std::move(opened).value();
   const auto job = wrap_job_payload(std::vector<std::uint8_t>(std::begin(drawer_pulse), std::end(drawer_pulse)));

@@ -14,7 +14,6 @@
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
-#include "printing/transport/blocking.h"
 
 namespace tivra::printing {
 namespace {
@@ -52,11 +51,7 @@ asio::awaitable<bool> wait_or_stop(MonitorTask& task, std::chrono::milliseconds 
 asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
   auto& pool = task.app.blocking();
   AsyncGuard printer = co_await lock_printer(task.config);
-  // Named, never temporaries of the co_await: GCC 12 destroys such
-  // temporaries twice.
-  auto work = [copy = task.config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
-  auto opened = co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
+  auto opened = co_await open_transport_on_pool(pool, task.config);
   if (!opened) co_return unreachable_status(task.timing->now());
   Transport transport = std::move(opened).value();
   auto queried = co_await query_printer_status(pool, transport, task.timing->now());

@@ -8,7 +8,6 @@
 #include "printing/jobs/retry_policy.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
-#include "printing/transport/blocking.h"
 
 namespace tivra::printing {
 namespace {
@@ -23,14 +22,6 @@ struct AttemptResult {
   Outcome<void> printed;
   bool final = false;
 };
-
-asio::awaitable<Outcome<Transport>> open_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
-  // Named, never temporaries of the co_await: GCC 12 destroys such
-  // temporaries twice.
-  auto work = [copy = config] { return open_transport(copy); };
-  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
-  co_return co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
-}
 
 // A job that broke off after part of it may have reached the paper, with
 // what the printer took of the job's bytes as far as the connection tells
@@ -92,7 +83,7 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
   auto& pool = run.app.blocking();
   co_await update_print_job(run.app, run.jobs, id, PrintJobState::sending());
   AsyncGuard printer = co_await lock_printer(run.printer);
-  auto opened = co_await open_on_pool(pool, run.printer);
+  auto opened = co_await open_transport_on_pool(pool, run.printer);
   if (!opened) co_return AttemptResult{opened.error(), false};
   Transport transport = std::move(opened).value();
 

@@ -111,6 +111,14 @@ Outcome<Transport> open_transport(const PrinterConfig& config) {
   return PrinterError::config("unknown connection type");
 }
 
+asio::awaitable<Outcome<Transport>> open_transport_on_pool(asio::thread_pool& pool, const PrinterConfig& config) {
+  // Named, never temporaries of the co_await: GCC 12 destroys such
+  // temporaries twice.
+  auto work = [copy = config] { return open_transport(copy); };
+  auto joined = [](PrinterError e) { return Outcome<Transport>(std::move(e)); };
+  co_return co_await on_blocking_pool<Outcome<Transport>>(pool, std::move(work), std::move(joined));
+}
+
 void transport_close(Transport& transport) {
   std::visit(
       [](auto& t) {

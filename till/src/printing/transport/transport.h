@@ -70,6 +70,10 @@ using Transport =
 // opens). Reads only connectionType, address and baudRate.
 Outcome<Transport> open_transport(const PrinterConfig& config);
 
+// The same open, run on the blocking pool so that no runtime worker waits on
+// a device.
+asio::awaitable<Outcome<Transport>> open_transport_on_pool(asio::thread_pool& pool, const PrinterConfig& config);
+
 // Empties the transport; a second close does nothing. Never fails.
 void transport_close(Transport& transport);
 
