@@ -29,6 +29,25 @@ struct DigestContext {
 
 std::unique_ptr<char[]> copy_buffer() { return std::make_unique<char[]>(copy_buffer_size); }
 
+// Reads `in` (the file `source`) to its end through the digest, handing each
+// block to `each`, which answers why it could not take a block, if so.
+template <class Each>
+Expected<FileHash> read_hashed(int in, const path& source, Each each) {
+  DigestContext digest;
+  std::uint64_t size = 0;
+  auto buffer = copy_buffer();
+  for (;;) {
+    std::size_t got = 0;
+    if (int rc = fs::read(in, buffer.get(), copy_buffer_size, got))
+      return BackupError::file("reading " + path_text(source), rc);
+    if (got == 0) break;
+    digest.update(buffer.get(), got);
+    if (auto taken = each(buffer.get(), got); !taken) return std::move(taken).error();
+    size += got;
+  }
+  return FileHash{size, digest.hex()};
+}
+
 // Below `base`, compared component by component: the rest, else nothing.
 std::optional<path> below(const path& p, const path& base) {
   auto pi = p.begin();
@@ -77,38 +96,19 @@ Expected<FileEntry> copy_file_hashed(const path& source, const path& destination
   if (int rc = fs::open_read(source, in)) return BackupError::file("opening " + path_text(source), rc);
   if (int rc = fs::open_write(destination, out))
     return BackupError::file("creating " + path_text(destination), rc);
-  DigestContext digest;
-  std::uint64_t size = 0;
-  auto buffer = copy_buffer();
-  for (;;) {
-    std::size_t got = 0;
-    if (int rc = fs::read(in.get(), buffer.get(), copy_buffer_size, got))
-      return BackupError::file("reading " + path_text(source), rc);
-    if (got == 0) break;
-    digest.update(buffer.get(), got);
-    if (int rc = fs::write_all(out.get(), buffer.get(), got))
-      return BackupError::file("writing " + path_text(destination), rc);
-    size += got;
-  }
+  auto copied = read_hashed(in.get(), source, [&](const char* block, std::size_t n) -> Status {
+    if (int rc = fs::write_all(out.get(), block, n)) return BackupError::file("writing " + path_text(destination), rc);
+    return {};
+  });
+  if (!copied) return std::move(copied).error();
   if (int rc = fs::sync(out.get())) return BackupError::file("flushing " + path_text(destination), rc);
-  return FileEntry{manifest_relative_path(destination, base), size, digest.hex()};
+  return FileEntry{manifest_relative_path(destination, base), copied->size, std::move(copied->sha256)};
 }
 
 Expected<FileHash> hash_file(const path& file) {
   platform::UniqueFd in;
   if (int rc = fs::open_read(file, in)) return BackupError::file("opening " + path_text(file), rc);
-  DigestContext digest;
-  std::uint64_t size = 0;
-  auto buffer = copy_buffer();
-  for (;;) {
-    std::size_t got = 0;
-    if (int rc = fs::read(in.get(), buffer.get(), copy_buffer_size, got))
-      return BackupError::file("reading " + path_text(file), rc);
-    if (got == 0) break;
-    digest.update(buffer.get(), got);
-    size += got;
-  }
-  return FileHash{size, digest.hex()};
+  return read_hashed(in.get(), file, [](const char*, std::size_t) -> Status { return {}; });
 }
 
 Status walk_files(const path& root, const path& relative, const WalkFilter& filter,
