@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/loopback_listener.h"
+#include "tests/support/task_runner.h"
 
 namespace tivra::printing {
 namespace {
@@ -110,28 +111,7 @@ class ScriptedPeer {
   std::thread thread_;
 };
 
-struct Runner {
-  asio::io_context io;
-  asio::thread_pool pool{2};
-  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-  std::thread thread{[this] { io.run(); }};
-  ~Runner() {
-    work.reset();
-    thread.join();
-    pool.join();
-  }
-  // The answer travels in an optional: co_spawn makes an empty answer for a
-  // task that throws, and an Outcome has none.
-  template <class T>
-  T run(asio::awaitable<T> task) {
-    if constexpr (std::is_void_v<T>) {
-      asio::co_spawn(io, std::move(task), asio::use_future).get();
-    } else {
-      auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
-      return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
-    }
-  }
-};
+using Runner = tivra::testing::TaskRunner;
 
 std::string error_of(const Outcome<PrinterStatus>& r) {
   return r ? "no error" : r.error().message();
@@ -147,7 +127,7 @@ asio::awaitable<Outcome<PrinterStatus>> query_network(asio::thread_pool& pool, s
 TEST(QueryPrinterStatus, AsksOneToFourAndDecodes) {
   Runner r;
   ScriptedPeer peer({0x12, 0x32, 0x12, 0x12});
-  auto result = r.run(query_network(r.pool, peer.port()));
+  auto result = r.run(query_network(r.blocking, peer.port()));
   EXPECT_EQ(peer.finish(), (std::vector<int>{1, 2, 3, 4}));
   ASSERT_TRUE(result.ok()) << error_of(result);
   EXPECT_EQ(result->summaryKey, "paperOut");
@@ -167,7 +147,7 @@ TEST(QueryPrinterStatus, RefusesABadByteAndStopsAtTheFirstFailure) {
   for (const auto& c : cases) {
     Runner r;
     ScriptedPeer peer(c.replies);
-    auto result = r.run(query_network(r.pool, peer.port()));
+    auto result = r.run(query_network(r.blocking, peer.port()));
     EXPECT_EQ(peer.finish(), c.asked) << c.error;
     EXPECT_EQ(error_of(result), c.error);
   }
@@ -177,7 +157,7 @@ TEST(QueryRealtimeStatus, SpoolerPrinterIsNeverAskedAndCannotAnswer) {
   Runner r;
   // A queue that does not exist: any attempt to send would fail differently.
   Transport transport = SystemTransport{"tivra-no-such-queue"};
-  auto reply = r.run(query_realtime_status(r.pool, transport, 1));
+  auto reply = r.run(query_realtime_status(r.blocking, transport, 1));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().kind(), PrinterErrorKind::Timeout);
 }

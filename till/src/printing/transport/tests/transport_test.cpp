@@ -21,6 +21,7 @@
 #include "printing/transport/discovery.h"
 #include "printing/transport/tests/fake_usb_tree.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/task_runner.h"
 #include "tests/support/private_cupsd.h"
 
 namespace tivra::printing {
@@ -29,29 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Runner {
-  asio::io_context io;
-  asio::thread_pool blocking{2};
-  asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
-  std::thread thread{[this] { io.run(); }};
-  ~Runner() {
-    guard.reset();
-    io.stop();
-    thread.join();
-    blocking.join();
-  }
-  // The answer travels in an optional: co_spawn makes an empty answer for a
-  // task that throws, and an Outcome has none.
-  template <class T>
-  T run(asio::awaitable<T> task) {
-    if constexpr (std::is_void_v<T>) {
-      asio::co_spawn(io, std::move(task), asio::use_future).get();
-    } else {
-      auto kept = [](asio::awaitable<T> t) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(t); };
-      return *asio::co_spawn(io, kept(std::move(task)), asio::use_future).get();
-    }
-  }
-};
+using Runner = tivra::testing::TaskRunner;
 
 template <class T>
 std::string error_text(const Outcome<T>& r) {
