@@ -14,7 +14,7 @@
 //   node bench/window_start_bench.mjs [--rounds=7]
 //
 // Needs the build folder's tivra, WebKitWebDriver and tests/e2e's npm ci.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const arg = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback;
@@ -28,32 +28,14 @@ if (!process.env.DISPLAY) {
 }
 
 const {
-  freePort, launchBrowser, makeHome, removeHome, startFakeServer, startTill, tillEnv, tivraBin, waitFor, withDeadline,
+  freePort, launchBrowser, makeHome, removeHome, startFakeServer, startTill, startWebDriver, tivraBin, waitFor,
 } = await import('../tests/e2e/harness.mjs');
 
 const now = () => Number(process.hrtime.bigint()) / 1e6;
 
-// A WebKitWebDriver for `home`, listening: answers {call, stop}.
-async function startDriver(home, env) {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: tillEnv(home, env), stdio: 'ignore' });
-  async function call(method, path, body) {
-    const answer = await withDeadline(fetch(`http://127.0.0.1:${port}${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    }), 30000, `WebDriver ${method} ${path}`);
-    const reply = await answer.json();
-    if (!answer.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(reply.value)}`);
-    return reply.value;
-  }
-  await waitFor(() => call('GET', '/status').then((s) => s.ready, () => false), 10000, 'WebKitWebDriver to listen');
-  return { call, stop: () => driver.kill('SIGTERM') };
-}
-
 async function windowStart(env) {
   const home = makeHome();
-  const driver = await startDriver(home, env);
+  const driver = await startWebDriver(home, env);
   let session = null;
   try {
     const started = now();
