@@ -144,7 +144,8 @@ std::string two_call_search(const std::string& needle) {
 // The search the page makes (pageQuery in web/src/offline/sqlite-catalogue.ts):
 // one statement in which the full-text match is a subquery, the hits driving
 // the query up to 2,000 of them and a walk in listing order above, through
-// `walk_from`: the listing index with the search text now, the table before.
+// `walk_from`: the listing index with the search text now, the plain listing
+// index (and so the table, for each row it tests) before.
 std::string one_call_search(const std::string& needle, std::string_view walk_from) {
   const std::string hits = fmt::format(
       "hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
@@ -223,8 +224,11 @@ void BM_TwoCallSearch(benchmark::State& state) {
   run_searches(state, "earlier (two calls, 2 MiB cache)", 2000, two_call_search);
 }
 void BM_OneCallSearchWalkingTheTable(benchmark::State& state) {
+  // Named, or the planner takes the index with the search text by itself.
   run_searches(state, "one call, wide searches walking the table", offline_db::sql_page_cache_kib,
-               [](const std::string& needle) { return one_call_search(needle, "cached_products"); });
+               [](const std::string& needle) {
+                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing");
+               });
 }
 void BM_OneCallSearch(benchmark::State& state) {
   run_searches(state, "now (one call, wide searches walking the search index)", offline_db::sql_page_cache_kib,
