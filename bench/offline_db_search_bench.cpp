@@ -1,8 +1,9 @@
 // Catalogue search through the SQL plug-in, as the product grid asks it: a
 // trigram match over a cached catalogue and one page of rows, through the
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
-// percentile time per search for the earlier two-call search beside the
-// one-call search the page makes now, over the same catalogue in one run.
+// percentile time per search for the earlier two-call search, the one-call
+// search whose wide searches walked the table, and the search the page makes
+// now, over the same catalogue in one run.
 //
 //   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
 #include <benchmark/benchmark.h>
@@ -140,25 +141,28 @@ std::string two_call_search(const std::string& needle) {
   return checked(catalogue().statement("plugin:sql|select", query, values)).text;
 }
 
-// The search the page makes now (pageQuery in web/src/offline/sqlite-catalogue.ts):
+// The search the page makes (pageQuery in web/src/offline/sqlite-catalogue.ts):
 // one statement in which the full-text match is a subquery, the hits driving
-// the query up to 2,000 of them and a scan in listing order above.
-std::string one_call_search(const std::string& needle) {
+// the query up to 2,000 of them and a walk in listing order above, through
+// `walk_from`: the listing index with the search text now, the plain listing
+// index (and so the table, for each row it tests) before.
+std::string one_call_search(const std::string& needle, std::string_view walk_from) {
   const std::string hits = fmt::format(
       "hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
       "WHERE cached_products_search MATCH $3 LIMIT {})",
       dense_hits + 1);
   const std::string dense = fmt::format("(SELECT count(*) FROM hits) > {}", dense_hits);
-  const auto arm = [&](std::string_view where, const std::string& applies) {
+  const auto arm = [&](std::string_view from, std::string_view where, const std::string& applies) {
     return fmt::format(
-        "SELECT * FROM (SELECT id, sort_key, payload FROM cached_products WHERE {} ORDER BY sort_key, id "
+        "SELECT * FROM (SELECT id, sort_key, payload FROM {} WHERE {} ORDER BY sort_key, id "
         "LIMIT CASE WHEN {} THEN {} ELSE 0 END)",
-        where, applies, page_size + 1);
+        from, where, applies, page_size + 1);
   };
   const std::string query = fmt::format(
       "WITH {} {} UNION ALL {} ORDER BY sort_key, id LIMIT {}", hits,
-      arm("+business_id = $1 AND rowid IN (SELECT hit FROM hits) AND instr(search_text, $2) > 0", "NOT " + dense),
-      arm("business_id = $1 AND instr(search_text, $2) > 0", dense), page_size + 1);
+      arm("cached_products", "+business_id = $1 AND rowid IN (SELECT hit FROM hits) AND instr(search_text, $2) > 0",
+          "NOT " + dense),
+      arm(walk_from, "business_id = $1 AND instr(search_text, $2) > 0", dense), page_size + 1);
   return checked(catalogue().statement(
                      "plugin:sql|select", query,
                      "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(phrase_of(needle)) + "]"))
@@ -219,11 +223,22 @@ void run_searches(benchmark::State& state, const char* label, int page_cache_kib
 void BM_TwoCallSearch(benchmark::State& state) {
   run_searches(state, "earlier (two calls, 2 MiB cache)", 2000, two_call_search);
 }
+void BM_OneCallSearchWalkingTheTable(benchmark::State& state) {
+  // Named, or the planner takes the index with the search text by itself.
+  run_searches(state, "one call, wide searches walking the table", offline_db::sql_page_cache_kib,
+               [](const std::string& needle) {
+                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing");
+               });
+}
 void BM_OneCallSearch(benchmark::State& state) {
-  run_searches(state, "now (one call)", offline_db::sql_page_cache_kib, one_call_search);
+  run_searches(state, "now (one call, wide searches walking the search index)", offline_db::sql_page_cache_kib,
+               [](const std::string& needle) {
+                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search");
+               });
 }
 // A fixed count of searches, so each prints its figures once.
 BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
+BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 
 // Takes --rows=N off the command line before Google Benchmark reads it.

@@ -5,6 +5,9 @@
 // receipt's time splits between the stages, and the peak memory.
 // BM_RenderAndEncodeReceiptWarm carries the receipt's target: at most
 // 1.5 ms of one core (read its CPU column on a busy machine).
+//
+// The heap is set as the till sets it at its start; --default-heap leaves
+// glibc's own thresholds, to show what that setting is worth.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -13,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/heap.h"
 
 #include "printing/escpos/receipt_stream.h"
 #include "printing/layouts/receipt_layout.h"
@@ -209,7 +214,25 @@ void print_stage_split() {
 
 }  // namespace
 
+// Takes --default-heap off the command line before Google Benchmark reads it.
+bool take_default_heap_flag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--default-heap") == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return found;
+}
+
 int main(int argc, char** argv) {
+  const bool default_heap = take_default_heap_flag(argc, argv);
+  if (!default_heap) tivra::platform::keep_freed_heap();
+  std::printf("Heap: %s\n", default_heap ? "glibc's default thresholds" : "as the till sets it");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -119,6 +119,25 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
   return { process: child, info, output: () => output, stop, exited };
 }
 
+// WebKit's WebDriver for a till in `home`, listening: answers {call, stop}.
+// A session it opens starts the till with its window.
+export async function startWebDriver(home, env) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: tillEnv(home, env), stdio: 'ignore' });
+  async function call(method, path, body) {
+    const answer = await withDeadline(fetch(`http://127.0.0.1:${port}${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    }), 30000, `WebDriver ${method} ${path}`);
+    const reply = await answer.json();
+    if (!answer.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(reply.value)}`);
+    return reply.value;
+  }
+  await waitFor(() => call('GET', '/status').then((s) => s.ready, () => false), 10000, 'WebKitWebDriver to listen');
+  return { call, stop: () => driver.kill('SIGTERM') };
+}
+
 export async function launchBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'tivra-e2e-profile-'));
   const context = await withDeadline(chromium.launchPersistentContext(profile, {

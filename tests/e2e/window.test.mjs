@@ -2,9 +2,8 @@
 // driven through WebKit's WebDriver: the page it opens at start must reach
 // the pairing screen and pair against the fake server, as in the browser.
 import { after, before, describe, test } from 'node:test';
-import { spawn } from 'node:child_process';
 import {
-  freePort, makeHome, removeHome, startFakeServer, tillEnv, tivraBin, waitFor, withDeadline,
+  freePort, makeHome, removeHome, startFakeServer, startWebDriver, tivraBin, waitFor,
 } from './harness.mjs';
 import { demo } from './flows.mjs';
 
@@ -15,20 +14,8 @@ if (noDisplay && process.env.TIVRA_REQUIRE_TEST_TOOLS === '1') {
 
 // One WebDriver session on a till in `home`: answers {call, stop}.
 async function startWindow(home, env) {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: tillEnv(home, env), stdio: 'ignore' });
-  const base = `http://127.0.0.1:${port}`;
-  async function call(method, path, body) {
-    const answer = await withDeadline(fetch(`${base}${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    }), 30000, `WebDriver ${method} ${path}`);
-    const reply = await answer.json();
-    if (!answer.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(reply.value)}`);
-    return reply.value;
-  }
-  await waitFor(() => call('GET', '/status').then((s) => s.ready, () => false), 10000, 'WebKitWebDriver to listen');
+  const driver = await startWebDriver(home, env);
+  const { call } = driver;
   const session = await call('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: tivraBin, args: ['--automation'] } } },
   });
@@ -39,7 +26,7 @@ async function startWindow(home, env) {
     run: (script) => call('POST', at('/execute/sync'), { script, args: [] }),
     async stop() {
       await call('DELETE', at('')).catch(() => {});
-      driver.kill('SIGTERM');
+      driver.stop();
     },
   };
 }

@@ -13,7 +13,7 @@ namespace tivra::offline_db {
 
 namespace {
 
-constexpr std::array<Migration, 25> migrations{{
+constexpr std::array<Migration, 26> migrations{{
     {1, "offline catalogue and sync watermarks", R"sql(
 CREATE TABLE IF NOT EXISTS cached_products (
   id TEXT PRIMARY KEY NOT NULL,
@@ -406,6 +406,12 @@ CREATE TABLE IF NOT EXISTS local_held_copies (
   PRIMARY KEY (business_id, cart_id)
 );
 CREATE INDEX IF NOT EXISTS local_held_copies_by_register ON local_held_copies (business_id, register_id);
+)sql"},
+    {27, "listing indexes that carry the search text, so a wide search reads no product rows it skips", R"sql(
+CREATE INDEX IF NOT EXISTS cached_products_listing_search
+  ON cached_products (business_id, sort_key, id, in_stock, search_text);
+CREATE INDEX IF NOT EXISTS cached_products_listing_category_search
+  ON cached_products (business_id, category, sort_key, id, in_stock, search_text);
 )sql"},
 }};
 

@@ -236,7 +236,11 @@ export async function backfillListing(businessId: string): Promise<void> {
 // DENSE_HITS of them, the hits drive the query (the business written as
 // `+business_id` keeps the planner off the listing indexes, which would scan
 // every row of the business testing each rowid); more than that, a page scans
-// in listing order and stops when it is full. Both arms keep the `instr` test,
+// in listing order and stops when it is full. That walk goes through a
+// listing index carrying the search text (migration 27), so the rows it skips
+// are tested in the index and only the page's rows are read from the table;
+// it is named, because the planner would rather take the listing index of the
+// same filter and read every skipped row. Both arms keep the `instr` test,
 // which the trigram match only narrows down, so both answer the same rows.
 const DENSE = `(SELECT count(*) FROM hits) > ${DENSE_HITS}`;
 
@@ -260,6 +264,8 @@ function searchTerms(search: string | null | undefined, values: SqlValue[]): Sea
 interface ListingWhere {
   /** The terms as the listing indexes serve them. */
   scan: string;
+  /** The listing index with the search text that a search's walk of these terms takes. */
+  searchIndex: string;
   /** The same terms for a query driven by the full-text hits. */
   fromHits: string;
 }
@@ -273,7 +279,11 @@ function listingWhere(filter: CatalogFilter, values: SqlValue[]): ListingWhere {
     terms += ` AND category = $${values.length}`;
   }
   if (filter.onlyInStock) terms += " AND in_stock = 1";
-  return { scan: `business_id = $1${terms}`, fromHits: `+business_id = $1${terms} AND rowid IN (SELECT hit FROM hits)` };
+  return {
+    scan: `business_id = $1${terms}`,
+    searchIndex: filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search",
+    fromHits: `+business_id = $1${terms} AND rowid IN (SELECT hit FROM hits)`,
+  };
 }
 
 /** `query` with the search's hits, at most one more than DENSE_HITS, as `hits`. */
@@ -303,13 +313,14 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
   }
   // Each arm is cut to nothing unless it is the one that applies, so the
   // other never runs.
-  const arm = (where: string, applies: string) =>
-    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${where} ORDER BY sort_key, id `
+  const arm = (from: string, where: string, applies: string) =>
+    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM ${from} WHERE ${where} ORDER BY sort_key, id `
     + `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END)`;
   const fromHits = `${listing.fromHits}${search.instr}${after}`;
+  const walk = `cached_products INDEXED BY ${listing.searchIndex}`;
   return withHits(
     search.phrase,
-    `${arm(fromHits, `NOT ${DENSE}`)} UNION ALL ${arm(scan, DENSE)} ORDER BY sort_key, id ${limit}`,
+    `${arm("cached_products", fromHits, `NOT ${DENSE}`)} UNION ALL ${arm(walk, scan, DENSE)} ORDER BY sort_key, id ${limit}`,
   );
 }
 
@@ -335,14 +346,15 @@ export async function readCatalogPage(filter: CatalogPageFilter): Promise<Catalo
 function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
   const listing = listingWhere(filter, values);
   const search = searchTerms(filter.search, values);
-  const count = (where: string) => `SELECT count(*) AS n FROM cached_products WHERE ${where}`;
+  const count = (where: string, from = "cached_products") => `SELECT count(*) AS n FROM ${from} WHERE ${where}`;
   const scan = `${listing.scan}${search.instr}`;
   if (search.phrase === null) return count(scan);
   const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
   const fromHits = `${listing.fromHits}${search.instr}`;
+  const walk = `cached_products INDEXED BY ${listing.searchIndex}`;
   return withHits(
     search.phrase,
-    `SELECT CASE WHEN ${DENSE} THEN (${count(`${scan} AND ${everyHit}`)}) ELSE (${count(fromHits)}) END AS n`,
+    `SELECT CASE WHEN ${DENSE} THEN (${count(`${scan} AND ${everyHit}`, walk)}) ELSE (${count(fromHits)}) END AS n`,
   );
 }
 

@@ -3,6 +3,7 @@
 // constraints promise.
 #include "offline_db/migrations.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,10 @@ TEST(OfflineSchema, IndexesCoverTheirColumnsInOrder) {
       {"cached_products_listing_category", "cached_products", {"business_id", "category", "sort_key", "id"}},
       {"cached_products_listing_category_in_stock", "cached_products",
        {"business_id", "category", "in_stock", "sort_key", "id"}},
+      {"cached_products_listing_search", "cached_products",
+       {"business_id", "sort_key", "id", "in_stock", "search_text"}},
+      {"cached_products_listing_category_search", "cached_products",
+       {"business_id", "category", "sort_key", "id", "in_stock", "search_text"}},
       {"cached_product_codes_by_code", "cached_product_codes", {"business_id", "phase", "code"}},
       {"cached_product_codes_by_row", "cached_product_codes", {"product_row"}},
       {"cached_snapshot_rows_by_owner", "cached_snapshot_rows", {"business_id", "kind", "owner"}},
@@ -343,6 +348,54 @@ TEST(OfflineSchema, UpgradeFromVersion17FillsSearchAndScanCodes) {
                                 "AND p.id = c.product_id)"),
             scalar(db.handle(), "SELECT group_concat(rowid) FROM (SELECT rowid FROM cached_products "
                                 "WHERE id IN ('p1','w1') ORDER BY rowid)"));
+}
+
+// A wide search pages by walking the listing order and testing each row's
+// search text. After the upgrade the walk finds everything it tests in an
+// index, with or without a category or the in-stock filter, so it reads
+// from the table only the rows of the page; and it answers the rows it
+// answered before.
+TEST(OfflineSchema, UpgradeFromVersion26WalksWideSearchesInAnIndex) {
+  auto opened = Database::open_in_memory();
+  ASSERT_TRUE(opened.ok());
+  Database db = std::move(opened).value();
+  ASSERT_TRUE(apply_migrations(db.handle(), up_to(26)).ok());
+  exec_ok(db,
+          "INSERT INTO cached_products (id, business_id, name, category, search_blob, payload, sort_key, in_stock, "
+          "search_text) SELECT 'p' || value, 'biz', 'n', CASE value % 3 WHEN 0 THEN 'deli' ELSE NULL END, 'n', '{}', "
+          "printf('%05d', 1000 - value), value % 5 <> 0, CASE value % 4 WHEN 0 THEN 'bread' ELSE 'olive' END "
+          "FROM (WITH RECURSIVE n(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM n WHERE value < 300) "
+          "SELECT value FROM n)");
+  const std::string page =
+      "SELECT id FROM cached_products{} WHERE business_id = 'biz'{} AND instr(search_text, 'bre') > 0 "
+      "ORDER BY sort_key, id LIMIT 5";
+  struct Case {
+    const char* name;
+    const char* listing;
+    const char* index;
+  };
+  const Case cases[] = {
+      {"whole catalogue", "", "cached_products_listing_search"},
+      {"in stock", " AND in_stock = 1", "cached_products_listing_search"},
+      {"category", " AND category = 'deli'", "cached_products_listing_category_search"},
+      {"category, in stock", " AND category = 'deli' AND in_stock = 1", "cached_products_listing_category_search"},
+  };
+  std::vector<Rows> before;
+  for (const auto& c : cases) before.push_back(query(db.handle(), fmt::format(fmt::runtime(page), "", c.listing)));
+
+  auto applied = apply_migrations(db.handle(), offline_migrations());
+  ASSERT_TRUE(applied.ok()) << applied.error();
+  EXPECT_EQ(applied->front(), 27);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string sql =
+        fmt::format(fmt::runtime(page), std::string(" INDEXED BY ") + cases[i].index, cases[i].listing);
+    EXPECT_FALSE(before[i].empty());
+    EXPECT_EQ(query(db.handle(), sql), before[i]);
+    const Rows plan = query(db.handle(), "EXPLAIN QUERY PLAN " + sql);
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_THAT(plan[0].back(), ::testing::HasSubstr(std::string("USING COVERING INDEX ") + cases[i].index));
+  }
 }
 
 TEST(OfflineSchema, TriggersFollowUpdatesAndDeletes) {

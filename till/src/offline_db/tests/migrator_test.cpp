@@ -68,8 +68,8 @@ TEST_F(MigratorTest, RefusesWhatThisListCannotAccountFor) {
     const char* message;
   };
   const Case cases[] = {
-      {"newer build", "INSERT INTO _tivra_migrations VALUES (27, 'later', 0, 1, x'00', 0)",
-       "migration 27 was applied before but is missing from the migration list"},
+      {"newer build", "INSERT INTO _tivra_migrations VALUES (99, 'later', 0, 1, x'00', 0)",
+       "migration 99 was applied before but is missing from the migration list"},
       {"edited text", "UPDATE _tivra_migrations SET checksum = x'0102' WHERE version = 1",
        "migration 1 was applied before but the applied migration has been modified"},
       {"failed before", "UPDATE _tivra_migrations SET success = 0 WHERE version = 1",

@@ -77,13 +77,13 @@ TEST_F(SqlBridgeTest, FirstLoadCreatesTheFileAndAppliesEveryMigration) {
   EXPECT_EQ(a.text, "\"sqlite:tivra-offline.db\"");
   EXPECT_TRUE(fs::exists(file()));
   EXPECT_EQ(select("SELECT group_concat(version) AS v, min(success) AS ok FROM _tivra_migrations"),
-            R"([{"v":"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,23,24,25,26","ok":1}])");
+            R"([{"v":"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,23,24,25,26,27","ok":1}])");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA journal_mode"), "delete");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA cache_size"),
             std::to_string(-offline_db::sql_page_cache_kib));
   // Later loads answer at once and run nothing.
   EXPECT_TRUE(call("plugin:sql|load", std::string("{") + db_arg + "}").ok);
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":25}])");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":26}])");
 }
 
 TEST_F(SqlBridgeTest, OnlyTheRegisteredDatabaseIsEverOpened) {
@@ -194,7 +194,7 @@ TEST_F(SqlBridgeTest, PageSQLCannotReachBeyondTheTables) {
     EXPECT_EQ(execute(c.sql), std::string("error: ") + c.error);
   }
   EXPECT_FALSE(fs::exists(outside));
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":25}])");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":26}])");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA journal_mode"), "delete");
   // Reading the settings stays open; they keep the till's values.
   EXPECT_EQ(select("PRAGMA synchronous"), R"([{"synchronous":2}])");
@@ -380,17 +380,17 @@ TEST_F(SqlBridgeTest, LoadRefusesADatabaseFromANewerBuild) {
     auto db = offline_db::Database::open(file());
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(offline_db::apply_migrations(db->handle(), offline_db::offline_migrations().first(3)).ok());
-    offline_db::testing::exec_ok(*db, "INSERT INTO _tivra_migrations VALUES (27, 'later', 0, 1, x'00', 0)");
+    offline_db::testing::exec_ok(*db, "INSERT INTO _tivra_migrations VALUES (99, 'later', 0, 1, x'00', 0)");
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto a = call("plugin:sql|load", std::string("{") + db_arg + "}");
     ASSERT_FALSE(a.ok);
-    EXPECT_EQ(a.text, "migration 27 was applied before but is missing from the migration list");
+    EXPECT_EQ(a.text, "migration 99 was applied before but is missing from the migration list");
   }
   EXPECT_EQ(select("SELECT 1"), "error: database sqlite:tivra-offline.db is not loaded");
   auto db = offline_db::Database::open(file());
   EXPECT_EQ(offline_db::testing::scalar(db->handle(), "SELECT group_concat(version) FROM _tivra_migrations"),
-            "1,2,3,27");
+            "1,2,3,99");
 }
 
 TEST(SqlCommands, TheTillsDatabaseLivesInTheDataFolder) {
