@@ -85,7 +85,8 @@ struct SdlSession {
 // presents and the cursor shapes.
 class Shell {
  public:
-  Shell(WindowState& state, Resources& resources) : state_(state), resources_(resources) {}
+  Shell(WindowState& state, Resources& resources, std::function<void(const Screen&)> presented)
+      : state_(state), resources_(resources), presented_(std::move(presented)) {}
   ~Shell() {
     if (hand_) SDL_FreeCursor(hand_);
     if (arrow_) SDL_FreeCursor(arrow_);
@@ -125,6 +126,7 @@ class Shell {
     canvas_.set_scale(scale);
     state_.draw(canvas_, resources_.text, resources_.logo);
     if (auto failed = present()) return failed;
+    if (presented_) presented_(state_.screen());
     if (raised_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
       SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
       raised_ = false;
@@ -180,6 +182,7 @@ class Shell {
 
   WindowState& state_;
   Resources& resources_;
+  std::function<void(const Screen&)> presented_;
   SDL_Window* window_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   SDL_Cursor* arrow_ = nullptr;
@@ -281,7 +284,7 @@ std::optional<std::string> open_window(WindowOptions o) {
 
   std::optional<std::string> error;
   {
-    Shell shell(state, **resources);
+    Shell shell(state, **resources, o.presented);
     error = shell.create(title);
     while (!error && !state.exit_requested()) {
       if (state.take_redraw()) {

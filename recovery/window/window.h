@@ -29,6 +29,9 @@ struct WindowOptions {
   // Every action goes here; empty: the flow's handle_action. Tests hand a
   // recorder in.
   std::function<void(Action, const SinkPtr&)> act;
+  // Called on the window thread after each frame reached the screen, with
+  // the screen it shows: tests wait on it before they click.
+  std::function<void(const Screen&)> presented;
 };
 
 // Blocks until the window closed; answers the error text when it could not
