@@ -132,10 +132,10 @@ class Shell {
       raised_ = false;
       state_.frame_shown();
     }
-    follow_hover();
     return std::nullopt;
   }
 
+  // The pointer shape follows the hover that input changed.
   void follow_hover() {
     const bool hand = state_.hand_cursor();
     if (hand == hand_shown_) return;
