@@ -55,12 +55,14 @@ std::uint8_t alpha_of(float fraction) {
   return static_cast<std::uint8_t>(round_half_away(std::clamp(fraction, 0.0f, 1.0f) * 255.0f));
 }
 
-// Positions that swap sides for right-to-left text.
-struct Mirror {
+// Where an element is drawn: its top, the column, and the positions that
+// swap sides for right-to-left text.
+struct Place {
+  float y, left, width, right;
+  float centre_x, keypad_left;
   float marker_x, label_x, icon_x, icon_text_x, logo_x;
-  float header_title_x(float title_width, float right, float left, bool rtl) const {
-    return rtl ? right - 68 - title_width : left + 68;
-  }
+  bool rtl;
+  float header_title_x(float title_width) const { return rtl ? right - 68 - title_width : left + 68; }
 };
 
 struct Painter {
@@ -80,34 +82,32 @@ struct Painter {
   void column(const std::vector<Element>& list, float left, float width, float top) {
     const float right = left + width;
     const bool rtl = state.right_to_left;
-    const float t = state.time;
-    const Mirror m{rtl ? right - 11 : left + 11, rtl ? left : left + 34, rtl ? right - 15 : left + 15,
-                   rtl ? left : left + 44, rtl ? right - 52 : left};
     const float centre_x = left + width / 2;
-    const float keypad_left = round_half_away(centre_x - 104);
-    float y = round_half_away(top);
+    Place p{round_half_away(top), left, width, right, centre_x, round_half_away(centre_x - 104),
+            rtl ? right - 11 : left + 11, rtl ? left : left + 34, rtl ? right - 15 : left + 15,
+            rtl ? left : left + 44, rtl ? right - 52 : left, rtl};
     for (const Element& e : list) {
-      std::visit([&](const auto& v) { draw(v, y, left, width, right, m, centre_x, keypad_left, t); }, e.value);
-      y = round_half_away(y + element_height(e));
+      std::visit([&](const auto& v) { draw(v, p); }, e.value);
+      p.y = round_half_away(p.y + element_height(e));
     }
   }
 
-  void draw(const Spacer&, float, float, float, float, const Mirror&, float, float, float) {}
+  void draw(const Spacer&, const Place&) {}
 
-  void draw(const Header& h, float y, float left, float, float right, const Mirror& m, float, float, float) {
-    draw_logo(canvas, logo, m.logo_x, y, 52);
-    text(h.title, m.header_title_x(h.title.width, right, left, state.right_to_left),
-         y + round_half_away((52 - h.title.height) / 2), palette::text_muted);
+  void draw(const Header& h, const Place& p) {
+    draw_logo(canvas, logo, p.logo_x, p.y, 52);
+    text(h.title, p.header_title_x(h.title.width),
+         p.y + round_half_away((52 - h.title.height) / 2), palette::text_muted);
   }
 
-  void draw(const IconHeading& h, float y, float left, float, float, const Mirror& m, float, float, float) {
+  void draw(const IconHeading& h, const Place& p) {
     if (h.icon == HeadingIcon::Plain) {
-      text(h.text, left, y, palette::text_strong);
+      text(h.text, p.left, p.y, palette::text_strong);
       return;
     }
     const Rgba colour = h.icon == HeadingIcon::Success ? palette::green : palette::amber;
-    const float x = m.icon_x;
-    const float cy = y + std::max(h.text.first_line_height, 30.0f) / 2;
+    const float x = p.icon_x;
+    const float cy = p.y + std::max(h.text.first_line_height, 30.0f) / 2;
     fill_circle(canvas, x, cy, 15, with_alpha(colour, 33));
     stroke_circle(canvas, x, cy, 14.5f, 1, with_alpha(colour, 89));
     if (h.icon == HeadingIcon::Success) {
@@ -117,16 +117,16 @@ struct Painter {
       stroke_polyline(canvas, {{x, cy - 6.5f}, {x, cy + 1.5f}}, 2.2f, palette::amber);
       fill_circle(canvas, x, cy + 5.6f, 1.35f, palette::amber);
     }
-    text(h.text, m.icon_text_x, label_top(y, h.text.first_line_height, 30), palette::text_strong);
+    text(h.text, p.icon_text_x, label_top(p.y, h.text.first_line_height, 30), palette::text_strong);
   }
 
-  void draw(const Text& tx, float y, float left, float, float, const Mirror&, float, float, float) {
-    text(tx.text, left, y, tx.colour);
+  void draw(const Text& tx, const Place& p) {
+    text(tx.text, p.left, p.y, tx.colour);
   }
 
-  void draw(const ListItem& item, float y, float, float, float, const Mirror& m, float, float, float t) {
-    const float mx = m.marker_x;
-    const float cy = y + std::max(item.label.first_line_height, 22.0f) / 2;
+  void draw(const ListItem& item, const Place& p) {
+    const float mx = p.marker_x;
+    const float cy = p.y + std::max(item.label.first_line_height, 22.0f) / 2;
     switch (item.marker.kind) {
       case ListMarker::Kind::Number: {
         const TextHandle& n = item.marker.number;
@@ -141,10 +141,10 @@ struct Painter {
                         palette::green);
         break;
       case ListMarker::Kind::Spinner: {
-        const float pulse = std::sin(3 * t) * 0.5f + 0.5f;
+        const float pulse = std::sin(3 * state.time) * 0.5f + 0.5f;
         fill_circle(canvas, mx, cy, 12 + 2 * pulse, with_alpha(palette::violet, alpha_of(0.06f * pulse + 0.08f)));
         stroke_circle(canvas, mx, cy, 9, 2, with_alpha(palette::violet, 71));
-        const float a0 = 2 * std::numbers::pi_v<float> * t * 0.85f - std::numbers::pi_v<float> / 2;
+        const float a0 = 2 * std::numbers::pi_v<float> * state.time * 0.85f - std::numbers::pi_v<float> / 2;
         std::vector<Point> arc;
         for (int i = 0; i <= 24; ++i) {
           const float a = i < 24 ? a0 + static_cast<float>(i) * 1.9f / 24 : a0 + 1.9f;
@@ -155,45 +155,45 @@ struct Painter {
       }
       case ListMarker::Kind::Ring: stroke_circle(canvas, mx, cy, 8.5f, 1.5f, palette::ring); break;
     }
-    text(item.label, m.label_x, label_top(y, item.label.first_line_height, 22), item.colour);
+    text(item.label, p.label_x, label_top(p.y, item.label.first_line_height, 22), item.colour);
   }
 
-  void draw(const Card& card, float y, float left, float width, float, const Mirror&, float, float, float) {
+  void draw(const Card& card, const Place& p) {
     const float h = element_height(Element{card});
-    fill_round_rect(canvas, left, y, width, h, card.radius, palette::panel);
-    stroke_round_rect(canvas, left, y, width, h, card.radius, 1, palette::line);
-    column(card.children, left + card.inset, width - 2 * card.inset, y + card.inset);
+    fill_round_rect(canvas, p.left, p.y, p.width, h, card.radius, palette::panel);
+    stroke_round_rect(canvas, p.left, p.y, p.width, h, card.radius, 1, palette::line);
+    column(card.children, p.left + card.inset, p.width - 2 * card.inset, p.y + card.inset);
   }
 
-  void draw(const Divider&, float y, float left, float width, float, const Mirror&, float, float, float) {
-    fill_rect(canvas, left, y, width, 1, palette::line);
+  void draw(const Divider&, const Place& p) {
+    fill_rect(canvas, p.left, p.y, p.width, 1, palette::line);
   }
 
-  void draw(const PinDots& dots, float y, float, float, float, const Mirror&, float centre_x, float, float t) {
+  void draw(const PinDots& dots, const Place& p) {
     const int n = dots.length;
     if (n == 0) return;
-    const float first = centre_x - (static_cast<float>(n - 1) * 14 + static_cast<float>(n) * 14) / 2 + 7;
+    const float first = p.centre_x - (static_cast<float>(n - 1) * 14 + static_cast<float>(n) * 14) / 2 + 7;
     for (int i = 0; i < n; ++i) {
       const float x = first + 28.0f * static_cast<float>(i);
       if (dots.checking) {
-        const float s = std::sin(5 * t - 0.6f * static_cast<float>(i)) * 0.5f + 0.5f;
-        fill_circle(canvas, x, y + 10, 3 * s + 7, with_alpha(palette::violet, alpha_of(0.1f * s)));
-        fill_circle(canvas, x, y + 10, 7, with_alpha(palette::violet_light, alpha_of(0.45f * s + 0.55f)));
+        const float s = std::sin(5 * state.time - 0.6f * static_cast<float>(i)) * 0.5f + 0.5f;
+        fill_circle(canvas, x, p.y + 10, 3 * s + 7, with_alpha(palette::violet, alpha_of(0.1f * s)));
+        fill_circle(canvas, x, p.y + 10, 7, with_alpha(palette::violet_light, alpha_of(0.45f * s + 0.55f)));
       } else if (i < dots.filled) {
-        fill_circle(canvas, x, y + 10, 7, palette::text_strong);
+        fill_circle(canvas, x, p.y + 10, 7, palette::text_strong);
       } else {
-        stroke_circle(canvas, x, y + 10, 6.25f, 1.5f, palette::dot);
+        stroke_circle(canvas, x, p.y + 10, 6.25f, 1.5f, palette::dot);
       }
     }
   }
 
-  void draw(const Keypad& pad, float y, float, float, float, const Mirror&, float, float keypad_left, float) {
+  void draw(const Keypad& pad, const Place& p) {
     for (int m = 0; m < 12; ++m) {
       if (m == 11) continue;  // the empty position
       const Action action = m == 9 ? Action{Action::Kind::Backspace, 0}
                                    : Action{Action::Kind::Digit, static_cast<std::uint8_t>(m == 10 ? 0 : m + 1)};
-      const float kx = keypad_left + static_cast<float>(m % 3) * 72;
-      const float ky = y + static_cast<float>(m / 3) * 60;
+      const float kx = p.keypad_left + static_cast<float>(m % 3) * 72;
+      const float ky = p.y + static_cast<float>(m / 3) * 60;
       const bool hovered = pad.enabled && same_action(state.hovered, action);
       const bool pressed = pad.enabled && same_action(state.pressed, action);
       Rgba fill = palette::panel, border = palette::line;

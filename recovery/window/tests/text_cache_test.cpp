@@ -113,6 +113,17 @@ TEST(TextCache, TheBlendIsRoundedAndCoverageZeroLeavesThePixel) {
   }
   canvas.end_pixels();
   EXPECT_TRUE(full) << "a pixel of full coverage takes the text colour exactly";
+
+  // The disabled button's label is white at alpha 128: half the ink.
+  Canvas faded(80, 30, 1.0f);
+  cairo_set_source_rgb(faded.cr(), 0, 0, 0);
+  cairo_paint(faded.cr());
+  cache().draw(faded, h.key, 2, 2, rgba(255, 255, 255, 128));
+  const std::uint32_t* q = faded.begin_pixels();
+  std::uint8_t brightest = 0;
+  for (int i = 0; i < faded.height() * faded.stride_words(); ++i) brightest = std::max(brightest, pixel_red(q[i]));
+  faded.end_pixels();
+  EXPECT_EQ(brightest, 128);
 }
 
 }  // namespace

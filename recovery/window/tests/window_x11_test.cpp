@@ -4,6 +4,7 @@
 // and the window closes 30 s after the first Done on an injected clock.
 // Every wait is for a condition (a frame of the screen presented) with a
 // deadline, and every click goes to a region the presented frame has.
+#include <SDL.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -104,7 +105,13 @@ TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtyS
       // Ends the loop whatever it shows: Done, then the auto close runs out.
       std::lock_guard lock(sink_mutex);
       skipped_ms += 3'600'000;
-      if (window_sink) window_sink->publish(screens::Done{std::get<screens::Ready>(first_screen(*context)).backup});
+      if (window_sink) {
+        window_sink->publish(screens::Done{});
+      } else {
+        SDL_Event quit{};  // before any action: a close request ends the first screen
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
     };
     std::size_t seen = 0;
     auto wait = [&](auto pred, const char* what) {
