@@ -21,7 +21,7 @@ packages=(
   # recovery window
   libsdl2-dev libcairo2-dev
   # tests: display, browser, services
-  xvfb xauth chromium socat python3 python3-dbusmock dbus-daemon minisign imagemagick
+  xvfb xauth xdotool chromium socat python3 python3-dbusmock dbus-daemon minisign imagemagick
   # the page's offline-store tests run their SQL through the command-line program
   sqlite3
   # front end

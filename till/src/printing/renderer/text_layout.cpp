@@ -236,7 +236,7 @@ std::vector<std::pair<std::size_t, std::size_t>> break_lines(const ShapedParagra
 }
 
 LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t end, FontFace* primary,
-                       float size, float width, TextAlign align) {
+                       float size, float width, TextAlign align, float line_height) {
   LaidOutLine line;
   line.right_to_left = p.right_to_left;
   while (end > begin && (is_space(p.text[end - 1]) || p.text[end - 1] == U'\u2028')) --end;
@@ -282,7 +282,7 @@ LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t 
   // A line wider than its column (one glyph too wide) starts at the edge.
   offset = std::max(offset, 0.0f);
   for (PlacedGlyph& g : line.glyphs) g.x += offset;
-  line.height = size * line_height_factor;
+  line.height = line_height;
   line.baseline = (line.height - (ascent + descent)) / 2.0f + ascent;  // relative; top added later
   return line;
 }
@@ -296,14 +296,15 @@ float LaidOutText::height() const {
 }
 
 LaidOutText lay_out_text(FontSystem& fonts, std::string_view text, float size, bool bold, float width,
-                         TextAlign align) {
+                         TextAlign align, float line_height) {
+  if (line_height <= 0.0f) line_height = size * line_height_factor;
   LaidOutText out;
   out.size = size;
   float top = 0;
   for (std::u32string& paragraph : split_paragraphs(text)) {
     const ShapedParagraph shaped = shape_paragraph(fonts, std::move(paragraph), size, bold);
     for (const auto& [begin, end] : break_lines(shaped, width)) {
-      LaidOutLine line = place_line(shaped, begin, end, fonts.primary(bold), size, width, align);
+      LaidOutLine line = place_line(shaped, begin, end, fonts.primary(bold), size, width, align, line_height);
       line.top = top;
       line.baseline += top;
       top += line.height;
