@@ -178,7 +178,9 @@ TEST_F(PlatformLayer, StartsTheFirstTillExecutableThatExists) {
   EXPECT_EQ(none.error(), "could not start " + (folder / "tivra-pos").string() + ": No such file or directory");
 
   const auto started = home.root() / "started";
-  write(folder / "tivra", "#!/bin/sh\npwd > '" + started.string() + "'\n");
+  // Written aside and renamed, so the file is whole once it exists.
+  write(folder / "tivra", "#!/bin/sh\npwd > '" + started.string() + ".part' && mv '" + started.string() + ".part' '" +
+                              started.string() + "'\n");
   stdfs::permissions(folder / "tivra", stdfs::perms::owner_all);
   ASSERT_TRUE(p.start_till().ok());
   const auto deadline = std::chrono::steady_clock::now() + 10s;
