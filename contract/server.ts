@@ -532,6 +532,44 @@ export interface DiningTable {
   hasOpenOrder: boolean;
 }
 
+export interface TaxRuleset {
+  jurisdiction: string;
+  rates: { taxKind: string; taxClassCode: string; rate: string; rateId: string; effectiveFrom: string }[];
+  outOfScopeClasses: string[];
+  exemptClasses: string[];
+  zeroRatedClasses: string[];
+  pricesIncludeTax?: boolean;
+  sellerVatRegistered?: boolean;
+  asOfMs: number;
+}
+
+/** What prices and prints a sale while the server is out of reach (`pos.offline.snapshot`). */
+export interface SaleSnapshot {
+  businessId: string;
+  /** The till uses a snapshot only of this version. */
+  version: 3;
+  takenAt: number;
+  /** Opaque; sent back as `ifNoneMatch`. */
+  fingerprint: string;
+  sellingUnits: { variantId: string; abbreviation: string; decimalPrecision: number }[];
+  packs: { packConfigId: string; variantId: string; name: string; unitsPerPack: number; sellPriceUsd: Money; barcode: string | null }[];
+  modifierGroups: (ModifierGroup & { productId: string; name: string; sortOrder: number })[];
+  pricing: { entries: { variantId?: string | null; productId?: string | null; priceUsd: Money; minQuantity: number }[] };
+  /** Tax class code by variant id. */
+  taxClasses: Record<string, string>;
+  /** The last day an in-stock pack of the variant is in date, by variant id. */
+  inDateUntil?: Record<string, string>;
+  taxRuleset: TaxRuleset;
+  categories: { name: string; nameAr: string | null; nameFr: string | null; sortOrder: number }[];
+  exchangeRateUsdToLbp: number;
+  priceCurrency: Currency;
+  expiredStock: "warn" | "block";
+  kitchenSendBeforePayment: boolean;
+  kitchenLanguage: Locale | null;
+  scaleLabels: ScaleLabelFormat[];
+  drawerPolicy: DrawerPolicy;
+}
+
 type CartOf<I> = { registerId: string } & I;
 
 /** One entry of every procedure: its kind, what it takes and what it answers. */
@@ -618,6 +656,11 @@ export interface Procedures {
   "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
   "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
   "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
+  "pos.offline.snapshot": {
+    kind: "query";
+    input: { ifNoneMatch?: string } | void;
+    output: SaleSnapshot | { notModified: true };
+  };
 
   "pos.cart.get": { kind: "query"; input: CartOf<{}>; output: Cart };
   "pos.cart.addItem": {

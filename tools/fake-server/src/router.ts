@@ -19,6 +19,7 @@ import { attemptLimit, type Person, type PrintJob, type Session, type Store, typ
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
+import { offlineRouter } from "./snapshot-router.js";
 
 export { terminalRefusedText, type Context } from "./procedure.js";
 
@@ -311,7 +312,7 @@ const procedures = {
   auth: authRouter,
   pos: {
     ...posRouter, printJobs: printJobsRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
-    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode,
+    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter,
   },
   catalog: catalogRouter,
   customer: customerRouter,

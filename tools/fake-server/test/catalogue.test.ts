@@ -164,4 +164,22 @@ describe("the catalogue over the wire", () => {
     assert.deepEqual([after.items.length, after.truncated], [0, false]);
     assert.equal((await till.q("catalog.changesSince", { since: "yesterday" })).code, "BAD_REQUEST");
   });
+
+  test("the sale snapshot carries the catalogue's units, packs, options, tax classes and scale labels, and answers notModified to its own fingerprint", async () => {
+    const catalogue = demoCatalogue();
+    const till = await tillAs(s.get(), "usr_cashier");
+    const snapshot = ok(await till.q("pos.offline.snapshot"));
+    const variants = catalogue.products.flatMap((p) => p.variants);
+    assert.equal(snapshot.version, 3);
+    assert.equal(snapshot.sellingUnits.length, variants.length);
+    assert.equal(Object.keys(snapshot.taxClasses).length, variants.length);
+    assert.deepEqual(snapshot.packs.map((p: any) => p.barcode).sort(), catalogue.products.flatMap((p) => p.packs.map((k) => k.barcode)).sort());
+    const withOptions = catalogue.products.filter((p) => p.optionGroupKeys.length > 0);
+    assert.deepEqual([...new Set(snapshot.modifierGroups.map((g: any) => g.productId))].sort(), withOptions.map((p) => p.id).sort());
+    assert.equal(snapshot.scaleLabels.length, 2);
+    assert.deepEqual(ok(await till.q("pos.offline.snapshot", { ifNoneMatch: snapshot.fingerprint })), { notModified: true });
+    await control(s.get(), "catalogue", { size: 2500 });
+    const grown = ok(await till.q("pos.offline.snapshot", { ifNoneMatch: snapshot.fingerprint }));
+    assert.notEqual(grown.fingerprint, snapshot.fingerprint);
+  });
 });
