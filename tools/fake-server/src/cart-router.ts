@@ -234,11 +234,13 @@ export const cartRouter = {
     const shelf = contents.map((c) => world.catalogue.byVariantId.get(c.variantId)!.variant.priceCents * c.quantity);
     const shelfTotal = shelf.reduce((a, b) => a + b, 0);
     // The deal's saving is spread over its lines by their shelf prices; the last line takes the rounding.
-    let saving = Math.max(0, shelfTotal - deal.priceCents);
+    // (A deal never costs more than its contents bought apart.)
+    const saving = Math.max(0, shelfTotal - deal.priceCents);
+    let left = saving;
     const group = `bgr_${randomToken(6)}`;
     contents.forEach((c, i) => {
-      const share = i === contents.length - 1 ? saving : Math.round((Math.max(0, shelfTotal - deal.priceCents) * shelf[i]!) / shelfTotal);
-      saving -= share;
+      const share = i === contents.length - 1 ? left : Math.round((saving * shelf[i]!) / shelfTotal);
+      left -= share;
       cart.lines.push(newLine({
         variantId: c.variantId, quantity: c.quantity, packConfigId: null, modifierOptionIds: [], note: null, lotNumber: null,
         bundleGroupId: group, bundleName: deal.name.en, discountCents: share,
