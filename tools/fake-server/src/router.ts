@@ -13,15 +13,13 @@ import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-route
 import { customerRouter } from "./customer-router.js";
 import type { Script } from "./knobs.js";
 import {
-  checked, fail, ofBusiness, onTerminal, personOf, signedIn, t,
+  checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t,
 } from "./procedure.js";
 import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { offlineRouter } from "./snapshot-router.js";
-
-export { terminalRefusedText, type Context } from "./procedure.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -267,10 +265,7 @@ const aiConnectKey = "admin.ai.mcp.connect";
 
 /** The registered app behind a request, for a person allowed to connect apps. */
 function aiAppFor(ctx: { store: Store; session: Session }, clientId: string, redirectUri: string) {
-  const person = personOf(ctx);
-  if (!ctx.store.userOf(person, ctx.session.businessId).permissions.includes(aiConnectKey)) {
-    fail("FORBIDDEN", `Permission '${aiConnectKey}' required`);
-  }
+  const person = requirePermission(ctx, aiConnectKey);
   const app = ctx.store.fixtures.aiApps.find((a) => a.clientId === clientId);
   if (!app || !app.redirectUris.includes(redirectUri)) fail("BAD_REQUEST", "Unknown app or return address.");
   return { app, person, redirect: new URL(redirectUri) };

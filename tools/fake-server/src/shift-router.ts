@@ -7,7 +7,7 @@ import { z } from "zod";
 import type { Currency, FloatCheck, RecordedFloat, Shift, ShiftSummary } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { cents } from "./catalogue-view.js";
-import { fail, requirePermission, signedIn } from "./procedure.js";
+import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { ShiftRecord } from "./till-state.js";
 
@@ -44,7 +44,7 @@ function floatDifference(box: { booksUsd: string; booksLbp: string }, shift: Shi
 
 function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput): void {
   const own = shift.cashierId === ctx.session.personId;
-  const anyShift = ctx.store.userOf(ctx.store.people.get(ctx.session.personId)!, ctx.session.businessId).permissions.includes("pos.shift.close_any");
+  const anyShift = ctx.store.userOf(personOf(ctx), ctx.session.businessId).permissions.includes("pos.shift.close_any");
   if (!own && !anyShift) {
     if (!input.override) fail("FORBIDDEN", "Closing someone else's shift needs a supervisor.", "SHIFT_NOT_YOURS");
     checkOverride(ctx, input.override);
