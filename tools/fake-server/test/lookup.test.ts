@@ -91,8 +91,11 @@ describe("pos.lookupBarcode", () => {
 
   test("a GS1 pack is found by its GTIN and marked expired by its date; the business decides whether that blocks it", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
-    const fresh = ok(await till.q("pos.lookupBarcode", { sku: `(01)${gtin}(17)301231(10)LOT9` }));
-    assert.deepEqual(fresh.gs1, { gtin, expiry: "2030-12-31", lot: "LOT9", serial: null, expired: false, blocked: false });
+    // The server judges expiry by today's date, so the fresh pack expires a year from now.
+    const nextYear = new Date(Date.now() + 365 * 86_400_000).toISOString().slice(0, 10);
+    const yymmdd = nextYear.slice(2).replaceAll("-", "");
+    const fresh = ok(await till.q("pos.lookupBarcode", { sku: `(01)${gtin}(17)${yymmdd}(10)LOT9` }));
+    assert.deepEqual(fresh.gs1, { gtin, expiry: nextYear, lot: "LOT9", serial: null, expired: false, blocked: false });
     const stale = ok(await till.q("pos.lookupBarcode", { sku: `01${gtin}17200131${gs}10OLD` }));
     assert.deepEqual([stale.variantId, stale.gs1.expired, stale.gs1.blocked], [perishable.variants[0]!.id, true, false]);
   });
