@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue, demoScaleLabelFormats } from "../src/catalogue.js";
 import { gs1Date, isValidGtin, withCheckDigit, printScaleLabel, readGs1, readScaleLabel, weightFromPrice } from "../src/codes.js";
-import { control, useServer } from "./helpers.js";
+import { control, mutate, query, useServer } from "./helpers.js";
 import { ok, tillAs } from "./till-helpers.js";
 
 const catalogue = demoCatalogue();
@@ -98,6 +98,12 @@ describe("pos.lookupBarcode", () => {
     assert.deepEqual(fresh.gs1, { gtin, expiry: nextYear, lot: "LOT9", serial: null, expired: false, blocked: false });
     const stale = ok(await till.q("pos.lookupBarcode", { sku: `01${gtin}17200131${gs}10OLD` }));
     assert.deepEqual([stale.variantId, stale.gs1.expired, stale.gs1.blocked], [perishable.variants[0]!.id, true, false]);
+
+    const signedIn = await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }]);
+    const cafe = { authorization: `Bearer ${signedIn.body[0].result.data.json.accessToken}` };
+    const bread = catalogue.products.find((p) => p.categoryKey === "bakery")!.variants[0]!;
+    const inCafe = await query(s.get(), ["pos.lookupBarcode"], [{ sku: `01${bread.barcode!.padStart(14, "0")}17200131` }], cafe);
+    assert.deepEqual(inCafe.body[0].result.data.json.gs1.blocked, true, "the café refuses expired packs");
   });
 
   test("finds nothing for unknown codes, an unknown GTIN in a GS1 string, or a scale label not asked for", async () => {
