@@ -57,8 +57,11 @@ export interface Shift {
   id: string;
   registerId: string;
   openedBy: string;
+  /** The person whose drawer it is (the one who opened it). */
+  cashierId: string;
   openedByName: string;
   openedAt: Date;
+  openingCash: Money;
 }
 
 export interface PairedTerminal {
@@ -113,6 +116,461 @@ export interface ServerErrorData {
   domainCode?: string;
   domainParams?: Record<string, unknown>;
 }
+
+/** Money as decimal text: dollars to the cent ("12.50"), lira whole ("1118750"). */
+export type Money = string;
+export type Currency = "USD" | "LBP";
+export type OrderType = "dine_in" | "takeaway" | "delivery" | "drive_thru" | "pickup" | "online_order";
+export type ProductType = "simple" | "weighted";
+export type StockTracking = "tracked" | "not_tracked";
+export type DrawerPolicy = "shared" | "per_person";
+
+export interface ProductImage {
+  url: string;
+  name: string;
+}
+
+export interface CatalogueVariant {
+  id: string;
+  sku: string;
+  barcode: string | null;
+  pluCode: string | null;
+  /** Further codes that scan as this variant (an older packaging's barcode). */
+  extraBarcodes: string[];
+  priceUsd: Money;
+  priceLbp: Money | null;
+  attributes: Record<string, string>;
+  nameAr: string | null;
+  nameFr: string | null;
+  /** Null when the product does not track stock. */
+  availableStock: number | null;
+  uomAbbreviation: string;
+}
+
+/** A product of the catalogue's lists (`catalog.list`, `catalog.changesSince`). */
+export interface CatalogueProduct {
+  id: string;
+  name: string;
+  nameAr: string | null;
+  nameFr: string | null;
+  slug: string;
+  category: string | null;
+  images: ProductImage[];
+  basePriceUsd: Money;
+  basePriceLbp: Money | null;
+  variants: CatalogueVariant[];
+  productType: ProductType;
+  stockTracking: StockTracking;
+  sellsFromRecipe: boolean;
+  availableServings: number | null;
+  hasModifiers: boolean;
+  uomAbbreviation: string;
+  uomDecimalPrecision: number;
+  status: "active" | "archived";
+  classification: "sellable" | "finished_good";
+}
+
+/** `catalog.get`: a product with what its details sheet shows. */
+export interface ProductDetails extends CatalogueProduct {
+  description: string | null;
+}
+
+export interface CataloguePage {
+  items: CatalogueProduct[];
+  /** Where the next page starts; null on the last page. */
+  nextCursor: string | null;
+  total: number;
+}
+
+export interface CatalogueListInput {
+  paging?: "keyset";
+  limit?: number;
+  cursor?: string | null;
+  /** Page number (from 1) for the lists that page by number, such as the pinned band. */
+  page?: number;
+  ids?: string[];
+  search?: string;
+  category?: string | null;
+  includeStock?: boolean;
+  onlyInStock?: boolean;
+  status?: "active" | "archived";
+  registerId?: string;
+  classifications?: ("sellable" | "finished_good")[];
+}
+
+export interface CatalogueCategory {
+  name: string;
+  nameAr: string | null;
+  nameFr: string | null;
+  icon: string | null;
+  color: string | null;
+}
+
+export interface CatalogueChanges {
+  items: CatalogueProduct[];
+  removedIds: string[];
+  /** The watermark to ask from next time. */
+  serverTime: string;
+  /** More changed than one answer holds: crawl the whole catalogue again. */
+  truncated: boolean;
+}
+
+export interface ModifierOption {
+  id: string;
+  name: string;
+  nameAr: string | null;
+  nameFr: string | null;
+  priceAdjustmentUsd: Money;
+  priceAdjustmentLbp: Money | null;
+  isDefault: boolean;
+  sortOrder: number;
+}
+
+export interface ModifierGroup {
+  modifierGroupId: string;
+  groupName: string;
+  groupNameAr: string | null;
+  groupNameFr: string | null;
+  selectionType: "single" | "multiple";
+  minSelections: number;
+  /** 0: no limit. */
+  maxSelections: number;
+  isRequired: boolean;
+  options: ModifierOption[];
+}
+
+export interface DealOption {
+  variantId: string;
+  productId: string;
+  productName: string;
+  variantLabel: string | null;
+  sku: string;
+  images: ProductImage[];
+}
+
+export interface Deal {
+  id: string;
+  name: string;
+  priceUsd: Money;
+  imageKey: string | null;
+  items: { quantity: number; productName: string }[];
+  slots: { id: string; name: string; pickQuantity: number; options: DealOption[] }[];
+}
+
+export interface ScaleLabelFormat {
+  prefixes: string[];
+  itemCodeDigits: number;
+  kind: "weight" | "price";
+  valueCheckDigit: boolean;
+}
+
+/** `pos.lookupBarcode`: what a scanned or typed code is. */
+export interface LookupResult {
+  /** Null for a deal. */
+  variantId: string | null;
+  sku: string | null;
+  attributes: Record<string, string>;
+  priceUsd: Money;
+  productId: string | null;
+  productName: string;
+  productStatus: "active" | "archived" | null;
+  productType: ProductType | null;
+  uomAbbreviation: string | null;
+  packConfigId: string | null;
+  packName: string | null;
+  packUnitsPerPack: number | null;
+  bundleId: string | null;
+  bundleName: string | null;
+  hasModifiers: boolean;
+  /** A label of the shop's scales: the weight (kilograms) or price (dollars) it carries, and the quantity to sell. */
+  scaleLabel: { kind: "weight" | "price"; value: string; quantity: string } | null;
+  gs1: { gtin: string; expiry: string | null; lot: string | null; serial: string | null; expired: boolean; blocked: boolean } | null;
+}
+
+export interface CartModifier {
+  optionId: string;
+  groupName: string;
+  optionName: string;
+  priceAdjustmentUsd: Money;
+  priceAdjustmentLbp: Money | null;
+  kind: "no" | "less" | "extra" | "add" | null;
+}
+
+export interface CartPack {
+  packConfigId: string;
+  name: string;
+  unitsPerPack: number;
+}
+
+export interface CartItem {
+  itemId: string;
+  variantId: string;
+  productId: string;
+  productName: string;
+  variantSku: string;
+  variantAttributes: Record<string, string>;
+  quantity: number;
+  unitPriceUsd: Money;
+  unitPriceLbp: Money | null;
+  discountAmount: Money;
+  discountAmountLbp: Money | null;
+  discountType: string | null;
+  packConfigId: string | null;
+  packName: string | null;
+  packUnitsPerPack: number | null;
+  availablePacks: CartPack[];
+  productType: ProductType;
+  uomAbbreviation: string;
+  uomDecimalPrecision: number;
+  availableStock: number | null;
+  barcode: string | null;
+  pluCode: string | null;
+  modifiers: CartModifier[];
+  hasModifiers: boolean;
+  note: string | null;
+  firedQuantity: number;
+  bundleGroupId: string | null;
+  bundleName: string | null;
+  employeeQuantity: number | null;
+  employeeUnitPriceUsd: Money | null;
+  employeeLimitReached: boolean;
+  serialTracked: boolean;
+}
+
+/** The order on a register's screen, as the server keeps it. */
+export interface Cart {
+  cartId: string;
+  items: CartItem[];
+  priceCurrency: Currency;
+  exchangeRateUsdToLbp: number;
+  /** The rate the order was quoted at, when the server re-rated a held order. */
+  exchangeRateWas?: number;
+  subtotalUsd: Money;
+  subtotalLbp: Money;
+  discountTotalUsd: Money;
+  discountTotalLbp: Money;
+  deliveryFeeUsd: Money;
+  deliveryFeeLbp: Money;
+  deliveryFeeWaivedUsd: Money;
+  deliveryFeeWaivedLbp: Money;
+  deliveryFreeOverUsd: Money | null;
+  deliveryFreeOverLbp: Money | null;
+  totalUsd: Money;
+  totalLbp: Money;
+  orderType: OrderType | null;
+  tableId: string | null;
+  tableName: string | null;
+  guestCount: number | null;
+  label: string | null;
+  customerId: string | null;
+  employeeId: string | null;
+  employeeName: string | null;
+  deliveryAppId: string | null;
+  appOrderNumber: string | null;
+  firedAt: Date | null;
+}
+
+/** Fired lines a change took back from the kitchen; null when none had been fired. */
+export interface KitchenCancellation {
+  items: { productName: string; quantity: number }[];
+  reference: { tableName: string | null; label: string | null; ticketNumber: string | number | null };
+  notOnBoard: boolean;
+  resend: boolean;
+}
+
+export interface CartChange extends Cart {
+  kitchenCancellation: KitchenCancellation | null;
+}
+
+/** Sent again on a call the server refused for a supervisor's approval. */
+export interface SupervisorOverride {
+  supervisorPin: string;
+  reason: string;
+}
+
+export interface OpenOrderSummary {
+  cartId: string;
+  isCurrent: boolean;
+  label: string | null;
+  tableName: string | null;
+  customerName: string | null;
+  orderType: OrderType | null;
+  itemCount: number;
+  totalUsd: Money;
+  totalLbp: Money;
+  priceCurrency: Currency;
+  heldAt: Date | null;
+  cashierId: string;
+  cashierName: string;
+  heldOnServer: "here" | "elsewhere" | "needsConnection";
+}
+
+export interface FloatCheck {
+  boxName: string;
+  boxNameAr: string | null;
+  vaultName: string | null;
+  vaultNameAr: string | null;
+  /** The counted float less the books. */
+  difference: Money;
+  books: Money;
+  float: Money;
+}
+
+export interface RecordedFloat {
+  /** In the check's currency (whole lira for "LBP"). */
+  amount: Money;
+  amountUsd: Money;
+  transferNumber: string;
+}
+
+export interface ShiftSummary {
+  shiftId: string;
+  registerName: string;
+  cashierName: string;
+  openedAt: Date;
+  /** Whether lira is counted apart or as dollars at today's rate. */
+  countMode: "per_currency" | "converted";
+  exchangeRateUsdToLbp: number;
+  transactionCount: number;
+  returnCount: number;
+  totalSalesUsd: Money;
+  totalReturnsUsd: Money;
+  roundingUsd: Money;
+  priceConversionUsd: Money;
+  cashPaymentsUsd: Money;
+  cardPaymentsUsd: Money;
+  openingCash: Money;
+  drawerCashSalesUsd: Money;
+  cashRefundsUsd: Money;
+  cashDropsUsd: Money;
+  cashPayoutsUsd: Money;
+  cashPayInsUsd: Money;
+  expectedCash: Money;
+  openingLbp: Money;
+  expectedLbp: Money;
+  /** Present when the business counts lira at the day's rate inside the dollar figures. */
+  liraAtRateUsd?: Money;
+}
+
+export interface PendingExchange {
+  id: string;
+  returnNumber: string;
+  refundAmountUsd: Money;
+  creditLbp: Money | null;
+  originalTransactionId: string;
+}
+
+export interface OrderTypeSettings {
+  enabled: OrderType[];
+  default: OrderType | null;
+}
+
+export interface CustomerRecord {
+  id: string;
+  name: string;
+  phone: string | null;
+  email: string | null;
+  taxId: string | null;
+  customerType: "individual" | "company";
+}
+
+export interface CustomerAddress {
+  id: string;
+  label: string | null;
+  addressLine1: string;
+  addressLine2: string | null;
+  city: string;
+  region: string | null;
+  deliveryInstructions: string | null;
+  isDefault: boolean;
+}
+
+export interface CustomerAddressFields {
+  label?: string | null;
+  addressLine1: string;
+  addressLine2?: string | null;
+  city: string;
+  region?: string | null;
+  deliveryInstructions?: string | null;
+  isDefault?: boolean;
+}
+
+export interface ShipToLocation {
+  id: string;
+  label: string;
+  addressLine1: string;
+  city: string;
+  isDefault: boolean;
+}
+
+export interface SaleEmployee {
+  id: string;
+  name: string;
+  employeeNumber: string;
+}
+
+export interface DeliveryZone {
+  id: string;
+  name: string;
+  deliveryFeeUsd: Money;
+  deliveryFeeLbp: Money | null;
+  freeShippingThresholdUsd: Money | null;
+  freeShippingThresholdLbp: Money | null;
+  minOrderUsd: Money;
+  minOrderLbp: Money | null;
+  estimatedMinutes: number | null;
+}
+
+export interface TableArea {
+  id: string;
+  name: string;
+}
+
+export interface DiningTable {
+  id: string;
+  name: string;
+  hasOpenOrder: boolean;
+}
+
+export interface TaxRuleset {
+  jurisdiction: string;
+  rates: { taxKind: string; taxClassCode: string; rate: string; rateId: string; effectiveFrom: string }[];
+  outOfScopeClasses: string[];
+  exemptClasses: string[];
+  zeroRatedClasses: string[];
+  pricesIncludeTax?: boolean;
+  sellerVatRegistered?: boolean;
+  asOfMs: number;
+}
+
+/** What prices and prints a sale while the server is out of reach (`pos.offline.snapshot`). */
+export interface SaleSnapshot {
+  businessId: string;
+  /** The till uses a snapshot only of this version. */
+  version: 3;
+  takenAt: number;
+  /** Opaque; sent back as `ifNoneMatch`. */
+  fingerprint: string;
+  sellingUnits: { variantId: string; abbreviation: string; decimalPrecision: number }[];
+  packs: { packConfigId: string; variantId: string; name: string; unitsPerPack: number; sellPriceUsd: Money; barcode: string | null }[];
+  modifierGroups: (ModifierGroup & { productId: string; name: string; sortOrder: number })[];
+  pricing: { entries: { variantId?: string | null; productId?: string | null; priceUsd: Money; minQuantity: number }[] };
+  /** Tax class code by variant id. */
+  taxClasses: Record<string, string>;
+  /** The last day an in-stock pack of the variant is in date, by variant id. */
+  inDateUntil?: Record<string, string>;
+  taxRuleset: TaxRuleset;
+  categories: { name: string; nameAr: string | null; nameFr: string | null; sortOrder: number }[];
+  exchangeRateUsdToLbp: number;
+  priceCurrency: Currency;
+  expiredStock: "warn" | "block";
+  kitchenSendBeforePayment: boolean;
+  kitchenLanguage: Locale | null;
+  scaleLabels: ScaleLabelFormat[];
+  drawerPolicy: DrawerPolicy;
+}
+
+type CartOf<I> = { registerId: string } & I;
 
 /** One entry of every procedure: its kind, what it takes and what it answers. */
 export interface Procedures {
@@ -183,6 +641,136 @@ export interface Procedures {
     output: { name: string; redirectHost: string };
   };
   "ai.mcp.approve": { kind: "mutation"; input: AiAppApproval; output: { redirectTo: string } };
+
+  "catalog.list": { kind: "query"; input: CatalogueListInput; output: CataloguePage };
+  "catalog.categories": { kind: "query"; input: void; output: string[] };
+  "catalog.categoryList": { kind: "query"; input: void; output: CatalogueCategory[] };
+  "catalog.pinnedIds": { kind: "query"; input: void; output: string[] };
+  "catalog.setPinned": { kind: "mutation"; input: { productId: string; pinned: boolean }; output: { success: true } };
+  "catalog.get": { kind: "query"; input: { idOrSlug: string; registerId?: string }; output: ProductDetails };
+  "catalog.changesSince": {
+    kind: "query";
+    input: { since: string; registerId?: string; watermarkOnly?: boolean };
+    output: CatalogueChanges;
+  };
+  "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
+  "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
+  "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
+  "pos.offline.snapshot": {
+    kind: "query";
+    input: { ifNoneMatch?: string } | void;
+    output: SaleSnapshot | { notModified: true };
+  };
+
+  "pos.cart.get": { kind: "query"; input: CartOf<{}>; output: Cart };
+  "pos.cart.addItem": {
+    kind: "mutation";
+    input: CartOf<{
+      variantId: string; quantity?: number; packConfigId?: string | null; modifierOptionIds?: string[];
+      note?: string | null; lotNumber?: string | null;
+    }>;
+    output: Cart;
+  };
+  "pos.cart.updateItem": {
+    kind: "mutation";
+    input: CartOf<{ variantId: string; itemId: string; quantity: number; override?: SupervisorOverride }>;
+    output: CartChange;
+  };
+  "pos.cart.removeItem": {
+    kind: "mutation";
+    input: CartOf<{ variantId: string; itemId: string; override?: SupervisorOverride }>;
+    output: CartChange;
+  };
+  "pos.cart.removeItems": { kind: "mutation"; input: CartOf<{ itemIds: string[]; override?: SupervisorOverride }>; output: CartChange };
+  "pos.cart.clear": { kind: "mutation"; input: CartOf<{ override?: SupervisorOverride }>; output: CartChange };
+  "pos.cart.changePack": {
+    kind: "mutation";
+    input: CartOf<{ itemId: string; packConfigId: string | null }>;
+    output: { success: true };
+  };
+  "pos.cart.setItemNote": { kind: "mutation"; input: CartOf<{ itemId: string; note: string | null }>; output: { success: true } };
+  "pos.cart.setIdentity": {
+    kind: "mutation";
+    input: CartOf<{ orderType?: OrderType; tableId?: string | null; guestCount?: number | null; label?: string | null }>;
+    output: Cart;
+  };
+  "pos.cart.updateItemModifiers": {
+    kind: "mutation";
+    input: CartOf<{ itemId: string; modifierOptionIds: string[] }>;
+    output: Cart;
+  };
+  "pos.cart.addBundle": {
+    kind: "mutation";
+    input: CartOf<{ bundleId: string; selections?: { slotId: string; variantId: string; quantity: number }[] }>;
+    output: Cart;
+  };
+  "pos.cart.addSplit": { kind: "mutation"; input: CartOf<{ parts: { variantId: string; fraction: number }[] }>; output: Cart };
+  "pos.cart.setCustomer": { kind: "mutation"; input: CartOf<{ customerId: string | null }>; output: { success: true } };
+  "pos.cart.setEmployee": {
+    kind: "mutation";
+    input: CartOf<{ employeeId: string | null; override?: SupervisorOverride }>;
+    output: { success: true };
+  };
+  "pos.cart.setDeliveryApp": {
+    kind: "mutation";
+    input: CartOf<{ appId: string | null; orderNumber?: string | null }>;
+    output: Cart;
+  };
+  "pos.cart.setDeliveryFee": {
+    kind: "mutation";
+    input: CartOf<{ zoneId: string; feeUsd?: string; feeLbp?: string; reason?: string }>;
+    output: { cartId: string };
+  };
+  "pos.cart.listOpen": { kind: "query"; input: CartOf<{}>; output: OpenOrderSummary[] };
+  "pos.cart.switchTo": { kind: "mutation"; input: CartOf<{ cartId: string }>; output: Cart };
+  "pos.cart.setAside": { kind: "mutation"; input: CartOf<{}>; output: { setAside: boolean } };
+  "pos.cart.hold": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
+
+  "pos.shifts.open": {
+    kind: "mutation";
+    input: { registerId: string; cashierId: string; openingCash: number; openingCashLbp?: number };
+    output: { id: string };
+  };
+  "pos.shifts.floatCheck": { kind: "query"; input: { shiftId: string; currency: Currency }; output: FloatCheck | null };
+  "pos.shifts.recordFloat": { kind: "mutation"; input: { shiftId: string; currency: Currency }; output: RecordedFloat };
+  "pos.shifts.close": {
+    kind: "mutation";
+    input: {
+      shiftId: string; closingCash: number; closingCashLbp?: number; varianceReason?: string; supervisorPin?: string;
+      override?: SupervisorOverride;
+    };
+    output: { success: true };
+  };
+  "pos.reports.shiftSummary": { kind: "query"; input: { shiftId: string }; output: ShiftSummary };
+  "pos.returns.getPending": { kind: "query"; input: { registerId: string }; output: PendingExchange | null };
+  "pos.returns.cancelExchange": { kind: "mutation"; input: { returnId: string }; output: { success: true } };
+
+  "business.drawerPolicy.get": { kind: "query"; input: void; output: { policy: DrawerPolicy } };
+  "business.orderTypes.get": { kind: "query"; input: void; output: OrderTypeSettings };
+  /** `chips` null: the till's own list. */
+  "business.noteChips.get": { kind: "query"; input: void; output: { chips: string[] | null } };
+  /** `usd` null: no difference needs a supervisor. */
+  "business.shiftVarianceApproval.get": { kind: "query"; input: void; output: { usd: Money | null } };
+
+  "customer.search": { kind: "query"; input: { query: string; limit?: number }; output: CustomerRecord[] };
+  "customer.get": { kind: "query"; input: { id: string }; output: CustomerRecord };
+  "customer.create": { kind: "mutation"; input: { name: string; phone: string; email?: string | null }; output: CustomerRecord };
+  "customer.addresses.list": { kind: "query"; input: { customerId: string }; output: CustomerAddress[] };
+  "customer.addresses.add": { kind: "mutation"; input: { customerId: string } & CustomerAddressFields; output: CustomerAddress };
+  "customer.addresses.update": {
+    kind: "mutation";
+    input: { customerId: string; id: string } & CustomerAddressFields;
+    output: CustomerAddress;
+  };
+  "customer.addresses.setDefault": { kind: "mutation"; input: { customerId: string; id: string }; output: CustomerAddress[] };
+  "customer.addresses.delete": { kind: "mutation"; input: { customerId: string; id: string }; output: CustomerAddress[] };
+  "customer.locations.list": { kind: "query"; input: { customerId: string }; output: ShipToLocation[] };
+
+  "pos.employeeSales.config": { kind: "query"; input: void; output: { enabled: boolean } };
+  "pos.employeeSales.employees": { kind: "query"; input: { search?: string }; output: SaleEmployee[] };
+  "delivery.zones.list": { kind: "query"; input: void; output: DeliveryZone[] };
+  "restaurant.tables.areaList": { kind: "query"; input: void; output: TableArea[] };
+  "restaurant.tables.tableList": { kind: "query"; input: { areaId?: string }; output: DiningTable[] };
 }
 
 export type ProcedureName = keyof Procedures;

@@ -4,6 +4,7 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import superjson from "superjson";
 import { z } from "zod";
+import { demoCatalogueSize, largestCatalogueSize } from "./catalogue.js";
 import type { Knobs } from "./knobs.js";
 import { scriptClashes } from "./router.js";
 import type { Store } from "./store.js";
@@ -44,6 +45,7 @@ const bodies = {
   tokens: z.object({ accessTokenSeconds: z.number().int().min(1) }),
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
   person: z.object({ id: z.string().min(1), active: z.boolean() }),
+  catalogue: z.object({ size: z.number().int().min(demoCatalogueSize).max(largestCatalogueSize) }),
 };
 
 function answer(res: ServerResponse, status: number, value: unknown): void {
@@ -70,7 +72,7 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     clientErrorStatus: knobs.clientErrorStatus, maxAddressLength: knobs.maxAddressLength,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)), accessTokenSeconds: store.accessTokenSeconds,
-    terminals: [...store.terminals.keys()],
+    terminals: [...store.terminals.keys()], catalogueSize: store.till.catalogueSize,
   };
 }
 
@@ -133,6 +135,7 @@ export function handleControl(
       person.active = parsed.value.active;
       return answer(res, 200, stateOf(knobs, store));
     }
+    case "POST /catalogue": return apply(bodies.catalogue, (v) => store.till.resizeCatalogue(v.size));
     case "GET /log": return answer(res, 200, knobs.log);
     case "DELETE /log":
       knobs.log = [];

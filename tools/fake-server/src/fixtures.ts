@@ -1,7 +1,7 @@
 // The demo business: what the fake server knows at start and after a reset.
 // The PINs, passwords and terminal secret here are demo values; the store
 // keeps only their salted hashes.
-import type { RegisterStatus } from "../../../contract/server.js";
+import type { DrawerPolicy, OrderType, RegisterStatus } from "../../../contract/server.js";
 
 export interface PersonFixture {
   id: string;
@@ -30,6 +30,26 @@ export interface BusinessFixture {
   kitchenDisplayEnabled: boolean;
   /** Whether the owner lets outside AI apps be connected. */
   aiAppsAllowed: boolean;
+  till: TillSettingsFixture;
+}
+
+/** How the business sells at its tills. */
+export interface TillSettingsFixture {
+  drawerPolicy: DrawerPolicy;
+  orderTypes: { enabled: OrderType[]; default: OrderType | null };
+  /** Quick notes for the kitchen; null: the till's own list. */
+  noteChips: string[] | null;
+  /** A closing difference above this many dollars needs a supervisor; null: never. */
+  shiftVarianceUsd: string | null;
+  /** Lira per dollar. */
+  exchangeRateUsdToLbp: number;
+  /** Whether lira is offered beside dollars (counted apart at the shift's close). */
+  offersLira: boolean;
+  employeeSalesEnabled: boolean;
+  /** Expired packs: sold with a warning, or refused. */
+  expiredStock: "warn" | "block";
+  /** The catalogue's departments this business sells (all when null). */
+  departments: string[] | null;
 }
 
 export interface RegisterFixture {
@@ -60,6 +80,60 @@ export interface OpenShiftFixture {
   registerId: string;
   openedBy: string;
   openedAt: string;
+  openingCash: string;
+}
+
+/** A register's cash drawer as the books know it, and the branch's safe it is topped up from. */
+export interface CashBoxFixture {
+  registerId: string;
+  boxName: string;
+  boxNameAr: string | null;
+  /** The float the books say the drawer holds between shifts, in dollars and lira. */
+  booksUsd: string;
+  booksLbp: string;
+  vault: { name: string; nameAr: string | null } | null;
+}
+
+export interface CustomerFixture {
+  id: string;
+  businessId: string;
+  name: string;
+  phone: string | null;
+  email: string | null;
+  taxId: string | null;
+  customerType: "individual" | "company";
+  addresses: {
+    id: string; label: string | null; addressLine1: string; addressLine2: string | null; city: string;
+    region: string | null; deliveryInstructions: string | null; isDefault: boolean;
+  }[];
+  locations: { id: string; label: string; addressLine1: string; city: string; isDefault: boolean }[];
+}
+
+export interface EmployeeFixture {
+  id: string;
+  businessId: string;
+  name: string;
+  employeeNumber: string;
+  /** The person's sign-in, when the employee has one (selling to oneself needs a supervisor). */
+  personId: string | null;
+}
+
+export interface DeliveryZoneFixture {
+  id: string;
+  businessId: string;
+  name: string;
+  deliveryFeeUsd: string;
+  freeShippingThresholdUsd: string | null;
+  minOrderUsd: string;
+  estimatedMinutes: number | null;
+}
+
+export interface TableFixture {
+  id: string;
+  businessId: string;
+  areaId: string;
+  areaName: string;
+  name: string;
 }
 
 export interface BoardOrderFixture {
@@ -99,6 +173,11 @@ export interface Fixtures {
   boardOrders: BoardOrderFixture[];
   printJobs: PrintJobFixture[];
   aiApps: AiAppFixture[];
+  cashBoxes: CashBoxFixture[];
+  customers: CustomerFixture[];
+  employees: EmployeeFixture[];
+  deliveryZones: DeliveryZoneFixture[];
+  tables: TableFixture[];
 }
 
 const cashierKeys = [
@@ -107,7 +186,7 @@ const cashierKeys = [
 ];
 
 const managerKeys = [
-  ...cashierKeys,
+  ...cashierKeys, "pos.sale.employee", "pos.customer.update", "pos.customer.address.add", "pos.delivery.override_fee",
   "pos.sale.void", "pos.shift.close", "pos.shift.view_all", "pos.shift.close_any",
   "pos.override.provide", "pos.discount.override_max", "pos.price.override",
   "pos.report.shift_summary", "pos.report.daily_summary", "pos.transaction.view_all",
@@ -141,6 +220,17 @@ export const demoFixtures: Fixtures = {
       ],
       kitchenDisplayEnabled: true,
       aiAppsAllowed: true,
+      till: {
+        drawerPolicy: "shared",
+        orderTypes: { enabled: ["takeaway", "dine_in", "delivery", "pickup"], default: "takeaway" },
+        noteChips: null,
+        shiftVarianceUsd: "20.00",
+        exchangeRateUsdToLbp: 89500,
+        offersLira: true,
+        employeeSalesEnabled: true,
+        expiredStock: "warn",
+        departments: null,
+      },
     },
     {
       id: "biz_cafe",
@@ -150,6 +240,17 @@ export const demoFixtures: Fixtures = {
       modules: ["pos-core", "user-mgmt", "basic-inv", "cash-mgmt", "restaurant"],
       kitchenDisplayEnabled: false,
       aiAppsAllowed: false,
+      till: {
+        drawerPolicy: "per_person",
+        orderTypes: { enabled: ["dine_in", "takeaway"], default: "dine_in" },
+        noteChips: ["No sugar", "Extra hot", "Oat milk", "To go"],
+        shiftVarianceUsd: null,
+        exchangeRateUsdToLbp: 89500,
+        offersLira: false,
+        employeeSalesEnabled: false,
+        expiredStock: "block",
+        departments: ["cafe", "bakery"],
+      },
     },
   ],
   registers: [
@@ -199,7 +300,10 @@ export const demoFixtures: Fixtures = {
     { id: "term_front", secret: "demo-terminal-secret-front", businessId: "biz_demo", registerId: "reg_front" },
   ],
   openShifts: [
-    { id: "shf_second", registerId: "reg_second", openedBy: "usr_manager", openedAt: "2026-01-05T07:30:00.000Z" },
+    {
+      id: "shf_second", registerId: "reg_second", openedBy: "usr_manager", openedAt: "2026-01-05T07:30:00.000Z",
+      openingCash: "150.00",
+    },
   ],
   // Three being prepared and two ready; one has no ticket number, so the board draws it from the cart.
   boardOrders: [
@@ -222,5 +326,68 @@ export const demoFixtures: Fixtures = {
       clientId: "demo-ai-app", name: "Demo Assistant",
       redirectUris: ["https://assistant.demo.test/oauth/callback", "http://127.0.0.1:33418/callback"],
     },
+  ],
+  cashBoxes: [
+    {
+      registerId: "reg_front", boxName: "Front Till drawer", boxNameAr: "درج الصندوق الأمامي", booksUsd: "100.00",
+      booksLbp: "4475000", vault: { name: "Main safe", nameAr: "الخزنة الرئيسية" },
+    },
+    { registerId: "reg_second", boxName: "Second Till drawer", boxNameAr: null, booksUsd: "150.00", booksLbp: "0", vault: null },
+  ],
+  customers: [
+    {
+      id: "cus_nour", businessId: "biz_demo", name: "Nour Khalil", phone: "+96171234567", email: "nour@example.test",
+      taxId: null, customerType: "individual",
+      addresses: [
+        {
+          id: "adr_nour_home", label: "Home", addressLine1: "Rue Hamra, Bldg 12, 3rd floor", addressLine2: null,
+          city: "Beirut", region: "Ras Beirut", deliveryInstructions: "Ring twice", isDefault: true,
+        },
+        {
+          id: "adr_nour_work", label: "Work", addressLine1: "Charles Malek Ave, Tower B", addressLine2: "Office 804",
+          city: "Beirut", region: "Achrafieh", deliveryInstructions: null, isDefault: false,
+        },
+      ],
+      locations: [],
+    },
+    {
+      id: "cus_georges", businessId: "biz_demo", name: "Georges Mansour", phone: "+9613456789", email: null,
+      taxId: null, customerType: "individual", addresses: [], locations: [],
+    },
+    {
+      id: "cus_cedar", businessId: "biz_demo", name: "Cedar Catering SARL", phone: "+9611987654",
+      email: "orders@cedarcatering.test", taxId: "LB-3344556", customerType: "company", addresses: [],
+      locations: [
+        { id: "loc_cedar_kitchen", label: "Central kitchen", addressLine1: "Industrial Zone, Street 4", city: "Dekwaneh", isDefault: true },
+        { id: "loc_cedar_jounieh", label: "Jounieh branch", addressLine1: "Seaside Road 88", city: "Jounieh", isDefault: false },
+      ],
+    },
+    {
+      id: "cus_byblos", businessId: "biz_demo", name: "Byblos Guesthouse", phone: "+9619540321", email: null,
+      taxId: "LB-7788990", customerType: "company", addresses: [],
+      locations: [{ id: "loc_byblos", label: "Guesthouse", addressLine1: "Old Souk 3", city: "Byblos", isDefault: true }],
+    },
+  ],
+  employees: [
+    { id: "emp_lina", businessId: "biz_demo", name: "Lina Saad", employeeNumber: "E-003", personId: "usr_cashier" },
+    { id: "emp_karim", businessId: "biz_demo", name: "Karim Nassar", employeeNumber: "E-002", personId: "usr_manager" },
+    { id: "emp_hadi", businessId: "biz_demo", name: "Hadi Salameh", employeeNumber: "E-014", personId: null },
+  ],
+  deliveryZones: [
+    {
+      id: "zon_hamra", businessId: "biz_demo", name: "Hamra", deliveryFeeUsd: "2.00", freeShippingThresholdUsd: "40.00",
+      minOrderUsd: "10.00", estimatedMinutes: 30,
+    },
+    {
+      id: "zon_achrafieh", businessId: "biz_demo", name: "Achrafieh", deliveryFeeUsd: "3.00", freeShippingThresholdUsd: null,
+      minOrderUsd: "15.00", estimatedMinutes: 45,
+    },
+  ],
+  tables: [
+    { id: "tbl_1", businessId: "biz_demo", areaId: "area_inside", areaName: "Inside", name: "1" },
+    { id: "tbl_2", businessId: "biz_demo", areaId: "area_inside", areaName: "Inside", name: "2" },
+    { id: "tbl_3", businessId: "biz_demo", areaId: "area_inside", areaName: "Inside", name: "3" },
+    { id: "tbl_t1", businessId: "biz_demo", areaId: "area_terrace", areaName: "Terrace", name: "T1" },
+    { id: "tbl_t2", businessId: "biz_demo", areaId: "area_terrace", areaName: "Terrace", name: "T2" },
   ],
 };

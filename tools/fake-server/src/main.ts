@@ -1,5 +1,6 @@
 // Starts the fake server on 127.0.0.1 with the demo fixtures and prints what a
 // person needs to use it: the pairing codes, the people and their PINs.
+import { demoCatalogueSize, largestCatalogueSize } from "./catalogue.js";
 import { demoFixtures } from "./fixtures.js";
 import { startFakeServer } from "./server.js";
 
@@ -13,10 +14,20 @@ function portFromEnv(): number {
   return port;
 }
 
-function printDemo(url: string): void {
+function catalogueSizeFromEnv(): number {
+  const text = process.env.FAKE_SERVER_CATALOGUE_SIZE ?? String(demoCatalogueSize);
+  const size = Number(text);
+  if (!/^\d+$/.test(text) || size < demoCatalogueSize || size > largestCatalogueSize) {
+    console.error(`fake-server: FAKE_SERVER_CATALOGUE_SIZE must be a number of products from ${demoCatalogueSize} to ${largestCatalogueSize}, not "${text}".`);
+    process.exit(2);
+  }
+  return size;
+}
+
+function printDemo(url: string, catalogueSize: number): void {
   const business = demoFixtures.businesses[0]!;
   console.log(`fake-server: listening on ${url} (control API under ${url}/__control/)`);
-  console.log(`Demo business: ${business.name} (${business.id})`);
+  console.log(`Demo business: ${business.name} (${business.id}), ${catalogueSize} products (images under ${url}/images/)`);
   for (const code of demoFixtures.pairingCodes.filter((c) => c.businessId === business.id)) {
     const shown = `${code.code.slice(0, 4)}-${code.code.slice(4)}`;
     console.log(`  pairing code ${shown}${code.registerId ? ` (register ${code.registerId})` : " (no register)"}`);
@@ -30,14 +41,15 @@ function printDemo(url: string): void {
 }
 
 const port = portFromEnv();
-const server = await startFakeServer({ port, verbose: process.env.FAKE_SERVER_VERBOSE === "1" }).catch((e: unknown) => {
+const catalogueSize = catalogueSizeFromEnv();
+const server = await startFakeServer({ port, catalogueSize, verbose: process.env.FAKE_SERVER_VERBOSE === "1" }).catch((e: unknown) => {
   const busy = (e as NodeJS.ErrnoException).code === "EADDRINUSE";
   console.error(busy
     ? `fake-server: port ${port} on 127.0.0.1 is already in use; set FAKE_SERVER_PORT to another one.`
     : `fake-server: could not start: ${e instanceof Error ? e.message : String(e)}`);
   process.exit(1);
 });
-printDemo(server.url);
+printDemo(server.url, catalogueSize);
 const stop = () => { void server.close().then(() => process.exit(0)); };
 process.on("SIGINT", stop);
 process.on("SIGTERM", stop);

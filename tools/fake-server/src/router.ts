@@ -1,98 +1,25 @@
 // The procedures the page calls, on the batched typed interface: sign-in,
-// session renewal, pairing, registers, shifts, modules, business mode, the
-// waiting-room board, remote print jobs and the approval of outside AI apps.
-// Every call first passes the terminal check and the scripted answers.
-import { initTRPC, TRPCError } from "@trpc/server";
-import superjson from "superjson";
+// session renewal, pairing, registers, modules, business mode, the
+// waiting-room board, remote print jobs and the approval of outside AI apps
+// here; the till's catalogue, cart, shifts, settings and customers from
+// their own modules. Every call first passes the terminal check and the
+// scripted answers.
 import { z } from "zod";
 import type {
-  AuthUser, ClaimedPrintJob, CustomerBoard, NewPasswordRequired, PairedTerminal, SelectBusiness, Shift, SignedIn, Tile,
+  AuthUser, ClaimedPrintJob, CustomerBoard, NewPasswordRequired, PairedTerminal, SelectBusiness, SignedIn, Tile,
 } from "../../../contract/server.js";
-import type { Knobs, Script, ScriptedError } from "./knobs.js";
+import { cartRouter } from "./cart-router.js";
+import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
+import { customerRouter } from "./customer-router.js";
+import type { Script } from "./knobs.js";
+import {
+  checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t,
+} from "./procedure.js";
 import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
-
-export interface Context {
-  store: Store;
-  knobs: Knobs;
-  /** The terminal whose credentials came with the request. */
-  terminal: Terminal | null;
-  /** Credentials came but name no terminal this server knows (or one a knob refuses). */
-  terminalRefused: boolean;
-  session: Session | null;
-  signal: AbortSignal;
-}
-
-/** Carries a domain code from a thrown error into the error's `data`. */
-export class DomainCause extends Error {
-  constructor(message: string, readonly domainCode?: string, readonly domainParams?: Record<string, unknown>) {
-    super(message);
-  }
-}
-
-const t = initTRPC.context<Context>().create({
-  transformer: superjson,
-  isDev: false,
-  errorFormatter({ shape, error }) {
-    const cause = error.cause;
-    if (!(cause instanceof DomainCause) || cause.domainCode === undefined) return shape;
-    return { ...shape, data: { ...shape.data, domainCode: cause.domainCode, domainParams: cause.domainParams ?? {} } };
-  },
-});
-
-export const terminalRefusedText = "Terminal authentication failed: this terminal is not recognised by the server.";
-
-function fail(code: ScriptedError["code"], message: string, domainCode?: string, domainParams?: Record<string, unknown>): never {
-  throw new TRPCError({ code, message, cause: new DomainCause(message, domainCode, domainParams) });
-}
-
-function sleep(ms: number, signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, ms);
-    signal.addEventListener("abort", () => { clearTimeout(timer); resolve(); }, { once: true });
-  });
-}
-
-const checked = t.procedure
-  .use(({ ctx, next }) => {
-    if (ctx.terminalRefused) fail("UNAUTHORIZED", terminalRefusedText);
-    return next();
-  })
-  .use(async ({ ctx, path, next }) => {
-    const script = ctx.knobs.takeScript(path);
-    if (!script) return next();
-    if (script.delayMs > 0) await sleep(script.delayMs, ctx.signal);
-    if (script.error) {
-      const e = script.error;
-      fail(e.code, e.message, e.domainCode, e.domainParams);
-    }
-    if (!Object.hasOwn(script, "result")) return next();
-    // A scripted answer stands in for the resolver, as the resolver's own result would.
-    return { ok: true, data: script.result, ctx: ctx, marker: undefined } as unknown as ReturnType<typeof next>;
-  });
-
-const signedIn = checked.use(({ ctx, next }) => {
-  if (!ctx.session) fail("UNAUTHORIZED", "Sign in to continue.");
-  return next({ ctx: { session: ctx.session } });
-});
-
-const onTerminal = checked.use(({ ctx, next }) => {
-  if (!ctx.terminal) fail("UNAUTHORIZED", "This needs a paired terminal.");
-  return next({ ctx: { terminal: ctx.terminal } });
-});
-
-/** The waiting-room board runs on a paired till that may have nobody signed in. */
-const ofBusiness = checked.use(({ ctx, next }) => {
-  const businessId = ctx.terminal?.businessId ?? ctx.session?.businessId;
-  if (!businessId) fail("UNAUTHORIZED", "This needs a paired terminal or a signed-in session.");
-  return next({ ctx: { businessId } });
-});
-
-function personOf(ctx: { store: Store; session: Session }): Person {
-  const person = ctx.store.people.get(ctx.session.personId);
-  if (!person || !person.active) fail("UNAUTHORIZED", "This account is no longer active.");
-  return person;
-}
+import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
+import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
+import { offlineRouter } from "./snapshot-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -252,16 +179,6 @@ const authRouter = {
   }),
 };
 
-function shiftOn(store: Store, registerId: string): Shift | null {
-  const open = store.fixtures.openShifts.find((s) => s.registerId === registerId);
-  if (!open) return null;
-  const opener = store.people.get(open.openedBy);
-  return {
-    id: open.id, registerId, openedBy: open.openedBy, openedByName: opener?.name ?? "",
-    openedAt: new Date(open.openedAt),
-  };
-}
-
 /** Normalises a typed pairing code the way the till does, so both agree on what was meant. */
 function normaliseCode(code: string): string {
   return code.replace(/[\s-]/g, "").toUpperCase();
@@ -270,14 +187,6 @@ function normaliseCode(code: string): string {
 const posRouter = {
   register: {
     list: signedIn.query(({ ctx }) => ctx.store.registers(ctx.session.businessId)),
-  },
-  shifts: {
-    getCurrent: signedIn.input(z.object({ registerId: z.string() })).query(({ ctx, input }) => {
-      if (!ctx.store.registers(ctx.session.businessId).some((r) => r.id === input.registerId)) {
-        fail("NOT_FOUND", "That register does not exist in this business.");
-      }
-      return shiftOn(ctx.store, input.registerId);
-    }),
   },
   terminals: {
     redeemPairingCode: checked
@@ -356,10 +265,7 @@ const aiConnectKey = "admin.ai.mcp.connect";
 
 /** The registered app behind a request, for a person allowed to connect apps. */
 function aiAppFor(ctx: { store: Store; session: Session }, clientId: string, redirectUri: string) {
-  const person = personOf(ctx);
-  if (!ctx.store.userOf(person, ctx.session.businessId).permissions.includes(aiConnectKey)) {
-    fail("FORBIDDEN", `Permission '${aiConnectKey}' required`);
-  }
+  const person = requirePermission(ctx, aiConnectKey);
   const app = ctx.store.fixtures.aiApps.find((a) => a.clientId === clientId);
   if (!app || !app.redirectUris.includes(redirectUri)) fail("BAD_REQUEST", "Unknown app or return address.");
   return { app, person, redirect: new URL(redirectUri) };
@@ -399,13 +305,22 @@ const aiRouter = {
 
 const procedures = {
   auth: authRouter,
-  pos: { ...posRouter, printJobs: printJobsRouter },
+  pos: {
+    ...posRouter, printJobs: printJobsRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
+    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter,
+  },
+  catalog: catalogRouter,
+  customer: customerRouter,
+  delivery: { zones: zonesRouter },
   restaurant: {
     kds: { customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)) },
+    modifiers: modifiersRouter,
+    tables: tablesRouter,
   },
   ai: aiRouter,
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
+    ...businessRouter,
   },
   module: {
     enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),

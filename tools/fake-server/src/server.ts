@@ -9,12 +9,16 @@ import { addCorsHeaders, answerPreflight } from "./cors.js";
 import { handleControl } from "./control.js";
 import { demoFixtures, type Fixtures } from "./fixtures.js";
 import { Knobs, redactHeaders, redactInput, type LogEntry } from "./knobs.js";
-import { routerWith, terminalRefusedText, type Context } from "./router.js";
+import { imageAt } from "./images.js";
+import { terminalRefusedText, type Context } from "./procedure.js";
+import { routerWith } from "./router.js";
 import { Store } from "./store.js";
 
 export interface FakeServerOptions {
   port?: number;
   fixtures?: Fixtures;
+  /** Products in the demo catalogue at start and after a reset (2,000 to 50,000). */
+  catalogueSize?: number;
   /** Print one line per request. */
   verbose?: boolean;
 }
@@ -89,7 +93,7 @@ function header(req: IncomingMessage, name: string): string | undefined {
 }
 
 async function serveTrpc(
-  req: IncomingMessage, res: ServerResponse, url: URL, body: string, store: Store, knobs: Knobs,
+  req: IncomingMessage, res: ServerResponse, url: URL, body: string, store: Store, knobs: Knobs, baseUrl: string,
 ): Promise<void> {
   if (knobs.updateHeader !== null) res.setHeader("x-tivra-till-update", knobs.updateHeader);
   const names = procedureNames(url.pathname);
@@ -121,7 +125,7 @@ async function serveTrpc(
     req: request,
     router: routerWith(knobs.scripts),
     createContext: (): Context => ({
-      store, knobs, terminal: terminalRefused ? null : terminal, terminalRefused, session, signal: abort.signal,
+      store, knobs, terminal: terminalRefused ? null : terminal, terminalRefused, session, signal: abort.signal, baseUrl,
     }),
   });
   const text = await response.text();
@@ -154,7 +158,13 @@ function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-async function handle(req: IncomingMessage, res: ServerResponse, store: Store, knobs: Knobs): Promise<void> {
+function serveImage(res: ServerResponse, pathname: string, store: Store): void {
+  const svg = imageAt(pathname, store.till.catalogue());
+  if (svg === null) return sendJson(res, 404, { error: `No image at ${pathname}.` });
+  res.writeHead(200, { "content-type": "image/svg+xml; charset=utf-8", "cache-control": "public, max-age=86400" }).end(svg);
+}
+
+async function handle(req: IncomingMessage, res: ServerResponse, store: Store, knobs: Knobs, baseUrl: string): Promise<void> {
   const url = new URL(req.url ?? "/", "http://127.0.0.1");
   let body = "";
   try {
@@ -188,15 +198,17 @@ async function handle(req: IncomingMessage, res: ServerResponse, store: Store, k
   }
   if (url.pathname === "/health/ready" && req.method === "GET") return sendJson(res, 200, { status: "ready" });
   if (url.pathname === "/client-errors" && req.method === "POST") return intakeClientErrors(res, body, knobs);
-  if (url.pathname.startsWith("/trpc/")) return serveTrpc(req, res, url, body, store, knobs);
+  if (url.pathname.startsWith("/trpc/")) return serveTrpc(req, res, url, body, store, knobs, baseUrl);
+  if (url.pathname.startsWith("/images/") && req.method === "GET") return serveImage(res, url.pathname, store);
   sendJson(res, 404, { error: `Nothing at ${req.method} ${url.pathname}.` });
 }
 
 export async function startFakeServer(options: FakeServerOptions = {}): Promise<FakeServer> {
-  const store = new Store(options.fixtures ?? demoFixtures);
+  const store = new Store(options.fixtures ?? demoFixtures, options.catalogueSize);
+  let baseUrl = "";
   const knobs = new Knobs();
   const server: Server = createServer((req, res) => {
-    handle(req, res, store, knobs)
+    handle(req, res, store, knobs, baseUrl)
       .catch((e: unknown) => {
         console.error(`fake-server: ${req.method} ${req.url} failed: ${e instanceof Error ? e.message : String(e)}`);
         if (!res.headersSent) sendJson(res, 500, { error: "The fake server failed on this request." });
@@ -211,8 +223,9 @@ export async function startFakeServer(options: FakeServerOptions = {}): Promise<
     server.listen(options.port ?? 8787, "127.0.0.1", () => resolve());
   });
   const port = (server.address() as AddressInfo).port;
+  baseUrl = `http://127.0.0.1:${port}`;
   return {
-    url: `http://127.0.0.1:${port}`, port, store, knobs,
+    url: baseUrl, port, store, knobs,
     close: () => new Promise<void>((resolve) => {
       server.closeAllConnections();
       server.close(() => resolve());

@@ -6,6 +6,7 @@ import type { BusinessFixture, Fixtures, PersonFixture, PrintJobFixture } from "
 import {
   digestToken, hashSecret, randomToken, TokenSigner, tokenMatches, type SecretHash, type TokenClaims,
 } from "./secrets.js";
+import { TillState } from "./till-state.js";
 
 export interface Person extends Omit<PersonFixture, "pin" | "password"> {
   pinHash: SecretHash | null;
@@ -93,8 +94,11 @@ export class Store {
   failedCodes = 0;
   printJobs = new Map<string, PrintJob>();
   aiApprovals: AiApproval[] = [];
+  readonly till: TillState;
 
-  constructor(readonly fixtures: Fixtures) {
+  /** `catalogueSize`: the demo catalogue's size at start and after a reset. */
+  constructor(readonly fixtures: Fixtures, catalogueSize?: number) {
+    this.till = new TillState(catalogueSize);
     this.reset();
   }
 
@@ -135,6 +139,7 @@ export class Store {
       this.fixtures.printJobs.map((j) => [j.id, { ...j, status: "queued", attempts: 0, claimedBy: null, lastError: null }]),
     );
     this.aiApprovals = [];
+    this.till.reset(this.fixtures);
   }
 
   /** The demo business: the first of the fixtures, where every person works. */

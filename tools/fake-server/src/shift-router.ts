@@ -1,0 +1,171 @@
+// Shifts: the register's current shift, opening one (one open shift per
+// register), checking the opening float against the books and recording
+// the difference from the safe, the summary, and closing with the count,
+// a supervisor's approval where the difference or the shift asks for one.
+// The stand-in rings no sales, so a shift's figures are its floats.
+import { z } from "zod";
+import type { Currency, FloatCheck, RecordedFloat, Shift, ShiftSummary } from "../../../contract/server.js";
+import { checkOverride } from "./approval.js";
+import { cents } from "./catalogue-view.js";
+import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
+import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
+import type { ShiftRecord } from "./till-state.js";
+
+const money = z.number().finite().min(0).max(100_000_000);
+
+function shiftRecord(ctx: TillCall, shift: ShiftRecord): Shift {
+  return {
+    id: shift.id, registerId: shift.registerId, openedBy: shift.cashierId, cashierId: shift.cashierId,
+    openedByName: personName(ctx, shift.cashierId), openedAt: shift.openedAt, openingCash: shift.openingCash,
+  };
+}
+
+function shiftOf(ctx: TillCall, shiftId: string): ShiftRecord {
+  const shift = ctx.store.till.shifts.get(shiftId);
+  if (!shift || shift.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That shift does not exist.");
+  return shift;
+}
+
+function boxOf(ctx: TillCall, shift: ShiftRecord) {
+  return ctx.store.fixtures.cashBoxes.find((b) => b.registerId === shift.registerId) ?? null;
+}
+
+/** The counted float less the books, in cents (dollars) or whole lira. */
+function floatDifference(box: { booksUsd: string; booksLbp: string }, shift: ShiftRecord, currency: Currency) {
+  if (currency === "USD") {
+    const books = Math.round(Number(box.booksUsd) * 100);
+    const counted = Math.round(Number(shift.openingCash) * 100);
+    return { books: cents(books), float: cents(counted), difference: counted - books, text: cents(counted - books) };
+  }
+  const books = Number(box.booksLbp);
+  const counted = Number(shift.openingLbp);
+  return { books: String(books), float: String(counted), difference: counted - books, text: String(counted - books) };
+}
+
+function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput): void {
+  const own = shift.cashierId === ctx.session.personId;
+  const anyShift = ctx.store.userOf(personOf(ctx), ctx.session.businessId).permissions.includes("pos.shift.close_any");
+  if (!own && !anyShift) {
+    if (!input.override) fail("FORBIDDEN", "Closing someone else's shift needs a supervisor.", "SHIFT_NOT_YOURS");
+    checkOverride(ctx, input.override);
+  }
+  const threshold = settingsOf(ctx).shiftVarianceUsd;
+  if (threshold === null) return;
+  const rate = settingsOf(ctx).exchangeRateUsdToLbp;
+  const dollars = Math.abs(input.closingCash - Number(shift.openingCash));
+  const liraPart = input.closingCashLbp === undefined ? 0 : Math.abs(input.closingCashLbp - Number(shift.openingLbp)) / rate;
+  const variance = Math.round(dollars * 100) / 100 + Math.round(liraPart * 100) / 100;
+  if (variance <= Number(threshold) + 0.004) return;
+  const reason = input.varianceReason?.trim() ?? "";
+  if (!input.supervisorPin || !reason) fail("FORBIDDEN", `A difference over ${threshold} needs a supervisor's approval.`);
+  checkOverride(ctx, { supervisorPin: input.supervisorPin, reason });
+}
+
+const closeInput = z.object({
+  shiftId: z.string(), closingCash: money, closingCashLbp: money.optional(), varianceReason: z.string().max(300).optional(),
+  supervisorPin: z.string().max(20).optional(),
+  override: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
+});
+type CloseInput = z.infer<typeof closeInput>;
+
+export const shiftsRouter = {
+  getCurrent: signedIn.input(z.object({ registerId: z.string() })).query(({ ctx, input }) => {
+    registerOf(ctx, input.registerId);
+    const shift = ctx.store.till.openShiftOn(input.registerId);
+    return shift ? shiftRecord(ctx, shift) : null;
+  }),
+
+  open: signedIn.input(z.object({
+    registerId: z.string(), cashierId: z.string(), openingCash: money, openingCashLbp: money.optional(),
+  })).mutation(({ ctx, input }) => {
+    requirePermission(ctx, "pos.shift.open");
+    const register = registerOf(ctx, input.registerId);
+    if (input.cashierId !== ctx.session.personId) fail("FORBIDDEN", "A shift is opened by the person who works it.");
+    const open = ctx.store.till.openShiftOn(register.id);
+    if (open) fail("CONFLICT", `${register.name} already has a shift open: ${personName(ctx, open.cashierId)}'s.`);
+    const id = `shf_${ctx.store.till.shifts.size + 1}_${Date.now().toString(36)}`;
+    ctx.store.till.shifts.set(id, {
+      id, businessId: ctx.session.businessId, registerId: register.id, cashierId: ctx.session.personId, openedAt: new Date(),
+      openingCash: input.openingCash.toFixed(2),
+      openingLbp: settingsOf(ctx).offersLira ? String(Math.round(input.openingCashLbp ?? 0)) : "0",
+      status: "open", closedAt: null, closingCash: null, closingLbp: null, varianceReason: null, floatTransfers: new Map(),
+    });
+    return { id };
+  }),
+
+  floatCheck: signedIn.input(z.object({ shiftId: z.string(), currency: z.enum(["USD", "LBP"]) }))
+    .query(({ ctx, input }): FloatCheck | null => {
+      const shift = shiftOf(ctx, input.shiftId);
+      const box = boxOf(ctx, shift);
+      if (!box || shift.status !== "open" || shift.floatTransfers.has(input.currency)) return null;
+      if (input.currency === "LBP" && !settingsOf(ctx).offersLira) return null;
+      const figures = floatDifference(box, shift, input.currency);
+      if (figures.difference === 0) return null;
+      return {
+        boxName: box.boxName, boxNameAr: box.boxNameAr, vaultName: box.vault?.name ?? null, vaultNameAr: box.vault?.nameAr ?? null,
+        difference: figures.text, books: figures.books, float: figures.float,
+      };
+    }),
+
+  recordFloat: signedIn.input(z.object({ shiftId: z.string(), currency: z.enum(["USD", "LBP"]) })).mutation(({ ctx, input }) => {
+    const shift = shiftOf(ctx, input.shiftId);
+    // Recording is asked again after a lost answer: the same transfer is answered, never a second one.
+    const done = shift.floatTransfers.get(input.currency);
+    if (done) return done;
+    const box = boxOf(ctx, shift);
+    if (!box?.vault) fail("BAD_REQUEST", "There is no safe at this branch to record it against.");
+    const figures = floatDifference(box, shift, input.currency);
+    if (figures.difference === 0) fail("BAD_REQUEST", "The drawer matches the books: there is nothing to record.");
+    const size = Math.abs(figures.difference);
+    const rate = settingsOf(ctx).exchangeRateUsdToLbp;
+    ctx.store.till.floatTransfers += 1;
+    const recorded: RecordedFloat = {
+      amount: input.currency === "USD" ? cents(size) : String(size),
+      amountUsd: input.currency === "USD" ? cents(size) : (size / rate).toFixed(2),
+      transferNumber: `CT-${String(ctx.store.till.floatTransfers).padStart(5, "0")}`,
+    };
+    shift.floatTransfers.set(input.currency, recorded);
+    return recorded;
+  }),
+
+  close: signedIn.input(closeInput).mutation(({ ctx, input }) => {
+    requirePermission(ctx, "pos.shift.close");
+    const shift = shiftOf(ctx, input.shiftId);
+    if (shift.status !== "open") fail("CONFLICT", "This shift is already closed.");
+    closingApprovals(ctx, shift, input);
+    Object.assign(shift, {
+      status: "closed", closedAt: new Date(), closingCash: input.closingCash.toFixed(2),
+      closingLbp: input.closingCashLbp === undefined ? null : String(Math.round(input.closingCashLbp)),
+      varianceReason: input.varianceReason?.trim() || null,
+    } satisfies Partial<ShiftRecord>);
+    return { success: true as const };
+  }),
+};
+
+export const reportsRouter = {
+  shiftSummary: signedIn.input(z.object({ shiftId: z.string() })).query(({ ctx, input }): ShiftSummary => {
+    const shift = shiftOf(ctx, input.shiftId);
+    if (shift.cashierId !== ctx.session.personId) requirePermission(ctx, "pos.shift.view_all");
+    const settings = settingsOf(ctx);
+    const register = registerOf(ctx, shift.registerId);
+    return {
+      shiftId: shift.id, registerName: register.name, cashierName: personName(ctx, shift.cashierId), openedAt: shift.openedAt,
+      countMode: settings.offersLira ? "per_currency" : "converted", exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
+      transactionCount: 0, returnCount: 0, totalSalesUsd: "0.00", totalReturnsUsd: "0.00", roundingUsd: "0.00",
+      priceConversionUsd: "0.00", cashPaymentsUsd: "0.00", cardPaymentsUsd: "0.00", openingCash: shift.openingCash,
+      drawerCashSalesUsd: "0.00", cashRefundsUsd: "0.00", cashDropsUsd: "0.00", cashPayoutsUsd: "0.00", cashPayInsUsd: "0.00",
+      expectedCash: shift.openingCash, openingLbp: shift.openingLbp, expectedLbp: shift.openingLbp,
+    };
+  }),
+};
+
+export const returnsRouter = {
+  // The stand-in takes no returns, so no exchange is ever waiting.
+  getPending: signedIn.input(z.object({ registerId: z.string() })).query(({ ctx, input }) => {
+    registerOf(ctx, input.registerId);
+    return null;
+  }),
+  cancelExchange: signedIn.input(z.object({ returnId: z.string() })).mutation((): { success: true } => {
+    fail("NOT_FOUND", "That exchange is no longer pending.");
+  }),
+};

@@ -1,0 +1,144 @@
+// What the tills change while the server runs: the registers' carts and open
+// orders, the shifts, the customers and their addresses, the pinned
+// products, and the size of the demo catalogue. A reset brings it back to
+// the fixtures.
+import type { Currency, OrderType, RecordedFloat } from "../../../contract/server.js";
+import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogue.js";
+import type { CustomerFixture, Fixtures } from "./fixtures.js";
+import { randomToken } from "./secrets.js";
+
+export interface CartLine {
+  itemId: string;
+  variantId: string;
+  quantity: number;
+  packConfigId: string | null;
+  modifierOptionIds: string[];
+  note: string | null;
+  lotNumber: string | null;
+  /** Lines of one deal or one split item share a group. */
+  bundleGroupId: string | null;
+  bundleName: string | null;
+  /** The deal's saving on this line, in cents. */
+  discountCents: number;
+}
+
+export interface ServerCart {
+  id: string;
+  businessId: string;
+  registerId: string;
+  cashierId: string;
+  lines: CartLine[];
+  /** "current": on the register's screen; "open": set aside or held, waiting. */
+  status: "current" | "open";
+  heldAt: Date | null;
+  orderType: OrderType | null;
+  tableId: string | null;
+  guestCount: number | null;
+  label: string | null;
+  customerId: string | null;
+  employeeId: string | null;
+  deliveryAppId: string | null;
+  appOrderNumber: string | null;
+  deliveryZoneId: string | null;
+  /** A fee typed over the zone's, in cents, with why. */
+  deliveryFeeOverride: { cents: number; reason: string } | null;
+}
+
+export interface ShiftRecord {
+  id: string;
+  businessId: string;
+  registerId: string;
+  cashierId: string;
+  openedAt: Date;
+  openingCash: string;
+  openingLbp: string;
+  status: "open" | "closed";
+  closedAt: Date | null;
+  closingCash: string | null;
+  closingLbp: string | null;
+  varianceReason: string | null;
+  /** The opening float's difference recorded as a transfer with the safe, per currency. */
+  floatTransfers: Map<Currency, RecordedFloat>;
+}
+
+export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
+  addresses: CustomerFixture["addresses"];
+  locations: CustomerFixture["locations"];
+};
+
+export class TillState {
+  catalogueSize: number;
+  carts = new Map<string, ServerCart>();
+  shifts = new Map<string, ShiftRecord>();
+  customers = new Map<string, CustomerRecordState>();
+  /** Pinned product ids per business, in pinning order. */
+  pinned = new Map<string, string[]>();
+  floatTransfers = 0;
+  /** Wrong supervisor PINs per session. */
+  failedOverrides = new Map<string, number>();
+
+  constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
+    this.catalogueSize = defaultCatalogueSize;
+  }
+
+  reset(fixtures: Fixtures): void {
+    this.catalogueSize = this.defaultCatalogueSize;
+    this.carts.clear();
+    this.shifts = new Map(fixtures.openShifts.map((s) => {
+      const register = fixtures.registers.find((r) => r.id === s.registerId);
+      return [s.id, {
+        id: s.id, businessId: register?.businessId ?? "", registerId: s.registerId, cashierId: s.openedBy,
+        openedAt: new Date(s.openedAt), openingCash: s.openingCash, openingLbp: "0", status: "open", closedAt: null,
+        closingCash: null, closingLbp: null, varianceReason: null, floatTransfers: new Map(),
+      }];
+    }));
+    this.customers = new Map(fixtures.customers.map((c) => [c.id, {
+      ...c, addresses: c.addresses.map((a) => ({ ...a })), locations: c.locations.map((l) => ({ ...l })),
+    }]));
+    this.pinned = new Map([["biz_demo", ["prd_00003", "prd_00001", "prd_00016"]]]);
+    this.floatTransfers = 0;
+    this.failedOverrides.clear();
+  }
+
+  catalogue(): DemoCatalogue {
+    return demoCatalogue(this.catalogueSize);
+  }
+
+  /** Grows or shrinks the catalogue; carts holding a product it no longer has are dropped with it. */
+  resizeCatalogue(size: number): void {
+    const catalogue = demoCatalogue(size);
+    this.catalogueSize = size;
+    for (const [id, cart] of this.carts) {
+      if (cart.lines.some((l) => !catalogue.byVariantId.has(l.variantId))) this.carts.delete(id);
+    }
+    const pins = [...this.pinned].map(([business, ids]) => [business, ids.filter((p) => catalogue.byId.has(p))] as const);
+    this.pinned = new Map(pins.map(([b, ids]) => [b, [...ids]]));
+  }
+
+  openShiftOn(registerId: string): ShiftRecord | null {
+    for (const shift of this.shifts.values()) if (shift.registerId === registerId && shift.status === "open") return shift;
+    return null;
+  }
+
+  /** The register's cart on screen, made empty for this cashier when it has none. */
+  currentCart(businessId: string, registerId: string, cashierId: string): ServerCart {
+    for (const cart of this.carts.values()) {
+      if (cart.registerId === registerId && cart.status === "current") return cart;
+    }
+    return this.newCart(businessId, registerId, cashierId);
+  }
+
+  newCart(businessId: string, registerId: string, cashierId: string): ServerCart {
+    const cart: ServerCart = {
+      id: `cart_${randomToken(9)}`, businessId, registerId, cashierId, lines: [], status: "current", heldAt: null,
+      orderType: null, tableId: null, guestCount: null, label: null, customerId: null, employeeId: null,
+      deliveryAppId: null, appOrderNumber: null, deliveryZoneId: null, deliveryFeeOverride: null,
+    };
+    this.carts.set(cart.id, cart);
+    return cart;
+  }
+
+  openOrders(registerId: string): ServerCart[] {
+    return [...this.carts.values()].filter((c) => c.registerId === registerId);
+  }
+}

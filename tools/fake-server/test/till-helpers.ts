@@ -1,0 +1,43 @@
+// Calling the till's procedures as one signed-in person, one call at a time,
+// with the answer decoded (dates and all) or the error's code and message.
+import superjson from "superjson";
+import type { FakeServer } from "../src/server.js";
+import { demoTerminal, mutate, query } from "./helpers.js";
+
+export interface Answer {
+  data: any;
+  code: string | undefined;
+  domainCode: string | undefined;
+  message: string | undefined;
+}
+
+function answerOf(res: { body: any }): Answer {
+  const element = res.body[0];
+  if (element.result) return { data: superjson.deserialize(element.result.data), code: undefined, domainCode: undefined, message: undefined };
+  const error = element.error.json;
+  return { data: undefined, code: error.data.code, domainCode: error.data.domainCode, message: error.message };
+}
+
+export const pins = { usr_owner: "4826", usr_manager: "582914", usr_cashier: "3917", usr_seller: "6048", usr_driver: "7395" } as const;
+
+export interface Till {
+  q(name: string, input?: unknown): Promise<Answer>;
+  m(name: string, input?: unknown): Promise<Answer>;
+}
+
+/** A person signed in on the demo terminal (the Front Till). */
+export async function tillAs(server: FakeServer, person: keyof typeof pins): Promise<Till> {
+  const res = await mutate(server, ["auth.posTerminalPinLogin"], [{ accountId: person, pin: pins[person] }], demoTerminal);
+  if (res.status !== 200) throw new Error(`sign-in of ${person} answered ${res.status}`);
+  const headers = { ...demoTerminal, authorization: `Bearer ${res.body[0].result.data.json.accessToken}` };
+  return {
+    q: async (name, input) => answerOf(await query(server, [name], [input], headers)),
+    m: async (name, input) => answerOf(await mutate(server, [name], [input], headers)),
+  };
+}
+
+/** The data of a call that must succeed. */
+export function ok(answer: Answer, what = "the call"): any {
+  if (answer.code !== undefined) throw new Error(`${what} failed ${answer.code}: ${answer.message}`);
+  return answer.data;
+}
