@@ -135,6 +135,9 @@ void run_tool(const std::vector<std::string>& argv) {
   auto args = pointers(texts);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // Tools tell what they did on standard output; the test's log needs none of it.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) ::dup2(quiet, 1);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
