@@ -10,6 +10,10 @@ tivra="$here/build/till/tivra"
 export TIVRA_API_URL="${TIVRA_API_URL:-http://127.0.0.1:${FAKE_SERVER_PORT:-8787}}"
 echo "till: server $TIVRA_API_URL"
 
+# The recovery tool goes where the till's hand-over looks for it, as the
+# installer puts it there.
+bash "$here/scripts/install-recovery-tool.sh" "$here/build/recovery/tivra-recovery"
+
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT

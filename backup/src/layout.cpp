@@ -52,6 +52,8 @@ path replaced_dir(const path& data_dir, std::string_view version) {
 
 path installers_dir(const path& data_dir) { return recovery_dir(data_dir) / "installers"; }
 
+path cached_signature_path(const path& installer) { return path(installer.string() + ".minisig"); }
+
 path installer_cache_path(const path& data_dir, std::string_view version) {
   return installers_dir(data_dir) / ("Tivra_" + sanitize_version(version) + "_x64-setup.exe");
 }

@@ -37,6 +37,8 @@ path incoming_dir(const path& data_dir, std::string_view version);
 path replaced_dir(const path& data_dir, std::string_view version);
 path installers_dir(const path& data_dir);
 path installer_cache_path(const path& data_dir, std::string_view version);
+// The installer's minisign signature beside it ("<installer>.minisig").
+path cached_signature_path(const path& installer);
 path skip_version_path(const path& data_dir);
 path last_revert_dir(const path& data_dir);
 path last_revert_sibling(const path& webview_dir);

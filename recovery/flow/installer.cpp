@@ -99,16 +99,17 @@ std::optional<Release> download_release(const std::string& version, const FetchS
   if (!signature_file.ok()) return std::nullopt;
   const std::string label = fmt::format("Downloading Tivra {}", version);
   auto installer = download_capped(url->get<std::string>(), settings.limits,
-                                   settings.progress ? settings.progress(label) : DownloadProgress{});
+                                   settings.progress ? settings.progress(label) : ProgressCallback{});
   if (!installer.ok()) return std::nullopt;
   return Release{std::move(*installer), std::move(*signature_file)};
 }
 
 }  // namespace
 
-const std::string& built_in_updater_key() {
-  static const std::string key = TIVRA_UPDATER_PUBKEY;
-  return key;
+std::string updater_key() {
+  const char* value = std::getenv("TIVRA_UPDATER_PUBKEY");
+  if (value != nullptr && *value != '\0' && utf8::is_valid(value)) return value;
+  return TIVRA_UPDATER_PUBKEY;
 }
 
 std::string release_base_url() {
@@ -116,8 +117,6 @@ std::string release_base_url() {
   if (value != nullptr && utf8::is_valid(value)) return value;
   return TIVRA_RELEASES_BASE;
 }
-
-fs::path cached_signature_path(const fs::path& installer) { return fs::path(installer.string() + ".minisig"); }
 
 Result<void> verify_installer_signature(const std::string& public_key_b64, const std::string& signature_file_text,
                                         std::span<const std::uint8_t> installer) {
@@ -139,7 +138,7 @@ std::optional<fs::path> trusted_cached_installer(const fs::path& data_dir, const
     auto hash = backup::hash_file(file);
     if (!hash.ok() || hash->sha256 != *sha256) return std::nullopt;
   }
-  const auto signature = read_whole(cached_signature_path(file));
+  const auto signature = read_whole(backup::cached_signature_path(file));
   const auto bytes = read_whole(file);
   if (!signature || !bytes) return std::nullopt;
   if (!verify_installer_signature(public_key_b64, *signature, bytes_of(*bytes)).ok()) return std::nullopt;
@@ -151,12 +150,12 @@ std::optional<fs::path> find_installer(AppContext& context, const backup::SavedB
   // Without a recorded digest the cache could hand any signed installer to
   // this backup; the digest ties it to the version the backup saved.
   if (!b.manifest.installer.sha256) return std::nullopt;
-  const std::string& key = context.updater_public_key.empty() ? built_in_updater_key() : context.updater_public_key;
+  const std::string key = context.updater_public_key.empty() ? updater_key() : context.updater_public_key;
   return trusted_cached_installer(context.data_dir(), b.manifest.version, key, b.manifest.installer.sha256);
 }
 
 Result<std::vector<std::uint8_t>> download_capped(const std::string& url, const DownloadLimits& limits,
-                                                  const DownloadProgress& progress) {
+                                                  const ProgressCallback& progress) {
   safe_update::HttpLimits http;
   http.max_bytes = download_size_cap;
   http.stall = std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall);
@@ -201,7 +200,7 @@ std::optional<std::pair<fs::path, backup::InstallerSource>> fetch_installer(cons
   fs::create_directories(target.parent_path(), ec);
   if (ec) return std::nullopt;
   // The signature first: an installer in the cache is trusted only with it.
-  if (!write_through_part(cached_signature_path(target), bytes_of(release->signature_file))) return std::nullopt;
+  if (!write_through_part(backup::cached_signature_path(target), bytes_of(release->signature_file))) return std::nullopt;
   if (!write_through_part(target, release->installer)) return std::nullopt;
   if (!is_plain_file(target)) return std::nullopt;
   return std::pair{target, Source::Download};

@@ -27,12 +27,11 @@
 
 namespace tivra::recovery {
 
-// The build's minisign public key (base64 of its file) and release area.
-const std::string& built_in_updater_key();
-// TIVRA_RELEASES_URL when set and valid UTF-8, else the build's base.
+// The maker's minisign public key (base64 of its file) and the release area:
+// TIVRA_UPDATER_PUBKEY and TIVRA_RELEASES_URL when set and valid UTF-8, as
+// the till reads them, else the build's.
+std::string updater_key();
 std::string release_base_url();
-
-std::filesystem::path cached_signature_path(const std::filesystem::path& installer);
 
 // Only the prehashed form ("ED") is accepted; a legacy "Ed" signature of the
 // raw file is refused.
@@ -56,21 +55,21 @@ struct DownloadLimits {
 };
 inline constexpr std::uint64_t download_size_cap = 419'430'400;
 
-using DownloadProgress = std::function<void(std::uint64_t received, bool total_known, std::uint64_t total)>;
+using ProgressCallback = std::function<void(std::uint64_t received, bool total_known, std::uint64_t total)>;
 
 // The whole body, or why not. https only; plain http only to loopback; every
 // redirect (at most 5) held to the same rule.
 Result<std::vector<std::uint8_t>> download_capped(const std::string& url, const DownloadLimits& limits,
-                                                  const DownloadProgress& progress = {});
+                                                  const ProgressCallback& progress = {});
 
 struct FetchSettings {
   std::string base_url = release_base_url();
-  std::string public_key_b64 = built_in_updater_key();
+  std::string public_key_b64 = updater_key();
   DownloadLimits limits;
   // The notice line before a download; empty: standard output.
   std::function<void(const std::string& line)> notice;
   // Given the label "Downloading Tivra <version>" for the installer's progress.
-  std::function<DownloadProgress(const std::string& label)> progress;
+  std::function<ProgressCallback(const std::string& label)> progress;
 };
 
 // The installer of `version`: from the cache or the newest backup (source

@@ -68,7 +68,7 @@ std::optional<Screen> pre_checks(AppContext& c, const SavedBackup& b, const Back
   if (!count.ok()) return screens::Failed{s, count.error()};
   if (*count != 0 && !checks_done) return screens::Unsent{s, *count, std::nullopt};
   const ServerCheck answer = c.server_check(b.manifest.version);
-  if (const auto* now = std::get_if<server::MinimumNow>(&answer)) return screens::TooOld{s, now->minimum};
+  if (const auto* now = std::get_if<MinimumNow>(&answer)) return screens::TooOld{s, now->minimum};
   return std::nullopt;
 }
 

@@ -8,23 +8,12 @@
 #include <string>
 #include <variant>
 
-#include "backup/src/utc_time.h"
+#include "recovery/src/local_time.h"
+#include "recovery/src/open_reason.h"
 
 namespace tivra::recovery {
 
-// Why the run started.
-enum class OpenReason : std::uint8_t { User, ShiftAtLaunch, FailedStart, FailedInstall, Revert };
 const char* open_reason_name(OpenReason r);
-
-// An instant with the local time zone's offset at that instant.
-struct LocalTime {
-  backup::UtcTime utc;
-  std::int32_t offset_seconds = 0;
-  friend bool operator==(const LocalTime&, const LocalTime&) = default;
-};
-LocalTime to_local(const backup::UtcTime& utc);
-// RFC 3339 with the numeric offset, as the status answer writes it.
-std::string format_local_rfc3339(const LocalTime& t);
 
 struct BackupSummary {
   std::string version;

@@ -155,9 +155,20 @@ void BackupRun::cache_this_installer() {
     stdfs::remove(staged, ec);
     return;
   }
+  // A cached installer is trusted only with its signature beside it, so the
+  // running installer's signature comes along when it has one, and the one
+  // a download stored for this version stays.
+  const auto signature = backup::cached_signature_path(target);
+  if (const auto own = backup::cached_signature_path(*options_.this_installer); stdfs::is_regular_file(own, ec)) {
+    const auto staged_signature = stdfs::path(signature).concat(".tmp");
+    stdfs::copy_file(own, staged_signature, stdfs::copy_options::overwrite_existing, ec);
+    if (!ec) stdfs::rename(staged_signature, signature, ec);
+    if (ec) stdfs::remove(staged_signature, ec);
+  }
   for (stdfs::directory_iterator it(backup::installers_dir(data_dir), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code ignored;
-    if (it->path() != target && it->is_regular_file(ignored)) stdfs::remove(it->path(), ignored);
+    const bool kept = it->path() == target || it->path() == signature;
+    if (!kept && it->is_regular_file(ignored)) stdfs::remove(it->path(), ignored);
   }
 }
 

@@ -13,11 +13,9 @@
 
 #include "backup/src/state_doc.h"
 #include "core/expected.h"
+#include "recovery/src/open_reason.h"
 
 namespace tivra::recovery {
-
-// Why a recovery window opens.
-enum class OpenReason : std::uint8_t { User = 0, ShiftAtLaunch = 1, FailedStart = 2, FailedInstall = 3, Revert = 4 };
 
 // The language of the window's texts.
 enum class Lang : std::uint8_t { En = 0, Ar = 1, Fr = 2 };

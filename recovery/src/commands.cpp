@@ -10,9 +10,7 @@
 #include "backup/src/state_file.h"
 #include "core/utf8.h"
 #include "recovery/src/outbox.h"
-#include "recovery/src/platform/linux_platform.h"
 #include "recovery/src/recovery_log.h"
-#include "recovery/src/server_health.h"
 #include "recovery/src/status_command.h"
 #include "recovery/src/text.h"
 #include "recovery/src/watch.h"
@@ -146,24 +144,6 @@ int run_command(const Command& command, Machine& machine) {
     int operator()(const ExportCommand&) const { return export_command(m); }
   };
   return std::visit(Visit{machine}, command);
-}
-
-int recovery_main(const std::vector<std::string>& args) {
-  auto parsed = parse_arguments(args);
-  const auto data_dir = data_folder();
-  if (!parsed) {
-    if (data_dir) append_recovery_log(*data_dir, parsed.error().message());
-    else print_error(parsed.error().message());
-    return 1;
-  }
-  if (!data_dir) {
-    print_error("this machine's data folder cannot be found");
-    return 1;
-  }
-  auto flow = built_in_flow();
-  Machine machine{.platform = std::make_shared<LinuxPlatform>(*data_dir), .flow = flow.get(),
-                  .server_check = [](const std::string& version) { return check_server(version); }};
-  return run_command(*parsed, machine);
 }
 
 }  // namespace tivra::recovery

@@ -24,8 +24,9 @@ struct Machine {
 
 int run_command(const Command& command, Machine& machine);
 
-// The whole program: parses the arguments, finds the data folder, builds
-// the machine and runs the command.
+// The whole program (program.cpp, where the restore flow is linked in):
+// parses the arguments, finds the data folder, builds the machine and runs
+// the command.
 int recovery_main(const std::vector<std::string>& args);
 
 }  // namespace tivra::recovery

@@ -1,7 +1,7 @@
 // What the commands ask of the restore flow (recovery/flow: the screens,
 // the PIN check, the restore run and the installer lookup). The commands
-// hold a RestoreFlow and never the flow's own types, so the program builds
-// and its commands are tested before and apart from the flow.
+// hold a RestoreFlow and never the flow's own types, so their tests give a
+// recording flow; the program links the real one (restore_flow.h).
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "backup/src/state_doc.h"
 #include "recovery/src/app_context.h"
+#include "recovery/src/cli.h"
 #include "recovery/src/local_time.h"
 
 namespace tivra::recovery {
@@ -59,7 +60,8 @@ class RestoreFlow {
                                                         const std::string& version) = 0;
 };
 
-// The flow this program is built with.
+// The flow this program is built with: the flow library with the recovery
+// window where one is linked in.
 std::unique_ptr<RestoreFlow> built_in_flow();
 
 }  // namespace tivra::recovery

@@ -4,6 +4,7 @@
 // the outcomes a real machine cannot be made to give (a full disk, a till
 // that will not end, a failing write).
 #include <cerrno>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,7 @@ class BackupCommandRun : public ::testing::Test {
     write(home.install() / "tivra", "program 0.4.9");
     home.set_installed_version("0.4.9");
     write(backup::installer_cache_path(home.data(), "0.4.9"), "installer 0.4.9");
+    sign_as_maker(home.root(), backup::installer_cache_path(home.data(), "0.4.9"));
   }
 
   RunResult backup(std::vector<std::string> options, const std::map<std::string, std::string>& env = {}) {
@@ -54,6 +56,13 @@ class BackupCommandRun : public ::testing::Test {
     return report;
   }
 
+  std::set<std::string> cached_files() const {
+    std::set<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(backup::installers_dir(home.data())))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
   stdfs::path root_installer() const { return home.root() / "Tivra_0.5.0_x64-setup.exe"; }
 
   Home home;
@@ -61,6 +70,7 @@ class BackupCommandRun : public ::testing::Test {
 
 TEST_F(BackupCommandRun, SavesTheInstalledVersionAndRecordsTheUpdateAsPending) {
   write(root_installer(), "installer 0.5.0");
+  sign_as_maker(home.root(), root_installer());
   auto r = backup({"--old-version", "0.4.9", "--new-version", "0.5.0", "--install-dir", home.install().string(),
                    "--this-installer", root_installer().string(), "--reason", "app-update"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -87,12 +97,22 @@ TEST_F(BackupCommandRun, SavesTheInstalledVersionAndRecordsTheUpdateAsPending) {
   ASSERT_TRUE(state.lastBackup);
   EXPECT_EQ(state.lastBackup->result, "backed-up");
 
-  // The cache now holds the new version's installer alone.
-  std::vector<std::string> cached;
-  for (const auto& e : stdfs::directory_iterator(backup::installers_dir(home.data())))
-    cached.push_back(e.path().filename().string());
-  EXPECT_EQ(cached, std::vector<std::string>{"Tivra_0.5.0_x64-setup.exe"});
+  // The cache now holds the new version's installer alone, with the
+  // signature it is trusted by.
+  EXPECT_EQ(cached_files(), (std::set<std::string>{"Tivra_0.5.0_x64-setup.exe", "Tivra_0.5.0_x64-setup.exe.minisig"}));
   EXPECT_EQ(read(backup::installer_cache_path(home.data(), "0.5.0")), "installer 0.5.0");
+  EXPECT_EQ(read(backup::cached_signature_path(backup::installer_cache_path(home.data(), "0.5.0"))),
+            read(backup::cached_signature_path(root_installer())));
+}
+
+TEST_F(BackupCommandRun, TheSignatureADownloadStoredStaysBesideTheCachedInstaller) {
+  const auto downloaded = backup::installer_cache_path(home.data(), "0.5.0");
+  write(downloaded, "installer 0.5.0");
+  sign_as_maker(home.root(), downloaded);
+  write(root_installer(), "installer 0.5.0");  // the same installer, run without its signature beside it
+  auto r = backup({"--new-version", "0.5.0", "--this-installer", root_installer().string()});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(cached_files(), (std::set<std::string>{"Tivra_0.5.0_x64-setup.exe", "Tivra_0.5.0_x64-setup.exe.minisig"}));
 }
 
 TEST_F(BackupCommandRun, WithoutANewVersionRecordsNoPendingUpdate) {

@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "backup/src/layout.h"
+#include "offline_unlock/base64.h"
 #include "platform/registry_values.h"
 #include "recovery/src/platform/linux_platform.h"
 
@@ -28,11 +32,13 @@ Home::Home() {
   ::setenv("TMPDIR", (root() / "tmp").c_str(), 1);
   // Nothing here may reach a real server.
   ::setenv("TIVRA_API_URL", "http://127.0.0.1:9", 1);
+  ::setenv("TIVRA_RELEASES_URL", "http://127.0.0.1:9/pos", 1);
   ::unsetenv("TIVRA_RECOVERY_RESTORE");
 }
 
 Home::~Home() {
-  for (const char* name : {"LOCALAPPDATA", "USERPROFILE", "TMPDIR", "TIVRA_API_URL"}) ::unsetenv(name);
+  for (const char* name : {"LOCALAPPDATA", "USERPROFILE", "TMPDIR", "TIVRA_API_URL", "TIVRA_RELEASES_URL",
+                           "TIVRA_UPDATER_PUBKEY"}) ::unsetenv(name);
 }
 
 void Home::set_uninstall_value(const std::string& name, const std::string& text) const {
@@ -122,6 +128,34 @@ RunResult run_recovery(const std::vector<std::string>& args, const std::map<std:
   }
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+void run_tool(const std::vector<std::string>& argv) {
+  auto texts = argv;
+  auto args = pointers(texts);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Tools tell what they did on standard output; the test's log needs none of it.
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) ::dup2(quiet, 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << " " << (argv.size() > 1 ? argv[1] : "");
+}
+
+void sign_as_maker(const stdfs::path& keys, const stdfs::path& file) {
+  const auto pub = keys / "maker.pub";
+  const auto key = keys / "maker.key";
+  if (!stdfs::exists(key)) run_tool({"/usr/bin/minisign", "-G", "-f", "-W", "-p", pub.string(), "-s", key.string()});
+  run_tool({"/usr/bin/minisign", "-S", "-s", key.string(), "-m", file.string(), "-x",
+            backup::cached_signature_path(file).string()});
+  const std::string text = read(pub);
+  const std::string key_b64 = offline_unlock::base64_encode(std::vector<std::uint8_t>(text.begin(), text.end()));
+  ::setenv("TIVRA_UPDATER_PUBKEY", key_b64.c_str(), 1);
 }
 
 stdfs::path copy_sleep_as(const stdfs::path& file) {

@@ -53,6 +53,15 @@ struct RunResult {
 // time limit of 60 s, in a process namespace of its own.
 RunResult run_recovery(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
 
+// Runs a tool to its end; fails the test unless it ends with 0.
+void run_tool(const std::vector<std::string>& argv);
+
+// Signs `file` as the maker does (its minisign signature beside it, as a
+// download leaves it) with a key pair of the test's own, made once in
+// `keys`, which the built program trusts through TIVRA_UPDATER_PUBKEY (set
+// here).
+void sign_as_maker(const stdfs::path& keys, const stdfs::path& file);
+
 // A stand-in program (a copy of sleep) under the given file name, so the
 // process list sees it by that name.
 stdfs::path copy_sleep_as(const stdfs::path& file);

@@ -65,8 +65,13 @@ TEST_F(WatchRun, ATillThatEndsTheUpdateWithoutComingUpLeavesNothingToWatch) {
 TEST_F(WatchRun, ATillThatNeverComesUpIsHandedToTheAutomaticRestore) {
   home.set_installed_version("0.5.0");
   auto r = watch("never", "1");
+  // Without a window the restore runs on, its steps on standard error; this
+  // fixture's installer cannot run, which ends it on Failed.
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "tivra-recovery: this build cannot restore yet: the restore run is not linked in\n");
+  EXPECT_TRUE(r.err.starts_with("tivra-recovery: the progress window failed: this build has no recovery window\n"
+                                "tivra-recovery: restoring without a window\n"
+                                "Closing\nRestoring\nInstalling\nFailed { "))
+      << r.err;
 }
 
 TEST_F(WatchRun, AnInstallerThatLeftTheOldVersionDropsThePendingUpdate) {

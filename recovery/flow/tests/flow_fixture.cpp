@@ -72,7 +72,7 @@ backup::fs::SysError plenty(const stdfs::path&, std::uint64_t& free) {
 ContextPtr make_context(std::shared_ptr<FakePlatform> platform, std::uint32_t* unsent) {
   auto c = std::make_shared<AppContext>();
   c->platform = std::move(platform);
-  c->server_check = [](const std::string&) -> ServerCheck { return server::NoMinimum{}; };
+  c->server_check = [](const std::string&) -> ServerCheck { return NoMinimum{}; };
   c->count_unsent_sales = [unsent](const path&) -> Result<std::uint32_t> { return unsent ? *unsent : 0u; };
   c->export_unsent_sales = [unsent](AppContext& ctx) -> Result<std::string> {
     if (unsent) *unsent = 0;  // the export hands the sales over, as the real one would leave them sent

@@ -35,6 +35,8 @@ class FakePlatform : public Platform {
   bool kill_till(std::chrono::milliseconds) override;
   Result<void> run_installer(const path& installer) override;
   Result<void> start_till() override;
+  bool wait_for_exit(std::uint32_t, std::chrono::milliseconds) override { return true; }
+  path documents_dir() const override { return data_ / "Documents"; }
   std::optional<path> current_exe() const override { return exe; }
 
   mutable std::mutex mutex;

@@ -69,7 +69,7 @@ TEST_F(RestoreRun, TheGuardsRestoreRunsWithoutAWindowAndStartsTheTill) {
   context->failure = backup::FailureReason::StartFailed;
   context->detail = "0.4.9 started 3 times without opening";
   context->server_check = [](const std::string&) -> ServerCheck {  // applies later: no stop now
-    return server::MinimumLater{"0.4.9", backup::UtcTime{1797206400 + 86400, 0}};
+    return MinimumLater{"0.4.9", backup::UtcTime{1797206400 + 86400, 0}};
   };
   platform->running = true;
   const Headless run = run_headless(context);
@@ -104,7 +104,7 @@ TEST_F(RestoreRun, APersonsRestoreWithoutAWindowStillNeedsThePin) {
 TEST_F(RestoreRun, AConfirmedRestoreRecordsWhoRevertedAndFromWhat) {
   context->confirmed_by = "u-7";
   context->failure = backup::FailureReason::StartFailed;
-  context->server_check = [](const std::string&) -> ServerCheck { return server::Unreachable{}; };
+  context->server_check = [](const std::string&) -> ServerCheck { return Unreachable{}; };
   ASSERT_TRUE(is<screens::Done>(run_restore(context, sink, true)));
   const backup::UpdateState state = backup::read_state(till.data);
   ASSERT_TRUE(state.revert && state.outcome);
@@ -129,7 +129,7 @@ TEST(RestoreRunStops, StopBeforeTouchingAnything) {
        [](const Screen& s) { return is<screens::Unsent>(s) && std::get<screens::Unsent>(s).count == 3; }},
       {"a minimum that applies now",
        [](TillWithBackup& t) {
-         t.context->server_check = [](const std::string&) -> ServerCheck { return server::MinimumNow{"0.4.9"}; };
+         t.context->server_check = [](const std::string&) -> ServerCheck { return MinimumNow{"0.4.9"}; };
        },
        [](const Screen& s) { return is<screens::TooOld>(s) && std::get<screens::TooOld>(s).minimum == "0.4.9"; }},
       {"a changed backup",

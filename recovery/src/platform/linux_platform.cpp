@@ -107,6 +107,11 @@ bool LinuxPlatform::kill_till(std::chrono::milliseconds timeout) {
 }
 
 Result<void> LinuxPlatform::run_installer(const std::filesystem::path& installer) {
+  // Copies into a backup and downloads into the cache are written without
+  // the execute bit, which Windows has no need of; the installer was checked
+  // (its digest, its signature) before it got here, so it may run.
+  std::error_code ec;
+  stdfs::permissions(installer, stdfs::perms::owner_exec, stdfs::perm_options::add, ec);
   auto ran = platform::run_to_end({.program = installer, .args = {installer_switch},
                                    .extra_env = {{restore_variable, "1"}}});
   if (!ran) return error(ran.error());

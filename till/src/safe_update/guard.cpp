@@ -8,6 +8,7 @@
 #include "backup/src/layout.h"
 #include "backup/src/restore.h"
 #include "backup/src/state_file.h"
+#include "core/debug_text.h"
 #include "platform/process.h"
 #include "platform/system_facts.h"
 #include "safe_update/db.h"
@@ -28,21 +29,6 @@ const char* variant_name(FailureReason r) {
   static constexpr std::array<const char*, 5> names = {"FirstStartFailed", "StartFailed", "MigrationFailed",
                                                        "InstallFailed", "Revert"};
   return names[static_cast<std::size_t>(r)];
-}
-
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::optional<backup::UtcTime> machine_boot_time() {
