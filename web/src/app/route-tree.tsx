@@ -5,10 +5,10 @@
 import { createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { lazyPage } from "../boot/lazy-page";
-import { movedPath, backOfficeGuard, selfServiceGuard, tillAreaGuard, workspaceGuard, type Redirect } from "../navigation/guards";
+import { movedPath, type Redirect } from "../navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
 import { safeRedirectTarget } from "../navigation/redirect-target";
-import { tillPageGuard } from "../navigation/till-navigation";
+import { lazyModule } from "../shell/lazy";
 import { guardSession } from "./page-context";
 import type { RootRoute } from "./router";
 
@@ -57,11 +57,19 @@ function authRoute(root: RootRoute) {
 }
 type AuthRoute = ReturnType<typeof authRoute>;
 
+// The areas' rules, and the catalogue of pages they read, load with the
+// first page of an area: nobody needs them to sign in.
+const loadAreaGuards = lazyModule(async () => {
+  const [guards, tillNavigation] = await Promise.all([import("../navigation/guards"), import("../navigation/till-navigation")]);
+  return { ...guards, tillPageGuard: tillNavigation.tillPageGuard };
+});
+
 function areaRoutes(auth: AuthRoute) {
   const till = createRoute({
     getParentRoute: () => auth,
     id: "_pos",
-    beforeLoad: ({ context, location }) => {
+    beforeLoad: async ({ context, location }) => {
+      const { tillAreaGuard, tillPageGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
       go(tillAreaGuard(session));
       const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
@@ -72,13 +80,17 @@ function areaRoutes(auth: AuthRoute) {
   const selfService = createRoute({
     getParentRoute: () => auth,
     id: "_ess",
-    beforeLoad: ({ context }) => go(selfServiceGuard(guardSession(context.session))),
+    beforeLoad: async ({ context }) => {
+      const { selfServiceGuard } = await loadAreaGuards();
+      go(selfServiceGuard(guardSession(context.session)));
+    },
     component: Outlet,
   });
   const backOffice = createRoute({
     getParentRoute: () => auth,
     id: "_admin",
-    beforeLoad: ({ context, location }) => {
+    beforeLoad: async ({ context, location }) => {
+      const { backOfficeGuard, workspaceGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
       go(backOfficeGuard(session));
       go(workspaceGuard(location.pathname, session.user));
