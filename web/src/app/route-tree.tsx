@@ -8,6 +8,7 @@ import { lazyPage } from "../boot/lazy-page";
 import { movedPath, type Redirect } from "../navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
 import { safeRedirectTarget } from "../navigation/redirect-target";
+import { i18n } from "../i18n";
 import { lazyModule } from "../shell/lazy";
 import { guardSession } from "./page-context";
 import type { RootRoute } from "./router";
@@ -47,6 +48,10 @@ function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent:
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
+function displayPage(root: RootRoute) {
+  return createRoute({ getParentRoute: () => root, path: "display", loader: loadAreaTexts, component: () => <CustomerDisplayPage /> });
+}
+
 function authRoute(root: RootRoute) {
   return createRoute({
     getParentRoute: () => root,
@@ -56,6 +61,9 @@ function authRoute(root: RootRoute) {
   });
 }
 type AuthRoute = ReturnType<typeof authRoute>;
+
+// The areas' texts, beyond those of the screens before sign-in.
+const loadAreaTexts = () => i18n.loadNamespaces("pos");
 
 // The areas' rules, and the catalogue of pages they read, load with the
 // first page of an area: nobody needs them to sign in.
@@ -68,6 +76,7 @@ function areaRoutes(auth: AuthRoute) {
   const till = createRoute({
     getParentRoute: () => auth,
     id: "_pos",
+    loader: loadAreaTexts,
     beforeLoad: async ({ context, location }) => {
       const { tillAreaGuard, tillPageGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
@@ -80,6 +89,7 @@ function areaRoutes(auth: AuthRoute) {
   const selfService = createRoute({
     getParentRoute: () => auth,
     id: "_ess",
+    loader: loadAreaTexts,
     beforeLoad: async ({ context }) => {
       const { selfServiceGuard } = await loadAreaGuards();
       go(selfServiceGuard(guardSession(context.session)));
@@ -89,6 +99,7 @@ function areaRoutes(auth: AuthRoute) {
   const backOffice = createRoute({
     getParentRoute: () => auth,
     id: "_admin",
+    loader: loadAreaTexts,
     beforeLoad: async ({ context, location }) => {
       const { backOfficeGuard, workspaceGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
@@ -97,7 +108,7 @@ function areaRoutes(auth: AuthRoute) {
     },
     component: Outlet,
   });
-  const settings = createRoute({ getParentRoute: () => auth, path: "settings", component: Outlet });
+  const settings = createRoute({ getParentRoute: () => auth, path: "settings", loader: loadAreaTexts, component: Outlet });
   return { till, selfService, backOffice, settings };
 }
 type AreaRoute = ReturnType<typeof areaRoutes>[keyof ReturnType<typeof areaRoutes>];
@@ -135,7 +146,7 @@ export function buildRouteTree(root: RootRoute) {
     page(root, "web-login", () => <WebSignInPage />),
     page(root, "pair", () => <PairPage />),
     page(root, "login", () => <TillSignInPage />),
-    page(root, "display", () => <CustomerDisplayPage />),
+    displayPage(root),
     startFile,
   ]);
 }
