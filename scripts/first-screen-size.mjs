@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // What the page loads before the till's sign-in screen: the entry chunk and
-// what it imports, then the sign-in page's chunk and what that imports,
-// measured in bytes and gzip bytes from a Vite manifest. Prints each chunk
+// what it imports, then the sign-in page's chunk and what that imports, and
+// the dictionaries of the first screen's namespaces in the language whose
+// are largest, measured in bytes and gzip bytes from a Vite manifest. Prints each chunk
 // and the totals beside the budget; exits 1 when the JavaScript is over it.
 //
 //   node scripts/first-screen-size.mjs [web dist folder built with --manifest]
@@ -17,6 +18,9 @@ const BUDGET_GZIP_JS = 150 * 1024;
 // The modules the first screen is drawn by: the page's entry, and the till's
 // sign-in page, which the router loads for "/login".
 const FIRST_SCREEN = ['index.html', 'src/sign-in/till-sign-in-page.tsx'];
+// The namespaces the page loads before its first render (web/src/i18n).
+const FIRST_SCREEN_NAMESPACES = ['auth', 'nav', 'admin'];
+const LANGUAGES = ['en', 'fr', 'ar'];
 
 const web = fileURLToPath(new URL('../web', import.meta.url));
 let dist = process.argv[2];
@@ -42,6 +46,14 @@ try {
     for (const imported of entry.imports ?? []) visit(imported);
   };
   for (const key of FIRST_SCREEN) visit(key);
+  const dictionaryFiles = (language) =>
+    Object.keys(manifest)
+      .filter((key) => new RegExp(`^src/i18n/${language}/(${FIRST_SCREEN_NAMESPACES.join('|')})(\\.[\\w-]+)?\\.json$`).test(key))
+      .map((key) => manifest[key].file);
+  const dictionaryBytes = (language) => dictionaryFiles(language).reduce((sum, file) => sum + gzipSync(readFileSync(join(dist, file)), { level: 9 }).length, 0);
+  const largest = LANGUAGES.reduce((a, b) => (dictionaryBytes(b) > dictionaryBytes(a) ? b : a));
+  if (dictionaryFiles(largest).length === 0) throw new Error('the manifest has no dictionaries of the first screen');
+  for (const file of dictionaryFiles(largest)) files.add(file);
 
   const totals = { js: [0, 0], css: [0, 0] };
   for (const file of [...files].sort()) {

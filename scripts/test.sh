@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every suite (ctest, the front end's Vitest, the browser tests, the
-# bounded fuzz run) with the services they need, and ends with one plain line
-# "N passed, N failed" over all of them.
+# first screen's size budget, the bounded fuzz run) with the services they
+# need, and ends with one plain line "N passed, N failed" over all of them.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -74,6 +74,11 @@ node_suite() {  # node_suite <folder>
 node_suite web
 node_suite tools/fake-server
 node_suite tests/e2e
+
+# What the page loads before the till's sign-in screen, against its budget:
+# a check of the build's sizes, not of any timing.
+if timeout 300 node scripts/first-screen-size.mjs >"$logs/size" 2>&1; then count 1 0 "first-screen size"; else count 0 1 "first-screen size"; status=1; fi
+tail -2 "$logs/size"
 
 # Bounded fuzz runs: each script exits non-zero when its target crashed.
 for fuzz in tools/fuzz/run-*.sh; do

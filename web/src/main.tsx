@@ -6,7 +6,12 @@ import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";
 import "@fontsource/ibm-plex-sans-arabic/600.css";
 import "@fontsource/ibm-plex-sans-arabic/700.css";
-import "@mantine/core/styles.css";
+// Of the component library's stylesheet, the first screen takes only its
+// base (the page's type, sizes and colours); each part drawn with the
+// library imports its components' own.
+import "@mantine/core/styles/baseline.css";
+import "@mantine/core/styles/default-css-variables.css";
+import "@mantine/core/styles/global.css";
 import "./styles/frame.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
@@ -19,6 +24,7 @@ import { restorePersonLocale } from "./i18n/locale-store";
 import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
+import { dictionariesReady } from "./i18n";
 import { App, createQueryClient } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
@@ -46,11 +52,15 @@ followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
 
+// The first screen's texts load while the rest above starts; the screen is
+// drawn once they are in (a dictionary that fails to load leaves its keys).
 const container = document.getElementById("root");
 if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <App queryClient={queryClient} router={router} />
-    </StrictMode>,
-  );
+  void dictionariesReady.finally(() => {
+    createRoot(container).render(
+      <StrictMode>
+        <App queryClient={queryClient} router={router} />
+      </StrictMode>,
+    );
+  });
 }

@@ -2,19 +2,26 @@
 // version and build, and the maker. It opens on the in-page About event and
 // only inside the till's desktop shell; a browser tab has no About.
 import { Divider, Modal } from "@mantine/core";
+import "@mantine/core/styles/Paper.css";
+import "@mantine/core/styles/Overlay.css";
+import "@mantine/core/styles/CloseButton.css";
+import "@mantine/core/styles/ModalBase.css";
+import "@mantine/core/styles/Divider.css";
+import "@mantine/core/styles/Modal.css";
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { MAKER_NAME, ProductMark } from "../brand/product-mark";
 import { APP_VERSION, BUILD_ID } from "../config/build";
 import { isDesktop } from "../shell/platform";
 import { OPEN_ABOUT_EVENT } from "../shell/open-about";
+import { ComponentLibrary } from "../theme/component-library";
 import "./about-dialog.css";
 
 export const PRODUCT_NAME = "Tivra";
 
 /** Opens on the About event while the page runs in the shell; the event is ignored in a browser. */
-export function useAboutOpen(): [boolean, () => void] {
-  const [opened, setOpened] = useState(false);
+export function useAboutOpen(openAtStart = false): [boolean, () => void] {
+  const [opened, setOpened] = useState(openAtStart);
   useEffect(() => {
     const open = () => {
       if (isDesktop()) setOpened(true);
@@ -29,38 +36,43 @@ export function AboutDialog({
   version = APP_VERSION,
   build = BUILD_ID,
   updateSection = null,
+  openAtStart = false,
 }: {
   version?: string;
   build?: string;
   /** The safe-update client's status and actions, shown below a rule once that client exists. */
   updateSection?: ReactNode;
+  /** Mounted by the event that opens it, so it starts open. */
+  openAtStart?: boolean;
 }) {
   const { t } = useTranslation("nav");
-  const [opened, close] = useAboutOpen();
+  const [opened, close] = useAboutOpen(openAtStart);
   return (
-    <Modal.Root opened={opened} onClose={close} centered size="sm">
-      <Modal.Overlay />
-      <Modal.Content>
-        <Modal.Header className="about-header">
-          <Modal.CloseButton aria-label={t("aboutDialog.close")} />
-        </Modal.Header>
-        <Modal.Body className="about-body">
-          <ProductMark stacked hideText />
-          <Modal.Title className="about-title">{PRODUCT_NAME}</Modal.Title>
-          <p className="about-version">
-            {build
-              ? t("aboutDialog.versionWithBuild", { version, build })
-              : t("aboutDialog.version", { version })}
-          </p>
-          <p className="about-maker">{t("aboutDialog.by", { maker: MAKER_NAME })}</p>
-          {updateSection ? (
-            <>
-              <Divider className="about-rule" />
-              {updateSection}
-            </>
-          ) : null}
-        </Modal.Body>
-      </Modal.Content>
-    </Modal.Root>
+    <ComponentLibrary>
+      <Modal.Root opened={opened} onClose={close} centered size="sm">
+        <Modal.Overlay />
+        <Modal.Content>
+          <Modal.Header className="about-header">
+            <Modal.CloseButton aria-label={t("aboutDialog.close")} />
+          </Modal.Header>
+          <Modal.Body className="about-body">
+            <ProductMark stacked hideText />
+            <Modal.Title className="about-title">{PRODUCT_NAME}</Modal.Title>
+            <p className="about-version">
+              {build
+                ? t("aboutDialog.versionWithBuild", { version, build })
+                : t("aboutDialog.version", { version })}
+            </p>
+            <p className="about-maker">{t("aboutDialog.by", { maker: MAKER_NAME })}</p>
+            {updateSection ? (
+              <>
+                <Divider className="about-rule" />
+                {updateSection}
+              </>
+            ) : null}
+          </Modal.Body>
+        </Modal.Content>
+      </Modal.Root>
+    </ComponentLibrary>
   );
 }

@@ -30,6 +30,8 @@ describe("About", () => {
     render(withMantine(<AboutListener />));
     await act(() => settle());
     act(() => shell.emit(SHELL_OPEN_ABOUT, null));
+    // The dialog loads on the first open.
+    await act(() => settle());
     const dialog = await screen.findByRole("dialog", { name: "Tivra" });
     expect(dialog.textContent).toContain(`Version ${APP_VERSION} (build ${BUILD_ID})`);
     expect(dialog.textContent).toContain("By Grendlaft");

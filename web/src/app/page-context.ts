@@ -6,28 +6,17 @@
 // person clears the query cache.
 import type { QueryClient } from "@tanstack/react-query";
 import { createClientErrorReporter, replaceClientErrorReporter } from "../errors/client-errors";
-import { server, type ServerClient } from "../server/client";
 import { setSessionHooks } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
 import { setSessionQueryCache, setTerminalSource, useSessionStore, authorizationHeaders } from "../session/session-store";
 import { readTokenPayload } from "../session/token";
-import { currentTerminal, ensureTerminal, loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
+import { currentTerminal, ensureTerminal, loadTerminalIdentity } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
 import type { Session } from "../navigation/guards";
+import { pageObjects, type PageObjects } from "../session/page-objects";
 
-/** The paired terminal, as the page reads it. */
-export interface TerminalAccess {
-  current: typeof currentTerminal;
-  ensure: typeof ensureTerminal;
-  load: typeof loadTerminalIdentity;
-  use: typeof useTerminalIdentity;
-}
-
-export interface PageContext {
+export interface PageContext extends PageObjects {
   queryClient: QueryClient;
-  server: ServerClient;
-  session: typeof useSessionStore;
-  terminal: TerminalAccess;
 }
 
 /** Who is signed in, as the route guards judge it. */
@@ -35,13 +24,6 @@ export function guardSession(session: PageContext["session"]): Session {
   const { user, sessionType } = session.getState();
   return { user, web: sessionType ? sessionType === "web" : appKind() === "web" };
 }
-
-const terminal: TerminalAccess = {
-  current: currentTerminal,
-  ensure: ensureTerminal,
-  load: loadTerminalIdentity,
-  use: useTerminalIdentity,
-};
 
 // A paired till signs its requests with its terminal; a web session never does.
 function pairedTerminalHeaders(): Record<string, string> {
@@ -82,5 +64,5 @@ function joinSession(queryClient: QueryClient): void {
 /** The page's context; call it once, at start. */
 export function createPageContext(queryClient: QueryClient): PageContext {
   joinSession(queryClient);
-  return { queryClient, server, session: useSessionStore, terminal };
+  return { queryClient, ...pageObjects };
 }

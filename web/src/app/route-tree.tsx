@@ -5,10 +5,11 @@
 import { createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { lazyPage } from "../boot/lazy-page";
-import { movedPath, backOfficeGuard, selfServiceGuard, tillAreaGuard, workspaceGuard, type Redirect } from "../navigation/guards";
+import { movedPath, type Redirect } from "../navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
 import { safeRedirectTarget } from "../navigation/redirect-target";
-import { tillPageGuard } from "../navigation/till-navigation";
+import { i18n } from "../i18n";
+import { lazyModule } from "../shell/lazy";
 import { guardSession } from "./page-context";
 import type { RootRoute } from "./router";
 
@@ -47,6 +48,10 @@ function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent:
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
+function displayPage(root: RootRoute) {
+  return createRoute({ getParentRoute: () => root, path: "display", loader: loadAreaTexts, component: () => <CustomerDisplayPage /> });
+}
+
 function authRoute(root: RootRoute) {
   return createRoute({
     getParentRoute: () => root,
@@ -57,11 +62,23 @@ function authRoute(root: RootRoute) {
 }
 type AuthRoute = ReturnType<typeof authRoute>;
 
+// The areas' texts, beyond those of the screens before sign-in.
+const loadAreaTexts = () => i18n.loadNamespaces("pos");
+
+// The areas' rules, and the catalogue of pages they read, load with the
+// first page of an area: nobody needs them to sign in.
+const loadAreaGuards = lazyModule(async () => {
+  const [guards, tillNavigation] = await Promise.all([import("../navigation/guards"), import("../navigation/till-navigation")]);
+  return { ...guards, tillPageGuard: tillNavigation.tillPageGuard };
+});
+
 function areaRoutes(auth: AuthRoute) {
   const till = createRoute({
     getParentRoute: () => auth,
     id: "_pos",
-    beforeLoad: ({ context, location }) => {
+    loader: loadAreaTexts,
+    beforeLoad: async ({ context, location }) => {
+      const { tillAreaGuard, tillPageGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
       go(tillAreaGuard(session));
       const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
@@ -72,20 +89,26 @@ function areaRoutes(auth: AuthRoute) {
   const selfService = createRoute({
     getParentRoute: () => auth,
     id: "_ess",
-    beforeLoad: ({ context }) => go(selfServiceGuard(guardSession(context.session))),
+    loader: loadAreaTexts,
+    beforeLoad: async ({ context }) => {
+      const { selfServiceGuard } = await loadAreaGuards();
+      go(selfServiceGuard(guardSession(context.session)));
+    },
     component: Outlet,
   });
   const backOffice = createRoute({
     getParentRoute: () => auth,
     id: "_admin",
-    beforeLoad: ({ context, location }) => {
+    loader: loadAreaTexts,
+    beforeLoad: async ({ context, location }) => {
+      const { backOfficeGuard, workspaceGuard } = await loadAreaGuards();
       const session = guardSession(context.session);
       go(backOfficeGuard(session));
       go(workspaceGuard(location.pathname, session.user));
     },
     component: Outlet,
   });
-  const settings = createRoute({ getParentRoute: () => auth, path: "settings", component: Outlet });
+  const settings = createRoute({ getParentRoute: () => auth, path: "settings", loader: loadAreaTexts, component: Outlet });
   return { till, selfService, backOffice, settings };
 }
 type AreaRoute = ReturnType<typeof areaRoutes>[keyof ReturnType<typeof areaRoutes>];
@@ -123,7 +146,7 @@ export function buildRouteTree(root: RootRoute) {
     page(root, "web-login", () => <WebSignInPage />),
     page(root, "pair", () => <PairPage />),
     page(root, "login", () => <TillSignInPage />),
-    page(root, "display", () => <CustomerDisplayPage />),
+    displayPage(root),
     startFile,
   ]);
 }

@@ -2,6 +2,9 @@
 // the value always in the stored international form (or empty), and the
 // field's validity reported to its form as it changes.
 import { Group, Input, NativeSelect, TextInput } from "@mantine/core";
+import "@mantine/core/styles/Group.css";
+import "@mantine/core/styles/Input.css";
+import "@mantine/core/styles/Combobox.css";
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { languageInfo } from "../i18n/languages";

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { dictionaries, mergeDictionaries, namespaces } from ".";
+import { loadDictionaries, mergeDictionaries, namespaces } from ".";
+
+const dictionaries = await loadDictionaries();
 
 function keys(tree: object, prefix = ""): string[] {
   return Object.entries(tree).flatMap(([key, value]) =>

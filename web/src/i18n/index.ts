@@ -1,10 +1,13 @@
-// The page's dictionaries. Resources are bundled, so the first render already
-// has its texts, in the language stored for this device (else English).
+// The page's dictionaries, loaded by language and namespace: the start loads
+// the namespaces of the screens before sign-in in the language stored for
+// this device (else English), and a screen that needs another namespace
+// loads it in its route (`loadNamespaces`) before it is drawn. Switching the
+// language loads the namespaces in use before the texts change.
 //
 // Each language folder holds one file per namespace and feature, named
 // "<namespace>.json" or "<namespace>.<feature>.json"; the files of one
 // namespace are merged, so features add texts without sharing a file.
-import i18next from "i18next";
+import i18next, { type BackendModule } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { persistedState, safeLocalStorage } from "../lib/storage";
 import { DEFAULT_LANGUAGE, isLanguage, type Language } from "./languages";
@@ -15,7 +18,25 @@ export type Namespace = (typeof namespaces)[number];
 type Tree = { [key: string]: string | Tree };
 export type Dictionaries = Record<Language, Record<Namespace, Tree>>;
 
-const files = import.meta.glob<Tree>("./*/*.json", { eager: true, import: "default" });
+/** The namespaces of the sign-in, pairing and not-found screens, and of the errors any screen may show. */
+export const FIRST_SCREEN_NAMESPACES: readonly Namespace[] = ["auth", "nav", "admin"];
+
+const files = import.meta.glob<Tree>("./*/*.json", { import: "default" });
+
+function namespaceFiles(language: string, namespace: string): string[] {
+  const pattern = new RegExp(`^\\./${language}/${namespace}(?:\\.[\\w-]+)?\\.json$`);
+  return Object.keys(files).filter((path) => pattern.test(path));
+}
+
+async function loadFiles(paths: string[]): Promise<Record<string, Tree>> {
+  const trees = await Promise.all(paths.map((path) => files[path]!()));
+  return Object.fromEntries(paths.map((path, i) => [path, trees[i]!]));
+}
+
+/** Every dictionary of every language, merged (for checks over all texts). */
+export async function loadDictionaries(): Promise<Dictionaries> {
+  return mergeDictionaries(await loadFiles(Object.keys(files)));
+}
 
 /** Merges the files of each language and namespace; a key given twice is a mistake. */
 export function mergeDictionaries(found: Record<string, Tree>): Dictionaries {
@@ -45,19 +66,28 @@ function mergeTree(into: Tree, from: Tree, path: string, prefix = ""): Tree {
   return into;
 }
 
-export const dictionaries: Dictionaries = mergeDictionaries(files);
+// A namespace with no file in a language is empty there, not a failure.
+const dictionaryFiles: BackendModule = {
+  type: "backend",
+  init() {},
+  read(language, namespace, done) {
+    loadFiles(namespaceFiles(language, namespace)).then(
+      (found) => done(null, mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {}),
+      (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
+    );
+  },
+};
 
 export const i18n = i18next.createInstance();
 
 const stored = persistedState(safeLocalStorage(), "pos_locale")?.locale;
 
-void i18n.use(initReactI18next).init({
+/** Settles once the first screen's texts are in; the page renders after it. */
+export const dictionariesReady: Promise<unknown> = i18n.use(dictionaryFiles).use(initReactI18next).init({
   lng: isLanguage(stored) ? stored : DEFAULT_LANGUAGE,
   fallbackLng: DEFAULT_LANGUAGE,
-  ns: [...namespaces],
+  ns: [...FIRST_SCREEN_NAMESPACES],
   defaultNS: "pos",
-  resources: dictionaries,
-  initAsync: false,
   // React escapes what it renders; dictionary texts are never HTML.
   interpolation: { escapeValue: false },
   returnNull: false,

@@ -1,34 +1,12 @@
-// Where a person goes before a page loads: the old paths that moved, the
-// areas a session may not enter, and the workspace overviews.
+// Where a person goes before a page loads: the areas a session may not
+// enter and the workspace overviews (and, from moved-paths, the old paths
+// that moved).
 import { hasAnyPermissionPrefix, hasPermission, type PermissionHolder } from "../access/permissions";
 import { deliveryWorkspace, navigationCatalogue } from "./catalogue";
+import { MOVED, type Redirect } from "./moved-paths";
 import { pathIsWithin, tillNavigation } from "./till-navigation";
 
-export interface Redirect {
-  to: string;
-  search?: Record<string, unknown>;
-  replace?: boolean;
-}
-
-const MOVED: Record<string, string> = {
-  "/profile": "/settings/account",
-  "/account": "/settings/account",
-  "/roles": "/settings/roles",
-  "/modules": "/settings/modules",
-  "/exchange-rates": "/settings/rates",
-  "/restaurant/order-types": "/settings/order-types",
-  "/operations": "/store",
-  "/restaurant/delivery-config": "/delivery",
-  "/settings/overview": "/settings",
-};
-
-export function movedPath(path: string, search: Record<string, unknown> = {}): Redirect | null {
-  if (path === "/users") return { to: search.tab === "roles" ? "/settings/roles" : "/settings/users" };
-  if (path === "/loyalty") return { to: "/customers/loyalty", search };
-  if (path === "/production/uom") return { to: "/inventory/uom", replace: true };
-  const to = MOVED[path];
-  return to ? { to } : null;
-}
+export { movedPath, type Redirect } from "./moved-paths";
 
 export interface Session {
   user: PermissionHolder | null;

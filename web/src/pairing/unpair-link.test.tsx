@@ -1,6 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { UnpairDeviceLink } from "./unpair-link";
+// Loaded by the link on demand; loaded here, it is there in a tick.
+import "./unpair-confirmation";
 
 const mocks = vi.hoisted(() => ({
   giveBackPairing: vi.fn(),

@@ -1,6 +1,6 @@
 // The one error type that screens see for a server call, whatever failed:
 // the server's refusal, an answer that could not be read, or no answer.
-import { TRPCClientError } from "@trpc/client";
+import type { TRPCClientError } from "@trpc/client";
 
 export interface ServerErrorData {
   code?: string;
@@ -48,9 +48,15 @@ function marksOf(error: unknown): CallErrorMarks {
   return {};
 }
 
+// Known by its name: the request library loads after the first screen
+// (client.ts), and every screen reads its errors through here.
+function isClientError(error: unknown): error is TRPCClientError<never> {
+  return error instanceof Error && error.name === "TRPCClientError";
+}
+
 export function toServerCallError(error: unknown): ServerCallError {
   if (error instanceof ServerCallError) return error;
-  if (error instanceof TRPCClientError) {
+  if (isClientError(error)) {
     const data = isErrorData(error.data) ? (error.data as ServerErrorData) : null;
     return new ServerCallError(error.message, { ...marksOf(error), data, cause: error });
   }

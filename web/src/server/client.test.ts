@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import superjson from "superjson";
-import { createServerClient } from "./client";
+import { createServerClient } from "./batch-client";
 import { ServerCallError, toServerCallError } from "./call-error";
 import { createServerFetch } from "./server-fetch";
 import { updateRequirementStore } from "./update-requirement";

@@ -1,18 +1,11 @@
-// The page's one request client for the server: the chain of links, the
-// typed encoding and the headers of every request.
-import { createTRPCClient, httpBatchLink, type TRPCLink, type TRPCRequestOptions } from "@trpc/client";
-import type { AnyTRPCRouter } from "@trpc/server";
+// The page's one client for the server, typed by the contract's procedures.
+// The request machinery behind it (batch-client.ts) loads with the first
+// call, so the first screen is drawn without waiting for it; every call
+// waits for that one load, and a load that failed is tried again by the
+// next call.
+import type { TRPCRequestOptions } from "@trpc/client";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../contract/server";
-import { serverUrl } from "./address";
-import { clientHeaders } from "./client-headers";
-import { domainErrorLink } from "./domain-errors";
-import { createServerFetch, type FetchFunction } from "./server-fetch";
-import { sessionRequestHeaders } from "./session-hooks";
-import { typedJson } from "./typed-json";
-
-// Servers commonly refuse addresses past 8 KiB with 414, which would fail
-// every call of the batch; the batch link splits a batch below this length.
-export const MAX_BATCH_URL_LENGTH = 4000;
+import { lazyModule } from "../shell/lazy";
 
 // One procedure as the page calls it: `query` or `mutate`, by its kind.
 type Call<P extends ProcedureName> = Procedures[P]["kind"] extends "query"
@@ -29,32 +22,24 @@ type Joined<U> = (U extends unknown ? (part: U) => void : never) extends (part: 
 /** The server's procedures, as the contract names them, by their dotted paths. */
 export type ServerClient = Joined<{ [P in ProcedureName]: Nested<P, Call<P>> }[ProcedureName]>;
 
-export interface ServerClientOptions {
-  url?: string;
-  fetch?: FetchFunction;
-  headers?: () => Record<string, string>;
-  /** The offline link, placed between the domain errors and the batch link. */
-  offlineLink?: TRPCLink<AnyTRPCRouter>;
-  maxUrlLength?: number;
+type Callable = (...args: unknown[]) => Promise<unknown>;
+
+/** A client that makes the real one on its first call, and passes each call on to it. */
+export function deferredServerClient(load: () => Promise<ServerClient>): ServerClient {
+  const at = (path: readonly string[]): unknown =>
+    new Proxy(() => undefined, {
+      // Never a promise itself: `await` on a part of the client must not call the server.
+      get: (_target, key) => (typeof key === "string" && key !== "then" ? at([...path, key]) : undefined),
+      apply: async (_target, _this, args: unknown[]) => {
+        let target: unknown = await load();
+        for (const key of path.slice(0, -1)) target = (target as Record<string, unknown>)[key];
+        const call = (target as Record<string, Callable>)[path[path.length - 1]!]!;
+        return call.apply(target, args);
+      },
+    });
+  return at([]) as ServerClient;
 }
 
-export function createServerClient(options: ServerClientOptions = {}): ServerClient {
-  const links: TRPCLink<AnyTRPCRouter>[] = [domainErrorLink()];
-  // ---- the offline link goes here: it answers the till's own procedures
-  // locally while the server is out of reach ----
-  if (options.offlineLink) links.push(options.offlineLink);
-  links.push(
-    httpBatchLink({
-      url: options.url ?? serverUrl("/trpc"),
-      transformer: typedJson,
-      fetch: options.fetch ?? createServerFetch(),
-      headers: async () => ({ ...clientHeaders(), ...(await sessionRequestHeaders()), ...options.headers?.() }),
-      maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
-    }),
-  );
-  // The client is a proxy that turns any path into a call; the contract,
-  // not the server's code, says which paths and records there are.
-  return createTRPCClient<AnyTRPCRouter>({ links }) as unknown as ServerClient;
-}
+const loadClient = lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient()));
 
-export const server: ServerClient = createServerClient();
+export const server: ServerClient = deferredServerClient(loadClient);

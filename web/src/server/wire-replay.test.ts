@@ -5,7 +5,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { beforeEach, describe, expect, it } from "vitest";
 import superjson from "superjson";
-import { createServerClient } from "./client";
+import { createServerClient } from "./batch-client";
 import { toServerCallError } from "./call-error";
 import { createServerFetch } from "./server-fetch";
 import { updateRequirementStore } from "./update-requirement";

@@ -10,6 +10,8 @@ import { i18n } from "../i18n";
 import { setLocale, useLocale } from "../i18n/locale-store";
 import { personLocale, resetPersonLocalesForTests } from "../i18n/person-locales";
 import { LocaleSwitcher, LOCALE_KEPT_TOAST_KEY } from "./locale-switcher";
+// Loaded by the switcher on demand; loaded here, it is there in a tick.
+import "./locale-menu";
 
 const setMyLocale = vi.hoisted(() => vi.fn());
 vi.mock("../server/client", () => ({ server: { auth: { setMyLocale: { mutate: setMyLocale } } } }));
@@ -48,6 +50,13 @@ beforeEach(() => {
 });
 
 describe("language switcher", () => {
+  it("keeps its button's look once the menu has loaded, and opens on a press made before", async () => {
+    renderSwitcher();
+    fireEvent.click(screen.getByRole("button", { name: "Language" }));
+    expect(await screen.findAllByRole("menuitem")).toHaveLength(3);
+    expect(screen.getByRole("button", { name: "Language" }).classList.contains("locale-switcher")).toBe(true);
+  });
+
   it.each([
     ["en", "العربية", "ar", "rtl", "اللغة", "ع"],
     ["ar", "Français", "fr", "ltr", "Langue", "FR"],

@@ -9,7 +9,8 @@ import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } fro
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { createRenewalTimer } from "./renewal-timer";
 import { readTokenPayload } from "./token";
-import { RenewalFailure, renewTokens, underRenewalLock, type SessionKind, type TerminalCredentials } from "./renewal";
+import type { SessionKind, TerminalCredentials } from "./renewal";
+import { lazyModule } from "../shell/lazy";
 import { useTillSession } from "./till-session";
 import { queueVerifierWork } from "./verifier-queue";
 
@@ -246,18 +247,26 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
   },
 
   renewSession() {
-    renewing ??= underRenewalLock(() => renewTokens(renewalContext))
-      .catch((error: unknown) => {
-        const reason = error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`;
-        reportClientError("session_refresh_failed", reason);
-        return false;
-      })
+    const failed = (reason: string) => {
+      reportClientError("session_refresh_failed", reason);
+      return false;
+    };
+    renewing ??= loadRenewal()
+      .then(({ RenewalFailure, renewTokens, underRenewalLock }) =>
+        underRenewalLock(() => renewTokens(renewalContext)).catch((error: unknown) =>
+          failed(error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`),
+        ),
+      )
+      .catch((error: unknown) => failed(`renewal request failed: ${String(error)}`))
       .finally(() => {
         renewing = null;
       });
     return renewing;
   },
 }));
+
+// Renewal is for a signed-in session only: its code loads with the first one.
+const loadRenewal = lazyModule(() => import("./renewal"));
 
 const renewalContext = {
   held: () => {

@@ -35,6 +35,8 @@ vi.mock("../server/use-connectivity", () => ({
 
 import { CONNECT_RETURN_KEY } from "./connect-return";
 import { SignedInFrame } from "./signed-in-frame";
+// Loaded by the frame on demand; loaded here, it is there in a tick.
+import "./signed-in-page";
 
 const HOUR = 3_600_000;
 const USER = { id: "u1", email: "ana@demo.test", name: "Ana Haddad", role: "", roleName: "Cashier", permissions: [], vertical: null };

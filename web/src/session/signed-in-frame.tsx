@@ -2,21 +2,22 @@
 // this till is still paired, restores the stored session (offline too, for a
 // while), sends whoever is not signed in to a sign-in screen, and around the
 // page runs the background services, the banners, sign-out and the lock.
-import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
+import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useConnectivity } from "../server/use-connectivity";
-import { BackgroundServices } from "./background-services";
+import { useLazyPart } from "../boot/lazy-part";
+import { lazyModule } from "../shell/lazy";
 import { rememberConnectReturn } from "./connect-return";
-import { BusinessModeBanner } from "./business-mode";
 import { useDeviceCheck, type DeviceCheck } from "./device-check";
-import { LockScreen } from "./lock-screen";
 import { mayRestoreOffline } from "./offline-window";
-import { usePinFreshnessLock } from "./pin-freshness";
 import { useSessionRestore } from "./session-restore";
 import { useSessionStore } from "./session-store";
-import { SignOutFlow } from "./sign-out-flow";
 import "./session.css";
+
+// What runs around a signed-in page loads once someone is signed in: the
+// way to the sign-in screen does not wait for it.
+const loadSignedInPage = lazyModule(() => import("./signed-in-page"));
 
 // A session that was a web session once in this page stays one: the device
 // check never runs for it again.
@@ -43,36 +44,6 @@ function DeviceUnreadable({ error }: { error: string | null }) {
         {t("session.device.tryAgain")}
       </button>
     </div>
-  );
-}
-
-/** Elements that open a context menu of their own keep the right click. */
-function ownsContextMenu(target: EventTarget | null): boolean {
-  if (!(target instanceof Element)) return false;
-  return target.closest("input, textarea, [contenteditable=''], [contenteditable='true'], [data-context-menu]") !== null;
-}
-
-function SignedInPage() {
-  const user = useSessionStore((state) => state.user);
-  const showLock = useSessionStore((state) => state.isLocked && state.user !== null && state.lockedUserId === state.user.id);
-  usePinFreshnessLock();
-  useEffect(() => {
-    const swallow = (event: MouseEvent) => {
-      if (!ownsContextMenu(event.target)) event.preventDefault();
-    };
-    document.addEventListener("contextmenu", swallow);
-    return () => document.removeEventListener("contextmenu", swallow);
-  }, []);
-  // ---- recording visited pages (recently viewed) joins here with the
-  // back-office frame ----
-  return (
-    <>
-      <BackgroundServices />
-      <Outlet />
-      <BusinessModeBanner />
-      <SignOutFlow />
-      {showLock && user ? <LockScreen user={user} /> : null}
-    </>
   );
 }
 
@@ -106,6 +77,11 @@ export function SignedInFrame() {
   const deviceOk = device.state === "paired" || device.state === "skipped";
   useGoToPairing(device);
   useSessionRestore(deviceOk && restoring);
+  // With a stored session, the signed-in page loads while the device is
+  // checked and the session restored, not after.
+  useEffect(() => {
+    if (token) void loadSignedInPage().catch(() => undefined);
+  }, [token]);
 
   // Once the stored cashier's screens are shown offline they stay until the
   // restore is over, even when the window's conditions change meanwhile.
@@ -125,5 +101,10 @@ export function SignedInFrame() {
   if (device.state === "unpaired") return null;
   if (restoring && !showOffline) return <Waiting title={t("session.restore.title")} detail={t("session.restore.detail")} />;
   if (!token) return null;
-  return <SignedInPage />;
+  return <SignedInPageWhenLoaded />;
+}
+
+function SignedInPageWhenLoaded() {
+  const page = useLazyPart(loadSignedInPage);
+  return page ? <page.SignedInPage /> : null;
 }

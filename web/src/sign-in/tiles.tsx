@@ -2,12 +2,16 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../contract/server";
+import { useLazyPart } from "../boot/lazy-part";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
 import { server } from "../server/client";
-import { completePinSignIn } from "../session/pin-sign-in";
-import { PinPad } from "../pin-pad/pin-pad";
+import { lazyModule } from "../shell/lazy";
 import { failureText } from "./sign-in-answer";
+
+// The PIN step loads while the tiles are shown, so it is there by the time
+// one is chosen; the tiles are drawn without waiting for it.
+const loadTilePin = lazyModule(() => import("./tile-pin"));
 
 /** A tile's initials, of the name as shown; "?" for a name with none. */
 const tileInitials = (name: string) => initials(cleanOutsideText(name)) || "?";
@@ -31,7 +35,8 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
     };
   }, []);
 
-  if (chosen) return <TilePin tile={chosen} onBack={() => setChosen(null)} />;
+  const tilePin = useLazyPart(loadTilePin);
+  if (chosen && tilePin) return <tilePin.TilePin tile={chosen} initials={tileInitials(chosen.name)} onBack={() => setChosen(null)} />;
 
   const remove = async (tile: Tile) => {
     setRemoveError(null);
@@ -88,41 +93,6 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
       <button type="button" className="sign-in-link" onClick={onEmailPassword}>
         {t("signIn.tiles.withEmail")}
       </button>
-    </div>
-  );
-}
-
-function TilePin({ tile, onBack }: { tile: Tile; onBack(): void }) {
-  const { t } = useTranslation("auth");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async (pin: string) => {
-    setBusy(true);
-    setError(null);
-    try {
-      const answer = await server.auth.posTerminalPinLogin.mutate({ accountId: tile.id, pin });
-      await completePinSignIn(answer, pin);
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return (
-    <div className="sign-in-form has-pin-pad">
-      <div className="sign-in-side">
-        <span className="sign-in-initials is-large" aria-hidden="true">
-          {tileInitials(tile.name)}
-        </span>
-        <h2 className="sign-in-subtitle">
-          <OutsideText text={tile.name} />
-        </h2>
-        <p className="sign-in-lead">{t("signIn.tiles.enterPin")}</p>
-        <button type="button" className="sign-in-link" onClick={onBack}>
-          {t("signIn.backToUsers")}
-        </button>
-      </div>
-      <PinPad length={tile.pinLength ?? 4} onSubmit={(pin) => void submit(pin)} busy={busy} error={error} />
     </div>
   );
 }

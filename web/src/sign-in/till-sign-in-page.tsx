@@ -10,13 +10,19 @@ import { server } from "../server/client";
 import { useSessionStore } from "../session/session-store";
 import { isDesktop } from "../shell/platform";
 import { loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
-import { EmailPinMode } from "./email-pin";
-import { NewPasswordForm, type NewPasswordChallenge } from "./new-password";
-import { PasswordForm } from "./password-form";
+import { useLazyPart } from "../boot/lazy-part";
+import { lazyModule } from "../shell/lazy";
+import type { NewPasswordChallenge } from "./new-password";
 import { acceptSignIn, failureText, needsNewPassword } from "./sign-in-answer";
 import { TilesMode } from "./tiles";
 import "./sign-in.css";
 import { SignInCard } from "./sign-in-card";
+
+// The modes other than the till's first one (the tiles) load when they are
+// chosen, or, in a browser, when the password form is shown first.
+const loadEmailPin = lazyModule(() => import("./email-pin"));
+const loadPasswordForm = lazyModule(() => import("./password-form"));
+const loadNewPassword = lazyModule(() => import("./new-password"));
 
 export type TillSignInMode = "tiles" | "emailPin" | "emailPassword" | "newPassword";
 
@@ -61,6 +67,9 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
   const { t } = useTranslation("auth");
   const [mode, setMode] = useState<TillSignInMode>(firstMode);
   const [challenge, setChallenge] = useState<NewPasswordChallenge | null>(null);
+  const emailPin = useLazyPart(loadEmailPin, mode === "emailPin");
+  const newPassword = useLazyPart(loadNewPassword, mode === "newPassword");
+  const passwordForm = useLazyPart(loadPasswordForm, mode === "emailPassword");
   const askNewPassword = (next: NewPasswordChallenge) => {
     setChallenge(next);
     setMode("newPassword");
@@ -70,16 +79,16 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
       <ProductMark stacked />
       <p className="sign-in-paired">{t("signIn.pairedTo", { businessName: isolated(businessName) })}</p>
       {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
-      {mode === "emailPin" ? <EmailPinMode onBack={() => setMode("tiles")} /> : null}
-      {mode === "emailPassword" ? (
-        <PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
+      {mode === "emailPin" && emailPin ? <emailPin.EmailPinMode onBack={() => setMode("tiles")} /> : null}
+      {mode === "emailPassword" && passwordForm ? (
+        <passwordForm.PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
           <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
             {t("signIn.password.withPin")}
           </button>
-        </PasswordForm>
+        </passwordForm.PasswordForm>
       ) : null}
-      {mode === "newPassword" && challenge ? (
-        <NewPasswordForm
+      {mode === "newPassword" && challenge && newPassword ? (
+        <newPassword.NewPasswordForm
           challenge={challenge}
           onChanged={(password) => tillPasswordSignIn(challenge.email, password, askNewPassword)}
           onCancel={() => setMode("emailPassword")}

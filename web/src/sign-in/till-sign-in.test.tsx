@@ -3,6 +3,12 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { ServerCallError } from "../server/call-error";
 import { useSessionStore } from "../session/session-store";
 import { TillSignInCard } from "./till-sign-in-page";
+// The modes past the first load on demand; loaded here, they are there in a
+// tick, as they are for a person once loaded.
+import "./tile-pin";
+import "./email-pin";
+import "./new-password";
+import "./password-form";
 
 const auth = vi.hoisted(() => ({
   posTerminalUsers: { query: vi.fn() },

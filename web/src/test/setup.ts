@@ -2,9 +2,15 @@
 // tests, and the browser facilities jsdom lacks.
 import { afterEach } from "vitest";
 import { cleanup } from "@testing-library/react";
-import { i18n } from "../i18n";
+import { i18n, loadDictionaries } from "../i18n";
 // Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
 import "../shell/invoke";
+
+// Every text of every language in place before the first test, as if each
+// screen had loaded its namespaces, so that a test's render shows its texts.
+for (const [language, trees] of Object.entries(await loadDictionaries())) {
+  for (const [namespace, tree] of Object.entries(trees)) i18n.addResourceBundle(language, namespace, tree, true, true);
+}
 
 if (!window.matchMedia) {
   window.matchMedia = (query: string) =>

@@ -27,6 +27,11 @@ export function applyTheme(theme: Theme, root: HTMLElement = document.documentEl
   root.classList.toggle("dark", dark);
 }
 
+/** The scheme in force, as the document's class says once the theme is applied. */
+export function colorScheme(root: HTMLElement = document.documentElement): "dark" | "light" {
+  return root.classList.contains("dark") ? "dark" : "light";
+}
+
 export const useTheme = create<ThemeState>()(
   persist(
     (set) => ({

@@ -1,0 +1,41 @@
+// Around every signed-in page: the background services, the banners,
+// sign-out and the lock, and the page itself.
+import { Outlet } from "@tanstack/react-router";
+import { useEffect } from "react";
+import { BackgroundServices } from "./background-services";
+import { BusinessModeBanner } from "./business-mode";
+import { LockScreen } from "./lock-screen";
+import { usePinFreshnessLock } from "./pin-freshness";
+import { useSessionStore } from "./session-store";
+import { SignOutFlow } from "./sign-out-flow";
+
+/** Elements that open a context menu of their own keep the right click. */
+function ownsContextMenu(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  return target.closest("input, textarea, [contenteditable=''], [contenteditable='true'], [data-context-menu]") !== null;
+}
+
+export function SignedInPage() {
+  const user = useSessionStore((state) => state.user);
+  const showLock = useSessionStore((state) => state.isLocked && state.user !== null && state.lockedUserId === state.user.id);
+  usePinFreshnessLock();
+  useEffect(() => {
+    const swallow = (event: MouseEvent) => {
+      if (!ownsContextMenu(event.target)) event.preventDefault();
+    };
+    document.addEventListener("contextmenu", swallow);
+    return () => document.removeEventListener("contextmenu", swallow);
+  }, []);
+  // ---- recording visited pages (recently viewed) joins here with the
+  // back-office frame ----
+  return (
+    <>
+      <BackgroundServices />
+      <Outlet />
+      <BusinessModeBanner />
+      <SignOutFlow />
+      {showLock && user ? <LockScreen user={user} /> : null}
+    </>
+  );
+}
+
