@@ -24,14 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr auto progress_window_auto_close = 30s;
 
-class NoWindow : public WindowOpener {
- public:
-  Result<void> open(std::optional<Lang>, const ContextPtr&, FlowWorkerStart,
-                    std::optional<std::chrono::seconds>) override {
-    return error("this build has no recovery window");
-  }
-};
-
 FirstScreenFacts facts_of(const Screen& screen) {
   const auto offered = [](const BackupSummary& s) {
     return FirstScreenFacts{FirstScreenFacts::Kind::offered, OfferedBackup{s.version, s.saved_at, s.installer_on_disk},
@@ -139,8 +131,6 @@ class BuiltInFlow : public RestoreFlow {
 };
 
 }  // namespace
-
-std::unique_ptr<WindowOpener> built_in_window() { return std::make_unique<NoWindow>(); }
 
 std::unique_ptr<RestoreFlow> built_in_flow() { return make_restore_flow(built_in_window()); }
 

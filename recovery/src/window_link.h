@@ -29,9 +29,9 @@ class WindowOpener {
                             std::optional<std::chrono::seconds> auto_close) = 0;
 };
 
-// The window this program is built with. Until the recovery window is
-// linked in, every open fails, so the window command ends with 1 and an
-// automatic restore goes on without a window.
+// The window this program is built with (recovery/window). When it cannot
+// open, the window command ends with 1 and an automatic restore goes on
+// without a window.
 std::unique_ptr<WindowOpener> built_in_window();
 
 }  // namespace tivra::recovery

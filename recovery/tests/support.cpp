@@ -34,11 +34,16 @@ Home::Home() {
   ::setenv("TIVRA_API_URL", "http://127.0.0.1:9", 1);
   ::setenv("TIVRA_RELEASES_URL", "http://127.0.0.1:9/pos", 1);
   ::unsetenv("TIVRA_RECOVERY_RESTORE");
+  // The tool runs as on a till with no desktop: its window cannot open, so a
+  // restore goes on without one, whatever display the test run has.
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
 }
 
 Home::~Home() {
   for (const char* name : {"LOCALAPPDATA", "USERPROFILE", "TMPDIR", "TIVRA_API_URL", "TIVRA_RELEASES_URL",
-                           "TIVRA_UPDATER_PUBKEY"}) ::unsetenv(name);
+                           "TIVRA_UPDATER_PUBKEY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
 }
 
 void Home::set_uninstall_value(const std::string& name, const std::string& text) const {

@@ -68,9 +68,11 @@ TEST_F(WatchRun, ATillThatNeverComesUpIsHandedToTheAutomaticRestore) {
   // Without a window the restore runs on, its steps on standard error; this
   // fixture's installer cannot run, which ends it on Failed.
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.err.starts_with("tivra-recovery: the progress window failed: this build has no recovery window\n"
-                                "tivra-recovery: restoring without a window\n"
-                                "Closing\nRestoring\nInstalling\nFailed { "))
+  // (The window's own reason comes from the video layer: no display here.)
+  EXPECT_TRUE(r.err.starts_with("tivra-recovery: the progress window failed: ")) << r.err;
+  EXPECT_NE(r.err.find("\ntivra-recovery: restoring without a window\n"
+                       "Closing\nRestoring\nInstalling\nFailed { "),
+            std::string::npos)
       << r.err;
 }
 

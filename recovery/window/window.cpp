@@ -270,6 +270,13 @@ std::optional<std::string> open_window(WindowOptions o) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fmt::format("event loop: {}", sdl_error());
   SdlSession session;
+  // Without a display SDL falls back to drivers that draw nowhere. A window
+  // no one can see must not keep a person or a restore waiting, so those are
+  // taken only when asked for by name (the tests and the self-test do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view driver_name = driver ? driver : "";
+  if (!std::getenv("SDL_VIDEODRIVER") && (driver_name == "offscreen" || driver_name == "dummy"))
+    return fmt::format("event loop: no display (SDL's {} driver)", driver_name);
   auto box = std::make_shared<Mailbox>();
   box->event_type = SDL_RegisterEvents(1);
   if (box->event_type == static_cast<Uint32>(-1)) return fmt::format("event loop: {}", sdl_error());
