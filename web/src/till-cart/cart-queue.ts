@@ -1,0 +1,43 @@
+// The one queue of the till's cart. Every change to the cart, and the
+// payment that ends it, is a mutation in the scope "till-cart": the query
+// cache runs mutations of one scope one after another, so they reach the
+// server one at a time and in the order the cashier made them, whichever
+// screen or dialog started them.
+import { useMutation, useQueryClient, type UseMutationOptions } from "@tanstack/react-query";
+import { procedureKey, type MutationMeta } from "../server/query-client";
+
+export const TILL_CART_SCOPE = { id: "till-cart" } as const;
+
+/** The query key of a register's open cart. */
+export function cartKey(registerId: string): readonly unknown[] {
+  return procedureKey("pos.cart.get", { registerId });
+}
+
+export interface CartMutationOptions<Input, Output>
+  extends Omit<UseMutationOptions<Output, Error, Input>, "scope" | "mutationFn" | "mutationKey"> {
+  meta?: MutationMeta & Record<string, unknown>;
+}
+
+/**
+ * A cart change in the till's queue, keyed by its procedure. After it
+ * settles, success or not, the register's cart is read again: a failed
+ * change may still have reached the server.
+ */
+export function useCartMutation<Input extends { registerId: string }, Output>(
+  procedure: string,
+  run: (input: Input) => Promise<Output>,
+  options: CartMutationOptions<Input, Output> = {},
+) {
+  const queryClient = useQueryClient();
+  const { onSettled, ...rest } = options;
+  return useMutation<Output, Error, Input>({
+    ...rest,
+    mutationKey: procedureKey(procedure),
+    scope: TILL_CART_SCOPE,
+    mutationFn: run,
+    onSettled: async (data, error, input, onMutateResult, context) => {
+      await queryClient.invalidateQueries({ queryKey: cartKey(input.registerId) });
+      await onSettled?.(data, error, input, onMutateResult, context);
+    },
+  });
+}
