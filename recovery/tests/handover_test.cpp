@@ -9,9 +9,19 @@
 // Each till start runs in a process namespace of its own, so the recovery
 // tool sees (and may stop) only the processes of this test. The namespace
 // lasts until the recovery tool has ended.
+//
+// On a till with a desktop the same hand-over shows the recovery tool's
+// progress window while it restores; that case runs on a display of its own
+// (its ctest runs it under xvfb-run), the others with no display at all.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "backup/src/journal.h"
 #include "backup/src/layout.h"
@@ -29,6 +39,38 @@ using namespace testing;
 using Tree = std::map<std::string, std::string>;
 
 const stdfs::path stand_ins = TIVRA_RECOVERY_STAND_INS;
+
+// The display this run was started with, read before any case's set-up
+// takes it away.
+const std::string display_of_the_run = [] {
+  const char* d = std::getenv("DISPLAY");
+  return std::string(d ? d : "");
+}();
+
+// The first line a command prints, or nothing.
+std::string first_line_of(const std::string& command) {
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return {};
+  char line[128] = {};
+  const bool got = std::fgets(line, sizeof line, p) != nullptr;
+  ::pclose(p);
+  return got ? std::string(line, std::strcspn(line, "\n")) : std::string();
+}
+
+// Polls for a condition until a deadline; answers whether it came.
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling a state, not a timing assumption
+  }
+  return true;
+}
+
+std::string recovery_window_id() {
+  return first_line_of("xdotool search --onlyvisible --name '^TIVRA RECOVERY$|^Tivra Recovery$' 2>/dev/null");
+}
 
 // Every file of the data folder but the recovery tool's own folders.
 Tree data_tree(const stdfs::path& data) {
@@ -202,6 +244,43 @@ TEST_F(Handover, ARestoreCutShortIsFinishedByTheNextStart) {
   EXPECT_EQ(recovery_exit(), 0) << read(record() / "recovery.err");
   EXPECT_EQ(recovery_steps(), "Closing Restoring Installing Starting ");
   EXPECT_EQ(read(record() / "installer.args"), "/S\n/S\n");
+  expect_restored();
+}
+
+// Run by its own ctest under xvfb-run (disabled in the plain run, which has
+// no display): the recovery tool the till hands over to opens its progress
+// window on the till's display and restores from it. The window stays on
+// Done until it is closed (Escape, here, pressed until it takes: while the
+// restore works it is ignored) or its 30 s run out; the tool then ends with
+// Done's exit code.
+TEST_F(Handover, DISABLED_OnADesktopTheRestoreShowsItsProgressWindow) {
+  ASSERT_FALSE(display_of_the_run.empty()) << "run under xvfb-run";
+  ::setenv("DISPLAY", display_of_the_run.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  int till_exit = -1;
+  std::thread till([&] { till_exit = start_till_and_wait(true); });
+
+  std::string window;
+  const bool shown = wait_until([&] { return !(window = recovery_window_id()).empty(); }, std::chrono::seconds(60));
+  const bool restored = shown && wait_until([&] { return stdfs::exists(record() / "till.starts"); }, std::chrono::seconds(60));
+  const bool still_shown = restored && recovery_window_id() == window;
+  wait_until([&] {
+    if (stdfs::exists(record() / "recovery.exit")) return true;
+    std::system(("xdotool key --window " + (window.empty() ? std::string("0") : window) + " Escape 2>/dev/null").c_str());
+    return false;
+  }, std::chrono::seconds(90));
+  till.join();
+  ::unsetenv("SDL_VIDEODRIVER");
+
+  EXPECT_TRUE(shown) << "the progress window never showed";
+  EXPECT_TRUE(restored) << "the till was never started again";
+  EXPECT_TRUE(still_shown) << "the window had closed before the restore was done";
+  EXPECT_EQ(till_exit, 0) << read(record() / "till.log");
+  EXPECT_EQ(recovery_exit(), 0) << read(record() / "recovery.err");
+  EXPECT_EQ(recovery_steps(), "") << "the steps are drawn in the window, not written to the console";
+  const std::string logged = read(record() / "recovery.err");  // what it logs, it also writes here
+  EXPECT_EQ(logged.find("without a window"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("progress window failed"), std::string::npos) << logged;
   expect_restored();
 }
 
