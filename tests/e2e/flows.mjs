@@ -106,3 +106,35 @@ export function putUnsentSale(page, businessId, registerId) {
     });
   }, [businessId, registerId]);
 }
+
+// Calls the stand-in's procedures from the test itself, the way the page
+// sends them, as `person` signed in on the demo terminal of the front
+// register: for the set-up a test needs before the page shows it (an open
+// shift, a person's language).
+export async function standCaller(server, person = demo.cashier) {
+  const terminal = { 'x-pos-terminal-id': 'term_front', 'x-pos-terminal-secret': 'demo-terminal-secret-front' };
+  const encoded = (input) => JSON.stringify({ 0: { json: input } });
+  const answer = async (response, name) => {
+    const [reply] = await response.json();
+    if (reply.error) throw new Error(`${name} failed: ${reply.error.json.message}`);
+    return reply.result.data.json;
+  };
+  const mutate = async (name, input, headers = {}) => answer(await fetch(`${server.url}/trpc/${name}?batch=1`, {
+    method: 'POST', headers: { ...terminal, 'content-type': 'application/json', ...headers }, body: encoded(input),
+  }), name);
+  const signedIn = await mutate('auth.posTerminalPinLogin', { accountId: person.id, pin: person.pin });
+  const auth = { authorization: `Bearer ${signedIn.accessToken}` };
+  return {
+    mutate: (name, input) => mutate(name, input, auth),
+    query: async (name, input) => answer(await fetch(
+      `${server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded(input))}`, { headers: { ...terminal, ...auth } },
+    ), name),
+  };
+}
+
+// Opens a shift on the front register for the cashier, as the open-shift panel would.
+export async function openShiftOnStand(server) {
+  const caller = await standCaller(server);
+  await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: demo.cashier.id, openingCash: 100 });
+  return caller;
+}

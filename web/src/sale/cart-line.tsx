@@ -2,6 +2,7 @@
 // unit price, its total (the gross struck through when discounted), the pack
 // choice, the quantity control and the note button. Memoised, so a change to
 // one line repaints only that line.
+import { NotebookPen, Trash2 } from "lucide-react";
 import { memo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
@@ -85,10 +86,10 @@ export const CartLine = memo(function CartLine({ item, liraPriced, highlighted, 
           {amountText(figures.total, figures.currency)}
         </span>
         <button type="button" className="cart-icon-button" onClick={() => handlers.editNote(item)} aria-label={item.note ? t("sale.cart.editNote") : t("sale.cart.addNote")}>
-          ✎
+          <NotebookPen size={16} aria-hidden="true" />
         </button>
         <button type="button" className="cart-icon-button" onClick={() => handlers.remove(item)} aria-label={t("sale.cart.removeItem")}>
-          🗑
+          <Trash2 size={16} aria-hidden="true" />
         </button>
       </div>
     </li>

@@ -56,7 +56,9 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
   const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
   const total = products.data?.pages[0]?.total ?? null;
 
-  useEffect(() => listRef.current?.scrollTo?.({ top: 0 }), [search, category, hideOutOfStock]);
+  useEffect(() => {
+    listRef.current?.scrollTo?.({ top: 0 });
+  }, [search, category, hideOutOfStock]);
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = products;
   useEffect(() => {
     const marker = markerRef.current;
@@ -185,6 +187,13 @@ function initials(name: string): string {
   return name.split(/\s+/).filter(Boolean).slice(0, 2).map((word) => [...word][0]).join("").toUpperCase();
 }
 
+/** The product's picture, or its initials when it has none or the picture does not load. */
+function ProductPicture({ url, name }: { url: string | null; name: string }) {
+  const [failed, setFailed] = useState(false);
+  if (!url || failed) return <span className="product-initials" aria-hidden="true">{initials(name)}</span>;
+  return <img className="product-image" src={url} alt="" loading="lazy" onError={() => setFailed(true)} />;
+}
+
 function ProductGrid({ products, layout, pricing, onTap }: {
   products: CatalogueProduct[];
   layout: CatalogueLayout;
@@ -208,9 +217,7 @@ function ProductGrid({ products, layout, pricing, onTap }: {
             onClick={() => onTap(product, name, canSell)}
             data-product-id={product.id}
           >
-            {layout === "full" ? (
-              image ? <img className="product-image" src={image.url} alt="" loading="lazy" /> : <span className="product-initials" aria-hidden="true">{initials(name)}</span>
-            ) : null}
+            {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
             <span className="product-name">{name}</span>
             <span className="product-price">{amountText(price.amount, price.currency)}</span>
             {isSoldOut(product as unknown as CatalogProduct) ? <span className="product-badge">{t("sale.catalogue.soldOut")}</span> : null}

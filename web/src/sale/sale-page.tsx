@@ -8,6 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
+import { setSaleOpenSource } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
 import { useTillEvent } from "../till-events/till-events";
@@ -88,6 +89,14 @@ export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
     else if (items.length > 1) toast.warning(t("sale.note.chooseLine"));
     else flow.setDialog({ kind: "note", item: items[0]! });
   });
+
+  // The till asks this before it locks the screen or installs an update.
+  const lineCount = useRef(0);
+  lineCount.current = items.length;
+  useEffect(() => {
+    setSaleOpenSource(() => lineCount.current > 0);
+    return () => setSaleOpenSource(() => false);
+  }, []);
 
   const handlers = useLineHandlers(registerId, actions, flow.setDialog);
   return (

@@ -39,9 +39,13 @@ export function useScanListener(scope: ScanScope, onScan: (code: string) => void
   });
   useEffect(() => {
     if (!enabled) return;
-    const buffer = new ScanBuffer(clock);
+    // A key is timed when it was pressed, not when the page got to it: keys
+    // that waited behind a long render keep the gaps the scanner sent them at.
+    let pressedAt = 0;
+    const buffer = new ScanBuffer({ now: () => pressedAt, schedule: clock.schedule });
     const listener = (event: KeyboardEvent) => {
       if (!countsFor(scope, document.activeElement)) return;
+      pressedAt = clock === realClock ? event.timeStamp : clock.now();
       const step = buffer.key(event);
       if (!step.stopKey) return;
       event.preventDefault();

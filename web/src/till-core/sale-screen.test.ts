@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   activeSlot, changePick, choiceComplete, chosenOptionIds, codeShape, dealComplete, dealSelections, decrementStep, incrementStep,
-  initialChoice, keepChoice, lineFigures, pricingOf, shownPrice, toggleOption, type ChoiceGroup,
+  initialChoice, keepChoice, lineFigures, pricingOf, shownPrice, toggleOption, type ChoiceGroup, type OptionChoice,
 } from "./sale-screen";
 
 describe("the prices the sale screen shows", () => {
@@ -65,7 +65,7 @@ describe("the options chooser's choice", () => {
   });
 
   it("ignores a third option of a group of two until one is unticked", () => {
-    let choice = { size: ["m"], extras: ["a", "b"] };
+    let choice: OptionChoice = { size: ["m"], extras: ["a", "b"] };
     expect(toggleOption(extras, choice, "c")).toBe(choice);
     choice = toggleOption(extras, choice, "a");
     expect(toggleOption(extras, choice, "c").extras).toEqual(["b", "c"]);
