@@ -138,3 +138,43 @@ export async function openShiftOnStand(server) {
   await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: demo.cashier.id, openingCash: 100 });
   return caller;
 }
+
+// After a PIN sign-in the till keeps the PIN for offline unlock and for the
+// recovery tool; a till that checked before they were kept locks the screen
+// once, and the cashier types the PIN again. Waits for both to be kept and
+// the page to be at rest, then unlocks when it locked.
+export async function settleAfterPinSignIn(page, person = demo.cashier) {
+  await waitFor(async () => (await invokePage(page, 'offline_unlock_status')).value, 15000, 'the PIN to be kept for offline unlock');
+  await waitFor(async () => (await invokePage(page, 'recovery_verifier_status')).value?.fresh, 15000, 'the recovery verifier to be kept');
+  // The frame's freshness check can answer after both are kept (see the
+  // report of the sale screen's branch): the lock is given a moment to come.
+  const lock = page.getByText('Screen is locked');
+  const locked = await lock.waitFor({ timeout: 3000 }).then(() => true, () => false);
+  if (locked) {
+    await pressPin(page, person.pin);
+    await lock.waitFor({ state: 'detached', timeout: 15000 });
+  }
+}
+
+function invokePage(page, cmd) {
+  return page.evaluate((c) => window.__TIVRA__.invoke(c, {}).then((value) => ({ value }), () => ({ value: null })), cmd);
+}
+
+// A barcode scanner's burst: the code's keys 5 ms apart by their own time
+// stamps, then Enter, as the keyboard driver hands them to the page. The
+// page may take them later (it may be drawing); their stamps stay the
+// scanner's, as a real scanner's do.
+export async function scanBurst(page, code, gapMs = 5) {
+  const cdp = await page.context().newCDPSession(page);
+  const start = Date.now() / 1000;
+  const keys = [...code].map((ch) => ({
+    key: ch, code: /\d/.test(ch) ? `Digit${ch}` : `Key${ch.toUpperCase()}`, text: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0),
+  }));
+  keys.push({ key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 });
+  for (const [i, key] of keys.entries()) {
+    const timestamp = start + (i * gapMs) / 1000;
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', timestamp, ...key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', timestamp, key: key.key, code: key.code, windowsVirtualKeyCode: key.windowsVirtualKeyCode });
+  }
+  await cdp.detach();
+}

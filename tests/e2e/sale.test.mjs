@@ -7,8 +7,8 @@
 // nothing else. The steps build on one cart, in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, invoke, requestsSettled, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, openShiftOnStand, pairAndSignIn, pressPin } from './flows.mjs';
+import { callsOf, startStand, stopStand } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, scanBurst, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -54,13 +54,7 @@ describe('the sale screen', { timeout: 300000 }, () => {
       almonds: await findProduct({ category: 'Roastery' }, (p) => p.productType === 'weighted'),
     };
     await pairAndSignIn(page);
-    // The PIN is kept for offline unlock a moment after sign-in; a till that
-    // asked for it before it was kept locks once, and the cashier types it.
-    await waitFor(async () => (await invoke(page, 'offline_unlock_status', {})).value, 15000, 'the PIN to be kept');
-    if (await page.getByText('Screen is locked').isVisible()) {
-      await pressPin(page, demo.cashier.pin);
-      await page.getByText('Screen is locked').waitFor({ state: 'detached', ...wait });
-    }
+    await settleAfterPinSignIn(page);
     await scanField().waitFor(wait);
   });
 
@@ -101,11 +95,8 @@ describe('the sale screen', { timeout: 300000 }, () => {
   test('a typed scan burst outside the fields adds the product of its barcode', async () => {
     await scanField().fill('');
     await page.locator('.cart-header').click();
-    // Typed keys wait for the page to take each one; once the grid has redrawn they come at the burst's pace.
-    await requestsSettled(page);
     const before = await lines().count();
-    await page.keyboard.type(products.juice.variants[0].barcode, { delay: 10 });
-    await page.keyboard.press('Enter');
+    await scanBurst(page, products.juice.variants[0].barcode, 10);
     await line(products.juice.name).waitFor(wait);
     assert.equal(await lines().count(), before + 1);
   });

@@ -31,6 +31,8 @@ export function ChooserDialog({
     const dialog = ref.current;
     if (!dialog) return;
     if (!dialog.open) dialog.showModal?.();
+    // The modal dialog focuses its first control (the close button); the field the dialog is for comes first.
+    dialog.querySelector<HTMLElement>("[data-autofocus]")?.focus();
     const cancel = (event: Event) => {
       event.preventDefault();
       latestClose.current();

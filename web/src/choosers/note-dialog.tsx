@@ -62,6 +62,7 @@ export function NoteDialog({ productName, note, fired, onSave, onClose }: {
       <textarea
         className="note-text"
         autoFocus
+        data-autofocus
         maxLength={NOTE_MAX}
         aria-label={t("sale.note.title")}
         value={text}

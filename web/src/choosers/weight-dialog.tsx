@@ -66,6 +66,7 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
         <span>{t("sale.weight.field", { unit })}</span>
         <input
           autoFocus
+        data-autofocus
           inputMode="decimal"
           placeholder="0.000"
           value={text}
