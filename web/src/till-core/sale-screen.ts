@@ -72,13 +72,18 @@ export const MAX_CODE_LENGTH = 200;
 
 export type CodeShape = { kind: "empty" } | { kind: "tooLong" } | { kind: "unreadable" } | { kind: "code"; code: string };
 
+/** Control characters other than the group separator are line noise, not part of a code. */
+function isLineNoise(ch: string): boolean {
+  const at = ch.charCodeAt(0);
+  return (at < 0x20 && at !== 0x1d) || at === 0x7f;
+}
+
 /** What a submitted or scanned text is before it is looked up. */
 export function codeShape(text: string): CodeShape {
   const code = text.trim();
   if (code === "") return { kind: "empty" };
   if (code.length > MAX_CODE_LENGTH) return { kind: "tooLong" };
-  // Control characters other than the group separator are line noise, not a code.
-  if (/[\u0000-\u001c\u001e\u001f\u007f]/.test(code)) return { kind: "unreadable" };
+  if ([...code].some(isLineNoise)) return { kind: "unreadable" };
   return { kind: "code", code };
 }
 
