@@ -105,7 +105,10 @@ describe('the sale screen', { timeout: 300000 }, () => {
     const yymmdd = new Date(Date.now() + 365 * 86_400_000).toISOString().slice(2, 10).replaceAll('-', '');
     await enterCode(`(01)${products.dairy.variants[0].barcode.padStart(14, '0')}(17)${yymmdd}(10)LOT42`);
     await line(products.dairy.name).waitFor(wait);
-    await page.getByRole('status').getByText(/^Added/).waitFor(wait);
+    await page
+      .getByRole('status')
+      .getByText(/^Added/)
+      .waitFor(wait);
     const adds = await posted('pos.cart.addItem');
     assert.ok(JSON.stringify(adds.at(-1)).includes('LOT42'), 'the lot went with the addition');
 
@@ -118,7 +121,10 @@ describe('the sale screen', { timeout: 300000 }, () => {
   test('"+" and a typed quantity change the line; "1e9" is refused with its sentence and sends nothing', async () => {
     const jam = line(products.jam.name);
     await jam.getByRole('button', { name: `One more ${products.jam.name}` }).click();
-    await jam.getByRole('button', { name: `Quantity of ${products.jam.name}` }).getByText('2').waitFor(wait);
+    await jam
+      .getByRole('button', { name: `Quantity of ${products.jam.name}` })
+      .getByText('2')
+      .waitFor(wait);
     await jam.getByRole('button', { name: `Quantity of ${products.jam.name}` }).click();
     const field = jam.getByRole('textbox', { name: `Quantity of ${products.jam.name}` });
     const updatesBefore = (await posted('pos.cart.updateItem')).length;
@@ -126,7 +132,10 @@ describe('the sale screen', { timeout: 300000 }, () => {
     await jam.getByRole('alert').getByText('Type the quantity in digits, such as 2 or 1.5.').waitFor(wait);
     await field.fill('3');
     await field.press('Enter');
-    await jam.getByRole('button', { name: `Quantity of ${products.jam.name}` }).getByText('3').waitFor(wait);
+    await jam
+      .getByRole('button', { name: `Quantity of ${products.jam.name}` })
+      .getByText('3')
+      .waitFor(wait);
     assert.equal((await posted('pos.cart.updateItem')).length - updatesBefore, 1, 'only the quantity of 3 was sent');
     assert.equal((await itemsOnServer()).find((item) => item.productId === products.jam.id).quantity, 3);
   });
@@ -134,7 +143,9 @@ describe('the sale screen', { timeout: 300000 }, () => {
   test('choosing a pack on a line sells the pack', async () => {
     const juice = line(products.juice.name);
     const pack = juice.getByRole('combobox', { name: 'Pack' });
-    const [six] = await pack.locator('option').evaluateAll((options) => options.filter((o) => o.textContent.includes('×6')).map((o) => o.value));
+    const [six] = await pack
+      .locator('option')
+      .evaluateAll((options) => options.filter((o) => o.textContent.includes('×6')).map((o) => o.value));
     await pack.selectOption(six);
     await juice.getByText(/per .*\(6 units\)/).waitFor(wait);
     assert.equal((await itemsOnServer()).find((item) => item.productId === products.juice.id).packConfigId, six);
@@ -145,7 +156,7 @@ describe('the sale screen', { timeout: 300000 }, () => {
     await enterCode('5280000999990');
     await page.getByRole('alert').getByText('No product has the code “5280000999990”.').waitFor(wait);
     const dialog = page.getByRole('dialog', { name: 'Code not found' });
-    await dialog.getByText('It has been added to the back office\'s list of unknown codes.').waitFor(wait);
+    await dialog.getByText("It has been added to the back office's list of unknown codes.").waitFor(wait);
     await dialog.getByRole('button', { name: 'Close' }).last().click();
     await dialog.waitFor({ state: 'detached', ...wait });
 

@@ -24,10 +24,15 @@ export const unknownScansRouter = {
     return { available: false, maxPriceUsd: null, requireManagerPin: false };
   }),
   quickAdd: signedIn
-    .input(z.object({
-      registerId: z.string(), code, name: z.string().min(1).max(200), priceUsd: z.string().max(20),
-      override: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
-    }))
+    .input(
+      z.object({
+        registerId: z.string(),
+        code,
+        name: z.string().min(1).max(200),
+        priceUsd: z.string().max(20),
+        override: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
+      }),
+    )
     .mutation((): { success: true } => fail("FORBIDDEN", "Adding products from a scan is switched off on this till.")),
   link: signedIn.input(z.object({ code, variantId: z.string() })).mutation(({ ctx, input }) => {
     requirePermission(ctx, "admin.catalog.update");

@@ -41,7 +41,8 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
     const text = search.trim();
     if (!text) return;
     const needle = text.toLowerCase();
-    const matches = slots.flatMap((s) => s.options.map((o) => ({ slot: s, option: o })))
+    const matches = slots
+      .flatMap((s) => s.options.map((o) => ({ slot: s, option: o })))
       .filter(({ option }) => [option.productName, option.variantLabel ?? "", option.sku].some((v) => v.toLowerCase().includes(needle)));
     if (matches.length === 1) {
       pick(matches[0]!.option.variantId, 1, matches[0]!.slot.id);
@@ -61,8 +62,9 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
     if (found.packConfigId || found.bundleId) return setNote(t("sale.deal.notSingle", { name: found.productName }));
     const fitting = slots.filter((s) => s.options.some((o) => o.variantId === found!.variantId));
     if (fitting.length === 0) return setNote(t("sale.deal.notInDeal", { name: found.productName }));
-    const open = fitting.find((s) => s.id === active && slotCount(picks, s.id) < s.pickQuantity)
-      ?? fitting.find((s) => slotCount(picks, s.id) < s.pickQuantity);
+    const open =
+      fitting.find((s) => s.id === active && slotCount(picks, s.id) < s.pickQuantity) ??
+      fitting.find((s) => slotCount(picks, s.id) < s.pickQuantity);
     if (!open) return setNote(t("sale.deal.slotFull", { slot: fitting[0]!.name }));
     setNote(null);
     pick(found.variantId!, 1, open.id);
@@ -80,7 +82,12 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
       description={
         <>
           <strong>{amountText(deal.priceUsd, "USD")}</strong> · {t("sale.deal.lead")}
-          {includes ? <><br />{t("sale.deal.includes")}: {includes}</> : null}
+          {includes ? (
+            <>
+              <br />
+              {t("sale.deal.includes")}: {includes}
+            </>
+          ) : null}
         </>
       }
       onClose={onClose}
@@ -101,12 +108,20 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
           if (event.key === "Enter") void enter();
         }}
       />
-      {note ? <p className="chooser-warning" role="status">{note}</p> : null}
+      {note ? (
+        <p className="chooser-warning" role="status">
+          {note}
+        </p>
+      ) : null}
       {slots.map((slot) => {
         const count = slotCount(picks, slot.id);
         const full = count >= slot.pickQuantity;
         return (
-          <section key={slot.id} className={slot.id === active ? "deal-slot deal-slot-active" : "deal-slot"} onClick={() => setChosenSlot(slot.id)}>
+          <section
+            key={slot.id}
+            className={slot.id === active ? "deal-slot deal-slot-active" : "deal-slot"}
+            onClick={() => setChosenSlot(slot.id)}
+          >
             <h3>
               {slot.name} <span className="deal-count">{t("sale.deal.chosen", { chosen: count, total: slot.pickQuantity })}</span>
             </h3>
@@ -118,10 +133,20 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
                   <div key={option.variantId} className={picked > 0 ? "deal-option deal-option-picked" : "deal-option"}>
                     <span>{label}</span>
                     <span className="deal-option-count">{picked}</span>
-                    <button type="button" aria-label={t("sale.deal.removeOne", { name: label })} disabled={picked === 0} onClick={() => pick(option.variantId, -1, slot.id)}>
+                    <button
+                      type="button"
+                      aria-label={t("sale.deal.removeOne", { name: label })}
+                      disabled={picked === 0}
+                      onClick={() => pick(option.variantId, -1, slot.id)}
+                    >
                       −
                     </button>
-                    <button type="button" aria-label={t("sale.deal.addOne", { name: label })} disabled={full} onClick={() => pick(option.variantId, 1, slot.id)}>
+                    <button
+                      type="button"
+                      aria-label={t("sale.deal.addOne", { name: label })}
+                      disabled={full}
+                      onClick={() => pick(option.variantId, 1, slot.id)}
+                    >
                       +
                     </button>
                   </div>

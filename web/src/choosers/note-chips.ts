@@ -4,7 +4,10 @@ export const NOTE_MAX = 200;
 
 /** The note with the chip added or removed, or null when adding it would exceed the limit. */
 export function toggleChip(note: string, chip: string): string | null {
-  const parts = note.split(",").map((part) => part.trim()).filter(Boolean);
+  const parts = note
+    .split(",")
+    .map((part) => part.trim())
+    .filter(Boolean);
   const at = parts.findIndex((part) => part.toLowerCase() === chip.toLowerCase());
   if (at >= 0) return parts.filter((_, i) => i !== at).join(", ");
   const next = [...parts, chip].join(", ");

@@ -12,7 +12,13 @@ import { NOTE_MAX, toggleChip } from "./note-chips";
 
 const BUILT_IN = ["noOnions", "extraSpicy", "noSpicy", "wellDone", "onTheSide", "noIce", "allergy"];
 
-export function NoteDialog({ productName, note, fired, onSave, onClose }: {
+export function NoteDialog({
+  productName,
+  note,
+  fired,
+  onSave,
+  onClose,
+}: {
   productName: string;
   note: string | null;
   fired: boolean;
@@ -82,7 +88,11 @@ export function NoteDialog({ productName, note, fired, onSave, onClose }: {
           </button>
         ))}
       </div>
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }

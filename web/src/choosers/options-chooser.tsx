@@ -9,7 +9,15 @@ import type { ModifierGroup } from "../../../contract/server";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import {
-  amountText, choiceComplete, chosenOptionIds, initialChoice, keepChoice, toggleOption, usdToLira, type OptionChoice, type PricingContext,
+  amountText,
+  choiceComplete,
+  chosenOptionIds,
+  initialChoice,
+  keepChoice,
+  toggleOption,
+  usdToLira,
+  type OptionChoice,
+  type PricingContext,
 } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
@@ -53,7 +61,12 @@ export function OptionsChooser({ productId, name, pricing, chosen, onConfirm, on
       description={name}
       onClose={onClose}
       footer={
-        <button type="button" className="chooser-primary" disabled={busy || groups.isPending || !choiceComplete(list, current)} onClick={() => void confirm()}>
+        <button
+          type="button"
+          className="chooser-primary"
+          disabled={busy || groups.isPending || !choiceComplete(list, current)}
+          onClick={() => void confirm()}
+        >
           {editing ? t("sale.options.save") : t("sale.options.add")}
         </button>
       }
@@ -94,7 +107,11 @@ export function OptionsChooser({ productId, name, pricing, chosen, onConfirm, on
           </fieldset>
         );
       })}
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }

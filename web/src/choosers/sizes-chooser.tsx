@@ -10,7 +10,15 @@ import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { offlineStore } from "../offline/store";
 import {
-  amountText, attributeOrder, chooseFilter, gridVariants, initialFilters, shownPrice, valuesOf, type ChooserVariant, type PricingContext,
+  amountText,
+  attributeOrder,
+  chooseFilter,
+  gridVariants,
+  initialFilters,
+  shownPrice,
+  valuesOf,
+  type ChooserVariant,
+  type PricingContext,
 } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
@@ -53,7 +61,13 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
   const details = product.data ?? null;
   const name = details ? nameIn(i18n.language, details) : "";
   const variants: ChooserVariant[] = useMemo(
-    () => (details?.variants ?? []).map((v) => ({ id: v.id, attributes: v.attributes ?? {}, price: Number(v.priceUsd), available: isAvailable(details!, v) })),
+    () =>
+      (details?.variants ?? []).map((v) => ({
+        id: v.id,
+        attributes: v.attributes ?? {},
+        price: Number(v.priceUsd),
+        available: isAvailable(details!, v),
+      })),
     [details],
   );
   const order = useMemo(() => attributeOrder(variants), [variants]);
@@ -83,7 +97,18 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
   return (
     <ChooserDialog
       title={details ? name : t("sale.chooser.loading")}
-      description={details ? amountText(shownPrice(details, details.variants.find((v) => Number(v.priceUsd) === lowest), pricing).amount, pricing.currency) : null}
+      description={
+        details
+          ? amountText(
+              shownPrice(
+                details,
+                details.variants.find((v) => Number(v.priceUsd) === lowest),
+                pricing,
+              ).amount,
+              pricing.currency,
+            )
+          : null
+      }
       onClose={onClose}
       wide
     >
@@ -117,7 +142,7 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
         {grid.map((cell) => {
           const variant = details!.variants.find((v) => v.id === cell.id)!;
           const price = shownPrice(details!, variant, pricing);
-          const label = gridAttribute ? cell.attributes[gridAttribute] ?? "" : t("sale.sizes.addToCart");
+          const label = gridAttribute ? (cell.attributes[gridAttribute] ?? "") : t("sale.sizes.addToCart");
           return (
             <button key={cell.id} type="button" className="sizes-cell" disabled={!cell.available} onClick={() => void choose(cell.id)}>
               <span className="sizes-value">{adding === cell.id ? t("sale.sizes.adding") : label}</span>
@@ -129,7 +154,11 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
           );
         })}
       </div>
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }

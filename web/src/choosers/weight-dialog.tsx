@@ -66,7 +66,7 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
         <span>{t("sale.weight.field", { unit })}</span>
         <input
           autoFocus
-        data-autofocus
+          data-autofocus
           inputMode="decimal"
           placeholder="0.000"
           value={text}
@@ -89,7 +89,11 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
       <p className="chooser-total">
         {t("sale.weight.total")}: <strong>{total ? amountText(total.total, total.currency) : "—"}</strong>
       </p>
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }

@@ -6,7 +6,15 @@ import { NotebookPen, Trash2 } from "lucide-react";
 import { memo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
-import { amountText, cleanQuantityText, commitQuantity, formatQuantity, lineFigures, quantityPrecision, typedDecimalsAllowed } from "../till-core";
+import {
+  amountText,
+  cleanQuantityText,
+  commitQuantity,
+  formatQuantity,
+  lineFigures,
+  quantityPrecision,
+  typedDecimalsAllowed,
+} from "../till-core";
 
 export interface LineHandlers {
   increment(item: CartItem): void;
@@ -19,10 +27,17 @@ export interface LineHandlers {
 }
 
 function variantText(item: CartItem): string {
-  return Object.values(item.variantAttributes ?? {}).filter(Boolean).join(" / ");
+  return Object.values(item.variantAttributes ?? {})
+    .filter(Boolean)
+    .join(" / ");
 }
 
-export const CartLine = memo(function CartLine({ item, liraPriced, highlighted, handlers }: {
+export const CartLine = memo(function CartLine({
+  item,
+  liraPriced,
+  highlighted,
+  handlers,
+}: {
   item: CartItem;
   liraPriced: boolean;
   highlighted: boolean;
@@ -30,7 +45,7 @@ export const CartLine = memo(function CartLine({ item, liraPriced, highlighted, 
 }) {
   const { t } = useTranslation("pos");
   const figures = lineFigures(item, liraPriced);
-  const unit = liraPriced ? item.unitPriceLbp ?? "0" : item.unitPriceUsd;
+  const unit = liraPriced ? (item.unitPriceLbp ?? "0") : item.unitPriceUsd;
   const weighted = item.productType === "weighted";
   const per = weighted
     ? t("sale.cart.perUom", { uom: item.uomAbbreviation })
@@ -85,7 +100,12 @@ export const CartLine = memo(function CartLine({ item, liraPriced, highlighted, 
           {figures.discounted ? <s className="cart-line-gross">{amountText(figures.gross, figures.currency)}</s> : null}
           {amountText(figures.total, figures.currency)}
         </span>
-        <button type="button" className="cart-icon-button" onClick={() => handlers.editNote(item)} aria-label={item.note ? t("sale.cart.editNote") : t("sale.cart.addNote")}>
+        <button
+          type="button"
+          className="cart-icon-button"
+          onClick={() => handlers.editNote(item)}
+          aria-label={item.note ? t("sale.cart.editNote") : t("sale.cart.addNote")}
+        >
           <NotebookPen size={16} aria-hidden="true" />
         </button>
         <button type="button" className="cart-icon-button" onClick={() => handlers.remove(item)} aria-label={t("sale.cart.removeItem")}>
@@ -128,7 +148,12 @@ function QuantityControl({ item, handlers }: { item: CartItem; handlers: LineHan
         −
       </button>
       {editing === null ? (
-        <button type="button" className="cart-quantity-value" onClick={() => setEditing(String(item.quantity))} aria-label={t("sale.cart.quantityOf", { name: item.productName })}>
+        <button
+          type="button"
+          className="cart-quantity-value"
+          onClick={() => setEditing(String(item.quantity))}
+          aria-label={t("sale.cart.quantityOf", { name: item.productName })}
+        >
           {formatQuantity(item.quantity, Math.max(precision, 0))}
         </button>
       ) : (

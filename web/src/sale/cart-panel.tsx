@@ -6,9 +6,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../contract/server";
 import { useBusinessFormat } from "../format/currency-config";
-import {
-  amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal,
-} from "../till-core";
+import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
 import { CartLine, type LineHandlers } from "./cart-line";
 import type { PendingAddition } from "./use-cart";
 
@@ -86,10 +84,22 @@ export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrin
         <button type="button" className="cart-action" disabled={count === 0} onClick={onPrintBill} title={t("sale.cart.printBillTitle")}>
           {t("sale.cart.printBill")}
         </button>
-        <button type="button" className="cart-action" disabled={count === 0} onClick={() => onCheckout("quick")} title={t("sale.cart.quickCashTitle")}>
+        <button
+          type="button"
+          className="cart-action"
+          disabled={count === 0}
+          onClick={() => onCheckout("quick")}
+          title={t("sale.cart.quickCashTitle")}
+        >
           {t("sale.cart.quickCash")}
         </button>
-        <button type="button" className="cart-action cart-checkout" disabled={count === 0} onClick={() => onCheckout("pay")} title={t("sale.cart.checkoutTitle")}>
+        <button
+          type="button"
+          className="cart-action cart-checkout"
+          disabled={count === 0}
+          onClick={() => onCheckout("pay")}
+          title={t("sale.cart.checkoutTitle")}
+        >
           {t("sale.cart.checkout")}
         </button>
       </div>

@@ -94,7 +94,15 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
             {t("sale.catalogue.deals")}
           </button>
         ) : null}
-        <button type="button" className="chip" aria-pressed={category === null && !dealsShown} onClick={() => { setCategory(null); setShowDeals(false); }}>
+        <button
+          type="button"
+          className="chip"
+          aria-pressed={category === null && !dealsShown}
+          onClick={() => {
+            setCategory(null);
+            setShowDeals(false);
+          }}
+        >
           {t("sale.catalogue.all")}
         </button>
         {(categories.data ?? []).map((c) => (
@@ -137,7 +145,9 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
           </>
         )}
       </div>
-      {total !== null && !dealsShown ? <p className="catalogue-footer">{t("sale.catalogue.count", { loaded: items.length, total })}</p> : null}
+      {total !== null && !dealsShown ? (
+        <p className="catalogue-footer">{t("sale.catalogue.count", { loaded: items.length, total })}</p>
+      ) : null}
     </section>
   );
 }
@@ -149,7 +159,9 @@ function DealList({ deals, onDeal }: { deals: { id: string; name: string; priceU
     <div className="product-grid product-grid-full">
       {deals.map((deal) => (
         <button key={deal.id} type="button" className="product-tile" onClick={() => onDeal(deal.id)}>
-          <span className="product-initials" aria-hidden="true">%</span>
+          <span className="product-initials" aria-hidden="true">
+            %
+          </span>
           <span className="product-name">{deal.name}</span>
           <span className="product-price">{amountText(deal.priceUsd, "USD")}</span>
         </button>
@@ -170,7 +182,12 @@ function moveFocus(event: KeyboardEvent<HTMLDivElement>) {
   const columns = measured > 0 ? measured : 4;
   const rtl = document.documentElement.dir === "rtl";
   const steps: Record<string, number> = {
-    ArrowLeft: rtl ? 1 : -1, ArrowRight: rtl ? -1 : 1, ArrowUp: -columns, ArrowDown: columns, Home: -at, End: tiles.length - 1 - at,
+    ArrowLeft: rtl ? 1 : -1,
+    ArrowRight: rtl ? -1 : 1,
+    ArrowUp: -columns,
+    ArrowDown: columns,
+    Home: -at,
+    End: tiles.length - 1 - at,
   };
   const step = steps[event.key]!;
   const direction = Math.sign(step) || 1;
@@ -184,17 +201,33 @@ function moveFocus(event: KeyboardEvent<HTMLDivElement>) {
 }
 
 function initials(name: string): string {
-  return name.split(/\s+/).filter(Boolean).slice(0, 2).map((word) => [...word][0]).join("").toUpperCase();
+  return name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((word) => [...word][0])
+    .join("")
+    .toUpperCase();
 }
 
 /** The product's picture, or its initials when it has none or the picture does not load. */
 function ProductPicture({ url, name }: { url: string | null; name: string }) {
   const [failed, setFailed] = useState(false);
-  if (!url || failed) return <span className="product-initials" aria-hidden="true">{initials(name)}</span>;
+  if (!url || failed)
+    return (
+      <span className="product-initials" aria-hidden="true">
+        {initials(name)}
+      </span>
+    );
   return <img className="product-image" src={url} alt="" loading="lazy" onError={() => setFailed(true)} />;
 }
 
-function ProductGrid({ products, layout, pricing, onTap }: {
+function ProductGrid({
+  products,
+  layout,
+  pricing,
+  onTap,
+}: {
   products: CatalogueProduct[];
   layout: CatalogueLayout;
   pricing: PricingContext;

@@ -44,8 +44,16 @@ export function useCatalogueProducts(query: CatalogueQuery) {
         return { items: page.items as unknown as CatalogueProduct[], next: page.next, total };
       }
       const page = await server.catalog.list.query({
-        paging: "keyset", limit, search: search || undefined, category, includeStock: true, onlyInStock, status: "active",
-        registerId, classifications: ["sellable", "finished_good"], cursor: (pageParam as string | null) ?? null,
+        paging: "keyset",
+        limit,
+        search: search || undefined,
+        category,
+        includeStock: true,
+        onlyInStock,
+        status: "active",
+        registerId,
+        classifications: ["sellable", "finished_good"],
+        cursor: (pageParam as string | null) ?? null,
       });
       return { items: page.items, next: page.nextCursor, total: page.total };
     },
@@ -80,5 +88,9 @@ export function usePinnedProducts(registerId: string) {
 
 export function useDeals() {
   const { server } = usePage();
-  return useQuery({ queryKey: procedureKey("catalog.bundles.sellable"), queryFn: () => server.catalog.bundles.sellable.query(), staleTime: 60_000 });
+  return useQuery({
+    queryKey: procedureKey("catalog.bundles.sellable"),
+    queryFn: () => server.catalog.bundles.sellable.query(),
+    staleTime: 60_000,
+  });
 }

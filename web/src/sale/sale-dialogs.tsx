@@ -29,7 +29,16 @@ async function attempt(run: () => Promise<unknown>): Promise<string | null> {
   }
 }
 
-export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lookAgain, serials, onSerialsDone }: {
+export function SaleDialogs({
+  flow,
+  registerId,
+  businessId,
+  pricing,
+  actions,
+  lookAgain,
+  serials,
+  onSerialsDone,
+}: {
   flow: SaleFlow;
   registerId: string;
   businessId: string | null;
@@ -50,7 +59,8 @@ export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lo
     // A deal with nothing to choose goes in at once.
     setDialog(null);
     addBundle({ registerId, bundleId: fixedDeal.id, shownName: fixedDeal.name }).catch((error: unknown) =>
-      toast.error(i18n.t("sale.addFailed", { ns: "pos" }), failureText(error)));
+      toast.error(i18n.t("sale.addFailed", { ns: "pos" }), failureText(error)),
+    );
   }, [fixedDeal, addBundle, registerId, setDialog]);
   const closeAfter = (run: () => Promise<unknown>) => async () => {
     const failure = await attempt(run);
@@ -80,9 +90,12 @@ export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lo
           pricing={pricing}
           optionsAsked={flow.optionsAsked}
           onClose={close}
-          onAdd={(variant, _product, name) => closeAfter(() => actions.addItem.mutateAsync({ registerId, variantId: variant.id, shownName: name }))()}
+          onAdd={(variant, _product, name) =>
+            closeAfter(() => actions.addItem.mutateAsync({ registerId, variantId: variant.id, shownName: name }))()
+          }
           onOptions={(variant, product, name) =>
-            setDialog({ kind: "options", productId: product.id, variantId: variant.id, name, packConfigId: null })}
+            setDialog({ kind: "options", productId: product.id, variantId: variant.id, name, packConfigId: null })
+          }
         />
       );
     case "options":
@@ -98,9 +111,14 @@ export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lo
               dialog.item
                 ? actions.updateItemModifiers.mutateAsync({ registerId, itemId: dialog.item.itemId, modifierOptionIds: ids })
                 : actions.addItem.mutateAsync({
-                  registerId, variantId: dialog.variantId, packConfigId: dialog.packConfigId, shownName: dialog.name,
-                  ...(ids.length > 0 ? { modifierOptionIds: ids } : {}),
-                }))()}
+                    registerId,
+                    variantId: dialog.variantId,
+                    packConfigId: dialog.packConfigId,
+                    shownName: dialog.name,
+                    ...(ids.length > 0 ? { modifierOptionIds: ids } : {}),
+                  }),
+            )()
+          }
         />
       );
     case "weight":
@@ -117,8 +135,15 @@ export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lo
           onConfirm={(weight) =>
             closeAfter(() =>
               dialog.item
-                ? actions.updateItem.mutateAsync({ registerId, variantId: dialog.item.variantId, itemId: dialog.item.itemId, quantity: weight })
-                : actions.addItem.mutateAsync({ registerId, variantId: dialog.variantId, quantity: weight, shownName: dialog.name }))()}
+                ? actions.updateItem.mutateAsync({
+                    registerId,
+                    variantId: dialog.item.variantId,
+                    itemId: dialog.item.itemId,
+                    quantity: weight,
+                  })
+                : actions.addItem.mutateAsync({ registerId, variantId: dialog.variantId, quantity: weight, shownName: dialog.name }),
+            )()
+          }
         />
       );
     case "deal": {
@@ -130,7 +155,9 @@ export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lo
           loading={deals.isPending}
           onClose={close}
           onAdd={async (selections) => {
-            const failure = await closeAfter(() => actions.addBundle.mutateAsync({ registerId, bundleId: dialog.bundleId, selections, shownName: deal?.name }))();
+            const failure = await closeAfter(() =>
+              actions.addBundle.mutateAsync({ registerId, bundleId: dialog.bundleId, selections, shownName: deal?.name }),
+            )();
             if (failure) void queryClient.invalidateQueries({ queryKey: procedureKey("catalog.bundles.sellable") });
             return failure;
           }}

@@ -79,7 +79,8 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
           say({ tone: "error", text: t("sale.scan.blocked", { name: outcome.name, date: outcome.expiry }) });
           return true;
         case "add": {
-          if (outcome.expired) say({ tone: "warning", text: t("sale.scan.expired", { name: outcome.expired.name, date: outcome.expired.expiry }) });
+          if (outcome.expired)
+            say({ tone: "warning", text: t("sale.scan.expired", { name: outcome.expired.name, date: outcome.expired.expiry }) });
           const added = await add(outcome.request);
           if (added && !outcome.expired) say({ tone: "success", text: t("sale.scan.added", { code }) }, ADDED_MS);
           return true;

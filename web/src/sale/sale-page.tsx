@@ -132,7 +132,14 @@ export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
       </div>
       <div className="sale-body">
         {registerId ? (
-          <CatalogueBrowser registerId={registerId} businessId={businessId} search={search} pricing={pricing} onTap={flow.tap} onDeal={flow.openDeal} />
+          <CatalogueBrowser
+            registerId={registerId}
+            businessId={businessId}
+            search={search}
+            pricing={pricing}
+            onTap={flow.tap}
+            onDeal={flow.openDeal}
+          />
         ) : null}
         <CartPanel
           cart={cart.data}
@@ -161,7 +168,11 @@ export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
   );
 }
 
-function useLineHandlers(registerId: string | null, actions: ReturnType<typeof useCartActions>, open: ReturnType<typeof useSaleFlow>["setDialog"]): LineHandlers {
+function useLineHandlers(
+  registerId: string | null,
+  actions: ReturnType<typeof useCartActions>,
+  open: ReturnType<typeof useSaleFlow>["setDialog"],
+): LineHandlers {
   const update = actions.updateItem.mutate;
   const remove = actions.removeItem.mutate;
   const changePack = actions.changePack.mutate;
@@ -178,7 +189,15 @@ function useLineHandlers(registerId: string | null, actions: ReturnType<typeof u
       setQuantity: (item, quantity) => update({ ...on(item), quantity }),
       changePack: (item, packConfigId) => changePack({ registerId: registerId ?? "", itemId: item.itemId, packConfigId }),
       editWeight: (item) =>
-        open({ kind: "weight", variantId: item.variantId, name: item.productName, sku: item.variantSku, priceUsd: item.unitPriceUsd, unit: item.uomAbbreviation || "unit", item }),
+        open({
+          kind: "weight",
+          variantId: item.variantId,
+          name: item.productName,
+          sku: item.variantSku,
+          priceUsd: item.unitPriceUsd,
+          unit: item.uomAbbreviation || "unit",
+          item,
+        }),
       editNote: (item) => open({ kind: "note", item }),
       remove: (item) => remove(on(item)),
     };

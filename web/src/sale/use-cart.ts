@@ -76,27 +76,52 @@ export function useCartActions() {
   });
   const addBundle = useCartMutation(
     ADD_BUNDLE,
-    ({ shownName: _shown, ...input }: { registerId: string; bundleId: string; shownName?: string; selections?: { slotId: string; variantId: string; quantity: number }[] }) =>
-      server.pos.cart.addBundle.mutate(input),
+    ({
+      shownName: _shown,
+      ...input
+    }: {
+      registerId: string;
+      bundleId: string;
+      shownName?: string;
+      selections?: { slotId: string; variantId: string; quantity: number }[];
+    }) => server.pos.cart.addBundle.mutate(input),
     { ...owns, onSuccess: replace },
   );
-  const updateItem = useCartMutation("pos.cart.updateItem", (input: { registerId: string; variantId: string; itemId: string; quantity: number }) =>
-    server.pos.cart.updateItem.mutate(input), { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) });
-  const removeItem = useCartMutation("pos.cart.removeItem", (input: { registerId: string; variantId: string; itemId: string }) =>
-    server.pos.cart.removeItem.mutate(input), { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) });
-  const removeItems = useCartMutation("pos.cart.removeItems", (input: { registerId: string; itemIds: string[] }) =>
-    server.pos.cart.removeItems.mutate(input), { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) });
-  const changePack = useCartMutation("pos.cart.changePack", (input: { registerId: string; itemId: string; packConfigId: string | null }) =>
-    server.pos.cart.changePack.mutate(input), { ...owns, onError: showFailure(i18n.t("sale.cart.packFailed", { ns: "pos" })) });
-  const setItemNote = useCartMutation("pos.cart.setItemNote", (input: { registerId: string; itemId: string; note: string | null }) =>
-    server.pos.cart.setItemNote.mutate(input), owns);
+  const updateItem = useCartMutation(
+    "pos.cart.updateItem",
+    (input: { registerId: string; variantId: string; itemId: string; quantity: number }) => server.pos.cart.updateItem.mutate(input),
+    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+  );
+  const removeItem = useCartMutation(
+    "pos.cart.removeItem",
+    (input: { registerId: string; variantId: string; itemId: string }) => server.pos.cart.removeItem.mutate(input),
+    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+  );
+  const removeItems = useCartMutation(
+    "pos.cart.removeItems",
+    (input: { registerId: string; itemIds: string[] }) => server.pos.cart.removeItems.mutate(input),
+    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+  );
+  const changePack = useCartMutation(
+    "pos.cart.changePack",
+    (input: { registerId: string; itemId: string; packConfigId: string | null }) => server.pos.cart.changePack.mutate(input),
+    { ...owns, onError: showFailure(i18n.t("sale.cart.packFailed", { ns: "pos" })) },
+  );
+  const setItemNote = useCartMutation(
+    "pos.cart.setItemNote",
+    (input: { registerId: string; itemId: string; note: string | null }) => server.pos.cart.setItemNote.mutate(input),
+    owns,
+  );
   const updateItemModifiers = useCartMutation(
     "pos.cart.updateItemModifiers",
     (input: { registerId: string; itemId: string; modifierOptionIds: string[] }) => server.pos.cart.updateItemModifiers.mutate(input),
     { ...owns, onSuccess: replace },
   );
-  const setLabel = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; label: string | null }) =>
-    server.pos.cart.setIdentity.mutate(input), { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) });
+  const setLabel = useCartMutation(
+    "pos.cart.setIdentity",
+    (input: { registerId: string; label: string | null }) => server.pos.cart.setIdentity.mutate(input),
+    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+  );
   return { addItem, addBundle, updateItem, removeItem, removeItems, changePack, setItemNote, updateItemModifiers, setLabel };
 }
 

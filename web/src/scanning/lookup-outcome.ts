@@ -36,8 +36,13 @@ export function outcomeOfLookup(result: LookupResult | null, optionsAsked: boole
   }
   if (result.productType === "weighted") {
     return {
-      kind: "weight", variantId: result.variantId, productId: result.productId, name, sku: result.sku ?? "",
-      priceUsd: result.priceUsd, unit: result.uomAbbreviation || "unit",
+      kind: "weight",
+      variantId: result.variantId,
+      productId: result.productId,
+      name,
+      sku: result.sku ?? "",
+      priceUsd: result.priceUsd,
+      unit: result.uomAbbreviation || "unit",
     };
   }
   if (result.hasModifiers && optionsAsked && result.productId) {
@@ -66,12 +71,18 @@ export function outcomeOfTap(product: CatalogueProduct, name: string, optionsAsk
   if (product.productType === "weighted") {
     if (!first?.id || !first.sku) return { kind: "noWeightedVariant" };
     return {
-      kind: "weight", variantId: first.id, productId: product.id, name, sku: first.sku,
-      priceUsd: first.priceUsd || product.basePriceUsd, unit: first.uomAbbreviation || product.uomAbbreviation || "unit",
+      kind: "weight",
+      variantId: first.id,
+      productId: product.id,
+      name,
+      sku: first.sku,
+      priceUsd: first.priceUsd || product.basePriceUsd,
+      unit: first.uomAbbreviation || product.uomAbbreviation || "unit",
     };
   }
   if (product.variants.length > 1) return { kind: "sizes", productId: product.id };
   if (!first) return { kind: "unavailable" };
-  if (product.hasModifiers && optionsAsked) return { kind: "options", productId: product.id, variantId: first.id, name, packConfigId: null };
+  if (product.hasModifiers && optionsAsked)
+    return { kind: "options", productId: product.id, variantId: first.id, name, packConfigId: null };
   return { kind: "add", request: { variantId: first.id, shownName: name } };
 }

@@ -8,7 +8,11 @@ import { checkSerials, SERIAL_MAX_LENGTH, serialsComplete, serialsForRequest, ty
 
 export type TypedSerials = Record<string, string[]>;
 
-export function SerialNumbersDialog({ lines, onContinue, onClose }: {
+export function SerialNumbersDialog({
+  lines,
+  onContinue,
+  onClose,
+}: {
   lines: SerialLine[];
   onContinue: (serials: ReturnType<typeof serialsForRequest>) => void;
   onClose: () => void;
@@ -20,7 +24,12 @@ export function SerialNumbersDialog({ lines, onContinue, onClose }: {
       title={t("sale.serials.title")}
       onClose={onClose}
       footer={
-        <button type="button" className="chooser-primary" disabled={!serialsComplete(lines, typed)} onClick={() => onContinue(serialsForRequest(lines, typed))}>
+        <button
+          type="button"
+          className="chooser-primary"
+          disabled={!serialsComplete(lines, typed)}
+          onClick={() => onContinue(serialsForRequest(lines, typed))}
+        >
           {t("sale.serials.continue")}
         </button>
       }
@@ -40,7 +49,15 @@ function nextEmpty(event: KeyboardEvent<HTMLInputElement>) {
   target?.focus();
 }
 
-export function SerialNumbersBlock({ lines, typed, onChange }: { lines: SerialLine[]; typed: TypedSerials; onChange: (typed: TypedSerials) => void }) {
+export function SerialNumbersBlock({
+  lines,
+  typed,
+  onChange,
+}: {
+  lines: SerialLine[];
+  typed: TypedSerials;
+  onChange: (typed: TypedSerials) => void;
+}) {
   const { t } = useTranslation("pos");
   const problems = checkSerials(lines, typed);
   return (
@@ -49,9 +66,13 @@ export function SerialNumbersBlock({ lines, typed, onChange }: { lines: SerialLi
         const problem = problems[line.variantId];
         const units = Number.isInteger(line.units) ? line.units : 0;
         const state =
-          problem === "fractional" ? t("sale.serials.wholeUnits")
-            : problem === "repeated" ? t("sale.serials.repeated")
-              : line.units === 1 ? t("sale.serials.scanOne") : t("sale.serials.scanAll", { count: line.units });
+          problem === "fractional"
+            ? t("sale.serials.wholeUnits")
+            : problem === "repeated"
+              ? t("sale.serials.repeated")
+              : line.units === 1
+                ? t("sale.serials.scanOne")
+                : t("sale.serials.scanAll", { count: line.units });
         return (
           <section key={line.variantId} className="serial-line">
             <h3>{line.productName}</h3>

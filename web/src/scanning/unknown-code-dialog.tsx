@@ -27,7 +27,12 @@ export function quickAddPrice(text: string): string | null {
   return ascii;
 }
 
-export function UnknownCodeDialog({ code, registerId, onLookAgain, onClose }: {
+export function UnknownCodeDialog({
+  code,
+  registerId,
+  onLookAgain,
+  onClose,
+}: {
   code: string;
   registerId: string;
   /** Looks a code up again: this one after it was added or linked, or a new scan. */
@@ -43,11 +48,15 @@ export function UnknownCodeDialog({ code, registerId, onLookAgain, onClose }: {
   const mayAdd = hasPermission(user, "pos.product.quick_add");
   const mayLink = hasPermission(user, "admin.catalog.update");
 
-  useEffect(() => scanClaim.claim((scanned) => {
-    onClose();
-    onLookAgain(scanned);
-    return true;
-  }), [onClose, onLookAgain]);
+  useEffect(
+    () =>
+      scanClaim.claim((scanned) => {
+        onClose();
+        onLookAgain(scanned);
+        return true;
+      }),
+    [onClose, onLookAgain],
+  );
 
   useEffect(() => {
     if (offline || recorded.has(code)) return;
@@ -71,13 +80,35 @@ export function UnknownCodeDialog({ code, registerId, onLookAgain, onClose }: {
   const description = t("sale.scan.notFound", { sku: code });
   if (offline) {
     return (
-      <ChooserDialog title={title} description={description} onClose={onClose} footer={<button type="button" className="chooser-primary" onClick={onClose}>{t("sale.chooser.close")}</button>}>
+      <ChooserDialog
+        title={title}
+        description={description}
+        onClose={onClose}
+        footer={
+          <button type="button" className="chooser-primary" onClick={onClose}>
+            {t("sale.chooser.close")}
+          </button>
+        }
+      >
         <p>{t("sale.unknown.offline")}</p>
       </ChooserDialog>
     );
   }
-  if (step === "add") return <QuickAdd onLookUp={onLookAgain} code={code} registerId={registerId} ceiling={standing.data?.maxPriceUsd ?? null} needsPin={standing.data?.requireManagerPin ?? false} onBack={() => setStep("start")} onDone={done} onClose={onClose} />;
-  if (step === "link") return <LinkCode code={code} registerId={registerId} onBack={() => setStep("start")} onDone={done} onClose={onClose} />;
+  if (step === "add")
+    return (
+      <QuickAdd
+        onLookUp={onLookAgain}
+        code={code}
+        registerId={registerId}
+        ceiling={standing.data?.maxPriceUsd ?? null}
+        needsPin={standing.data?.requireManagerPin ?? false}
+        onBack={() => setStep("start")}
+        onDone={done}
+        onClose={onClose}
+      />
+    );
+  if (step === "link")
+    return <LinkCode code={code} registerId={registerId} onBack={() => setStep("start")} onDone={done} onClose={onClose} />;
   const canQuickAdd = mayAdd && standing.data?.available === true;
   return (
     <ChooserDialog
@@ -105,7 +136,10 @@ export function UnknownCodeDialog({ code, registerId, onLookAgain, onClose }: {
       {wasRecorded ? <p>{t("sale.unknown.recorded")}</p> : null}
       {mayAdd && standing.data?.available === false ? (
         <p className="chooser-warning">
-          {t("sale.unknown.switchedOff", { path: [t("sale.unknown.pathStore"), t("sale.unknown.pathRegisters")].join(" › "), setting: t("sale.unknown.setting") })}
+          {t("sale.unknown.switchedOff", {
+            path: [t("sale.unknown.pathStore"), t("sale.unknown.pathRegisters")].join(" › "),
+            setting: t("sale.unknown.setting"),
+          })}
         </p>
       ) : null}
       {!mayAdd && !mayLink ? <p>{t("sale.unknown.tellBackOffice")}</p> : null}
@@ -113,7 +147,16 @@ export function UnknownCodeDialog({ code, registerId, onLookAgain, onClose }: {
   );
 }
 
-function QuickAdd({ code, registerId, ceiling, needsPin, onBack, onDone, onClose, onLookUp }: {
+function QuickAdd({
+  code,
+  registerId,
+  ceiling,
+  needsPin,
+  onBack,
+  onDone,
+  onClose,
+  onLookUp,
+}: {
   onLookUp: (code: string) => void;
   code: string;
   registerId: string;
@@ -154,8 +197,12 @@ function QuickAdd({ code, registerId, ceiling, needsPin, onBack, onDone, onClose
       onClose={onClose}
       footer={
         <>
-          <button type="button" className="chooser-secondary" onClick={onBack}>{t("sale.unknown.back")}</button>
-          <button type="button" className="chooser-primary" disabled={add.isPending} onClick={submit}>{t("sale.unknown.addAndSell")}</button>
+          <button type="button" className="chooser-secondary" onClick={onBack}>
+            {t("sale.unknown.back")}
+          </button>
+          <button type="button" className="chooser-primary" disabled={add.isPending} onClick={submit}>
+            {t("sale.unknown.addAndSell")}
+          </button>
         </>
       }
     >
@@ -165,17 +212,32 @@ function QuickAdd({ code, registerId, ceiling, needsPin, onBack, onDone, onClose
       </label>
       <label className="chooser-field">
         <span>{t("sale.unknown.price")}</span>
-        <input inputMode="decimal" value={price} aria-invalid={price !== "" && (priceUsd === null || overCeiling)} onChange={(event) => setPrice(event.target.value)} />
+        <input
+          inputMode="decimal"
+          value={price}
+          aria-invalid={price !== "" && (priceUsd === null || overCeiling)}
+          onChange={(event) => setPrice(event.target.value)}
+        />
       </label>
       {ceiling ? <p className={overCeiling ? "chooser-error" : "chooser-hint"}>{t("sale.unknown.ceiling", { price: ceiling })}</p> : null}
       {needsPin ? <p className="chooser-hint">{t("sale.unknown.needsPin")}</p> : null}
       <p className="chooser-hint">{t("sale.unknown.hint")}</p>
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }
 
-function LinkCode({ code, registerId, onBack, onDone, onClose }: {
+function LinkCode({
+  code,
+  registerId,
+  onBack,
+  onDone,
+  onClose,
+}: {
   code: string;
   registerId: string;
   onBack: () => void;
@@ -206,8 +268,15 @@ function LinkCode({ code, registerId, onBack, onDone, onClose }: {
       onClose={onClose}
       footer={
         <>
-          <button type="button" className="chooser-secondary" onClick={onBack}>{t("sale.unknown.back")}</button>
-          <button type="button" className="chooser-primary" disabled={!variantId || link.isPending} onClick={() => variantId && link.mutate(variantId)}>
+          <button type="button" className="chooser-secondary" onClick={onBack}>
+            {t("sale.unknown.back")}
+          </button>
+          <button
+            type="button"
+            className="chooser-primary"
+            disabled={!variantId || link.isPending}
+            onClick={() => variantId && link.mutate(variantId)}
+          >
             {t("sale.unknown.linkAndSell")}
           </button>
         </>
@@ -228,7 +297,11 @@ function LinkCode({ code, registerId, onBack, onDone, onClose }: {
           </li>
         ))}
       </ul>
-      {error ? <p className="chooser-error" role="alert">{error}</p> : null}
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
     </ChooserDialog>
   );
 }

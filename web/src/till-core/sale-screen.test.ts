@@ -1,7 +1,22 @@
 import { describe, expect, it } from "vitest";
 import {
-  activeSlot, changePick, choiceComplete, chosenOptionIds, codeShape, dealComplete, dealSelections, decrementStep, incrementStep,
-  initialChoice, keepChoice, lineFigures, pricingOf, shownPrice, toggleOption, type ChoiceGroup, type OptionChoice,
+  activeSlot,
+  changePick,
+  choiceComplete,
+  chosenOptionIds,
+  codeShape,
+  dealComplete,
+  dealSelections,
+  decrementStep,
+  incrementStep,
+  initialChoice,
+  keepChoice,
+  lineFigures,
+  pricingOf,
+  shownPrice,
+  toggleOption,
+  type ChoiceGroup,
+  type OptionChoice,
 } from "./sale-screen";
 
 describe("the prices the sale screen shows", () => {
@@ -9,8 +24,22 @@ describe("the prices the sale screen shows", () => {
   it.each([
     ["a variant's dollar price", { basePriceUsd: "9.00" }, { priceUsd: "2.50" }, { currency: "USD" } as const, "2.50", "USD"],
     ["the product's when the variant has none", { basePriceUsd: "9.00" }, { priceUsd: null }, { currency: "USD" } as const, "9.00", "USD"],
-    ["the variant's lira price", { basePriceUsd: "9", basePriceLbp: "800000" }, { priceUsd: "2", priceLbp: "180000" }, lira, "180000", "LBP"],
-    ["the product's lira price for a variant without a dollar price", { basePriceUsd: "9", basePriceLbp: "800000" }, { priceUsd: null }, lira, "800000", "LBP"],
+    [
+      "the variant's lira price",
+      { basePriceUsd: "9", basePriceLbp: "800000" },
+      { priceUsd: "2", priceLbp: "180000" },
+      lira,
+      "180000",
+      "LBP",
+    ],
+    [
+      "the product's lira price for a variant without a dollar price",
+      { basePriceUsd: "9", basePriceLbp: "800000" },
+      { priceUsd: null },
+      lira,
+      "800000",
+      "LBP",
+    ],
     ["dollars at the rate, half up", { basePriceUsd: "1.01" }, null, lira, "90395", "LBP"],
   ])("%s", (_, product, variant, pricing, amount, currency) => {
     expect(shownPrice(product, variant, pricing)).toEqual({ amount, currency });
@@ -22,8 +51,17 @@ describe("the prices the sale screen shows", () => {
   });
 
   it("gives a line's gross and total after its discount, exactly, in the cart's currency", () => {
-    expect(lineFigures({ unitPriceUsd: "0.10", quantity: 3, discountAmount: "0.05" }, false)).toEqual({ gross: "0.30", total: "0.25", discounted: true, currency: "USD" });
-    expect(lineFigures({ unitPriceUsd: "1", unitPriceLbp: "89500", quantity: "0.333" }, true)).toMatchObject({ gross: "29804", discounted: false, currency: "LBP" });
+    expect(lineFigures({ unitPriceUsd: "0.10", quantity: 3, discountAmount: "0.05" }, false)).toEqual({
+      gross: "0.30",
+      total: "0.25",
+      discounted: true,
+      currency: "USD",
+    });
+    expect(lineFigures({ unitPriceUsd: "1", unitPriceLbp: "89500", quantity: "0.333" }, true)).toMatchObject({
+      gross: "29804",
+      discounted: false,
+      currency: "LBP",
+    });
     expect(lineFigures({ unitPriceUsd: "1", quantity: 1, discountAmount: "5" }, false).total).toBe("0");
   });
 });
@@ -51,12 +89,27 @@ describe("what a scanned or typed text is", () => {
 
 describe("the options chooser's choice", () => {
   const size: ChoiceGroup = {
-    modifierGroupId: "size", selectionType: "single", minSelections: 0, maxSelections: 1, isRequired: true,
-    options: [{ id: "s", isDefault: false }, { id: "m", isDefault: true }],
+    modifierGroupId: "size",
+    selectionType: "single",
+    minSelections: 0,
+    maxSelections: 1,
+    isRequired: true,
+    options: [
+      { id: "s", isDefault: false },
+      { id: "m", isDefault: true },
+    ],
   };
   const extras: ChoiceGroup = {
-    modifierGroupId: "extras", selectionType: "multiple", minSelections: 0, maxSelections: 2, isRequired: false,
-    options: [{ id: "a", isDefault: true }, { id: "b", isDefault: true }, { id: "c", isDefault: true }],
+    modifierGroupId: "extras",
+    selectionType: "multiple",
+    minSelections: 0,
+    maxSelections: 2,
+    isRequired: false,
+    options: [
+      { id: "a", isDefault: true },
+      { id: "b", isDefault: true },
+      { id: "c", isDefault: true },
+    ],
   };
 
   it("starts from the defaults cut to each limit, or from the line's options", () => {
@@ -87,7 +140,10 @@ describe("the options chooser's choice", () => {
 });
 
 describe("a deal's picks", () => {
-  const slots = [{ id: "main", pickQuantity: 2 }, { id: "drink", pickQuantity: 1 }];
+  const slots = [
+    { id: "main", pickQuantity: 2 },
+    { id: "drink", pickQuantity: 1 },
+  ];
   it("takes two picks of the same option in a slot of two and no third", () => {
     let picks = changePick({}, slots[0]!, "burger", 1);
     picks = changePick(picks, slots[0]!, "burger", 1);

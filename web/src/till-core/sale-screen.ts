@@ -29,7 +29,11 @@ export function shownPrice(
   const usd = given(variant?.priceUsd) ? variant!.priceUsd! : given(product.basePriceUsd) ? product.basePriceUsd : "0";
   if (pricing.currency === "USD") return { amount: decimalToText(toDecimal(usd, "amount")), currency: "USD" };
   const lira = given(variant?.priceUsd) ? variant?.priceLbp : product.basePriceLbp;
-  const amount = given(lira) ? String(lira) : given(product.basePriceLbp) ? String(product.basePriceLbp) : usdToLira(String(usd), pricing.rate);
+  const amount = given(lira)
+    ? String(lira)
+    : given(product.basePriceLbp)
+      ? String(product.basePriceLbp)
+      : usdToLira(String(usd), pricing.rate);
   return { amount, currency: "LBP" };
 }
 
@@ -42,7 +46,10 @@ export interface ShownLine {
 }
 
 /** A line's gross and its total after the line discount, in the cart's pricing currency. */
-export function lineFigures(line: ShownLine, liraPriced: boolean): { gross: string; total: string; discounted: boolean; currency: Currency } {
+export function lineFigures(
+  line: ShownLine,
+  liraPriced: boolean,
+): { gross: string; total: string; discounted: boolean; currency: Currency } {
   const quantity = String(line.quantity);
   if (liraPriced) {
     const gross = liraLineTotal(given(line.unitPriceLbp) ? String(line.unitPriceLbp) : "0", quantity);
@@ -183,5 +190,8 @@ export function activeSlot(slots: readonly DealSlotPicks[], picks: DealPicks, ch
 /** The selections sent with `addBundle`: one per slot and variant with its count. */
 export function dealSelections(picks: DealPicks): { slotId: string; variantId: string; quantity: number }[] {
   return Object.entries(picks).flatMap(([slotId, byVariant]) =>
-    Object.entries(byVariant).filter(([, n]) => n > 0).map(([variantId, quantity]) => ({ slotId, variantId, quantity })));
+    Object.entries(byVariant)
+      .filter(([, n]) => n > 0)
+      .map(([variantId, quantity]) => ({ slotId, variantId, quantity })),
+  );
 }
