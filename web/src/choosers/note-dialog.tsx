@@ -9,6 +9,7 @@ import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { ChooserDialog } from "./chooser-dialog";
 import { NOTE_MAX, toggleChip } from "./note-chips";
+import { useChooserCall } from "./use-chooser-call";
 
 const BUILT_IN = ["noOnions", "extraSpicy", "noSpicy", "wellDone", "onTheSide", "noIce", "allergy"];
 
@@ -36,16 +37,10 @@ export function NoteDialog({
   const own = chips.data?.chips ?? null;
   const shown = own && own.length > 0 ? own : isModuleEnabled("restaurant") ? BUILT_IN.map((key) => t(`sale.note.chips.${key}`)) : [];
   const [text, setText] = useState(note ?? "");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const left = NOTE_MAX - text.length;
   const changed = text.trim() !== (note ?? "");
-  const save = async (value: string | null) => {
-    setBusy(true);
-    const failure = await onSave(value);
-    setBusy(false);
-    if (failure) setError(t("sale.note.failed", { message: failure }));
-  };
+  const { busy, failure, run: save } = useChooserCall(onSave);
+  const error = failure ? t("sale.note.failed", { message: failure }) : null;
   return (
     <ChooserDialog
       title={t("sale.note.title")}

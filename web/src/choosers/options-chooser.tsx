@@ -21,6 +21,7 @@ import {
 } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
+import { useChooserCall } from "./use-chooser-call";
 
 export interface OptionsChooserProps {
   productId: string;
@@ -42,19 +43,13 @@ export function OptionsChooser({ productId, name, pricing, chosen, onConfirm, on
   const list = groups.data ?? [];
   const [choice, setChoice] = useState<OptionChoice | null>(null);
   const current = choice ? keepChoice(list, choice) : initialChoice(list, chosen ?? null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const editing = chosen !== undefined;
   const adjustment = (usd: string, lbp: string | null) => {
     if (pricing.currency === "LBP") return amountText(lbp ?? usdToLira(usd, pricing.rate), "LBP", "auto");
     return amountText(usd, "USD", "auto");
   };
-  const confirm = async () => {
-    setBusy(true);
-    const failure = await onConfirm(chosenOptionIds(list, current));
-    setBusy(false);
-    if (failure) setError(failure);
-  };
+  const { busy, failure: error, run } = useChooserCall(onConfirm);
+  const confirm = () => run(chosenOptionIds(list, current));
   return (
     <ChooserDialog
       title={t("sale.options.title")}

@@ -6,6 +6,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { amountText, cleanQuantityText, lineFigures, usdToLira, type PricingContext } from "../till-core";
 import { ChooserDialog } from "./chooser-dialog";
+import { useChooserCall } from "./use-chooser-call";
 
 const KEYS = ["7", "8", "9", "4", "5", "6", "1", "2", "3", ".", "0"];
 
@@ -25,20 +26,15 @@ export interface WeightDialogProps {
 export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing, current, onConfirm, onClose }: WeightDialogProps) {
   const { t } = useTranslation("pos");
   const [text, setText] = useState(current ? String(current) : "");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const weight = Number(text);
   const valid = text !== "" && Number.isFinite(weight) && weight > 0;
   const lira = pricing.currency === "LBP";
   const unitPrice = lira ? usdToLira(priceUsd, pricing.rate) : priceUsd;
   const total = valid ? lineFigures({ unitPriceUsd: priceUsd, unitPriceLbp: unitPrice, quantity: text.replace(/\.$/, "") }, lira) : null;
   const type = (next: string) => setText(cleanQuantityText(next, decimals));
+  const { busy, failure: error, run } = useChooserCall(onConfirm);
   const confirm = async () => {
-    if (!valid || busy) return;
-    setBusy(true);
-    const failure = await onConfirm(weight);
-    setBusy(false);
-    if (failure) setError(failure);
+    if (valid) await run(weight);
   };
   return (
     <ChooserDialog
