@@ -570,6 +570,14 @@ export interface SaleSnapshot {
   drawerPolicy: DrawerPolicy;
 }
 
+/** `pos.unknownScans.quickAddAvailable`: whether a cashier may add a product from a scan here, and within what. */
+export interface QuickAddStanding {
+  available: boolean;
+  /** The dearest price a product added at the till may have; null: no ceiling. */
+  maxPriceUsd: Money | null;
+  requireManagerPin: boolean;
+}
+
 type CartOf<I> = { registerId: string } & I;
 
 /** One entry of every procedure: its kind, what it takes and what it answers. */
@@ -656,6 +664,14 @@ export interface Procedures {
   "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
   "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
   "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
+  "pos.unknownScans.record": { kind: "mutation"; input: { code: string; registerId: string }; output: { recorded: boolean } };
+  "pos.unknownScans.quickAddAvailable": { kind: "query"; input: { registerId: string }; output: QuickAddStanding };
+  "pos.unknownScans.quickAdd": {
+    kind: "mutation";
+    input: { registerId: string; code: string; name: string; priceUsd: Money; override?: SupervisorOverride };
+    output: { success: true };
+  };
+  "pos.unknownScans.link": { kind: "mutation"; input: { code: string; variantId: string }; output: { success: true } };
   "pos.offline.snapshot": {
     kind: "query";
     input: { ifNoneMatch?: string } | void;

@@ -5,7 +5,7 @@
 // are largest, measured in bytes and gzip bytes from a Vite manifest. Prints each chunk
 // and the totals beside the budget; exits 1 when the JavaScript is over it.
 //
-//   node scripts/first-screen-size.mjs [web dist folder built with --manifest]
+//   node scripts/first-screen-size.mjs [--sale] [web dist folder built with --manifest]
 // Without a folder it builds web/ into a temporary one first.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -14,16 +14,22 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-const BUDGET_GZIP_JS = 150 * 1024;
+// With --sale: what the till loads after sign-in before the sale screen is
+// interactive (the signed-in frame, the sale page and the "pos" texts), with
+// its own budget.
+const sale = process.argv.includes('--sale');
+const BUDGET_GZIP_JS = (sale ? 400 : 150) * 1024;
 // The modules the first screen is drawn by: the page's entry, and the till's
 // sign-in page, which the router loads for "/login".
-const FIRST_SCREEN = ['index.html', 'src/sign-in/till-sign-in-page.tsx'];
+const FIRST_SCREEN = sale
+  ? ['index.html', 'src/session/signed-in-frame.tsx', 'src/sale/sale-page.tsx']
+  : ['index.html', 'src/sign-in/till-sign-in-page.tsx'];
 // The namespaces the page loads before its first render (web/src/i18n).
-const FIRST_SCREEN_NAMESPACES = ['auth', 'nav', 'admin'];
+const FIRST_SCREEN_NAMESPACES = sale ? ['auth', 'nav', 'admin', 'pos'] : ['auth', 'nav', 'admin'];
 const LANGUAGES = ['en', 'fr', 'ar'];
 
 const web = fileURLToPath(new URL('../web', import.meta.url));
-let dist = process.argv[2];
+let dist = process.argv.slice(2).find((arg) => !arg.startsWith('--'));
 let temporary = null;
 if (!dist) {
   temporary = mkdtempSync(join(tmpdir(), 'tivra-first-screen-'));
@@ -65,7 +71,7 @@ try {
     console.log(`${(bytes.length / 1024).toFixed(1).padStart(8)} KB ${(gzip / 1024).toFixed(1).padStart(7)} KB gzip  ${file}`);
   }
   const kb = (n) => (n / 1024).toFixed(1);
-  console.log(`first-screen JavaScript: ${kb(totals.js[0])} KB, ${kb(totals.js[1])} KB gzip (budget ${kb(BUDGET_GZIP_JS)} KB gzip)`);
+  console.log(`${sale ? "sale screen" : "first-screen"} JavaScript: ${kb(totals.js[0])} KB, ${kb(totals.js[1])} KB gzip (budget ${kb(BUDGET_GZIP_JS)} KB gzip)`);
   console.log(`first-screen CSS: ${kb(totals.css[0])} KB, ${kb(totals.css[1])} KB gzip`);
   process.exitCode = totals.js[1] > BUDGET_GZIP_JS ? 1 : 0;
 } finally {

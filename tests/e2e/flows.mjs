@@ -106,3 +106,75 @@ export function putUnsentSale(page, businessId, registerId) {
     });
   }, [businessId, registerId]);
 }
+
+// Calls the stand-in's procedures from the test itself, the way the page
+// sends them, as `person` signed in on the demo terminal of the front
+// register: for the set-up a test needs before the page shows it (an open
+// shift, a person's language).
+export async function standCaller(server, person = demo.cashier) {
+  const terminal = { 'x-pos-terminal-id': 'term_front', 'x-pos-terminal-secret': 'demo-terminal-secret-front' };
+  const encoded = (input) => JSON.stringify({ 0: { json: input } });
+  const answer = async (response, name) => {
+    const [reply] = await response.json();
+    if (reply.error) throw new Error(`${name} failed: ${reply.error.json.message}`);
+    return reply.result.data.json;
+  };
+  const mutate = async (name, input, headers = {}) => answer(await fetch(`${server.url}/trpc/${name}?batch=1`, {
+    method: 'POST', headers: { ...terminal, 'content-type': 'application/json', ...headers }, body: encoded(input),
+  }), name);
+  const signedIn = await mutate('auth.posTerminalPinLogin', { accountId: person.id, pin: person.pin });
+  const auth = { authorization: `Bearer ${signedIn.accessToken}` };
+  return {
+    mutate: (name, input) => mutate(name, input, auth),
+    query: async (name, input) => answer(await fetch(
+      `${server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded(input))}`, { headers: { ...terminal, ...auth } },
+    ), name),
+  };
+}
+
+// Opens a shift on the front register for the cashier, as the open-shift panel would.
+export async function openShiftOnStand(server) {
+  const caller = await standCaller(server);
+  await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: demo.cashier.id, openingCash: 100 });
+  return caller;
+}
+
+// After a PIN sign-in the till keeps the PIN for offline unlock and for the
+// recovery tool; a till that checked before they were kept locks the screen
+// once, and the cashier types the PIN again. Waits for both to be kept and
+// the page to be at rest, then unlocks when it locked.
+export async function settleAfterPinSignIn(page, person = demo.cashier) {
+  await waitFor(async () => (await invokePage(page, 'offline_unlock_status')).value, 15000, 'the PIN to be kept for offline unlock');
+  await waitFor(async () => (await invokePage(page, 'recovery_verifier_status')).value?.fresh, 15000, 'the recovery verifier to be kept');
+  // The frame's freshness check can answer after both are kept (see the
+  // report of the sale screen's branch): the lock is given a moment to come.
+  const lock = page.getByText('Screen is locked');
+  const locked = await lock.waitFor({ timeout: 3000 }).then(() => true, () => false);
+  if (locked) {
+    await pressPin(page, person.pin);
+    await lock.waitFor({ state: 'detached', timeout: 15000 });
+  }
+}
+
+function invokePage(page, cmd) {
+  return page.evaluate((c) => window.__TIVRA__.invoke(c, {}).then((value) => ({ value }), () => ({ value: null })), cmd);
+}
+
+// A barcode scanner's burst: the code's keys 5 ms apart by their own time
+// stamps, then Enter, as the keyboard driver hands them to the page. The
+// page may take them later (it may be drawing); their stamps stay the
+// scanner's, as a real scanner's do.
+export async function scanBurst(page, code, gapMs = 5) {
+  const cdp = await page.context().newCDPSession(page);
+  const start = Date.now() / 1000;
+  const keys = [...code].map((ch) => ({
+    key: ch, code: /\d/.test(ch) ? `Digit${ch}` : `Key${ch.toUpperCase()}`, text: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0),
+  }));
+  keys.push({ key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 });
+  for (const [i, key] of keys.entries()) {
+    const timestamp = start + (i * gapMs) / 1000;
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', timestamp, ...key });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', timestamp, key: key.key, code: key.code, windowsVirtualKeyCode: key.windowsVirtualKeyCode });
+  }
+  await cdp.detach();
+}

@@ -100,5 +100,8 @@ export const lookupBarcode = signedIn
   .input(z.object({ sku: z.string().max(500), scaleLabels: z.boolean().optional() }))
   .query(({ ctx, input }) => {
     const { catalogue, settings } = sold(ctx);
-    return lookupCode(catalogue, settings, input.sku, input.scaleLabels ?? false);
+    // A code linked at the till scans as the variant it was linked to.
+    const linked = ctx.store.till.linkedCodes.get(`${ctx.session.businessId}:${input.sku.trim()}`);
+    const variant = linked ? catalogue.byVariantId.get(linked)?.variant : undefined;
+    return lookupCode(catalogue, settings, variant?.sku ?? input.sku, input.scaleLabels ?? false);
   });

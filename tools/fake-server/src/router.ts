@@ -20,6 +20,7 @@ import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { offlineRouter } from "./snapshot-router.js";
+import { unknownScansRouter } from "./unknown-scans-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -308,6 +309,7 @@ const procedures = {
   pos: {
     ...posRouter, printJobs: printJobsRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
     returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter,
+    unknownScans: unknownScansRouter,
   },
   catalog: catalogRouter,
   customer: customerRouter,

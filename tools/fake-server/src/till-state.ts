@@ -76,6 +76,10 @@ export class TillState {
   floatTransfers = 0;
   /** Wrong supervisor PINs per session. */
   failedOverrides = new Map<string, number>();
+  /** Unknown codes already recorded, by business and code. */
+  unknownCodes = new Set<string>();
+  /** Codes linked at the till to a variant, by business and code. */
+  linkedCodes = new Map<string, string>();
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -98,6 +102,8 @@ export class TillState {
     this.pinned = new Map([["biz_demo", ["prd_00003", "prd_00001", "prd_00016"]]]);
     this.floatTransfers = 0;
     this.failedOverrides.clear();
+    this.unknownCodes.clear();
+    this.linkedCodes.clear();
   }
 
   catalogue(): DemoCatalogue {

@@ -116,3 +116,25 @@ describe("pos.lookupBarcode", () => {
       "the PLU field does not read scale labels");
   });
 });
+
+describe("unknown codes", () => {
+  const s = useServer();
+  beforeEach(() => control(s.get(), "reset"));
+
+  test("are recorded once per code; quick add is switched off; a code linked by a manager then scans as that product", async () => {
+    const cashier = await tillAs(s.get(), "usr_cashier");
+    const code = "5280000999990";
+    assert.equal(ok(await cashier.m("pos.unknownScans.record", { code, registerId: "reg_front" })).recorded, true);
+    assert.equal(ok(await cashier.m("pos.unknownScans.record", { code, registerId: "reg_front" })).recorded, false);
+    assert.equal(ok(await cashier.q("pos.unknownScans.quickAddAvailable", { registerId: "reg_front" })).available, false);
+    const refused = await cashier.m("pos.unknownScans.link", { code, variantId: canned.variants[0]!.id });
+    assert.equal(refused.code, "FORBIDDEN", "a cashier cannot change the catalogue");
+
+    const owner = await tillAs(s.get(), "usr_owner");
+    ok(await owner.m("pos.unknownScans.link", { code, variantId: canned.variants[0]!.id }));
+    assert.equal(ok(await cashier.q("pos.lookupBarcode", { sku: code })).variantId, canned.variants[0]!.id);
+    await control(s.get(), "reset");
+    const again = await tillAs(s.get(), "usr_cashier");
+    assert.equal(ok(await again.q("pos.lookupBarcode", { sku: code })), null, "a reset forgets the link");
+  });
+});

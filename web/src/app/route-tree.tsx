@@ -42,6 +42,7 @@ const PairPage = lazyPage(() => import("../pairing/pair-page").then(({ PairPage 
 const NoAccessPage = lazyPage(() => import("../sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })), "NoAccessPage");
 const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })), "SignedInFrame");
 const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
+const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
 
 function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
@@ -130,7 +131,10 @@ export function buildRouteTree(root: RootRoute) {
     page(auth, "no-access", () => <NoAccessPage />),
     page(auth, "connect", () => <ConnectPage />),
     settings.addChildren([settingsIndex, ...pages(settings, SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")))]),
-    till.addChildren(pages(till, TILL_PATHS)),
+    till.addChildren([
+      createRoute({ getParentRoute: () => till, path: "sale", component: () => <SalePage /> }),
+      ...pages(till, TILL_PATHS.filter((path) => path !== "/sale")),
+    ]),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
   ]);

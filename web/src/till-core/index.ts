@@ -26,3 +26,4 @@ export * from "./reports";
 export * from "./osk";
 export * from "./catalogue-layout";
 export * from "./variant-order";
+export * from "./sale-screen";

@@ -1,0 +1,175 @@
+// The sizes chooser: a product with several variants. The attributes with
+// the fewest values are filters above; the last one is the grid of variants,
+// cheapest first, each with its price and stock. Choosing a variant adds it,
+// or opens the options chooser when the product has options.
+import { useQuery } from "@tanstack/react-query";
+import { useMemo, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { CatalogueVariant, ProductDetails } from "../../../contract/server";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
+import { offlineStore } from "../offline/store";
+import {
+  amountText,
+  attributeOrder,
+  chooseFilter,
+  gridVariants,
+  initialFilters,
+  shownPrice,
+  valuesOf,
+  type ChooserVariant,
+  type PricingContext,
+} from "../till-core";
+import { nameIn } from "../sale/product-names";
+import { ChooserDialog } from "./chooser-dialog";
+
+export interface SizesChooserProps {
+  productId: string;
+  registerId: string;
+  businessId: string | null;
+  pricing: PricingContext;
+  optionsAsked: boolean;
+  onAdd: (variant: CatalogueVariant, product: ProductDetails, name: string) => Promise<string | null>;
+  onOptions: (variant: CatalogueVariant, product: ProductDetails, name: string) => void;
+  onClose: () => void;
+}
+
+/** The product from the server, else from the till's local catalogue while the server does not answer. */
+function useProduct(productId: string, registerId: string, businessId: string | null) {
+  const { server } = usePage();
+  return useQuery({
+    queryKey: procedureKey("catalog.get", { idOrSlug: productId, registerId }),
+    queryFn: async (): Promise<ProductDetails | null> => {
+      try {
+        return await server.catalog.get.query({ idOrSlug: productId, registerId });
+      } catch (error) {
+        if (!businessId) throw error;
+        const local = await (await offlineStore()).getProduct(businessId, productId);
+        if (!local) throw error;
+        return local as unknown as ProductDetails;
+      }
+    },
+  });
+}
+
+const isAvailable = (product: ProductDetails, variant: CatalogueVariant) =>
+  product.stockTracking === "not_tracked" || variant.availableStock === null || variant.availableStock > 0;
+
+export function SizesChooser({ productId, registerId, businessId, pricing, optionsAsked, onAdd, onOptions, onClose }: SizesChooserProps) {
+  const { t, i18n } = useTranslation("pos");
+  const product = useProduct(productId, registerId, businessId);
+  const details = product.data ?? null;
+  const name = details ? nameIn(i18n.language, details) : "";
+  const variants: ChooserVariant[] = useMemo(
+    () =>
+      (details?.variants ?? []).map((v) => ({
+        id: v.id,
+        attributes: v.attributes ?? {},
+        price: Number(v.priceUsd),
+        available: isAvailable(details!, v),
+      })),
+    [details],
+  );
+  const order = useMemo(() => attributeOrder(variants), [variants]);
+  const filters = order.slice(0, -1);
+  const gridAttribute = order[order.length - 1];
+  const [chosen, setChosen] = useState<Record<string, string> | null>(null);
+  const filterValues = chosen ?? initialFilters(variants, filters);
+  const grid = gridVariants(variants, filterValues, gridAttribute);
+  const [adding, setAdding] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const choose = async (variantId: string) => {
+    const variant = details?.variants.find((v) => v.id === variantId);
+    if (!details || !variant || adding) return;
+    if (details.hasModifiers && optionsAsked) {
+      onOptions(variant, details, name);
+      return;
+    }
+    setAdding(variantId);
+    setError(null);
+    const failure = await onAdd(variant, details, name);
+    setAdding(null);
+    if (failure) setError(failure);
+  };
+
+  const lowest = variants.length ? Math.min(...variants.map((v) => v.price)) : 0;
+  return (
+    <ChooserDialog
+      title={details ? name : t("sale.chooser.loading")}
+      description={
+        details
+          ? amountText(
+              shownPrice(
+                details,
+                details.variants.find((v) => Number(v.priceUsd) === lowest),
+                pricing,
+              ).amount,
+              pricing.currency,
+            )
+          : null
+      }
+      onClose={onClose}
+      wide
+    >
+      {product.isError ? <p className="chooser-error">{t("sale.chooser.productFailed")}</p> : null}
+      {filters.map((filter) => {
+        const values = valuesOf(variants, filter);
+        return (
+          <div key={filter} className="chooser-filter" role="radiogroup" aria-label={filter} onKeyDown={arrowWithin}>
+            {values.length === 1 ? (
+              <span className="chooser-filter-single">
+                {filter}: {values[0]}
+              </span>
+            ) : (
+              values.map((value) => (
+                <button
+                  key={value}
+                  type="button"
+                  role="radio"
+                  aria-checked={filterValues[filter] === value}
+                  className="chip"
+                  onClick={() => setChosen(chooseFilter(variants, filters, filterValues, filter, value))}
+                >
+                  {value}
+                </button>
+              ))
+            )}
+          </div>
+        );
+      })}
+      <div className="sizes-grid" onKeyDown={arrowWithin}>
+        {grid.map((cell) => {
+          const variant = details!.variants.find((v) => v.id === cell.id)!;
+          const price = shownPrice(details!, variant, pricing);
+          const label = gridAttribute ? (cell.attributes[gridAttribute] ?? "") : t("sale.sizes.addToCart");
+          return (
+            <button key={cell.id} type="button" className="sizes-cell" disabled={!cell.available} onClick={() => void choose(cell.id)}>
+              <span className="sizes-value">{adding === cell.id ? t("sale.sizes.adding") : label}</span>
+              <span className="sizes-price">{adding === cell.id ? "…" : amountText(price.amount, price.currency)}</span>
+              {details!.stockTracking === "tracked" && variant.availableStock !== null ? (
+                <span className="sizes-stock">{t("sale.sizes.stock", { count: variant.availableStock })}</span>
+              ) : null}
+            </button>
+          );
+        })}
+      </div>
+      {error ? (
+        <p className="chooser-error" role="alert">
+          {error}
+        </p>
+      ) : null}
+    </ChooserDialog>
+  );
+}
+
+/** Left and right move between the buttons of one row of choices. */
+function arrowWithin(event: KeyboardEvent<HTMLDivElement>) {
+  if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+  const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>("button:not(:disabled)")];
+  const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+  if (at < 0) return;
+  const forward = (event.key === "ArrowRight") !== (document.documentElement.dir === "rtl");
+  buttons[(at + (forward ? 1 : -1) + buttons.length) % buttons.length]?.focus();
+  event.preventDefault();
+}

@@ -1,0 +1,190 @@
+// One line of the cart panel: the product with its variant and options, its
+// unit price, its total (the gross struck through when discounted), the pack
+// choice, the quantity control and the note button. Memoised, so a change to
+// one line repaints only that line.
+import { NotebookPen, Trash2 } from "lucide-react";
+import { memo, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartItem } from "../../../contract/server";
+import {
+  amountText,
+  cleanQuantityText,
+  commitQuantity,
+  formatQuantity,
+  lineFigures,
+  quantityPrecision,
+  typedDecimalsAllowed,
+} from "../till-core";
+
+export interface LineHandlers {
+  increment(item: CartItem): void;
+  decrement(item: CartItem): void;
+  setQuantity(item: CartItem, quantity: number): void;
+  changePack(item: CartItem, packConfigId: string | null): void;
+  editWeight(item: CartItem): void;
+  editNote(item: CartItem): void;
+  remove(item: CartItem): void;
+}
+
+function variantText(item: CartItem): string {
+  return Object.values(item.variantAttributes ?? {})
+    .filter(Boolean)
+    .join(" / ");
+}
+
+export const CartLine = memo(function CartLine({
+  item,
+  liraPriced,
+  highlighted,
+  handlers,
+}: {
+  item: CartItem;
+  liraPriced: boolean;
+  highlighted: boolean;
+  handlers: LineHandlers;
+}) {
+  const { t } = useTranslation("pos");
+  const figures = lineFigures(item, liraPriced);
+  const unit = liraPriced ? (item.unitPriceLbp ?? "0") : item.unitPriceUsd;
+  const weighted = item.productType === "weighted";
+  const per = weighted
+    ? t("sale.cart.perUom", { uom: item.uomAbbreviation })
+    : item.packName && item.packUnitsPerPack
+      ? t("sale.cart.perPack", { pack: item.packName, count: item.packUnitsPerPack })
+      : t("sale.cart.each");
+  const variant = variantText(item);
+  return (
+    <li className={highlighted ? "cart-line cart-line-new" : "cart-line"} data-item-id={item.itemId} aria-label={item.productName}>
+      <div className="cart-line-main">
+        <span className="cart-line-name">
+          {item.productName}
+          {variant ? <span className="cart-line-variant"> · {variant}</span> : null}
+        </span>
+        {item.bundleName ? <span className="cart-line-meta">{item.bundleName}</span> : null}
+        {item.modifiers.map((m) => (
+          <span key={m.optionId} className="cart-line-meta">
+            {m.optionName}
+            {Number(m.priceAdjustmentUsd) !== 0 ? ` ${amountText(m.priceAdjustmentUsd, "USD", "auto")}` : ""}
+          </span>
+        ))}
+        {item.note ? <span className="cart-line-note">{item.note}</span> : null}
+        <span className="cart-line-meta">
+          {amountText(unit, figures.currency)} {per}
+          {item.availableStock !== null ? ` · ${t("sale.cart.inStock", { stock: formatQuantity(item.availableStock, 3) })}` : ""}
+        </span>
+      </div>
+      <div className="cart-line-controls">
+        {item.availablePacks.length > 0 || item.packName ? (
+          <select
+            className="cart-pack"
+            aria-label={t("sale.cart.pack")}
+            value={item.packConfigId ?? ""}
+            onChange={(event) => handlers.changePack(item, event.target.value === "" ? null : event.target.value)}
+          >
+            <option value="">{t("sale.cart.packEach")}</option>
+            {item.availablePacks.map((pack) => (
+              <option key={pack.packConfigId} value={pack.packConfigId}>
+                {pack.name} ×{pack.unitsPerPack}
+              </option>
+            ))}
+          </select>
+        ) : null}
+        {weighted ? (
+          <button type="button" className="cart-weight" onClick={() => handlers.editWeight(item)} aria-label={t("sale.cart.editWeight")}>
+            {formatQuantity(item.quantity, item.uomDecimalPrecision || 3)} {item.uomAbbreviation}
+          </button>
+        ) : (
+          <QuantityControl item={item} handlers={handlers} />
+        )}
+        <span className="cart-line-total">
+          {figures.discounted ? <s className="cart-line-gross">{amountText(figures.gross, figures.currency)}</s> : null}
+          {amountText(figures.total, figures.currency)}
+        </span>
+        <button
+          type="button"
+          className="cart-icon-button"
+          onClick={() => handlers.editNote(item)}
+          aria-label={item.note ? t("sale.cart.editNote") : t("sale.cart.addNote")}
+        >
+          <NotebookPen size={16} aria-hidden="true" />
+        </button>
+        <button type="button" className="cart-icon-button" onClick={() => handlers.remove(item)} aria-label={t("sale.cart.removeItem")}>
+          <Trash2 size={16} aria-hidden="true" />
+        </button>
+      </div>
+    </li>
+  );
+});
+
+const NOT_A_QUANTITY = /[^\d.,\s\u0660-\u0669\u06F0-\u06F9\u066B]/;
+
+function QuantityControl({ item, handlers }: { item: CartItem; handlers: LineHandlers }) {
+  const { t } = useTranslation("pos");
+  const [editing, setEditing] = useState<string | null>(null);
+  const [warning, setWarning] = useState<string | null>(null);
+  const precision = quantityPrecision({ decimalPrecision: item.uomDecimalPrecision, productType: item.productType });
+  const commit = () => {
+    if (editing === null) return;
+    const outcome = commitQuantity(editing, precision);
+    if (outcome.kind === "refuse") {
+      setWarning(t("sale.cart.wholeOnly"));
+      return;
+    }
+    setEditing(null);
+    setWarning(null);
+    if (outcome.kind === "commit" && outcome.quantity !== item.quantity) handlers.setQuantity(item, outcome.quantity);
+  };
+  const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter") commit();
+    if (event.key === "Escape") {
+      event.stopPropagation();
+      setEditing(null);
+      setWarning(null);
+    }
+  };
+  return (
+    <span className="cart-quantity">
+      <button type="button" onClick={() => handlers.decrement(item)} aria-label={t("sale.cart.decrease", { name: item.productName })}>
+        −
+      </button>
+      {editing === null ? (
+        <button
+          type="button"
+          className="cart-quantity-value"
+          onClick={() => setEditing(String(item.quantity))}
+          aria-label={t("sale.cart.quantityOf", { name: item.productName })}
+        >
+          {formatQuantity(item.quantity, Math.max(precision, 0))}
+        </button>
+      ) : (
+        <input
+          className="cart-quantity-input"
+          inputMode="decimal"
+          autoFocus
+          aria-label={t("sale.cart.quantityOf", { name: item.productName })}
+          aria-invalid={warning !== null}
+          value={editing}
+          onChange={(event) => {
+            // A sign, an exponent or a letter is refused rather than dropped: "1e9" must not become 19.
+            if (NOT_A_QUANTITY.test(event.target.value)) {
+              setWarning(t("sale.cart.digitsOnly"));
+              return;
+            }
+            setWarning(null);
+            setEditing(cleanQuantityText(event.target.value, typedDecimalsAllowed(precision)));
+          }}
+          onKeyDown={onKey}
+          onBlur={commit}
+        />
+      )}
+      <button type="button" onClick={() => handlers.increment(item)} aria-label={t("sale.cart.increase", { name: item.productName })}>
+        +
+      </button>
+      {warning ? (
+        <span className="cart-quantity-warning" role="alert">
+          {warning}
+        </span>
+      ) : null}
+    </span>
+  );
+}

@@ -1,0 +1,186 @@
+// The cart half of the sale screen: the item count and the last line added,
+// the lines with the pending additions under them ("Adding…"), the place of
+// the order's details (order type, customer, employee), the order's name,
+// and the totals with the buttons that take the order further.
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { Cart, CartItem } from "../../../contract/server";
+import { useBusinessFormat } from "../format/currency-config";
+import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
+import { CartLine, type LineHandlers } from "./cart-line";
+import type { PendingAddition } from "./use-cart";
+
+const HIGHLIGHT_MS = 600;
+
+export interface CartPanelProps {
+  cart: Cart | undefined;
+  loading: boolean;
+  pending: PendingAddition[];
+  handlers: LineHandlers;
+  onCheckout: (mode: "pay" | "quick") => void;
+  onPrintBill: () => void;
+  onRename: (label: string | null) => void;
+  /** The order's details (order type, customer, employee sale), drawn by their own components. */
+  orderDetails?: ReactNode;
+}
+
+/** The lines whose quantity grew since the last answer, and the one added last. */
+function useGrowth(items: CartItem[]) {
+  const before = useRef(new Map<string, number>());
+  const [grown, setGrown] = useState<Set<string>>(new Set());
+  const [lastAdded, setLastAdded] = useState<CartItem | null>(null);
+  useEffect(() => {
+    const next = new Set<string>();
+    let last: CartItem | null = null;
+    for (const item of items) {
+      const old = before.current.get(item.itemId);
+      if (old === undefined || item.quantity > old) {
+        next.add(item.itemId);
+        last = item;
+      }
+    }
+    const first = before.current.size === 0;
+    before.current = new Map(items.map((item) => [item.itemId, item.quantity]));
+    if (items.length === 0) setLastAdded(null);
+    if (first || next.size === 0) return;
+    setGrown(next);
+    setLastAdded(last);
+    const timer = window.setTimeout(() => setGrown(new Set()), HIGHLIGHT_MS);
+    return () => window.clearTimeout(timer);
+  }, [items]);
+  return { grown, lastAdded };
+}
+
+export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrintBill, onRename, orderDetails }: CartPanelProps) {
+  const { t } = useTranslation("pos");
+  const items = useMemo(() => cart?.items ?? [], [cart]);
+  const liraPriced = cart?.priceCurrency === "LBP" && (cart?.exchangeRateUsdToLbp ?? 0) > 0;
+  const { grown, lastAdded } = useGrowth(items);
+  const count = items.length;
+  return (
+    <section className="cart-panel" aria-label={t("sale.cart.label")}>
+      <header className="cart-header">
+        <h2 className="cart-count">{t("sale.cart.items", { count })}</h2>
+        {lastAdded ? <p className="cart-last">{t("sale.cart.lastAdded", { name: lastAddedName(lastAdded) })}</p> : null}
+      </header>
+      {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
+      {loading && !cart ? <p className="cart-empty">{t("sale.cart.loading")}</p> : null}
+      <ul className="cart-lines" aria-label={t("sale.cart.lines")}>
+        {items.map((item) => (
+          <CartLine key={item.itemId} item={item} liraPriced={liraPriced} highlighted={grown.has(item.itemId)} handlers={handlers} />
+        ))}
+        {pending.map((line, i) => (
+          <li key={`pending-${i}`} className="cart-line cart-line-pending" aria-busy="true">
+            <span className="cart-line-name">{line.name ?? t("sale.cart.pendingItem")}</span>
+            <span className="cart-line-meta">× {line.quantity}</span>
+            <span className="cart-line-meta">{t("sale.cart.adding")}</span>
+          </li>
+        ))}
+      </ul>
+      {cart && count === 0 && pending.length === 0 ? <p className="cart-empty">{t("sale.cart.empty")}</p> : null}
+      {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}
+      {cart ? <Totals cart={cart} liraPriced={liraPriced} /> : null}
+      <div className="cart-actions">
+        <button type="button" className="cart-action" disabled={count === 0} onClick={onPrintBill} title={t("sale.cart.printBillTitle")}>
+          {t("sale.cart.printBill")}
+        </button>
+        <button
+          type="button"
+          className="cart-action"
+          disabled={count === 0}
+          onClick={() => onCheckout("quick")}
+          title={t("sale.cart.quickCashTitle")}
+        >
+          {t("sale.cart.quickCash")}
+        </button>
+        <button
+          type="button"
+          className="cart-action cart-checkout"
+          disabled={count === 0}
+          onClick={() => onCheckout("pay")}
+          title={t("sale.cart.checkoutTitle")}
+        >
+          {t("sale.cart.checkout")}
+        </button>
+      </div>
+    </section>
+  );
+}
+
+function lastAddedName(item: CartItem): string {
+  return [item.productName, ...Object.values(item.variantAttributes ?? {}), item.packName].filter(Boolean).join(" · ");
+}
+
+function OrderName({ label, onRename }: { label: string | null; onRename: (label: string | null) => void }) {
+  const { t } = useTranslation("pos");
+  const [text, setText] = useState(label ?? "");
+  useEffect(() => setText(label ?? ""), [label]);
+  const save = () => {
+    const trimmed = text.trim();
+    if (trimmed !== (label ?? "")) onRename(trimmed === "" ? null : trimmed);
+  };
+  return (
+    <input
+      className="cart-order-name"
+      placeholder={t("sale.cart.nameOrder")}
+      aria-label={t("sale.cart.nameOrder")}
+      maxLength={80}
+      value={text}
+      onChange={(event) => setText(event.target.value)}
+      onBlur={save}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") save();
+        if (event.key === "Escape") setText(label ?? "");
+      }}
+    />
+  );
+}
+
+function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
+  const { t } = useTranslation("pos");
+  const currency = useBusinessFormat((state) => state.currency);
+  const rate = cart.exchangeRateUsdToLbp;
+  const liraOffered = liraFeaturesOffered(currency, true) && rate > 0;
+  const totalUsd = Number(cart.totalUsd);
+  const totalLbp = Number(cart.totalLbp);
+  const lira = cashRoundedTotalLbp(totalUsd, totalLbp, rate, cart.priceCurrency, DEFAULT_CASH_ROUNDING, liraOffered);
+  const dollars = usdValueOfLiraTotal(totalUsd, totalLbp, rate, cart.priceCurrency);
+  const main = liraPriced ? amountText(lira, "LBP") : amountText(dollars, "USD");
+  const second = liraPriced ? amountText(dollars, "USD") : liraOffered ? amountText(lira, "LBP") : null;
+  const subtotal = liraPriced ? amountText(cart.subtotalLbp, "LBP") : amountText(cart.subtotalUsd, "USD");
+  const discount = liraPriced ? Number(cart.discountTotalLbp) : Number(cart.discountTotalUsd);
+  const fee = liraPriced ? Number(cart.deliveryFeeLbp) : Number(cart.deliveryFeeUsd);
+  const waived = liraPriced ? Number(cart.deliveryFeeWaivedLbp) : Number(cart.deliveryFeeWaivedUsd);
+  const cur = liraPriced ? "LBP" : "USD";
+  const over = liraPriced ? cart.deliveryFreeOverLbp : cart.deliveryFreeOverUsd;
+  return (
+    <dl className="cart-totals">
+      <div className="cart-total-row">
+        <dt>{t("sale.totals.subtotal")}</dt>
+        <dd>{subtotal}</dd>
+      </div>
+      {discount > 0 ? (
+        <div className="cart-total-row">
+          <dt>{t("sale.totals.discount")}</dt>
+          <dd>{amountText(discount, cur, "-")}</dd>
+        </div>
+      ) : null}
+      {fee > 0 || waived > 0 ? (
+        <div className="cart-total-row">
+          <dt>{t("sale.totals.deliveryFee")}</dt>
+          <dd>{waived > 0 ? t("sale.totals.freeOver", { amount: amountText(over ?? 0, cur) }) : amountText(fee, cur)}</dd>
+        </div>
+      ) : null}
+      <div className="cart-total-row cart-total-main">
+        <dt>{t("sale.totals.total")}</dt>
+        <dd data-total>{main}</dd>
+      </div>
+      {second ? (
+        <div className="cart-total-row cart-total-second">
+          <dt>{liraPriced ? "USD" : "LBP"}</dt>
+          <dd>{second}</dd>
+        </div>
+      ) : null}
+    </dl>
+  );
+}

@@ -1,0 +1,265 @@
+// The catalogue half of the sale screen: category chips, the deals chip and
+// the stock filter, the pinned band, and the grid of products as tiles or
+// rows, paged by the size of the visible grid and loaded further as the
+// cashier scrolls. A tap hands the product to the sale flow.
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useTranslation } from "react-i18next";
+import type { CatalogueProduct } from "../../../contract/server";
+import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
+import type { CatalogProduct } from "../offline/records";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { useCatalogueProducts, useCategories, useDeals, usePinnedProducts } from "./catalogue-source";
+import { nameIn } from "./product-names";
+
+const LAYOUT_KEY = "pos:sale:catalogueLayout";
+const STOCK_KEY = "pos:sale:hideOutOfStock";
+
+function storedLayout(): CatalogueLayout {
+  return readStoredText(safeLocalStorage(), LAYOUT_KEY) === "compact" ? "compact" : "full";
+}
+
+const available = (product: CatalogueProduct) => isAvailable(product as unknown as CatalogProduct);
+
+export interface CatalogueBrowserProps {
+  registerId: string;
+  businessId: string | null;
+  search: string;
+  pricing: PricingContext;
+  onTap: (product: CatalogueProduct, name: string, available: boolean) => void;
+  onDeal: (bundleId: string) => void;
+}
+
+export function CatalogueBrowser({ registerId, businessId, search, pricing, onTap, onDeal }: CatalogueBrowserProps) {
+  const { t, i18n } = useTranslation("pos");
+  const [category, setCategory] = useState<string | null>(null);
+  const [hideOutOfStock, setHideOutOfStock] = useState(() => readStoredText(safeLocalStorage(), STOCK_KEY) !== "0");
+  const [layout, setLayout] = useState<CatalogueLayout>(storedLayout);
+  const [showDeals, setShowDeals] = useState(false);
+  const [box, setBox] = useState<{ width: number; height: number } | null>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const markerRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => {
+      if (entry) setBox({ width: Math.round(entry.contentRect.width), height: Math.round(entry.contentRect.height) });
+    });
+    observer.observe(list);
+    return () => observer.disconnect();
+  }, []);
+  const limit = cataloguePageSize(layout, box, { width: window.innerWidth, height: window.innerHeight });
+  const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit });
+  const categories = useCategories();
+  const deals = useDeals();
+  const pinned = usePinnedProducts(registerId);
+  const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
+  const total = products.data?.pages[0]?.total ?? null;
+
+  useEffect(() => {
+    listRef.current?.scrollTo?.({ top: 0 });
+  }, [search, category, hideOutOfStock]);
+  const { hasNextPage, isFetchingNextPage, fetchNextPage } = products;
+  useEffect(() => {
+    const marker = markerRef.current;
+    if (!marker || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver(
+      ([entry]) => {
+        if (entry?.isIntersecting && hasNextPage && !isFetchingNextPage) void fetchNextPage();
+      },
+      { root: listRef.current, rootMargin: "0px 0px 400px 0px" },
+    );
+    observer.observe(marker);
+    return () => observer.disconnect();
+  }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
+
+  const toggleStock = () => {
+    setHideOutOfStock((hide) => {
+      writeStoredText(safeLocalStorage(), STOCK_KEY, hide ? "0" : "1");
+      return !hide;
+    });
+  };
+  const toggleLayout = () => {
+    const next = layout === "full" ? "compact" : "full";
+    writeStoredText(safeLocalStorage(), LAYOUT_KEY, next);
+    setLayout(next);
+  };
+  const dealsShown = showDeals && search === "";
+
+  return (
+    <section className="catalogue" aria-label={t("sale.catalogue.label")}>
+      <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
+        {(deals.data?.length ?? 0) > 0 ? (
+          <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
+            {t("sale.catalogue.deals")}
+          </button>
+        ) : null}
+        <button
+          type="button"
+          className="chip"
+          aria-pressed={category === null && !dealsShown}
+          onClick={() => {
+            setCategory(null);
+            setShowDeals(false);
+          }}
+        >
+          {t("sale.catalogue.all")}
+        </button>
+        {(categories.data ?? []).map((c) => (
+          <button
+            key={c.name}
+            type="button"
+            className="chip"
+            aria-pressed={category === c.name && !dealsShown}
+            onClick={() => {
+              setShowDeals(false);
+              setCategory((current) => (current === c.name ? null : c.name));
+            }}
+          >
+            {nameIn(i18n.language, c)}
+          </button>
+        ))}
+        <button type="button" className="chip chip-quiet" onClick={toggleStock}>
+          {hideOutOfStock ? t("sale.catalogue.showOutOfStock") : t("sale.catalogue.hideOutOfStock")}
+        </button>
+        <button type="button" className="chip chip-quiet" onClick={toggleLayout}>
+          {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
+        </button>
+      </div>
+      {pinned.length > 0 && !dealsShown && search === "" ? (
+        <div className="catalogue-pinned">
+          <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
+          <ProductGrid products={pinned} layout={layout} pricing={pricing} onTap={onTap} />
+        </div>
+      ) : null}
+      <div className="catalogue-list" ref={listRef}>
+        {dealsShown ? (
+          <DealList deals={deals.data ?? []} onDeal={onDeal} />
+        ) : (
+          <>
+            <ProductGrid products={items} layout={layout} pricing={pricing} onTap={onTap} />
+            {products.isPending ? <p className="catalogue-note">{t("sale.catalogue.loading")}</p> : null}
+            {products.isSuccess && items.length === 0 ? <p className="catalogue-note">{t("sale.catalogue.empty")}</p> : null}
+            <div ref={markerRef} className="catalogue-marker" />
+            {isFetchingNextPage ? <p className="catalogue-note">{t("sale.catalogue.loadingMore")}</p> : null}
+          </>
+        )}
+      </div>
+      {total !== null && !dealsShown ? (
+        <p className="catalogue-footer">{t("sale.catalogue.count", { loaded: items.length, total })}</p>
+      ) : null}
+    </section>
+  );
+}
+
+function DealList({ deals, onDeal }: { deals: { id: string; name: string; priceUsd: string }[]; onDeal: (id: string) => void }) {
+  const { t } = useTranslation("pos");
+  if (deals.length === 0) return <p className="catalogue-note">{t("sale.catalogue.noDeals")}</p>;
+  return (
+    <div className="product-grid product-grid-full">
+      {deals.map((deal) => (
+        <button key={deal.id} type="button" className="product-tile" onClick={() => onDeal(deal.id)}>
+          <span className="product-initials" aria-hidden="true">
+            %
+          </span>
+          <span className="product-name">{deal.name}</span>
+          <span className="product-price">{amountText(deal.priceUsd, "USD")}</span>
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** Arrow keys move between the tiles a cashier can sell, a row at a time up and down. */
+function moveFocus(event: KeyboardEvent<HTMLDivElement>) {
+  const keys = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"];
+  if (!keys.includes(event.key)) return;
+  const tiles = [...event.currentTarget.querySelectorAll<HTMLButtonElement>("button.product-tile")];
+  const at = tiles.indexOf(document.activeElement as HTMLButtonElement);
+  if (at < 0) return;
+  const top = tiles[0]?.offsetTop ?? 0;
+  const measured = tiles.findIndex((tile) => tile.offsetTop !== top);
+  const columns = measured > 0 ? measured : 4;
+  const rtl = document.documentElement.dir === "rtl";
+  const steps: Record<string, number> = {
+    ArrowLeft: rtl ? 1 : -1,
+    ArrowRight: rtl ? -1 : 1,
+    ArrowUp: -columns,
+    ArrowDown: columns,
+    Home: -at,
+    End: tiles.length - 1 - at,
+  };
+  const step = steps[event.key]!;
+  const direction = Math.sign(step) || 1;
+  let next = Math.min(tiles.length - 1, Math.max(0, at + step));
+  while (next >= 0 && next < tiles.length && tiles[next]!.disabled) next += direction;
+  const target = tiles[next];
+  if (target && !target.disabled) {
+    event.preventDefault();
+    target.focus();
+  }
+}
+
+function initials(name: string): string {
+  return name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((word) => [...word][0])
+    .join("")
+    .toUpperCase();
+}
+
+/** The product's picture, or its initials when it has none or the picture does not load. */
+function ProductPicture({ url, name }: { url: string | null; name: string }) {
+  const [failed, setFailed] = useState(false);
+  if (!url || failed)
+    return (
+      <span className="product-initials" aria-hidden="true">
+        {initials(name)}
+      </span>
+    );
+  return <img className="product-image" src={url} alt="" loading="lazy" onError={() => setFailed(true)} />;
+}
+
+function ProductGrid({
+  products,
+  layout,
+  pricing,
+  onTap,
+}: {
+  products: CatalogueProduct[];
+  layout: CatalogueLayout;
+  pricing: PricingContext;
+  onTap: CatalogueBrowserProps["onTap"];
+}) {
+  const { t, i18n } = useTranslation("pos");
+  return (
+    <div className={`product-grid product-grid-${layout}`} onKeyDown={moveFocus}>
+      {products.map((product) => {
+        const name = nameIn(i18n.language, product);
+        const price = shownPrice(product, product.variants[0], pricing);
+        const canSell = available(product);
+        const image = product.images[0];
+        return (
+          <button
+            key={product.id}
+            type="button"
+            className="product-tile"
+            disabled={!canSell}
+            onClick={() => onTap(product, name, canSell)}
+            data-product-id={product.id}
+          >
+            {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
+            <span className="product-name">{name}</span>
+            <span className="product-price">{amountText(price.amount, price.currency)}</span>
+            {isSoldOut(product as unknown as CatalogProduct) ? <span className="product-badge">{t("sale.catalogue.soldOut")}</span> : null}
+            {product.sellsFromRecipe && (product.availableServings ?? 0) > 0 ? (
+              <span className="product-badge">{t("sale.catalogue.servings", { count: product.availableServings ?? 0 })}</span>
+            ) : null}
+          </button>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,0 +1,126 @@
+// How a product reaches the cart from the sale screen: a tap in the grid, a
+// code typed or scanned into the search-or-scan field, or a scan made
+// elsewhere. Each ends in one cart call or opens the chooser it needs; the
+// flow holds which dialog is open and the line under the scan field.
+import { useCallback, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartItem, CatalogueProduct, LookupResult } from "../../../contract/server";
+import { hasPermission } from "../access/permissions";
+import { isModuleEnabled } from "../access/modules";
+import { toast } from "../notify/toast-store";
+import { usePage } from "../session/page-objects";
+import { codeShape, isRetailCode, parseGs1 } from "../till-core";
+import { outcomeOfLookup, outcomeOfTap, type AddRequest, type CodeOutcome } from "../scanning/lookup-outcome";
+import { failureText, type CartActions } from "./use-cart";
+
+export type OpenDialog =
+  | { kind: "sizes"; productId: string }
+  | { kind: "options"; productId: string; variantId: string; name: string; packConfigId: string | null; item?: CartItem }
+  | { kind: "weight"; variantId: string; name: string; sku: string; priceUsd: string; unit: string; item?: CartItem }
+  | { kind: "deal"; bundleId: string }
+  | { kind: "note"; item: CartItem }
+  | { kind: "unknown"; code: string };
+
+export interface FieldMessage {
+  tone: "error" | "warning" | "success";
+  text: string;
+}
+
+const ADDED_MS = 2500;
+
+export function useSaleFlow(registerId: string | null, actions: CartActions) {
+  const { t, i18n } = useTranslation("pos");
+  const { server, session } = usePage();
+  const user = session((state) => state.user);
+  const [dialog, setDialog] = useState<OpenDialog | null>(null);
+  const [message, setMessage] = useState<FieldMessage | null>(null);
+  const clearTimer = useRef<number | null>(null);
+  const optionsAsked = isModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
+
+  const say = useCallback((next: FieldMessage | null, ms?: number) => {
+    if (clearTimer.current !== null) window.clearTimeout(clearTimer.current);
+    clearTimer.current = ms ? window.setTimeout(() => setMessage(null), ms) : null;
+    setMessage(next);
+  }, []);
+
+  const add = useCallback(
+    async (request: AddRequest): Promise<boolean> => {
+      if (!registerId) return false;
+      try {
+        await actions.addItem.mutateAsync({ registerId, ...request });
+        return true;
+      } catch (error) {
+        toast.error(t("sale.addFailed"), failureText(error));
+        return false;
+      }
+    },
+    [actions.addItem, registerId, t],
+  );
+
+  const tap = useCallback(
+    (product: CatalogueProduct, name: string, available: boolean) => {
+      const outcome = outcomeOfTap(product, name, optionsAsked, available);
+      if (outcome.kind === "add") void add(outcome.request);
+      else if (outcome.kind === "noWeightedVariant") toast.error(t("sale.noWeightedVariant"));
+      else if (outcome.kind !== "unavailable") setDialog(outcome);
+    },
+    [add, optionsAsked, t],
+  );
+
+  const openDeal = useCallback((bundleId: string) => setDialog({ kind: "deal", bundleId }), []);
+
+  /** Acts on a lookup's answer; true when the code was taken (added, or a chooser opened). */
+  const follow = useCallback(
+    async (outcome: CodeOutcome, code: string): Promise<boolean> => {
+      switch (outcome.kind) {
+        case "notFound":
+          return false;
+        case "blocked":
+          say({ tone: "error", text: t("sale.scan.blocked", { name: outcome.name, date: outcome.expiry }) });
+          return true;
+        case "add": {
+          if (outcome.expired)
+            say({ tone: "warning", text: t("sale.scan.expired", { name: outcome.expired.name, date: outcome.expired.expiry }) });
+          const added = await add(outcome.request);
+          if (added && !outcome.expired) say({ tone: "success", text: t("sale.scan.added", { code }) }, ADDED_MS);
+          return true;
+        }
+        default:
+          setDialog(outcome.kind === "deal" ? { kind: "deal", bundleId: outcome.bundleId } : outcome);
+          return true;
+      }
+    },
+    [add, say, t],
+  );
+
+  /** A code from the field or a scanner: looked up, then added or handed to its chooser. */
+  const submitCode = useCallback(
+    async (text: string): Promise<"taken" | "notFound" | "refused"> => {
+      const shape = codeShape(text);
+      if (shape.kind === "empty") return "refused";
+      if (shape.kind !== "code") {
+        say({ tone: "error", text: t(shape.kind === "tooLong" ? "sale.scan.tooLong" : "sale.scan.unreadable") });
+        return "refused";
+      }
+      const { code } = shape;
+      let result: LookupResult | null;
+      try {
+        result = await server.pos.lookupBarcode.query({ sku: code, scaleLabels: true });
+      } catch (error) {
+        say({ tone: "error", text: failureText(error) });
+        return "refused";
+      }
+      if (await follow(outcomeOfLookup(result, optionsAsked), code)) return "taken";
+      say({ tone: "error", text: t("sale.scan.notFound", { sku: code }) });
+      const gs1 = parseGs1(code, new Date().getFullYear());
+      if (gs1) setDialog({ kind: "unknown", code: gs1.catalogueCode });
+      else if (isRetailCode(code)) setDialog({ kind: "unknown", code });
+      return "notFound";
+    },
+    [follow, optionsAsked, say, server, t],
+  );
+
+  return { dialog, setDialog, message, say, tap, openDeal, submitCode, optionsAsked, language: i18n.language };
+}
+
+export type SaleFlow = ReturnType<typeof useSaleFlow>;

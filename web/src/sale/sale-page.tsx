@@ -1,0 +1,205 @@
+// The sale screen (`/sale`): the search-or-scan field above, the catalogue on
+// the start side and the cart on the end side, and the choosers and dialogs
+// a product may need on its way into the cart. The cart is the server's:
+// every change goes through the till-cart queue and answers the whole cart.
+import { useLocation } from "@tanstack/react-router";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartItem } from "../../../contract/server";
+import { toast } from "../notify/toast-store";
+import { usePage } from "../session/page-objects";
+import { setSaleOpenSource } from "../session/till-activity";
+import { useTillSession } from "../session/till-session";
+import { GROUP_SEPARATOR, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
+import { useTillEvent } from "../till-events/till-events";
+import { useScanListener } from "../scanning/scan-listener";
+import { CatalogueBrowser } from "./catalogue-browser";
+import { CartPanel } from "./cart-panel";
+import type { LineHandlers } from "./cart-line";
+import { openPaymentDialog, type PaymentMode } from "./payment-start";
+import { SaleDialogs } from "./sale-dialogs";
+import { useSaleFlow } from "./sale-flow";
+import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
+import "./sale.css";
+
+const FIELD_SEARCH_MS = 120;
+
+export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
+  const { t } = useTranslation("pos");
+  const { terminal } = usePage();
+  const registerId = useTillSession((state) => state.registerId);
+  const businessId = terminal.use().terminal?.businessId ?? null;
+  const cart = useCart(registerId);
+  const actions = useCartActions();
+  const flow = useSaleFlow(registerId, actions);
+  const pending = usePendingAdditions();
+  const busy = useCartBusy();
+  const pricing = pricingOf(cart.data);
+  const [field, setField] = useState("");
+  const [search, setSearch] = useState("");
+  const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
+  const fieldRef = useRef<HTMLInputElement>(null);
+  const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
+
+  // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
+  useEffect(() => {
+    if (window.innerWidth >= 768) fieldRef.current?.focus();
+  }, [locationKey]);
+  useEffect(() => {
+    const timer = window.setTimeout(() => setSearch(field.trim()), FIELD_SEARCH_MS);
+    return () => window.clearTimeout(timer);
+  }, [field]);
+
+  const submit = useCallback(
+    async (code: string, fromField: boolean) => {
+      const outcome = await flow.submitCode(code);
+      if (outcome === "taken") {
+        if (fromField) setField("");
+        setSearch("");
+      } else if (fromField) {
+        if (outcome === "notFound") setSearch(code.trim());
+        fieldRef.current?.select();
+      }
+    },
+    [flow],
+  );
+  useScanListener("document", (code) => void submit(code, false), { enabled: flow.dialog === null && serialsFor === null });
+  useTillEvent("pos:scanned-code", (detail) => {
+    if (detail.claimed) return;
+    detail.claimed = true;
+    void submit(detail.code, false);
+  });
+
+  const items = cart.data?.items ?? [];
+  const startPayment = (mode: PaymentMode) => {
+    if (!registerId || !cart.data || items.length === 0) return;
+    if (busy) {
+      toast.warning(t("sale.payment.stillUpdating"));
+      return;
+    }
+    if (serialLinesOf(items).length > 0) setSerialsFor(mode);
+    else openPaymentDialog({ registerId, cartId: cart.data.cartId, mode, serials: [] });
+  };
+  useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
+  useTillEvent("pos:print-bill", () => {
+    if (items.length > 0) toast.warning(t("sale.payment.billNotYet"));
+  });
+  useTillEvent("pos:edit-line-note", () => {
+    if (items.length === 0) toast.warning(t("sale.note.noLines"));
+    else if (items.length > 1) toast.warning(t("sale.note.chooseLine"));
+    else flow.setDialog({ kind: "note", item: items[0]! });
+  });
+
+  // The till asks this before it locks the screen or installs an update.
+  const lineCount = useRef(0);
+  lineCount.current = items.length;
+  useEffect(() => {
+    setSaleOpenSource(() => lineCount.current > 0);
+    return () => setSaleOpenSource(() => false);
+  }, []);
+
+  const handlers = useLineHandlers(registerId, actions, flow.setDialog);
+  return (
+    <div className="sale-screen">
+      <h1 className="visually-hidden">{t("sale.title")}</h1>
+      <div className="sale-bar">
+        <input
+          ref={fieldRef}
+          className="sale-scan-field"
+          data-barcode-input=""
+          type="search"
+          autoComplete="off"
+          placeholder={t("sale.scan.placeholder")}
+          aria-label={t("sale.scan.placeholder")}
+          value={field}
+          onChange={(event) => setField(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              void submit(field, true);
+            } else if (event.ctrlKey && event.code === "BracketRight") {
+              // A scanner's FNC1: the group separator of a GS1 string.
+              event.preventDefault();
+              setField((text) => text + GROUP_SEPARATOR);
+            }
+          }}
+        />
+        {flow.message ? (
+          <p className={`sale-scan-message sale-scan-${flow.message.tone}`} role={flow.message.tone === "error" ? "alert" : "status"}>
+            {flow.message.text}
+          </p>
+        ) : null}
+      </div>
+      <div className="sale-body">
+        {registerId ? (
+          <CatalogueBrowser
+            registerId={registerId}
+            businessId={businessId}
+            search={search}
+            pricing={pricing}
+            onTap={flow.tap}
+            onDeal={flow.openDeal}
+          />
+        ) : null}
+        <CartPanel
+          cart={cart.data}
+          loading={cart.isPending}
+          pending={pending}
+          handlers={handlers}
+          onCheckout={startPayment}
+          onPrintBill={() => toast.warning(t("sale.payment.billNotYet"))}
+          onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
+          orderDetails={orderDetails}
+        />
+      </div>
+      {registerId ? (
+        <SaleDialogs
+          flow={flow}
+          registerId={registerId}
+          businessId={businessId}
+          pricing={pricing}
+          actions={actions}
+          lookAgain={(code) => void submit(code, false)}
+          serials={serialsFor && cart.data ? { mode: serialsFor, lines: serialLinesOf(items), cartId: cart.data.cartId } : null}
+          onSerialsDone={() => setSerialsFor(null)}
+        />
+      ) : null}
+    </div>
+  );
+}
+
+function useLineHandlers(
+  registerId: string | null,
+  actions: ReturnType<typeof useCartActions>,
+  open: ReturnType<typeof useSaleFlow>["setDialog"],
+): LineHandlers {
+  const update = actions.updateItem.mutate;
+  const remove = actions.removeItem.mutate;
+  const changePack = actions.changePack.mutate;
+  // Stable while the register is, so that a cart answer repaints only the lines that changed.
+  return useMemo(() => {
+    const on = (item: CartItem) => ({ registerId: registerId ?? "", variantId: item.variantId, itemId: item.itemId });
+    return {
+      increment: (item) => update({ ...on(item), quantity: incrementStep(item.quantity) }),
+      decrement: (item) => {
+        const step = decrementStep(item.quantity);
+        if (step.kind === "remove") remove(on(item));
+        else update({ ...on(item), quantity: step.quantity });
+      },
+      setQuantity: (item, quantity) => update({ ...on(item), quantity }),
+      changePack: (item, packConfigId) => changePack({ registerId: registerId ?? "", itemId: item.itemId, packConfigId }),
+      editWeight: (item) =>
+        open({
+          kind: "weight",
+          variantId: item.variantId,
+          name: item.productName,
+          sku: item.variantSku,
+          priceUsd: item.unitPriceUsd,
+          unit: item.uomAbbreviation || "unit",
+          item,
+        }),
+      editNote: (item) => open({ kind: "note", item }),
+      remove: (item) => remove(on(item)),
+    };
+  }, [registerId, update, remove, changePack, open]);
+}

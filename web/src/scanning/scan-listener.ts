@@ -1,0 +1,58 @@
+// The scan listener: key presses on the window, in the capture phase, fed to
+// the scan buffer of the till's rules, which tells a scanner's burst from a
+// person typing. Scope "document" hears keys while focus is outside every
+// text field (the till's own listener); scope "barcode-input" only while
+// focus is in the scan field. Scans go first to whoever claims them (a
+// dialog that wants the next scan), else to the handler.
+import { useEffect, useRef } from "react";
+import { ScanBuffer, ScanClaim, type ScanClock } from "../till-core/scan-buffer";
+
+export type ScanScope = "document" | "barcode-input";
+
+/** The one hand-over of scans in the page: a dialog claims the next scan here. */
+export const scanClaim = new ScanClaim();
+
+const realClock: ScanClock = {
+  now: () => performance.now(),
+  schedule: (ms, fire) => {
+    const timer = window.setTimeout(fire, ms);
+    return () => window.clearTimeout(timer);
+  },
+};
+
+function isTextTarget(element: Element | null): boolean {
+  if (!element) return false;
+  if (element instanceof HTMLElement && element.isContentEditable) return true;
+  return ["INPUT", "TEXTAREA", "SELECT"].includes(element.tagName);
+}
+
+/** Whether a key counts for the scope, by where focus is. */
+export function countsFor(scope: ScanScope, focused: Element | null): boolean {
+  const inScanField = focused instanceof HTMLElement && focused.dataset.barcodeInput !== undefined;
+  return scope === "barcode-input" ? inScanField : !inScanField && !isTextTarget(focused);
+}
+
+export function useScanListener(scope: ScanScope, onScan: (code: string) => void, { enabled = true, clock = realClock } = {}): void {
+  const latest = useRef(onScan);
+  useEffect(() => {
+    latest.current = onScan;
+  });
+  useEffect(() => {
+    if (!enabled) return;
+    // A key is timed when it was pressed, not when the page got to it: keys
+    // that waited behind a long render keep the gaps the scanner sent them at.
+    let pressedAt = 0;
+    const buffer = new ScanBuffer({ now: () => pressedAt, schedule: clock.schedule });
+    const listener = (event: KeyboardEvent) => {
+      if (!countsFor(scope, document.activeElement)) return;
+      pressedAt = clock === realClock ? event.timeStamp : clock.now();
+      const step = buffer.key(event);
+      if (!step.stopKey) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (!scanClaim.offer(step.scan)) latest.current(step.scan);
+    };
+    window.addEventListener("keydown", listener, true);
+    return () => window.removeEventListener("keydown", listener, true);
+  }, [scope, enabled, clock]);
+}
