@@ -50,28 +50,21 @@ export function memoryStore(): MemoryStore {
   };
   const ofBusiness = <T extends { businessId: string }>(record: T | null, businessId: string) =>
     record && record.businessId === businessId ? copy(record) : null;
+  type SingleRow = "receiptContext" | "printerConfig" | "tenderSettings" | "deliveryZones";
+  const write = <K extends SingleRow>(field: K, record: MemoryStore[K]) => {
+    memory.writes.push(field);
+    memory[field] = copy(record);
+  };
   memory.store = {
     getReceiptContext: async (businessId, registerId) =>
       memory.receiptContext?.registerId === registerId ? ofBusiness(memory.receiptContext, businessId) : null,
-    putReceiptContext: async (record) => {
-      memory.writes.push("receiptContext");
-      memory.receiptContext = copy(record);
-    },
+    putReceiptContext: async (record) => write("receiptContext", record),
     getPrinterConfigCache: async (businessId) => ofBusiness(memory.printerConfig, businessId),
-    putPrinterConfigCache: async (record) => {
-      memory.writes.push("printerConfig");
-      memory.printerConfig = copy(record);
-    },
+    putPrinterConfigCache: async (record) => write("printerConfig", record),
     getTenderSettingsCache: async (businessId) => ofBusiness(memory.tenderSettings, businessId),
-    putTenderSettingsCache: async (record) => {
-      memory.writes.push("tenderSettings");
-      memory.tenderSettings = copy(record);
-    },
+    putTenderSettingsCache: async (record) => write("tenderSettings", record),
     getDeliveryZonesCache: async (businessId) => ofBusiness(memory.deliveryZones, businessId),
-    putDeliveryZonesCache: async (record) => {
-      memory.writes.push("deliveryZones");
-      memory.deliveryZones = copy(record);
-    },
+    putDeliveryZonesCache: async (record) => write("deliveryZones", record),
     getNumberState: async (businessId, registerId, day) =>
       copy(memory.numbers.find((n) => n.businessId === businessId && n.registerId === registerId && n.day === day) ?? null),
     getCurrentNumberState: async (businessId, registerId) =>
