@@ -3,7 +3,7 @@
 // frame, the catalogue and sale-snapshot syncs for the selling frame. Each
 // runs while it is mounted and starts again when its business or register
 // changes. They draw nothing.
-import type { QueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { server } from "../server/client";
 import { getConnectivity, onStatusChange } from "../server/connectivity";
@@ -33,7 +33,8 @@ function useTill(): WarmupTill & { hydrated: boolean } {
 }
 
 /** Mount once in the signed-in frame: warms the settings caches and keeps the till settings state. */
-export function WarmupLoop({ queryClient }: { queryClient: QueryClient }) {
+export function WarmupLoop() {
+  const queryClient = useQueryClient();
   const { hydrated, businessId, registerId, registerKey, ownRegister } = useTill();
   useEffect(() => followSettingsQueries(queryClient), [queryClient]);
   useEffect(() => {
