@@ -266,7 +266,8 @@ void BM_OneCallSearchWalkingTheTable(benchmark::State& state) {
   // Named, or the planner takes the index with the search text by itself.
   run_searches(state, "one call, wide searches walking the table", offline_db::sql_page_cache_kib,
                [](const std::string& needle) {
-                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing", phrase_of(needle));
+                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing",
+                                        phrase_of(needle));
                });
 }
 void BM_OneCallSearch(benchmark::State& state) {
