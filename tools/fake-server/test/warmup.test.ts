@@ -8,15 +8,22 @@ import { ok, tillAs } from "./till-helpers.js";
 
 describe("the till's warm-up", () => {
   const s = useServer();
-  beforeEach(async () => { await control(s.get(), "reset"); });
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+  });
 
   test("answers the terminal's own register, or the one named, with settings the till can read", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
     const own = ok(await till.q("pos.warmup"));
     assert.equal(own.receiptContext.parties.registerName, "Front Till");
-    assert.deepEqual({ band: own.numbering.band, next: own.numbering.nextSequence, zone: own.numbering.timeZone }, {
-      band: 1, next: 1, zone: "Asia/Beirut",
-    });
+    assert.deepEqual(
+      { band: own.numbering.band, next: own.numbering.nextSequence, zone: own.numbering.timeZone },
+      {
+        band: 1,
+        next: 1,
+        zone: "Asia/Beirut",
+      },
+    );
     assert.match(own.numbering.day, /^\d{4}-\d{2}-\d{2}$/);
     assert.equal(own.tenderSettings.drawerPolicy, "shared");
     assert.ok(own.tenderSettings.paymentMethods.some((m: { enabled: boolean }) => m.enabled));

@@ -128,10 +128,7 @@ export function invalidateCatalogueIndex(businessId: string): void {
 
 function sameCodes(a: CatalogProduct, b: CatalogProduct): boolean {
   const codes = (product: CatalogProduct) =>
-    JSON.stringify([
-      product.name,
-      variantsOf(product).map((v) => [v.id, v.sku, v.barcode, v.pluCode, v.extraBarcodes ?? []]),
-    ]);
+    JSON.stringify([product.name, variantsOf(product).map((v) => [v.id, v.sku, v.barcode, v.pluCode, v.extraBarcodes ?? []])]);
   return codes(a) === codes(b);
 }
 

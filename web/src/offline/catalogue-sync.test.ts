@@ -170,7 +170,9 @@ describe.skipIf(!sqliteAvailable())("the catalogue sync", { timeout: 60_000 }, (
     const { server } = fakeServer(catalogue);
     await syncCatalogueOnce("b1", "r1", depsOf(server).deps);
 
-    const walk = async (read: (after: { sortKey: string; id: string } | null) => Promise<{ items: CatalogProduct[]; next: typeof after }>) => {
+    const walk = async (
+      read: (after: { sortKey: string; id: string } | null) => Promise<{ items: CatalogProduct[]; next: typeof after }>,
+    ) => {
       const seen: string[] = [];
       let after: { sortKey: string; id: string } | null = null;
       do {

@@ -93,8 +93,7 @@ async function crawl(
   const now = deps.now ?? Date.now;
   let watermark: string | null = null;
   try {
-    watermark = (await deps.server.changesSince({ since: new Date(now()).toISOString(), watermarkOnly: true, registerId }))
-      .serverTime;
+    watermark = (await deps.server.changesSince({ since: new Date(now()).toISOString(), watermarkOnly: true, registerId })).serverTime;
   } catch {
     // Without the server's time the next run crawls again rather than patching.
   }

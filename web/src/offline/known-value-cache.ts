@@ -56,7 +56,7 @@ export function knownValueCache<T>(options: KnownValueOptions<T>): KnownValueCac
   };
 
   const loadUntilKnown = async (key: string, asked: number) => {
-    for (let failures = 0; generation === asked && !entries.get(key)?.known; ) {
+    for (let failures = 0; generation === asked && !entries.get(key)?.known;) {
       let value: T | null = null;
       let failed = false;
       try {

@@ -70,8 +70,11 @@ async function lookupInMemory(businessId: string, codes: string[], variantIds: s
   if (itemCode !== null) {
     const matches = memory.products
       .filter((p) => p.productType === "weighted")
-      .flatMap((p) => (p.variants ?? []).filter((v) => typeof v.id === "string" && pluMatches(itemCode, v.pluCode))
-        .map((v) => ({ productId: String(p.id), variantId: v.id! })));
+      .flatMap((p) =>
+        (p.variants ?? [])
+          .filter((v) => typeof v.id === "string" && pluMatches(itemCode, v.pluCode))
+          .map((v) => ({ productId: String(p.id), variantId: v.id! })),
+      );
     // Two products answering one item code is no match: the scale cannot tell them apart.
     weighed[itemCode] = matches.length === 1 ? keep(matches[0])! : null;
   }

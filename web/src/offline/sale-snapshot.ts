@@ -11,11 +11,11 @@ export const SALE_SNAPSHOT_VERSION = 3;
 
 function isUsable(stored: StoredSaleSnapshot | null, businessId: string): stored is StoredSaleSnapshot {
   return (
-    stored !== null
-    && typeof stored.snapshot === "object"
-    && stored.snapshot !== null
-    && stored.snapshot.version === SALE_SNAPSHOT_VERSION
-    && stored.snapshot.businessId === businessId
+    stored !== null &&
+    typeof stored.snapshot === "object" &&
+    stored.snapshot !== null &&
+    stored.snapshot.version === SALE_SNAPSHOT_VERSION &&
+    stored.snapshot.businessId === businessId
   );
 }
 
@@ -33,10 +33,7 @@ export async function wholeSaleSnapshot(businessId: string): Promise<StoredSaleS
  * The snapshot restricted to the request; null when none is valid for this
  * business; "whole" when the store cannot restrict and the whole one serves.
  */
-export async function saleSnapshotFor(
-  businessId: string,
-  request: SaleSnapshotRequest,
-): Promise<StoredSaleSnapshot | "whole" | null> {
+export async function saleSnapshotFor(businessId: string, request: SaleSnapshotRequest): Promise<StoredSaleSnapshot | "whole" | null> {
   const store = await offlineStore();
   if (!isDurable()) return (await wholeSaleSnapshot(businessId)) ? "whole" : null;
   let restricted: StoredSaleSnapshot | null = null;
@@ -56,4 +53,3 @@ export async function currentSaleSnapshot(businessId: string): Promise<SaleSnaps
   if (core !== "whole") return core.snapshot;
   return (await wholeSaleSnapshot(businessId))?.snapshot ?? null;
 }
-

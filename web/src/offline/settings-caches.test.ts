@@ -99,14 +99,14 @@ describe("what the till reads of the server's settings", () => {
 });
 
 describe("the settings caches", () => {
-    let caches: Caches;
+  let caches: Caches;
   let state: State;
 
   beforeEach(async () => {
     memory.clear();
     installFakeShell();
     vi.resetModules();
-        caches = await import("./settings-caches");
+    caches = await import("./settings-caches");
     state = await import("./till-settings-state");
   });
 

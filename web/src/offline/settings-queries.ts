@@ -9,9 +9,7 @@ import type { TenderSettings } from "./tender-settings";
 type Patch = Partial<Record<keyof TenderSettings, unknown>>;
 
 const positiveNumbers = (value: unknown) =>
-  Array.isArray(value) && value.length > 0 && value.every((n) => typeof n === "number" && Number.isFinite(n) && n > 0)
-    ? value
-    : null;
+  Array.isArray(value) && value.length > 0 && value.every((n) => typeof n === "number" && Number.isFinite(n) && n > 0) ? value : null;
 
 /** Which part of the tender settings each settings query answers. */
 const PATCHES: Record<string, (data: unknown) => Patch | null> = {

@@ -14,7 +14,14 @@ type Snapshots = typeof import("./sale-snapshot");
 
 const TENDER = {
   cashRounding: { rules: { LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" },
-  currencyConfig: { primary: "USD", secondary: "LBP", primaryLocale: "en-US", secondaryLocale: "en-US", primaryDecimals: 2, secondaryDecimals: 0 },
+  currencyConfig: {
+    primary: "USD",
+    secondary: "LBP",
+    primaryLocale: "en-US",
+    secondaryLocale: "en-US",
+    primaryDecimals: 2,
+    secondaryDecimals: 0,
+  },
   paymentMethods: [{ method: "cash", enabled: true }],
   denominations: null,
   orderTypes: { enabled: ["takeaway"], default: "takeaway" },
@@ -38,7 +45,7 @@ beforeEach(async () => {
   memory.clear();
   installFakeShell();
   vi.resetModules();
-    warmup = await import("./warmup");
+  warmup = await import("./warmup");
 });
 
 afterEach(() => {
@@ -110,8 +117,19 @@ describe("the warm-up", () => {
   });
 
   it("keeps the last zones when the server sends zones it cannot read", async () => {
-    const zones = [{ id: "z", name: "Z", deliveryFeeUsd: "1", deliveryFeeLbp: "1.5", minOrderUsd: "0", minOrderLbp: null,
-      freeShippingThresholdUsd: null, freeShippingThresholdLbp: null, estimatedMinutes: null }];
+    const zones = [
+      {
+        id: "z",
+        name: "Z",
+        deliveryFeeUsd: "1",
+        deliveryFeeLbp: "1.5",
+        minOrderUsd: "0",
+        minOrderLbp: null,
+        freeShippingThresholdUsd: null,
+        freeShippingThresholdLbp: null,
+        estimatedMinutes: null,
+      },
+    ];
     expect(await warmup.warmUpOnce(deps({ ...ANSWER, deliveryZones: zones }).deps, true, running)).toBe("stored");
     expect(memory.writes).not.toContain("deliveryZones");
   });

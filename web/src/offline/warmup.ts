@@ -66,12 +66,12 @@ async function cachesAreFresh(businessId: string, registerId: string, registerKe
 
 function isComplete(answer: TillWarmup | null | undefined): answer is TillWarmup {
   return (
-    typeof answer === "object"
-    && answer !== null
-    && answer.receiptContext != null
-    && typeof answer.numbering?.band === "number"
-    && answer.printerConfig != null
-    && (answer.tenderSettings === undefined || readTenderSettings(answer.tenderSettings) !== null)
+    typeof answer === "object" &&
+    answer !== null &&
+    answer.receiptContext != null &&
+    typeof answer.numbering?.band === "number" &&
+    answer.printerConfig != null &&
+    (answer.tenderSettings === undefined || readTenderSettings(answer.tenderSettings) !== null)
   );
 }
 

@@ -95,8 +95,7 @@ export function memoryStore(): MemoryStore {
  * The one memory store the mocked durable store answers with. Kept on the
  * global object so that a test's `vi.resetModules()` does not make another.
  */
-export const sharedMemory: MemoryStore = ((globalThis as { tivraMemoryStore?: MemoryStore }).tivraMemoryStore ??=
-  memoryStore());
+export const sharedMemory: MemoryStore = ((globalThis as { tivraMemoryStore?: MemoryStore }).tivraMemoryStore ??= memoryStore());
 
 /** The module "./sqlite-store" answering the shared memory store as the durable one. */
 export function memoryStoreChunk() {
