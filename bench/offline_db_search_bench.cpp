@@ -2,8 +2,10 @@
 // trigram match over a cached catalogue and one page of rows, through the
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
 // percentile time per search for the earlier two-call search, the one-call
-// search whose wide searches walked the table, and the search the page makes
-// now, over the same catalogue in one run.
+// search whose wide searches walked the table, the one-call search that asked
+// the trigram table for the needle as a phrase, and the search the page makes
+// now (the needle's trigrams three characters apart, all required), over the
+// same catalogue in one run; the last two side by side, search for search.
 //
 //   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -141,12 +144,24 @@ std::string two_call_search(const std::string& needle) {
   return checked(catalogue().statement("plugin:sql|select", query, values)).text;
 }
 
+// The trigram table's query of the page (trigramQuery in
+// web/src/offline/sqlite-catalogue.ts): the needle's trigrams three
+// characters apart and its last one, all required. The needles here are ASCII.
+std::string trigram_query(const std::string& needle) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 3 <= needle.size(); at += 3) starts.push_back(at);
+  if (needle.size() % 3 != 0) starts.push_back(needle.size() - 3);
+  std::string query;
+  for (std::size_t at : starts) query += (query.empty() ? "" : " AND ") + phrase_of(needle.substr(at, 3));
+  return query;
+}
+
 // The search the page makes (pageQuery in web/src/offline/sqlite-catalogue.ts):
-// one statement in which the full-text match is a subquery, the hits driving
-// the query up to 2,000 of them and a walk in listing order above, through
-// `walk_from`: the listing index with the search text now, the plain listing
-// index (and so the table, for each row it tests) before.
-std::string one_call_search(const std::string& needle, std::string_view walk_from) {
+// one statement in which the full-text match (`match`) is a subquery, the hits
+// driving the query up to 2,000 of them and a walk in listing order above,
+// through `walk_from`: the listing index with the search text now, the plain
+// listing index (and so the table, for each row it tests) before.
+std::string one_call_search(const std::string& needle, std::string_view walk_from, const std::string& match) {
   const std::string hits = fmt::format(
       "hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
       "WHERE cached_products_search MATCH $3 LIMIT {})",
@@ -165,7 +180,7 @@ std::string one_call_search(const std::string& needle, std::string_view walk_fro
       arm(walk_from, "business_id = $1 AND instr(search_text, $2) > 0", dense), page_size + 1);
   return checked(catalogue().statement(
                      "plugin:sql|select", query,
-                     "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(phrase_of(needle)) + "]"))
+                     "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(match) + "]"))
       .text;
 }
 
@@ -183,41 +198,65 @@ void set_page_cache(int kib) {
   checked(catalogue().statement("plugin:sql|execute", fmt::format("PRAGMA cache_size = -{}", kib), "[]"));
 }
 
-void run_searches(benchmark::State& state, const char* label, int page_cache_kib,
-                  const std::function<std::string(const std::string&)>& search) {
+using Search = std::function<std::string(const std::string&)>;
+
+// The times of one search, in all and by needle.
+struct Timings {
+  std::vector<double> micros;
+  std::vector<std::vector<double>> by_needle = std::vector<std::vector<double>>(std::size(needles));
+
+  void time(std::size_t which, const Search& search) {
+    const auto started = std::chrono::steady_clock::now();
+    auto page = search(needles[which]);
+    benchmark::DoNotOptimize(page.data());
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
+    by_needle[which].push_back(micros.back());
+  }
+
+  void print(benchmark::State& state, const char* label, const char* counter_prefix = "") const {
+    if (micros.empty()) return;
+    const double median = percentile(micros, 0.5);
+    const double p95 = percentile(micros, 0.95);
+    state.counters[fmt::format("{}median_us", counter_prefix)] = median;
+    state.counters[fmt::format("{}p95_us", counter_prefix)] = p95;
+    fmt::print("{} search over {} rows through the bridge: {} searches, median {:.1f} us, p95 {:.1f} us\n", label,
+               catalogue_rows, micros.size(), median, p95);
+    for (std::size_t i = 0; i < std::size(needles); ++i) {
+      if (!by_needle[i].empty()) fmt::print("  {:<16} median {:.1f} us\n", needles[i], percentile(by_needle[i], 0.5));
+    }
+  }
+};
+
+// Each search in turn, one needle after another, so that both meet the same
+// load of the machine; one search alone is the same with one.
+void run_side_by_side(benchmark::State& state, int page_cache_kib, std::span<const char* const> labels,
+                      std::span<const Search> searches) {
   try {
     set_page_cache(page_cache_kib);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
-  std::vector<double> micros;
-  std::vector<std::vector<double>> by_needle(std::size(needles));
+  std::vector<Timings> timings(searches.size());
   std::size_t n = 0;
   for (auto _ : state) {
     const std::size_t which = n++ % std::size(needles);
-    const std::string needle = needles[which];
-    const auto started = std::chrono::steady_clock::now();
     try {
-      auto page = search(needle);
-      benchmark::DoNotOptimize(page.data());
+      for (std::size_t i = 0; i < searches.size(); ++i) timings[i].time(which, searches[i]);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       return;
     }
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
-    by_needle[which].push_back(micros.back());
   }
-  if (micros.empty()) return;
-  const double median = percentile(micros, 0.5);
-  const double p95 = percentile(micros, 0.95);
-  state.counters["median_us"] = median;
-  state.counters["p95_us"] = p95;
-  fmt::print("{} search over {} rows through the bridge: {} searches, median {:.1f} us, p95 {:.1f} us\n", label,
-             catalogue_rows, micros.size(), median, p95);
-  for (std::size_t i = 0; i < std::size(needles); ++i) {
-    if (!by_needle[i].empty()) fmt::print("  {:<16} median {:.1f} us\n", needles[i], percentile(by_needle[i], 0.5));
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    timings[i].print(state, labels[i], searches.size() > 1 ? (i == 0 ? "before_" : "now_") : "");
   }
+}
+
+void run_searches(benchmark::State& state, const char* label, int page_cache_kib, const Search& search) {
+  const char* const labels[] = {label};
+  const Search searches[] = {search};
+  run_side_by_side(state, page_cache_kib, labels, searches);
 }
 
 void BM_TwoCallSearch(benchmark::State& state) {
@@ -227,19 +266,27 @@ void BM_OneCallSearchWalkingTheTable(benchmark::State& state) {
   // Named, or the planner takes the index with the search text by itself.
   run_searches(state, "one call, wide searches walking the table", offline_db::sql_page_cache_kib,
                [](const std::string& needle) {
-                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing");
+                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing",
+                                        phrase_of(needle));
                });
 }
 void BM_OneCallSearch(benchmark::State& state) {
-  run_searches(state, "now (one call, wide searches walking the search index)", offline_db::sql_page_cache_kib,
-               [](const std::string& needle) {
-                 return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search");
-               });
+  const char* const labels[] = {"one call, the needle as a phrase", "now (one call, the needle's trigrams apart)"};
+  const Search searches[] = {
+      [](const std::string& needle) {
+        return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search", phrase_of(needle));
+      },
+      [](const std::string& needle) {
+        return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search",
+                               trigram_query(needle));
+      },
+  };
+  run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
 }
 // A fixed count of searches, so each prints its figures once.
 BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
-BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
+BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
 // Takes --rows=N off the command line before Google Benchmark reads it.
 void take_rows_flag(int& argc, char** argv) {

@@ -578,6 +578,60 @@ export interface QuickAddStanding {
   requireManagerPin: boolean;
 }
 
+/**
+ * What a till prints on receipts offline: the business, the register and the
+ * parties, and the tax facts. The till keeps it whole; it reads only the
+ * register's name.
+ */
+export interface ReceiptContext {
+  parties: { registerName: string; [field: string]: unknown };
+  [field: string]: unknown;
+}
+
+/** The register's offline receipt numbers: today's band and where it stands. */
+export interface OfflineNumbering {
+  /** The business day, YYYY-MM-DD in `timeZone`. */
+  day: string;
+  band: number;
+  nextSequence: number;
+  timeZone: string;
+  /** Whether the business lets its tills sell while the server is out of reach. */
+  offlineSelling: boolean;
+}
+
+/** The business's printers and which terminal prints what. */
+export interface PrinterAssignments {
+  printers: { id: string; name: string; role: string; terminalId: string | null; [field: string]: unknown }[];
+  [field: string]: unknown;
+}
+
+/** How the business takes money at its tills, as a till caches it for selling offline. */
+export interface TillTenderSettings {
+  cashRounding: {
+    rules: { USD?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null;
+      LBP?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null };
+    tenders: "cash" | "cash_and_card";
+  };
+  currencyConfig: {
+    primary: string; secondary: string | null; primaryLocale: string; secondaryLocale: string;
+    primaryDecimals: number; secondaryDecimals: number;
+  };
+  paymentMethods: { method: string; label?: string; enabled: boolean }[];
+  denominations: number[] | null;
+  orderTypes: OrderTypeSettings;
+  drawerPolicy: DrawerPolicy;
+  deliveryApps: { id: string; name: string; customerId: string; orderNumberRequired: boolean }[];
+}
+
+/** `pos.warmup`: everything a till caches to sell and print while the server is out of reach. */
+export interface TillWarmup {
+  receiptContext: ReceiptContext;
+  numbering: OfflineNumbering;
+  printerConfig: PrinterAssignments;
+  tenderSettings?: TillTenderSettings;
+  deliveryZones?: DeliveryZone[];
+}
+
 type CartOf<I> = { registerId: string } & I;
 
 /** One entry of every procedure: its kind, what it takes and what it answers. */
@@ -672,6 +726,8 @@ export interface Procedures {
     output: { success: true };
   };
   "pos.unknownScans.link": { kind: "mutation"; input: { code: string; variantId: string }; output: { success: true } };
+  /** Without input when the terminal has a register of its own. */
+  "pos.warmup": { kind: "query"; input: { registerId: string } | void; output: TillWarmup };
   "pos.offline.snapshot": {
     kind: "query";
     input: { ifNoneMatch?: string } | void;

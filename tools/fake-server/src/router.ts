@@ -21,6 +21,7 @@ import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
+import { warmup } from "./warmup-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -308,7 +309,7 @@ const procedures = {
   auth: authRouter,
   pos: {
     ...posRouter, printJobs: printJobsRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
-    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter,
+    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter, warmup,
     unknownScans: unknownScansRouter,
   },
   catalog: catalogRouter,

@@ -34,14 +34,19 @@ export const employeeSalesRouter = {
   }),
 };
 
-export const zonesRouter = {
-  list: signedIn.query(({ ctx }): DeliveryZone[] => ctx.store.fixtures.deliveryZones
+/** The business's delivery zones with their fees in both currencies. */
+export function deliveryZonesOf(ctx: TillCall): DeliveryZone[] {
+  return ctx.store.fixtures.deliveryZones
     .filter((z) => z.businessId === ctx.session.businessId)
     .map((z) => ({
       id: z.id, name: z.name, deliveryFeeUsd: z.deliveryFeeUsd, deliveryFeeLbp: liraOf(ctx, z.deliveryFeeUsd),
       freeShippingThresholdUsd: z.freeShippingThresholdUsd, freeShippingThresholdLbp: liraOf(ctx, z.freeShippingThresholdUsd),
       minOrderUsd: z.minOrderUsd, minOrderLbp: liraOf(ctx, z.minOrderUsd), estimatedMinutes: z.estimatedMinutes,
-    }))),
+    }));
+}
+
+export const zonesRouter = {
+  list: signedIn.query(({ ctx }): DeliveryZone[] => deliveryZonesOf(ctx)),
 };
 
 export const tablesRouter = {

@@ -242,13 +242,33 @@ export async function backfillListing(businessId: string): Promise<void> {
 // it is named, because the planner would rather take the listing index of the
 // same filter and read every skipped row. Both arms keep the `instr` test,
 // which the trigram match only narrows down, so both answer the same rows.
+//
+// The trigram table is asked for rows holding the needle's trigrams taken
+// three characters apart (and its last one), not for the needle as a phrase:
+// every row that holds the needle holds those, and the `instr` test drops the
+// few that hold them elsewhere. A phrase makes the table check the position
+// of every trigram of the needle in every row that has them all, which is
+// most of a sparse search's time ("halloumi dates" has twelve).
 const DENSE = `(SELECT count(*) FROM hits) > ${DENSE_HITS}`;
 
 interface Search {
   /** The search's WHERE terms after the listing's own; empty without a search. */
   instr: string;
-  /** The quoted phrase's placeholder when the trigram table is asked. */
+  /** The placeholder of the trigram table's query, when it is asked. */
   phrase: string | null;
+}
+
+/**
+ * The full-text query that finds every row holding the needle (and a few
+ * more): its trigrams three characters apart and its last one, each quoted
+ * (double quotes doubled), all required.
+ */
+export function trigramQuery(needle: string): string {
+  const characters = [...needle];
+  const starts: number[] = [];
+  for (let at = 0; at + 3 <= characters.length; at += 3) starts.push(at);
+  if (characters.length % 3 !== 0) starts.push(characters.length - 3);
+  return starts.map((at) => `"${characters.slice(at, at + 3).join("").replace(/"/g, '""')}"`).join(" AND ");
 }
 
 function searchTerms(search: string | null | undefined, values: SqlValue[]): Search {
@@ -257,7 +277,7 @@ function searchTerms(search: string | null | undefined, values: SqlValue[]): Sea
   values.push(needle);
   const instr = ` AND instr(search_text, $${values.length}) > 0`;
   if ([...needle].length < 3) return { instr, phrase: null };
-  values.push(`"${needle.replace(/"/g, '""')}"`);
+  values.push(trigramQuery(needle));
   return { instr, phrase: `$${values.length}` };
 }
 

@@ -93,6 +93,7 @@ const filters: [string, Omit<CatalogFilter, "businessId">][] = [
   ["dense within a category, in stock", { search: "bread", category: "deli", onlyInStock: true }],
   ["sparse", { search: "cheese" }],
   ["sparse across the dense words", { search: "bread olive" }],
+  ["whose trigrams rows hold apart but never together", { search: "olive bread" }],
   ["sparse, in stock", { search: "labneh", onlyInStock: true }],
   ["with a quote and a double quote", { search: 'za\'atar say "wh' }],
   ["beyond ASCII", { search: "çay" }],

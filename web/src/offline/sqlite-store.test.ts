@@ -120,7 +120,7 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(await store.countCatalog({ businessId: "b1", search: "lai" })).toBe(2);
       expect(await store.countCatalog({ businessId: "b1", onlyInStock: true })).toBe(4);
       const ftsQueries = db.log.filter((entry) => entry.query.includes("MATCH"));
-      expect(ftsQueries.map((entry) => entry.values.at(-1))).toContain('"""cheese"""');
+      expect(ftsQueries.map((entry) => entry.values.at(-1))).toContain('"""ch" AND "ees" AND "se"""');
       expect(ftsQueries.map((entry) => entry.values.at(-1))).not.toContain('"cl"');
     });
 
@@ -162,10 +162,10 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(page.items.map((p) => p.id)).toEqual(["p0000", "p0001", "p0010"]);
       expect(await store.countCatalog({ businessId: "b1", search: "bread" })).toBe(2001);
       expect(db.log).toHaveLength(2);
-      // No rowid travels through the bridge: only the needle and its phrase are bound.
+      // No rowid travels through the bridge: only the needle and its trigram query are bound.
       expect(db.log.map((entry) => entry.values)).toEqual([
-        ["b1", "bread", '"bread"'],
-        ["b1", "bread", '"bread"'],
+        ["b1", "bread", '"bre" AND "ead"'],
+        ["b1", "bread", '"bre" AND "ead"'],
       ]);
     });
 

@@ -1,0 +1,66 @@
+// `pos.warmup`: what a till caches to sell and print while the server is out
+// of reach. Each register gets a band of offline receipt numbers of its own
+// (its place among the business's registers), counted from 1 each business
+// day in Beirut time; the demo business's printers are one receipt printer
+// that every terminal shares.
+import { z } from "zod";
+import type { TillWarmup } from "../../../contract/server.js";
+import { fail, signedIn } from "./procedure.js";
+import { deliveryZonesOf } from "./settings-router.js";
+import { registerOf, settingsOf, type TillCall } from "./till-context.js";
+
+const timeZone = "Asia/Beirut";
+
+function businessDay(now: Date): string {
+  return new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
+}
+
+function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
+  const register = registerOf(ctx, registerId);
+  const settings = settingsOf(ctx);
+  const business = ctx.store.business(ctx.session.businessId)!;
+  const registers = ctx.store.fixtures.registers.filter((r) => r.businessId === business.id);
+  return {
+    receiptContext: {
+      business: { id: business.id, name: business.name },
+      register: { id: register.id, name: register.name, locationName: register.locationName },
+      parties: { registerName: register.name, businessName: business.name, locationName: register.locationName },
+      tax: { jurisdiction: "LB", pricesIncludeTax: true },
+    },
+    numbering: {
+      day: businessDay(new Date()),
+      band: registers.indexOf(register) + 1,
+      nextSequence: 1,
+      timeZone,
+      offlineSelling: true,
+    },
+    printerConfig: { printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }] },
+    tenderSettings: {
+      cashRounding: { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" },
+      currencyConfig: {
+        primary: "USD",
+        secondary: settings.offersLira ? "LBP" : null,
+        primaryLocale: "en-US",
+        secondaryLocale: "en-US",
+        primaryDecimals: 2,
+        secondaryDecimals: 0,
+      },
+      paymentMethods: [
+        { method: "cash", enabled: true },
+        { method: "card", enabled: true },
+      ],
+      denominations: null,
+      orderTypes: { enabled: [...settings.orderTypes.enabled], default: settings.orderTypes.default },
+      drawerPolicy: settings.drawerPolicy,
+      deliveryApps: [],
+    },
+    deliveryZones: deliveryZonesOf(ctx),
+  };
+}
+
+export const warmup = signedIn.input(z.object({ registerId: z.string().max(100) }).optional()).query(({ ctx, input }) => {
+  // A terminal paired to a register of its own asks without naming one.
+  const registerId = input?.registerId ?? ctx.terminal?.registerId ?? null;
+  if (!registerId) fail("BAD_REQUEST", "Name the register to warm up: this terminal has none of its own.");
+  return warmupOf(ctx, registerId);
+});

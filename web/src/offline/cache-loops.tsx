@@ -1,0 +1,77 @@
+// The till's cache loops as components, bound to the real server, the
+// connectivity monitor and the paired terminal: the warm-up for the signed-in
+// frame, the catalogue and sale-snapshot syncs for the selling frame. Each
+// runs while it is mounted and starts again when its business or register
+// changes. They draw nothing.
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { server } from "../server/client";
+import { getConnectivity, onStatusChange } from "../server/connectivity";
+import { useTillSession } from "../session/till-session";
+import { useTerminalIdentity } from "../terminal/identity";
+import { invalidateCatalogueIndex } from "./catalogue-index";
+import { catalogueSync } from "./catalogue-sync";
+import { numberStateKey } from "./numbering";
+import { saleSnapshotSync } from "./sale-snapshot-sync";
+import { followSettingsQueries } from "./settings-queries";
+import { offlineStore } from "./store";
+import { followTillIdentity, startWarmup, type WarmupTill } from "./warmup";
+
+const isConnected = () => getConnectivity().status === "connected";
+
+/** The business and register the till works for: the terminal's own register, else the one chosen at the till. */
+function useTill(): WarmupTill & { hydrated: boolean } {
+  const { terminal, hydrated } = useTerminalIdentity();
+  const chosenRegister = useTillSession((state) => state.registerId);
+  return {
+    hydrated,
+    businessId: terminal?.businessId ?? null,
+    registerId: terminal?.registerId ?? chosenRegister,
+    registerKey: numberStateKey(terminal),
+    ownRegister: Boolean(terminal?.registerId),
+  };
+}
+
+/** Mount once in the signed-in frame: warms the settings caches and keeps the till settings state. */
+export function WarmupLoop() {
+  const queryClient = useQueryClient();
+  const { hydrated, businessId, registerId, registerKey, ownRegister } = useTill();
+  useEffect(() => followSettingsQueries(queryClient), [queryClient]);
+  useEffect(() => {
+    if (!hydrated) return undefined;
+    const till = { businessId, registerId, registerKey, ownRegister };
+    void followTillIdentity(till);
+    return startWarmup({
+      till: () => till,
+      fetchWarmup: (input) => server.pos.warmup.query(input),
+      isConnected,
+    });
+  }, [hydrated, businessId, registerId, registerKey, ownRegister]);
+  return null;
+}
+
+/** Mount in the selling frame: keeps the cached catalogue and the sale snapshot fresh. */
+export function SellingCacheLoops() {
+  const { businessId, registerId } = useTill();
+  useEffect(() => {
+    if (!businessId || !registerId) return undefined;
+    return catalogueSync(businessId, registerId, {
+      store: offlineStore,
+      server: {
+        changesSince: (input) => server.catalog.changesSince.query(input),
+        list: (input) => server.catalog.list.query(input),
+      },
+      invalidateIndex: invalidateCatalogueIndex,
+      onStatusChange,
+      isConnected,
+    });
+  }, [businessId, registerId]);
+  useEffect(() => {
+    if (!businessId) return undefined;
+    return saleSnapshotSync(businessId, {
+      fetchSnapshot: (input) => server.pos.offline.snapshot.query(input),
+      isConnected,
+    });
+  }, [businessId]);
+  return null;
+}

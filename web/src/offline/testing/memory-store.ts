@@ -1,0 +1,103 @@
+// A durable store in memory, for the tests of what sits on the offline store
+// (the settings caches, the warm-up, the sale snapshot's readers): the
+// single-row caches, the number state and the sale snapshot as the durable
+// store keeps them, with every write counted. A test file mocks
+// "./sqlite-store" with `memoryStoreChunk()`, installs the fake shell and
+// empties `sharedMemory` before each test; `offlineStore()` then answers it.
+import type { OfflineStore } from "../operations";
+import type {
+  DeliveryZonesCache,
+  NumberState,
+  PrinterConfigCache,
+  ReceiptContextCache,
+  SaleSnapshot,
+  StoredSaleSnapshot,
+  TenderSettingsCache,
+} from "../records";
+
+export interface MemoryStore {
+  receiptContext: ReceiptContextCache | null;
+  printerConfig: PrinterConfigCache | null;
+  tenderSettings: TenderSettingsCache | null;
+  deliveryZones: DeliveryZonesCache | null;
+  numbers: NumberState[];
+  snapshot: StoredSaleSnapshot | null;
+  /** What `readSaleSnapshotFor` answers; null: the split tables are empty. */
+  restricted: ((businessId: string) => StoredSaleSnapshot | null) | null;
+  writes: string[];
+  store: Partial<OfflineStore>;
+  /** Forgets everything stored and written. */
+  clear(): void;
+}
+
+const copy = <T>(value: T): T => (value === null || value === undefined ? value : structuredClone(value));
+
+export function memoryStore(): MemoryStore {
+  const memory: MemoryStore = {
+    receiptContext: null,
+    printerConfig: null,
+    tenderSettings: null,
+    deliveryZones: null,
+    numbers: [],
+    snapshot: null,
+    restricted: null,
+    writes: [],
+    store: {},
+    clear() {
+      Object.assign(memory, { receiptContext: null, printerConfig: null, tenderSettings: null, deliveryZones: null });
+      Object.assign(memory, { numbers: [], snapshot: null, restricted: null, writes: [] });
+    },
+  };
+  const ofBusiness = <T extends { businessId: string }>(record: T | null, businessId: string) =>
+    record && record.businessId === businessId ? copy(record) : null;
+  type SingleRow = "receiptContext" | "printerConfig" | "tenderSettings" | "deliveryZones";
+  const write = <K extends SingleRow>(field: K, record: MemoryStore[K]) => {
+    memory.writes.push(field);
+    memory[field] = copy(record);
+  };
+  memory.store = {
+    getReceiptContext: async (businessId, registerId) =>
+      memory.receiptContext?.registerId === registerId ? ofBusiness(memory.receiptContext, businessId) : null,
+    putReceiptContext: async (record) => write("receiptContext", record),
+    getPrinterConfigCache: async (businessId) => ofBusiness(memory.printerConfig, businessId),
+    putPrinterConfigCache: async (record) => write("printerConfig", record),
+    getTenderSettingsCache: async (businessId) => ofBusiness(memory.tenderSettings, businessId),
+    putTenderSettingsCache: async (record) => write("tenderSettings", record),
+    getDeliveryZonesCache: async (businessId) => ofBusiness(memory.deliveryZones, businessId),
+    putDeliveryZonesCache: async (record) => write("deliveryZones", record),
+    getNumberState: async (businessId, registerId, day) =>
+      copy(memory.numbers.find((n) => n.businessId === businessId && n.registerId === registerId && n.day === day) ?? null),
+    getCurrentNumberState: async (businessId, registerId) =>
+      copy(
+        memory.numbers
+          .filter((n) => n.businessId === businessId && n.registerId === registerId)
+          .sort((a, b) => b.day.localeCompare(a.day))[0] ?? null,
+      ),
+    putNumberState: async (state) => {
+      memory.writes.push("numberState");
+      memory.numbers = memory.numbers.filter(
+        (n) => !(n.businessId === state.businessId && n.registerId === state.registerId && n.day === state.day),
+      );
+      memory.numbers.push(copy(state));
+    },
+    getSaleSnapshot: async () => copy(memory.snapshot),
+    putSaleSnapshot: async (snapshot: SaleSnapshot) => {
+      memory.writes.push("saleSnapshot");
+      memory.snapshot = { snapshot: copy(snapshot), syncedAt: Date.now() };
+    },
+    readSaleSnapshotFor: async (businessId) => copy(memory.restricted?.(businessId) ?? null),
+    lookupCatalog: async () => null,
+  };
+  return memory;
+}
+
+/**
+ * The one memory store the mocked durable store answers with. Kept on the
+ * global object so that a test's `vi.resetModules()` does not make another.
+ */
+export const sharedMemory: MemoryStore = ((globalThis as { tivraMemoryStore?: MemoryStore }).tivraMemoryStore ??= memoryStore());
+
+/** The module "./sqlite-store" answering the shared memory store as the durable one. */
+export function memoryStoreChunk() {
+  return { assertUsable: async () => undefined, sqliteStore: sharedMemory.store };
+}
