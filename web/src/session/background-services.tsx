@@ -1,11 +1,13 @@
 // What runs behind the pages while someone is signed in: the enabled modules,
-// the person's language, the print station and the till menu's settings item.
+// the person's language, the warm-up of the till's cached settings, the print
+// station and the till menu's settings item.
 // Each is started here and stopped when the person leaves.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { setModules, useModules } from "../access/modules";
 import { isLanguage } from "../i18n/languages";
+import { WarmupLoop } from "../offline/cache-loops";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../i18n/locale-store";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
@@ -66,14 +68,15 @@ export function BackgroundServices() {
   useShellEvent("tivra://open-settings", () => void navigate({ to: "/settings" }), isDesktop());
 
   // ---- the till's sync services start here as they are built: the outbox
-  // runner, the warm-up of the till's cached settings, the open-orders poll
-  // and the outbox report ----
+  // runner, the open-orders poll and the outbox report; the warm-up of the
+  // till's cached settings runs below ----
 
   if (!personId) return null;
   return (
     <>
       <EnabledModules personId={personId} />
       <PersonLanguage personId={personId} />
+      <WarmupLoop />
     </>
   );
 }
