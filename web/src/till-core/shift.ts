@@ -199,3 +199,17 @@ export function floatMove(check: { difference: string; vaultName: string | null 
 export function floatCheckCurrencies(offersLira: boolean): FloatCurrency[] {
   return offersLira ? ["USD", "LBP"] : ["USD"];
 }
+
+/** The shift in force: the server's answer once it has answered, else the one the till stored. */
+export function shiftInForce(answer: { id: string } | null | undefined, storedShiftId: string | null): string | null {
+  return answer === undefined ? storedShiftId : (answer?.id ?? null);
+}
+
+/** Screens a person without a shift may still use. */
+export const SCREENS_WITHOUT_SHIFT: readonly string[] = ["/transactions", "/reports"];
+
+/** The open-shift panel replaces the screen with no shift in force, except for drivers and the screens without one. */
+export function opensShiftPanel(facts: { shiftId: string | null; role: string | null; path: string }): boolean {
+  if (facts.shiftId !== null || facts.role === "driver") return false;
+  return !SCREENS_WITHOUT_SHIFT.some((screen) => facts.path === screen || facts.path.startsWith(`${screen}/`));
+}
