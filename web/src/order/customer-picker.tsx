@@ -16,7 +16,7 @@ import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { CUSTOMER_SEARCH_WAIT_MS, customerSearchQuery } from "../till-core/order-details";
-import { OrderDialog } from "./order-dialog";
+import { OrderDialog, PickerSearch } from "./order-dialog";
 
 export interface CustomerPickerProps {
   onChoose: (customer: CustomerRecord, location: ShipToLocation | null) => void;
@@ -65,15 +65,7 @@ function CustomerSearch({ onPick }: { onPick: (customer: CustomerRecord) => void
   return (
     <>
       <p className="order-lead">{t("order.picker.lead")}</p>
-      <input
-        className="order-input"
-        type="search"
-        aria-label={t("order.picker.search")}
-        placeholder={t("order.picker.search")}
-        value={typed}
-        onChange={(event) => setTyped(event.target.value)}
-        autoFocus
-      />
+      <PickerSearch label={t("order.picker.search")} value={typed} onChange={setTyped} />
       {results.isError ? <p className="order-error">{toServerCallError(results.error).message}</p> : null}
       {query !== null && results.isSuccess && results.data.length === 0 ? <p className="order-lead">{t("order.picker.none")}</p> : null}
       {query !== null && results.data?.length ? (

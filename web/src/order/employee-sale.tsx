@@ -17,7 +17,7 @@ import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { EMPLOYEE_SEARCH_WAIT_MS, employeeOnEnter, employeeSaleRefusal } from "../till-core/order-details";
 import { useTillEvent } from "../till-events/till-events";
-import { OrderDialog } from "./order-dialog";
+import { OrderDialog, PickerSearch } from "./order-dialog";
 import { SupervisorApproval } from "./supervisor-approval";
 import "./order.css";
 
@@ -122,18 +122,14 @@ function EmployeePicker({ onPick, onClose }: { onPick: (employee: SaleEmployee) 
   return (
     <OrderDialog title={t("order.employee.title")} onClose={onClose}>
       <p className="order-lead">{t("order.employee.lead")}</p>
-      <input
-        className="order-input"
-        type="search"
-        aria-label={t("order.employee.search")}
-        placeholder={t("order.employee.search")}
+      <PickerSearch
+        label={t("order.employee.search")}
         value={typed}
-        onChange={(event) => setTyped(event.target.value)}
-        onKeyDown={(event) => {
+        onChange={setTyped}
+        onEnter={() => {
           const only = employeeOnEnter(employees.data, isSettled);
-          if (event.key === "Enter" && only) onPick(only);
+          if (only) onPick(only);
         }}
-        autoFocus
       />
       {employees.isError ? <p className="order-error">{toServerCallError(employees.error).message}</p> : null}
       {employees.isSuccess && employees.data.length === 0 ? (

@@ -60,7 +60,7 @@ function standIn() {
         get: { query: vi.fn() },
         setIdentity: { mutate: vi.fn(async () => ({})) },
         setCustomer: { mutate: vi.fn(async () => ({ success: true })) },
-        setEmployee: { mutate: vi.fn(async () => ({ success: true })) },
+        setEmployee: { mutate: vi.fn<(input: object) => Promise<{ success: boolean }>>(async () => ({ success: true })) },
       },
       employeeSales: {
         config: { query: vi.fn(async () => ({ enabled: true })) },

@@ -21,3 +21,21 @@ export function OrderDialog({ title, onClose, children }: { title: string; onClo
     </ComponentLibrary>
   );
 }
+
+/** The search field of a picker, labelled by its placeholder and focused as the picker opens. */
+export function PickerSearch({ label, value, onChange, onEnter }: { label: string; value: string; onChange: (value: string) => void; onEnter?: () => void }) {
+  return (
+    <input
+      className="order-input"
+      type="search"
+      aria-label={label}
+      placeholder={label}
+      value={value}
+      onChange={(event) => onChange(event.target.value)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") onEnter?.();
+      }}
+      autoFocus
+    />
+  );
+}
