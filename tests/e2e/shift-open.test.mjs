@@ -27,10 +27,13 @@ for (const language of ['en', 'fr', 'ar']) {
 
     before(async () => {
       stand = await startStand();
-      await stand.page.setViewportSize({ width: 1280, height: 800 });
-      await stand.page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await stand.page.reload(wait);
-      await pairAndSignIn(stand.page);
+      const { page } = stand;
+      await page.setViewportSize({ width: 1280, height: 800 });
+      // Paired and signed in through the English screens, then in the language of the tour.
+      await pairAndSignIn(page);
+      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+      await page.reload(wait);
+      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
     });
     after(() => stopStand(stand));
 
@@ -77,9 +80,9 @@ for (const language of ['en', 'fr', 'ar']) {
       await recorded.waitFor(wait);
       assert.match(await recorded.textContent(), /\$20\.00.*CT-00001/);
       await shot('float-recorded');
-      const log = await server.log();
-      const opened = callsOf(log, 'pos.shifts.open');
-      assert.deepEqual(opened.map((entry) => entry.status), [200]);
+      // The page's own calls, not the browser's preflights.
+      const log = (await server.log()).filter((entry) => entry.method !== 'OPTIONS');
+      assert.deepEqual(callsOf(log, 'pos.shifts.open').map((entry) => entry.status), [200]);
       assert.deepEqual(callsOf(log, 'pos.shifts.recordFloat').map((entry) => entry.status), [200]);
       // The lira float matches the books: its check asks, and no second dialog follows.
       assert.ok(callsOf(log, 'pos.shifts.floatCheck').length >= 2, 'dollars and lira are both checked');
