@@ -82,6 +82,13 @@ export async function takeServerDown(page, server) {
   await waitFor(() => probes.failed >= 3, 30000, 'three failed readiness probes');
 }
 
+// The till's screen once someone is signed in: the sale page, or, while the
+// register has no shift open (as the demo's front register at the start),
+// the open-shift panel that takes its place.
+export function tillScreen(page) {
+  return page.getByRole('heading', { name: /^(Sale|Open Shift)$/ });
+}
+
 // A till paired with the demo code of the front register, with the cashier
 // signed in on the sale page: where the tests of a signed-in till start.
 export async function pairAndSignIn(page) {

@@ -9,9 +9,7 @@ import assert from 'node:assert/strict';
 import {
   callsOf, invoke, openPage, startStand, stopStand, waitFor,
 } from './harness.mjs';
-import {
-  demo, dispatchSignOut, pathOf, pressPin, signInWithTile, takeServerDown, waitForPath, pairWithCode,
-} from './flows.mjs';
+import { demo, dispatchSignOut, pathOf, pressPin, signInWithTile, takeServerDown, waitForPath, pairWithCode, tillScreen } from './flows.mjs';
 
 describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => {
   let server, home, till, browser, page;
@@ -35,7 +33,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
   test('a PIN sign-in stores the PIN for offline unlock and lands on the sale page', async () => {
     await signInWithTile(page, demo.cashier);
     await waitForPath(page, '/sale');
-    await page.getByRole('heading', { name: 'Sale' }).waitFor({ timeout: 10000 });
+    await tillScreen(page).waitFor({ timeout: 10000 });
     // The PIN is kept once the page is signed in; its key takes a moment to derive.
     const status = await waitFor(async () => {
       const answer = await invoke(page, 'offline_unlock_status', {});
@@ -103,7 +101,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       await pressPin(page, demo.cashier.pin);
       await page.getByText('Screen is locked').waitFor({ state: 'detached', timeout: 10000 });
       assert.equal(pathOf(page), '/sale');
-      await page.getByRole('heading', { name: 'Sale' }).waitFor({ timeout: 10000 });
+      await tillScreen(page).waitFor({ timeout: 10000 });
     } finally {
       await server.control('POST', 'down', { mode: null });
     }
@@ -136,7 +134,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       assert.equal(renewals.length, 1, JSON.stringify(renewals.map((r) => r.path)));
       for (const p of [page, second]) {
         await waitForPath(p, '/sale');
-        await p.getByRole('heading', { name: 'Sale' }).waitFor({ timeout: 10000 });
+        await tillScreen(p).waitFor({ timeout: 10000 });
       }
     } finally {
       await server.control('POST', 'delay', { ms: 0 });

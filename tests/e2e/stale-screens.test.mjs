@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, dispatchSignOut, pairAndSignIn, pressPin, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
+import { demo, dispatchSignOut, pairAndSignIn, pressPin, putUnsentSale, takeServerDown, waitForPath, tillScreen } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -24,7 +24,7 @@ describe('screens that outlive the truth', { timeout: 240000 }, () => {
     await page.getByRole('heading', { name: 'Page not found' }).waitFor(wait);
     await page.getByRole('link', { name: 'Go to the start' }).click();
     await waitForPath(page, '/sale');
-    await page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
+    await tillScreen(page).waitFor(wait);
   });
 
   test('the offline check\'s "Wrong PIN" goes once the connection is back', async () => {

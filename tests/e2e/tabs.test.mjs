@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { invoke, openPage, requestsSettled, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, dispatchSignOut, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, dispatchSignOut, pairWithCode, signInWithTile, waitForPath, tillScreen } from './flows.mjs';
 
 const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
 const wait = { timeout: 15000 };
@@ -30,7 +30,7 @@ describe('a stale second tab', { timeout: 180000 }, () => {
     // the stored session; an answer that came after the other tab signed
     // out would send it to sign-in on its own before it could sign out.
     await waitForPath(stale, '/sale');
-    await stale.getByRole('heading', { name: 'Sale' }).waitFor(wait);
+    await tillScreen(stale).waitFor(wait);
     await requestsSettled(stale);
   });
   after(() => stopStand(stand));
@@ -54,7 +54,7 @@ describe('a stale second tab', { timeout: 180000 }, () => {
     assert.equal(offline.value?.userId, owner.id, `the offline record is gone: ${JSON.stringify(offline)}`);
     await page.reload(wait);
     await waitForPath(page, '/sale');
-    await page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
+    await tillScreen(page).waitFor(wait);
     assert.equal(await storedUser(page), owner.id);
   });
 });

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callsOf, invoke, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairAndSignIn } from './flows.mjs';
+import { demo, pairAndSignIn, tillScreen } from './flows.mjs';
 
 const STANDING = 'auth.posTerminalVerifierStanding';
 
@@ -31,7 +31,7 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
     }, 15000, 'the check at page start');
     assert.equal(check.status, 200, JSON.stringify(check));
     assert.ok(check.headers['x-pos-terminal-id'], 'the check left without the terminal');
-    await page.getByRole('heading', { name: 'Sale' }).waitFor({ timeout: 10000 });
+    await tillScreen(page).waitFor({ timeout: 10000 });
     const unsigned = (await server.log())
       .filter((e) => e.path.startsWith('/trpc/') && e.method !== 'OPTIONS' && !e.headers['x-pos-terminal-id'])
       .map((e) => `${e.method} ${e.path} ${e.status}`);

@@ -12,6 +12,8 @@ import { personName, registerOf, settingsOf, type TillCall } from "./till-contex
 import type { ShiftRecord } from "./till-state.js";
 
 const money = z.number().finite().min(0).max(100_000_000);
+// A lira float runs to hundreds of millions: whole lira, as the till's field takes it.
+const liraFloat = z.number().int().min(0).max(9_999_999_999);
 
 function shiftRecord(ctx: TillCall, shift: ShiftRecord): Shift {
   return {
@@ -76,7 +78,7 @@ export const shiftsRouter = {
   }),
 
   open: signedIn.input(z.object({
-    registerId: z.string(), cashierId: z.string(), openingCash: money, openingCashLbp: money.optional(),
+    registerId: z.string(), cashierId: z.string(), openingCash: money, openingCashLbp: liraFloat.optional(),
   })).mutation(({ ctx, input }) => {
     requirePermission(ctx, "pos.shift.open");
     const register = registerOf(ctx, input.registerId);

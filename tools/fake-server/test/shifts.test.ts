@@ -35,11 +35,19 @@ describe("shifts", () => {
       ["usr_driver", { registerId: "reg_back", cashierId: "usr_driver", openingCash: 0 }, "FORBIDDEN"],
       ["usr_manager", { registerId: "reg_back", cashierId: "usr_cashier", openingCash: 0 }, "FORBIDDEN"],
       ["usr_manager", { registerId: "reg_back", cashierId: "usr_manager", openingCash: -5 }, "BAD_REQUEST"],
+      ["usr_manager", { registerId: "reg_back", cashierId: "usr_manager", openingCash: 0, openingCashLbp: 1500.5 }, "BAD_REQUEST"],
+      ["usr_manager", { registerId: "reg_back", cashierId: "usr_manager", openingCash: 0, openingCashLbp: 10_000_000_000 }, "BAD_REQUEST"],
     ];
     for (const [person, input, code] of refused) {
       const till = await tillAs(s.get(), person as "usr_driver");
       assert.equal((await till.m("pos.shifts.open", input)).code, code, `${person} ${JSON.stringify(input)}`);
     }
+  });
+
+  test("a lira float of hundreds of millions opens the shift and is checked as it was counted", async () => {
+    const till = await tillAs(s.get(), "usr_cashier");
+    const { id } = ok(await till.m("pos.shifts.open", { registerId: "reg_front", cashierId: "usr_cashier", openingCash: 100, openingCashLbp: 250_000_000 }));
+    assert.equal(ok(await till.q("pos.shifts.floatCheck", { shiftId: id, currency: "LBP" })).float, "250000000");
   });
 
   test("the float check compares the count with the books; the difference is recorded once, however often it is asked", async () => {

@@ -44,6 +44,7 @@ const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then((
 const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
+const ShiftGate = lazyPage(() => import("../shift/shift-gate").then(({ ShiftGate }) => ({ ShiftGate })), "ShiftGate");
 
 function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
   return createRoute({ getParentRoute: () => parent, path, component });
@@ -85,7 +86,12 @@ function areaRoutes(auth: AuthRoute) {
       const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
       if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) go({ to: verdict.goTo });
     },
-    component: Outlet,
+    // Without a shift in force, the till's screens give way to opening one.
+    component: () => (
+      <ShiftGate>
+        <Outlet />
+      </ShiftGate>
+    ),
   });
   const selfService = createRoute({
     getParentRoute: () => auth,

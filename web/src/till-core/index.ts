@@ -22,6 +22,7 @@ export * from "./shortcuts";
 export * from "./calculator";
 export * from "./drawer";
 export * from "./shift";
+export * from "./order-details";
 export * from "./reports";
 export * from "./osk";
 export * from "./catalogue-layout";

@@ -13,10 +13,13 @@ import {
   multiplyValues,
   parseDecimal,
   pow10,
+  roundToScale,
   subtractValues,
   sumValues,
   toDecimal,
+  unitsToText,
 } from "./decimal";
+import { asciiDigits } from "./quantity";
 
 /** The lira notes a drawer is counted in. */
 export const LIRA_NOTES: readonly number[] = [1000, 5000, 10000, 20000, 50000, 100000];
@@ -133,4 +136,80 @@ export function liraDifferenceStanding(difference: Money): { ok: true } | { ok: 
   const value = toDecimal(difference, "amount");
   if (value.units === 0n) return { ok: true };
   return { ok: false, sign: value.units > 0n ? "+" : "−", amount: decimalToText(absValue(value)) };
+}
+
+// Opening a shift: the float typed in dollars and, where the business offers
+// lira, in lira. The fields are plain text, so that what the browser would
+// quietly read as 0 or as a thousand million ("abc", "1e9") is refused here
+// in words instead of opening the drawer on the wrong float.
+
+export type FloatCurrency = "USD" | "LBP";
+
+/** Why a typed opening float is refused. */
+export type FloatRefusal = "notNumber" | "negative" | "tooManyDecimals" | "notWholeLira" | "tooLarge";
+
+export type OpeningFloat = { ok: true; amount: string } | { ok: false; refusal: FloatRefusal };
+
+/** The largest float either field takes: dollars to the cent, whole lira. */
+export const MAX_OPENING_FLOAT: Record<FloatCurrency, Decimal> = {
+  USD: { units: 9_999_999_999n, scale: 2 },
+  LBP: { units: 9_999_999_999n, scale: 0 },
+};
+
+const PLAIN_NUMBER = /^(\d+(\.\d*)?|\.\d+)$/;
+const GROUPED_NUMBER = /^\d{1,3}([,\u066C]\d{3})+(\.\d*)?$/;
+
+/** A typed opening float: empty is 0; digits of either script, grouped by thousands or not. */
+export function readOpeningFloat(typed: string, currency: FloatCurrency): OpeningFloat {
+  let text = asciiDigits(typed).trim();
+  if (text === "") return { ok: true, amount: "0" };
+  if (/^[-\u2212]/.test(text)) return { ok: false, refusal: PLAIN_NUMBER.test(text.slice(1).trim()) ? "negative" : "notNumber" };
+  if (GROUPED_NUMBER.test(text)) text = text.replace(/[,\u066C]/g, "");
+  if (!PLAIN_NUMBER.test(text)) return { ok: false, refusal: "notNumber" };
+  const value = parseDecimal(text.endsWith(".") ? text.slice(0, -1) : text, "amount");
+  const decimalsAllowed = currency === "USD" ? 2 : 0;
+  if (decimalsOf(value) > decimalsAllowed) {
+    return { ok: false, refusal: currency === "LBP" ? "notWholeLira" : "tooManyDecimals" };
+  }
+  if (compareValues(value, MAX_OPENING_FLOAT[currency]) > 0) return { ok: false, refusal: "tooLarge" };
+  return { ok: true, amount: unitsToText(roundToScale(value, decimalsAllowed), decimalsAllowed) };
+}
+
+/** Decimals that carry a digit other than a trailing zero. */
+function decimalsOf(value: Decimal): number {
+  let { units, scale } = value;
+  while (scale > 0 && units % 10n === 0n) {
+    units /= 10n;
+    scale -= 1;
+  }
+  return scale;
+}
+
+/** What the float check offers to record, from the counted float less the books. */
+export type FloatMove = { kind: "fromSafe" | "toSafe"; amount: string } | { kind: "noSafe"; amount: string };
+
+export function floatMove(check: { difference: string; vaultName: string | null }): FloatMove {
+  const difference = toDecimal(check.difference, "amount");
+  const amount = decimalToText(absValue(difference));
+  if (check.vaultName === null) return { kind: "noSafe", amount };
+  return { kind: difference.units > 0n ? "fromSafe" : "toSafe", amount };
+}
+
+/** The currencies the float check asks about, in order. */
+export function floatCheckCurrencies(offersLira: boolean): FloatCurrency[] {
+  return offersLira ? ["USD", "LBP"] : ["USD"];
+}
+
+/** The shift in force: the server's answer once it has answered, else the one the till stored. */
+export function shiftInForce(answer: { id: string } | null | undefined, storedShiftId: string | null): string | null {
+  return answer === undefined ? storedShiftId : (answer?.id ?? null);
+}
+
+/** Screens a person without a shift may still use. */
+export const SCREENS_WITHOUT_SHIFT: readonly string[] = ["/transactions", "/reports"];
+
+/** The open-shift panel replaces the screen with no shift in force, except for drivers and the screens without one. */
+export function opensShiftPanel(facts: { shiftId: string | null; role: string | null; path: string }): boolean {
+  if (facts.shiftId !== null || facts.role === "driver") return false;
+  return !SCREENS_WITHOUT_SHIFT.some((screen) => facts.path === screen || facts.path.startsWith(`${screen}/`));
 }

@@ -1,0 +1,134 @@
+// The order-type bar of the cart panel: one button per type the business
+// offers (the order's own type kept when it is no longer offered), Alt+1 to
+// Alt+9 for the n-th type, the table badge of a dine-in order, the table
+// picker, and the question before the type of an order with items changes.
+import { useQuery } from "@tanstack/react-query";
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Cart, OrderType } from "../../../contract/server";
+import { useModules } from "../access/modules";
+import { isolated } from "../lib/outside-text";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
+import { useCartMutation } from "../till-cart/cart-queue";
+import { defaultOrderType, offeredOrderTypes, orderTypeChoice, orderTypeForDigitKey } from "../till-core/order-details";
+import { OrderDialog } from "./order-dialog";
+import { TablePicker } from "./table-picker";
+import "./order.css";
+
+export interface OrderTypeBarProps {
+  registerId: string;
+  /** The register's cart, as `pos.cart.get` answers it. */
+  cart: Cart;
+}
+
+const ORDER_TYPE_SETTINGS_FRESH_MS = 300_000;
+
+/** The types offered to this cart and the one it stands on. */
+export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderType[]; current: OrderType | null } {
+  const { server } = usePage();
+  const modules = useModules((state) => state.modules);
+  const settings = useQuery({
+    queryKey: procedureKey("business.orderTypes.get"),
+    queryFn: () => server.business.orderTypes.get.query(),
+    staleTime: ORDER_TYPE_SETTINGS_FRESH_MS,
+  });
+  const enabled = (id: string) => modules.some((module) => module.id === id);
+  const offered = offeredOrderTypes(enabled, settings.data?.enabled ?? null, cart.orderType);
+  return { offered, current: cart.orderType ?? defaultOrderType(offered, settings.data?.default ?? null) };
+}
+
+export function OrderTypeBar({ registerId, cart }: OrderTypeBarProps) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const { offered, current } = useOrderTypes(cart);
+  const [asking, setAsking] = useState<OrderType | null>(null);
+  const [pickingTable, setPickingTable] = useState(false);
+  const identity = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; orderType: OrderType; tableId?: string }) =>
+    server.pos.cart.setIdentity.mutate(input),
+  );
+
+  const choose = (to: OrderType) => {
+    const choice = orderTypeChoice(current, to, cart.items.length);
+    if (choice === "pickTable") setPickingTable(true);
+    else if (choice === "confirm") setAsking(to);
+    else if (choice === "change") identity.mutate({ registerId, orderType: to });
+  };
+  useAltDigitTypes(offered, choose);
+  const label = (type: OrderType | null) => (type ? t(`order.type.${type}`) : "");
+
+  return (
+    <div className="order-type-bar" role="group" aria-label={t("order.type.label")}>
+      <div className="order-type-buttons">
+        {offered.map((type) => (
+          <button
+            key={type}
+            type="button"
+            className="order-chip"
+            aria-pressed={type === current}
+            disabled={identity.isPending}
+            onClick={() => choose(type)}
+          >
+            {label(type)}
+          </button>
+        ))}
+      </div>
+      {current === "dine_in" ? (
+        <button type="button" className="order-table-badge" onClick={() => setPickingTable(true)}>
+          {cart.tableName ? t("order.type.table", { name: isolated(cart.tableName) }) : t("order.type.selectTable")}
+        </button>
+      ) : null}
+      {asking ? (
+        <OrderDialog title={t("order.type.changeTitle", { to: label(asking) })} onClose={() => setAsking(null)}>
+          <p>{t("order.type.changeBody", { from: label(current), to: label(asking) })}</p>
+          <div className="order-dialog-actions">
+            <button type="button" className="order-button is-quiet" onClick={() => setAsking(null)}>
+              {t("order.type.keep")}
+            </button>
+            <button
+              type="button"
+              className="order-button"
+              onClick={() => {
+                identity.mutate({ registerId, orderType: asking });
+                setAsking(null);
+              }}
+            >
+              {t("order.type.changeConfirm", { to: label(asking) })}
+            </button>
+          </div>
+        </OrderDialog>
+      ) : null}
+      {pickingTable ? (
+        <TablePicker
+          currentTableId={cart.tableId}
+          onClose={() => setPickingTable(false)}
+          onPick={(tableId) => {
+            identity.mutate({ registerId, orderType: "dine_in", tableId });
+            setPickingTable(false);
+          }}
+        />
+      ) : null}
+    </div>
+  );
+}
+
+// Alt with a digit by its physical key, so that an Arabic or French layout
+// picks the same type; never while a dialog is open.
+function useAltDigitTypes(offered: readonly OrderType[], choose: (type: OrderType) => void) {
+  const latest = useRef({ offered, choose });
+  useEffect(() => {
+    latest.current = { offered, choose };
+  });
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.repeat) return;
+      if (document.querySelector("[aria-modal='true']")) return;
+      const type = orderTypeForDigitKey(latest.current.offered, event.code);
+      if (!type) return;
+      event.preventDefault();
+      latest.current.choose(type);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+}
