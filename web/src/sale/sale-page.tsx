@@ -3,7 +3,7 @@
 // a product may need on its way into the cart. The cart is the server's:
 // every change goes through the till-cart queue and answers the whole cart.
 import { useLocation } from "@tanstack/react-router";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
@@ -19,12 +19,13 @@ import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
 import { useSaleFlow } from "./sale-flow";
+import { OrderDetails } from "../order/order-details";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
 const FIELD_SEARCH_MS = 120;
 
-export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
+export function SalePage() {
   const { t } = useTranslation("pos");
   const { terminal } = usePage();
   const registerId = useTillSession((state) => state.registerId);
@@ -149,7 +150,7 @@ export function SalePage({ orderDetails }: { orderDetails?: ReactNode } = {}) {
           onCheckout={startPayment}
           onPrintBill={() => toast.warning(t("sale.payment.billNotYet"))}
           onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
-          orderDetails={orderDetails}
+          orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
         />
       </div>
       {registerId ? (
