@@ -8,6 +8,8 @@ import type { TillKeyHandlers } from "./till-keyboard";
 export interface TillActions {
   newOrder(): void;
   holdOrder(): void;
+  /** Asks to void the order on screen, when it has lines. */
+  voidOrder(): void;
   openCalculator(): void;
   focusScanField(): void;
   lockScreen(): void;
@@ -20,6 +22,7 @@ export interface TillActions {
 const OWN_HANDLERS: Record<string, (actions: TillActions) => void> = {
   newSale: (actions) => actions.newOrder(),
   holdOrder: (actions) => actions.holdOrder(),
+  voidCart: (actions) => actions.voidOrder(),
   calculator: (actions) => actions.openCalculator(),
   searchProducts: (actions) => actions.reachSale(actions.focusScanField),
   focusSearch: (actions) => actions.reachSale(actions.focusScanField),

@@ -8,6 +8,7 @@ function fakeActions() {
   return {
     newOrder: vi.fn(),
     holdOrder: vi.fn(),
+    voidOrder: vi.fn(),
     openCalculator: vi.fn(),
     focusScanField: vi.fn(),
     lockScreen: vi.fn(),
@@ -84,9 +85,10 @@ describe("the till's keyboard listener", () => {
     expect(fireEvent.keyDown(scan, { key: "Backspace", code: "Backspace", altKey: true })).toBe(true);
     // "?" is not global: in the field it is a character.
     expect(fireEvent.keyDown(scan, { key: "?", code: "Slash", shiftKey: true })).toBe(true);
-    // In an empty field Ctrl+Backspace is the till's (only its default stops: it has no handler here).
+    // In an empty field Ctrl+Backspace is the till's.
     field("scan", "");
     expect(fireEvent.keyDown(scan, { key: "Backspace", code: "Backspace", ctrlKey: true })).toBe(false);
+    expect(actions.voidOrder).toHaveBeenCalledTimes(1);
     fireEvent.keyDown(scan, { key: "F4", code: "F4" });
     fireEvent.keyDown(field("note", "extra ice"), { key: "h", code: "KeyH", ctrlKey: true });
     expect(actions.openCalculator).toHaveBeenCalledTimes(1);

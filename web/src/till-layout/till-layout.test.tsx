@@ -36,6 +36,7 @@ function fakeServer(overrides: Partial<Record<string, (input: never) => Promise<
         listOpen: { query: call("pos.cart.listOpen", () => [] as OpenOrderSummary[]) },
         setAside: { mutate: call("pos.cart.setAside", () => ({ setAside: true })) },
         hold: { mutate: call("pos.cart.hold", () => ({ success: true })) },
+        clear: { mutate: call("pos.cart.clear", () => emptyCart) },
       },
     },
     business: { drawerPolicy: { get: { query: call("business.drawerPolicy.get", () => ({ policy: "shared" })) } } },
@@ -110,6 +111,21 @@ describe("the till layout", () => {
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
     fireEvent.keyDown(window, { key: "h", code: "KeyH", ctrlKey: true });
     await waitFor(() => expect(toasts()).toEqual([{ type: "error", title: "There is no order on screen to hold.", description: undefined, duration: undefined }]));
+  });
+
+  it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
+    const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
+    const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines });
+    const router = mountTill("/cash", server);
+    await screen.findByRole("heading", { name: "cash" });
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    await waitFor(() => expect(calls).toContain("pos.cart.get"));
+    fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", ctrlKey: true });
+    const dialog = await screen.findByRole("dialog", { name: "Discard this order?" }, { timeout: 5000 });
+    expect(dialog.textContent).toContain("All 2 lines ($7.50) will be deleted.");
+    fireEvent.click(screen.getByRole("button", { name: "Discard order" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
+    expect(calls.filter((name) => name === "pos.cart.clear")).toHaveLength(1);
   });
 
   it("puts the open-shift panel's place over /sale without a shift, but opens /reports", async () => {

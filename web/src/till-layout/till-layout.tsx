@@ -12,14 +12,14 @@ import { useLazyPart } from "../boot/lazy-part";
 import { localeFormat } from "../format/locale-format";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { OpenOrderTabs } from "../open-orders/open-order-tabs";
-import { useOrderActions } from "../open-orders/order-actions";
+import { useOrderActions, useShowOrderFailure } from "../open-orders/order-actions";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import type { SessionUser } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { isDesktop } from "../shell/platform";
 import { lazyModule } from "../shell/lazy";
-import { cartKey } from "../till-cart/cart-queue";
+import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
 import { usePrinterAlerts } from "./printer-alerts";
 import { SALE_PATH, useReachSale } from "./reach-sale";
@@ -30,6 +30,7 @@ import { useTillKeyboard } from "./till-keyboard";
 import "./till-layout.css";
 
 const loadCalculator = lazyModule(() => import("./calculator-dialog").then(({ CalculatorDialog }) => CalculatorDialog));
+const loadVoidDialog = lazyModule(() => import("./void-order-dialog").then(({ VoidOrderDialog }) => VoidOrderDialog));
 
 /** The sale screen's search-or-scan field carries this attribute; F2 and Ctrl+B focus it. */
 export const SCAN_FIELD_SELECTOR = "[data-scan-field]";
@@ -71,6 +72,35 @@ function ChordPending({ first }: { first: string }) {
   );
 }
 
+/** Ctrl+Backspace: the confirmation, then the cart cleared in the till's queue. */
+function useVoidOrder(registerId: string, afterVoid: () => void) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const showFailure = useShowOrderFailure();
+  const [opened, setOpened] = useState(false);
+  const Dialog = useLazyPart(loadVoidDialog, opened);
+  const clear = useCartMutation("pos.cart.clear", (input: { registerId: string }) => server.pos.cart.clear.mutate(input), {
+    meta: { ownsErrors: true },
+    onSuccess: () => {
+      setOpened(false);
+      afterVoid();
+    },
+    onError: (error) => showFailure(error, t("tillLayout.void.failed")),
+  });
+  const dialog = (lineCount: number, totalUsd: string) =>
+    Dialog ? (
+      <Dialog
+        opened={opened}
+        lineCount={lineCount}
+        totalUsd={totalUsd}
+        busy={clear.isPending}
+        onKeep={() => setOpened(false)}
+        onDiscard={() => clear.mutate({ registerId })}
+      />
+    ) : null;
+  return { ask: () => setOpened(true), dialog };
+}
+
 function TillFrame({ registerId, user }: { registerId: string; user: SessionUser }) {
   const navigate = useNavigate();
   const { server, session } = usePage();
@@ -86,12 +116,17 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const orders = useOrderActions();
   const reachSale = useReachSale();
   const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
+  const lineCount = cart.data?.items.length ?? 0;
   usePrinterAlerts();
 
   const go = (to: string) => void navigate({ to });
+  const voiding = useVoidOrder(registerId, () => go(SALE_PATH));
   const actions: TillActions = {
     newOrder: () => orders.setAside.mutate({ registerId }, { onSuccess: () => go(SALE_PATH) }),
     holdOrder: () => orders.hold.mutate({ registerId }),
+    voidOrder: () => {
+      if (lineCount > 0) voiding.ask();
+    },
     openCalculator: () => setCalculatorOpen(true),
     focusScanField,
     lockScreen: () => session.getState().lockScreen(),
@@ -154,6 +189,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
         </main>
       </div>
       {pendingChord ? <ChordPending first={pendingChord} /> : null}
+      {voiding.dialog(lineCount, cart.data?.totalUsd ?? "0")}
       {Calculator ? <Calculator opened={calculatorOpen} onClose={() => setCalculatorOpen(false)} liraRate={liraRate} /> : null}
     </div>
   );
