@@ -74,40 +74,43 @@ export function CalculatorDialog({ opened, onClose, liraRate }: CalculatorDialog
     <ComponentLibrary>
       <Modal.Root opened={opened} onClose={onClose} centered size="sm">
         <Modal.Overlay />
-        <Modal.Content onKeyDown={onKeyDown} className="calculator">
-          <Modal.Header>
-            <Modal.Title>{t("tillLayout.calculator.title")}</Modal.Title>
-            <Modal.CloseButton aria-label={t("tillLayout.calculator.close")} />
-          </Modal.Header>
-          <Modal.Body>
-            <p className="calculator-hint">{t("tillLayout.calculator.hint")}</p>
-            <div className="calculator-screen" dir="ltr">
-              <output className="calculator-expression" aria-label={t("tillLayout.calculator.expression")}>
-                {expression || "0"}
-              </output>
-              <output className="calculator-result" aria-label={t("tillLayout.calculator.result")}>
-                {showsResult(expression, answer) ? `= ${answer!.shown}` : "\u00a0"}
-              </output>
-            </div>
-            {answer && liraRate !== null ? <Conversions value={answer.value} rate={liraRate} /> : null}
-            <button type="button" className="calculator-copy" disabled={!answer} onClick={copy}>
-              {copied ? <Check size={16} aria-hidden="true" /> : <Copy size={16} aria-hidden="true" />}
-              {copied ? t("tillLayout.calculator.copied") : t("tillLayout.calculator.copy")}
-            </button>
-            <div className="calculator-keypad" dir="ltr">
-              {KEYPAD.map((label) => (
-                <button
-                  key={label}
-                  type="button"
-                  className={`calculator-key${label === "=" ? " is-equals" : ""}`}
-                  aria-label={label === "⌫" ? t("tillLayout.calculator.backspace") : label === "C" ? t("tillLayout.calculator.clear") : undefined}
-                  onClick={() => press(keypadPress(label))}
-                >
-                  {label}
-                </button>
-              ))}
-            </div>
-          </Modal.Body>
+        <Modal.Content className="calculator">
+          {/* The content's own onKeyDown is not passed on by the library: keys are heard inside it. */}
+          <div onKeyDown={onKeyDown}>
+            <Modal.Header>
+              <Modal.Title>{t("tillLayout.calculator.title")}</Modal.Title>
+              <Modal.CloseButton aria-label={t("tillLayout.calculator.close")} />
+            </Modal.Header>
+            <Modal.Body>
+              <p className="calculator-hint">{t("tillLayout.calculator.hint")}</p>
+              <div className="calculator-screen" dir="ltr">
+                <output className="calculator-expression" aria-label={t("tillLayout.calculator.expression")}>
+                  {expression || "0"}
+                </output>
+                <output className="calculator-result" aria-label={t("tillLayout.calculator.result")}>
+                  {showsResult(expression, answer) ? `= ${answer!.shown}` : "\u00a0"}
+                </output>
+              </div>
+              {answer && liraRate !== null ? <Conversions value={answer.value} rate={liraRate} /> : null}
+              <button type="button" className="calculator-copy" disabled={!answer} onClick={copy}>
+                {copied ? <Check size={16} aria-hidden="true" /> : <Copy size={16} aria-hidden="true" />}
+                {copied ? t("tillLayout.calculator.copied") : t("tillLayout.calculator.copy")}
+              </button>
+              <div className="calculator-keypad" dir="ltr">
+                {KEYPAD.map((label) => (
+                  <button
+                    key={label}
+                    type="button"
+                    className={`calculator-key${label === "=" ? " is-equals" : ""}`}
+                    aria-label={label === "⌫" ? t("tillLayout.calculator.backspace") : label === "C" ? t("tillLayout.calculator.clear") : undefined}
+                    onClick={() => press(keypadPress(label))}
+                  >
+                    {label}
+                  </button>
+                ))}
+              </div>
+            </Modal.Body>
+          </div>
         </Modal.Content>
       </Modal.Root>
     </ComponentLibrary>
