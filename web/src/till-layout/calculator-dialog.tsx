@@ -38,7 +38,8 @@ function Conversions({ value, rate }: { value: string; rate: number }) {
     <div className="calculator-conversions">
       {calculatorConversions(value, rate).map((line) => (
         <div key={line.from} dir="ltr">
-          {line.from === "USD" ? `${usd(line.amount)} = ${lira(line.converted)}` : `${lira(line.amount)} = ${usd(line.converted)}`}
+          {/* Each amount in its own isolate: a lira amount formatted in Arabic must not reorder the line. */}
+          <bdi>{line.from === "USD" ? usd(line.amount) : lira(line.amount)}</bdi> = <bdi>{line.from === "USD" ? lira(line.converted) : usd(line.converted)}</bdi>
         </div>
       ))}
     </div>
