@@ -86,7 +86,8 @@ function areaRoutes(auth: AuthRoute) {
       go(tillAreaGuard(session));
       const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
       if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) {
-        toast.warning(i18n.t("tillGuard.notForRole", { ns: "nav" }), undefined, "till-screen-not-for-role");
+        await i18n.loadNamespaces("pos");
+        toast.warning(i18n.t("tillGuard.notForRole", { ns: "pos" }), undefined, "till-screen-not-for-role");
         go({ to: verdict.goTo });
       }
     },

@@ -28,7 +28,7 @@ export function NumericKeypad({
   size = "fill",
   tabbable = true,
 }: NumericKeypadProps) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const common = { type: "button" as const, disabled, tabIndex: tabbable ? undefined : -1, className: "osk-key" };
   return (
     <div className={`numeric-keypad is-${size}`} dir="ltr">

@@ -1,15 +1,13 @@
 // The on-screen keyboard at the page's root: a panel along the bottom of the
 // window that types into whichever text field has focus, on every page and
-// over dialogs. Only the open state is read up front; the panel's script
-// loads the first time it opens.
+// over dialogs. Nothing of it is in the first screen's script: its state
+// loads just after, and the panel the first time the keyboard opens.
 import { useLazyPart } from "../boot/lazy-part";
 import { lazyModule } from "../shell/lazy";
-import { useOnScreenKeyboard } from "./osk-store";
 
-const loadPanel = lazyModule(() => import("./osk-panel").then(({ OnScreenKeyboardPanel }) => OnScreenKeyboardPanel));
+const loadMount = lazyModule(() => import("./osk-mount").then(({ OnScreenKeyboardMount }) => OnScreenKeyboardMount));
 
 export function OnScreenKeyboard() {
-  const open = useOnScreenKeyboard((state) => state.open);
-  const Panel = useLazyPart(loadPanel, open);
-  return open && Panel ? <Panel /> : null;
+  const Mount = useLazyPart(loadMount);
+  return Mount ? <Mount /> : null;
 }

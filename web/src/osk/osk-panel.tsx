@@ -87,7 +87,7 @@ function Key({ label, name, wide, actions, onPress }: { label: string; name?: st
 }
 
 function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const [shift, setShift] = useState(false);
   const type = (text: string) => {
     actions.type(shift ? text.toUpperCase() : text);
@@ -132,7 +132,7 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
 }
 
 function NumericKeys({ actions }: { actions: KeyActions }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   return (
     <div className="osk-numeric">
       <NumericKeypad onKey={actions.type} onBackspace={actions.backspace} disabled={actions.disabled} tabbable={false} />
@@ -145,7 +145,7 @@ function NumericKeys({ actions }: { actions: KeyActions }) {
 }
 
 function LayoutChooser({ shown, choose }: { shown: KeyboardLayout; choose: (layout: KeyboardLayout) => void }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const options: { layout: KeyboardLayout; label: string }[] = [
     { layout: "numeric", label: "123" },
     { layout: "latin", label: "ABC" },
@@ -171,7 +171,7 @@ function LayoutChooser({ shown, choose }: { shown: KeyboardLayout; choose: (layo
 }
 
 export function OnScreenKeyboardPanel() {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const textLayout = useOnScreenKeyboard((state) => state.textLayout);
   const setTextLayout = useOnScreenKeyboard((state) => state.setTextLayout);
   const setOpen = useOnScreenKeyboard((state) => state.setOpen);
