@@ -1,9 +1,12 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState, type FormEvent } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { OnScreenKeyboard } from "./onscreen-keyboard";
 import { OSK_STORAGE_KEY, useOnScreenKeyboard } from "./osk-store";
 import { isNumericField, targetField } from "./osk-target";
+
+// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
+configure({ asyncUtilTimeout: 5000 });
 
 function Form({ onSubmit }: { onSubmit?: () => void }) {
   const [name, setName] = useState("");

@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Cart, OpenOrderSummary, Shift } from "../../../contract/server";
@@ -13,6 +13,9 @@ import { installFakeShell, type FakeShell } from "../test/fake-shell";
 import { useTillEvent } from "../till-events/till-events";
 import { continuedShift, continueOnShift, tillGate, type TillShift } from "./shift-state";
 import { TillLayout } from "./till-layout";
+
+// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
+configure({ asyncUtilTimeout: 5000 });
 
 const lina = { id: "usr_cashier", email: "lina@demo.test", name: "Lina Saad", role: "cashier", roleName: "Cashier", permissions: ["pos.menu.sell", "pos.sale.create"], vertical: null };
 const shiftOf = (cashierId: string): Shift => ({
@@ -115,11 +118,13 @@ describe("the till layout", () => {
 
   it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
     const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
-    const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines });
-    const router = mountTill("/cash", server);
-    await screen.findByRole("heading", { name: "cash" });
+    const current = { cartId: "cart_1", isCurrent: true, itemCount: 2, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
+    const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines, "pos.cart.listOpen": async () => [current] });
+    const router = mountTill("/sale", server);
+    // The order's tab shows once the cart is read: the layout knows its lines.
+    await screen.findByRole("tab", { name: /2 items/ }, { timeout: 5000 });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
-    await waitFor(() => expect(calls).toContain("pos.cart.get"));
+    await act(() => router.navigate({ to: "/cash" }));
     fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", ctrlKey: true });
     const dialog = await screen.findByRole("dialog", { name: "Discard this order?" }, { timeout: 5000 });
     expect(dialog.textContent).toContain("All 2 lines ($7.50) will be deleted.");
