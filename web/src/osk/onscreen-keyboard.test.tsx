@@ -37,11 +37,13 @@ async function openKeyboard(form = <Form />) {
   await screen.findByRole("group", { name: "On-screen keyboard" }, { timeout: 5000 });
 }
 
-const focus = (name: string) => {
+/** Focuses a field and waits until the panel types into it. */
+async function focus(name: string) {
   const field = screen.getByLabelText(name) as HTMLInputElement;
   act(() => field.focus());
+  await waitFor(() => expect(screen.queryByText("Tap a field to type into it")).toBeNull());
   return field;
-};
+}
 const tap = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
 const shownLayout = () => screen.getAllByRole("radio").find((radio) => radio.getAttribute("aria-checked") === "true")?.textContent;
 
@@ -73,15 +75,15 @@ describe("the on-screen keyboard", () => {
   it("follows the focus: numeric for a price field, back to the last text layout for a name", async () => {
     await openKeyboard();
     act(() => useOnScreenKeyboard.setState({ textLayout: "arabic" }));
-    focus("Price");
+    await focus("Price");
     await waitFor(() => expect(shownLayout()).toBe("123"));
-    focus("Name");
+    await focus("Name");
     await waitFor(() => expect(shownLayout()).toBe("عربي"));
   });
 
   it("types through the field's own setter so the page's state follows, over the selection, keeping the focus", async () => {
     await openKeyboard();
-    const name = focus("Name");
+    const name = await focus("Name");
     for (const key of ["s", "a", "l", "t"]) tap(key);
     expect(screen.getByLabelText("Name seen").textContent).toBe("salt");
     name.setSelectionRange(1, 3);
@@ -101,14 +103,14 @@ describe("the on-screen keyboard", () => {
 
   it("refuses a key past the field's maximum length", async () => {
     await openKeyboard();
-    const code = focus("Code");
+    const code = await focus("Code");
     for (const key of ["1", "2", "3", "4", "5"]) tap(key);
     expect(code.value).toBe("1234");
   });
 
   it("types a line break into a text area on Enter unless a key handler took the key", async () => {
     await openKeyboard();
-    const note = focus("Note") as unknown as HTMLTextAreaElement;
+    const note = await focus("Note") as unknown as HTMLTextAreaElement;
     tap("a");
     tap("Enter");
     expect(note.value).toBe("a\n");
@@ -122,7 +124,7 @@ describe("the on-screen keyboard", () => {
   it("submits the form of an input on Enter", async () => {
     let submitted = 0;
     await openKeyboard(<Form onSubmit={() => submitted++} />);
-    focus("Name");
+    await focus("Name");
     tap("Enter");
     expect(submitted).toBe(1);
   });
@@ -135,7 +137,7 @@ describe("the on-screen keyboard", () => {
 
   it("types the Arabic layout's double key and its comma", async () => {
     await openKeyboard();
-    const name = focus("Name");
+    const name = await focus("Name");
     fireEvent.click(screen.getByRole("radio", { name: "عربي" }));
     tap("لا");
     tap("،");
