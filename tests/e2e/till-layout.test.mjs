@@ -16,9 +16,10 @@ async function call(stand, name, input, kind = 'mutation') {
   const token = await stand.page.evaluate(() => localStorage.getItem('pos_auth_token'));
   const headers = { 'content-type': 'application/json', authorization: `Bearer ${token}` };
   const encoded = JSON.stringify({ 0: { json: input } });
-  const answer = kind === 'query'
-    ? await fetch(`${stand.server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded)}`, { headers })
-    : await fetch(`${stand.server.url}/trpc/${name}?batch=1`, { method: 'POST', headers, body: encoded });
+  const answer =
+    kind === 'query'
+      ? await fetch(`${stand.server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded)}`, { headers })
+      : await fetch(`${stand.server.url}/trpc/${name}?batch=1`, { method: 'POST', headers, body: encoded });
   const [result] = await answer.json();
   if (result.error) throw new Error(`${name}: ${result.error.json.message}`);
   return result.result.data.json;
@@ -129,8 +130,11 @@ describe('the till layout', { timeout: 240000 }, () => {
     await page.reload(wait);
     await tabs.getByRole('tab', { name: 'Order, 1 item, $', exact: false }).waitFor(wait);
     await tabs.getByRole('tab', { name: 'Order, 2 items, $', exact: false }).click();
-    await waitFor(async () => (await call(stand, 'pos.cart.get', { registerId: REGISTER }, 'query')).cartId === heldId, 10000,
-      'the held order on screen');
+    await waitFor(
+      async () => (await call(stand, 'pos.cart.get', { registerId: REGISTER }, 'query')).cartId === heldId,
+      10000,
+      'the held order on screen',
+    );
     await tabs.getByRole('tab', { name: 'Order, 2 items, $', selected: true, exact: false }).waitFor(wait);
 
     await page.getByRole('button', { name: 'Name this order' }).click();
@@ -142,7 +146,9 @@ describe('the till layout', { timeout: 240000 }, () => {
 
   test('the on-screen keyboard types into the focused field without taking the focus', async () => {
     const { page } = stand;
-    await page.evaluate(() => localStorage.setItem('pos:onscreen-keyboard', JSON.stringify({ state: { open: true, textLayout: 'latin' }, version: 0 })));
+    await page.evaluate(() =>
+      localStorage.setItem('pos:onscreen-keyboard', JSON.stringify({ state: { open: true, textLayout: 'latin' }, version: 0 })),
+    );
     await page.reload(wait);
     const keyboard = page.getByRole('group', { name: 'On-screen keyboard' });
     await keyboard.waitFor(wait);

@@ -14,9 +14,21 @@ import { heldAgo, orderName, orderTabs } from "./order-tabs";
 configure({ asyncUtilTimeout: 5000 });
 
 const order = (fields: Partial<OpenOrderSummary>): OpenOrderSummary => ({
-  cartId: "cart_a", isCurrent: false, label: null, tableName: null, customerName: null, orderType: null, itemCount: 2,
-  totalUsd: "4.50", totalLbp: "402750", priceCurrency: "USD", heldAt: null, cashierId: "usr_cashier", cashierName: "Lina Saad",
-  heldOnServer: "here", ...fields,
+  cartId: "cart_a",
+  isCurrent: false,
+  label: null,
+  tableName: null,
+  customerName: null,
+  orderType: null,
+  itemCount: 2,
+  totalUsd: "4.50",
+  totalLbp: "402750",
+  priceCurrency: "USD",
+  heldAt: null,
+  cashierId: "usr_cashier",
+  cashierName: "Lina Saad",
+  heldOnServer: "here",
+  ...fields,
 });
 const cartOf = (cartId: string, lines: number, totalUsd: string) =>
   ({ cartId, items: Array.from({ length: lines }, (_, i) => ({ id: `l${i}` })), totalUsd, totalLbp: "0" }) as unknown as Cart;
@@ -38,9 +50,18 @@ describe("open-order tab rules", () => {
   });
 
   it.each([
-    [{ label: "  Window seat ", tableName: "T1" }, { kind: "label", text: "Window seat" }],
-    [{ label: "   ", tableName: "T1", customerName: "Nour" }, { kind: "table", name: "T1" }],
-    [{ customerName: "Nour Khalil", orderType: "delivery" as const }, { kind: "customer", text: "Nour Khalil" }],
+    [
+      { label: "  Window seat ", tableName: "T1" },
+      { kind: "label", text: "Window seat" },
+    ],
+    [
+      { label: "   ", tableName: "T1", customerName: "Nour" },
+      { kind: "table", name: "T1" },
+    ],
+    [
+      { customerName: "Nour Khalil", orderType: "delivery" as const },
+      { kind: "customer", text: "Nour Khalil" },
+    ],
     [{ orderType: "dine_in" as const }, { kind: "orderType", orderType: "dine_in" }],
     [{}, { kind: "none" }],
   ])("names %j as %j", (fields, name) => expect(orderName(order(fields))).toEqual(name));
@@ -56,7 +77,10 @@ describe("open-order tab rules", () => {
 
 function strip(server: Record<string, unknown>) {
   const root = createRootRoute({ component: () => <OpenOrderTabs registerId="reg_front" /> });
-  const router = createRouter({ routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: "open-orders" })]), history: createMemoryHistory({ initialEntries: ["/"] }) });
+  const router = createRouter({
+    routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: "open-orders" })]),
+    history: createMemoryHistory({ initialEntries: ["/"] }),
+  });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
   render(
     <QueryClientProvider client={queryClient}>

@@ -164,7 +164,14 @@ export function OpenOrderTabs({ registerId }: { registerId: string }) {
       ) : (
         <div className="order-strip-actions">
           {current ? (
-            <button type="button" className="order-strip-button is-icon" disabled={busy} aria-label={t("openOrders.name")} title={t("openOrders.name")} onClick={() => setNaming(true)}>
+            <button
+              type="button"
+              className="order-strip-button is-icon"
+              disabled={busy}
+              aria-label={t("openOrders.name")}
+              title={t("openOrders.name")}
+              onClick={() => setNaming(true)}
+            >
               <Pencil size={16} aria-hidden="true" />
             </button>
           ) : null}

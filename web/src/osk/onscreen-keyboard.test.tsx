@@ -110,7 +110,7 @@ describe("the on-screen keyboard", () => {
 
   it("types a line break into a text area on Enter unless a key handler took the key", async () => {
     await openKeyboard();
-    const note = await focus("Note") as unknown as HTMLTextAreaElement;
+    const note = (await focus("Note")) as unknown as HTMLTextAreaElement;
     tap("a");
     tap("Enter");
     expect(note.value).toBe("a\n");

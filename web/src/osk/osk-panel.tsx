@@ -71,7 +71,19 @@ interface KeyActions {
   enter(): void;
 }
 
-function Key({ label, name, wide, actions, onPress }: { label: string; name?: string; wide?: string; actions: KeyActions; onPress: () => void }) {
+function Key({
+  label,
+  name,
+  wide,
+  actions,
+  onPress,
+}: {
+  label: string;
+  name?: string;
+  wide?: string;
+  actions: KeyActions;
+  onPress: () => void;
+}) {
   return (
     <button
       type="button"
@@ -94,11 +106,16 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
     setShift(false);
   };
   const rows = layout === "latin" ? LATIN_ROWS : ARABIC_ROWS;
-  const letterRow = (row: string[]) => row.map((key) => <Key key={key} label={shift ? key.toUpperCase() : key} actions={actions} onPress={() => type(key)} />);
+  const letterRow = (row: string[]) =>
+    row.map((key) => <Key key={key} label={shift ? key.toUpperCase() : key} actions={actions} onPress={() => type(key)} />);
   const last = rows[rows.length - 1]!;
   return (
     <div className="osk-text" dir={layout === "arabic" ? "rtl" : "ltr"}>
-      <div className="osk-row">{DIGIT_ROW.map((digit) => <Key key={digit} label={digit} actions={actions} onPress={() => type(digit)} />)}</div>
+      <div className="osk-row">
+        {DIGIT_ROW.map((digit) => (
+          <Key key={digit} label={digit} actions={actions} onPress={() => type(digit)} />
+        ))}
+      </div>
       {rows.slice(0, -1).map((row, i) => (
         <div className="osk-row" key={i}>
           {letterRow(row)}
@@ -122,9 +139,13 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
       </div>
       <div className="osk-row">
         <Key label={t("osk.clear")} wide="wide" actions={actions} onPress={actions.clear} />
-        {[layout === "arabic" ? "،" : ",", "@"].map((key) => <Key key={key} label={key} actions={actions} onPress={() => type(key)} />)}
+        {[layout === "arabic" ? "،" : ",", "@"].map((key) => (
+          <Key key={key} label={key} actions={actions} onPress={() => type(key)} />
+        ))}
         <Key label={t("osk.space")} wide="space" actions={actions} onPress={() => type(" ")} />
-        {["-", "."].map((key) => <Key key={key} label={key} actions={actions} onPress={() => type(key)} />)}
+        {["-", "."].map((key) => (
+          <Key key={key} label={key} actions={actions} onPress={() => type(key)} />
+        ))}
         <Key label={t("osk.enter")} wide="wide" actions={actions} onPress={actions.enter} />
       </div>
     </div>

@@ -39,7 +39,8 @@ function Conversions({ value, rate }: { value: string; rate: number }) {
       {calculatorConversions(value, rate).map((line) => (
         <div key={line.from} dir="ltr">
           {/* Each amount in its own isolate: a lira amount formatted in Arabic must not reorder the line. */}
-          <bdi>{line.from === "USD" ? usd(line.amount) : lira(line.amount)}</bdi> = <bdi>{line.from === "USD" ? lira(line.converted) : usd(line.converted)}</bdi>
+          <bdi>{line.from === "USD" ? usd(line.amount) : lira(line.amount)}</bdi> ={" "}
+          <bdi>{line.from === "USD" ? lira(line.converted) : usd(line.converted)}</bdi>
         </div>
       ))}
     </div>
@@ -68,7 +69,10 @@ export function CalculatorDialog({ opened, onClose, liraRate }: CalculatorDialog
   };
   const copy = () => {
     if (!answer) return;
-    void navigator.clipboard?.writeText(answer.value).then(() => setCopied(true), () => undefined);
+    void navigator.clipboard?.writeText(answer.value).then(
+      () => setCopied(true),
+      () => undefined,
+    );
   };
 
   return (
@@ -103,7 +107,9 @@ export function CalculatorDialog({ opened, onClose, liraRate }: CalculatorDialog
                     key={label}
                     type="button"
                     className={`calculator-key${label === "=" ? " is-equals" : ""}`}
-                    aria-label={label === "⌫" ? t("tillLayout.calculator.backspace") : label === "C" ? t("tillLayout.calculator.clear") : undefined}
+                    aria-label={
+                      label === "⌫" ? t("tillLayout.calculator.backspace") : label === "C" ? t("tillLayout.calculator.clear") : undefined
+                    }
                     onClick={() => press(keypadPress(label))}
                   >
                     {label}

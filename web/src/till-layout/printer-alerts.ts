@@ -47,6 +47,11 @@ export function usePrinterAlerts(): void {
     const state = field(payload, "state");
     if (field(state, "status") !== "failed") return;
     const reason = field(state, "reason");
-    addToast({ type: "error", title: t("tillLayout.printFailed"), description: typeof reason === "string" ? reason : undefined, duration: LONG });
+    addToast({
+      type: "error",
+      title: t("tillLayout.printFailed"),
+      description: typeof reason === "string" ? reason : undefined,
+      duration: LONG,
+    });
   });
 }

@@ -37,10 +37,12 @@ export function useTillShift(registerId: string | null): TillShift {
   const answered = current.isSuccess;
   const shift = answered ? current.data : null;
   const shiftId = answered ? (shift?.id ?? null) : storedId;
+  const cashierId = shift?.cashierId ?? null;
   useEffect(() => {
     if (!answered) return;
-    useTillSession.setState({ shiftId: shift?.id ?? null, shiftOpener: shift ? { shiftId: shift.id, cashierId: shift.cashierId } : null });
-  }, [answered, shift?.id, shift?.cashierId]);
+    const id = shiftId;
+    useTillSession.setState({ shiftId: id, shiftOpener: id && cashierId ? { shiftId: id, cashierId } : null });
+  }, [answered, shiftId, cashierId]);
   return { shift, answered, shiftId, open: shiftId !== null };
 }
 

@@ -17,10 +17,23 @@ import { TillLayout } from "./till-layout";
 // Screens load parts of themselves lazily: a loaded machine may take longer than a second.
 configure({ asyncUtilTimeout: 5000 });
 
-const lina = { id: "usr_cashier", email: "lina@demo.test", name: "Lina Saad", role: "cashier", roleName: "Cashier", permissions: ["pos.menu.sell", "pos.sale.create"], vertical: null };
+const lina = {
+  id: "usr_cashier",
+  email: "lina@demo.test",
+  name: "Lina Saad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: ["pos.menu.sell", "pos.sale.create"],
+  vertical: null,
+};
 const shiftOf = (cashierId: string): Shift => ({
-  id: "shf_1", registerId: "reg_front", openedBy: cashierId, cashierId, openedByName: "Karim Nassar",
-  openedAt: new Date("2026-12-15T08:00:00Z"), openingCash: "150.00",
+  id: "shf_1",
+  registerId: "reg_front",
+  openedBy: cashierId,
+  cashierId,
+  openedByName: "Karim Nassar",
+  openedAt: new Date("2026-12-15T08:00:00Z"),
+  openingCash: "150.00",
 });
 const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
 
@@ -33,7 +46,9 @@ function fakeServer(overrides: Partial<Record<string, (input: never) => Promise<
   const server = {
     pos: {
       shifts: { getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) } },
-      register: { list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) } },
+      register: {
+        list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
+      },
       cart: {
         get: { query: call("pos.cart.get", () => emptyCart) },
         listOpen: { query: call("pos.cart.listOpen", () => [] as OpenOrderSummary[]) },
@@ -60,7 +75,10 @@ function mountTill(path: string, server: ServerClient) {
     createRoute({ getParentRoute: () => till, path: name, component: name === "sale" ? SalePage : () => <h1>{name}</h1> }),
   );
   const home = createRoute({ getParentRoute: () => root, path: "home", component: () => <h1>home</h1> });
-  const router = createRouter({ routeTree: root.addChildren([till.addChildren(pages), home]), history: createMemoryHistory({ initialEntries: [path] }) });
+  const router = createRouter({
+    routeTree: root.addChildren([till.addChildren(pages), home]),
+    history: createMemoryHistory({ initialEntries: [path] }),
+  });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
   render(
     <QueryClientProvider client={queryClient}>
@@ -113,7 +131,11 @@ describe("the till layout", () => {
     await screen.findByRole("heading", { name: "Sale" });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
     fireEvent.keyDown(window, { key: "h", code: "KeyH", ctrlKey: true });
-    await waitFor(() => expect(toasts()).toEqual([{ type: "error", title: "There is no order on screen to hold.", description: undefined, duration: undefined }]));
+    await waitFor(() =>
+      expect(toasts()).toEqual([
+        { type: "error", title: "There is no order on screen to hold.", description: undefined, duration: undefined },
+      ]),
+    );
   });
 
   it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
@@ -184,7 +206,11 @@ describe("the shift gate", () => {
     ["a colleague's shift, shared drawer", { shift: open("usr_manager") }, "shift-in-use"],
     ["a colleague's shift, shared, continued on", { shift: open("usr_manager"), continuedShiftId: "shf_1" }, "screen"],
     ["a colleague's shift, shared, continued on an older one", { shift: open("usr_manager"), continuedShiftId: "shf_0" }, "shift-in-use"],
-    ["a colleague's shift, drawer per person, continued", { shift: open("usr_manager"), policy: "per_person" as const, continuedShiftId: "shf_1" }, "shift-in-use"],
+    [
+      "a colleague's shift, drawer per person, continued",
+      { shift: open("usr_manager"), policy: "per_person" as const, continuedShiftId: "shf_1" },
+      "shift-in-use",
+    ],
     ["a colleague's shift on /reports", { shift: open("usr_manager"), path: "/reports" }, "screen"],
   ])("%s: %s", (_, input, gate) => {
     expect(tillGate({ ...base, ...input })).toBe(gate);
@@ -197,4 +223,3 @@ describe("the shift gate", () => {
     expect(window.sessionStorage.getItem("pos:shift-continued:usr_cashier")).toBe("shf_1");
   });
 });
-

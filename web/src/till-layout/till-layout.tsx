@@ -56,7 +56,11 @@ function preferBackOffice(): void {
   const storage = safeLocalStorage();
   const record = readStoredJson(storage, "pos_sidebar");
   const kept = record && typeof record === "object" ? (record as { state?: Record<string, unknown>; version?: number }) : {};
-  writeStoredText(storage, "pos_sidebar", JSON.stringify({ ...kept, state: { ...kept.state, preferredMode: "admin" }, version: kept.version ?? 0 }));
+  writeStoredText(
+    storage,
+    "pos_sidebar",
+    JSON.stringify({ ...kept, state: { ...kept.state, preferredMode: "admin" }, version: kept.version ?? 0 }),
+  );
 }
 
 function focusScanField(): void {
