@@ -147,7 +147,7 @@ describe("the on-screen keyboard", () => {
 
   it("makes room for dialogs while open and gives it back when hidden", async () => {
     await openKeyboard();
-    expect(document.documentElement.style.getPropertyValue("--osk-inset")).toMatch(/px$/);
+    await waitFor(() => expect(document.documentElement.style.getPropertyValue("--osk-inset")).toMatch(/px$/));
     tap("Hide keyboard");
     expect(screen.queryByRole("group", { name: "On-screen keyboard" })).toBeNull();
     expect(document.documentElement.style.getPropertyValue("--osk-inset")).toBe("");
