@@ -140,10 +140,10 @@ describe("the till layout", () => {
 
   it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
     const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
-    const current = { cartId: "cart_1", isCurrent: true, itemCount: 2, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
+    const current = { cartId: "cart_1", isCurrent: true, itemCount: 1, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
     const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines, "pos.cart.listOpen": async () => [current] });
     const router = mountTill("/sale", server);
-    // The order's tab shows once the cart is read: the layout knows its lines.
+    // The list says one item: the tab reads "2 items" only once the cart itself is read.
     await screen.findByRole("tab", { name: /2 items/ }, { timeout: 5000 });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
     await act(() => router.navigate({ to: "/cash" }));
