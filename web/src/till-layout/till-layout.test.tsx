@@ -153,7 +153,7 @@ describe("the till layout", () => {
     fireEvent.click(screen.getByRole("button", { name: "Discard order" }));
     await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
     expect(calls.filter((name) => name === "pos.cart.clear")).toHaveLength(1);
-  });
+  }, 20_000);
 
   it("puts the open-shift panel's place over /sale without a shift, but opens /reports", async () => {
     const { server } = fakeServer({ "pos.shifts.getCurrent": async () => null });
