@@ -1,10 +1,11 @@
 // The pieces at the root of the page, outside the routes, in their order.
-// The update state provider, the forced-update screens and the on-screen
-// keyboard take their places here as they land.
+// The update state provider and the forced-update screens take their places
+// here as they land.
 import type { ReactNode } from "react";
 import { AboutListener } from "../about/about-listener";
 import { DisplaySizeKeys } from "../display-size/keys";
 import { Toaster } from "../notify/toaster";
+import { OnScreenKeyboard } from "../osk/onscreen-keyboard";
 import { SessionRoot } from "../session/session-root";
 import { WindowCaption } from "../shell/caption";
 import { CrashBoundary } from "./crash-screen";
@@ -16,6 +17,7 @@ export function RootLayout({ children }: { children: ReactNode }) {
       <SessionRoot />
       <AboutListener />
       <DisplaySizeKeys />
+      <OnScreenKeyboard />
       <Toaster />
       <WindowCaption />
     </>

@@ -9,6 +9,7 @@ import { movedPath, type Redirect } from "../navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
 import { safeRedirectTarget } from "../navigation/redirect-target";
 import { i18n } from "../i18n";
+import { toast } from "../notify/toast-store";
 import { lazyModule } from "../shell/lazy";
 import { guardSession } from "./page-context";
 import type { RootRoute } from "./router";
@@ -43,8 +44,8 @@ const NoAccessPage = lazyPage(() => import("../sign-in/no-access-page").then(({ 
 const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })), "SignedInFrame");
 const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
+const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
-const ShiftGate = lazyPage(() => import("../shift/shift-gate").then(({ ShiftGate }) => ({ ShiftGate })), "ShiftGate");
 
 function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
   return createRoute({ getParentRoute: () => parent, path, component });
@@ -84,14 +85,13 @@ function areaRoutes(auth: AuthRoute) {
       const session = guardSession(context.session);
       go(tillAreaGuard(session));
       const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
-      if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) go({ to: verdict.goTo });
+      if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) {
+        await i18n.loadNamespaces("pos");
+        toast.warning(i18n.t("tillGuard.notForRole", { ns: "pos" }), undefined, "till-screen-not-for-role");
+        go({ to: verdict.goTo });
+      }
     },
-    // Without a shift in force, the till's screens give way to opening one.
-    component: () => (
-      <ShiftGate>
-        <Outlet />
-      </ShiftGate>
-    ),
+    component: () => <TillLayout />,
   });
   const selfService = createRoute({
     getParentRoute: () => auth,

@@ -1,0 +1,225 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
+import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { beforeEach, describe, expect, it } from "vitest";
+import type { Cart, OpenOrderSummary, Shift } from "../../../contract/server";
+import { resetToastsForTests, useToasts } from "../notify/toast-store";
+import type { ServerClient } from "../server/client";
+import { pageObjects, PageObjectsProvider } from "../session/page-objects";
+import { useSessionStore } from "../session/session-store";
+import { useTillSession } from "../session/till-session";
+import { installFakeShell, type FakeShell } from "../test/fake-shell";
+import { useTillEvent } from "../till-events/till-events";
+import { continuedShift, continueOnShift, tillGate, type TillShift } from "./shift-state";
+import { TillLayout } from "./till-layout";
+
+// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
+configure({ asyncUtilTimeout: 5000 });
+
+const lina = {
+  id: "usr_cashier",
+  email: "lina@demo.test",
+  name: "Lina Saad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: ["pos.menu.sell", "pos.sale.create"],
+  vertical: null,
+};
+const shiftOf = (cashierId: string): Shift => ({
+  id: "shf_1",
+  registerId: "reg_front",
+  openedBy: cashierId,
+  cashierId,
+  openedByName: "Karim Nassar",
+  openedAt: new Date("2026-12-15T08:00:00Z"),
+  openingCash: "150.00",
+});
+const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
+
+function fakeServer(overrides: Partial<Record<string, (input: never) => Promise<unknown>>> = {}) {
+  const calls: string[] = [];
+  const call = (name: string, fallback: () => unknown) => async (input: never) => {
+    calls.push(name);
+    return overrides[name] ? overrides[name]!(input) : fallback();
+  };
+  const server = {
+    pos: {
+      shifts: { getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) } },
+      register: {
+        list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
+      },
+      cart: {
+        get: { query: call("pos.cart.get", () => emptyCart) },
+        listOpen: { query: call("pos.cart.listOpen", () => [] as OpenOrderSummary[]) },
+        setAside: { mutate: call("pos.cart.setAside", () => ({ setAside: true })) },
+        hold: { mutate: call("pos.cart.hold", () => ({ success: true })) },
+        clear: { mutate: call("pos.cart.clear", () => emptyCart) },
+      },
+    },
+    business: { drawerPolicy: { get: { query: call("business.drawerPolicy.get", () => ({ policy: "shared" })) } } },
+  };
+  return { server: server as unknown as ServerClient, calls };
+}
+
+function SalePage() {
+  const [heard, setHeard] = useState<string[]>([]);
+  useTillEvent("pos:open-payment", (detail) => setHeard((list) => [...list, detail.mode]));
+  return <h1>Sale {heard.join(",")}</h1>;
+}
+
+function mountTill(path: string, server: ServerClient) {
+  const root = createRootRoute({ component: Outlet });
+  const till = createRoute({ getParentRoute: () => root, id: "_pos", component: TillLayout });
+  const pages = ["sale", "cash", "reports"].map((name) =>
+    createRoute({ getParentRoute: () => till, path: name, component: name === "sale" ? SalePage : () => <h1>{name}</h1> }),
+  );
+  const home = createRoute({ getParentRoute: () => root, path: "home", component: () => <h1>home</h1> });
+  const router = createRouter({
+    routeTree: root.addChildren([till.addChildren(pages), home]),
+    history: createMemoryHistory({ initialEntries: [path] }),
+  });
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  render(
+    <QueryClientProvider client={queryClient}>
+      <PageObjectsProvider objects={{ ...pageObjects, server }}>
+        <RouterProvider router={router} />
+      </PageObjectsProvider>
+    </QueryClientProvider>,
+  );
+  return router;
+}
+
+let shell: FakeShell;
+beforeEach(() => {
+  resetToastsForTests();
+  shell = installFakeShell();
+  useSessionStore.setState({ user: lina, token: "t" });
+  useTillSession.setState({ registerId: "reg_front", shiftId: null, shiftOpener: null });
+});
+
+const toasts = () => useToasts.getState().toasts.map(({ type, title, description, duration }) => ({ type, title, description, duration }));
+
+describe("the till layout", () => {
+  it("reaches the sale screen from another till screen: it goes there and raises the event once the screen listens", async () => {
+    const router = mountTill("/cash", fakeServer().server);
+    await screen.findByRole("heading", { name: "cash" });
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    fireEvent.keyDown(window, { key: "ح", code: "KeyP", ctrlKey: true });
+    expect(await screen.findByRole("heading", { name: "Sale pay" })).toBeTruthy();
+    expect(router.state.location.pathname).toBe("/sale");
+  });
+
+  it.each([
+    [true, [{ type: "success", title: "Order held", description: undefined, duration: undefined }]],
+    [false, []],
+  ])("F1 sets the order aside and starts a new one on /sale (set aside: %s)", async (setAside, shown) => {
+    const { server, calls } = fakeServer({ "pos.cart.setAside": async () => ({ setAside }) });
+    const router = mountTill("/cash", server);
+    await screen.findByRole("heading", { name: "cash" });
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    fireEvent.keyDown(window, { key: "F1", code: "F1" });
+    await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
+    expect(calls.filter((name) => name === "pos.cart.setAside")).toHaveLength(1);
+    expect(toasts()).toEqual(shown);
+  });
+
+  it("shows the server's refusal of a hold, raised by Ctrl+H or by pos:hold-order", async () => {
+    const refusal = Object.assign(new Error("There is no order on screen to hold."), { name: "ServerCallError" });
+    const { server } = fakeServer({ "pos.cart.hold": async () => Promise.reject(refusal) });
+    mountTill("/sale", server);
+    await screen.findByRole("heading", { name: "Sale" });
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    fireEvent.keyDown(window, { key: "h", code: "KeyH", ctrlKey: true });
+    await waitFor(() =>
+      expect(toasts()).toEqual([
+        { type: "error", title: "There is no order on screen to hold.", description: undefined, duration: undefined },
+      ]),
+    );
+  });
+
+  it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
+    const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
+    const current = { cartId: "cart_1", isCurrent: true, itemCount: 1, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
+    const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines, "pos.cart.listOpen": async () => [current] });
+    const router = mountTill("/sale", server);
+    // The list says one item: the tab reads "2 items" only once the cart itself is read.
+    await screen.findByRole("tab", { name: /2 items/ }, { timeout: 5000 });
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    await act(() => router.navigate({ to: "/cash" }));
+    fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", ctrlKey: true });
+    const dialog = await screen.findByRole("dialog", { name: "Discard this order?" }, { timeout: 5000 });
+    expect(dialog.textContent).toContain("All 2 lines ($7.50) will be deleted.");
+    fireEvent.click(screen.getByRole("button", { name: "Discard order" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
+    expect(calls.filter((name) => name === "pos.cart.clear")).toHaveLength(1);
+  }, 20_000);
+
+  it("puts the open-shift panel's place over /sale without a shift, but opens /reports", async () => {
+    const { server } = fakeServer({ "pos.shifts.getCurrent": async () => null });
+    const router = mountTill("/sale", server);
+    expect(await screen.findByRole("heading", { name: "No shift is open on this register." })).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: /^Sale/ })).toBeNull();
+    await act(() => router.navigate({ to: "/reports" }));
+    expect(await screen.findByRole("heading", { name: "reports" })).toBeTruthy();
+  });
+
+  it("shows a waiting screen outside the desktop shell", async () => {
+    delete window.__TIVRA__;
+    mountTill("/sale", fakeServer().server);
+    expect((await screen.findByRole("status")).textContent).toBe("Please wait");
+  });
+
+  it("shows printer alerts by type for their time, a failed print job with its reason, and ignores other types", async () => {
+    mountTill("/sale", fakeServer().server);
+    await screen.findByRole("heading", { name: "Sale" });
+    await waitFor(() => expect(shell.listenerCount("printer-alert")).toBe(1));
+    act(() => {
+      shell.emit("printer-alert", { alertType: "paper_out", message: "" });
+      shell.emit("printer-alert", { alertType: "reconnected", message: "" });
+      shell.emit("printer-alert", { alertType: "toner_low", message: "?" });
+      shell.emit("print-job-update", { id: "j1", state: { status: "failed", reason: "The printer did not answer" } });
+      shell.emit("print-job-update", { id: "j2", state: { status: "printed" } });
+    });
+    expect(toasts()).toEqual([
+      { type: "error", title: "Paper out", description: undefined, duration: 30_000 },
+      { type: "success", title: "Printer reconnected", description: undefined, duration: 3000 },
+      { type: "error", title: "Print failed", description: "The printer did not answer", duration: 30_000 },
+    ]);
+  });
+});
+
+describe("the shift gate", () => {
+  const open = (cashierId: string | null): TillShift =>
+    cashierId === null
+      ? { shift: null, answered: true, shiftId: null, open: false }
+      : { shift: shiftOf(cashierId), answered: true, shiftId: "shf_1", open: true };
+  const base = { path: "/sale", userId: "usr_cashier", isDriver: false, skipped: false, policy: "shared" as const, continuedShiftId: null };
+
+  it.each([
+    ["no shift on /sale", { shift: open(null) }, "open-shift"],
+    ["no shift on /reports", { shift: open(null), path: "/reports" }, "screen"],
+    ["no shift on /transactions", { shift: open(null), path: "/transactions" }, "screen"],
+    ["no shift, skipped", { shift: open(null), skipped: true }, "screen"],
+    ["no shift, a driver", { shift: open(null), isDriver: true }, "screen"],
+    ["one's own shift", { shift: open("usr_cashier") }, "screen"],
+    ["a colleague's shift, shared drawer", { shift: open("usr_manager") }, "shift-in-use"],
+    ["a colleague's shift, shared, continued on", { shift: open("usr_manager"), continuedShiftId: "shf_1" }, "screen"],
+    ["a colleague's shift, shared, continued on an older one", { shift: open("usr_manager"), continuedShiftId: "shf_0" }, "shift-in-use"],
+    [
+      "a colleague's shift, drawer per person, continued",
+      { shift: open("usr_manager"), policy: "per_person" as const, continuedShiftId: "shf_1" },
+      "shift-in-use",
+    ],
+    ["a colleague's shift on /reports", { shift: open("usr_manager"), path: "/reports" }, "screen"],
+  ])("%s: %s", (_, input, gate) => {
+    expect(tillGate({ ...base, ...input })).toBe(gate);
+  });
+
+  it("remembers the continued shift per person for the window's life", () => {
+    continueOnShift("usr_cashier", "shf_1");
+    expect(continuedShift("usr_cashier")).toBe("shf_1");
+    expect(continuedShift("usr_owner")).toBeNull();
+    expect(window.sessionStorage.getItem("pos:shift-continued:usr_cashier")).toBe("shf_1");
+  });
+});

@@ -1,0 +1,230 @@
+// The layout of every till screen: it holds the register and the shift, the
+// one keyboard listener with its chords, the open-order strip on the sale
+// screen, printer alerts and the calculator, and frames the screen. Outside
+// the desktop shell, or before a register and a signed-in person are
+// known, it shows "Please wait".
+import { useQuery } from "@tanstack/react-query";
+import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { hasPermission } from "../access/permissions";
+import { useLazyPart } from "../boot/lazy-part";
+import { localeFormat } from "../format/locale-format";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { OpenOrderTabs } from "../open-orders/open-order-tabs";
+import { useOrderActions, useShowOrderFailure } from "../open-orders/order-actions";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
+import type { SessionUser } from "../session/session-store";
+import { useTillSession } from "../session/till-session";
+import { isDesktop } from "../shell/platform";
+import { lazyModule } from "../shell/lazy";
+import { cartKey, useCartMutation } from "../till-cart/cart-queue";
+import { useTillEvent } from "../till-events/till-events";
+import { usePrinterAlerts } from "./printer-alerts";
+import { SALE_PATH, useReachSale } from "./reach-sale";
+import { continuedShift, continueOnShift, tillGate, useDrawerPolicy, useTillShift } from "./shift-state";
+import { ShiftInUseNotice } from "./shift-in-use";
+import { runChord, tillHandlers, type TillActions } from "./till-handlers";
+import { useTillKeyboard } from "./till-keyboard";
+import "./till-layout.css";
+
+const loadCalculator = lazyModule(() => import("./calculator-dialog").then(({ CalculatorDialog }) => CalculatorDialog));
+const loadVoidDialog = lazyModule(() => import("./void-order-dialog").then(({ VoidOrderDialog }) => VoidOrderDialog));
+
+/** The sale screen's search-or-scan field carries this attribute; F2 and Ctrl+B focus it. */
+export const SCAN_FIELD_SELECTOR = "[data-scan-field]";
+
+function Waiting() {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="till-waiting" role="status">
+      {t("tillLayout.pleaseWait")}
+    </div>
+  );
+}
+
+function useRegisterName(registerId: string): string {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const registers = useQuery({ queryKey: procedureKey("pos.register.list"), queryFn: () => server.pos.register.list.query() });
+  return registers.data?.find((register) => register.id === registerId)?.name ?? t("tillLayout.register");
+}
+
+/** The back office becomes the preferred mode of the side navigation, kept where the landing reads it. */
+function preferBackOffice(): void {
+  const storage = safeLocalStorage();
+  const record = readStoredJson(storage, "pos_sidebar");
+  const kept = record && typeof record === "object" ? (record as { state?: Record<string, unknown>; version?: number }) : {};
+  writeStoredText(
+    storage,
+    "pos_sidebar",
+    JSON.stringify({ ...kept, state: { ...kept.state, preferredMode: "admin" }, version: kept.version ?? 0 }),
+  );
+}
+
+function focusScanField(): void {
+  document.querySelector<HTMLElement>(SCAN_FIELD_SELECTOR)?.focus();
+}
+
+function ChordPending({ first }: { first: string }) {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="till-chord" role="status" aria-label={t("shortcuts.chordHint")}>
+      <kbd>{first}</kbd> …
+    </div>
+  );
+}
+
+/** Ctrl+Backspace: the confirmation, then the cart cleared in the till's queue. */
+function useVoidOrder(registerId: string, afterVoid: () => void) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const showFailure = useShowOrderFailure();
+  const [opened, setOpened] = useState(false);
+  const Dialog = useLazyPart(loadVoidDialog, opened);
+  const clear = useCartMutation("pos.cart.clear", (input: { registerId: string }) => server.pos.cart.clear.mutate(input), {
+    meta: { ownsErrors: true },
+    onSuccess: () => {
+      setOpened(false);
+      afterVoid();
+    },
+    onError: (error) => showFailure(error, t("tillLayout.void.failed")),
+  });
+  const dialog = (lineCount: number, totalUsd: string) =>
+    Dialog ? (
+      <Dialog
+        opened={opened}
+        lineCount={lineCount}
+        totalUsd={totalUsd}
+        busy={clear.isPending}
+        onKeep={() => setOpened(false)}
+        onDiscard={() => clear.mutate({ registerId })}
+      />
+    ) : null;
+  return { ask: () => setOpened(true), dialog };
+}
+
+function TillFrame({ registerId, user }: { registerId: string; user: SessionUser }) {
+  const navigate = useNavigate();
+  const { server, session } = usePage();
+  const path = useLocation({ select: (location) => location.pathname });
+  const shift = useTillShift(registerId);
+  const isDriver = user.role === "driver";
+  const policy = useDrawerPolicy(!isDriver);
+  const registerName = useRegisterName(registerId);
+  const [skipped, setSkipped] = useState(false);
+  const [continued, setContinued] = useState(() => continuedShift(user.id));
+  const [calculatorOpen, setCalculatorOpen] = useState(false);
+  const Calculator = useLazyPart(loadCalculator, calculatorOpen);
+  const orders = useOrderActions();
+  const reachSale = useReachSale();
+  const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
+  const lineCount = cart.data?.items.length ?? 0;
+  usePrinterAlerts();
+
+  const go = (to: string) => void navigate({ to });
+  const voiding = useVoidOrder(registerId, () => go(SALE_PATH));
+  const actions: TillActions = {
+    newOrder: () => orders.setAside.mutate({ registerId }, { onSuccess: () => go(SALE_PATH) }),
+    holdOrder: () => orders.hold.mutate({ registerId }),
+    voidOrder: () => {
+      if (lineCount > 0) voiding.ask();
+    },
+    openCalculator: () => setCalculatorOpen(true),
+    focusScanField,
+    lockScreen: () => session.getState().lockScreen(),
+    switchToBackOffice: () => {
+      preferBackOffice();
+      go("/home");
+    },
+    navigate: go,
+    reachSale,
+  };
+  const { pendingChord } = useTillKeyboard({
+    shiftOpen: shift.open,
+    hasPermission: (key) => hasPermission(user, key),
+    handlers: tillHandlers(actions),
+    runChord: (chord) => runChord(chord, actions),
+  });
+  useTillEvent("pos:hold-order", () => actions.holdOrder());
+  useTillEvent("pos:navigate", (detail) => go(detail.path));
+
+  // A till screen opens with the focus in it, not on what was clicked to get there.
+  const main = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const area = main.current;
+    if (area && !area.contains(document.activeElement)) area.focus({ preventScroll: true });
+  }, [path]);
+
+  const gate = tillGate({ path, shift, userId: user.id, isDriver, skipped, policy, continuedShiftId: continued });
+  const format = localeFormat();
+  const rate = cart.data?.exchangeRateUsdToLbp ?? 0;
+  const liraRate = format.hasDualCurrency() && format.secondaryLabel() === "LBP" && rate > 0 ? rate : null;
+  return (
+    <div className="till-layout">
+      {/* The till's side rail (the frame's) goes here. */}
+      <div className="till-column">
+        {/* The top navigation and the till's top bar (the frame's) go here. */}
+        {path === SALE_PATH && gate === "screen" ? <OpenOrderTabs registerId={registerId} /> : null}
+        <main ref={main} tabIndex={-1} className="till-main">
+          {gate === "screen" ? <Outlet /> : null}
+          {/* While no shift is open, the open-shift panel (web/src/shift/) goes here. */}
+          {gate === "open-shift" ? (
+            <NoShiftPlace
+              maySkip={hasPermission(user, "admin.dashboard.view")}
+              onSkip={() => {
+                setSkipped(true);
+                go("/home");
+              }}
+            />
+          ) : null}
+          {gate === "shift-in-use" && shift.shift ? (
+            <ShiftInUseNotice
+              shift={shift.shift}
+              registerName={registerName}
+              policy={policy}
+              onContinue={() => {
+                continueOnShift(user.id, shift.shift!.id);
+                setContinued(shift.shift!.id);
+              }}
+            />
+          ) : null}
+        </main>
+      </div>
+      {pendingChord ? <ChordPending first={pendingChord} /> : null}
+      {voiding.dialog(lineCount, cart.data?.totalUsd ?? "0")}
+      {Calculator ? <Calculator opened={calculatorOpen} onClose={() => setCalculatorOpen(false)} liraRate={liraRate} /> : null}
+    </div>
+  );
+}
+
+/** Stands where the open-shift panel goes until it joins; it takes the same `onSkip`. */
+function NoShiftPlace({ maySkip, onSkip }: { maySkip: boolean; onSkip: () => void }) {
+  const { t } = useTranslation("pos");
+  return (
+    <section className="till-notice">
+      <h1>{t("tillLayout.noShift")}</h1>
+      {maySkip ? (
+        <button type="button" className="till-button" onClick={onSkip}>
+          {t("tillLayout.skip")}
+        </button>
+      ) : null}
+    </section>
+  );
+}
+
+export function TillLayout() {
+  const navigate = useNavigate();
+  const { session } = usePage();
+  const user = session((state) => state.user);
+  const registerId = useTillSession((state) => state.registerId);
+  const href = useLocation({ select: (location) => location.href });
+  const desktop = isDesktop();
+  useEffect(() => {
+    // Sign-in and the register choice, then back here.
+    if (desktop && user && !registerId) void navigate({ to: "/", search: { redirect: href }, replace: true });
+  }, [desktop, user, registerId, href, navigate]);
+  if (!desktop || !user || !registerId) return <Waiting />;
+  return <TillFrame registerId={registerId} user={user} />;
+}
