@@ -108,6 +108,7 @@ export function SalePage() {
           ref={fieldRef}
           className="sale-scan-field"
           data-barcode-input=""
+          data-scan-field=""
           type="search"
           autoComplete="off"
           placeholder={t("sale.scan.placeholder")}

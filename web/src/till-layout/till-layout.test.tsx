@@ -155,10 +155,10 @@ describe("the till layout", () => {
     expect(calls.filter((name) => name === "pos.cart.clear")).toHaveLength(1);
   }, 20_000);
 
-  it("puts the open-shift panel's place over /sale without a shift, but opens /reports", async () => {
+  it("puts the open-shift panel over /sale without a shift, but opens /reports", async () => {
     const { server } = fakeServer({ "pos.shifts.getCurrent": async () => null });
     const router = mountTill("/sale", server);
-    expect(await screen.findByRole("heading", { name: "No shift is open on this register." })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "Open Shift" })).toBeTruthy();
     expect(screen.queryByRole("heading", { name: /^Sale/ })).toBeNull();
     await act(() => router.navigate({ to: "/reports" }));
     expect(await screen.findByRole("heading", { name: "reports" })).toBeTruthy();

@@ -11,12 +11,16 @@ import { hasPermission } from "../access/permissions";
 import { useLazyPart } from "../boot/lazy-part";
 import { localeFormat } from "../format/locale-format";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { SellingCacheLoops } from "../offline/cache-loops";
 import { OpenOrderTabs } from "../open-orders/open-order-tabs";
 import { useOrderActions, useShowOrderFailure } from "../open-orders/order-actions";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import type { SessionUser } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
+import { FloatCheckFlow } from "../shift/float-check";
+import { OpenShiftPanel } from "../shift/open-shift-panel";
+import { useOffersLira } from "../shift/shift-gate";
 import { isDesktop } from "../shell/platform";
 import { lazyModule } from "../shell/lazy";
 import { cartKey, useCartMutation } from "../till-cart/cart-queue";
@@ -113,7 +117,8 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const isDriver = user.role === "driver";
   const policy = useDrawerPolicy(!isDriver);
   const registerName = useRegisterName(registerId);
-  const [skipped, setSkipped] = useState(false);
+  const [checkingFloat, setCheckingFloat] = useState<string | null>(null);
+  const offersLira = useOffersLira();
   const [continued, setContinued] = useState(() => continuedShift(user.id));
   const [calculatorOpen, setCalculatorOpen] = useState(false);
   const Calculator = useLazyPart(loadCalculator, calculatorOpen);
@@ -157,26 +162,24 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
     if (area && !area.contains(document.activeElement)) area.focus({ preventScroll: true });
   }, [path]);
 
-  const gate = tillGate({ path, shift, userId: user.id, isDriver, skipped, policy, continuedShiftId: continued });
+  const gate = tillGate({ path, shift, userId: user.id, isDriver, skipped: false, policy, continuedShiftId: continued });
   const format = localeFormat();
   const rate = cart.data?.exchangeRateUsdToLbp ?? 0;
   const liraRate = format.hasDualCurrency() && format.secondaryLabel() === "LBP" && rate > 0 ? rate : null;
   return (
     <div className="till-layout">
+      <SellingCacheLoops />
       {/* The till's side rail (the frame's) goes here. */}
       <div className="till-column">
         {/* The top navigation and the till's top bar (the frame's) go here. */}
         {path === SALE_PATH && gate === "screen" ? <OpenOrderTabs registerId={registerId} /> : null}
         <main ref={main} tabIndex={-1} className="till-main">
           {gate === "screen" ? <Outlet /> : null}
-          {/* While no shift is open, the open-shift panel (web/src/shift/) goes here. */}
           {gate === "open-shift" ? (
-            <NoShiftPlace
-              maySkip={hasPermission(user, "admin.dashboard.view")}
-              onSkip={() => {
-                setSkipped(true);
-                go("/home");
-              }}
+            <OpenShiftPanel
+              registerId={registerId}
+              offersLira={offersLira}
+              onOpened={setCheckingFloat}
             />
           ) : null}
           {gate === "shift-in-use" && shift.shift ? (
@@ -192,25 +195,13 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
           ) : null}
         </main>
       </div>
+      {checkingFloat ? (
+        <FloatCheckFlow shiftId={checkingFloat} offersLira={offersLira} onDone={() => setCheckingFloat(null)} />
+      ) : null}
       {pendingChord ? <ChordPending first={pendingChord} /> : null}
       {voiding.dialog(lineCount, cart.data?.totalUsd ?? "0")}
       {Calculator ? <Calculator opened={calculatorOpen} onClose={() => setCalculatorOpen(false)} liraRate={liraRate} /> : null}
     </div>
-  );
-}
-
-/** Stands where the open-shift panel goes until it joins; it takes the same `onSkip`. */
-function NoShiftPlace({ maySkip, onSkip }: { maySkip: boolean; onSkip: () => void }) {
-  const { t } = useTranslation("pos");
-  return (
-    <section className="till-notice">
-      <h1>{t("tillLayout.noShift")}</h1>
-      {maySkip ? (
-        <button type="button" className="till-button" onClick={onSkip}>
-          {t("tillLayout.skip")}
-        </button>
-      ) : null}
-    </section>
   );
 }
 
