@@ -60,7 +60,7 @@ describe('the till layout', { timeout: 240000 }, () => {
   before(async () => {
     stand = await startStand();
     await pairAndSignIn(stand.page);
-    await stand.page.getByRole('heading', { name: 'No shift is open on this register.' }).waitFor(wait);
+    await stand.page.getByRole('heading', { name: 'Open Shift' }).waitFor(wait);
     await call(stand, 'pos.shifts.open', { registerId: REGISTER, cashierId: 'usr_cashier', openingCash: 100 });
     await stand.page.reload(wait);
     await stand.page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
