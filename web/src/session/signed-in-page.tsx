@@ -1,7 +1,9 @@
 // Around every signed-in page: the background services, the banners,
-// sign-out and the lock, and the page itself.
+// sign-out and the lock, and the page itself inside the frame (side
+// navigation, top bar, palette and shortcut sheet).
 import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
+import { FrameLayout } from "../frame/frame-layout";
 import { BackgroundServices } from "./background-services";
 import { BusinessModeBanner } from "./business-mode";
 import { LockScreen } from "./lock-screen";
@@ -31,7 +33,9 @@ export function SignedInPage() {
   return (
     <>
       <BackgroundServices />
-      <Outlet />
+      <FrameLayout>
+        <Outlet />
+      </FrameLayout>
       <BusinessModeBanner />
       <SignOutFlow />
       {showLock && user ? <LockScreen user={user} /> : null}
