@@ -154,13 +154,14 @@ function QuickSearchGroups({
   onGo(path: string, search?: Record<string, string>): void;
   children(searching: boolean, found: number): React.ReactNode;
 }) {
-  const { t } = useTranslation("nav");
+  const { t, i18n } = useTranslation("nav");
   const { server } = usePage();
   const format = localeFormat();
   const formatDate = (at: Date) => format.formatDate(at);
-  const products = useQuickSearch(server, "product", query, kinds.includes("product"), formatDate);
-  const customers = useQuickSearch(server, "customer", query, kinds.includes("customer"), formatDate);
-  const orders = useQuickSearch(server, "order", query, kinds.includes("order"), formatDate);
+  const shown = { language: i18n.language, formatDate };
+  const products = useQuickSearch(server, "product", query, kinds.includes("product"), shown);
+  const customers = useQuickSearch(server, "customer", query, kinds.includes("customer"), shown);
+  const orders = useQuickSearch(server, "order", query, kinds.includes("order"), shown);
   const all: [QuickSearchKind, QuickResult[]][] = [["product", products.results], ["customer", customers.results], ["order", orders.results]];
   const searching = products.loading || customers.loading || orders.loading;
   return (
@@ -172,8 +173,8 @@ function QuickSearchGroups({
           <Command.Group key={kind} heading={t(`palette.group.${HEADINGS[kind]}`)}>
             {results.map((result) => (
               <Command.Item key={`${kind}:${result.id}`} value={`${kind}:${result.id}`} onSelect={() => onGo(result.path)} className="palette-item">
-                <span>
-                  {result.title}
+                <span className="palette-result">
+                  <span>{result.title}</span>
                   {result.subtitle ? <span className="palette-subtitle">{result.subtitle}</span> : null}
                 </span>
                 {result.secondary ? (

@@ -23,11 +23,21 @@ export function useDebounced<T>(value: T, ms = QUICK_SEARCH_DEBOUNCE_MS): T {
   return settled;
 }
 
-async function search(server: ServerClient, kind: QuickSearchKind, query: string, formatDate: (at: Date) => string): Promise<QuickResult[]> {
+export interface ResultShown {
+  language: string;
+  formatDate: (at: Date) => string;
+}
+
+/** A product's name in the interface language, where it has one. */
+function productName(product: { name: string; nameAr: string | null; nameFr: string | null }, language: string): string {
+  return (language === "ar" ? product.nameAr : language === "fr" ? product.nameFr : null) || product.name;
+}
+
+async function search(server: ServerClient, kind: QuickSearchKind, query: string, shown: ResultShown): Promise<QuickResult[]> {
   if (kind === "product") {
     const page = await server.catalog.list.query({ search: query, limit: 5, status: "active" });
     return page.items.map((product) => ({
-      type: "product", id: product.id, title: product.name, subtitle: product.variants[0]?.sku ?? null, path: `/products/${product.id}`,
+      type: "product", id: product.id, title: productName(product, shown.language), subtitle: product.variants[0]?.sku ?? null, path: `/products/${product.id}`,
       secondary: { labelKey: "palette.transactionHistory", path: `/products/${product.id}`, search: { tab: "ledger" } },
     }));
   }
@@ -40,14 +50,14 @@ async function search(server: ServerClient, kind: QuickSearchKind, query: string
   const orders = await server.orders.getAll.query({ search: query, limit: 5 });
   return orders.items.map((order) => ({
     type: "order", id: order.id, title: order.orderNumber,
-    subtitle: `${order.customerName ?? ""} - ${formatDate(new Date(order.createdAt))}`, path: `/orders/${order.id}`,
+    subtitle: `${order.customerName ?? ""} - ${shown.formatDate(new Date(order.createdAt))}`, path: `/orders/${order.id}`,
   }));
 }
 
-export function useQuickSearch(server: ServerClient, kind: QuickSearchKind, query: string, enabled: boolean, formatDate: (at: Date) => string) {
+export function useQuickSearch(server: ServerClient, kind: QuickSearchKind, query: string, enabled: boolean, shown: ResultShown) {
   const answer = useQuery({
-    queryKey: ["palette-search", kind, query],
-    queryFn: () => search(server, kind, query, formatDate),
+    queryKey: ["palette-search", kind, query, shown.language],
+    queryFn: () => search(server, kind, query, shown),
     enabled,
     retry: false,
     staleTime: 30_000,

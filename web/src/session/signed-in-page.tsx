@@ -30,8 +30,9 @@ export function SignedInPage() {
   }, []);
   // ---- recording visited pages (recently viewed) joins here with the
   // back-office frame ----
+  // The frame and the test-mode banner share the window's height (frame.css).
   return (
-    <>
+    <div className="signed-in-layout">
       <BackgroundServices />
       <FrameLayout>
         <Outlet />
@@ -39,7 +40,7 @@ export function SignedInPage() {
       <BusinessModeBanner />
       <SignOutFlow />
       {showLock && user ? <LockScreen user={user} /> : null}
-    </>
+    </div>
   );
 }
 
