@@ -3,8 +3,8 @@
 // groups, the person's pinned pages and workspaces. Kept for the machine
 // under "pos_sidebar"; the narrow screens' sheet lives only with the page.
 import { create } from "zustand";
-import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { neverThrowingStorage, safeLocalStorage } from "../lib/storage";
 
 export const SIDEBAR_STORE_KEY = "pos_sidebar";
 export const SIDEBAR_VERSION = 6;
@@ -97,14 +97,6 @@ function readSidebarFields(state: Record<string, unknown>): SidebarFields {
   };
 }
 
-// Storage that cannot be read or written never throws: what is not written
-// lasts for the page's life.
-const neverThrowing: StateStorage = {
-  getItem: (key) => readStoredText(safeLocalStorage(), key),
-  setItem: (key, value) => writeStoredText(safeLocalStorage(), key, value),
-  removeItem: (key) => writeStoredText(safeLocalStorage(), key, null),
-};
-
 export const useSidebar = create<SidebarState>()(
   persist(
     (set, get) => ({
@@ -137,7 +129,7 @@ export const useSidebar = create<SidebarState>()(
     {
       name: SIDEBAR_STORE_KEY,
       version: SIDEBAR_VERSION,
-      storage: createJSONStorage(() => neverThrowing),
+      storage: createJSONStorage(() => neverThrowingStorage(safeLocalStorage)),
       partialize: ({ collapsed, preferredMode, expandedSections, pinnedPaths, focusedWorkspace, favoriteWorkspaces }) => ({
         collapsed, preferredMode, expandedSections, pinnedPaths, focusedWorkspace, favoriteWorkspaces,
       }),

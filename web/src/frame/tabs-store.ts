@@ -2,8 +2,8 @@
 // in the chrome row, kept for the machine under "pos_tabs". Only back-office
 // pages outside the settings area are kept; the rest are dropped on loading.
 import { create } from "zustand";
-import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { neverThrowingStorage, safeLocalStorage } from "../lib/storage";
 import { BACK_OFFICE_PATHS } from "../navigation/paths";
 import { pathIsWithin } from "../navigation/till-navigation";
 
@@ -56,12 +56,6 @@ export function documentLabel(parts: readonly (string | null | undefined)[]): st
   return kept.length ? kept.join(" · ") : null;
 }
 
-const neverThrowing: StateStorage = {
-  getItem: (key) => readStoredText(safeLocalStorage(), key),
-  setItem: (key, value) => writeStoredText(safeLocalStorage(), key, value),
-  removeItem: (key) => writeStoredText(safeLocalStorage(), key, null),
-};
-
 export const useTabs = create<TabsState>()(
   persist(
     (set, get) => ({
@@ -111,7 +105,7 @@ export const useTabs = create<TabsState>()(
     {
       name: TABS_STORE_KEY,
       version: 2,
-      storage: createJSONStorage(() => neverThrowing),
+      storage: createJSONStorage(() => neverThrowingStorage(safeLocalStorage)),
       partialize: ({ tabs, activeId }) => ({ tabs, activeId }),
       migrate: (stored) => stored as TabsState,
       merge: (stored, current) => {

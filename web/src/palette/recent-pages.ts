@@ -2,8 +2,8 @@
 // ten: the till layout adds one each time it shows a page it knows, and the
 // palette lists them under "Recent".
 import { create } from "zustand";
-import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { readStoredText, safeSessionStorage, writeStoredText } from "../lib/storage";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { neverThrowingStorage, safeSessionStorage } from "../lib/storage";
 
 export const RECENT_PAGES_KEY = "pos_recent_pages";
 export const MAX_RECENT_PAGES = 10;
@@ -22,18 +22,12 @@ export function withRecentPage(pages: readonly RecentPage[], page: RecentPage): 
   return [page, ...pages.filter((entry) => entry.path !== page.path)].slice(0, MAX_RECENT_PAGES);
 }
 
-const tabStorage: StateStorage = {
-  getItem: (key) => readStoredText(safeSessionStorage(), key),
-  setItem: (key, value) => writeStoredText(safeSessionStorage(), key, value),
-  removeItem: (key) => writeStoredText(safeSessionStorage(), key, null),
-};
-
 export const useRecentPages = create<RecentPagesState>()(
   persist(
     (set) => ({
       pages: [],
       addPage: (page) => set((state) => ({ pages: withRecentPage(state.pages, page) })),
     }),
-    { name: RECENT_PAGES_KEY, storage: createJSONStorage(() => tabStorage), partialize: ({ pages }) => ({ pages }) },
+    { name: RECENT_PAGES_KEY, storage: createJSONStorage(() => neverThrowingStorage(safeSessionStorage)), partialize: ({ pages }) => ({ pages }) },
   ),
 );
