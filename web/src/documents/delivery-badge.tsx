@@ -6,7 +6,7 @@ import { badgeView } from "./delivery-rules";
 import "./documents.css";
 
 export function DeliveryBadge({ summary, compact = false, onOpen }: { summary: DeliverySummary | null | undefined; compact?: boolean; onOpen?: () => void }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const view = badgeView(summary, compact);
   const text = t(`documents.badge.${view.state}.label`) + (view.times ? ` ×${view.times}` : "");
   return (

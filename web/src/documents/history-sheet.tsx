@@ -28,7 +28,7 @@ export interface DeliveryHistorySheetProps {
 }
 
 export function DeliveryHistorySheet({ document, documentLabel, open, onClose }: DeliveryHistorySheetProps) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const { server, session } = usePage();
   const mayRetract = hasPermission(session((state) => state.user), RECORD_PERMISSION);
   const [retracting, setRetracting] = useState<DeliveryRecord | null>(null);
@@ -58,7 +58,7 @@ export function DeliveryHistorySheet({ document, documentLabel, open, onClose }:
 }
 
 function HistoryRow({ record, mayRetract, onRetract }: { record: DeliveryRecord; mayRetract: boolean; onRetract(): void }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const format = localeFormat();
   const retraction = record.reversesId !== null;
   return (
@@ -81,7 +81,7 @@ function HistoryRow({ record, mayRetract, onRetract }: { record: DeliveryRecord;
 }
 
 function RetractDialog({ document, record, onClose }: { document: DocumentRef; record: DeliveryRecord; onClose(): void }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const { server } = usePage();
   const queries = useQueryClient();
   const [reason, setReason] = useState("");

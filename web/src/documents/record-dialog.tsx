@@ -21,7 +21,7 @@ export interface RecordDeliveryDialogProps {
 const CHANNEL_KEYS: Record<ManualChannel, string> = { whatsapp: "whatsapp", hand_delivery: "handDelivery", email: "email", other: "other" };
 
 export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_delivery", recipient = "" }: RecordDeliveryDialogProps) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const { server } = usePage();
   const queries = useQueryClient();
   const [fields, setFields] = useState<ManualRecordFields>({ channel, when: "", recipient, note: "" });

@@ -13,7 +13,7 @@ import { jobsStillMoving, PRINT_JOBS_POLL_MS, printLocale, seenAgo } from "./del
 const ROLE = "invoice";
 
 export function RemotePrintButton({ document }: { document: DocumentRef }) {
-  const { t, i18n } = useTranslation("admin");
+  const { t, i18n } = useTranslation("pos");
   const { server } = usePage();
   const target = useQuery({ queryKey: ["pos.printerConfig.resolveTarget", ROLE], queryFn: () => server.pos.printerConfig.resolveTarget.query({ role: ROLE }) });
   const jobs = useQuery({

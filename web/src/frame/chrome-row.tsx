@@ -27,7 +27,7 @@ export function ChromeRow({ children, backOffice = false, railWidthRem, railFrom
 }
 
 function ChromeRowDrawn({ children, custom, backOffice, railWidthRem, railFrom }: ChromeRowProps & { custom: boolean }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const collapsed = useSidebar((state) => state.collapsed);
   const apple = isDesktopApple();
   useChromeRowMounted();

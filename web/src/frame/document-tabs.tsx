@@ -6,6 +6,7 @@ import { Plus, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { breadcrumbs } from "../navigation/breadcrumbs";
+import { menuKey } from "../palette/palette-entries";
 import { NavIcon } from "./nav-icons";
 import { isTabPath, useTabs, type DocumentTab } from "./tabs-store";
 
@@ -19,8 +20,8 @@ export function tabTitleKeys(path: string): string[] {
   if (!last) return [];
   // Below an entry the trail ends in a leaf of its own ("new", "details"…): the entry names the tab.
   const entry = LEAVES.has(last.labelKey) ? trail[trail.length - 2] : undefined;
-  if (!entry) return [last.labelKey];
-  return last.labelKey === "new" ? [entry.labelKey, "frame.crumb.new"] : [entry.labelKey];
+  if (!entry) return [menuKey(last.labelKey)];
+  return last.labelKey === "new" ? [menuKey(entry.labelKey), "frame.crumb.new"] : [menuKey(entry.labelKey)];
 }
 
 function useTrackedTabs(path: string, title: string, href: string): void {
@@ -45,7 +46,7 @@ function useTrackedTabs(path: string, title: string, href: string): void {
 }
 
 export function DocumentTabs() {
-  const { t } = useTranslation(["nav", "admin"]);
+  const { t } = useTranslation("pos");
   const navigate = useNavigate();
   const location = useLocation();
   const href = location.pathname + (location.searchStr ?? "");

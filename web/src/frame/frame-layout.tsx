@@ -43,12 +43,15 @@ function usePaletteKey(toggle: () => void): void {
 
 export function FrameLayout({ children }: { children: ReactNode }) {
   const path = useLocation({ select: (location) => location.pathname });
+  // The frame's texts come with the areas' ("pos"), which their routes load
+  // anyway: it waits for them rather than show their keys.
+  const { ready } = useTranslation("pos", { useSuspense: false });
   if (!framedPath(path)) return <>{children}</>;
-  return <Frame>{children}</Frame>;
+  return ready ? <Frame>{children}</Frame> : null;
 }
 
 function Frame({ children }: { children: ReactNode }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const page = usePage();
   const navigate = useNavigate();
   const user = page.session((state) => state.user);

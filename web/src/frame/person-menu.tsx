@@ -19,7 +19,7 @@ export interface PersonMenuProps {
 }
 
 export function PersonMenu({ user, mode, web, compact, onLock, onLogout, onNavigate }: PersonMenuProps) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const navigate = useNavigate();
   const setPreferredMode = useSidebar((state) => state.setPreferredMode);
   const name = user?.name || t("frame.person.user");

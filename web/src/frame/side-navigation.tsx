@@ -63,7 +63,7 @@ function BadgeMark({ badge, compact }: { badge: Badge; compact: boolean }) {
 }
 
 export function SideNavigation(props: SideNavigationProps) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
   const collapsed = useSidebar((state) => state.collapsed);
   const mode = useSidebarMode(path);
@@ -105,7 +105,7 @@ export function SideNavigation(props: SideNavigationProps) {
 type MenuProps = SideNavigationProps & { path: string; compact: boolean };
 
 function TillMenuList(props: MenuProps) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   // Subscribed so that the menu follows the business's modules.
   useModules((state) => state.modules);
   const menu = tillMenu({
@@ -164,7 +164,7 @@ function TillMenuList(props: MenuProps) {
 }
 
 function AdminMenu(props: MenuProps) {
-  const { t } = useTranslation(["nav", "admin"]);
+  const { t } = useTranslation("pos");
   useModules((state) => state.modules);
   const pinnedPaths = useSidebar((state) => state.pinnedPaths);
   const rail = adminRail({ user: props.user, moduleOn: isModuleEnabled, pinnedPaths, businessType: props.businessType });
@@ -207,7 +207,7 @@ function AdminMenu(props: MenuProps) {
 }
 
 function WorkspacePanel({ group, items, current }: { group: NavGroup; items: { path: string; labelKey: string }[]; current: string | null }) {
-  const { t } = useTranslation(["nav", "admin"]);
+  const { t } = useTranslation("pos");
   return (
     <>
       <h2 className="frame-panel-title">
@@ -234,7 +234,7 @@ function WorkspacePanel({ group, items, current }: { group: NavGroup; items: { p
 }
 
 function PinnedPanel({ pins }: { pins: { path: string; labelKey: string }[] }) {
-  const { t } = useTranslation(["nav", "admin"]);
+  const { t } = useTranslation("pos");
   return (
     <>
       <h2 className="frame-panel-title">{t("frame.sidebar.pinned")}</h2>
@@ -256,7 +256,7 @@ function PinnedPanel({ pins }: { pins: { path: string; labelKey: string }[] }) {
 
 /** Pins or unpins a page; a sixth pin is refused with a warning. */
 export function PinPageButton({ path, always = false }: { path: string; always?: boolean }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const pinned = useSidebar((state) => state.pinnedPaths.includes(path));
   const label = pinned ? t("frame.pin.unpin") : t("frame.pin.pin");
   const press = () => {

@@ -35,7 +35,7 @@ function byScore<T>(list: readonly T[], query: string, texts: (entry: T) => stri
 }
 
 export function CommandPalette({ open, onOpenChange }: CommandPaletteProps) {
-  const { t, i18n } = useTranslation(["nav", "admin"]);
+  const { t, i18n } = useTranslation("pos");
   const [input, setInput] = useState("");
   const close = (next: boolean) => {
     if (!next) setInput("");
@@ -67,7 +67,7 @@ export function CommandPalette({ open, onOpenChange }: CommandPaletteProps) {
 }
 
 function PaletteList({ input, close }: { input: string; close(): void }) {
-  const { t, i18n } = useTranslation(["nav", "admin"]);
+  const { t, i18n } = useTranslation("pos");
   const page = usePage();
   const navigate = useNavigate();
   const path = useLocation({ select: (location) => location.pathname });
@@ -154,7 +154,7 @@ function QuickSearchGroups({
   onGo(path: string, search?: Record<string, string>): void;
   children(searching: boolean, found: number): React.ReactNode;
 }) {
-  const { t, i18n } = useTranslation("nav");
+  const { t, i18n } = useTranslation("pos");
   const { server } = usePage();
   const format = localeFormat();
   const formatDate = (at: Date) => format.formatDate(at);

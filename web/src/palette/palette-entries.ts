@@ -8,7 +8,7 @@ import type { PermissionHolder } from "../access/permissions";
 
 export interface PaletteEntry extends Gate {
   path: string;
-  /** A dictionary key ("nav:…" or "admin:…"). */
+  /** A dictionary key of the "pos" namespace. */
   labelKey: string;
   section: "pos" | "admin";
   icon: string;
@@ -16,12 +16,13 @@ export interface PaletteEntry extends Gate {
   parentKey?: string;
 }
 
-/** The dictionary key of a till page's name. */
+/** The dictionary key (namespace "pos") of a till page's name. */
 export function tillLabelKey(path: string): string {
-  return `nav:tillPage.${path.slice(1).replace(/[/-](\w)/g, (_m, c: string) => c.toUpperCase())}`;
+  return `tillPage.${path.slice(1).replace(/[/-](\w)/g, (_m, c: string) => c.toUpperCase())}`;
 }
 
-const nsKey = (key: string) => (key.includes(":") ? key : `nav:${key}`);
+/** The catalogue's label keys as the frame's dictionary holds them: every name of the menus in one place. */
+export const menuKey = (key: string) => key.replace(/^\w+:/, "");
 
 function buildEntries(): PaletteEntry[] {
   const out: PaletteEntry[] = [];
@@ -35,16 +36,16 @@ function buildEntries(): PaletteEntry[] {
     add({ path: page.path, labelKey: tillLabelKey(page.path), section: "pos", icon: page.path.slice(1), permission: page.permission, ...(page.module ? { module: page.module } : {}) });
   }
   add({
-    path: deliveryWorkspace.path, labelKey: nsKey(deliveryWorkspace.labelKey), section: "admin", icon: "delivery",
+    path: deliveryWorkspace.path, labelKey: menuKey(deliveryWorkspace.labelKey), section: "admin", icon: "delivery",
     permission: deliveryWorkspace.permission, module: deliveryWorkspace.module,
   });
   for (const group of navigationCatalogue) {
     for (const item of group.items) {
       if ((item as { hidden?: boolean }).hidden) continue;
-      add({ path: item.path, labelKey: nsKey(item.labelKey), section: "admin", icon: item.icon, parentKey: nsKey(group.labelKey), ...gateOf(item) });
+      add({ path: item.path, labelKey: menuKey(item.labelKey), section: "admin", icon: item.icon, parentKey: menuKey(group.labelKey), ...gateOf(item) });
       for (const child of item.children ?? []) {
         if (child.hidden) continue;
-        add({ path: child.path, labelKey: nsKey(child.labelKey), section: "admin", icon: child.icon, parentKey: nsKey(item.labelKey), ...childGate(item, child) });
+        add({ path: child.path, labelKey: menuKey(child.labelKey), section: "admin", icon: child.icon, parentKey: menuKey(item.labelKey), ...childGate(item, child) });
       }
     }
   }

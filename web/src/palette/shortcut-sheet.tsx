@@ -22,7 +22,7 @@ const PALETTE_KEYS = [
 ] as const;
 
 export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: ShortcutSheetProps) {
-  const { t } = useTranslation(["pos", "nav"]);
+  const { t } = useTranslation("pos");
   const [filter, setFilter] = useState("");
   const field = useRef<HTMLInputElement>(null);
   const titleId = useId();
@@ -55,18 +55,18 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
     <div className="sheet-overlay" onPointerDown={(event) => event.target === event.currentTarget && close()}>
       <div className="sheet" role="dialog" aria-modal="true" aria-labelledby={titleId} aria-describedby={descriptionId}>
         <header className="sheet-head">
-          <h2 id={titleId}>{t("nav:sheet.title")}</h2>
-          <p id={descriptionId} className="is-hidden">{t("nav:sheet.description")}</p>
+          <h2 id={titleId}>{t("sheet.title")}</h2>
+          <p id={descriptionId} className="is-hidden">{t("sheet.description")}</p>
           <input
             ref={field}
             type="search"
             value={filter}
             onChange={(event) => setFilter(event.target.value)}
-            placeholder={t("nav:sheet.filter")}
-            aria-label={t("nav:sheet.filter")}
+            placeholder={t("sheet.filter")}
+            aria-label={t("sheet.filter")}
             className="sheet-filter"
           />
-          <button type="button" className="sheet-close" aria-label={t("nav:sheet.close")} onClick={close}>×</button>
+          <button type="button" className="sheet-close" aria-label={t("sheet.close")} onClick={close}>×</button>
         </header>
         <div className="sheet-columns">
           {groups.map((group) => (
@@ -84,13 +84,13 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
           ))}
           {chordRows.length > 0 ? (
             <section>
-              <h3>{t("nav:sheet.quickNavigation")}</h3>
+              <h3>{t("sheet.quickNavigation")}</h3>
               <dl>
                 {chordRows.map((chord) => (
                   <div key={chord.id} className="sheet-row">
                     <dt>{t(`shortcuts.chord.${chord.id}`)}</dt>
                     <dd>
-                      <kbd>{chord.first.toUpperCase()}</kbd> {t("nav:sheet.then")} <kbd>{chord.second.toUpperCase()}</kbd>
+                      <kbd>{chord.first.toUpperCase()}</kbd> {t("sheet.then")} <kbd>{chord.second.toUpperCase()}</kbd>
                     </dd>
                   </div>
                 ))}
@@ -99,15 +99,15 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
           ) : null}
           {showsPaletteSection(filter, paletteKey) ? (
             <section>
-              <h3>{t("nav:sheet.commandPalette")}</h3>
+              <h3>{t("sheet.commandPalette")}</h3>
               <dl>
                 <div className="sheet-row">
-                  <dt>{t("nav:sheet.openPalette")}</dt>
+                  <dt>{t("sheet.openPalette")}</dt>
                   <dd><kbd>{paletteKey}</kbd></dd>
                 </div>
                 {PALETTE_KEYS.map(([key, label]) => (
                   <div key={key} className="sheet-row">
-                    <dt>{t(`nav:sheet.${label}`)}</dt>
+                    <dt>{t(`sheet.${label}`)}</dt>
                     <dd><kbd>{key}</kbd></dd>
                   </div>
                 ))}

@@ -13,7 +13,7 @@ import { connectionView, queueBadgeTone, type OfflineStanding } from "./connecti
 import { useOutboxStatus, type OutboxStatus } from "./outbox-status";
 
 export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const connectivity = useConnectivity();
   const outbox = useOutboxStatus();
   const view = connectionView(connectivity.status, standing);
@@ -65,7 +65,7 @@ export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }
 }
 
 function OutboxBlock({ outbox }: { outbox: OutboxStatus }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   return (
     <section className="top-bar-outbox">
       <h3>{t("frame.outbox.title")}</h3>
@@ -85,7 +85,7 @@ function OutboxBlock({ outbox }: { outbox: OutboxStatus }) {
 }
 
 function ConnectionActions({ disconnected, close }: { disconnected: boolean; close(): void }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const navigate = useNavigate();
   return (
     <div className="top-bar-panel-actions">

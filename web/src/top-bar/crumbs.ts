@@ -1,9 +1,10 @@
 // The top bar's breadcrumbs for a path: the navigation catalogue's trail for
 // back-office pages, else one crumb from the till's own table.
 import { breadcrumbs } from "../navigation/breadcrumbs";
+import { menuKey } from "../palette/palette-entries";
 
 export interface TopBarCrumb {
-  /** A dictionary key of the "nav" namespace (or "admin:…"). */
+  /** A dictionary key of the "pos" namespace. */
   labelKey: string;
   path: string | null;
 }
@@ -28,7 +29,7 @@ export function topBarCrumbs(path: string): TopBarCrumb[] {
   const trail = breadcrumbs(path);
   return trail.map((crumb, index) => {
     const last = index === trail.length - 1;
-    const labelKey = LEAF_KEYS[crumb.labelKey] ? `frame.crumb.${LEAF_KEYS[crumb.labelKey]}` : crumb.labelKey;
+    const labelKey = LEAF_KEYS[crumb.labelKey] ? `frame.crumb.${LEAF_KEYS[crumb.labelKey]}` : menuKey(crumb.labelKey);
     return { labelKey, path: last ? null : crumb.path };
   });
 }

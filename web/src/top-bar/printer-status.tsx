@@ -51,7 +51,7 @@ const TEST_PRINT_ANSWERS: Record<string, "answered" | "noAnswer" | "cannotAnswer
 };
 
 function ReceiptPrinterStatus({ connection, paperWidth }: { connection: PrinterConnection; paperWidth: string | null }) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const status = useReceiptPrinterStatus();
   const [busy, setBusy] = useState(false);
   if (!status) return null;

@@ -36,7 +36,7 @@ export interface TopBarProps {
 }
 
 export function TopBar(props: TopBarProps) {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
   const dot = props.shiftStatus === "open" ? "is-open" : props.shiftStatus === "closed" ? "is-closed" : "is-none";
   const crumbs: TopBarCrumb[] = props.activeViewLabel ? [{ labelKey: props.activeViewLabel, path: null }] : topBarCrumbs(path);
@@ -90,7 +90,7 @@ export function TopBar(props: TopBarProps) {
 }
 
 function Crumbs({ crumbs, path }: { crumbs: TopBarCrumb[]; path: string }) {
-  const { t } = useTranslation(["nav", "admin"]);
+  const { t } = useTranslation("pos");
   return (
     <nav className="top-bar-crumbs" aria-label={t("frame.topBar.breadcrumb")}>
       <ol>
@@ -113,7 +113,7 @@ function Crumbs({ crumbs, path }: { crumbs: TopBarCrumb[]; path: string }) {
 }
 
 function ThemeSwitch() {
-  const { t } = useTranslation("nav");
+  const { t } = useTranslation("pos");
   const theme = useTheme((state) => state.theme);
   const dark = theme === "dark";
   const label = t(dark ? "palette.command.lightMode" : "palette.command.darkMode");
