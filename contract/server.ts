@@ -631,6 +631,55 @@ export interface TillWarmup {
   tenderSettings?: TillTenderSettings;
   deliveryZones?: DeliveryZone[];
 }
+/** An order as the palette's quick search lists it (`orders.getAll`). */
+export interface OrderSummary {
+  id: string;
+  orderNumber: string;
+  customerName: string | null;
+  createdAt: Date;
+}
+
+export type DeliveryDocumentType =
+  | "sales_invoice" | "sales_credit_note" | "delivery_ticket" | "ar_receipt" | "supplier_invoice" | "supplier_debit_note";
+export type DeliveryChannel = "thermal_print" | "browser_print" | "remote_print" | "whatsapp" | "hand_delivery" | "email" | "other";
+export type DeliveryVerification = "confirmed" | "attempted" | "asserted";
+
+export interface DocumentRef {
+  documentType: DeliveryDocumentType;
+  documentId: string;
+}
+
+/** One time a business document was printed, sent or handed over. */
+export interface DeliveryRecord {
+  id: string;
+  channel: DeliveryChannel;
+  verification: DeliveryVerification;
+  occurredAt: Date;
+  recordedAt: Date;
+  recipient: string | null;
+  note: string | null;
+  /** A later record retracted this one. */
+  reversed: boolean;
+  /** The record this one retracts. */
+  reversesId: string | null;
+  reversalReason: string | null;
+}
+
+export interface DeliverySummary {
+  documentId: string;
+  verification: DeliveryVerification | "none";
+  count: number;
+}
+
+export type DocumentPrintJobStatus = "queued" | "printing" | "printed" | "failed" | "cancelled" | "expired";
+
+export interface DocumentPrintJob {
+  id: string;
+  status: DocumentPrintJobStatus;
+  lastError: string | null;
+}
+
+export type PrintTarget = { ok: false } | { ok: true; terminalLabel: string; lastSeenAt: Date | null };
 
 type CartOf<I> = { registerId: string } & I;
 
@@ -843,6 +892,35 @@ export interface Procedures {
   "delivery.zones.list": { kind: "query"; input: void; output: DeliveryZone[] };
   "restaurant.tables.areaList": { kind: "query"; input: void; output: TableArea[] };
   "restaurant.tables.tableList": { kind: "query"; input: { areaId?: string }; output: DiningTable[] };
+
+  "orders.getAll": { kind: "query"; input: { search?: string; limit?: number }; output: { items: OrderSummary[] } };
+  "pos.feedback.start": {
+    kind: "mutation";
+    input: { kind: "slowness" | "feedback"; lang: Locale; appVersion: string; platform: string; userAgent: string; path: string };
+    output: { url: string };
+  };
+  "documents.recordDelivery": {
+    kind: "mutation";
+    input: DocumentRef & {
+      channel: DeliveryChannel; verification: DeliveryVerification; occurredAt?: Date; recipient?: string; note?: string;
+    };
+    output: DeliveryRecord;
+  };
+  "documents.listDeliveries": { kind: "query"; input: DocumentRef; output: DeliveryRecord[] };
+  "documents.reverseDelivery": { kind: "mutation"; input: { id: string; reason: string }; output: DeliveryRecord };
+  "documents.deliverySummaries": {
+    kind: "query";
+    input: { documentType: DeliveryDocumentType; documentIds: string[] };
+    output: DeliverySummary[];
+  };
+  "documents.deliveryContact": { kind: "query"; input: DocumentRef; output: { partyPhone: string | null; documentLabel: string } };
+  "pos.printerConfig.resolveTarget": { kind: "query"; input: { role: string }; output: PrintTarget };
+  "pos.printJobs.listForDocument": { kind: "query"; input: DocumentRef; output: DocumentPrintJob[] };
+  "pos.printJobs.enqueue": {
+    kind: "mutation";
+    input: DocumentRef & { role: string; locale: Locale; idempotencyKey: string };
+    output: DocumentPrintJob;
+  };
 }
 
 export type ProcedureName = keyof Procedures;

@@ -199,7 +199,7 @@ const ownerKeys = [
   "pos.user.update", "pos.user.delete", "pos.role.view", "pos.role.create", "pos.role.update",
   "pos.terminals.view", "pos.terminals.manage", "pos.eod.run", "pos.eod.view_reports",
   "admin.analytics.view", "admin.catalog.create", "admin.catalog.update", "admin.catalog.delete",
-  "admin.catalog.cost.view", "admin.settings.view", "admin.settings.update_store",
+  "admin.catalog.cost.view", "admin.settings.view", "admin.settings.update_store", "admin.document.delivery.record",
   "admin.settings.update_preferences", "admin.settings.update_system", "admin.modules.view",
   "admin.modules.manage", "admin.business.view", "admin.business.update", "admin.currency.view",
   "admin.currency.set_rate", "admin.orders.view", "admin.inventory.view", "admin.suppliers.view",

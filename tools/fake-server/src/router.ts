@@ -11,6 +11,7 @@ import type {
 import { cartRouter } from "./cart-router.js";
 import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
+import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
 import type { Script } from "./knobs.js";
 import {
   checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t,
@@ -308,12 +309,15 @@ const aiRouter = {
 const procedures = {
   auth: authRouter,
   pos: {
-    ...posRouter, printJobs: printJobsRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
+    ...posRouter, printJobs: { ...printJobsRouter, ...documentJobsRouter }, printerConfig: printTargetRouter,
+    feedback: feedbackRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
     returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter, warmup,
     unknownScans: unknownScansRouter,
   },
   catalog: catalogRouter,
   customer: customerRouter,
+  documents: documentsRouter,
+  orders: ordersRouter,
   delivery: { zones: zonesRouter },
   restaurant: {
     kds: { customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)) },

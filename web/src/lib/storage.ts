@@ -58,3 +58,12 @@ export function safeSessionStorage(): Storage | undefined {
     return undefined;
   }
 }
+
+/** A store's storage that never throws: what cannot be written lasts for the page's life. */
+export function neverThrowingStorage(storage: () => Storage | undefined): { getItem(key: string): string | null; setItem(key: string, value: string): void; removeItem(key: string): void } {
+  return {
+    getItem: (key) => readStoredText(storage(), key),
+    setItem: (key, value) => void writeStoredText(storage(), key, value),
+    removeItem: (key) => void writeStoredText(storage(), key, null),
+  };
+}

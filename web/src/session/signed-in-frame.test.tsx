@@ -16,6 +16,7 @@ vi.mock("../terminal/identity", () => ({
   loadTerminalIdentity: identity.load,
   terminalIdentityState: () => identity.state,
   currentTerminal: () => null,
+  ensureTerminal: async () => null,
   useTerminalIdentity: () => identity.state,
 }));
 

@@ -1,7 +1,9 @@
 // Around every signed-in page: the background services, the banners,
-// sign-out and the lock, and the page itself.
+// sign-out and the lock, and the page itself inside the frame (side
+// navigation, top bar, palette and shortcut sheet).
 import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
+import { FrameLayout } from "../frame/frame-layout";
 import { BackgroundServices } from "./background-services";
 import { BusinessModeBanner } from "./business-mode";
 import { LockScreen } from "./lock-screen";
@@ -28,14 +30,17 @@ export function SignedInPage() {
   }, []);
   // ---- recording visited pages (recently viewed) joins here with the
   // back-office frame ----
+  // The frame and the test-mode banner share the window's height (frame.css).
   return (
-    <>
+    <div className="signed-in-layout">
       <BackgroundServices />
-      <Outlet />
+      <FrameLayout>
+        <Outlet />
+      </FrameLayout>
       <BusinessModeBanner />
       <SignOutFlow />
       {showLock && user ? <LockScreen user={user} /> : null}
-    </>
+    </div>
   );
 }
 

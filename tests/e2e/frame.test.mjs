@@ -1,0 +1,132 @@
+// The signed-in frame on a till at the sale page: the top bar's connection
+// indicator with the sales still waiting to be sent (online, then with the
+// stand-in down), the command palette finding a product and a page, the
+// shortcut sheet, and the person menu; each screen photographed at the
+// till's size in English, French and Arabic (FRAME_SHOTS names the folder).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startStand, stopStand } from './harness.mjs';
+import { pairAndSignIn, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
+
+const wait = { timeout: 15000 };
+const shots = process.env.FRAME_SHOTS ?? null;
+
+describe('the signed-in frame', { timeout: 240000 }, () => {
+  let stand;
+
+  before(async () => {
+    stand = await startStand();
+    await stand.page.setViewportSize({ width: 1280, height: 800 });
+    await pairAndSignIn(stand.page);
+    await stand.page.locator('.frame-sidebar').waitFor(wait);
+  });
+  after(() => stopStand(stand));
+
+  const indicator = () => stand.page.getByTestId('connection-indicator');
+
+  test('the top bar says Online, then Offline, with the sales waiting to be sent', async () => {
+    const { page, server } = stand;
+    await indicator().getByText('Online').waitFor(wait);
+    assert.equal(await indicator().locator('.top-bar-queue').count(), 0, 'no badge while nothing is unsent');
+
+    await putUnsentSale(page, 'biz_demo', 'reg_front');
+    await putUnsentSale(page, 'biz_demo', 'reg_front');
+    // A sale of another business on this till is not this register's to count.
+    await putUnsentSale(page, 'biz_elsewhere', 'reg_front');
+    await page.reload(wait);
+    const badge = indicator().locator('.top-bar-queue');
+    await badge.filter({ hasText: /^2$/ }).waitFor(wait);
+    assert.equal(await badge.getAttribute('aria-label'), '2 sales waiting to send');
+
+    await takeServerDown(page, server);
+    await indicator().getByText('Offline').waitFor(wait);
+    assert.equal(await badge.textContent(), '2');
+    await indicator().click();
+    const panel = page.getByRole('dialog', { name: 'Offline' });
+    await panel.getByText('2 sales are on this till and not yet on the server.').waitFor(wait);
+    await panel.getByText('They send themselves as soon as the connection is back. Nothing to do.').waitFor(wait);
+    await panel.getByRole('button', { name: 'Retry Now' }).waitFor(wait);
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached', ...wait });
+
+    await server.control('POST', 'down', { mode: null });
+    await indicator().getByText('Online').waitFor({ timeout: 30000 });
+  });
+
+  test('the palette opens on Ctrl+K and finds a product and a page', async () => {
+    const { page } = stand;
+    await page.keyboard.press('Control+k');
+    const input = page.getByPlaceholder('Type a command or search...');
+    await input.waitFor(wait);
+    await input.fill('milk');
+    const products = page.locator('[cmdk-group]', { hasText: 'Products' });
+    await products.locator('[cmdk-item]').first().waitFor(wait);
+    assert.match(await products.locator('[cmdk-item]').first().textContent(), /milk/i);
+
+    await input.fill('/held');
+    const page_ = page.locator('[cmdk-item]', { hasText: 'Held Orders' });
+    await page_.waitFor(wait);
+    assert.equal(await page.locator('[cmdk-group]', { hasText: 'Products' }).count(), 0, 'a "/" searches pages only');
+    await page.keyboard.press('Enter');
+    await waitForPath(page, '/open-orders');
+    await input.waitFor({ state: 'detached', ...wait });
+    // Back to the sale page the same way: the till's pages are entries too.
+    await page.keyboard.press('Control+k');
+    await input.fill('/sale');
+    await page.locator('[cmdk-item]', { hasText: 'Sale' }).first().waitFor(wait);
+    await page.keyboard.press('Enter');
+    await waitForPath(page, '/sale');
+  });
+
+  test('the shortcut sheet opens on its in-page event, filters, and closes on Escape', async () => {
+    const { page } = stand;
+    // Ctrl+/ is the till layout's key; it raises this event.
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
+    const sheet = page.getByRole('dialog', { name: 'Keyboard Shortcuts' });
+    await sheet.waitFor(wait);
+    await sheet.getByText('Quick Navigation').waitFor(wait);
+    await sheet.getByPlaceholder('Filter shortcuts...').fill('palette');
+    await sheet.getByText('Open Command Palette').waitFor(wait);
+    assert.equal(await sheet.getByText('Hold Order').count(), 0);
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached', ...wait });
+  });
+
+  test('the person menu locks the screen', async () => {
+    const { page } = stand;
+    await page.locator('.frame-person').click();
+    await page.getByRole('menuitem', { name: 'Lock' }).click();
+    await page.locator('.lock-screen').waitFor(wait);
+  });
+
+  test('the frame in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    // Unlocked again by the PIN on the lock screen.
+    for (const digit of '3917') await page.locator('.lock-screen').getByRole('button', { name: digit, exact: true }).click();
+    await page.locator('.lock-screen').waitFor({ state: 'detached', ...wait });
+    for (const language of ['en', 'fr', 'ar']) {
+      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+      await page.reload(wait);
+      await page.locator('.frame-sidebar').waitFor(wait);
+      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await page.screenshot({ path: join(shots, `${language}-frame.png`) });
+      await page.locator('.frame-person').click();
+      await page.locator('.frame-menu').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-person-menu.png`) });
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Control+k');
+      await page.locator('.palette-input').waitFor(wait);
+      await page.locator('.palette-input').fill('mi');
+      await page.locator('[cmdk-item]').nth(3).waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-palette.png`) });
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
+      await page.locator('.sheet').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-sheet.png`) });
+      await page.keyboard.press('Escape');
+    }
+  });
+});

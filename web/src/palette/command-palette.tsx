@@ -1,0 +1,199 @@
+// The command palette: one search box over the commands of the screen and
+// the frame, the pages the person may open, the till pages opened lately,
+// and products, customers and orders on the server. A first "/", ">", "#"
+// or "@" narrows it to pages, commands, orders or customers.
+import { useNavigate, useLocation } from "@tanstack/react-router";
+import { Command } from "cmdk";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { isModuleEnabled } from "../access/modules";
+import { localeFormat } from "../format/locale-format";
+import { usePage } from "../session/page-objects";
+import { isDesktop, shortcutLabel } from "../shell/platform";
+import { useTheme } from "../theme/theme-store";
+import { useSidebar } from "../frame/sidebar-store";
+import { visibleEntries, type PaletteEntry } from "./palette-entries";
+import { runPaletteCommand } from "./palette-actions";
+import {
+  globalHeadingKey, groupsOf, matchScore, paletteCommands, quickSearches, readPaletteInput, type PaletteCommandDef, type QuickSearchKind,
+} from "./palette-model";
+import { useDebounced, useQuickSearch, type QuickResult } from "./quick-search";
+import { useRecentPages } from "./recent-pages";
+import "./palette.css";
+
+export interface CommandPaletteProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+}
+
+function byScore<T>(list: readonly T[], query: string, texts: (entry: T) => string[]): T[] {
+  return list
+    .map((entry) => ({ entry, score: matchScore(query, texts(entry)) }))
+    .filter((scored) => scored.score > 0)
+    .sort((a, b) => b.score - a.score)
+    .map((scored) => scored.entry);
+}
+
+export function CommandPalette({ open, onOpenChange }: CommandPaletteProps) {
+  const { t, i18n } = useTranslation("pos");
+  const [input, setInput] = useState("");
+  const close = (next: boolean) => {
+    if (!next) setInput("");
+    onOpenChange(next);
+  };
+  return (
+    <Command.Dialog
+      open={open}
+      onOpenChange={close}
+      label={t("palette.label")}
+      shouldFilter={false}
+      loop
+      className="palette"
+      overlayClassName="palette-overlay"
+      contentClassName="palette-content"
+      dir={i18n.dir()}
+    >
+      <Command.Input value={input} onValueChange={setInput} placeholder={t("palette.placeholder")} className="palette-input" />
+      {open ? <PaletteList input={input} close={() => close(false)} /> : null}
+      <div className="palette-footer" aria-hidden="true">
+        <span><kbd>/</kbd> {t("palette.prefix.nav")}</span>
+        <span><kbd>&gt;</kbd> {t("palette.prefix.cmd")}</span>
+        <span><kbd>#</kbd> {t("palette.prefix.orders")}</span>
+        <span><kbd>@</kbd> {t("palette.prefix.customers")}</span>
+        <span><kbd>{shortcutLabel("Ctrl+K")}</kbd> {t("palette.prefix.toggle")}</span>
+      </div>
+    </Command.Dialog>
+  );
+}
+
+function PaletteList({ input, close }: { input: string; close(): void }) {
+  const { t, i18n } = useTranslation("pos");
+  const page = usePage();
+  const navigate = useNavigate();
+  const path = useLocation({ select: (location) => location.pathname });
+  const user = page.session((state) => state.user);
+  const web = page.session((state) => state.sessionType) === "web";
+  const theme = useTheme((state) => state.theme);
+  const collapsed = useSidebar((state) => state.collapsed);
+  const recent = useRecentPages((state) => state.pages);
+  const { mode, query } = readPaletteInput(input);
+  const groups = groupsOf(mode);
+  const settled = useDebounced(query.trim());
+  const kinds = quickSearches(mode, settled, isModuleEnabled("customer-mgmt"));
+
+  const commands = groups.includes("commands")
+    ? byScore(paletteCommands({ path, user, theme, collapsed, desktop: isDesktop() }), query, (c) => [c.id, t(`palette.command.${c.labelKey}`), ...c.keywords])
+    : [];
+  const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
+  const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
+  const recentPages = groups.includes("recent") ? byScore(recent, query, (entry) => [entry.label, entry.path]) : [];
+
+  const run = (command: PaletteCommandDef) => {
+    close();
+    runPaletteCommand(command.id, { server: page.server, language: i18n.language, failedText: t("palette.feedbackFailed") });
+  };
+  const go = (to: string, search?: Record<string, string>) => {
+    close();
+    void navigate({ to, search: search ?? {} } as never);
+  };
+  const section = (name: PaletteCommandDef["section"]) => commands.filter((command) => command.section === name);
+  const commandItem = (command: PaletteCommandDef) => (
+    <Command.Item key={command.id} value={`command:${command.id}`} onSelect={() => run(command)} className="palette-item">
+      <span>{t(`palette.command.${command.labelKey}`)}</span>
+      {command.shortcut ? <kbd className="palette-shortcut">{shortcutLabel(command.shortcut)}</kbd> : null}
+    </Command.Item>
+  );
+  return (
+    <Command.List className="palette-list">
+      <QuickSearchGroups kinds={kinds} query={settled} onGo={go}>
+        {(searching, found) =>
+          commands.length + pages.length + recentPages.length + found === 0 && !searching ? (
+            <p className="palette-empty" role="status">{t("palette.noResults")}</p>
+          ) : null
+        }
+      </QuickSearchGroups>
+      {section("contextual").length > 0 ? <Command.Group heading={t("palette.group.actions")}>{section("contextual").map(commandItem)}</Command.Group> : null}
+      {section("global").length > 0 ? (
+        <Command.Group heading={t(`palette.group.${globalHeadingKey(commands)}`)}>{section("global").map(commandItem)}</Command.Group>
+      ) : null}
+      {section("help").length > 0 ? <Command.Group heading={t("palette.group.help")}>{section("help").map(commandItem)}</Command.Group> : null}
+      {pages.length > 0 ? (
+        <Command.Group heading={t("palette.group.navigation")}>
+          {pages.map((entry) => (
+            <Command.Item key={entry.path} value={`page:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
+              <span>
+                {entry.parentKey && t(entry.parentKey) !== t(entry.labelKey) ? <span className="palette-parent">{t(entry.parentKey)} › </span> : null}
+                {t(entry.labelKey)}
+              </span>
+              <span className="palette-tag">{t(entry.section === "admin" ? "palette.tag.admin" : "palette.tag.pos")}</span>
+            </Command.Item>
+          ))}
+        </Command.Group>
+      ) : null}
+      {recentPages.length > 0 ? (
+        <Command.Group heading={t("palette.group.recent")}>
+          {recentPages.map((entry) => (
+            <Command.Item key={entry.path} value={`recent:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
+              {entry.label}
+            </Command.Item>
+          ))}
+        </Command.Group>
+      ) : null}
+    </Command.List>
+  );
+}
+
+const HEADINGS: Record<QuickSearchKind, string> = { product: "products", customer: "customers", order: "orders" };
+
+/** The three server searches; the empty line shows only once none has anything and none is loading. */
+function QuickSearchGroups({
+  kinds, query, onGo, children,
+}: {
+  kinds: QuickSearchKind[];
+  query: string;
+  onGo(path: string, search?: Record<string, string>): void;
+  children(searching: boolean, found: number): React.ReactNode;
+}) {
+  const { t, i18n } = useTranslation("pos");
+  const { server } = usePage();
+  const format = localeFormat();
+  const formatDate = (at: Date) => format.formatDate(at);
+  const shown = { language: i18n.language, formatDate };
+  const products = useQuickSearch(server, "product", query, kinds.includes("product"), shown);
+  const customers = useQuickSearch(server, "customer", query, kinds.includes("customer"), shown);
+  const orders = useQuickSearch(server, "order", query, kinds.includes("order"), shown);
+  const all: [QuickSearchKind, QuickResult[]][] = [["product", products.results], ["customer", customers.results], ["order", orders.results]];
+  const searching = products.loading || customers.loading || orders.loading;
+  return (
+    <>
+      {children(searching, all.reduce((sum, [, results]) => sum + results.length, 0))}
+      {searching ? <Command.Loading className="palette-loading">{t("palette.searching")}</Command.Loading> : null}
+      {all.map(([kind, results]) =>
+        results.length > 0 ? (
+          <Command.Group key={kind} heading={t(`palette.group.${HEADINGS[kind]}`)}>
+            {results.map((result) => (
+              <Command.Item key={`${kind}:${result.id}`} value={`${kind}:${result.id}`} onSelect={() => onGo(result.path)} className="palette-item">
+                <span className="palette-result">
+                  <span>{result.title}</span>
+                  {result.subtitle ? <span className="palette-subtitle">{result.subtitle}</span> : null}
+                </span>
+                {result.secondary ? (
+                  <button
+                    type="button"
+                    className="palette-secondary"
+                    onClick={(event) => {
+                      event.stopPropagation();
+                      onGo(result.secondary!.path, result.secondary!.search);
+                    }}
+                  >
+                    {t(result.secondary.labelKey)}
+                  </button>
+                ) : null}
+              </Command.Item>
+            ))}
+          </Command.Group>
+        ) : null,
+      )}
+    </>
+  );
+}
