@@ -169,9 +169,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   return (
     <div className="till-layout">
       <SellingCacheLoops />
-      {/* The till's side rail (the frame's) goes here. */}
       <div className="till-column">
-        {/* The top navigation and the till's top bar (the frame's) go here. */}
         {path === SALE_PATH && gate === "screen" ? <OpenOrderTabs registerId={registerId} /> : null}
         <main ref={main} tabIndex={-1} className="till-main">
           {gate === "screen" ? <Outlet /> : null}
