@@ -82,10 +82,14 @@ describe('the till layout', { timeout: 240000 }, () => {
     await waitFor(async () => (await heardEvents(page)).length === 1, 5000, 'the payment event');
     assert.deepEqual(await heardEvents(page), [{ mode: 'pay' }]);
 
+    // Chords are heard outside text fields; the sale screen's scan field has
+    // the focus, where "g" is a letter of a search.
+    await page.locator('.till-main').focus();
     await press(cdp, arabic.g);
     await page.getByRole('status', { name: 'Press the first key, then the second key within 1.5 seconds' }).waitFor(wait);
     await press(cdp, arabic.h);
     await waitForPath(page, '/open-orders');
+    await page.locator('.till-main').focus();
     await press(cdp, arabic.g);
     await press(cdp, arabic.s);
     await waitForPath(page, '/sale');

@@ -26,10 +26,17 @@ function isTextTarget(element: Element | null): boolean {
   return ["INPUT", "TEXTAREA", "SELECT"].includes(element.tagName);
 }
 
+// A modal dialog's keys are its own (the calculator's digits and Enter),
+// unless it waits for the next scan.
+function inDialogNotWaitingForScan(element: Element | null, claimed: boolean): boolean {
+  return !claimed && element !== null && element.closest('[aria-modal="true"]') !== null;
+}
+
 /** Whether a key counts for the scope, by where focus is. */
-export function countsFor(scope: ScanScope, focused: Element | null): boolean {
+export function countsFor(scope: ScanScope, focused: Element | null, claimed = scanClaim.held): boolean {
   const inScanField = focused instanceof HTMLElement && focused.dataset.barcodeInput !== undefined;
-  return scope === "barcode-input" ? inScanField : !inScanField && !isTextTarget(focused);
+  if (scope === "barcode-input") return inScanField;
+  return !inScanField && !isTextTarget(focused) && !inDialogNotWaitingForScan(focused, claimed);
 }
 
 export function useScanListener(scope: ScanScope, onScan: (code: string) => void, { enabled = true, clock = realClock } = {}): void {

@@ -99,6 +99,11 @@ export class ScanClaim {
     };
   }
 
+  /** Whether someone waits for the next scan. */
+  get held(): boolean {
+    return this.holder !== null;
+  }
+
   /** True when the claimer took the code. */
   offer(code: string): boolean {
     return this.holder ? this.holder(code) : false;
