@@ -7,7 +7,7 @@
 // nothing else. The steps build on one cart, in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, startStand, stopStand } from './harness.mjs';
+import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { openShiftOnStand, pairAndSignIn, scanBurst, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
@@ -115,7 +115,9 @@ describe('the sale screen', { timeout: 300000 }, () => {
     await enterCode(scaleLabel('22', products.almonds.variants[0].pluCode, 1250));
     await line(products.almonds.name).getByText('1.25 kg').waitFor(wait);
     assert.equal((await itemsOnServer()).find((item) => item.productId === products.almonds.id).quantity, 1.25);
-    assert.equal(await scanField().inputValue(), '', 'the field empties after an addition');
+    // The field empties when the addition is answered, which may come after
+    // the cart shows the line.
+    await waitFor(async () => (await scanField().inputValue()) === '', 15000, 'the field to empty after the addition');
   });
 
   test('"+" and a typed quantity change the line; "1e9" is refused with its sentence and sends nothing', async () => {
