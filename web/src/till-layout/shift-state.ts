@@ -9,13 +9,10 @@ import { readStoredText, safeSessionStorage, writeStoredText } from "../lib/stor
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
+import { currentShiftKey } from "../shift/current-shift";
 
 export const SHIFT_POLL_MS = 30_000;
 export const DRAWER_POLICY_FRESH_MS = 60_000;
-
-export function currentShiftKey(registerId: string): readonly unknown[] {
-  return procedureKey("pos.shifts.getCurrent", { registerId });
-}
 
 export interface TillShift {
   /** The server's answer, once it has given one. */
