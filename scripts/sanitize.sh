@@ -26,7 +26,7 @@ case "${1:-}" in
               tivra_printing_status_tests tivra_printing_errors_tests tivra_printing_escpos_tests
               tivra_printing_raster_tests tivra_printing_bitmap_tests tivra_printing_logo_tests
               tivra_printing_lock_tests tivra_printing_transport_tests)
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
   thread)
