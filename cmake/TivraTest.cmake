@@ -28,8 +28,6 @@ function(tivra_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    # The program's own name is a label too, so a run can pick programs
-    # (the sanitizer runs do: ctest -L '^tivra_lib_tests$').
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS};${name}"
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

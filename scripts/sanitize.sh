@@ -54,5 +54,7 @@ echo "sanitize $1: building ${#programs[@]} test programs in $tree"
 ninja -C "$tree" -j"$jobs" "${programs[@]}" >"$tree/build.log" 2>&1 ||
   { echo "sanitize $1: FAILED to build; see $tree/build.log"; tail -n 30 "$tree/build.log" >&2; exit 1; }
 
-labels="^($(IFS='|'; echo "${programs[*]}"))\$"
-ctest --test-dir "$tree" -L "$labels" -j"$(nproc)" --output-on-failure --timeout 600
+# The tree defines every test, but only these programs are built: the rest
+# stand as "<program>_NOT_BUILT", and the fuzz corpus replays as their
+# programs; both are left out.
+ctest --test-dir "$tree" -E '_NOT_BUILT$|^fuzz_corpus_' -j"$(nproc)" --output-on-failure --timeout 600
