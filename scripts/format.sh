@@ -32,10 +32,8 @@ mapfile -t js < <(git ls-files -- 'web/*.ts' 'web/*.tsx' 'web/*.js' 'web/*.css' 
 
 status=0
 if ((check)); then
-  bad=()
-  for f in "${cxx[@]}"; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-  done
+  mapfile -t bad < <(printf '%s\0' "${cxx[@]}" |
+    xargs -0 -n 1 -P "$(nproc)" sh -c 'clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' _ | sort)
   if ((${#bad[@]})); then
     echo "clang-format: ${#bad[@]} files are not laid out as .clang-format says (scripts/format.sh rewrites them):"
     printf '  %s\n' "${bad[@]}"
