@@ -22,6 +22,9 @@ export default tseslint.config(
       // A leading underscore names a parameter that a signature needs but
       // the body does not use (stand-ins in tests).
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      // Prettier breaks a long call chain before a computed member; the
+      // break is inside an expression, so there is no semicolon to miss.
+      "no-unexpected-multiline": "off",
     },
   },
   {
