@@ -23,14 +23,14 @@ using Done = std::function<void(T)>;
 template <class T, class Post, class Start>
 asio::awaitable<T> bus_operation(Post post, Start start) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-      [](auto handler, Post post, Start start) {
+      [](auto handler, Post on_bus, Start begin) {
         auto executor = asio::get_associated_executor(handler);
         auto waiting = std::make_shared<decltype(handler)>(std::move(handler));
         Done<T> done = [executor, waiting](T value) {
           auto result = std::make_shared<T>(std::move(value));
           asio::post(executor, [waiting, result] { std::move(*waiting)(std::move(*result)); });
         };
-        post([start = std::move(start), done = std::move(done)]() mutable { start(std::move(done)); });
+        on_bus([begin = std::move(begin), done = std::move(done)]() mutable { begin(std::move(done)); });
       },
       asio::use_awaitable, std::move(post), std::move(start));
 }

@@ -81,7 +81,7 @@ TEST(AssetTable, KeepsEveryByteValueAsItIs) {
   // right after an escaped byte.
   std::string expected;
   for (int b = 0; b < 256; ++b) expected.push_back(static_cast<char>(b));
-  expected += std::string("\0" "123\"\\??=\x7f" "9", 11);
+  expected += std::string("\0" "123\"\\?" "?=\x7f" "9", 11);  // split, or GCC warns of the trigraph "??="
   const AssetEntry* entry = fixture_asset_table().find("/all-bytes.bin");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->bytes, expected);

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <gtk/gtk.h>
 #include <map>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 #include "core/log.h"
@@ -44,14 +45,17 @@ struct Surface {
   std::function<void()> loaded;
 };
 
-// The outcome of one print, delivered once.
+// The outcome of one print, delivered once: no error, or why it failed.
+// Success hands over no optional of its own: g++ 12 reads the string inside
+// an empty one that is moved along as maybe uninitialised.
 struct PrintJob {
   std::function<void(std::optional<std::string>)> done;
   bool delivered = false;
-  void deliver(std::optional<std::string> error) {
-    if (delivered) return;
-    delivered = true;
-    done(std::move(error));
+  void succeed() {
+    if (!std::exchange(delivered, true)) done(std::nullopt);
+  }
+  void fail(std::string error) {
+    if (!std::exchange(delivered, true)) done(std::move(error));
   }
 };
 
@@ -108,10 +112,10 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
                      bool show_dialog, std::function<void(std::optional<std::string>)> done) {
     auto job = std::make_shared<PrintJob>(PrintJob{std::move(done)});
     auto it = surfaces_.find(label);
-    if (it == surfaces_.end()) return job->deliver("the document did not load: the print surface is gone");
+    if (it == surfaces_.end()) return job->fail("the document did not load: the print surface is gone");
     if (printer) {
       cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer->c_str(), nullptr);
-      if (dest == nullptr) return job->deliver("The printer is unavailable");
+      if (dest == nullptr) return job->fail("The printer is unavailable");
       cupsFreeDests(1, dest);
     }
     // The operation keeps itself alive until it has finished.
@@ -128,7 +132,7 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     if (show_dialog) {
       // The dialog runs its own loop; the outcome comes once it has closed.
       const auto response = webkit_print_operation_run_dialog(operation.get(), nullptr);
-      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->deliver(std::nullopt);
+      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->succeed();
     } else {
       webkit_print_operation_print(operation.get());
     }
@@ -137,11 +141,11 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
   static void on_print_failed(WebKitPrintOperation*, GError* failure, gpointer data) {
     auto& job = *static_cast<std::shared_ptr<PrintJob>*>(data);
     log::warn(log_target, std::string("printing a document failed: ") + failure->message);
-    job->deliver(std::string("Print failed: ") + failure->message);
+    job->fail(std::string("Print failed: ") + failure->message);
   }
 
   static void on_print_finished(WebKitPrintOperation*, gpointer data) {
-    (*static_cast<std::shared_ptr<PrintJob>*>(data))->deliver(std::nullopt);
+    (*static_cast<std::shared_ptr<PrintJob>*>(data))->succeed();
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

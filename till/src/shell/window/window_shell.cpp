@@ -43,9 +43,9 @@ void allow_automation(MainLoopShell& shell) {
                      webkit_application_info_set_name(info.get(), "tivra");
                      webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
-                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer owner) -> WebKitWebView* {
                                         auto window = std::dynamic_pointer_cast<WebWindow>(
-                                            static_cast<MainLoopShell*>(shell)->shell_window("main"));
+                                            static_cast<MainLoopShell*>(owner)->shell_window("main"));
                                         return window ? window->view() : nullptr;
                                       }),
                                       data);

@@ -20,7 +20,7 @@ struct FakeSurfaces : PrintSurfaceHost {
   std::string served;  // what the scheme served when the surface loaded
   std::size_t prints = 0;
 
-  Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) override {
+  Result<void> create(const std::string& /*label*/, const std::string& url, std::function<void()> loaded) override {
     calls.push_back("create " + url.substr(0, 31));
     served = serve_document_scheme(url.substr(std::string("tivra-doc://localhost").size())).body;
     if (loads) loaded();

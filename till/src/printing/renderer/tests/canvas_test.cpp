@@ -92,8 +92,9 @@ TEST(Canvas, AColourGlyphKeepsWhatWasDrawnAndBlendsInColourFromThere) {
     reference.draw_glyph(g, x, y);
     if (k == 10) canvas.draw_dashes(20, 0, 1000);  // a rule past the right edge stops at it
     if (k == 10)
-      for (std::uint32_t x = 0; x < width; ++x)
-        if ((x & 4) == 0) blend_glyph_pixel(reference.rgba.data(), reference.rgba.size(), width, x, 20, 0xFF000000u);
+      for (std::uint32_t dash_x = 0; dash_x < width; ++dash_x)
+        if ((dash_x & 4) == 0)
+          blend_glyph_pixel(reference.rgba.data(), reference.rgba.size(), width, dash_x, 20, 0xFF000000u);
   }
   EXPECT_TRUE(canvas.colour());
   EXPECT_EQ(canvas.dots().bytes, reference.dots().bytes);
