@@ -36,7 +36,7 @@ asio::awaitable<R> await_blocking(asio::thread_pool& pool, Work work) {
           } catch (...) {
             failure = std::current_exception();
           }
-          asio::post(executor, [shared, failure, value]() mutable { std::move(*shared)(failure, value); });
+          asio::post(executor, [shared, failure, value]() mutable { std::move (*shared)(failure, value); });
         });
       },
       asio::use_awaitable, std::move(work));

@@ -59,7 +59,7 @@ bool passed_over(SafeUpdate& s, const std::string& offered) {
 }
 
 bool is_there(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -77,8 +77,8 @@ std::optional<phase::Downloading> DownloadProgress::on_chunk(std::size_t length,
 Result<void> probe_backup(const std::filesystem::path& data_dir) {
   const auto tool = recovery_program(data_dir);
   if (!is_there(tool))
-    return error(fmt::format("Tivra Recovery is missing ({}); without it a failed update could not be undone",
-                             tool.string()));
+    return error(
+        fmt::format("Tivra Recovery is missing ({}); without it a failed update could not be undone", tool.string()));
   const auto db = till_database(data_dir);
   if (!is_there(db)) return {};
   const auto probe = backup::recovery_dir(data_dir) / vacuum_probe_name;

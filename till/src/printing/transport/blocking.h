@@ -36,7 +36,7 @@ asio::awaitable<R> on_blocking_pool(asio::thread_pool& pool, Work work, OnThrow 
           } catch (const std::exception& e) {
             result->emplace(unfinished(PrinterError::connection_failed(std::string("Task join error: ") + e.what())));
           }
-          asio::post(executor, [shared, result]() mutable { std::move(*shared)(std::move(**result)); });
+          asio::post(executor, [shared, result]() mutable { std::move (*shared)(std::move(**result)); });
         });
       },
       asio::use_awaitable, std::move(work), std::move(on_throw));

@@ -59,13 +59,15 @@ struct PrintJob {
   }
 };
 
-class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enable_shared_from_this<WebKitPrintSurfaces> {
+class WebKitPrintSurfaces : public printing::PrintSurfaceHost,
+                            public std::enable_shared_from_this<WebKitPrintSurfaces> {
  public:
   explicit WebKitPrintSurfaces(App app) : app_(std::move(app)) {}
 
   Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) override {
     auto self = shared_from_this();
-    return app_.run_on_main([self, label, url, loaded]() -> Result<void> { return self->create_on_main(label, url, loaded); });
+    return app_.run_on_main(
+        [self, label, url, loaded]() -> Result<void> { return self->create_on_main(label, url, loaded); });
   }
 
   Result<void> print(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
@@ -126,9 +128,10 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     webkit_print_operation_set_print_settings(operation.get(), settings.get());
     auto* holder = new std::shared_ptr<PrintJob>(job);
     g_signal_connect(operation.get(), "failed", G_CALLBACK(on_print_failed), holder);
-    g_signal_connect_data(operation.get(), "finished", G_CALLBACK(on_print_finished), holder,
-                          [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintJob>*>(data); },
-                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        operation.get(), "finished", G_CALLBACK(on_print_finished), holder,
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintJob>*>(data); },
+        static_cast<GConnectFlags>(0));
     if (show_dialog) {
       // The dialog runs its own loop; the outcome comes once it has closed.
       const auto response = webkit_print_operation_run_dialog(operation.get(), nullptr);
@@ -159,7 +162,8 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     auto* surface = static_cast<Surface*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (uri != nullptr && surface->url == uri) return FALSE;
     }
@@ -174,7 +178,8 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
 }  // namespace
 
 void register_document_scheme() {
-  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), doc_scheme, serve_document, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), doc_scheme, serve_document, nullptr,
+                                         nullptr);
 }
 
 std::shared_ptr<printing::PrintSurfaceHost> make_print_surfaces(App app) {

@@ -11,8 +11,8 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/window/print_surface.h"
-#include "shell/window/webkit_owned.h"
 #include "shell/window/web_window.h"
+#include "shell/window/webkit_owned.h"
 
 namespace tivra::till::shell {
 
@@ -22,7 +22,11 @@ constexpr std::string_view log_target = "tivra_pos_lib::shell";
 constexpr int exit_failed_setup = 101;
 
 WindowSpec main_window_spec(bool automation) {
-  return WindowSpec{.label = "main", .path = "/index.html", .title = "Tivra POS", .width = 1280, .height = 800,
+  return WindowSpec{.label = "main",
+                    .path = "/index.html",
+                    .title = "Tivra POS",
+                    .width = 1280,
+                    .height = 800,
                     .automation = automation};
 }
 

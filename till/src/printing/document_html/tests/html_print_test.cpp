@@ -46,7 +46,9 @@ struct HtmlFixture {
     t.app.manage<PrintSurfaceHost>(surfaces);
     register_html_print_commands(table);
   }
-  till::Answer print(const std::string& args) { return t.call(table, "print_document_html", R"({"args":)" + args + "}"); }
+  till::Answer print(const std::string& args) {
+    return t.call(table, "print_document_html", R"({"args":)" + args + "}");
+  }
 };
 
 TEST(PrintDocumentHtml, ServesTheDocumentPrintsAndCloses) {

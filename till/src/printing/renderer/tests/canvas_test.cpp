@@ -62,7 +62,8 @@ TEST(Canvas, BlackTextGivesTheDotsOfTheColourCanvas) {
   Canvas canvas(width, height);
   ReferenceCanvas reference(width, height);
   for (int k = 0; k < 400; ++k) {
-    const CachedGlyph g = coverage_glyph(1 + static_cast<int>(next(seed) >> 28), 1 + static_cast<int>(next(seed) >> 28), seed);
+    const CachedGlyph g =
+        coverage_glyph(1 + static_cast<int>(next(seed) >> 28), 1 + static_cast<int>(next(seed) >> 28), seed);
     const auto x = static_cast<std::int32_t>(next(seed) % (width + 30)) - 15;
     const auto y = static_cast<std::int32_t>(next(seed) % (height + 30)) - 15;
     canvas.draw_glyph(g, x, y);
