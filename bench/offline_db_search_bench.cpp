@@ -35,9 +35,9 @@ int catalogue_rows = 50'000;
 constexpr int page_size = 50;
 constexpr int dense_hits = 2000;
 
-const char* const words[] = {"chocolate", "milk",   "apple",  "orange", "cheese", "bread",  "olive",  "coffee",
-                             "tea",       "rice",   "lentil", "tahini", "labneh", "za'atar", "sumac", "halloumi",
-                             "water",     "juice",  "yogurt", "butter", "honey",  "dates",  "pepper", "tomato"};
+const char* const words[] = {"chocolate", "milk",  "apple",  "orange", "cheese", "bread",   "olive",  "coffee",
+                             "tea",       "rice",  "lentil", "tahini", "labneh", "za'atar", "sumac",  "halloumi",
+                             "water",     "juice", "yogurt", "butter", "honey",  "dates",   "pepper", "tomato"};
 constexpr int word_count = static_cast<int>(std::size(words));
 
 std::string product_name(int i) {

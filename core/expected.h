@@ -21,16 +21,31 @@ class [[nodiscard]] Expected {
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  T& value() & {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(v_));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const E& error() const { assert(!ok()); return std::get<1>(v_); }
-  E take_error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+  const E& error() const {
+    assert(!ok());
+    return std::get<1>(v_);
+  }
+  E take_error() && {
+    assert(!ok());
+    return std::get<1>(std::move(v_));
+  }
 
  private:
   std::variant<T, E> v_;
@@ -44,8 +59,14 @@ class [[nodiscard]] Expected<void, E> {
 
   bool ok() const { return !e_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const E& error() const { assert(!ok()); return *e_; }
-  E take_error() && { assert(!ok()); return std::move(*e_); }
+  const E& error() const {
+    assert(!ok());
+    return *e_;
+  }
+  E take_error() && {
+    assert(!ok());
+    return std::move(*e_);
+  }
 
  private:
   std::optional<E> e_;

@@ -18,12 +18,12 @@ namespace tivra::log {
 enum class Level { error, warn, info, debug };
 
 struct Options {
-  std::filesystem::path folder;      // empty: no files
+  std::filesystem::path folder;  // empty: no files
   std::string file_name = "tivra.log";
   std::size_t max_file_bytes = 40'000;
-  std::size_t max_files = 10;        // the current file and this many rotated ones
+  std::size_t max_files = 10;  // the current file and this many rotated ones
   bool to_stdout = true;
-  Level max_level = Level::info;     // records above this are dropped
+  Level max_level = Level::info;  // records above this are dropped
 };
 
 // Sets the destinations. A folder that cannot be created is an error; the

@@ -36,8 +36,7 @@ CredentialError no_folder() {
 }
 
 bool safe_file_byte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
 }
 
 std::string sha256_hex(std::string_view text) {
@@ -76,7 +75,8 @@ CredentialResult<void> check_type(std::uint32_t type) {
 
 CredentialResult<void> check_credential(const Credential& c) {
   if (auto checked = check_type(c.type); !checked) return checked;
-  if (c.flags != 0) return failure(CredentialFailure::invalid_flags, fmt::format("flags {} are not supported", c.flags));
+  if (c.flags != 0)
+    return failure(CredentialFailure::invalid_flags, fmt::format("flags {} are not supported", c.flags));
   if (c.persist < credential_persist_session || c.persist > credential_persist_enterprise)
     return failure(CredentialFailure::invalid_parameter, fmt::format("there is no persistence {}", c.persist));
   if (auto breach = check_credential_limits(c.target_name, c.user_name, c.target_alias, c.comment, c.blob.size())) {
@@ -123,8 +123,9 @@ CredentialResult<void> check_folder(const std::filesystem::path& folder, bool* m
 CredentialResult<void> ensure_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder.parent_path(), ec);
-  if (ec) return failure(CredentialFailure::failed,
-                         fmt::format("could not create {}: {}", folder.parent_path().string(), ec.message()));
+  if (ec)
+    return failure(CredentialFailure::failed,
+                   fmt::format("could not create {}: {}", folder.parent_path().string(), ec.message()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return os_failure("could not create the credential folder", folder, errno);
   return check_folder(folder, nullptr);
@@ -205,8 +206,14 @@ std::optional<Credential> credential_of(const json::Value& v) {
   auto blob = bytes_of(*hex);
   wipe(*hex);
   if (!blob) return std::nullopt;
-  return Credential{*type, *flags, std::move(*target), std::move(*user), std::move(*blob),
-                    *persist,  std::move(*alias), std::move(*comment)};
+  return Credential{*type,
+                    *flags,
+                    std::move(*target),
+                    std::move(*user),
+                    std::move(*blob),
+                    *persist,
+                    std::move(*alias),
+                    std::move(*comment)};
 }
 
 // A sibling name no other writer of this folder uses at the same time: the
@@ -232,10 +239,9 @@ void wipe(std::vector<std::uint8_t>& bytes) {
   bytes.clear();
 }
 
-std::optional<CredentialLimitBreach> check_credential_limits(std::string_view target_name,
-                                                             std::string_view user_name,
-                                                             std::string_view target_alias,
-                                                             std::string_view comment, std::size_t blob_size) {
+std::optional<CredentialLimitBreach> check_credential_limits(std::string_view target_name, std::string_view user_name,
+                                                             std::string_view target_alias, std::string_view comment,
+                                                             std::size_t blob_size) {
   if (user_name.size() > credential_max_user_name) return CredentialLimitBreach{"user", credential_max_user_name};
   if (target_name.empty()) return CredentialLimitBreach{"target", 0, true};
   if (target_name.size() > credential_max_target_name)
@@ -255,8 +261,7 @@ CredentialStore CredentialStore::for_current_user() {
   return CredentialStore(*base / app_identifier / "credentials");
 }
 
-std::optional<std::filesystem::path> CredentialStore::file_for(std::string_view target_name,
-                                                               std::uint32_t type) const {
+std::optional<std::filesystem::path> CredentialStore::file_for(std::string_view target_name, std::uint32_t type) const {
   if (!folder_) return std::nullopt;
   return *folder_ / file_name(target_name, type);
 }
@@ -284,7 +289,8 @@ CredentialResult<Credential> CredentialStore::read(std::string_view target_name,
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec == std::errc::no_such_file_or_directory) return failure(CredentialFailure::not_found, "no such credential");
-  if (ec) return failure(CredentialFailure::failed, fmt::format("could not look at {}: {}", path.string(), ec.message()));
+  if (ec)
+    return failure(CredentialFailure::failed, fmt::format("could not look at {}: {}", path.string(), ec.message()));
   if (size > max_file_bytes)
     return failure(CredentialFailure::failed, fmt::format("the credential file {} is too large", path.string()));
   bool gone = false;

@@ -57,10 +57,8 @@ struct CredentialLimitBreach {
   std::size_t limit = 0;
   bool empty = false;
 };
-std::optional<CredentialLimitBreach> check_credential_limits(std::string_view target_name,
-                                                             std::string_view user_name,
-                                                             std::string_view target_alias,
-                                                             std::string_view comment,
+std::optional<CredentialLimitBreach> check_credential_limits(std::string_view target_name, std::string_view user_name,
+                                                             std::string_view target_alias, std::string_view comment,
                                                              std::size_t blob_size);
 
 // Why a call of the store failed. Each kind stands for the system store's

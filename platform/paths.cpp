@@ -22,9 +22,7 @@ std::optional<std::filesystem::path> env_or_home(const char* windows_name, const
 
 }  // namespace
 
-std::optional<std::filesystem::path> roaming_app_data() {
-  return env_or_home("APPDATA", "XDG_CONFIG_HOME", ".config");
-}
+std::optional<std::filesystem::path> roaming_app_data() { return env_or_home("APPDATA", "XDG_CONFIG_HOME", ".config"); }
 
 std::optional<std::filesystem::path> local_app_data() {
   return env_or_home("LOCALAPPDATA", "XDG_DATA_HOME", ".local/share");

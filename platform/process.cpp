@@ -91,7 +91,7 @@ int prepare(SpawnSetup& s, const StartRequest& request) {
 // inside it, and a spawn that cannot report the exec's own failure (under a
 // debugger's emulation, say) would answer success.
 int check_runnable(const std::filesystem::path& program) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(program.c_str(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EACCES;
   return ::access(program.c_str(), X_OK) == 0 ? 0 : errno;

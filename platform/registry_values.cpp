@@ -72,8 +72,8 @@ Result<std::vector<NamedValue>> load(const std::filesystem::path& file) {
       return error("the registry key file " + file.string() + " is damaged");
     auto data = bytes_of_hex(v["data"].get<std::string>());
     if (!data) return error("the registry key file " + file.string() + " is damaged");
-    values.push_back({v["name"].get<std::string>(),
-                      Value{static_cast<ValueType>(v["type"].get<std::uint32_t>()), *data}});
+    values.push_back(
+        {v["name"].get<std::string>(), Value{static_cast<ValueType>(v["type"].get<std::uint32_t>()), *data}});
   }
   return values;
 }
@@ -182,8 +182,7 @@ std::filesystem::path Store::key_file(std::string_view key) const {
   std::string name;
   for (char raw : key) {
     const char c = lower(raw);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       (c == '.' && !name.empty());
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || (c == '.' && !name.empty());
     if (plain) {
       name += c;
     } else {

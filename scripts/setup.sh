@@ -9,6 +9,8 @@ packages=(
   # build and test
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev tcl
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # style: the C++ formatter (prettier and eslint come from npm)
+  clang-format
   # core libraries
   nlohmann-json3-dev libasio-dev libspdlog-dev libfmt-dev libssl-dev libsodium-dev
   libcurl4-openssl-dev

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every suite (ctest, the front end's Vitest, the browser tests, the
-# first screen's size budget, the bounded fuzz run) with the services they
-# need, and ends with one plain line "N passed, N failed" over all of them.
+# Runs every suite (ctest, ctest under the sanitizers, the style checks, the
+# front end's Vitest, the browser tests, the first screen's size budget, the
+# bounded fuzz runs) with the services they need, prints each one's count
+# and time, and ends with one plain line "N passed, N failed" over all of
+# them.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -25,24 +27,51 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+# Each suite starts its clock, so the CI log shows where the run's time goes.
+suite_started=$SECONDS
+start() { suite_started=$SECONDS; }
 count() {  # count <passed> <failed> <suite>
   passed=$((passed + $1)); failed=$((failed + $2))
-  echo "== $3: $1 passed, $2 failed"
+  echo "== $3: $1 passed, $2 failed ($((SECONDS - suite_started)) s)"
 }
 
-# C++: every GoogleTest case is one ctest test.
-timeout 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 >"$logs/ctest" 2>&1
-rc=$?
-cat "$logs/ctest"
-line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$logs/ctest" | tail -1)
-if [ -n "$line" ]; then
-  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  count $((total - bad)) "$bad" ctest
-else
-  count 0 1 ctest
-fi
-[ $rc -eq 0 ] || status=1
+# C++: every GoogleTest case is one ctest test; a suite that prints ctest's
+# summary counts each of its cases.
+ctest_suite() {  # ctest_suite <suite> <timeout> <command...>
+  local suite=$1 limit=$2
+  shift 2
+  start
+  timeout "$limit" "$@" >"$logs/ctest" 2>&1
+  local rc=$?
+  cat "$logs/ctest"
+  local line total bad
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$logs/ctest" | tail -1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    if [ $rc -ne 0 ] && [ "$bad" -eq 0 ]; then bad=1; fi
+    count $((total - bad)) "$bad" "$suite"
+  else
+    count 0 1 "$suite"
+  fi
+  [ $rc -eq 0 ] || status=1
+}
+ctest_suite ctest 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+
+# The same unit tests under AddressSanitizer and UBSan, and the threaded
+# modules under ThreadSanitizer, each built in a tree of its own.
+ctest_suite "ctest under ASan+UBSan" 1500 bash scripts/sanitize.sh address
+ctest_suite "ctest under TSan" 900 bash scripts/sanitize.sh thread
+
+# Style: both formatters' check over the tree, and eslint in each of the
+# JavaScript folders.
+check() {  # check <suite> <command...>
+  start
+  if "${@:2}" >"$logs/check" 2>&1; then count 1 0 "$1"; else cat "$logs/check"; count 0 1 "$1"; status=1; fi
+}
+for dir in web tools/fake-server tests/e2e; do
+  check "eslint $dir" npm --prefix "$dir" run --silent lint
+done
 
 # Node suites: Vitest in web/, node's own runner in the browser tests.
 # The set-up installs every tool the suites use, so a missing one is a
@@ -51,6 +80,7 @@ export TIVRA_REQUIRE_TEST_TOOLS=1
 node_suite() {  # node_suite <folder>
   local dir="$1"
   [ -f "$dir/package.json" ] || return 0
+  start
   (cd "$dir" && timeout 900 npm test --silent) >"$logs/node.raw" 2>&1
   local rc=$?
   cat "$logs/node.raw"
@@ -83,9 +113,11 @@ tail -2 "$logs/size"
 # Bounded fuzz runs: each script exits non-zero when its target crashed.
 for fuzz in tools/fuzz/run-*.sh; do
   [ -e "$fuzz" ] || continue
+  start
   if timeout 300 bash "$fuzz" >"$logs/fuzz" 2>&1; then count 1 0 "$fuzz"; else count 0 1 "$fuzz"; status=1; fi
   tail -3 "$logs/fuzz"
 done
 
+echo "== all checks took $SECONDS s"
 echo "$passed passed, $failed failed"
 exit $status

@@ -86,16 +86,14 @@ std::string manifest_relative_path(const path& p, const path& base) {
   return out;
 }
 
-Expected<FileEntry> copy_file_hashed(const path& source, const path& destination,
-                                     const path& base) {
+Expected<FileEntry> copy_file_hashed(const path& source, const path& destination, const path& base) {
   if (destination.has_parent_path()) {
     if (int rc = create_dir_all_owned(destination.parent_path()))
       return BackupError::file("creating " + path_text(destination.parent_path()), rc);
   }
   platform::UniqueFd in, out;
   if (int rc = fs::open_read(source, in)) return BackupError::file("opening " + path_text(source), rc);
-  if (int rc = fs::open_write(destination, out))
-    return BackupError::file("creating " + path_text(destination), rc);
+  if (int rc = fs::open_write(destination, out)) return BackupError::file("creating " + path_text(destination), rc);
   auto copied = read_hashed(in.get(), source, [&](const char* block, std::size_t n) -> Status {
     if (int rc = fs::write_all(out.get(), block, n)) return BackupError::file("writing " + path_text(destination), rc);
     return {};
@@ -111,8 +109,7 @@ Expected<FileHash> hash_file(const path& file) {
   return read_hashed(in.get(), file, [](const char*, std::size_t) -> Status { return {}; });
 }
 
-Status walk_files(const path& root, const path& relative, const WalkFilter& filter,
-                  const WalkVisitor& visitor) {
+Status walk_files(const path& root, const path& relative, const WalkFilter& filter, const WalkVisitor& visitor) {
   const path folder = relative.empty() ? root : root / relative;
   std::vector<fs::DirEntry> entries;
   if (int rc = fs::list_dir(folder, entries)) {
@@ -136,7 +133,7 @@ Status walk_files(const path& root, const path& relative, const WalkFilter& filt
 Expected<std::uint64_t> tree_size(const path& root, const WalkFilter& filter) {
   std::uint64_t total = 0;
   Status s = walk_files(root, {}, filter, [&](const path& full, const path&) -> Status {
-    struct ::stat st{};
+    struct ::stat st {};
     if (int rc = fs::lstat(full, st)) return BackupError::file("reading " + path_text(full), rc);
     total += static_cast<std::uint64_t>(st.st_size);
     return {};

@@ -50,8 +50,7 @@ Expected<FileHash> hash_file(const path& file);
 
 // Visits the plain files below root/relative in byte order of their names;
 // a missing folder is an empty walk. Failure: "listing {}".
-Status walk_files(const path& root, const path& relative, const WalkFilter& filter,
-                  const WalkVisitor& visitor);
+Status walk_files(const path& root, const path& relative, const WalkFilter& filter, const WalkVisitor& visitor);
 // The sum of the kept files' sizes. Failures: "listing {}", "reading {}".
 Expected<std::uint64_t> tree_size(const path& root, const WalkFilter& filter);
 Expected<std::vector<FileEntry>> copy_tree_hashed(const path& source_root, const path& dest_root,

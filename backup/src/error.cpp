@@ -41,9 +41,7 @@ BackupError BackupError::file(std::string step, fs::SysError sys) {
   return e;
 }
 
-BackupError BackupError::file(std::string step, int code) {
-  return file(std::move(step), fs::SysError{code, {}});
-}
+BackupError BackupError::file(std::string step, int code) { return file(std::move(step), fs::SysError{code, {}}); }
 
 BackupError BackupError::manifest_unreadable(std::string path, std::string json_error) {
   BackupError e;
@@ -56,8 +54,7 @@ BackupError BackupError::manifest_unreadable(std::string path, std::string json_
 std::string BackupError::message() const {
   switch (kind) {
     case Kind::not_enough_space:
-      return fmt::format("not enough free space: the backup needs {} bytes and {} are free", needed,
-                         free);
+      return fmt::format("not enough free space: the backup needs {} bytes and {} are free", needed, free);
     case Kind::no_backup:
       return "no backup to restore";
     case Kind::damaged:

@@ -21,12 +21,12 @@ struct BackupError {
   Kind kind = Kind::failed;
   std::uint64_t needed = 0;  // not_enough_space
   std::uint64_t free = 0;
-  std::string version;       // damaged
+  std::string version;  // damaged
   std::string detail;
-  std::string reason;        // failed
-  std::string step;          // file_error
+  std::string reason;  // failed
+  std::string step;    // file_error
   fs::SysError sys;
-  std::string path;          // manifest_unreadable
+  std::string path;  // manifest_unreadable
   std::string json_error;
 
   static BackupError not_enough_space(std::uint64_t needed, std::uint64_t free);

@@ -43,7 +43,11 @@ int count(Faults& f, Op op) {
 
 bool mutates(Op op) {
   switch (op) {
-    case Op::write: case Op::sync: case Op::rename: case Op::remove: case Op::remove_dir:
+    case Op::write:
+    case Op::sync:
+    case Op::rename:
+    case Op::remove:
+    case Op::remove_dir:
     case Op::make_dir:
       return true;
     default:
@@ -219,14 +223,19 @@ EntryKind kind_of_mode(mode_t mode) {
 
 EntryKind kind_of_dirent(int dir_fd, const dirent& d) {
   switch (d.d_type) {
-    case DT_REG: return EntryKind::file;
-    case DT_DIR: return EntryKind::dir;
-    case DT_LNK: return EntryKind::link;
-    case DT_UNKNOWN: break;
-    default: return EntryKind::other;
+    case DT_REG:
+      return EntryKind::file;
+    case DT_DIR:
+      return EntryKind::dir;
+    case DT_LNK:
+      return EntryKind::link;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return EntryKind::other;
   }
   // Some file systems give no type in the listing; ask without following.
-  struct ::stat st{};
+  struct ::stat st {};
   if (::fstatat(dir_fd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::other;
   return kind_of_mode(st.st_mode);
 }
@@ -255,7 +264,7 @@ int list_dir(const std::filesystem::path& path, std::vector<DirEntry>& out) {
 
 int free_space(const std::filesystem::path& path, std::uint64_t& bytes) {
   if (int e = injected(Op::free_space, path)) return e;
-  struct ::statvfs st{};
+  struct ::statvfs st {};
   if (::statvfs(path.c_str(), &st) != 0) return last_error();
   bytes = static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
   return 0;

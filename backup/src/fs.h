@@ -31,8 +31,7 @@ struct SysError {
 // own: it counts every call that changes the disk (a create, a write, a
 // flush, a rename, a removal, a new folder), so a test can stop a run at each
 // of its changes in turn.
-enum class Op { open, read, write, sync, rename, remove, remove_dir, make_dir, list, stat, lock,
-                free_space, mutation };
+enum class Op { open, read, write, sync, rename, remove, remove_dir, make_dir, list, stat, lock, free_space, mutation };
 
 // From now on, make the `nth` call of `op` (1 = the next) and the `times - 1`
 // calls after it fail with `code`.

@@ -1,7 +1,7 @@
 #include "backup/src/journal.h"
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -68,8 +68,7 @@ std::optional<Marker> parse_marker(std::string_view text, std::string* error) {
   }
 }
 
-MarkerRead read_marker(const std::filesystem::path& data_dir,
-                       std::chrono::steady_clock::duration window) {
+MarkerRead read_marker(const std::filesystem::path& data_dir, std::chrono::steady_clock::duration window) {
   const Deadline deadline = deadline_after(window);
   const auto file = restore_journal_path(data_dir);
   std::string bytes;
@@ -112,8 +111,7 @@ Status write_marker(const std::filesystem::path& data_dir, const Marker& m) {
   return {};
 }
 
-Status clear_restore_marker(const std::filesystem::path& data_dir,
-                            std::chrono::steady_clock::duration window) {
+Status clear_restore_marker(const std::filesystem::path& data_dir, std::chrono::steady_clock::duration window) {
   const Deadline deadline = deadline_after(window);
   const auto file = restore_journal_path(data_dir);
   const fs::SysError e = retry_fs(

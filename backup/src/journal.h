@@ -32,9 +32,9 @@ struct Marker {
 struct MarkerRead {
   enum class Kind { none, marker, damaged, unreadable };
   Kind kind = Kind::none;
-  Marker marker;        // Kind::marker
-  std::string error;    // damaged: the reader's reason
-  fs::SysError sys;     // unreadable: the system's error
+  Marker marker;      // Kind::marker
+  std::string error;  // damaged: the reader's reason
+  fs::SysError sys;   // unreadable: the system's error
 };
 
 inline constexpr const char* runonce_key = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

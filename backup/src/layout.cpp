@@ -17,8 +17,8 @@ std::string sanitize_version(std::string_view version) {
   while (i < version.size()) {
     const unsigned char c = static_cast<unsigned char>(version[i]);
     if (c < 0x80) {
-      const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+      const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                        c == '-' || c == '.';
       out += keep ? static_cast<char>(c) : '_';
       ++i;
       continue;
@@ -58,9 +58,7 @@ path installer_cache_path(const path& data_dir, std::string_view version) {
   return installers_dir(data_dir) / ("Tivra_" + sanitize_version(version) + "_x64-setup.exe");
 }
 
-path skip_version_path(const path& data_dir) {
-  return recovery_dir(data_dir) / "skip-version.json";
-}
+path skip_version_path(const path& data_dir) { return recovery_dir(data_dir) / "skip-version.json"; }
 
 path last_revert_dir(const path& data_dir) { return recovery_dir(data_dir) / "last-revert"; }
 
@@ -110,15 +108,14 @@ bool cache_path_filter(const path& relative) {
 }
 
 Status move_backup_into_place(const path& staging, const path& final_dir, const path& set_aside) {
-  struct ::stat st{};
+  struct ::stat st {};
   const bool earlier = fs::lstat(final_dir, st) == 0;
   path aside = set_aside;
   if (earlier) {
     if (!remove_dir_if_present(aside))
       aside = aside.parent_path() / (aside.filename().string() + "-" + std::to_string(::getpid()));
     const fs::SysError e = rename_with_retry(final_dir, aside);
-    if (e.code != 0)
-      return BackupError::file("setting the earlier backup of this version aside", e);
+    if (e.code != 0) return BackupError::file("setting the earlier backup of this version aside", e);
   }
   const fs::SysError e = rename_with_retry(staging, final_dir);
   if (e.code != 0) {
@@ -165,8 +162,8 @@ Status sweep_stale_entries(const path& data_dir, const std::optional<path>& webv
     std::vector<path> collected;
     for (const auto& entry : entries) {
       const std::string_view n = entry.name;
-      const bool numbered = n.size() > name.size() + 1 && n.substr(0, name.size()) == name &&
-                            n[name.size()] == '-' && is_sweep_number(n.substr(name.size() + 1));
+      const bool numbered = n.size() > name.size() + 1 && n.substr(0, name.size()) == name && n[name.size()] == '-' &&
+                            is_sweep_number(n.substr(name.size() + 1));
       if (n == name || numbered) collected.push_back(target.parent_path() / entry.name);
     }
     for (const path& p : collected) {

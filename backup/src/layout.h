@@ -20,7 +20,7 @@ namespace tivra::backup {
 using std::filesystem::path;
 
 inline constexpr std::array<const char*, 9> cache_folder_names = {
-    "Cache",    "Code Cache", "GPUCache",          "GrShaderCache",  "ShaderCache",
+    "Cache",     "Code Cache",        "GPUCache",        "GrShaderCache", "ShaderCache",
     "DawnCache", "DawnGraphiteCache", "DawnWebGPUCache", "Crashpad"};
 
 inline constexpr const char* database_file_names[] = {"tivra-offline.db", "tivra-offline.db-wal",

@@ -13,8 +13,7 @@ namespace tivra::backup {
 namespace {
 
 bool is_drive_segment(std::string_view s) {
-  return s.size() >= 2 && s[1] == ':' &&
-         ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  return s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
 std::optional<Manifest> read_manifest(const std::filesystem::path& folder) {
@@ -25,8 +24,7 @@ std::optional<Manifest> read_manifest(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> inside_backup(const std::filesystem::path& dir,
-                                                   std::string_view manifest_path) {
+std::optional<std::filesystem::path> inside_backup(const std::filesystem::path& dir, std::string_view manifest_path) {
   std::size_t start = 0;
   while (start <= manifest_path.size()) {
     const std::size_t end = std::min(manifest_path.find('/', start), manifest_path.size());
@@ -51,12 +49,11 @@ Expected<std::optional<SavedBackup>> list_backups(const std::filesystem::path& d
     const std::string name = utf8::repaired(entry.name);
     if (name.starts_with('.') && !name.starts_with(".replaced-")) continue;
     const auto folder = store / entry.name;
-    struct ::stat st{};
+    struct ::stat st {};
     if (fs::stat(folder, st) != 0 || !S_ISDIR(st.st_mode)) continue;
     auto manifest = read_manifest(folder);
     if (!manifest) continue;
-    if (!best || manifest->createdAt > best->manifest.createdAt)
-      best = SavedBackup{folder, std::move(*manifest)};
+    if (!best || manifest->createdAt > best->manifest.createdAt) best = SavedBackup{folder, std::move(*manifest)};
   }
   return best;
 }
@@ -64,12 +61,10 @@ Expected<std::optional<SavedBackup>> list_backups(const std::filesystem::path& d
 Status verify_backup(const SavedBackup& backup) {
   const Manifest& m = backup.manifest;
   if (m.schema > manifest_schema)
-    return BackupError::damaged(m.version,
-                                fmt::format("written by a newer Tivra (schema {})", m.schema));
+    return BackupError::damaged(m.version, fmt::format("written by a newer Tivra (schema {})", m.schema));
   for (const FileEntry& entry : m.files) {
     const auto file = inside_backup(backup.dir, entry.path);
-    if (!file)
-      return BackupError::damaged(m.version, fmt::format("{} points outside the backup", entry.path));
+    if (!file) return BackupError::damaged(m.version, fmt::format("{} points outside the backup", entry.path));
     auto hash = hash_file(*file);
     if (!hash) {
       if (hash.error().sys.code == ENOENT)
@@ -77,8 +72,7 @@ Status verify_backup(const SavedBackup& backup) {
       return hash.error();
     }
     if (hash->size != entry.size || hash->sha256 != entry.sha256)
-      return BackupError::damaged(m.version,
-                                  fmt::format("{} has changed since it was saved", entry.path));
+      return BackupError::damaged(m.version, fmt::format("{} has changed since it was saved", entry.path));
   }
   return {};
 }

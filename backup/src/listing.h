@@ -34,7 +34,6 @@ std::optional<std::filesystem::path> backup_file_path(const SavedBackup& backup)
 
 // The joined manifest path when it stays inside `dir` (no ".." and no drive
 // segment), else none.
-std::optional<std::filesystem::path> inside_backup(const std::filesystem::path& dir,
-                                                   std::string_view manifest_path);
+std::optional<std::filesystem::path> inside_backup(const std::filesystem::path& dir, std::string_view manifest_path);
 
 }  // namespace tivra::backup

@@ -110,12 +110,10 @@ ManifestDecode decode_manifest(std::string_view text) {
   try {
     const Json o = sj::parse_object(text);
     Manifest m;
-    m.schema = static_cast<std::uint32_t>(
-        sj::unsigned_int(sj::require(o, "schema"), "schema", UINT32_MAX));
+    m.schema = static_cast<std::uint32_t>(sj::unsigned_int(sj::require(o, "schema"), "schema", UINT32_MAX));
     m.version = sj::text(sj::require(o, "version"), "version");
     m.createdAt = sj::time(sj::require(o, "createdAt"), "createdAt");
-    m.reason = static_cast<BackupReason>(
-        word_index(reason_words, sj::text(sj::require(o, "reason"), "reason")));
+    m.reason = static_cast<BackupReason>(word_index(reason_words, sj::text(sj::require(o, "reason"), "reason")));
     m.platform = sj::text(sj::require(o, "platform"), "platform");
     m.installDir = sj::optional_text(o, "installDir");
     m.db = read_db(sj::require(o, "db"));

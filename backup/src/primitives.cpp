@@ -55,7 +55,7 @@ int remove_tree(const std::filesystem::path& path, fs::EntryKind kind) {
 }  // namespace
 
 Status remove_dir_if_present(const std::filesystem::path& dir) {
-  struct ::stat st{};
+  struct ::stat st {};
   int rc = fs::lstat(dir, st);
   if (rc == 0) {
     const auto kind = S_ISDIR(st.st_mode) ? fs::EntryKind::dir : fs::EntryKind::other;
@@ -98,7 +98,7 @@ int remove_file_owned(const std::filesystem::path& path) { return fs::remove_fil
 
 int create_dir_all_owned(const std::filesystem::path& dir) {
   if (dir.empty()) return 0;
-  struct ::stat st{};
+  struct ::stat st {};
   if (fs::stat(dir, st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   const auto parent = dir.parent_path();
   if (!parent.empty() && parent != dir) {

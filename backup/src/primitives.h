@@ -17,9 +17,7 @@ namespace tivra::backup {
 using Deadline = std::chrono::steady_clock::time_point;
 using std::chrono::milliseconds;
 
-inline Deadline deadline_after(std::chrono::steady_clock::duration d) {
-  return std::chrono::steady_clock::now() + d;
-}
+inline Deadline deadline_after(std::chrono::steady_clock::duration d) { return std::chrono::steady_clock::now() + d; }
 inline bool before(Deadline d) { return std::chrono::steady_clock::now() < d; }
 
 inline constexpr milliseconds retry_pause{100};

@@ -17,12 +17,11 @@ namespace {
 using std::filesystem::path;
 
 bool is_cache_name(const std::string& name) {
-  return std::find(cache_folder_names.begin(), cache_folder_names.end(), name) !=
-         cache_folder_names.end();
+  return std::find(cache_folder_names.begin(), cache_folder_names.end(), name) != cache_folder_names.end();
 }
 
 bool exists_no_follow(const path& p) {
-  struct ::stat st{};
+  struct ::stat st {};
   return fs::lstat(p, st) == 0;
 }
 
@@ -30,15 +29,13 @@ bool exists_no_follow(const path& p) {
 // the part). For the data part, entries that would land in the store or the
 // recovery folder are left out: nothing a manifest says may replace the
 // journal or a backup, also where a "." segment hides the folder's name.
-std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest& m,
-                                                                 const RestorePart& part) {
+std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest& m, const RestorePart& part) {
   std::vector<std::pair<const FileEntry*, std::string>> out;
   const std::string prefix = part.name + "/";
   for (const FileEntry& e : m.files) {
     if (!e.path.starts_with(prefix)) continue;
     std::string rest = e.path.substr(prefix.size());
-    if (part.name == "data" && !data_entry_filter(join_manifest_path({}, rest).lexically_normal(), false))
-      continue;
+    if (part.name == "data" && !data_entry_filter(join_manifest_path({}, rest).lexically_normal(), false)) continue;
     out.emplace_back(&e, std::move(rest));
   }
   return out;
@@ -48,9 +45,8 @@ std::vector<std::pair<const FileEntry*, std::string>> part_files(const Manifest&
 // earlier restore set the live files aside are renamed out of the way first
 // (numbered with the state's sequence), so this restore's move aside never
 // mixes with, or deletes, what an earlier one kept for a revert.
-Status begin_restore(const path& data_dir, const SavedBackup& backup,
-                     const std::optional<path>& webview_dir, const std::optional<std::string>& by,
-                     Marker& marker) {
+Status begin_restore(const path& data_dir, const SavedBackup& backup, const std::optional<path>& webview_dir,
+                     const std::optional<std::string>& by, Marker& marker) {
   Status inner;
   auto change = [&](UpdateState& state) {
     const std::uint64_t seq = state.seq;
@@ -63,8 +59,7 @@ Status begin_restore(const path& data_dir, const SavedBackup& backup,
       }
       if (entries.empty()) continue;
       const path numbered = place.parent_path() / fmt::format("{}-{}", place.filename().string(), seq);
-      const fs::SysError e = retry_fs([&] { return fs::rename(place, numbered); },
-                                      deadline_after(retry_window));
+      const fs::SysError e = retry_fs([&] { return fs::rename(place, numbered); }, deadline_after(retry_window));
       if (e.code != 0) {
         inner = BackupError::file("setting the earlier " + path_text(place) + " aside", e);
         return;
@@ -82,17 +77,15 @@ Status move_aside(const std::vector<RestorePart>& parts) {
     if (part.name == "webview")
       if (Status s = remove_cache_folders(part.live); !s) return s;
   for (const RestorePart& part : parts) {
-    if (int rc = create_dir_all_owned(part.aside))
-      return BackupError::file("creating " + path_text(part.aside), rc);
+    if (int rc = create_dir_all_owned(part.aside)) return BackupError::file("creating " + path_text(part.aside), rc);
     auto names = list_part_entries(part);
     if (!names) return names.error();
     for (const std::string& name : *names) {
       if (exists_no_follow(part.aside / name))
-        return BackupError::failed(
-            fmt::format("{} is both in place and aside; nothing more is moved", name));
+        return BackupError::failed(fmt::format("{} is both in place and aside; nothing more is moved", name));
       const path live = part.live / name;
-      const fs::SysError e = retry_fs([&] { return fs::rename(live, part.aside / name); },
-                                      deadline_after(retry_window));
+      const fs::SysError e =
+          retry_fs([&] { return fs::rename(live, part.aside / name); }, deadline_after(retry_window));
       if (e.code != 0) return BackupError::file("moving " + path_text(live) + " aside", e);
     }
     (void)fs::sync_dir(part.aside);
@@ -105,7 +98,7 @@ Status empty_live(const RestorePart& part) {
   if (!names) return names.error();
   for (const std::string& name : *names) {
     const path entry = part.live / name;
-    struct ::stat st{};
+    struct ::stat st {};
     if (int rc = fs::lstat(entry, st)) return BackupError::file("reading " + path_text(entry), rc);
     if (S_ISDIR(st.st_mode)) {
       if (Status s = remove_dir_if_present(entry); !s) return s;
@@ -126,8 +119,7 @@ Status copy_back(const SavedBackup& backup, const std::vector<RestorePart>& part
     for (const auto& [entry, rest] : part_files(backup.manifest, part)) {
       const auto source = inside_backup(backup.dir, entry->path);
       if (!source)
-        return BackupError::damaged(backup.manifest.version,
-                                    fmt::format("{} points outside the backup", entry->path));
+        return BackupError::damaged(backup.manifest.version, fmt::format("{} points outside the backup", entry->path));
       auto copied = copy_file_hashed(*source, join_manifest_path(part.live, rest), part.live);
       if (!copied) return copied.error();
     }
@@ -186,23 +178,22 @@ Status verify_restored(const SavedBackup& backup, const std::vector<RestorePart>
       const path live = join_manifest_path(part.live, rest);
       auto hash = hash_file(live);
       if (!hash || hash->size != entry->size || hash->sha256 != entry->sha256)
-        return BackupError::failed(
-            fmt::format("{} did not come back as the backup holds it", path_text(live)));
+        return BackupError::failed(fmt::format("{} did not come back as the backup holds it", path_text(live)));
     }
   }
   return {};
 }
 
-Status restore_backup(const path& data_dir, const SavedBackup& backup,
-                      const std::optional<path>& webview_dir, const std::optional<std::string>& by) {
+Status restore_backup(const path& data_dir, const SavedBackup& backup, const std::optional<path>& webview_dir,
+                      const std::optional<std::string>& by) {
   if (Status s = verify_backup(backup); !s) return s;
   const MarkerRead read = read_marker(data_dir);
   Marker marker;
   switch (read.kind) {
     case MarkerRead::Kind::marker:
       if (read.marker.version != backup.manifest.version)
-        return BackupError::failed(fmt::format("a restore to {} is in progress; this backup is {}",
-                                               read.marker.version, backup.manifest.version));
+        return BackupError::failed(fmt::format("a restore to {} is in progress; this backup is {}", read.marker.version,
+                                               backup.manifest.version));
       marker = read.marker;
       break;
     case MarkerRead::Kind::unreadable:

@@ -34,8 +34,7 @@ Status remove_cache_folders(const std::filesystem::path& folder);
 Status verify_restored(const SavedBackup& backup, const std::vector<RestorePart>& parts);
 
 Status restore_backup(const std::filesystem::path& data_dir, const SavedBackup& backup,
-                      const std::optional<std::filesystem::path>& webview_dir,
-                      const std::optional<std::string>& by);
+                      const std::optional<std::filesystem::path>& webview_dir, const std::optional<std::string>& by);
 
 // Whether a restore is unfinished. A journal older than the pending update
 // is cleared and answers false.

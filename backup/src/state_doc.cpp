@@ -8,11 +8,11 @@ namespace tivra::backup {
 namespace {
 
 namespace sj = strict_json;
-using sj::OrderedJson;
 using sj::Json;
+using sj::OrderedJson;
 
-constexpr std::array<const char*, 5> reason_words = {
-    "first_start_failed", "start_failed", "migration_failed", "install_failed", "revert"};
+constexpr std::array<const char*, 5> reason_words = {"first_start_failed", "start_failed", "migration_failed",
+                                                     "install_failed", "revert"};
 constexpr std::array<const char*, 3> source_words = {"cache", "download", "missing"};
 
 OrderedJson time_value(const UtcTime& t) { return format_rfc3339(t); }
@@ -91,8 +91,7 @@ Pending read_pending(const Json& o) {
   Pending p;
   p.from = sj::text(sj::require(o, "from"), "from");
   p.target = sj::text(sj::require(o, "target"), "target");
-  p.attempts = static_cast<std::uint32_t>(
-      sj::unsigned_int(sj::require(o, "attempts"), "attempts", UINT32_MAX));
+  p.attempts = static_cast<std::uint32_t>(sj::unsigned_int(sj::require(o, "attempts"), "attempts", UINT32_MAX));
   p.startedAt = sj::time(sj::require(o, "startedAt"), "startedAt");
   if (const Json* s = sj::find(o, "seq")) p.seq = sj::unsigned_int(*s, "seq");
   return p;
@@ -153,13 +152,9 @@ std::optional<FailureReason> parse_failure_reason(std::string_view word) {
   return std::nullopt;
 }
 
-const char* failure_reason_word(FailureReason reason) {
-  return reason_words[static_cast<std::size_t>(reason)];
-}
+const char* failure_reason_word(FailureReason reason) { return reason_words[static_cast<std::size_t>(reason)]; }
 
-const char* installer_source_word(InstallerSource s) {
-  return source_words[static_cast<std::size_t>(s)];
-}
+const char* installer_source_word(InstallerSource s) { return source_words[static_cast<std::size_t>(s)]; }
 
 std::optional<InstallerSource> parse_installer_source(std::string_view word) {
   for (std::size_t i = 0; i < source_words.size(); ++i)

@@ -49,15 +49,14 @@ std::uint64_t saturating_next(std::uint64_t a, std::uint64_t b) {
 // moves past the state's and the restore marker's, so every journal is
 // numbered after each earlier one. The new state goes to a sibling and is
 // renamed into place, so a crash leaves the old state or the new, never half.
-Status change_under_lock(const std::filesystem::path& data_dir, const std::filesystem::path& dir,
-                         Deadline deadline, const StateChange& change) {
+Status change_under_lock(const std::filesystem::path& data_dir, const std::filesystem::path& dir, Deadline deadline,
+                         const StateChange& change) {
   sweep_temp_files(dir);
   const auto file = dir / "state.json";
   const Deadline read_bound = std::min(deadline, deadline_after(read_bound_window));
   StateRead read = read_once(file);
   while (read.kind == ReadKind::busy) {
-    if (!before(read_bound))
-      return BackupError::file("reading the update state, which is there", read.error);
+    if (!before(read_bound)) return BackupError::file("reading the update state, which is there", read.error);
     pause_for(busy_read_pause);
     read = read_once(file);
   }
@@ -100,8 +99,7 @@ Expected<StateLock> lock_state_file(const std::filesystem::path& recovery_dir, D
   StateLock lock(std::move(fd));
   for (;;) {
     bool held_elsewhere = false;
-    if (int rc = fs::try_lock(lock.fd(), held_elsewhere))
-      return BackupError::file("locking the update state", rc);
+    if (int rc = fs::try_lock(lock.fd(), held_elsewhere)) return BackupError::file("locking the update state", rc);
     if (!held_elsewhere) return lock;
     if (!before(deadline))
       return BackupError::file("waiting for the update state",
@@ -135,8 +133,7 @@ Status update_state(const std::filesystem::path& data_dir, const StateChange& ch
   return change_under_lock(data_dir, dir, deadline, change);
 }
 
-Status state_set_pending(const std::filesystem::path& data_dir, std::string_view from,
-                         std::string_view target) {
+Status state_set_pending(const std::filesystem::path& data_dir, std::string_view from, std::string_view target) {
   const UtcTime now = utc_now();
   return update_state(data_dir, [&](UpdateState& s) {
     s.pending = Pending{std::string(from), std::string(target), 0, now, s.seq};

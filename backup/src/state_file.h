@@ -51,8 +51,7 @@ using StateChange = std::function<void(UpdateState&)>;
 // The transaction; the change sees the document with `seq` already raised.
 Status update_state(const std::filesystem::path& data_dir, const StateChange& change);
 
-Status state_set_pending(const std::filesystem::path& data_dir, std::string_view from,
-                         std::string_view target);
+Status state_set_pending(const std::filesystem::path& data_dir, std::string_view from, std::string_view target);
 Status state_set_last_backup(const std::filesystem::path& data_dir, const BackupReport& report);
 Status state_clear_pending(const std::filesystem::path& data_dir);
 Status state_set_revert(const std::filesystem::path& data_dir, const RevertRecord& revert);

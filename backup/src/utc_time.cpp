@@ -55,8 +55,8 @@ std::function<UtcTime()> injected_clock;
 
 std::string format_rfc3339(const UtcTime& t) {
   const Civil c = civil_of(t.seconds);
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", c.year, c.month, c.day,
-                                c.hour, c.minute, c.second);
+  std::string out =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute, c.second);
   if (t.nanos != 0) {
     if (t.nanos % 1'000'000 == 0) out += fmt::format(".{:03}", t.nanos / 1'000'000);
     else if (t.nanos % 1'000 == 0) out += fmt::format(".{:06}", t.nanos / 1'000);
@@ -68,18 +68,17 @@ std::string format_rfc3339(const UtcTime& t) {
 
 std::string format_compact_millis(const UtcTime& t) {
   const Civil c = civil_of(t.seconds);
-  return fmt::format("{:04}{:02}{:02}T{:02}{:02}{:02}.{:03}", c.year, c.month, c.day, c.hour,
-                     c.minute, c.second, t.nanos / 1'000'000);
+  return fmt::format("{:04}{:02}{:02}T{:02}{:02}{:02}.{:03}", c.year, c.month, c.day, c.hour, c.minute, c.second,
+                     t.nanos / 1'000'000);
 }
 
 std::optional<UtcTime> parse_rfc3339(std::string_view s) {
   unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
   if (!digits(s, 0, 4, y) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
-      !digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't') || !digits(s, 11, 2, h) ||
-      s[13] != ':' || !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se))
+      !digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't') || !digits(s, 11, 2, h) || s[13] != ':' ||
+      !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se))
     return std::nullopt;
-  if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || se > 60)
-    return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || se > 60) return std::nullopt;
   std::size_t i = 19;
   std::uint32_t nanos = 0;
   if (s[i] == '.') {
@@ -98,8 +97,7 @@ std::optional<UtcTime> parse_rfc3339(std::string_view s) {
   if ((s[i] == 'Z' || s[i] == 'z') && i + 1 == s.size()) {
   } else if ((s[i] == '+' || s[i] == '-') && i + 6 == s.size()) {
     unsigned oh = 0, om = 0;
-    if (!digits(s, i + 1, 2, oh) || s[i + 3] != ':' || !digits(s, i + 4, 2, om) || oh > 23 ||
-        om > 59)
+    if (!digits(s, i + 1, 2, oh) || s[i + 3] != ':' || !digits(s, i + 4, 2, om) || oh > 23 || om > 59)
       return std::nullopt;
     offset = (s[i] == '-' ? -1 : 1) * static_cast<std::int64_t>(oh * 3600 + om * 60);
   } else {

@@ -15,7 +15,7 @@ using std::filesystem::path;
 // The size of a file the caller names; only a plain file is taken, as
 // reading a FIFO or a device would never end.
 Expected<std::uint64_t> single_file_size(const path& file) {
-  struct ::stat st{};
+  struct ::stat st {};
   if (int rc = fs::stat(file, st)) return BackupError::file("reading " + path_text(file), rc);
   if (!S_ISREG(st.st_mode))
     return BackupError::file("reading " + path_text(file), fs::SysError{EINVAL, "not a plain file"});
@@ -43,8 +43,8 @@ Expected<std::uint64_t> estimate(const BackupRequest& request, const BackupSourc
   return total;
 }
 
-Status append_tree(std::vector<FileEntry>& files, const path& source, const path& dest,
-                   const WalkFilter& filter, const path& base) {
+Status append_tree(std::vector<FileEntry>& files, const path& source, const path& dest, const WalkFilter& filter,
+                   const path& base) {
   auto copied = copy_tree_hashed(source, dest, filter, base);
   if (!copied) return copied.error();
   files.insert(files.end(), copied->begin(), copied->end());
@@ -69,12 +69,10 @@ DbInfo database_record(const std::vector<FileEntry>& files, bool snapshot) {
 // Every copy into the staging folder, each file hashed as it is written, in
 // the order the manifest lists them, so the manifest describes exactly what
 // the staging folder holds.
-Status copy_sources(const BackupRequest& request, const BackupSources& sources,
-                    const path& staging, Manifest& m) {
+Status copy_sources(const BackupRequest& request, const BackupSources& sources, const path& staging, Manifest& m) {
   const bool snapshot = sources.db_snapshot.has_value();
   const WalkFilter data_filter = [snapshot](const path& rel) { return data_entry_filter(rel, snapshot); };
-  if (Status s = append_tree(m.files, request.data_dir, staging / "data", data_filter, staging); !s)
-    return s;
+  if (Status s = append_tree(m.files, request.data_dir, staging / "data", data_filter, staging); !s) return s;
   if (snapshot) {
     auto e = copy_file_hashed(*sources.db_snapshot, staging / "data" / "tivra-offline.db", staging);
     if (!e) return e.error();
@@ -82,13 +80,10 @@ Status copy_sources(const BackupRequest& request, const BackupSources& sources,
   }
   m.db = database_record(m.files, snapshot);
   if (sources.webview_dir)
-    if (Status s = append_tree(m.files, *sources.webview_dir, staging / "webview",
-                               cache_path_filter, staging); !s)
+    if (Status s = append_tree(m.files, *sources.webview_dir, staging / "webview", cache_path_filter, staging); !s)
       return s;
   if (sources.install_dir)
-    if (Status s = append_tree(m.files, *sources.install_dir, staging / "install", accept_all,
-                               staging); !s)
-      return s;
+    if (Status s = append_tree(m.files, *sources.install_dir, staging / "install", accept_all, staging); !s) return s;
   m.installer.url = installer_url(request.releases_base, request.version);
   if (sources.installer) {
     const path& from = sources.installer->path;
@@ -136,8 +131,7 @@ Expected<Manifest> write_backup(const BackupRequest& request, const BackupSource
 
   const path staging = incoming_dir(request.data_dir, request.version);
   if (Status s = remove_dir_if_present(staging); !s) return s.error();
-  if (int rc = create_dir_all_owned(staging))
-    return BackupError::file("creating " + path_text(staging), rc);
+  if (int rc = create_dir_all_owned(staging)) return BackupError::file("creating " + path_text(staging), rc);
 
   Manifest m;
   m.schema = 1;
@@ -150,9 +144,7 @@ Expected<Manifest> write_backup(const BackupRequest& request, const BackupSource
   m.durationMs = whole_ms_since(start);
   if (Status s = write_manifest(staging, m); !s) return s.error();
   const path final_dir = backup_dir(request.data_dir, request.version);
-  if (Status s = move_backup_into_place(staging, final_dir,
-                                        replaced_dir(request.data_dir, request.version));
-      !s)
+  if (Status s = move_backup_into_place(staging, final_dir, replaced_dir(request.data_dir, request.version)); !s)
     return s.error();
   prune_other_backups(store, final_dir);
   return m;

@@ -75,8 +75,7 @@ TEST(CopyFileHashed, EachFailingStepNamesItsFile) {
 TEST(ManifestRelativePath, BelowTheBaseOrTheWholePath) {
   EXPECT_EQ(manifest_relative_path("/d/backups/.incoming-1.2.0/data/a/b.txt", "/d/backups/.incoming-1.2.0"),
             "data/a/b.txt");
-  EXPECT_EQ(manifest_relative_path("/d/backups/.incoming-1.2.0/data/a", "/d/backups/.incoming-1.2.0/"),
-            "data/a");
+  EXPECT_EQ(manifest_relative_path("/d/backups/.incoming-1.2.0/data/a", "/d/backups/.incoming-1.2.0/"), "data/a");
   EXPECT_EQ(manifest_relative_path("/elsewhere/x", "/d/base"), "/elsewhere/x");
   EXPECT_EQ(manifest_relative_path("/d/basement/x", "/d/base"), "/d/basement/x");
   EXPECT_EQ(manifest_relative_path("/d/base/bad\xff", "/d/base"), "bad\xef\xbf\xbd");

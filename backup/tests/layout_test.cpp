@@ -19,10 +19,20 @@ TEST(SanitizeVersion, KeepsSafeCharactersAndNeverGivesNothing) {
     std::string in;
     const char* out;
   } cases[] = {
-      {"0.4.9", "0.4.9"},         {"1.2.3-beta+7", "1.2.3-beta+7"}, {"1.2.3 rc,1", "1.2.3_rc_1"},
-      {"a_b", "a_b"},             {"..1.2..", "1.2"},               {"../x", "_x"},
-      {"...", "unknown"},         {"", "unknown"},                  {"1\xc3\xa9" "2", "1_2"},
-      {"\xf0\x9f\x98\x80", "_"},  {"a\\b/c", "a_b_c"},              {"1\xff", "1_"},
+      {"0.4.9", "0.4.9"},
+      {"1.2.3-beta+7", "1.2.3-beta+7"},
+      {"1.2.3 rc,1", "1.2.3_rc_1"},
+      {"a_b", "a_b"},
+      {"..1.2..", "1.2"},
+      {"../x", "_x"},
+      {"...", "unknown"},
+      {"", "unknown"},
+      {"1\xc3\xa9"
+       "2",
+       "1_2"},
+      {"\xf0\x9f\x98\x80", "_"},
+      {"a\\b/c", "a_b_c"},
+      {"1\xff", "1_"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_version(c.in), c.out) << c.in;
 }
@@ -52,11 +62,10 @@ TEST(EntryFilters, DecideWhatABackupSaves) {
     const char* rel;
     bool without_snapshot, with_snapshot;
   } data[] = {
-      {"recovery/guard.log", false, false}, {"backups/x", false, false},
-      {"recovery", false, false},           {"tivra-offline.db-wal", true, false},
-      {"tivra-offline.db", true, false},    {"tivra-offline.db-shm", true, false},
-      {"sub/tivra-offline.db", true, true}, {"Recovery", true, true},
-      {"sub/recovery", true, true},         {"settings.json", true, true},
+      {"recovery/guard.log", false, false},  {"backups/x", false, false},       {"recovery", false, false},
+      {"tivra-offline.db-wal", true, false}, {"tivra-offline.db", true, false}, {"tivra-offline.db-shm", true, false},
+      {"sub/tivra-offline.db", true, true},  {"Recovery", true, true},          {"sub/recovery", true, true},
+      {"settings.json", true, true},
   };
   for (const auto& c : data) {
     EXPECT_EQ(data_entry_filter(c.rel, false), c.without_snapshot) << c.rel;
@@ -132,9 +141,9 @@ TEST(SweepStaleEntries, RemovesTheLastRevertPlacesAndTheirNumberedCopiesOnly) {
   const auto rec = dir / "recovery";
   const std::string removed[] = {"last-revert", "last-revert-12", "last-revert-+12",
                                  "last-revert-18446744073709551615"};
-  const std::string kept[] = {"last-revert-", "last-revert--1", "last-revert-12a",
-                              "last-revert-99999999999999999999", "last-revert.old", "last-revert-+",
-                              "state.json"};
+  const std::string kept[] = {
+      "last-revert-",    "last-revert--1", "last-revert-12a", "last-revert-99999999999999999999",
+      "last-revert.old", "last-revert-+",  "state.json"};
   for (const auto& n : removed) testing::write(rec / n / "x", "x");
   for (const auto& n : kept) testing::write(rec / n / "x", "x");
   testing::write(dir / "local" / "wv.last-revert-3" / "x", "x");

@@ -19,9 +19,7 @@ Manifest manifest_at(std::int64_t seconds, std::string version = "0.4.9") {
   return m;
 }
 
-void put(const stdfs::path& folder, const Manifest& m) {
-  testing::write(folder / "manifest.json", manifest_json(m));
-}
+void put(const stdfs::path& folder, const Manifest& m) { testing::write(folder / "manifest.json", manifest_json(m)); }
 
 TEST(ListBackups, NoStoreIsNoBackup) {
   TempDir dir;
@@ -86,7 +84,11 @@ TEST(VerifyBackup, ReportsEachKindOfDamage) {
     std::function<void(SavedBackup&)> damage;
     std::string text;
   } cases[] = {
-      {"newer schema", [](SavedBackup& b) { b.manifest.schema = 2; b.manifest.files[0].path = "data/gone"; },
+      {"newer schema",
+       [](SavedBackup& b) {
+         b.manifest.schema = 2;
+         b.manifest.files[0].path = "data/gone";
+       },
        "the backup of 0.4.9 is damaged: written by a newer Tivra (schema 2)"},
       {"dot-dot", [](SavedBackup& b) { b.manifest.files[0].path = "data/../../x"; },
        "the backup of 0.4.9 is damaged: data/../../x points outside the backup"},
@@ -94,11 +96,14 @@ TEST(VerifyBackup, ReportsEachKindOfDamage) {
        "the backup of 0.4.9 is damaged: C:/Windows/x points outside the backup"},
       {"missing", [](SavedBackup& b) { stdfs::remove(b.dir / "data" / "a.txt"); },
        "the backup of 0.4.9 is damaged: data/a.txt is missing"},
-      {"changed byte", [](SavedBackup& b) { testing::write(b.dir / "install" / "app.bin", "content of install/app.biN"); },
+      {"changed byte",
+       [](SavedBackup& b) { testing::write(b.dir / "install" / "app.bin", "content of install/app.biN"); },
        "the backup of 0.4.9 is damaged: install/app.bin has changed since it was saved"},
-      {"upper-case digest", [](SavedBackup& b) {
+      {"upper-case digest",
+       [](SavedBackup& b) {
          for (auto& c : b.manifest.files[0].sha256) c = static_cast<char>(std::toupper(c));
-       }, "the backup of 0.4.9 is damaged: data/a.txt has changed since it was saved"},
+       },
+       "the backup of 0.4.9 is damaged: data/a.txt has changed since it was saved"},
   };
   for (const auto& c : cases) {
     SavedBackup b = saved(dir);

@@ -16,8 +16,8 @@ Manifest sample() {
   m.reason = BackupReason::AppUpdate;
   m.installDir = "C:\\Program Files\\Tivra";
   m.db = DbInfo{DbMode::ClosedCopy, {"data/tivra-offline.db"}};
-  m.installer = InstallerInfo{InstallerSource::Cache, "installer/Tivra_0.4.9_x64-setup.exe",
-                              std::string(64, 'a'), "https://r/pos/0.4.9/Tivra_0.4.9_x64-setup.exe"};
+  m.installer = InstallerInfo{InstallerSource::Cache, "installer/Tivra_0.4.9_x64-setup.exe", std::string(64, 'a'),
+                              "https://r/pos/0.4.9/Tivra_0.4.9_x64-setup.exe"};
   m.durationMs = 812;
   m.files = {{"data/tivra-offline.db", 4096, std::string(64, 'b')},
              {"installer/Tivra_0.4.9_x64-setup.exe", 7, std::string(64, 'a')}};
@@ -41,7 +41,8 @@ TEST(ManifestText, IsWrittenExactlyAndReadsBackEqual) {
   "installer": {
     "source": "cache",
     "path": "installer/Tivra_0.4.9_x64-setup.exe",
-    "sha256": ")" + std::string(64, 'a') + R"(",
+    "sha256": ")" + std::string(64, 'a') +
+                               R"(",
     "url": "https://r/pos/0.4.9/Tivra_0.4.9_x64-setup.exe"
   },
   "durationMs": 812,
@@ -49,12 +50,14 @@ TEST(ManifestText, IsWrittenExactlyAndReadsBackEqual) {
     {
       "path": "data/tivra-offline.db",
       "size": 4096,
-      "sha256": ")" + std::string(64, 'b') + R"("
+      "sha256": ")" + std::string(64, 'b') +
+                               R"("
     },
     {
       "path": "installer/Tivra_0.4.9_x64-setup.exe",
       "size": 7,
-      "sha256": ")" + std::string(64, 'a') + R"("
+      "sha256": ")" + std::string(64, 'a') +
+                               R"("
     }
   ]
 })";
@@ -116,8 +119,7 @@ TEST(ManifestDecoding, RefusesWhatBreaksTheRules) {
       {with("\"schema\": 1", "\"schema\": 1.5"), nullptr},
       {with("\"size\": 7", "\"size\": 7e0"), nullptr},
       {with("\"durationMs\": 812", "\"durationMs\": 18446744073709551616"), nullptr},
-      {with("\"version\": \"0.4.9\",", "\"version\": \"0.4.9\", \"version\": \"0.5\","),
-       "duplicate field `version`"},
+      {with("\"version\": \"0.4.9\",", "\"version\": \"0.4.9\", \"version\": \"0.5\","), "duplicate field `version`"},
       {with("\"createdAt\": \"2026-12-14T00:00:00.123456700Z\"", "\"createdAt\": \"soon\""), nullptr},
       {"\xEF\xBB\xBF" + manifest_json(sample()), nullptr},
       {manifest_json(sample()) + "x", nullptr},

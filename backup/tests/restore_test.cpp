@@ -33,9 +33,8 @@ fs::SysError plenty(const stdfs::path&, std::uint64_t& free) {
 // restore never touches.
 Tree live_data(const stdfs::path& data) {
   Tree t = testing::snapshot_tree(data);
-  std::erase_if(t, [](const auto& kv) {
-    return kv.first.starts_with("backups/") || kv.first.starts_with("recovery/");
-  });
+  std::erase_if(t,
+                [](const auto& kv) { return kv.first.starts_with("backups/") || kv.first.starts_with("recovery/"); });
   return t;
 }
 
@@ -70,9 +69,7 @@ class Restore : public ::testing::Test {
     webview_before = testing::snapshot_tree(f.webview);
   }
 
-  Status run(std::optional<std::string> by = "u-7") {
-    return restore_backup(f.data, backup, f.webview, by);
-  }
+  Status run(std::optional<std::string> by = "u-7") { return restore_backup(f.data, backup, f.webview, by); }
 
   void expect_restored() {
     EXPECT_EQ(live_data(f.data), testing::snapshot_tree(backup.dir / "data"));
@@ -144,9 +141,9 @@ TEST_F(Restore, EarlierAsidePlacesAreNumberedWhenNotEmptyAndReusedWhenEmpty) {
   stdfs::create_directories(last_revert_sibling(f.webview));
   ASSERT_TRUE(run());
   const std::uint64_t seq = read_marker(f.data).marker.seq;
-  EXPECT_EQ(testing::read(f.data / "recovery" / ("last-revert-" + std::to_string(seq)) / "data" /
-                          "from-an-earlier-restore"),
-            "e");
+  EXPECT_EQ(
+      testing::read(f.data / "recovery" / ("last-revert-" + std::to_string(seq)) / "data" / "from-an-earlier-restore"),
+      "e");
   EXPECT_FALSE(stdfs::exists(f.webview.parent_path() / ("EBWebView.last-revert-" + std::to_string(seq))));
   expect_restored();
 }
@@ -284,8 +281,9 @@ TEST(RestoreStatus, AnswersWhetherARestoreIsUnfinished) {
 
   ASSERT_TRUE(write_marker(dir.path(), Marker{"1", RestorePhase::DataDone, 9, {}, {}}));
   EXPECT_TRUE(*restore_status(dir.path()));  // no pending update
-  testing::write(state_file_path(dir.path()),
-                 R"({"pending": {"from": "1", "target": "2", "attempts": 0, "startedAt": "2026-12-14T00:00:00Z", "seq": 9}})");
+  testing::write(
+      state_file_path(dir.path()),
+      R"({"pending": {"from": "1", "target": "2", "attempts": 0, "startedAt": "2026-12-14T00:00:00Z", "seq": 9}})");
   EXPECT_TRUE(*restore_status(dir.path()));  // equal numbers: not stale
 
   platform::registry::Store runonce(*platform::registry::default_root());

@@ -13,8 +13,8 @@ UpdateState full_state() {
   s.seq = 42;
   s.pending = Pending{"0.4.8", "0.4.9", 2, {dec14, 250'000'000}, 41};
   s.cameUp = CameUp{"0.4.8", {dec14 - 60, 0}};
-  s.lastBackup = BackupReport{"backed-up", "said \"ok\"\nthen\x01", std::nullopt, "0.4.9",
-                              {dec14, 123'456'700}, 1500, -1, InstallerSource::Download, 4096};
+  s.lastBackup = BackupReport{"backed-up", "said \"ok\"\nthen\x01",   std::nullopt, "0.4.9", {dec14, 123'456'700}, 1500,
+                              -1,          InstallerSource::Download, 4096};
   s.outcome = Outcome{"0.4.8", "install_failed", std::nullopt, true, {dec14, 0}};
   s.revert = RevertRecord{"u-7", "recovery", std::nullopt, "0.4.8", {dec14, 1000}};
   s.lastRestored = LastRestored{"0.4.8", {dec14 - 3600, 0}};

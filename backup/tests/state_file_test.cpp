@@ -62,9 +62,11 @@ TEST_F(StateFile, SeqRisesAboveTheJournalsSeqAndSaturates) {
 }
 
 TEST_F(StateFile, ADamagedFileIsSetAsideAndTheChangeStartsAfresh) {
-  for (const std::string& damaged : {std::string(), std::string("\xEF\xBB\xBF"),
-                                    std::string(R"({"seq": 4, "pending": {"from")"),
-                                    std::string(R"({"pending": {"from": "1", "target": "2", "attempts": 4294967296, "startedAt": "2026-12-14T00:00:00Z"}})")}) {
+  for (
+      const std::string& damaged :
+      {std::string(), std::string("\xEF\xBB\xBF"), std::string(R"({"seq": 4, "pending": {"from")"),
+       std::string(
+           R"({"pending": {"from": "1", "target": "2", "attempts": 4294967296, "startedAt": "2026-12-14T00:00:00Z"}})")}) {
     stdfs::remove_all(dir / "recovery");
     testing::write(state_file_path(dir.path()), damaged);
     ASSERT_TRUE(state_set_pending(dir.path(), "0.4.8", "0.4.9"));
@@ -82,8 +84,7 @@ TEST_F(StateFile, ALeftoverTemporaryFileIsSweptButNotTheJournals) {
   testing::write(dir / "recovery" / "state.json.777.tmp", "{half");
   testing::write(dir / "recovery" / "restore-journal.json.777.tmp", "{half");
   ASSERT_TRUE(update_state(dir.path(), [](UpdateState&) {}));
-  EXPECT_EQ(recovery_names(), (std::vector<std::string>{"restore-journal.json.777.tmp", "state.json",
-                                                        "state.lock"}));
+  EXPECT_EQ(recovery_names(), (std::vector<std::string>{"restore-journal.json.777.tmp", "state.json", "state.lock"}));
 }
 
 TEST_F(StateFile, SetPendingTwiceReplacesItWithTheNewSeq) {

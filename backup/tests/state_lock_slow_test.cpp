@@ -4,9 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "backup/src/state_file.h"

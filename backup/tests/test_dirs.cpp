@@ -71,9 +71,8 @@ std::string sha256_of(std::string_view bytes) {
 }
 
 TillFixture make_till_fixture(const std::filesystem::path& root) {
-  TillFixture f{root / "roaming" / "com.grendlaft.tivra", root / "local" / "EBWebView",
-                root / "Program" / "Tivra", root / "Downloads" / "Tivra_0.4.8_x64-setup.exe",
-                root / "outside"};
+  TillFixture f{root / "roaming" / "com.grendlaft.tivra", root / "local" / "EBWebView", root / "Program" / "Tivra",
+                root / "Downloads" / "Tivra_0.4.8_x64-setup.exe", root / "outside"};
   write(f.data / "tivra-offline.db", "SQLite format 3 (a few pages)");
   write(f.data / "tivra-offline.db-wal", "wal");
   write(f.data / "tivra-offline.db-shm", "shm");

@@ -32,9 +32,9 @@ TEST(UtcTimeText, OffsetsAreConvertedToUtc) {
 }
 
 TEST(UtcTimeText, RefusesWhatIsNoDateTime) {
-  for (const char* bad : {"", "2026-12-14", "2026-12-14T00:00:00", "2026-13-01T00:00:00Z",
-                          "2026-02-29T00:00:00Z", "2026-12-14T24:00:00Z", "2026-12-14T00:00:00.Z",
-                          "2026-12-14T00:00:00Z ", "2026-12-14T00:00:00+0100", "x026-12-14T00:00:00Z"})
+  for (const char* bad :
+       {"", "2026-12-14", "2026-12-14T00:00:00", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z", "2026-12-14T24:00:00Z",
+        "2026-12-14T00:00:00.Z", "2026-12-14T00:00:00Z ", "2026-12-14T00:00:00+0100", "x026-12-14T00:00:00Z"})
     EXPECT_FALSE(parse_rfc3339(bad)) << bad;
 }
 
@@ -52,8 +52,7 @@ TEST(UtcTimeText, RefusesOffsetsThatLeaveTheFourDigitYears) {
 }
 
 TEST(UtcTimeText, CompactStampForSetAsideFiles) {
-  EXPECT_EQ(format_compact_millis({dec14 - 86400 + 23 * 3600 + 44 * 60 + 45, 123'999'999}),
-            "20261213T234445.123");
+  EXPECT_EQ(format_compact_millis({dec14 - 86400 + 23 * 3600 + 44 * 60 + 45, 123'999'999}), "20261213T234445.123");
 }
 
 }  // namespace

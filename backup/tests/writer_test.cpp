@@ -32,8 +32,7 @@ class Writer : public ::testing::Test {
     return r;
   }
   BackupSources all() {
-    return BackupSources{f.install, f.webview, std::nullopt,
-                         InstallerSourceFile{f.installer, InstallerSource::Cache}};
+    return BackupSources{f.install, f.webview, std::nullopt, InstallerSourceFile{f.installer, InstallerSource::Cache}};
   }
   std::vector<std::string> paths(const Manifest& m) {
     std::vector<std::string> out;
@@ -48,12 +47,11 @@ class Writer : public ::testing::Test {
 TEST_F(Writer, SavesTheFixtureTreeAndDescribesEveryCopy) {
   auto m = write_backup(request(), all());
   ASSERT_TRUE(m) << m.error().message();
-  EXPECT_EQ(paths(*m), (std::vector<std::string>{
-                           "data/settings.json", "data/sub/recovery", "data/tivra-offline.db",
-                           "data/tivra-offline.db-shm", "data/tivra-offline.db-wal",
-                           "webview/Default/Local Storage/leveldb/000003.log", "webview/Local State",
-                           "install/resources/fonts.dat", "install/tivra.exe",
-                           "installer/Tivra_0.4.8_x64-setup.exe"}));
+  EXPECT_EQ(paths(*m),
+            (std::vector<std::string>{
+                "data/settings.json", "data/sub/recovery", "data/tivra-offline.db", "data/tivra-offline.db-shm",
+                "data/tivra-offline.db-wal", "webview/Default/Local Storage/leveldb/000003.log", "webview/Local State",
+                "install/resources/fonts.dat", "install/tivra.exe", "installer/Tivra_0.4.8_x64-setup.exe"}));
   const auto folder = backup_dir(f.data, "0.4.8");
   for (const FileEntry& e : m->files) {
     const std::string bytes = testing::read(join_manifest_path(folder, e.path));
@@ -61,8 +59,8 @@ TEST_F(Writer, SavesTheFixtureTreeAndDescribesEveryCopy) {
     EXPECT_EQ(e.sha256, testing::sha256_of(bytes)) << e.path;
   }
   EXPECT_EQ(testing::read(folder / "data" / "tivra-offline.db-wal"), "wal");
-  EXPECT_EQ(m->db, (DbInfo{DbMode::ClosedCopy, {"data/tivra-offline.db", "data/tivra-offline.db-wal",
-                                                 "data/tivra-offline.db-shm"}}));
+  EXPECT_EQ(m->db, (DbInfo{DbMode::ClosedCopy,
+                           {"data/tivra-offline.db", "data/tivra-offline.db-wal", "data/tivra-offline.db-shm"}}));
   EXPECT_EQ(m->installer, (InstallerInfo{InstallerSource::Cache, "installer/Tivra_0.4.8_x64-setup.exe",
                                          testing::sha256_of("installer bytes"),
                                          "https://releases.example/pos/0.4.8/Tivra_0.4.8_x64-setup.exe"}));
@@ -88,8 +86,7 @@ TEST_F(Writer, ASnapshotStandsInForTheLiveDatabase) {
   sources.db_snapshot = dir / "snapshot.db";
   auto m = write_backup(request(), sources);
   ASSERT_TRUE(m) << m.error().message();
-  EXPECT_EQ(paths(*m), (std::vector<std::string>{"data/settings.json", "data/sub/recovery",
-                                                 "data/tivra-offline.db"}));
+  EXPECT_EQ(paths(*m), (std::vector<std::string>{"data/settings.json", "data/sub/recovery", "data/tivra-offline.db"}));
   EXPECT_EQ(m->db, (DbInfo{DbMode::VacuumInto, {"data/tivra-offline.db"}}));
   EXPECT_EQ(testing::read(backup_dir(f.data, "0.4.8") / "data" / "tivra-offline.db"), "vacuumed");
   EXPECT_EQ(m->installer.source, InstallerSource::Missing);
@@ -125,7 +122,7 @@ TEST_F(Writer, FreeSpaceMustCoverTheTotalAndAFifth) {
   auto refused = write_backup(r, all());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "not enough free space: the backup needs " + std::to_string(needed) +
-                                        " bytes and " + std::to_string(needed - 1) + " are free");
+                                           " bytes and " + std::to_string(needed - 1) + " are free");
   EXPECT_FALSE(stdfs::exists(incoming_dir(f.data, "0.4.8")));
   EXPECT_FALSE(stdfs::exists(backup_dir(f.data, "0.4.8")));
   r.free_space = [&](const stdfs::path&, std::uint64_t& free) {

@@ -35,8 +35,8 @@ std::vector<double> one_pass_seconds;
 
 // Sizes cycle through small, medium and large files, as a data folder, a
 // web view folder and an install folder mix them.
-constexpr std::uint64_t size_cycle[] = {700, 4 * 1024, 16 * 1024, 90 * 1024, 256 * 1024,
-                                        1024 * 1024 + 3, 4 * 1024 * 1024};
+constexpr std::uint64_t size_cycle[] = {700,        4 * 1024,        16 * 1024,      90 * 1024,
+                                        256 * 1024, 1024 * 1024 + 3, 4 * 1024 * 1024};
 
 void fill(std::string& buffer, std::uint64_t& seed) {
   for (std::size_t i = 0; i + 8 <= buffer.size(); i += 8) {
@@ -52,8 +52,8 @@ void generate_tree(const stdfs::path& root, std::uint64_t total) {
   std::string buffer;
   for (std::size_t n = 0; written < total; ++n) {
     const std::uint64_t size = std::min(size_cycle[n % std::size(size_cycle)], total - written);
-    const stdfs::path file = root / ("d" + std::to_string(n / 40)) / ("s" + std::to_string(n % 7)) /
-                             ("f" + std::to_string(n) + ".bin");
+    const stdfs::path file =
+        root / ("d" + std::to_string(n / 40)) / ("s" + std::to_string(n % 7)) / ("f" + std::to_string(n) + ".bin");
     stdfs::create_directories(file.parent_path());
     buffer.assign(size, '\0');
     fill(buffer, seed);
@@ -68,8 +68,8 @@ std::string quoted(const stdfs::path& p) { return "'" + p.string() + "'"; }
 double baseline_seconds() {
   const stdfs::path src = work_dir / "tree", dst = work_dir / "cp-copy";
   stdfs::remove_all(dst);
-  const std::string command = "cp -r " + quoted(src) + " " + quoted(dst) + " && sync -f " + quoted(dst) +
-                              " && find " + quoted(src) + " -type f -print0 | xargs -0 sha256sum > /dev/null";
+  const std::string command = "cp -r " + quoted(src) + " " + quoted(dst) + " && sync -f " + quoted(dst) + " && find " +
+                              quoted(src) + " -type f -print0 | xargs -0 sha256sum > /dev/null";
   const auto start = Clock::now();
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "the baseline command failed: %s\n", command.c_str());
@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
     std::printf("tree: %.1f MiB in %s\n", mib, (work_dir / "tree").c_str());
     std::printf("copy_tree_hashed (one pass, a flush per file): %.1f MiB/s\n", mib / ours);
     std::printf("cp -r + sync + sha256sum:                      %.1f MiB/s\n", mib / baseline);
-    std::printf("throughput ratio (one pass / cp -r + sha256sum): %.2f (target: at least 1.00)\n",
-                baseline / ours);
+    std::printf("throughput ratio (one pass / cp -r + sha256sum): %.2f (target: at least 1.00)\n", baseline / ours);
   }
   std::error_code ec;
   stdfs::remove_all(work_dir, ec);

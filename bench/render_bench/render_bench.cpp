@@ -35,8 +35,8 @@ ReceiptPayload thirty_item_receipt() {
   r.date = "2026-12-15 10:30";
   r.cashierName = "رنا";
   r.registerName = "Till 2";
-  const char* names[] = {"فلافل Falafel wrap", "Chicken shawarma plate", "شاي بالنعناع", "Fresh orange juice",
-                         "حمص بالطحينة", "Tabbouleh salad"};
+  const char* names[] = {"فلافل Falafel wrap", "Chicken shawarma plate", "شاي بالنعناع",
+                         "Fresh orange juice", "حمص بالطحينة",           "Tabbouleh salad"};
   for (int i = 0; i < 30; ++i) {
     ReceiptItem item;
     item.name = names[i % 6];
@@ -122,8 +122,8 @@ void BM_RenderReceiptColdGlyphs(benchmark::State& state) {
   const ReceiptPayload receipt = thirty_item_receipt();
   for (auto _ : state) {
     GlyphCache cold;
-    benchmark::DoNotOptimize(
-        render_document(build_receipt_document(receipt, receipt_template()), PaperWidth::mm80, fonts.font_system.value, cold));
+    benchmark::DoNotOptimize(render_document(build_receipt_document(receipt, receipt_template()), PaperWidth::mm80,
+                                             fonts.font_system.value, cold));
   }
 }
 BENCHMARK(BM_RenderReceiptColdGlyphs)->Unit(benchmark::kMillisecond);
@@ -153,8 +153,7 @@ void BM_BuildReceiptEscposWithLogoAndBarcode(benchmark::State& state) {
   FontState& fonts = shared_fonts();
   const ReceiptPayload receipt = thirty_item_receipt();
   auto logo = prepare_logo_bitmap(png_of(600, 200), PaperWidth::mm80, LogoSize::medium);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(build_receipt_escpos(receipt, receipt_template(), fonts, logo.value()));
+  for (auto _ : state) benchmark::DoNotOptimize(build_receipt_escpos(receipt, receipt_template(), fonts, logo.value()));
 }
 BENCHMARK(BM_BuildReceiptEscposWithLogoAndBarcode)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,9 @@
 namespace tivra::json {
 
 TEST(JsonWrite, StringEscapesControlsAndRepairsBadUtf8) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"plain", R"("plain")"},
       {"q\"b\\", R"("q\"b\\")"},
@@ -17,7 +19,7 @@ TEST(JsonWrite, StringEscapesControlsAndRepairsBadUtf8) {
       {"bad\xff", "\"bad\xef\xbf\xbd\""},
       {"\xc3", "\"\xef\xbf\xbd\""},
       {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate is three bad bytes
-      {"\xe2\x82", "\"\xef\xbf\xbd\""},                                // one truncated sequence, one mark
+      {"\xe2\x82", "\"\xef\xbf\xbd\""},                              // one truncated sequence, one mark
   };
   for (const auto& c : cases) EXPECT_EQ(string_literal(c.in), c.out) << c.in;
 }
@@ -35,7 +37,8 @@ TEST(JsonWrite, ObjectMembersInOrderWithoutSpaces) {
       .raw_field("raw", "[1]");
   w.close();
   w.close();  // closing twice writes one brace
-  EXPECT_EQ(out, R"({"b":"x","none":null,"ok":true,"big":18446744073709551615,"neg":-5,"f":2.0,"list":["a","b"],"raw":[1]})");
+  EXPECT_EQ(
+      out, R"({"b":"x","none":null,"ok":true,"big":18446744073709551615,"neg":-5,"f":2.0,"list":["a","b"],"raw":[1]})");
 }
 
 TEST(JsonWrite, FloatsKeepTheirKindAndNonFiniteIsNull) {

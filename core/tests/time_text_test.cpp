@@ -14,17 +14,16 @@ TEST(TimeText, FormatsUtcWithNumericOffset) {
 }
 
 TEST(TimeText, ParsesWhatItWritesAndOtherForms) {
-  for (std::int64_t ms : {0ll, 1'781'494'200'123ll, -1ll, 253'402'300'799'999ll})
-    EXPECT_EQ(parse(format_utc(ms)), ms);
+  for (std::int64_t ms : {0ll, 1'781'494'200'123ll, -1ll, 253'402'300'799'999ll}) EXPECT_EQ(parse(format_utc(ms)), ms);
   EXPECT_EQ(parse("2026-06-15T05:30:00.123+02:00"), 1'781'494'200'123);
   EXPECT_EQ(parse("2026-06-15t03:30:00.1239z"), 1'781'494'200'123);
   EXPECT_EQ(parse("2026-06-15 03:30:00Z"), 1'781'494'200'000);
 }
 
 TEST(TimeText, RefusesMalformedTimes) {
-  for (const char* text : {"", "2026-06-15", "2026-06-15T03:30:00", "2026-13-01T00:00:00Z",
-                           "2026-02-29T00:00:00Z", "2026-06-15T24:00:00Z", "2026-06-15T03:30:00.Z",
-                           "2026-06-15T03:30:00+0200", "2026-06-15T03:30:00Zx", " 2026-06-15T03:30:00Z"})
+  for (const char* text :
+       {"", "2026-06-15", "2026-06-15T03:30:00", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z", "2026-06-15T24:00:00Z",
+        "2026-06-15T03:30:00.Z", "2026-06-15T03:30:00+0200", "2026-06-15T03:30:00Zx", " 2026-06-15T03:30:00Z"})
     EXPECT_FALSE(parse(text).has_value()) << text;
 }
 

@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 class CredentialStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tivra-cred-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("tivra-cred-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     folder_ = root_ / "data" / "credentials";
   }
@@ -41,9 +40,7 @@ class CredentialStoreTest : public ::testing::Test {
   fs::path folder_;
 };
 
-CredentialFailure kind_of(const CredentialResult<Credential>& r) {
-  return r.error().kind;
-}
+CredentialFailure kind_of(const CredentialResult<Credential>& r) { return r.error().kind; }
 
 TEST_F(CredentialStoreTest, WritesReadsAndReplacesPrivately) {
   CredentialStore store(folder_);
@@ -135,8 +132,8 @@ TEST_F(CredentialStoreTest, WithoutAUserFolderEveryCallIsNoSession) {
 
 TEST_F(CredentialStoreTest, NoTargetReachesOutsideTheFolder) {
   CredentialStore store(folder_);
-  for (const std::string& target : std::vector<std::string>{"../../escape", "/etc/passwd", "..", "a/b\\c d.é",
-                                                            std::string(5'000, '/')}) {
+  for (const std::string& target :
+       std::vector<std::string>{"../../escape", "/etc/passwd", "..", "a/b\\c d.é", std::string(5'000, '/')}) {
     ASSERT_TRUE(store.write(sample(target)).ok()) << target;
     const auto file = *store.file_for(target, credential_type_generic);
     EXPECT_EQ(file.parent_path(), folder_) << target;

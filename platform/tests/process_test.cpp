@@ -33,14 +33,15 @@ struct ProcessTest : ::testing::Test {
   // A script that writes what it got into `report` (whole, through a rename).
   fs::path reporting_script() {
     const fs::path script = dir / "report.sh";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "out=\"$REPORT\"\n"
-                             "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
-                             "  echo \"cwd=$(pwd)\"\n"
-                             "  echo \"extra=$TIVRA_TEST_EXTRA\"\n"
-                             "  echo \"fds=$(ls /proc/$$/fd | sort -n | tr '\\n' ' ')\"\n"
-                             "  echo \"own-session=$( [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = \"$$\" ] && echo yes || echo no)\"\n"
-                             "} > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "out=\"$REPORT\"\n"
+           "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+           "  echo \"cwd=$(pwd)\"\n"
+           "  echo \"extra=$TIVRA_TEST_EXTRA\"\n"
+           "  echo \"fds=$(ls /proc/$$/fd | sort -n | tr '\\n' ' ')\"\n"
+           "  echo \"own-session=$( [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = \"$$\" ] && echo yes || echo no)\"\n"
+           "} > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
     fs::permissions(script, fs::perms::owner_all);
     return script;
   }
@@ -105,8 +106,8 @@ TEST(BootTime, ReadFromTheBtimeLine) {
   EXPECT_EQ(parse_boot_time("btime 17x\n"), std::nullopt);
   EXPECT_EQ(parse_boot_time("cpu 1\n"), std::nullopt);
   EXPECT_EQ(parse_boot_time(""), std::nullopt);
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto boot = boot_time_seconds();
   ASSERT_TRUE(boot.has_value());
   EXPECT_LE(*boot, now);

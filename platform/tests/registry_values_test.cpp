@@ -84,7 +84,10 @@ TEST_F(RegistryStore, ADamagedKeyFileIsAnErrorNotAnEmptyKey) {
 TEST(Utf16Text, RefusesBytesThatAreNoUtf16) {
   EXPECT_FALSE(utf8_from_utf16le(std::string("a", 1)));
   EXPECT_FALSE(utf8_from_utf16le(std::string("\x00\xdc\0\0", 4)));
-  EXPECT_FALSE(utf8_from_utf16le(std::string("\x00\xd8" "a\0", 4)));
+  EXPECT_FALSE(
+      utf8_from_utf16le(std::string("\x00\xd8"
+                                    "a\0",
+                                    4)));
   EXPECT_EQ(utf8_from_utf16le(std::string("a\0\0\0b\0", 6)), "a");
   EXPECT_EQ(utf16le_string_bytes(""), std::string(2, '\0'));
 }

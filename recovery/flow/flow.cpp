@@ -188,10 +188,8 @@ void handle_action(const ContextPtr& context, Action action, const SinkPtr& sink
     case Action::Kind::ExportUnsent:
       if (const auto* unsent = std::get_if<screens::Unsent>(&current)) {
         auto exported = c.export_unsent_sales(c);
-        if (exported.ok())
-          publish_and_send(c, sink, screens::Unsent{unsent->backup, unsent->count, *exported});
-        else
-          publish_and_send(c, sink, screens::Failed{unsent->backup, exported.error()});
+        if (exported.ok()) publish_and_send(c, sink, screens::Unsent{unsent->backup, unsent->count, *exported});
+        else publish_and_send(c, sink, screens::Failed{unsent->backup, exported.error()});
       }
       return;
     case Action::Kind::TryAgain:

@@ -174,22 +174,21 @@ Result<std::vector<std::uint8_t>> download_capped(const std::string& url, const 
 }
 
 std::optional<std::pair<fs::path, backup::InstallerSource>> fetch_installer(const fs::path& data_dir,
-                                                                           const std::string& version,
-                                                                           const FetchSettings& settings) {
+                                                                            const std::string& version,
+                                                                            const FetchSettings& settings) {
   using Source = backup::InstallerSource;
   if (auto cached = trusted_cached_installer(data_dir, version, settings.public_key_b64, std::nullopt))
     return std::pair{*cached, Source::Cache};
   if (auto listed = backup::list_backups(data_dir); listed.ok() && listed->has_value()) {
     const backup::SavedBackup& b = **listed;
     if (b.manifest.version == version)
-      if (auto saved = backup::backup_file_path(b); saved && is_plain_file(*saved)) return std::pair{*saved, Source::Cache};
+      if (auto saved = backup::backup_file_path(b); saved && is_plain_file(*saved))
+        return std::pair{*saved, Source::Cache};
   }
   const std::string notice =
       fmt::format("Tivra {}'s installer is not on this till: downloading it so this update can be undone.", version);
-  if (settings.notice)
-    settings.notice(notice);
-  else
-    fmt::print("{}\n", notice);
+  if (settings.notice) settings.notice(notice);
+  else fmt::print("{}\n", notice);
   auto release = download_release(version, settings);
   if (!release) return std::nullopt;
   if (!verify_installer_signature(settings.public_key_b64, release->signature_file, release->installer).ok())
@@ -200,7 +199,8 @@ std::optional<std::pair<fs::path, backup::InstallerSource>> fetch_installer(cons
   fs::create_directories(target.parent_path(), ec);
   if (ec) return std::nullopt;
   // The signature first: an installer in the cache is trusted only with it.
-  if (!write_through_part(backup::cached_signature_path(target), bytes_of(release->signature_file))) return std::nullopt;
+  if (!write_through_part(backup::cached_signature_path(target), bytes_of(release->signature_file)))
+    return std::nullopt;
   if (!write_through_part(target, release->installer)) return std::nullopt;
   if (!is_plain_file(target)) return std::nullopt;
   return std::pair{target, Source::Download};

@@ -41,9 +41,9 @@ Result<void> verify_installer_signature(const std::string& public_key_b64, const
 // The cached installer of `version` when its signature (and the digest, when
 // one is given) holds.
 std::optional<std::filesystem::path> trusted_cached_installer(const std::filesystem::path& data_dir,
-                                                             const std::string& version,
-                                                             const std::string& public_key_b64,
-                                                             const std::optional<std::string>& sha256);
+                                                              const std::string& version,
+                                                              const std::string& public_key_b64,
+                                                              const std::optional<std::string>& sha256);
 
 // The installer for a backup's version: the one saved in the backup, else a
 // trusted cached one.

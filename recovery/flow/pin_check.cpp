@@ -25,13 +25,12 @@ Screen outcome_screen(const PinJob& job, const UnlockOutcome& outcome) {
     case UnlockOutcome::Kind::wrong:
       return screens::Confirm{job.backup, PinField{job.length, 0, PinWrong{outcome.attemptsBeforeWait}, false}};
     case UnlockOutcome::Kind::lockedOut:
-      return screens::Confirm{
-          job.backup,
-          PinField{job.length, 0,
-                   PinWaitUntil{to_local(backup::UtcTime{outcome.lockedUntilMs / 1000,
-                                                              static_cast<std::uint32_t>(
-                                                                  (outcome.lockedUntilMs % 1000) * 1'000'000)})},
-                   false}};
+      return screens::Confirm{job.backup,
+                              PinField{job.length, 0,
+                                       PinWaitUntil{to_local(backup::UtcTime{
+                                           outcome.lockedUntilMs / 1000,
+                                           static_cast<std::uint32_t>((outcome.lockedUntilMs % 1000) * 1'000'000)})},
+                                       false}};
     default:
       return screens::NeedsSignIn{job.backup};
   }

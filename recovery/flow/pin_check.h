@@ -15,12 +15,16 @@
 
 namespace tivra::recovery {
 
-inline constexpr offline_unlock::UnlockPolicy recovery_pin_policy{
-    offline_unlock::recovery_fresh_ms, /*lockout_after=*/5, /*wipe_after=*/5};
+inline constexpr offline_unlock::UnlockPolicy recovery_pin_policy{offline_unlock::recovery_fresh_ms,
+                                                                  /*lockout_after=*/5, /*wipe_after=*/5};
 
 namespace verifier_state {
-struct NotNeeded { friend bool operator==(const NotNeeded&, const NotNeeded&) = default; };
-struct SignInNeeded { friend bool operator==(const SignInNeeded&, const SignInNeeded&) = default; };
+struct NotNeeded {
+  friend bool operator==(const NotNeeded&, const NotNeeded&) = default;
+};
+struct SignInNeeded {
+  friend bool operator==(const SignInNeeded&, const SignInNeeded&) = default;
+};
 struct Ask {
   std::string user_id;
   std::uint8_t pin_length = 0;

@@ -96,7 +96,8 @@ std::optional<Screen> put_back(const ContextPtr& context, const SinkPtr& sink, c
   store_resume_command(c);
   auto restored = backup::restore_backup(c.data_dir(), b, c.platform->local_data_dir(), c.confirmed_user());
   if (!restored.ok()) return screens::Failed{s, restored.error().message()};
-  if (s.current_version) (void)write_skip_version(c.data_dir(), b.manifest.version, *s.current_version, backup::utc_now());
+  if (s.current_version)
+    (void)write_skip_version(c.data_dir(), b.manifest.version, *s.current_version, backup::utc_now());
   show_step(c, *sink, s, Step::Installing);
   if (auto ran = c.platform->run_installer(installer); !ran.ok()) return screens::Failed{s, ran.error()};
   if (!install_matches(c, b))

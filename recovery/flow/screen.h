@@ -45,15 +45,23 @@ enum class Step : std::uint8_t { Closing = 0, Restoring = 1, Installing = 2, Sta
 const char* step_name(Step s);
 
 namespace screens {
-struct Checking { friend bool operator==(const Checking&, const Checking&) = default; };
-struct NoBackup { OpenReason reason; friend bool operator==(const NoBackup&, const NoBackup&) = default; };
+struct Checking {
+  friend bool operator==(const Checking&, const Checking&) = default;
+};
+struct NoBackup {
+  OpenReason reason;
+  friend bool operator==(const NoBackup&, const NoBackup&) = default;
+};
 struct Ready {
   BackupSummary backup;
   OpenReason reason;
   std::optional<std::string> detail;
   friend bool operator==(const Ready&, const Ready&) = default;
 };
-struct NeedsSignIn { BackupSummary backup; friend bool operator==(const NeedsSignIn&, const NeedsSignIn&) = default; };
+struct NeedsSignIn {
+  BackupSummary backup;
+  friend bool operator==(const NeedsSignIn&, const NeedsSignIn&) = default;
+};
 struct Confirm {
   BackupSummary backup;
   std::optional<PinField> pin;  // none: no PIN is asked
@@ -70,7 +78,10 @@ struct TooOld {
   std::string minimum;
   friend bool operator==(const TooOld&, const TooOld&) = default;
 };
-struct StillRunning { BackupSummary backup; friend bool operator==(const StillRunning&, const StillRunning&) = default; };
+struct StillRunning {
+  BackupSummary backup;
+  friend bool operator==(const StillRunning&, const StillRunning&) = default;
+};
 struct AlreadyInstalled {
   BackupSummary backup;
   friend bool operator==(const AlreadyInstalled&, const AlreadyInstalled&) = default;
@@ -84,8 +95,13 @@ struct Working {
   Step step;
   friend bool operator==(const Working&, const Working&) = default;
 };
-struct RestoreRunning { friend bool operator==(const RestoreRunning&, const RestoreRunning&) = default; };
-struct Done { BackupSummary backup; friend bool operator==(const Done&, const Done&) = default; };
+struct RestoreRunning {
+  friend bool operator==(const RestoreRunning&, const RestoreRunning&) = default;
+};
+struct Done {
+  BackupSummary backup;
+  friend bool operator==(const Done&, const Done&) = default;
+};
 struct Failed {
   std::optional<BackupSummary> backup;
   std::string message;
@@ -94,17 +110,24 @@ struct Failed {
 }  // namespace screens
 
 // In tag order: the index of a screen is its tag.
-using Screen = std::variant<screens::Checking, screens::NoBackup, screens::Ready, screens::NeedsSignIn,
-                            screens::Confirm, screens::Unsent, screens::TooOld, screens::StillRunning,
-                            screens::AlreadyInstalled, screens::InstallerMissing, screens::Working,
-                            screens::RestoreRunning, screens::Done, screens::Failed>;
+using Screen =
+    std::variant<screens::Checking, screens::NoBackup, screens::Ready, screens::NeedsSignIn, screens::Confirm,
+                 screens::Unsent, screens::TooOld, screens::StillRunning, screens::AlreadyInstalled,
+                 screens::InstallerMissing, screens::Working, screens::RestoreRunning, screens::Done, screens::Failed>;
 
 // The variant's name ("Checking", "NoBackup", ...).
 const char* screen_name(const Screen& s);
 
 struct Action {
   enum class Kind : std::uint8_t {
-    Restore = 0, RestoreNow = 1, Back = 2, ExportUnsent = 3, TryAgain = 4, Close = 5, Digit = 6, Backspace = 7
+    Restore = 0,
+    RestoreNow = 1,
+    Back = 2,
+    ExportUnsent = 3,
+    TryAgain = 4,
+    Close = 5,
+    Digit = 6,
+    Backspace = 7
   };
   Kind kind = Kind::Close;
   std::uint8_t payload = 0;  // the digit of Digit

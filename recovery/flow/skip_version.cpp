@@ -23,8 +23,7 @@ bool write_skip_version(const std::filesystem::path& data_dir, const std::string
   return static_cast<bool>(out);
 }
 
-bool skip_record_restored(const std::filesystem::path& data_dir, const std::string& version,
-                          backup::UtcTime since) {
+bool skip_record_restored(const std::filesystem::path& data_dir, const std::string& version, backup::UtcTime since) {
   std::ifstream in(backup::skip_version_path(data_dir), std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -17,7 +17,6 @@ bool write_skip_version(const std::filesystem::path& data_dir, const std::string
 
 // Whether the record says `version` was put back at or after `since`. Any
 // read or parse failure, a missing member or one of another type: false.
-bool skip_record_restored(const std::filesystem::path& data_dir, const std::string& version,
-                          backup::UtcTime since);
+bool skip_record_restored(const std::filesystem::path& data_dir, const std::string& version, backup::UtcTime since);
 
 }  // namespace tivra::recovery

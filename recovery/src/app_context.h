@@ -37,8 +37,8 @@ struct AppContext {
   std::function<Result<std::uint32_t>(const std::filesystem::path& data_dir)> count_unsent_sales;
   std::function<Result<std::string>(AppContext& context)> export_unsent_sales;
   std::shared_ptr<offline_unlock::VerifierStore> pin_store;  // the account "recovery-verifier"
-  std::function<std::int64_t()> now_ms;  // wall clock, ms since 1970; empty: the system's
-  std::string updater_public_key;        // base64 of a minisign public-key file; empty: the build's
+  std::function<std::int64_t()> now_ms;                      // wall clock, ms since 1970; empty: the system's
+  std::string updater_public_key;                            // base64 of a minisign public-key file; empty: the build's
   bool from_watch = false;
   OpenReason open_reason = OpenReason::User;
   std::optional<backup::FailureReason> failure;  // set only for an automatic restore

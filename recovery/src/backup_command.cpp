@@ -80,9 +80,9 @@ std::optional<BackupReport> BackupRun::check_versions(const std::string& old_ver
   if (options_.old_version && !options_.old_version->empty()) {
     auto installed = platform_.installed_version();
     if (!installed || *installed != *options_.old_version)
-      return refuse(fmt::format("{} is not the version installed ({})", *options_.old_version,
-                                installed ? *installed : "none"),
-                    bad_arguments);
+      return refuse(
+          fmt::format("{} is not the version installed ({})", *options_.old_version, installed ? *installed : "none"),
+          bad_arguments);
   }
   if (!options_.new_version) return std::nullopt;
   const std::string& next = *options_.new_version;
@@ -108,15 +108,17 @@ std::optional<BackupReport> BackupRun::check_restore_marker(const std::string& o
   if (!newest) return refuse(newest.error().message(), io_failed);
   if (!*newest || (*newest)->manifest.version != old_version || !backup::install_matches_backup(**newest))
     return refuse(unfinished_restore, restore_unfinished);
-  if (auto cleared = backup::clear_restore_marker(data_dir); !cleared) return refuse(cleared.error().message(), io_failed);
+  if (auto cleared = backup::clear_restore_marker(data_dir); !cleared)
+    return refuse(cleared.error().message(), io_failed);
   return std::nullopt;
 }
 
 BackupReport BackupRun::write(const std::string& old_version, const FoundInstaller& installer) {
   const auto data_dir = platform_.data_dir();
-  backup::BackupRequest request{.data_dir = data_dir, .version = old_version, .free_space = tools_.free_space,
-                                .reason = options_.reason};
-  backup::BackupSources sources{.install_dir = options_.install_dir, .webview_dir = platform_.local_data_dir(),
+  backup::BackupRequest request{
+      .data_dir = data_dir, .version = old_version, .free_space = tools_.free_space, .reason = options_.reason};
+  backup::BackupSources sources{.install_dir = options_.install_dir,
+                                .webview_dir = platform_.local_data_dir(),
                                 .installer = backup::InstallerSourceFile{installer.path, installer.source}};
   auto written = backup::write_backup(request, sources);
   if (!written) {
@@ -178,7 +180,8 @@ BackupReport BackupRun::run() {
   if (!old_version || old_version->empty()) old_version = platform_.installed_version();
   if (!old_version) return skip("nothing installed yet");
   if (auto decided = check_versions(*old_version)) return *decided;
-  if (platform_.till_running() && !platform_.kill_till(till_end_wait)) return refuse("Tivra is still running", till_running);
+  if (platform_.till_running() && !platform_.kill_till(till_end_wait))
+    return refuse("Tivra is still running", till_running);
   if (auto decided = check_restore_marker(*old_version)) return *decided;
   auto installer = tools_.fetch_installer(platform_.data_dir(), *old_version);
   if (!installer)

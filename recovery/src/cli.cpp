@@ -223,9 +223,12 @@ OpenReason open_reason_for(std::optional<backup::FailureReason> failure) {
   switch (*failure) {
     case backup::FailureReason::FirstStartFailed:
     case backup::FailureReason::StartFailed:
-    case backup::FailureReason::MigrationFailed: return OpenReason::FailedStart;
-    case backup::FailureReason::InstallFailed: return OpenReason::FailedInstall;
-    case backup::FailureReason::Revert: return OpenReason::Revert;
+    case backup::FailureReason::MigrationFailed:
+      return OpenReason::FailedStart;
+    case backup::FailureReason::InstallFailed:
+      return OpenReason::FailedInstall;
+    case backup::FailureReason::Revert:
+      return OpenReason::Revert;
   }
   return OpenReason::User;
 }

@@ -62,10 +62,10 @@ int status(Machine& m) {
 }
 
 int backup_command(const BackupCommand& c, Machine& m) {
-  BackupTools tools{.fetch_installer = [&m](const std::filesystem::path& data_dir, const std::string& version) {
-                      return m.flow->fetch_installer(data_dir, version);
-                    },
-                    .free_space = m.free_space};
+  BackupTools tools{
+      .fetch_installer = [&m](const std::filesystem::path& data_dir,
+                              const std::string& version) { return m.flow->fetch_installer(data_dir, version); },
+      .free_space = m.free_space};
   const auto report = run_backup_command(parse_backup_reason(c), *m.platform, tools);
   (void)backup::state_set_last_backup(m.platform->data_dir(), report);
   print_line(stdout, backup::backup_report_json(report));

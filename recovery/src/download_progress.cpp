@@ -9,7 +9,9 @@ namespace tivra::recovery {
 
 namespace {
 
-std::string megabytes(std::uint64_t bytes) { return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1'000'000.0); }
+std::string megabytes(std::uint64_t bytes) {
+  return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1'000'000.0);
+}
 
 }  // namespace
 
@@ -24,8 +26,8 @@ std::optional<std::string> next_download_line(DownloadProgress& state, std::uint
   } else {
     line = fmt::format("{}: {}", state.label, megabytes(received));
   }
-  const bool due = !state.last_time || now - *state.last_time >= std::chrono::seconds(1) ||
-                   (total_known && received >= total);
+  const bool due =
+      !state.last_time || now - *state.last_time >= std::chrono::seconds(1) || (total_known && received >= total);
   if (!due || line == state.last_line) return std::nullopt;
   state.last_line = line;
   state.last_time = now;

@@ -17,8 +17,7 @@ std::string some_or_none(const std::optional<T>& value, Show show) {
 std::string summary(const BackupSummary& s) {
   return fmt::format("BackupSummary {{ version: {}, saved_at: {}, current_version: {}, installer_on_disk: {} }}",
                      debug_quoted(s.version), format_local_rfc3339(s.saved_at),
-                     some_or_none(s.current_version, debug_quoted),
-                     s.installer_on_disk);
+                     some_or_none(s.current_version, debug_quoted), s.installer_on_disk);
 }
 
 std::string pin_error(const PinError& e) {
@@ -75,8 +74,7 @@ std::string screen_diagnostic(const Screen& screen) {
                                       {"reason", open_reason_name(v.reason)},
                                       {"detail", some_or_none(v.detail, debug_quoted)}});
         } else if constexpr (std::is_same_v<V, Confirm>) {
-          return with_fields(screen, {{"backup", summary(v.backup)},
-                                      {"pin", some_or_none(v.pin, pin_field)}});
+          return with_fields(screen, {{"backup", summary(v.backup)}, {"pin", some_or_none(v.pin, pin_field)}});
         } else if constexpr (std::is_same_v<V, Unsent>) {
           return with_fields(screen, {{"backup", summary(v.backup)},
                                       {"count", std::to_string(v.count)},
@@ -86,8 +84,8 @@ std::string screen_diagnostic(const Screen& screen) {
         } else if constexpr (std::is_same_v<V, Working>) {
           return with_fields(screen, {{"backup", summary(v.backup)}, {"step", step_name(v.step)}});
         } else if constexpr (std::is_same_v<V, Failed>) {
-          return with_fields(screen, {{"backup", some_or_none(v.backup, summary)},
-                                      {"message", debug_quoted(v.message)}});
+          return with_fields(screen,
+                             {{"backup", some_or_none(v.backup, summary)}, {"message", debug_quoted(v.message)}});
         } else if constexpr (std::is_same_v<V, Checking> || std::is_same_v<V, RestoreRunning>) {
           return with_fields(screen, {});
         } else {

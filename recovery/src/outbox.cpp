@@ -53,7 +53,8 @@ class Snapshot {
 stdfs::path new_snapshot_dir() {
   static std::atomic<std::uint64_t> counter{0};
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanos = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+  const auto nanos =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
   std::error_code ec;
   stdfs::path tmp = stdfs::temp_directory_path(ec);
   if (ec) tmp = "/tmp";
@@ -135,7 +136,8 @@ std::string hex(const void* data, int size) {
 
 Json column_value(sqlite3_stmt* s, int i) {
   switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
     case SQLITE_FLOAT: {
       const double v = sqlite3_column_double(s, i);
       return std::isfinite(v) ? Json(v) : Json();
@@ -144,8 +146,10 @@ Json column_value(sqlite3_stmt* s, int i) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
       return utf8::repaired(std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i))));
     }
-    case SQLITE_BLOB: return hex(sqlite3_column_blob(s, i), sqlite3_column_bytes(s, i));
-    default: return nullptr;
+    case SQLITE_BLOB:
+      return hex(sqlite3_column_blob(s, i), sqlite3_column_bytes(s, i));
+    default:
+      return nullptr;
   }
 }
 
@@ -187,7 +191,8 @@ struct ExportSource {
 
 std::vector<ExportSource> export_sources(const stdfs::path& data_dir) {
   std::vector<ExportSource> sources{{"now", data_dir}};
-  if (auto newest = backup::list_backups(data_dir); newest && *newest) sources.push_back({"backup", (*newest)->dir / "data"});
+  if (auto newest = backup::list_backups(data_dir); newest && *newest)
+    sources.push_back({"backup", (*newest)->dir / "data"});
   return sources;
 }
 
@@ -197,8 +202,9 @@ Expected<void, OutboxError> copy_database_files(const ExportSource& source, cons
     if (!file_exists(source.folder / name)) continue;
     std::error_code ec;
     stdfs::create_directories(export_dir / source.label, ec);
-    if (!ec) stdfs::copy_file(source.folder / name, export_dir / source.label / name,
-                              stdfs::copy_options::overwrite_existing, ec);
+    if (!ec)
+      stdfs::copy_file(source.folder / name, export_dir / source.label / name, stdfs::copy_options::overwrite_existing,
+                       ec);
     if (ec) return io_error(ec);
   }
   return {};

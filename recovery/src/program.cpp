@@ -20,7 +20,8 @@ int recovery_main(const std::vector<std::string>& args) {
     return 1;
   }
   auto flow = built_in_flow();
-  Machine machine{.platform = std::make_shared<LinuxPlatform>(*data_dir), .flow = flow.get(),
+  Machine machine{.platform = std::make_shared<LinuxPlatform>(*data_dir),
+                  .flow = flow.get(),
                   .server_check = [](const std::string& version) { return check_server(version); }};
   return run_command(*parsed, machine);
 }

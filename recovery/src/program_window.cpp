@@ -9,9 +9,12 @@ namespace {
 
 window::Lang window_language(Lang lang) {
   switch (lang) {
-    case Lang::Ar: return window::Lang::Arabic;
-    case Lang::Fr: return window::Lang::French;
-    case Lang::En: break;
+    case Lang::Ar:
+      return window::Lang::Arabic;
+    case Lang::Fr:
+      return window::Lang::French;
+    case Lang::En:
+      break;
   }
   return window::Lang::English;
 }

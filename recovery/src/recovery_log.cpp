@@ -25,8 +25,7 @@ void append_recovery_log(const std::filesystem::path& data_dir, std::string_view
   const auto file = folder / recovery_log_name;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string line =
-      fmt::format("{} {}\n", format_local_rfc3339(LocalTime{backup::utc_now(), 0}), message);
+  const std::string line = fmt::format("{} {}\n", format_local_rfc3339(LocalTime{backup::utc_now(), 0}), message);
   // One write of the whole line, so lines of two runs never interleave.
   [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
   ::close(fd);

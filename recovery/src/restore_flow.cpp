@@ -26,8 +26,8 @@ constexpr auto progress_window_auto_close = 30s;
 
 FirstScreenFacts facts_of(const Screen& screen) {
   const auto offered = [](const BackupSummary& s) {
-    return FirstScreenFacts{FirstScreenFacts::Kind::offered, OfferedBackup{s.version, s.saved_at, s.installer_on_disk},
-                            {}};
+    return FirstScreenFacts{
+        FirstScreenFacts::Kind::offered, OfferedBackup{s.version, s.saved_at, s.installer_on_disk}, {}};
   };
   if (const auto* ready = std::get_if<screens::Ready>(&screen)) return offered(ready->backup);
   if (const auto* sign_in = std::get_if<screens::NeedsSignIn>(&screen)) return offered(sign_in->backup);
@@ -84,7 +84,8 @@ class BuiltInFlow : public RestoreFlow {
     auto slots = std::make_shared<WorkerSlots>();
     slots->lock = std::move(*lock);
     auto opened = window_->open(std::nullopt, context, worker_start(slots, context), progress_window_auto_close);
-    if (!opened) append_recovery_log(context->data_dir(), fmt::format("the progress window failed: {}", opened.error()));
+    if (!opened)
+      append_recovery_log(context->data_dir(), fmt::format("the progress window failed: {}", opened.error()));
 
     std::optional<std::thread> worker;
     {

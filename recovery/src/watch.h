@@ -14,10 +14,10 @@
 namespace tivra::recovery {
 
 enum class WatchResult : std::uint8_t {
-  NotCameUp = 0,         // installed, but no start within the timeout: restore
-  InstallIncomplete = 3, // another version installed over a changed folder: restore
+  NotCameUp = 0,          // installed, but no start within the timeout: restore
+  InstallIncomplete = 3,  // another version installed over a changed folder: restore
   NothingToWatch = 5,
-  InstallLeftOld = 6,    // the previous version stayed intact: pending dropped
+  InstallLeftOld = 6,  // the previous version stayed intact: pending dropped
   CameUp = 7,
 };
 

@@ -134,7 +134,11 @@ TEST_F(BackupCommandRun, SkipsAndRefusesWithTheReportsTextAndCode) {
     int code;
   };
   const Case cases[] = {
-      {{"--new-version", "0.5.0"}, {{"TIVRA_RECOVERY_RESTORE", "0"}}, "skipped", "a restore is running this installer", 0},
+      {{"--new-version", "0.5.0"},
+       {{"TIVRA_RECOVERY_RESTORE", "0"}},
+       "skipped",
+       "a restore is running this installer",
+       0},
       {{"--old-version", "0.4.8"}, {}, "refused", "0.4.8 is not the version installed (0.4.9)", 1},
       {{"--new-version", "1.x"}, {}, "refused", "1.x is not a version", 1},
       {{"--new-version", "0.4"}, {}, "skipped", "0.4 is older than 0.4.9", 0},

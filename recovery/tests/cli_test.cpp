@@ -21,12 +21,12 @@ TEST(SplitCommandLine, FollowsTheWindowsRulesForQuotesAndBackslashes) {
       {"C:\\a\\\"b c\" d", {"C:\\a\\b c", "d"}},
       {"p  a\t\tb   ", {"p", "a", "b"}},
       {"p \"a b\" c", {"p", "a b", "c"}},
-      {"p a\\\\b", {"p", "a\\\\b"}},            // backslashes not before a quote are literal
-      {"p a\\\"b", {"p", "a\"b"}},              // one backslash: a literal quote
-      {"p a\\\\\"b c\"", {"p", "a\\b c"}},      // two: one backslash, the quote opens
-      {"p a\\\\\\\"b", {"p", "a\\\"b"}},        // three: one backslash and a literal quote
-      {"p \"a\"\"b\"", {"p", "a\"b"}},          // two quotes inside quotes give one
-      {"p \"\"", {"p", ""}},                    // a final "" is an empty argument
+      {"p a\\\\b", {"p", "a\\\\b"}},        // backslashes not before a quote are literal
+      {"p a\\\"b", {"p", "a\"b"}},          // one backslash: a literal quote
+      {"p a\\\\\"b c\"", {"p", "a\\b c"}},  // two: one backslash, the quote opens
+      {"p a\\\\\\\"b", {"p", "a\\\"b"}},    // three: one backslash and a literal quote
+      {"p \"a\"\"b\"", {"p", "a\"b"}},      // two quotes inside quotes give one
+      {"p \"\"", {"p", ""}},                // a final "" is an empty argument
       {"p \"\" x", {"p", "", "x"}},
       {"p \"unclosed arg", {"p", "unclosed arg"}},
       {"p x\"", {"p", "x"}},
@@ -68,14 +68,16 @@ TEST(ParseArguments, ReadsEachCommandWithItsOptionsAndDefaults) {
       {{"restore", "--wait-pid", "+42", "--reason", "start_failed", "--detail", "--yes"},
        RestoreCommand{42, "start_failed", "--yes", false}},  // a value that begins with "--" is still a value
       {{"restore", "--yes", "--resume"}, RestoreCommand{std::nullopt, std::nullopt, std::nullopt, true}},
-      {{"restore", "--reason", "anything", "--unknown", "x"}, RestoreCommand{std::nullopt, "anything", std::nullopt, false}},
+      {{"restore", "--reason", "anything", "--unknown", "x"},
+       RestoreCommand{std::nullopt, "anything", std::nullopt, false}},
       {{"restore", "--wait-pid", "4294967295", "--yes"}, RestoreCommand{4294967295u, std::nullopt, std::nullopt, true}},
       {{"watch", "--version", "1.4.0"}, WatchCommand{"1.4.0", std::nullopt, 120}},
       {{"watch", "--timeout", "0", "--installer-pid", "7", "--version", ""}, WatchCommand{"", 7, 0}},
       {{"watch", "--version", "1", "--timeout", "18446744073709551615"}, WatchCommand{"1", std::nullopt, UINT64_MAX}},
       {{"backup", "--reason", "app-update", "--old-version", "", "--new-version", "0.5.0", "--install-dir", "/opt/t",
         "--this-installer", "/tmp/setup.exe"},
-       BackupCommand{"app-update", "", "0.5.0", std::filesystem::path("/opt/t"), std::filesystem::path("/tmp/setup.exe")}},
+       BackupCommand{"app-update", "", "0.5.0", std::filesystem::path("/opt/t"),
+                     std::filesystem::path("/tmp/setup.exe")}},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -109,15 +111,24 @@ TEST(ParseArguments, RefusesWithTheMessageForEachMistake) {
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.args), c.message);
   for (const char* pid : {"-1", "", "+", "-", "4294967296", "1x", " 1", "0x10"})
-    EXPECT_EQ(refusal({"restore", "--yes", "--wait-pid", pid}), std::string("--wait-pid ") + pid + " is not a process id");
+    EXPECT_EQ(refusal({"restore", "--yes", "--wait-pid", pid}),
+              std::string("--wait-pid ") + pid + " is not a process id");
 }
 
 TEST(ParseLanguage, TakesTheFirstTwoBytesWithoutRegardToCase) {
   const std::pair<const char*, Lang> cases[] = {
-      {"ar", Lang::Ar}, {"AR-SA", Lang::Ar}, {"fr_CA.UTF-8", Lang::Fr}, {"Fr", Lang::Fr}, {"en-GB", Lang::En},
-      {"de", Lang::En}, {"a", Lang::En},     {"", Lang::En},            {"\xC3\xA9", Lang::En},
+      {"ar", Lang::Ar},
+      {"AR-SA", Lang::Ar},
+      {"fr_CA.UTF-8", Lang::Fr},
+      {"Fr", Lang::Fr},
+      {"en-GB", Lang::En},
+      {"de", Lang::En},
+      {"a", Lang::En},
+      {"", Lang::En},
+      {"\xC3\xA9", Lang::En},
       // The two bytes must end on a character boundary.
-      {"a\xC3\xA9", Lang::En}, {"ar\xC3\xA9", Lang::Ar},
+      {"a\xC3\xA9", Lang::En},
+      {"ar\xC3\xA9", Lang::Ar},
   };
   for (const auto& [code, lang] : cases) EXPECT_EQ(parse_language(code), lang) << code;
 }

@@ -73,11 +73,13 @@ TEST_F(Entry, OtherRestoresGoToTheWindowOrRunWithoutOne) {
   const Case cases[] = {
       {{"restore", "--reason", "revert", "--detail", "by hand"},
        {"window", std::nullopt, OpenReason::Revert, "by hand", std::nullopt, false}},
-      {{"restore", "--reason", "because", "--detail", "d"}, {"window", std::nullopt, OpenReason::User, "d", std::nullopt, false}},
+      {{"restore", "--reason", "because", "--detail", "d"},
+       {"window", std::nullopt, OpenReason::User, "d", std::nullopt, false}},
       {{"restore", "--yes"}, {"headless", std::nullopt, OpenReason::User, std::nullopt, std::nullopt, false}},
       {{"restore", "--yes", "--reason", "start_failed", "--detail", "x"},
        {"headless", std::nullopt, OpenReason::User, std::nullopt, std::nullopt, false}},
-      {{"restore", "--yes", "--reason", "other"}, {"headless", std::nullopt, OpenReason::User, std::nullopt, std::nullopt, false}},
+      {{"restore", "--yes", "--reason", "other"},
+       {"headless", std::nullopt, OpenReason::User, std::nullopt, std::nullopt, false}},
   };
   for (const auto& c : cases) {
     flow.calls.clear();
@@ -96,15 +98,16 @@ TEST_F(Entry, AWatchThatFoundAFailureStartsTheAutomaticRestoreWithItsDetail) {
   platform->installed = "0.5.0";
   ASSERT_TRUE(backup::state_set_pending(home.data(), "0.4.9", "0.5.0"));
   run({"watch", "--version", "0.5.0", "--timeout", "0"});
-  EXPECT_EQ(only_call(), (FlowCall{"automatic", std::nullopt, OpenReason::FailedStart,
-                                   "Tivra 0.5.0 did not open within 0 seconds.", FailureReason::FirstStartFailed, true}));
+  EXPECT_EQ(only_call(),
+            (FlowCall{"automatic", std::nullopt, OpenReason::FailedStart, "Tivra 0.5.0 did not open within 0 seconds.",
+                      FailureReason::FirstStartFailed, true}));
 
   platform->installed = "0.4.9";  // and no backup to compare the install folder with
   flow.calls.clear();
   run({"watch", "--version", "0.5.0"});
-  EXPECT_EQ(only_call(), (FlowCall{"automatic", std::nullopt, OpenReason::FailedInstall,
-                                   "The installation of 0.5.0 stopped before it finished.", FailureReason::InstallFailed,
-                                   true}));
+  EXPECT_EQ(only_call(),
+            (FlowCall{"automatic", std::nullopt, OpenReason::FailedInstall,
+                      "The installation of 0.5.0 stopped before it finished.", FailureReason::InstallFailed, true}));
 
   flow.calls.clear();
   EXPECT_EQ(run({"watch", "--version", "0.6.0"}), 0);

@@ -18,11 +18,11 @@ TEST(DownloadProgress, PrintsAtMostOnceASecondNeverTwiceAlikeAndAlwaysTheEnd) {
   };
   const Step steps[] = {
       {0, 0ms, "Tivra 0.4.8: 0.0 MB of 50.0 MB (0%)"},
-      {12'345'678, 400ms, std::nullopt},                                 // within the second
+      {12'345'678, 400ms, std::nullopt},  // within the second
       {12'345'678, 1000ms, "Tivra 0.4.8: 12.3 MB of 50.0 MB (24%)"},
-      {12'349'999, 2500ms, std::nullopt},                                 // the same text
+      {12'349'999, 2500ms, std::nullopt},  // the same text
       {49'999'999, 2600ms, "Tivra 0.4.8: 50.0 MB of 50.0 MB (99%)"},
-      {50'000'000, 2700ms, "Tivra 0.4.8: 50.0 MB of 50.0 MB (100%)"},   // the end, within the second
+      {50'000'000, 2700ms, "Tivra 0.4.8: 50.0 MB of 50.0 MB (100%)"},  // the end, within the second
   };
   for (const auto& s : steps) EXPECT_EQ(next_download_line(p, s.received, true, 50'000'000, t0 + s.at), s.line);
 }

@@ -147,8 +147,9 @@ class Handover : public ::testing::Test {
     cache_signed_installer();
     saved_data = data_tree(home.data());
     write(home.root() / "Tivra_0.4.9_x64-setup.exe", "installer 0.4.9");
-    const RunResult backed_up = run_recovery({"backup", "--old-version", "0.4.8", "--new-version", "0.4.9",
-                                              "--this-installer", (home.root() / "Tivra_0.4.9_x64-setup.exe").string()});
+    const RunResult backed_up =
+        run_recovery({"backup", "--old-version", "0.4.8", "--new-version", "0.4.9", "--this-installer",
+                      (home.root() / "Tivra_0.4.9_x64-setup.exe").string()});
     ASSERT_EQ(backed_up.exit_code, 0) << backed_up.out << backed_up.err;
 
     home.set_installed_version("0.4.9");
@@ -171,9 +172,19 @@ class Handover : public ::testing::Test {
     const std::string script =
         "\"$0\" --bridge > \"$1/till.log\" 2>&1; echo $? > \"$1/till.exit\"; "
         "for f in recovery.exit $2; do while [ ! -e \"$1/$f\" ]; do sleep 0.05; done; done";
-    const std::vector<std::string> argv = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                           "/usr/bin/timeout", "120", "/bin/sh", "-c", script,
-                                           TIVRA_TILL_PROGRAM, record().string(), restarted ? "till.starts" : ""};
+    const std::vector<std::string> argv = {"/usr/bin/unshare",
+                                           "--pid",
+                                           "--fork",
+                                           "--mount-proc",
+                                           "--kill-child",
+                                           "/usr/bin/timeout",
+                                           "120",
+                                           "/bin/sh",
+                                           "-c",
+                                           script,
+                                           TIVRA_TILL_PROGRAM,
+                                           record().string(),
+                                           restarted ? "till.starts" : ""};
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -185,7 +196,8 @@ class Handover : public ::testing::Test {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the namespace ended by its time limit:\n" << read(record() / "till.log") << read(record() / "recovery.err");
+        << "the namespace ended by its time limit:\n"
+        << read(record() / "till.log") << read(record() / "recovery.err");
     return stdfs::exists(record() / "till.exit") ? std::stoi(read(record() / "till.exit")) : -1;
   }
 
@@ -199,9 +211,7 @@ class Handover : public ::testing::Test {
       if (line == "Closing" || line == "Restoring" || line == "Installing" || line == "Starting") steps += line + " ";
     return steps;
   }
-  std::optional<std::string> installed_version() const {
-    return LinuxPlatform(home.data()).installed_version();
-  }
+  std::optional<std::string> installed_version() const { return LinuxPlatform(home.data()).installed_version(); }
 
   void expect_restored() const {
     EXPECT_EQ(data_tree(home.data()), saved_data) << "the data folder is the backup's, byte for byte";
@@ -262,13 +272,17 @@ TEST_F(Handover, DISABLED_OnADesktopTheRestoreShowsItsProgressWindow) {
 
   std::string window;
   const bool shown = wait_until([&] { return !(window = recovery_window_id()).empty(); }, std::chrono::seconds(60));
-  const bool restored = shown && wait_until([&] { return stdfs::exists(record() / "till.starts"); }, std::chrono::seconds(60));
+  const bool restored =
+      shown && wait_until([&] { return stdfs::exists(record() / "till.starts"); }, std::chrono::seconds(60));
   const bool still_shown = restored && recovery_window_id() == window;
-  wait_until([&] {
-    if (stdfs::exists(record() / "recovery.exit")) return true;
-    std::system(("xdotool key --window " + (window.empty() ? std::string("0") : window) + " Escape 2>/dev/null").c_str());
-    return false;
-  }, std::chrono::seconds(90));
+  wait_until(
+      [&] {
+        if (stdfs::exists(record() / "recovery.exit")) return true;
+        std::system(
+            ("xdotool key --window " + (window.empty() ? std::string("0") : window) + " Escape 2>/dev/null").c_str());
+        return false;
+      },
+      std::chrono::seconds(90));
   till.join();
   ::unsetenv("SDL_VIDEODRIVER");
 

@@ -33,17 +33,20 @@ void save_backup(const Home& home, const std::string& version, backup::UtcTime a
   const auto installer = home.root() / ("setup-" + version);
   write(installer, "installer " + version);
   backup::BackupRequest request{home.data(), version, plenty, backup::BackupReason::Installer};
-  auto written = backup::write_backup(
-      request, {std::nullopt, std::nullopt, std::nullopt, backup::InstallerSourceFile{installer, backup::InstallerSource::Cache}});
+  auto written =
+      backup::write_backup(request, {std::nullopt, std::nullopt, std::nullopt,
+                                     backup::InstallerSourceFile{installer, backup::InstallerSource::Cache}});
   backup::set_utc_clock({});
   ASSERT_TRUE(written) << written.error().message();
 }
 
 void fill_outbox(Database& db, const std::string& prefix) {
   db.exec(outbox_schema);
-  db.exec("INSERT INTO outbox VALUES ('" + prefix + "-2', 'sale', 2000, 'pending', 3, 12.5, x'00ff10', "
+  db.exec("INSERT INTO outbox VALUES ('" + prefix +
+          "-2', 'sale', 2000, 'pending', 3, 12.5, x'00ff10', "
           "'{\"total\":\"12.50\"}', NULL)");
-  db.exec("INSERT INTO outbox VALUES ('" + prefix + "-null', 'drawer', NULL, 'failed', 0, NULL, NULL, "
+  db.exec("INSERT INTO outbox VALUES ('" + prefix +
+          "-null', 'drawer', NULL, 'failed', 0, NULL, NULL, "
           "'caf\xc3\xa9', 1700)");
   db.exec("INSERT INTO outbox VALUES ('" + prefix + "-1', 'sale', 1000, 'pending', 1, -0.25, x'', '', NULL)");
 }
@@ -92,7 +95,8 @@ class ExportRun : public ::testing::Test {
     EXPECT_TRUE(std::regex_match(name, m, std::regex(R"(Tivra unsent sales (\d{4}-\d\d-\d\d) (\d\d)(\d\d)(\d\d))")))
         << name;
     std::string text = read(folder / "unsent-sales.json");
-    const std::regex at(R"re("exportedAt": "(\d{4}-\d\d-\d\d)T(\d\d):(\d\d):(\d\d)(\.\d{3}|\.\d{6}|\.\d{9})?\+02:00")re");
+    const std::regex at(
+        R"re("exportedAt": "(\d{4}-\d\d-\d\d)T(\d\d):(\d\d):(\d\d)(\.\d{3}|\.\d{6}|\.\d{9})?\+02:00")re");
     std::smatch t;
     EXPECT_TRUE(std::regex_search(text, t, at)) << text;
     if (m.size() == 5 && t.size() == 6) {

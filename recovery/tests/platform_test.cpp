@@ -67,9 +67,9 @@ TEST_F(PlatformLayer, UninstallValuesAreTrimmedAndTheMachineHiveAnswersWhenTheUs
     const char* expected;
   };
   const Case cases[] = {
-      {" \t\"1.2.4\"\u00a0 ", "1.2.4"},   // blanks, then outer quotes
+      {" \t\"1.2.4\"\u00a0 ", "1.2.4"},  // blanks, then outer quotes
       {"\"\"1.2.5\"", "1.2.5"},
-      {" \"\" ", "1.2.3"},                 // nothing left: the machine's value
+      {" \"\" ", "1.2.3"},  // nothing left: the machine's value
       {"", "1.2.3"},
   };
   for (const auto& c : cases) {
@@ -94,10 +94,14 @@ TEST_F(PlatformLayer, RecognisesTheTillByItsExecutable) {
     bool till;
   };
   const Case cases[] = {
-      {"tivra-pos.exe", "/opt/a/tivra-pos.exe", true}, {"TIVRA-POS.EXE", "/opt/a/TIVRA-POS.EXE", true},
-      {"Tivra.exe", "/x/Tivra.exe", true},             {"tivra-pos", "/x/tivra-pos", true},
-      {"tivra", "/opt/tivra/tivra", true},             {"tivra-recovery", "/opt/tivra/tivra-recovery", false},
-      {"tivra-posx", "/x/tivra-posx", false},          {"main", "/Applications/Tivra.app/Contents/MacOS/main", true},
+      {"tivra-pos.exe", "/opt/a/tivra-pos.exe", true},
+      {"TIVRA-POS.EXE", "/opt/a/TIVRA-POS.EXE", true},
+      {"Tivra.exe", "/x/Tivra.exe", true},
+      {"tivra-pos", "/x/tivra-pos", true},
+      {"tivra", "/opt/tivra/tivra", true},
+      {"tivra-recovery", "/opt/tivra/tivra-recovery", false},
+      {"tivra-posx", "/x/tivra-posx", false},
+      {"main", "/Applications/Tivra.app/Contents/MacOS/main", true},
       {"main", "/Applications/tivra.app/Contents/MacOS/main", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_till_process({1, 0, c.name, c.executable}), c.till) << c.executable;
@@ -149,7 +153,8 @@ TEST_F(PlatformLayer, WaitForExitChecksEvery300MsUntilItsTimeout) {
 TEST_F(PlatformLayer, RunsTheInstallerSilentlyAndReportsItsExitCode) {
   const auto installer = home.root() / "setup.sh";
   const auto seen = home.root() / "seen";
-  write(installer, "#!/bin/sh\necho \"$1 $TIVRA_RECOVERY_RESTORE\" > '" + seen.string() + "'\nexit \"${EXIT_WITH:-0}\"\n");
+  write(installer,
+        "#!/bin/sh\necho \"$1 $TIVRA_RECOVERY_RESTORE\" > '" + seen.string() + "'\nexit \"${EXIT_WITH:-0}\"\n");
   stdfs::permissions(installer, stdfs::perms::owner_all);
   auto p = platform();
   EXPECT_TRUE(p.run_installer(installer).ok());
@@ -163,7 +168,8 @@ TEST_F(PlatformLayer, RunsTheInstallerSilentlyAndReportsItsExitCode) {
 
   auto missing = p.run_installer(home.root() / "nowhere.exe");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "could not start " + (home.root() / "nowhere.exe").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error(),
+            "could not start " + (home.root() / "nowhere.exe").string() + ": No such file or directory");
 }
 
 TEST_F(PlatformLayer, StartsTheFirstTillExecutableThatExists) {

@@ -26,7 +26,9 @@ class RecordingFlow : public RestoreFlow {
   int answer = 0;
 
   FirstScreenFacts first_screen(AppContext&) override { return {}; }
-  int run_window(std::optional<Lang> lang, std::shared_ptr<AppContext> c) override { return record("window", lang, *c); }
+  int run_window(std::optional<Lang> lang, std::shared_ptr<AppContext> c) override {
+    return record("window", lang, *c);
+  }
   int run_automatic_restore(std::shared_ptr<AppContext> c) override { return record("automatic", std::nullopt, *c); }
   int run_headless_restore(std::shared_ptr<AppContext> c) override { return record("headless", std::nullopt, *c); }
   std::optional<FoundInstaller> fetch_installer(const std::filesystem::path&, const std::string&) override {

@@ -67,14 +67,13 @@ TEST(RestoreExit, EachEndingScreenGivesItsCode) {
   const std::vector<std::string> automatic = {"restore", "--reason", "start_failed"};
   const Case cases[] = {
       {"NoBackup", [](const Home&, auto&) {}, yes, 3},
-      {"NeedsSignIn (no recovery verifier, no PIN asked)",
-       [](const Home& home, auto&) { save_0_4_8(home); }, yes, 5},
+      {"NeedsSignIn (no recovery verifier, no PIN asked)", [](const Home& home, auto&) { save_0_4_8(home); }, yes, 5},
       {"Done (an unfinished restore needs no PIN)",
        [](const Home& home, auto&) {
          save_0_4_8(home);
          home.set_installed_version("0.4.8");
-         ASSERT_TRUE(backup::write_marker(home.data(), backup::Marker{"0.4.8", backup::RestorePhase::Started, 0,
-                                                                        backup::utc_now(), std::nullopt}));
+         ASSERT_TRUE(backup::write_marker(
+             home.data(), backup::Marker{"0.4.8", backup::RestorePhase::Started, 0, backup::utc_now(), std::nullopt}));
        },
        yes, 0},
       {"AlreadyInstalled",
@@ -117,7 +116,9 @@ TEST(RestoreExit, EachEndingScreenGivesItsCode) {
          save_0_4_8(home);
          pending_update(home);
        },
-       automatic, 4, {{"TIVRA_API_URL", server.base()}}},
+       automatic,
+       4,
+       {{"TIVRA_API_URL", server.base()}}},
       {"RestoreRunning",
        [](const Home& home, auto& held) {
          save_0_4_8(home);

@@ -23,7 +23,8 @@ TEST(TillUpdateHeader, ReadsTheMinimumAndTheTimeItAppliesFrom) {
       {std::nullopt, NoMinimum{}},
       {"minimum=0.5.0;from=2026-12-15T11:00:00Z", MinimumNow{"0.5.0"}},
       {"minimum=0.5.0;from=2026-12-15T12:00:00Z", MinimumNow{"0.5.0"}},  // from now on
-      {"from=2026-12-15T13:00:00Z;minimum=0.5.0", MinimumLater{"0.5.0", *backup::parse_rfc3339("2026-12-15T13:00:00Z")}},
+      {"from=2026-12-15T13:00:00Z;minimum=0.5.0",
+       MinimumLater{"0.5.0", *backup::parse_rfc3339("2026-12-15T13:00:00Z")}},
       // +02:00 is two hours earlier in UTC: 13:30+02:00 has passed at noon.
       {"minimum=0.5.0;from=2026-12-15T13:30:00+02:00", MinimumNow{"0.5.0"}},
       {" minimum = 0.6.0 ; from = 2026-12-15 11:00:00.5z ; ", MinimumNow{"0.6.0"}},
@@ -69,12 +70,14 @@ TEST_F(ServerCheckRun, AsksHealthWithTheVersionAndReadsTheHeaderOfAnyStatus) {
 }
 
 TEST_F(ServerCheckRun, FollowsRedirectsOnlyToAddressesItMayAsk) {
-  server.route("/health", {.status = 302, .reason = "Found", .extra_headers = "Location: " + server.url("/ready") + "\r\n"});
+  server.route("/health",
+               {.status = 302, .reason = "Found", .extra_headers = "Location: " + server.url("/ready") + "\r\n"});
   server.route("/ready", {.extra_headers = "x-tivra-till-update: minimum=0.5.0;from=2099-01-01T00:00:00Z\r\n"});
   ::setenv("TIVRA_API_URL", server.base().c_str(), 1);
   EXPECT_EQ(check_server("0.4.9"), ServerCheck(MinimumLater{"0.5.0", *backup::parse_rfc3339("2099-01-01T00:00:00Z")}));
 
-  server.route("/health", {.status = 302, .reason = "Found", .extra_headers = "Location: http://example.com/health\r\n"});
+  server.route("/health",
+               {.status = 302, .reason = "Found", .extra_headers = "Location: http://example.com/health\r\n"});
   EXPECT_EQ(check_server("0.4.9"), ServerCheck(Unreachable{})) << "plain http away from loopback is never asked";
 }
 

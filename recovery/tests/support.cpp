@@ -43,7 +43,8 @@ Home::Home() {
 
 Home::~Home() {
   for (const char* name : {"LOCALAPPDATA", "USERPROFILE", "TMPDIR", "TIVRA_API_URL", "TIVRA_RELEASES_URL",
-                           "TIVRA_UPDATER_PUBKEY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+                           "TIVRA_UPDATER_PUBKEY", "SDL_VIDEODRIVER"})
+    ::unsetenv(name);
 }
 
 void Home::set_uninstall_value(const std::string& name, const std::string& text) const {
@@ -109,8 +110,9 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 RunResult run_recovery(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
   // In a process namespace of its own, the program sees (and may stop)
   // only the processes of its run, never a till another test started.
-  std::vector<std::string> argv_texts = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                         "/usr/bin/timeout", "60", TIVRA_RECOVERY_PROGRAM};
+  std::vector<std::string> argv_texts = {
+      "/usr/bin/unshare",    "--pid", "--fork", "--mount-proc", "--kill-child", "/usr/bin/timeout", "60",
+      TIVRA_RECOVERY_PROGRAM};
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   auto env_texts = environment_with(env);
   auto argv = pointers(argv_texts);

@@ -28,9 +28,10 @@ void prepare_update(const Home& home) {
   home.set_uninstall_value("InstallLocation", home.install().string());
   stdfs::copy_file(stdfs::path(TIVRA_RECOVERY_STAND_INS) / "till.sh", home.install() / "tivra");
   write(home.root() / "setup", "installer");
-  auto written = backup::write_backup({home.data(), "0.4.9", plenty, backup::BackupReason::Installer},
-                                      {home.install(), std::nullopt, std::nullopt,
-                                       backup::InstallerSourceFile{home.root() / "setup", backup::InstallerSource::Cache}});
+  auto written =
+      backup::write_backup({home.data(), "0.4.9", plenty, backup::BackupReason::Installer},
+                           {home.install(), std::nullopt, std::nullopt,
+                            backup::InstallerSourceFile{home.root() / "setup", backup::InstallerSource::Cache}});
   ASSERT_TRUE(written) << written.error().message();
   ASSERT_TRUE(backup::state_set_pending(home.data(), "0.4.9", "0.5.0"));
 }
@@ -78,7 +79,8 @@ TEST_F(WatchRun, ATillThatNeverComesUpIsHandedToTheAutomaticRestore) {
 
 TEST_F(WatchRun, AnInstallerThatLeftTheOldVersionDropsThePendingUpdate) {
   home.set_installed_version("0.4.9");
-  ASSERT_TRUE(platform::registry::Store(home.registry()).set_string(backup::runonce_key, backup::runonce_check_value, "x"));
+  ASSERT_TRUE(
+      platform::registry::Store(home.registry()).set_string(backup::runonce_key, backup::runonce_check_value, "x"));
   auto r = watch("never");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(backup::read_state(home.data()).pending);
@@ -109,7 +111,9 @@ class WatchDecision : public ::testing::Test {
   }
   WatchResult watch(WatchCommand c) { return run_watch(platform, c, clock); }
   void came_up(backup::UtcTime at) {
-    ASSERT_TRUE(backup::update_state(home.data(), [at](backup::UpdateState& s) { s.cameUp = backup::CameUp{"0.5.0", at}; }));
+    ASSERT_TRUE(backup::update_state(home.data(), [at](backup::UpdateState& s) {
+      s.cameUp = backup::CameUp{"0.5.0", at};
+    }));
   }
 
   Home home;

@@ -30,13 +30,14 @@ void fill_background(Canvas& canvas) {
 void checking_view(Canvas& canvas, TextCache& cache, const Logo& logo, const FrameInput& in, float W, float H) {
   const ViewContext c{cache, canvas.scale(), in.lang};
   const bool rtl = c.right_to_left();
-  const std::string title = rtl ? std::string{text(in.lang, TextKey::title)} : upper_case(text(in.lang, TextKey::title));
+  const std::string title =
+      rtl ? std::string{text(in.lang, TextKey::title)} : upper_case(text(in.lang, TextKey::title));
   const TextHandle t = title_text(c, title, styles::header_title);
   const float wrap = std::min(W - side_margin, 440.0f);
   TextStyle message_style = styles::body;
   if (rtl) message_style.size += 1;
-  const TextHandle m = cache.shape({text(in.lang, TextKey::checking), message_style, wrap, TextAlign::Center, rtl,
-                                    canvas.scale()});
+  const TextHandle m =
+      cache.shape({text(in.lang, TextKey::checking), message_style, wrap, TextAlign::Center, rtl, canvas.scale()});
   const float block = 94 + t.height + 26 + m.height + 22 + 6;
   const float T = round_half_away((H - block) * 0.44f);
   draw_logo(canvas, logo, round_half_away((W - 72) / 2), T, 72);
@@ -73,7 +74,8 @@ void draw_button(Canvas& canvas, TextCache& cache, const PlacedButton& b, float 
       break;
     case ButtonStyle::Primary:
       if (!enabled) {
-        fill_round_rect_shaded(canvas, x, y, w, h, horizontal_gradient(x, x + w, y, hex(0x7C3AED, 82), hex(0xD946EF, 82)));
+        fill_round_rect_shaded(canvas, x, y, w, h,
+                               horizontal_gradient(x, x + w, y, hex(0x7C3AED, 82), hex(0xD946EF, 82)));
         label = rgba(255, 255, 255, 128);
         break;
       }
@@ -83,8 +85,7 @@ void draw_button(Canvas& canvas, TextCache& cache, const PlacedButton& b, float 
       }
       if (hovered && !pressed)
         fill_round_rect_shaded(canvas, x, y, w, h, horizontal_gradient(x, x + w, y, hex(0x8B5CF6), hex(0xE879F9)));
-      else
-        fill_round_rect_shaded(canvas, x, y, w, h, horizontal_gradient(x, x + w, y, hex(0x7C3AED), hex(0xD946EF)));
+      else fill_round_rect_shaded(canvas, x, y, w, h, horizontal_gradient(x, x + w, y, hex(0x7C3AED), hex(0xD946EF)));
       stroke_round_rect(canvas, x, y, w, h, 10, 1, rgba(255, 255, 255, 26));
       if (pressed) fill_round_rect(canvas, x, y, w, h, 10, rgba(0, 0, 0, 30));
       break;

@@ -83,9 +83,18 @@ struct Painter {
     const float right = left + width;
     const bool rtl = state.right_to_left;
     const float centre_x = left + width / 2;
-    Place p{round_half_away(top), left, width, right, centre_x, round_half_away(centre_x - 104),
-            rtl ? right - 11 : left + 11, rtl ? left : left + 34, rtl ? right - 15 : left + 15,
-            rtl ? left : left + 44, rtl ? right - 52 : left, rtl};
+    Place p{round_half_away(top),
+            left,
+            width,
+            right,
+            centre_x,
+            round_half_away(centre_x - 104),
+            rtl ? right - 11 : left + 11,
+            rtl ? left : left + 34,
+            rtl ? right - 15 : left + 15,
+            rtl ? left : left + 44,
+            rtl ? right - 52 : left,
+            rtl};
     for (const Element& e : list) {
       std::visit([&](const auto& v) { draw(v, p); }, e.value);
       p.y = round_half_away(p.y + element_height(e));
@@ -96,8 +105,8 @@ struct Painter {
 
   void draw(const Header& h, const Place& p) {
     draw_logo(canvas, logo, p.logo_x, p.y, 52);
-    text(h.title, p.header_title_x(h.title.width),
-         p.y + round_half_away((52 - h.title.height) / 2), palette::text_muted);
+    text(h.title, p.header_title_x(h.title.width), p.y + round_half_away((52 - h.title.height) / 2),
+         palette::text_muted);
   }
 
   void draw(const IconHeading& h, const Place& p) {
@@ -120,9 +129,7 @@ struct Painter {
     text(h.text, p.icon_text_x, label_top(p.y, h.text.first_line_height, 30), palette::text_strong);
   }
 
-  void draw(const Text& tx, const Place& p) {
-    text(tx.text, p.left, p.y, tx.colour);
-  }
+  void draw(const Text& tx, const Place& p) { text(tx.text, p.left, p.y, tx.colour); }
 
   void draw(const ListItem& item, const Place& p) {
     const float mx = p.marker_x;
@@ -153,7 +160,9 @@ struct Painter {
         stroke_polyline(canvas, arc, 2, palette::violet_light);
         break;
       }
-      case ListMarker::Kind::Ring: stroke_circle(canvas, mx, cy, 8.5f, 1.5f, palette::ring); break;
+      case ListMarker::Kind::Ring:
+        stroke_circle(canvas, mx, cy, 8.5f, 1.5f, palette::ring);
+        break;
     }
     text(item.label, p.label_x, label_top(p.y, item.label.first_line_height, 22), item.colour);
   }
@@ -165,9 +174,7 @@ struct Painter {
     column(card.children, p.left + card.inset, p.width - 2 * card.inset, p.y + card.inset);
   }
 
-  void draw(const Divider&, const Place& p) {
-    fill_rect(canvas, p.left, p.y, p.width, 1, palette::line);
-  }
+  void draw(const Divider&, const Place& p) { fill_rect(canvas, p.left, p.y, p.width, 1, palette::line); }
 
   void draw(const PinDots& dots, const Place& p) {
     const int n = dots.length;

@@ -16,9 +16,12 @@ constexpr std::string_view ellipsis = "\u2026";
 
 const char* align_name(TextAlign a) {
   switch (a) {
-    case TextAlign::Start: return "Start";
-    case TextAlign::Center: return "Center";
-    case TextAlign::Natural: return "Natural";
+    case TextAlign::Start:
+      return "Start";
+    case TextAlign::Center:
+      return "Center";
+    case TextAlign::Natural:
+      return "Natural";
   }
   return "Start";
 }
@@ -43,9 +46,15 @@ void align_lines(printing::LaidOutText& laid, float width, TextAlign align, bool
     const float room = width - line.width;
     float offset = 0;
     switch (align) {
-      case TextAlign::Start: offset = right_to_left ? room : 0.0f; break;
-      case TextAlign::Center: offset = room / 2.0f; break;
-      case TextAlign::Natural: offset = line.right_to_left ? room : 0.0f; break;
+      case TextAlign::Start:
+        offset = right_to_left ? room : 0.0f;
+        break;
+      case TextAlign::Center:
+        offset = room / 2.0f;
+        break;
+      case TextAlign::Natural:
+        offset = line.right_to_left ? room : 0.0f;
+        break;
     }
     offset = std::max(offset, 0.0f);
     for (printing::PlacedGlyph& g : line.glyphs) g.x += offset;
@@ -76,8 +85,8 @@ printing::LaidOutText TextCache::lay_out(std::string_view text, const TextReques
   ++shaped_;
   const float size = r.style.size * r.scale;
   const float line_height = std::round(r.style.size * r.style.line_height * r.scale);
-  const float width = r.wrap_width ? std::max(std::floor(*r.wrap_width * r.scale), 0.0f)
-                                   : std::numeric_limits<float>::infinity();
+  const float width =
+      r.wrap_width ? std::max(std::floor(*r.wrap_width * r.scale), 0.0f) : std::numeric_limits<float>::infinity();
   printing::LaidOutText laid =
       printing::lay_out_text(*fonts_, text, size, r.style.bold, width, printing::TextAlign::Left, line_height);
   align_lines(laid, r.wrap_width ? width : widest_line(laid), r.align, r.right_to_left);
@@ -98,7 +107,8 @@ TextHandle TextCache::shape(const TextRequest& request) {
       std::size_t lo = 0, hi = cuts.size();
       while (lo + 1 < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (shortened(cuts[mid]).lines.size() <= request.line_limit) lo = mid; else hi = mid;
+        if (shortened(cuts[mid]).lines.size() <= request.line_limit) lo = mid;
+        else hi = mid;
       }
       laid = shortened(cuts[lo]);
     }

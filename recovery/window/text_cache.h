@@ -21,7 +21,7 @@
 namespace tivra::recovery::window {
 
 struct TextStyle {
-  float size = 15;         // logical pixels
+  float size = 15;           // logical pixels
   float line_height = 1.5f;  // factor of the size
   bool bold = false;
 };

@@ -75,8 +75,8 @@ void header_block(const ViewContext& c, std::vector<Element>& out) {
   out.push_back(el(Spacer{30}));
 }
 
-std::vector<Element> page_block(const ViewContext& c, HeadingIcon icon, std::string_view heading,
-                                std::string_view body, float width) {
+std::vector<Element> page_block(const ViewContext& c, HeadingIcon icon, std::string_view heading, std::string_view body,
+                                float width) {
   std::vector<Element> out;
   header_block(c, out);
   const float heading_width = icon == HeadingIcon::Plain ? width : width - 44;
@@ -119,8 +119,8 @@ ScreenView ready_screen(const ViewContext& c, const screens::Ready& s, float w) 
                                        K::intro_failed_install, K::intro_revert};
   std::vector<Element> out;
   header_block(c, out);
-  out.push_back(el(IconHeading{body_text(c, entry(c, intros[static_cast<int>(s.reason)]), styles::heading, w),
-                               HeadingIcon::Plain}));
+  out.push_back(el(
+      IconHeading{body_text(c, entry(c, intros[static_cast<int>(s.reason)]), styles::heading, w), HeadingIcon::Plain}));
   out.push_back(el(Spacer{20}));
 
   Card saved{{}, 20, 14};
@@ -170,10 +170,9 @@ ScreenView ready_screen(const ViewContext& c, const screens::Ready& s, float w) 
     out.push_back(el(Card{{el(Text{detail, palette::text_body})}, 14, 10}));
   }
 
-  std::vector<Button> buttons{
-      make_button(c, K::restore_button, ButtonStyle::Primary, Action::Kind::Restore, true,
-                  fill_placeholders(entry(c, K::restore_button), {{"version", sum.version}})),
-      close_button(c)};
+  std::vector<Button> buttons{make_button(c, K::restore_button, ButtonStyle::Primary, Action::Kind::Restore, true,
+                                          fill_placeholders(entry(c, K::restore_button), {{"version", sum.version}})),
+                              close_button(c)};
   return {std::move(out), std::move(buttons)};
 }
 
@@ -208,8 +207,9 @@ ScreenView confirm_screen(const ViewContext& c, const screens::Confirm& s, float
     out.push_back(el(std::move(keypad)));
     can_restore = pin.filled >= pin.length && !pin.checking;
   }
-  std::vector<Button> buttons{make_button(c, K::restore_now, ButtonStyle::Primary, Action::Kind::RestoreNow, can_restore),
-                              make_button(c, K::back, ButtonStyle::Secondary, Action::Kind::Back)};
+  std::vector<Button> buttons{
+      make_button(c, K::restore_now, ButtonStyle::Primary, Action::Kind::RestoreNow, can_restore),
+      make_button(c, K::back, ButtonStyle::Secondary, Action::Kind::Back)};
   return {std::move(out), std::move(buttons)};
 }
 
@@ -219,8 +219,8 @@ ScreenView unsent_screen(const ViewContext& c, const screens::Unsent& s, float w
   if (s.exported_to) {
     const std::string saved = fill_placeholders(entry(c, K::saved_to), {{"path", isolate_text(c, *s.exported_to)}});
     out.push_back(el(Spacer{20}));
-    out.push_back(el(Card{{list_item(c, {ListMarker::Kind::Check, {}}, saved, styles::small, palette::text_body, w - 32)},
-                          16, 12}));
+    out.push_back(el(
+        Card{{list_item(c, {ListMarker::Kind::Check, {}}, saved, styles::small, palette::text_body, w - 32)}, 16, 12}));
   }
   std::vector<Button> buttons{make_button(c, K::export_unsent, ButtonStyle::Primary, Action::Kind::ExportUnsent),
                               make_button(c, K::try_again, ButtonStyle::Secondary, Action::Kind::TryAgain),
@@ -377,8 +377,7 @@ std::string fill_placeholders(std::string_view entry,
   std::string out{entry};
   for (const auto& [name, value] : pairs) {
     const std::string placeholder = fmt::format("{{{}}}", name);
-    for (std::size_t at = out.find(placeholder); at != std::string::npos;
-         at = out.find(placeholder, at + value.size()))
+    for (std::size_t at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder, at + value.size()))
       out.replace(at, placeholder.size(), value);
   }
   return out;

@@ -53,11 +53,25 @@ struct ListMarker {
 struct Element;
 
 namespace elements {
-struct Spacer { float height = 0; };
-struct Header { TextHandle title; };
-struct IconHeading { TextHandle text; HeadingIcon icon = HeadingIcon::Plain; };
-struct Text { TextHandle text; Rgba colour = palette::text_body; };
-struct ListItem { TextHandle label; ListMarker marker; Rgba colour = palette::text_list; };
+struct Spacer {
+  float height = 0;
+};
+struct Header {
+  TextHandle title;
+};
+struct IconHeading {
+  TextHandle text;
+  HeadingIcon icon = HeadingIcon::Plain;
+};
+struct Text {
+  TextHandle text;
+  Rgba colour = palette::text_body;
+};
+struct ListItem {
+  TextHandle label;
+  ListMarker marker;
+  Rgba colour = palette::text_list;
+};
 struct Card {
   std::vector<Element> children;
   float inset = 0;

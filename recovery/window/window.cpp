@@ -61,19 +61,31 @@ std::string sdl_error() {
 
 Key key_of(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_UP: return Key::Up;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_END: return Key::End;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_ESCAPE: return Key::Escape;
-    default: return Key::Other;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    default:
+      return Key::Other;
   }
 }
 
@@ -163,8 +175,8 @@ class Shell {
     const int src_stride = canvas_.stride_words();
     const int rows = std::min(surface->h, canvas_.height());
     const int cols = std::min(surface->w, canvas_.width());
-    const bool plain = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                       surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool plain =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     for (int y = 0; y < rows; ++y) {
       auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < cols; ++x) {
@@ -193,21 +205,33 @@ class Shell {
 
 void dispatch(const SDL_Event& e, WindowState& state, Shell& shell, Mailbox& box) {
   switch (e.type) {
-    case SDL_QUIT: state.close_requested(); return;
+    case SDL_QUIT:
+      state.close_requested();
+      return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: state.close_requested(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: state.focus_gained(); break;
-        case SDL_WINDOWEVENT_LEAVE: state.cursor_left(); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          state.close_requested();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          state.focus_gained();
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          state.cursor_left();
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: state.request_redraw(); break;
-        default: break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          state.request_redraw();
+          break;
+        default:
+          break;
       }
       return;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID) state.cursor_moved(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        state.cursor_moved(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -220,9 +244,12 @@ void dispatch(const SDL_Event& e, WindowState& state, Shell& shell, Mailbox& box
       state.wheel_lines(e.wheel.preciseY);
       return;
     case SDL_FINGERDOWN:
-      state.touch_started(e.tfinger.fingerId, e.tfinger.x * shell.logical_width(), e.tfinger.y * shell.logical_height());
+      state.touch_started(e.tfinger.fingerId, e.tfinger.x * shell.logical_width(),
+                          e.tfinger.y * shell.logical_height());
       return;
-    case SDL_FINGERMOTION: state.touch_moved(e.tfinger.fingerId, e.tfinger.y * shell.logical_height()); return;
+    case SDL_FINGERMOTION:
+      state.touch_moved(e.tfinger.fingerId, e.tfinger.y * shell.logical_height());
+      return;
     case SDL_FINGERUP:
       state.touch_ended(e.tfinger.fingerId, e.tfinger.x * shell.logical_width(), e.tfinger.y * shell.logical_height());
       return;
@@ -231,7 +258,9 @@ void dispatch(const SDL_Event& e, WindowState& state, Shell& shell, Mailbox& box
       state.key_pressed(key_of(e.key.keysym.sym), e.key.repeat != 0, shift);
       return;
     }
-    case SDL_TEXTINPUT: state.key_pressed(Key::Character, false, false, e.text.text); return;
+    case SDL_TEXTINPUT:
+      state.key_pressed(Key::Character, false, false, e.text.text);
+      return;
     default:
       if (e.type == box.event_type)
         if (auto screen = take_screen(box)) state.screen_arrived(std::move(*screen));
@@ -285,8 +314,9 @@ std::optional<std::string> open_window(WindowOptions o) {
   auto resources = load_resources();
   if (!resources) return resources.error();
   const std::string title{text(lang, TextKey::title)};
-  WindowState state(lang, std::move(first), [&](Action a) { o.act(a, sink); }, o.auto_close, o.clock,
-                    self_test_from(std::getenv("TIVRA_RECOVERY_SELFTEST")));
+  WindowState state(
+      lang, std::move(first), [&](Action a) { o.act(a, sink); }, o.auto_close, o.clock,
+      self_test_from(std::getenv("TIVRA_RECOVERY_SELFTEST")));
   if (o.start_worker) std::exchange(o.start_worker, nullptr)(sink);
 
   std::optional<std::string> error;

@@ -139,8 +139,8 @@ void WindowState::key_pressed(Key key, bool repeat, bool shift, std::string_view
   std::vector<Action> focusable;
   for (const HitRegion& r : regions_)
     if (r.focusable) focusable.push_back(r.action);
-  const auto focus_at = std::find_if(focusable.begin(), focusable.end(),
-                                     [&](const Action& a) { return same_action(a, focused_); });
+  const auto focus_at =
+      std::find_if(focusable.begin(), focusable.end(), [&](const Action& a) { return same_action(a, focused_); });
   switch (key) {
     case Key::Character:
       if (pin_typing() && text.size() == 1 && text[0] >= '0' && text[0] <= '9')
@@ -163,17 +163,30 @@ void WindowState::key_pressed(Key key, bool repeat, bool shift, std::string_view
       redraw_ = true;
       break;
     }
-    case Key::Down: scroll_by(arrow_step); break;
-    case Key::Up: scroll_by(-arrow_step); break;
-    case Key::PageDown: scroll_by(page_step); break;
-    case Key::PageUp: scroll_by(-page_step); break;
-    case Key::End: scroll_by(std::numeric_limits<float>::max()); break;
-    case Key::Home: scroll_by(std::numeric_limits<float>::lowest()); break;
+    case Key::Down:
+      scroll_by(arrow_step);
+      break;
+    case Key::Up:
+      scroll_by(-arrow_step);
+      break;
+    case Key::PageDown:
+      scroll_by(page_step);
+      break;
+    case Key::PageUp:
+      scroll_by(-page_step);
+      break;
+    case Key::End:
+      scroll_by(std::numeric_limits<float>::max());
+      break;
+    case Key::Home:
+      scroll_by(std::numeric_limits<float>::lowest());
+      break;
     case Key::Escape:
       if (has_region(regions_, Action::Kind::Back)) act_(Action{Action::Kind::Back, 0});
       else if (has_region(regions_, Action::Kind::Close)) activate(Action{Action::Kind::Close, 0});
       break;
-    case Key::Other: break;
+    case Key::Other:
+      break;
   }
 }
 

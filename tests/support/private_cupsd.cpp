@@ -40,27 +40,27 @@ PrivateCupsd::PrivateCupsd() {
   }
   dir_ = tmpl;
   // The scheduler runs its backends as user lp: they must reach the folders.
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   for (const char* sub : {"spool", "cache", "state", "log", "tmp", "serverbin"}) fs::create_directories(dir_ / sub);
   for (const auto& entry : fs::directory_iterator("/usr/lib/cups"))
     fs::create_directory_symlink(entry.path(), dir_ / "serverbin" / entry.path().filename());
   socket_ = dir_ / "cups.sock";
-  std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket_.string() << "\n"
-                                     << "Browsing No\nBrowseLocalProtocols none\nWebInterface No\n"
-                                     << "DefaultAuthType None\nLogLevel warn\n"
-                                     << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                     << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-  std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << dir_.string() << "\nRequestRoot " << (dir_ / "spool").string()
-                                          << "\nTempDir " << (dir_ / "tmp").string() << "\nCacheDir "
-                                          << (dir_ / "cache").string() << "\nStateDir " << (dir_ / "state").string()
-                                          << "\nErrorLog " << (dir_ / "log/error_log").string() << "\nAccessLog "
-                                          << (dir_ / "log/access_log").string() << "\nPageLog "
-                                          << (dir_ / "log/page_log").string() << "\nDataDir /usr/share/cups\n"
-                                          << "ServerBin " << (dir_ / "serverbin").string()
-                                          << "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice Yes\n";
-  std::vector<std::string> args = {"cupsd", "-f", "-c", (dir_ / "cupsd.conf").string(), "-s",
-                                   (dir_ / "cups-files.conf").string()};
+  std::ofstream(dir_ / "cupsd.conf")
+      << "Listen " << socket_.string() << "\n"
+      << "Browsing No\nBrowseLocalProtocols none\nWebInterface No\n"
+      << "DefaultAuthType None\nLogLevel warn\n"
+      << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+      << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+  std::ofstream(dir_ / "cups-files.conf")
+      << "ServerRoot " << dir_.string() << "\nRequestRoot " << (dir_ / "spool").string() << "\nTempDir "
+      << (dir_ / "tmp").string() << "\nCacheDir " << (dir_ / "cache").string() << "\nStateDir "
+      << (dir_ / "state").string() << "\nErrorLog " << (dir_ / "log/error_log").string() << "\nAccessLog "
+      << (dir_ / "log/access_log").string() << "\nPageLog " << (dir_ / "log/page_log").string()
+      << "\nDataDir /usr/share/cups\n"
+      << "ServerBin " << (dir_ / "serverbin").string() << "\nUser lp\nGroup lp\nSystemGroup root\nFileDevice Yes\n";
+  std::vector<std::string> args = {
+      "cupsd", "-f", "-c", (dir_ / "cupsd.conf").string(), "-s", (dir_ / "cups-files.conf").string()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -28,7 +28,11 @@ std::u32string decode_text(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) { out.push_back(U'?'); ++i; continue; }
+    if (n == 0 || i + n > s.size()) {
+      out.push_back(U'?');
+      ++i;
+      continue;
+    }
     char32_t cp = n == 1 ? b : b & (0x7F >> n);
     for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out.push_back(cp);
@@ -55,7 +59,10 @@ struct Decoder::Glyphs {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   Glyphs() {
-    if (FT_Init_FreeType(&library) != 0) { library = nullptr; return; }
+    if (FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      return;
+    }
     if (FT_New_Face(library, text_font, 0, &face) != 0) face = nullptr;
     else FT_Set_Pixel_Sizes(face, 0, 20);
   }
@@ -75,7 +82,8 @@ struct Decoder::Glyphs {
     for (unsigned r = 0; r < bm.rows; ++r)
       for (unsigned c = 0; c < bm.width; ++c) {
         const bool on = (bm.buffer[r * bm.pitch + c / 8] >> (7 - c % 8)) & 1;
-        const int px = static_cast<int>(x) + left + static_cast<int>(c), py = static_cast<int>(y) + top + static_cast<int>(r);
+        const int px = static_cast<int>(x) + left + static_cast<int>(c),
+                  py = static_cast<int>(y) + top + static_cast<int>(r);
         if (on && px >= 0 && py >= 0) paper.set(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py), 0);
       }
   }
@@ -129,7 +137,8 @@ void Decoder::draw_barcode(const Barcode& code) {
   const auto h = static_cast<std::uint32_t>(barcode_height_);
   job_.paper.grow_to(y_ + h);
   for (std::uint32_t x = 0; x < width; ++x) {
-    const std::uint8_t ch = static_cast<std::uint8_t>(code.data[(x / (11 * barcode_module_)) % std::max<std::size_t>(1, code.data.size())]);
+    const std::uint8_t ch =
+        static_cast<std::uint8_t>(code.data[(x / (11 * barcode_module_)) % std::max<std::size_t>(1, code.data.size())]);
     const bool bar = ((x / barcode_module_) % 2 == 0) || (((x / barcode_module_) * 7 + ch) % 5 == 0);
     if (bar)
       for (std::uint32_t y = 0; y < h; ++y) job_.paper.set(x0 + x, y_ + y, 0);
@@ -168,9 +177,15 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
     return 1;
   }
   any_command_ = true;
-  if (b == LF) { print_text_line(); return 1; }
+  if (b == LF) {
+    print_text_line();
+    return 1;
+  }
   if (b == CR) return 1;
-  if (b == HT) { line_ += "    "; return 1; }
+  if (b == HT) {
+    line_ += "    ";
+    return 1;
+  }
   if (b == DLE) {
     if (!need(3)) return 0;
     if (in[1] == 0x04) {
@@ -179,8 +194,8 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
       job_.events.push_back("status request " + std::to_string(in[2]));
       return 3;
     }
-    if (in[1] == 0x05) return 3;                      // DLE ENQ n
-    if (in[1] == 0x14) return need(5) ? 5 : 0;        // DLE DC4 fn m t
+    if (in[1] == 0x05) return 3;                // DLE ENQ n
+    if (in[1] == 0x14) return need(5) ? 5 : 0;  // DLE DC4 fn m t
     job_.problems.push_back("unknown DLE " + hex(in[1]));
     return 2;
   }
@@ -197,12 +212,16 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
       case 'a':
         if (!need(3)) return 0;
         justification_ = in[2] == 1 || in[2] == '1' ? 1 : in[2] == 2 || in[2] == '2' ? 2 : 0;
-        job_.events.push_back("justify " + std::string(justification_ == 1 ? "centre" : justification_ == 2 ? "right" : "left"));
+        job_.events.push_back("justify " + std::string(justification_ == 1   ? "centre"
+                                                       : justification_ == 2 ? "right"
+                                                                             : "left"));
         return 3;
       case 'd':
         if (!need(3)) return 0;
-        if (!line_.empty()) { print_text_line(); feed_dots(line_spacing * (in[2] > 0 ? in[2] - 1u : 0u)); }
-        else feed_dots(line_spacing * in[2]);
+        if (!line_.empty()) {
+          print_text_line();
+          feed_dots(line_spacing * (in[2] > 0 ? in[2] - 1u : 0u));
+        } else feed_dots(line_spacing * in[2]);
         job_.feeds.push_back(in[2]);
         job_.events.push_back("feed " + std::to_string(in[2]) + " lines");
         return 3;
@@ -217,9 +236,20 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
         job_.events.push_back("drawer kick pin " + std::to_string(in[2] & 1 ? 5 : 2) + " on " +
                               std::to_string(in[3] * 2) + " ms off " + std::to_string(in[4] * 2) + " ms");
         return 5;
-      case '2': return 2;
-      case '!': case 'E': case '-': case '3': case 'M': case 't': case 'R': case 'G': case 'V': case '{':
-      case 'r': case 'c':
+      case '2':
+        return 2;
+      case '!':
+      case 'E':
+      case '-':
+      case '3':
+      case 'M':
+      case 't':
+      case 'R':
+      case 'G':
+      case 'V':
+      case '{':
+      case 'r':
+      case 'c':
         if (!need(3)) return 0;
         return in[1] == 'c' ? (need(4) ? 4 : 0) : 3;
       default:
@@ -232,7 +262,10 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
     switch (in[1]) {
       case 'v': {
         if (!need(8)) return 0;
-        if (in[2] != '0') { job_.problems.push_back("unknown GS v " + hex(in[2])); return 3; }
+        if (in[2] != '0') {
+          job_.problems.push_back("unknown GS v " + hex(in[2]));
+          return 3;
+        }
         const std::uint32_t w = in[4] | (in[5] << 8), h = in[6] | (in[7] << 8);
         const std::size_t data = static_cast<std::size_t>(w) * h;
         if (!need(8 + data)) return 0;
@@ -259,12 +292,27 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
                               (with_feed ? " after feeding " + std::to_string(in[3]) : ""));
         return with_feed ? 4 : 3;
       }
-      case 'h': if (!need(3)) return 0; barcode_height_ = std::max(1, int{in[2]}); return 3;
-      case 'w': if (!need(3)) return 0; barcode_module_ = std::clamp(int{in[2]}, 1, 6); return 3;
-      case 'H': if (!need(3)) return 0; hri_position_ = in[2] & 3; return 3;
-      case 'f': case '!': case 'B': case 'b': case 'r': case 'a':
+      case 'h':
+        if (!need(3)) return 0;
+        barcode_height_ = std::max(1, int{in[2]});
+        return 3;
+      case 'w':
+        if (!need(3)) return 0;
+        barcode_module_ = std::clamp(int{in[2]}, 1, 6);
+        return 3;
+      case 'H':
+        if (!need(3)) return 0;
+        hri_position_ = in[2] & 3;
+        return 3;
+      case 'f':
+      case '!':
+      case 'B':
+      case 'b':
+      case 'r':
+      case 'a':
         return need(3) ? 3 : 0;
-      case 'L': case 'W':
+      case 'L':
+      case 'W':
         return need(4) ? 4 : 0;
       case '(': {
         if (!need(5)) return 0;
@@ -275,7 +323,8 @@ std::size_t Decoder::step(std::span<const std::uint8_t> in, std::vector<int>& st
         if (!need(3)) return 0;
         const std::uint8_t m = in[2];
         static const char* names_a[] = {"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODABAR"};
-        static const char* names_b[] = {"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODABAR", "CODE93", "CODE128"};
+        static const char* names_b[] = {"UPC-A", "UPC-E",   "EAN13",  "EAN8",   "CODE39",
+                                        "ITF",   "CODABAR", "CODE93", "CODE128"};
         Barcode code;
         std::size_t used = 0;
         if (m <= 6) {
@@ -324,11 +373,20 @@ std::uint8_t status_byte(const std::string& state, int n) {
   std::uint8_t b = 0x12;  // the fixed bits of every status answer
   const bool paper_out = state == "paper-out", cover_open = state == "cover-open";
   switch (n) {
-    case 1: if (paper_out || cover_open) b |= 0x08; break;            // off line
-    case 2: if (cover_open) b |= 0x04; if (paper_out) b |= 0x20; break;
-    case 3: break;
-    case 4: if (paper_out) b |= 0x60 | 0x0C; break;                    // paper end and near end
-    default: break;
+    case 1:
+      if (paper_out || cover_open) b |= 0x08;
+      break;  // off line
+    case 2:
+      if (cover_open) b |= 0x04;
+      if (paper_out) b |= 0x20;
+      break;
+    case 3:
+      break;
+    case 4:
+      if (paper_out) b |= 0x60 | 0x0C;
+      break;  // paper end and near end
+    default:
+      break;
   }
   return b;
 }

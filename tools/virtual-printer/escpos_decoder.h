@@ -28,17 +28,17 @@ struct Barcode {
 
 struct DecodedJob {
   std::size_t bytes = 0;
-  std::size_t leading_zeros = 0;   // NUL bytes before the first command
-  int initialisations = 0;         // ESC @
+  std::size_t leading_zeros = 0;  // NUL bytes before the first command
+  int initialisations = 0;        // ESC @
   int raster_bands = 0;
   int cuts = 0;
   int drawer_kicks = 0;
-  std::vector<int> feeds;          // lines of each ESC d
+  std::vector<int> feeds;  // lines of each ESC d
   std::vector<Barcode> barcodes;
   std::vector<std::string> text_lines;
-  std::vector<int> status_requests;  // n of each DLE EOT n
-  std::vector<std::string> events;   // every command in order, in words
-  std::vector<std::string> problems; // unknown or malformed commands
+  std::vector<int> status_requests;   // n of each DLE EOT n
+  std::vector<std::string> events;    // every command in order, in words
+  std::vector<std::string> problems;  // unknown or malformed commands
   Paper paper;
 };
 

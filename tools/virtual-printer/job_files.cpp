@@ -41,7 +41,8 @@ std::string job_summary_json(const DecodedJob& job, int number) {
   j["cuts"] = job.cuts;
   j["drawerKicks"] = job.drawer_kicks;
   j["barcodes"] = nlohmann::ordered_json::array();
-  for (const Barcode& b : job.barcodes) j["barcodes"].push_back({{"symbology", b.symbology}, {"data", printable(b.data)}});
+  for (const Barcode& b : job.barcodes)
+    j["barcodes"].push_back({{"symbology", b.symbology}, {"data", printable(b.data)}});
   j["textLines"] = nlohmann::ordered_json::array();
   for (const std::string& t : job.text_lines) j["textLines"].push_back(printable(t));
   j["statusRequests"] = job.status_requests;

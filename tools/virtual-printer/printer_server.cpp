@@ -16,7 +16,10 @@ bool parse_options(int argc, char** argv, ServerOptions& o, std::string& error) 
     const char* v = nullptr;
     if (arg == "--port" && (v = value())) {
       const long port = std::strtol(v, nullptr, 10);
-      if (port < 0 || port > 65535) { error = "the port must be 0 to 65535"; return false; }
+      if (port < 0 || port > 65535) {
+        error = "the port must be 0 to 65535";
+        return false;
+      }
       o.port = static_cast<std::uint16_t>(port);
     } else if (arg == "--host" && (v = value())) {
       o.host = v;
@@ -33,7 +36,10 @@ bool parse_options(int argc, char** argv, ServerOptions& o, std::string& error) 
       o.close_after = std::strtoul(v, nullptr, 10);
     } else if (arg == "--paper" && (v = value())) {
       const std::string paper = v;
-      if (paper != "58mm" && paper != "80mm") { error = "the paper is 58mm or 80mm"; return false; }
+      if (paper != "58mm" && paper != "80mm") {
+        error = "the paper is 58mm or 80mm";
+        return false;
+      }
       o.paper_dots = paper == "58mm" ? 384 : 576;
     } else {
       error = "unknown or incomplete option " + arg;
@@ -49,9 +55,8 @@ class PrinterServer::Session : public std::enable_shared_from_this<Session> {
       : server_(server), socket_(std::move(socket)), decoder_(server.options_.paper_dots) {}
 
   void read() {
-    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code ec, std::size_t n) {
-      self->on_read(ec, n);
-    });
+    socket_.async_read_some(asio::buffer(buffer_),
+                            [self = shared_from_this()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
   }
 
  private:
@@ -81,15 +86,15 @@ class PrinterServer::Session : public std::enable_shared_from_this<Session> {
   void finish() {
     DecodedJob job = decoder_.finish();
     // A status poll alone is not a job.
-    const bool only_status = job.leading_zeros == 0 && job.events.size() == job.status_requests.size() &&
-                             job.problems.empty();
+    const bool only_status =
+        job.leading_zeros == 0 && job.events.size() == job.status_requests.size() && job.problems.empty();
     if (job.bytes == 0 || only_status) return;
     const int number = server_.next_job_++;
     std::string error;
     if (write_job_files(server_.options_.out, number, job, error)) {
       ++server_.jobs_;
-      std::cout << "job " << number << ": " << job.bytes << " bytes, " << job.raster_bands << " bands, "
-                << job.cuts << " cuts" << std::endl;
+      std::cout << "job " << number << ": " << job.bytes << " bytes, " << job.raster_bands << " bands, " << job.cuts
+                << " cuts" << std::endl;
     } else {
       std::cerr << "job " << number << " could not be kept: " << error << std::endl;
     }
@@ -126,6 +131,8 @@ void PrinterServer::accept() {
 }
 
 void PrinterServer::run() { io_.run(); }
-void PrinterServer::stop() { asio::post(io_, [this] { io_.stop(); }); }
+void PrinterServer::stop() {
+  asio::post(io_, [this] { io_.stop(); });
+}
 
 }  // namespace vprinter

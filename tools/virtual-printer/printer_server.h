@@ -14,7 +14,7 @@ namespace vprinter {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  std::uint16_t port = 9100;                 // 0 picks a free port
+  std::uint16_t port = 9100;  // 0 picks a free port
   std::filesystem::path out = "virtual-printer-jobs";
   // "ok", "paper-out", "cover-open", "no-answer" (status requests go
   // unanswered) or "close-mid-job" (the connection is dropped after

@@ -52,9 +52,8 @@ std::vector<Screen> RecordingSink::screens() {
 
 Tree live_data(const stdfs::path& data) {
   Tree t = backup::testing::snapshot_tree(data);
-  std::erase_if(t, [](const auto& kv) {
-    return kv.first.starts_with("backups/") || kv.first.starts_with("recovery/");
-  });
+  std::erase_if(t,
+                [](const auto& kv) { return kv.first.starts_with("backups/") || kv.first.starts_with("recovery/"); });
   return t;
 }
 

@@ -23,9 +23,10 @@ class Flow : public ::testing::Test, public TillWithBackup {
   void give_verifier() {
     context->pin_store = verifier_with(dir / "credentials", "u-7", "4321", offline_unlock_now() - 60'000);
   }
-  static std::int64_t offline_unlock_now() { return std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                        std::chrono::system_clock::now().time_since_epoch())
-                                                 .count(); }
+  static std::int64_t offline_unlock_now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
   void act(Action::Kind kind, std::uint8_t payload = 0) { handle_action(context, Action{kind, payload}, sink); }
   void record_last_restored() {
     ASSERT_TRUE(backup::update_state(till.data, [&](backup::UpdateState& s) {
@@ -54,9 +55,10 @@ TEST_F(Flow, TheFirstScreenComesFromTheDiskAlone) {
   EXPECT_TRUE(is<screens::Ready>(first_screen(*context)));
   record_last_restored();
   EXPECT_TRUE(is<screens::AlreadyInstalled>(first_screen(*context)));
-  ASSERT_TRUE(backup::write_marker(till.data, backup::Marker{"0.4.8", backup::RestorePhase::DataDone,
-                                                              backup::read_state(till.data).seq, {}, {}})
-                  .ok());
+  ASSERT_TRUE(
+      backup::write_marker(
+          till.data, backup::Marker{"0.4.8", backup::RestorePhase::DataDone, backup::read_state(till.data).seq, {}, {}})
+          .ok());
   EXPECT_FALSE(is<screens::AlreadyInstalled>(first_screen(*context)));  // a half-way restore never is
 }
 
@@ -115,9 +117,8 @@ TEST_F(Flow, AWrongPinComesBackAndTheNextDigitClearsTheError) {
   act(Action::Kind::Restore);
   for (int i = 0; i < 4; ++i) act(Action::Kind::Digit, 1);
   act(Action::Kind::RestoreNow);
-  const Screen wrong = sink->wait_for([](const Screen& s) {
-    return is<screens::Confirm>(s) && std::get<screens::Confirm>(s).pin->error.has_value();
-  });
+  const Screen wrong = sink->wait_for(
+      [](const Screen& s) { return is<screens::Confirm>(s) && std::get<screens::Confirm>(s).pin->error.has_value(); });
   EXPECT_EQ(std::get<screens::Confirm>(wrong).pin->error, std::optional<PinError>(PinWrong{4}));
   act(Action::Kind::Digit, 4);
   EXPECT_EQ(*std::get<screens::Confirm>(context->current_screen()).pin, (PinField{4, 1, std::nullopt, false}));

@@ -45,10 +45,12 @@ TEST(InstallerFetch, AVerifiedDownloadIsCachedAndFoundAgainWithoutAConnection) {
   ASSERT_TRUE(fetched);
   EXPECT_EQ(fetched->first, backup::installer_cache_path(f.data, "0.4.8"));
   EXPECT_EQ(fetched->second, backup::InstallerSource::Download);
-  EXPECT_EQ(backup::testing::read(fetched->first), backup::testing::read(f.dir / "release" / "Tivra_0.4.8_x64-setup.exe"));
+  EXPECT_EQ(backup::testing::read(fetched->first),
+            backup::testing::read(f.dir / "release" / "Tivra_0.4.8_x64-setup.exe"));
   EXPECT_TRUE(stdfs::exists(backup::cached_signature_path(fetched->first)));
-  EXPECT_EQ(f.notices, (std::vector<std::string>{
-                           "Tivra 0.4.8's installer is not on this till: downloading it so this update can be undone."}));
+  EXPECT_EQ(f.notices,
+            (std::vector<std::string>{
+                "Tivra 0.4.8's installer is not on this till: downloading it so this update can be undone."}));
   EXPECT_EQ(f.progress_labels, (std::vector<std::string>{"Downloading Tivra 0.4.8"}));
 
   FetchSettings offline = f.settings(server);

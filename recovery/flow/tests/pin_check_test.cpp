@@ -66,7 +66,10 @@ TEST_F(PinCheck, AVerifierIsUsableForThirtyDaysAndAFewMinutesOfSkew) {
     std::int64_t age;
     bool asked;
   } cases[] = {
-      {-14 * minute, true}, {-16 * minute, false}, {thirty_days - 1, true}, {thirty_days, false},
+      {-14 * minute, true},
+      {-16 * minute, false},
+      {thirty_days - 1, true},
+      {thirty_days, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.age);
@@ -74,10 +77,8 @@ TEST_F(PinCheck, AVerifierIsUsableForThirtyDaysAndAFewMinutesOfSkew) {
     r.createdAtMs = now_ms - c.age;
     set_record(r);
     const VerifierState state = pin_verifier_state(*context);
-    if (c.asked)
-      EXPECT_EQ(state, VerifierState(vs::Ask{"u-7", 4}));
-    else
-      EXPECT_EQ(state, VerifierState(vs::SignInNeeded{}));
+    if (c.asked) EXPECT_EQ(state, VerifierState(vs::Ask{"u-7", 4}));
+    else EXPECT_EQ(state, VerifierState(vs::SignInNeeded{}));
     EXPECT_EQ(record(), r);  // looking never changes the record
   }
 }
@@ -100,9 +101,8 @@ TEST_F(PinCheck, OnlyAnUnfinishedRestoreOrTheGuardsOwnRestoreSkipsThePin) {
   context->from_watch = false;
 
   const backup::UpdateState state = backup::read_state(data);
-  ASSERT_TRUE(backup::write_marker(data, backup::Marker{"0.4.8", backup::RestorePhase::AsideDone,
-                                                         state.seq, {}, {}})
-                  .ok());
+  ASSERT_TRUE(
+      backup::write_marker(data, backup::Marker{"0.4.8", backup::RestorePhase::AsideDone, state.seq, {}, {}}).ok());
   EXPECT_EQ(pin_verifier_state(*context), VerifierState(vs::NotNeeded{}));
 
   // A journal that cannot be read (a folder in its place) proves nothing.

@@ -27,8 +27,8 @@ class ReleaseServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {"/usr/bin/python3", TIVRA_RELEASE_SERVER, "--folder", folder.string(),
-                                     "--version", version};
+    std::vector<std::string> args = {"/usr/bin/python3", TIVRA_RELEASE_SERVER, "--folder",
+                                     folder.string(),    "--version",          version};
     if (!fault.empty()) args.insert(args.end(), {"--fault", fault});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

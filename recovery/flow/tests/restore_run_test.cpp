@@ -14,8 +14,8 @@
 
 #include "backup/src/fs.h"
 #include "backup/src/journal.h"
-#include "backup/src/restore.h"
 #include "backup/src/layout.h"
+#include "backup/src/restore.h"
 #include "backup/src/state_file.h"
 #include "platform/registry_values.h"
 #include "recovery/flow/console_sink.h"

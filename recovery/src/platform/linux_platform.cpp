@@ -1,9 +1,9 @@
 #include "recovery/src/platform/linux_platform.h"
 
 #include <array>
-#include <cstdint>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -112,8 +112,8 @@ Result<void> LinuxPlatform::run_installer(const std::filesystem::path& installer
   // (its digest, its signature) before it got here, so it may run.
   std::error_code ec;
   stdfs::permissions(installer, stdfs::perms::owner_exec, stdfs::perm_options::add, ec);
-  auto ran = platform::run_to_end({.program = installer, .args = {installer_switch},
-                                   .extra_env = {{restore_variable, "1"}}});
+  auto ran =
+      platform::run_to_end({.program = installer, .args = {installer_switch}, .extra_env = {{restore_variable, "1"}}});
   if (!ran) return error(ran.error());
   if (*ran != 0) return error(fmt::format("The installer stopped with code {}.", *ran));
   return {};

@@ -45,7 +45,7 @@ bool process_alive(pid_t pid) {
 
 std::optional<ProcessInfo> read_process(pid_t pid) {
   const stdfs::path dir = stdfs::path("/proc") / std::to_string(pid);
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return std::nullopt;
   if (st.st_uid != ::getuid()) return std::nullopt;
   auto state = process_state(dir);

@@ -15,8 +15,8 @@ namespace tivra::recovery {
 struct ProcessInfo {
   pid_t pid = 0;
   uid_t uid = 0;
-  std::string name;                 // the executable's file name
-  std::filesystem::path executable; // empty when the link cannot be read
+  std::string name;                  // the executable's file name
+  std::filesystem::path executable;  // empty when the link cannot be read
   friend bool operator==(const ProcessInfo&, const ProcessInfo&) = default;
 };
 

@@ -19,9 +19,12 @@ namespace fs = std::filesystem;
 
 const char* lang_name(Lang l) {
   switch (l) {
-    case Lang::English: return "en";
-    case Lang::French: return "fr";
-    case Lang::Arabic: return "ar";
+    case Lang::English:
+      return "en";
+    case Lang::French:
+      return "fr";
+    case Lang::Arabic:
+      return "ar";
   }
   return "en";
 }
@@ -36,8 +39,10 @@ std::size_t differing_pixels(cairo_surface_t* a, cairo_surface_t* b) {
   const int h = cairo_image_surface_get_height(a), w = cairo_image_surface_get_width(a);
   std::size_t differ = 0;
   for (int y = 0; y < h; ++y) {
-    const auto* pa = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-    const auto* pb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+    const auto* pa =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+    const auto* pb =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
     for (int x = 0; x < w; ++x)
       for (int shift = 0; shift < 32; shift += 8)
         if (std::abs(int(pa[x] >> shift & 0xFF) - int(pb[x] >> shift & 0xFF)) > 2) {

@@ -23,7 +23,7 @@ TEST(WindowLanguage, TheRegistryLocaleComesFirstThenLangThenEnglish) {
     Lang expected;
   } cases[] = {
       {"fr-FR", "en_GB.UTF-8", Lang::French}, {"ar-SA", nullptr, Lang::Arabic}, {"de-DE", "fr_FR.UTF-8", Lang::English},
-      {nullptr, "fr_FR.UTF-8", Lang::French}, {nullptr, "AR_EG", Lang::Arabic},  {nullptr, nullptr, Lang::English},
+      {nullptr, "fr_FR.UTF-8", Lang::French}, {nullptr, "AR_EG", Lang::Arabic}, {nullptr, nullptr, Lang::English},
       {nullptr, "f", Lang::English},
   };
   for (const auto& c : cases) {
@@ -35,7 +35,8 @@ TEST(WindowLanguage, TheRegistryLocaleComesFirstThenLangThenEnglish) {
                            {platform::registry::ValueType::sz, platform::registry::utf16le_string_bytes(c.locale)})
                       .ok());
     }
-    if (c.lang) ::setenv("LANG", c.lang, 1); else ::unsetenv("LANG");
+    if (c.lang) ::setenv("LANG", c.lang, 1);
+    else ::unsetenv("LANG");
     EXPECT_EQ(user_language(), c.expected) << (c.locale ? c.locale : "-") << " / " << (c.lang ? c.lang : "-");
   }
   ::unsetenv("APPDATA");

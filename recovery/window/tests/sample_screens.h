@@ -28,8 +28,9 @@ inline std::vector<std::pair<std::string, Screen>> every_screen() {
       {"checking", screens::Checking{}},
       {"no_backup", screens::NoBackup{OpenReason::User}},
       {"ready", screens::Ready{b, OpenReason::FailedStart, std::nullopt}},
-      {"ready_detail", screens::Ready{b, OpenReason::FailedInstall,
-                                      "The database migration 42 failed: table outbox has no column named invoice_band"}},
+      {"ready_detail",
+       screens::Ready{b, OpenReason::FailedInstall,
+                      "The database migration 42 failed: table outbox has no column named invoice_band"}},
       {"needs_sign_in", screens::NeedsSignIn{b}},
       {"confirm", screens::Confirm{b, std::nullopt}},
       {"confirm_pin", screens::Confirm{b, pin_field(4, 2, false, PinWrong{3})}},
@@ -42,7 +43,8 @@ inline std::vector<std::pair<std::string, Screen>> every_screen() {
       {"working", screens::Working{b, Step::Installing}},
       {"restore_running", screens::RestoreRunning{}},
       {"done", screens::Done{b}},
-      {"failed", screens::Failed{b, "the backup of 0.4.8 is damaged: data/tivra-offline.db has changed since it was saved"}},
+      {"failed",
+       screens::Failed{b, "the backup of 0.4.8 is damaged: data/tivra-offline.db has changed since it was saved"}},
   };
 }
 

@@ -72,9 +72,9 @@ TEST(TextCache, AlignmentFollowsTheFlagOrEachParagraphsOwnDirection) {
   };
   const Case cases[] = {
       {"Close", TextAlign::Start, false, false},
-      {"Close", TextAlign::Start, true, true},       // Start with the flag: right-aligned
-      {"Close", TextAlign::Natural, true, false},    // a Latin line stays left even in Arabic
-      {"إغلاق", TextAlign::Natural, false, true},    // an Arabic line goes right by itself
+      {"Close", TextAlign::Start, true, true},     // Start with the flag: right-aligned
+      {"Close", TextAlign::Natural, true, false},  // a Latin line stays left even in Arabic
+      {"إغلاق", TextAlign::Natural, false, true},  // an Arabic line goes right by itself
   };
   for (const Case& c : cases) {
     Canvas canvas(400, 40, 1.0f);
@@ -89,7 +89,8 @@ TEST(TextCache, AlignmentFollowsTheFlagOrEachParagraphsOwnDirection) {
 
 TEST(TextCache, DrawingClipsToTheCanvasAndSkipsUnknownKeys) {
   Canvas canvas(60, 20, 1.0f);
-  const TextHandle h = cache().shape({"Restore Tivra 0.4.8", {15, 1.5f, true}, std::nullopt, TextAlign::Start, false, 1.0f});
+  const TextHandle h =
+      cache().shape({"Restore Tivra 0.4.8", {15, 1.5f, true}, std::nullopt, TextAlign::Start, false, 1.0f});
   cache().draw(canvas, h.key, -30, -8, rgba(255, 255, 255));
   EXPECT_GE(ink_columns(canvas).first, 0);
   Canvas empty(60, 20, 1.0f);

@@ -146,11 +146,10 @@ TEST(ScreenBuilder, WorkingMarksDoneStepsTheCurrentOneAndThoseStillToCome) {
   std::vector<std::pair<ListMarker::Kind, Rgba>> got;
   for (const Element& e : card.children)
     if (auto* item = std::get_if<ListItem>(&e.value)) got.emplace_back(item->marker.kind, item->colour);
-  const std::vector<std::pair<ListMarker::Kind, Rgba>> expected{
-      {ListMarker::Kind::Check, palette::text_body},
-      {ListMarker::Kind::Check, palette::text_body},
-      {ListMarker::Kind::Spinner, palette::text_strong},
-      {ListMarker::Kind::Ring, palette::text_muted}};
+  const std::vector<std::pair<ListMarker::Kind, Rgba>> expected{{ListMarker::Kind::Check, palette::text_body},
+                                                                {ListMarker::Kind::Check, palette::text_body},
+                                                                {ListMarker::Kind::Spinner, palette::text_strong},
+                                                                {ListMarker::Kind::Ring, palette::text_muted}};
   EXPECT_EQ(got, expected);
   EXPECT_TRUE(shows(v, "Installing Tivra 0.4.8"));
   EXPECT_NE(std::get<ListItem>(card.children[4].value).label.key.find("|true|"), std::string::npos)

@@ -16,11 +16,12 @@ using Kind = Action::Kind;
 
 // A window state over a fake clock, drawn into a canvas of its own.
 struct Harness {
-  explicit Harness(Screen first, std::optional<std::chrono::milliseconds> auto_close = std::nullopt,
-                   int width = 560, int height = 640, SelfTest self_test = {})
+  explicit Harness(Screen first, std::optional<std::chrono::milliseconds> auto_close = std::nullopt, int width = 560,
+                   int height = 640, SelfTest self_test = {})
       : canvas(width, height, 1.0f),
-        state(Lang::English, std::move(first), [this](Action a) { acted.push_back(a); }, auto_close,
-              [this] { return now; }, self_test) {
+        state(
+            Lang::English, std::move(first), [this](Action a) { acted.push_back(a); }, auto_close,
+            [this] { return now; }, self_test) {
     frame();
   }
   void frame() { state.draw(canvas, testing::test_text_cache(), logo()); }

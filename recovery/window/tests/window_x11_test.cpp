@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "recovery/flow/flow.h"
@@ -77,7 +77,8 @@ std::string find_window() {
 std::optional<std::pair<int, int>> centre_of(const Screen& screen, Action action) {
   Canvas canvas(560, 640, 1.0f);
   static const Logo logo = *decode_logo(embedded_mark_png());
-  const FrameResult f = draw_frame(canvas, testing::test_text_cache(), logo, FrameInput{screen, Lang::English, 0, {}, {}, {}, 0});
+  const FrameResult f =
+      draw_frame(canvas, testing::test_text_cache(), logo, FrameInput{screen, Lang::English, 0, {}, {}, {}, 0});
   for (const HitRegion& r : f.regions)
     if (same_action(r.action, action))
       return std::pair{static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2)};
@@ -88,8 +89,9 @@ class RecoveryWindowOnX : public ::testing::Test, public recovery::testing::Till
 
 TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtySecondsAfterDone) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   context->pin_store = recovery::testing::verifier_with(dir / "credentials", "u-7", "4321", now_ms - 60'000);
 
   std::atomic<std::int64_t> skipped_ms{0};  // the injected clock runs ahead by this much
@@ -133,17 +135,21 @@ TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtyS
     if (!click(id, *ready, {Action::Kind::Restore, 0})) return;
 
     for (std::uint8_t filled = 0; filled < 4; ++filled) {
-      const auto pin = wait([&](const Screen& s) {
-        const auto* c = std::get_if<screens::Confirm>(&s);
-        return c && c->pin && c->pin->filled == filled;
-      }, "Confirm with the PIN");
+      const auto pin = wait(
+          [&](const Screen& s) {
+            const auto* c = std::get_if<screens::Confirm>(&s);
+            return c && c->pin && c->pin->filled == filled;
+          },
+          "Confirm with the PIN");
       if (!pin) return;
       if (!click(id, *pin, {Action::Kind::Digit, static_cast<std::uint8_t>(4 - filled)})) return;
     }
-    const auto full = wait([](const Screen& s) {
-      const auto* c = std::get_if<screens::Confirm>(&s);
-      return c && c->pin && c->pin->filled == 4;
-    }, "four digits");
+    const auto full = wait(
+        [](const Screen& s) {
+          const auto* c = std::get_if<screens::Confirm>(&s);
+          return c && c->pin && c->pin->filled == 4;
+        },
+        "four digits");
     if (!full || !click(id, *full, {Action::Kind::RestoreNow, 0})) return;
     if (!wait([](const Screen& s) { return is<screens::Working>(s); }, "Working")) return;
     if (!wait([](const Screen& s) { return is<screens::Done>(s); }, "Done")) return;
@@ -166,7 +172,9 @@ TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtyS
   options.language = Lang::English;
   options.context = context;
   options.auto_close = 30s;
-  options.clock = [&] { return started + std::chrono::milliseconds(skipped_ms.load()) + (std::chrono::steady_clock::now() - started); };
+  options.clock = [&] {
+    return started + std::chrono::milliseconds(skipped_ms.load()) + (std::chrono::steady_clock::now() - started);
+  };
   options.act = [&](Action a, const SinkPtr& from_window) {
     {
       std::lock_guard lock(sink_mutex);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 #include <typeindex>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "core/result.h"
 

@@ -18,7 +18,7 @@
 namespace tivra::till {
 
 struct ArgError : std::runtime_error {
-  ArgError(std::string key, std::string reason) : std::runtime_error(reason), key(std::move(key)) {}
+  ArgError(std::string arg, std::string reason) : std::runtime_error(reason), key(std::move(arg)) {}
   std::string key;
 };
 

@@ -25,18 +25,18 @@ template <class Work, class R = std::invoke_result_t<Work&>>
 asio::awaitable<R> await_blocking(asio::thread_pool& pool, Work work) {
   using Slot = std::shared_ptr<std::optional<R>>;
   Slot slot = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
-      [&pool](auto handler, Work work) {
+      [&pool](auto handler, Work job) {
         auto executor = asio::get_associated_executor(handler);
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-        asio::post(pool, [executor, work = std::move(work), shared]() mutable {
+        asio::post(pool, [executor, job = std::move(job), shared]() mutable {
           auto value = std::make_shared<std::optional<R>>();
           std::exception_ptr failure;
           try {
-            value->emplace(work());
+            value->emplace(job());
           } catch (...) {
             failure = std::current_exception();
           }
-          asio::post(executor, [shared, failure, value]() mutable { std::move(*shared)(failure, value); });
+          asio::post(executor, [shared, failure, value]() mutable { std::move (*shared)(failure, value); });
         });
       },
       asio::use_awaitable, std::move(work));

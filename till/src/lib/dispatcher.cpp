@@ -64,8 +64,11 @@ void CommandTable::add_main(std::string name, SyncBody body) {
 
 void CommandTable::add_pool(std::string name, SyncBody body, bool loggable_args,
                             std::shared_ptr<asio::thread_pool> own_pool) {
-  add(Command{.name = std::move(name), .kind = RunKind::pool, .sync = std::move(body),
-              .loggable_args = loggable_args, .own_pool = std::move(own_pool)});
+  add(Command{.name = std::move(name),
+              .kind = RunKind::pool,
+              .sync = std::move(body),
+              .loggable_args = loggable_args,
+              .own_pool = std::move(own_pool)});
 }
 
 void CommandTable::add_task(std::string name, TaskBody body) {

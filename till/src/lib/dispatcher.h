@@ -39,7 +39,7 @@ struct Invoke {
 // receives as a JSON string.
 struct Answer {
   bool ok = true;
-  std::string text;  // JSON value when ok, else the error's text
+  std::string text;       // JSON value when ok, else the error's text
   bool withheld = false;  // the till is ending on this call's behalf: no answer is sent
 
   static Answer value(std::string json) { return {true, std::move(json)}; }

@@ -40,8 +40,9 @@ Result<void> apply_zoom(App& app, std::uint32_t percent) {
 void save_or_log(std::uint32_t percent) {
   auto folder = platform::app_data_dir();
   if (!folder) {
-    log::error(display_size_target,
-               fmt::format("display size: {}% is on screen but has nowhere to be saved: no data folder is set", percent));
+    log::error(
+        display_size_target,
+        fmt::format("display size: {}% is on screen but has nowhere to be saved: no data folder is set", percent));
     return;
   }
   if (auto saved = save_size(*folder, percent); !saved)
@@ -91,9 +92,12 @@ std::uint32_t next_size(std::uint32_t current, Step step) {
   auto it = std::find(display_sizes.begin(), display_sizes.end(), current);
   if (it == display_sizes.end()) it = std::find(display_sizes.begin(), display_sizes.end(), 100u);
   switch (step) {
-    case Step::smaller: return it == display_sizes.begin() ? *it : *(it - 1);
-    case Step::larger: return it + 1 == display_sizes.end() ? *it : *(it + 1);
-    case Step::reset: return 100;
+    case Step::smaller:
+      return it == display_sizes.begin() ? *it : *(it - 1);
+    case Step::larger:
+      return it + 1 == display_sizes.end() ? *it : *(it + 1);
+    case Step::reset:
+      return 100;
   }
   return 100;
 }
@@ -148,8 +152,7 @@ void restore_display_size(App& app) {
   auto state = state_of(app);
   std::uint32_t size = 100;
   auto folder = platform::app_data_dir();
-  auto saved = folder ? read_saved_size(*folder)
-                      : Result<std::optional<std::uint32_t>>(error("no data folder is set"));
+  auto saved = folder ? read_saved_size(*folder) : Result<std::optional<std::uint32_t>>(error("no data folder is set"));
   if (!saved) {
     log::warn(display_size_target,
               fmt::format("display size: the saved size could not be read ({}); starting at 100%", saved.error()));
@@ -157,7 +160,8 @@ void restore_display_size(App& app) {
     size = **saved;
   }
   if (auto applied = apply_zoom(app, size); !applied) {
-    log::warn(display_size_target, fmt::format("display size: {}% could not be applied at start: {}", size, applied.error()));
+    log::warn(display_size_target,
+              fmt::format("display size: {}% could not be applied at start: {}", size, applied.error()));
     return;
   }
   state->set_current(size);
@@ -165,9 +169,8 @@ void restore_display_size(App& app) {
 }
 
 void register_display_size_commands(CommandTable& table) {
-  table.add_main("display_size_get", [](App& app, const Invoke&) {
-    return Answer::value(std::to_string(state_of(app)->current()));
-  });
+  table.add_main("display_size_get",
+                 [](App& app, const Invoke&) { return Answer::value(std::to_string(state_of(app)->current())); });
   table.add_task("display_size_set", [](App app, Invoke invoke) -> asio::awaitable<Answer> {
     const std::uint32_t percent = decode_u32_arg(invoke, "percent");
     co_return co_await change_command(app, percent, std::nullopt);

@@ -27,10 +27,7 @@ bool shell_command_permitted(std::string_view window, std::string_view command) 
 
 const std::vector<std::string_view>& opener_url_scope() {
   static const std::vector<std::string_view> scope = {
-      "https://wa.me/*",
-      "https://status.tivra.app/*",
-      "https://feedback.tivra.app/*",
-      "https://tivra.app/*",
+      "https://wa.me/*", "https://status.tivra.app/*", "https://feedback.tivra.app/*", "https://tivra.app/*",
       "mailto:*",
   };
   return scope;

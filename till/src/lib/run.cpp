@@ -155,7 +155,9 @@ int run(int argc, char** argv) {
     register_managed_state(app, printing);
   };
   hooks.setup = [guard, logos = printing.logos](App& app) { return setup_app(app, guard, *logos); };
-  hooks.on_page_load = [](App& app, const std::string& label, bool finished) { on_main_page_load(app, label, finished); };
+  hooks.on_page_load = [](App& app, const std::string& label, bool finished) {
+    on_main_page_load(app, label, finished);
+  };
   hooks.on_second_instance = [](App& app) { on_second_instance(app); };
   hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };
   set_app_exit_handler(close_every_window);

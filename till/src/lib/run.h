@@ -32,8 +32,7 @@ struct GuardAnswer {
 // Safe update joins the start-up here: its guard runs before the shell is
 // built (it may end the process itself when it hands over to the recovery
 // tool). Without one, the start proceeds with nothing to remember.
-using StartUpGuard =
-    std::function<GuardAnswer(const std::optional<std::string>& data_dir, const AppContext& context)>;
+using StartUpGuard = std::function<GuardAnswer(const std::optional<std::string>& data_dir, const AppContext& context)>;
 void set_start_up_guard(StartUpGuard guard);
 
 // The setup step, called by the shell once window "main" exists; it opens

@@ -15,8 +15,8 @@ void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finaliz
 
 Result<Database> Database::open_uri(const std::string& name, int extra_flags) {
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
-                    SQLITE_OPEN_EXRESCODE | extra_flags;
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE | extra_flags;
   const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);

@@ -85,14 +85,14 @@ Result<void> check_recorded(const std::vector<AppliedMigration>& applied, std::s
     }
   }
   for (const auto& a : applied) {
-    auto it = std::find_if(migrations.begin(), migrations.end(),
-                           [&](const Migration& m) { return m.version == a.version; });
+    auto it =
+        std::find_if(migrations.begin(), migrations.end(), [&](const Migration& m) { return m.version == a.version; });
     if (it == migrations.end()) {
       return error(fmt::format("migration {} was applied before but is missing from the migration list", a.version));
     }
     if (migration_checksum(it->sql) != a.checksum) {
-      return error(fmt::format("migration {} was applied before but the applied migration has been modified",
-                               a.version));
+      return error(
+          fmt::format("migration {} was applied before but the applied migration has been modified", a.version));
     }
   }
   return {};

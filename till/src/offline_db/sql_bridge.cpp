@@ -31,8 +31,8 @@ bool equals(const char* a, std::string_view b) { return a != nullptr && std::str
 // Pragmas whose argument names a table or index to read about, and which a
 // reading statement may therefore carry.
 bool is_reading_pragma(const char* name) {
-  static constexpr std::string_view reading[] = {"table_info",       "table_xinfo", "index_list",
-                                                 "index_info",       "index_xinfo", "foreign_key_list",
+  static constexpr std::string_view reading[] = {"table_info",        "table_xinfo",     "index_list",
+                                                 "index_info",        "index_xinfo",     "foreign_key_list",
                                                  "foreign_key_check", "integrity_check", "quick_check"};
   for (auto r : reading) {
     if (equals(name, r)) return true;
@@ -116,9 +116,9 @@ Result<std::size_t> value_number(sqlite3_stmt* stmt, int parameter) {
   if (name == nullptr) return static_cast<std::size_t>(parameter);
   std::string_view digits(name + 1);
   std::size_t n = 0;
-  const bool numbered = (name[0] == '$' || name[0] == '?') && !digits.empty() &&
-                        std::from_chars(digits.data(), digits.data() + digits.size(), n).ptr ==
-                            digits.data() + digits.size();
+  const bool numbered =
+      (name[0] == '$' || name[0] == '?') && !digits.empty() &&
+      std::from_chars(digits.data(), digits.data() + digits.size(), n).ptr == digits.data() + digits.size();
   if (!numbered || n == 0) {
     return error(fmt::format("the parameter {} is not numbered: write $1, $2, ... for the values in order", name));
   }
@@ -128,9 +128,14 @@ Result<std::size_t> value_number(sqlite3_stmt* stmt, int parameter) {
 Result<void> bind_value(sqlite3_stmt* stmt, int parameter, const json::Value& v) {
   using T = json::Value::value_t;
   switch (v.type()) {
-    case T::null: return sqlite3_bind_null(stmt, parameter) == SQLITE_OK ? Result<void>{} : error("bind failed");
-    case T::boolean: sqlite3_bind_int64(stmt, parameter, v.get<bool>() ? 1 : 0); return {};
-    case T::number_integer: sqlite3_bind_int64(stmt, parameter, v.get<std::int64_t>()); return {};
+    case T::null:
+      return sqlite3_bind_null(stmt, parameter) == SQLITE_OK ? Result<void>{} : error("bind failed");
+    case T::boolean:
+      sqlite3_bind_int64(stmt, parameter, v.get<bool>() ? 1 : 0);
+      return {};
+    case T::number_integer:
+      sqlite3_bind_int64(stmt, parameter, v.get<std::int64_t>());
+      return {};
     case T::number_unsigned: {
       const auto u = v.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -179,8 +184,12 @@ Result<void> bind_values(sqlite3_stmt* stmt, const json::Value& values) {
 
 void write_column(std::string& out, sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, i)); return;
-    case SQLITE_FLOAT: json::write_f64(out, sqlite3_column_double(stmt, i)); return;
+    case SQLITE_INTEGER:
+      out += std::to_string(sqlite3_column_int64(stmt, i));
+      return;
+    case SQLITE_FLOAT:
+      json::write_f64(out, sqlite3_column_double(stmt, i));
+      return;
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       json::write_string(out, std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
@@ -194,7 +203,9 @@ void write_column(std::string& out, sqlite3_stmt* stmt, int i) {
       bytes.close();
       return;
     }
-    default: out += "null"; return;
+    default:
+      out += "null";
+      return;
   }
 }
 
@@ -260,8 +271,7 @@ Result<std::string> finish_unit(const Database& db, Result<std::string> ran) {
 
 }  // namespace
 
-SqlBridge::SqlBridge(SqlBridgeOptions options)
-    : options_(std::move(options)), access_(std::make_unique<Access>()) {}
+SqlBridge::SqlBridge(SqlBridgeOptions options) : options_(std::move(options)), access_(std::make_unique<Access>()) {}
 
 SqlBridge::~SqlBridge() = default;
 
@@ -364,8 +374,8 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
   CallWatch watch(handle, options_.clock, budget, stop);
   // A script is one unit, unless the page holds a transaction of its own or
   // the script opens or ends one: then the page owns what stays.
-  const bool as_unit = !reading && statements.size() > 1 && sqlite3_get_autocommit(handle) != 0 &&
-                       !access_->controls_transaction;
+  const bool as_unit =
+      !reading && statements.size() > 1 && sqlite3_get_autocommit(handle) != 0 && !access_->controls_transaction;
   if (as_unit) return run_unit(statements, values, watch);
   return run_statements(statements, values, reading, watch);
 }

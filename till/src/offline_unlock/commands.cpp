@@ -48,7 +48,8 @@ Answer verify_pin_task(const OfflineUnlockSettings& settings, const std::string&
 
 Answer clear_pin_verifier_task(const OfflineUnlockSettings& settings, const std::optional<std::string>& except) {
   Accounts accounts(settings);
-  return till::answer_of(clear_except_user(accounts.pin, except ? std::optional<std::string_view>(*except) : std::nullopt));
+  return till::answer_of(
+      clear_except_user(accounts.pin, except ? std::optional<std::string_view>(*except) : std::nullopt));
 }
 
 Answer pin_verifier_status_task(const OfflineUnlockSettings& settings) {
@@ -75,20 +76,28 @@ Answer clear_recovery_verifier_task(const OfflineUnlockSettings& settings, const
 
 const char* outcome_name(UnlockOutcome::Kind kind) {
   switch (kind) {
-    case UnlockOutcome::Kind::unlocked: return "unlocked";
-    case UnlockOutcome::Kind::wrong: return "wrong";
-    case UnlockOutcome::Kind::lockedOut: return "lockedOut";
-    case UnlockOutcome::Kind::wiped: return "wiped";
-    case UnlockOutcome::Kind::unavailable: return "unavailable";
+    case UnlockOutcome::Kind::unlocked:
+      return "unlocked";
+    case UnlockOutcome::Kind::wrong:
+      return "wrong";
+    case UnlockOutcome::Kind::lockedOut:
+      return "lockedOut";
+    case UnlockOutcome::Kind::wiped:
+      return "wiped";
+    case UnlockOutcome::Kind::unavailable:
+      return "unavailable";
   }
   return "unavailable";
 }
 
 const char* reason_name(UnavailableReason reason) {
   switch (reason) {
-    case UnavailableReason::noVerifier: return "noVerifier";
-    case UnavailableReason::otherUser: return "otherUser";
-    case UnavailableReason::expired: return "expired";
+    case UnavailableReason::noVerifier:
+      return "noVerifier";
+    case UnavailableReason::otherUser:
+      return "otherUser";
+    case UnavailableReason::expired:
+      return "expired";
   }
   return "noVerifier";
 }
@@ -149,32 +158,22 @@ void register_offline_unlock_commands(CommandTable& table, OfflineUnlockSettings
   const auto add = [&](std::string name, SyncBody body) {
     table.add_pool(std::move(name), std::move(body), loggable, pin_pool);
   };
-  add(
-      "offline_unlock_store",
-      [s](App&, const Invoke& invoke) {
-        const std::string user_id = decode_string_arg(invoke, "userId");
-        return store_pin_task(*s, user_id, pin_arg(invoke));
-      });
-  add(
-      "offline_unlock_verify",
-      [s](App&, const Invoke& invoke) {
-        const std::string user_id = decode_string_arg(invoke, "userId");
-        return verify_pin_task(*s, user_id, pin_arg(invoke));
-      });
-  add(
-      "offline_unlock_clear",
-      [s](App&, const Invoke& invoke) {
-        return clear_pin_verifier_task(*s, decode_optional_string_arg(invoke, "exceptUserId"));
-      });
-  add(
-      "offline_unlock_status", [s](App&, const Invoke&) { return pin_verifier_status_task(*s); });
-  add(
-      "recovery_verifier_status", [s](App&, const Invoke&) { return recovery_verifier_status_task(*s); });
-  add(
-      "recovery_verifier_clear",
-      [s](App&, const Invoke& invoke) {
-        return clear_recovery_verifier_task(*s, decode_optional_string_arg(invoke, "userId"));
-      });
+  add("offline_unlock_store", [s](App&, const Invoke& invoke) {
+    const std::string user_id = decode_string_arg(invoke, "userId");
+    return store_pin_task(*s, user_id, pin_arg(invoke));
+  });
+  add("offline_unlock_verify", [s](App&, const Invoke& invoke) {
+    const std::string user_id = decode_string_arg(invoke, "userId");
+    return verify_pin_task(*s, user_id, pin_arg(invoke));
+  });
+  add("offline_unlock_clear", [s](App&, const Invoke& invoke) {
+    return clear_pin_verifier_task(*s, decode_optional_string_arg(invoke, "exceptUserId"));
+  });
+  add("offline_unlock_status", [s](App&, const Invoke&) { return pin_verifier_status_task(*s); });
+  add("recovery_verifier_status", [s](App&, const Invoke&) { return recovery_verifier_status_task(*s); });
+  add("recovery_verifier_clear", [s](App&, const Invoke& invoke) {
+    return clear_recovery_verifier_task(*s, decode_optional_string_arg(invoke, "userId"));
+  });
 }
 
 }  // namespace tivra::till

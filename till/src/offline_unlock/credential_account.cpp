@@ -19,10 +19,12 @@ std::string limit_text(const platform::CredentialLimitBreach& breach) {
 // The store's failure as the sentence the page shows.
 Error store_error(const platform::CredentialError& e) {
   switch (e.kind) {
-    case platform::CredentialFailure::not_found: return error("No matching entry found in secure storage");
+    case platform::CredentialFailure::not_found:
+      return error("No matching entry found in secure storage");
     case platform::CredentialFailure::no_session:
       return error(fmt::format("Couldn't access platform secure storage: {}", e.detail));
-    default: return error(fmt::format("Platform secure storage failure: {}", e.detail));
+    default:
+      return error(fmt::format("Platform secure storage failure: {}", e.detail));
   }
 }
 
@@ -88,8 +90,8 @@ Result<platform::Credential> credential_entry(std::string_view account) {
   entry.user_name = std::string(account);
   entry.persist = platform::credential_persist_enterprise;
   entry.comment = std::string(comment_text);
-  if (auto breach = platform::check_credential_limits(entry.target_name, entry.user_name, entry.target_alias,
-                                                      entry.comment, 0))
+  if (auto breach =
+          platform::check_credential_limits(entry.target_name, entry.user_name, entry.target_alias, entry.comment, 0))
     return error(limit_text(*breach));
   return entry;
 }

@@ -31,10 +31,14 @@ constexpr std::array<Member, 9> members{{{"v", Kind::u8},
 
 std::string expectation(const Member& m) {
   switch (m.kind) {
-    case Kind::u8: return fmt::format("member `{}` must be an integer from 0 to 255", m.name);
-    case Kind::u32: return fmt::format("member `{}` must be an integer from 0 to 4294967295", m.name);
-    case Kind::i64: return fmt::format("member `{}` must be a signed 64-bit integer", m.name);
-    case Kind::text: return fmt::format("member `{}` must be a string", m.name);
+    case Kind::u8:
+      return fmt::format("member `{}` must be an integer from 0 to 255", m.name);
+    case Kind::u32:
+      return fmt::format("member `{}` must be an integer from 0 to 4294967295", m.name);
+    case Kind::i64:
+      return fmt::format("member `{}` must be a signed 64-bit integer", m.name);
+    case Kind::text:
+      return fmt::format("member `{}` must be a string", m.name);
   }
   return {};
 }
@@ -157,7 +161,8 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
           if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
           (i == 6 ? record_.createdAtMs : record_.lockedUntilMs) = static_cast<std::int64_t>(n);
           return true;
-        case Kind::text: return false;
+        case Kind::text:
+          return false;
       }
       return false;
     });

@@ -87,8 +87,8 @@ Result<std::optional<Record>> read_record(VerifierStore& store) {
 
 Result<void> write_record(VerifierStore& store, const Record& record) { return store.set(serialize_record(record)); }
 
-Result<void> store_pin_verifier(std::span<VerifierStore* const> stores, std::string_view user_id,
-                                std::string_view pin, std::int64_t now_ms, std::uint32_t iterations) {
+Result<void> store_pin_verifier(std::span<VerifierStore* const> stores, std::string_view user_id, std::string_view pin,
+                                std::int64_t now_ms, std::uint32_t iterations) {
   if (user_id.empty() || !is_well_formed_pin(pin)) return error(std::string(not_a_pin_text));
   auto salt = random_salt(salt_size);
   if (!salt) return std::move(salt).take_error();
@@ -130,7 +130,8 @@ Result<UnlockOutcome> verify_pin(const UnlockPolicy& policy, VerifierStore& stor
   const std::uint32_t count =
       record.failures == std::numeric_limits<std::uint32_t>::max() ? record.failures : record.failures + 1;
   record.failures = count;
-  record.lockedUntilMs = count < policy.lockout_after ? 0 : saturating_add(now_ms, wait_after(count, policy.lockout_after));
+  record.lockedUntilMs =
+      count < policy.lockout_after ? 0 : saturating_add(now_ms, wait_after(count, policy.lockout_after));
   if (auto written = write_record(store, record); !written) return std::move(written).take_error();
 
   const auto verifier = decode_verifier(record);
@@ -176,7 +177,8 @@ Result<std::optional<VerifierStatus>> read_verifier_status(VerifierStore& store)
   if (!read) return std::move(read).take_error();
   if (!read->has_value()) return std::optional<VerifierStatus>();
   const Record& r = **read;
-  return std::optional<VerifierStatus>(VerifierStatus{r.userId, r.pinLength, r.createdAtMs, r.failures, r.lockedUntilMs});
+  return std::optional<VerifierStatus>(
+      VerifierStatus{r.userId, r.pinLength, r.createdAtMs, r.failures, r.lockedUntilMs});
 }
 
 bool recovery_is_fresh(std::int64_t created_at_ms, std::int64_t now_ms) {

@@ -55,8 +55,8 @@ enum class UnavailableReason { noVerifier, otherUser, expired };
 struct UnlockOutcome {
   enum class Kind { unlocked, wrong, lockedOut, wiped, unavailable };
   Kind kind = Kind::unavailable;
-  std::uint32_t attemptsBeforeWait = 0;  // wrong
-  std::int64_t lockedUntilMs = 0;        // wrong (0: no wait) and lockedOut
+  std::uint32_t attemptsBeforeWait = 0;                      // wrong
+  std::int64_t lockedUntilMs = 0;                            // wrong (0: no wait) and lockedOut
   UnavailableReason reason = UnavailableReason::noVerifier;  // unavailable
 
   static UnlockOutcome unlocked() { return {Kind::unlocked}; }
@@ -91,8 +91,8 @@ Result<void> write_record(VerifierStore& store, const Record& record);
 
 // Replaces the record of each store, in order, with a fresh one for this
 // user and PIN; stops at the first store that fails, with its error.
-Result<void> store_pin_verifier(std::span<VerifierStore* const> stores, std::string_view user_id,
-                                std::string_view pin, std::int64_t now_ms, std::uint32_t iterations);
+Result<void> store_pin_verifier(std::span<VerifierStore* const> stores, std::string_view user_id, std::string_view pin,
+                                std::int64_t now_ms, std::uint32_t iterations);
 
 // One offline check of `pin` for `user_id`, counted before the PIN is looked at.
 Result<UnlockOutcome> verify_pin(const UnlockPolicy& policy, VerifierStore& store, std::string_view user_id,

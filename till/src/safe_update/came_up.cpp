@@ -35,7 +35,8 @@ void mark_up(const till::App& app, const std::string& version) {
   if (!s) return;
   if (const auto& dir = s->data_dir()) {
     if (auto recorded = record_came_up(*dir, version); !recorded)
-      log::error(log_target, fmt::format("safe update: could not mark {} as up: {}", version, recorded.error().message()));
+      log::error(log_target,
+                 fmt::format("safe update: could not mark {} as up: {}", version, recorded.error().message()));
     auto previous = read_previous_version(*dir);
     s->lock()->previous = std::move(previous);
   }
@@ -47,8 +48,8 @@ void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std
   auto s = app.state<SafeUpdate>();
   if (!s) return;
   const auto& services = s->services();
-  const auto result = await_database_and_migrate(busy_start_attempts, till_database(data_dir), services.pause,
-                                                 services.database_wait);
+  const auto result =
+      await_database_and_migrate(busy_start_attempts, till_database(data_dir), services.pause, services.database_wait);
   switch (result.kind) {
     case BusyStartResult::Kind::verified:
       return mark_up(app, version);

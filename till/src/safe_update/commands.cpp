@@ -13,8 +13,8 @@
 #include "core/log.h"
 #include "lib/app_exit.h"
 #include "lib/args.h"
-#include "lib/command_answer.h"
 #include "lib/blocking.h"
+#include "lib/command_answer.h"
 #include "platform/process.h"
 #include "printing/jobs/job_manager.h"
 #include "safe_update/came_up.h"
@@ -66,7 +66,7 @@ bool may_start_check(const UpdatePhase& p) {
 }
 
 bool file_exists(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -174,7 +174,8 @@ asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s, RevertReq
 
 Result<TillBusy> read_till_busy(const json::Value& v) {
   if (v.is_array()) {
-    if (v.size() != 2) return error(fmt::format("invalid length {}, expected struct TillBusy with 2 elements", v.size()));
+    if (v.size() != 2)
+      return error(fmt::format("invalid length {}, expected struct TillBusy with 2 elements", v.size()));
     auto sale = bool_element(v[0]);
     if (!sale.ok()) return std::move(sale).take_error();
     auto payment = bool_element(v[1]);
@@ -272,8 +273,8 @@ bool open_recovery(SafeUpdate& s) {
   if (!file_exists(program)) return false;
   auto started = platform::start_detached({.program = program, .working_dir = program.parent_path()});
   if (!started.ok()) {
-    log::error(log_target, fmt::format("safe update: could not open the recovery ({}): {}", program.string(),
-                                       started.error()));
+    log::error(log_target,
+               fmt::format("safe update: could not open the recovery ({}): {}", program.string(), started.error()));
     return false;
   }
   return true;

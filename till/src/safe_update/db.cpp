@@ -19,7 +19,7 @@ namespace tivra::safe_update {
 namespace {
 
 bool file_exists(const path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -43,7 +43,8 @@ path till_database(const path& data_dir) { return data_dir / offline_db::offline
 Result<void> migrate_till_database(const path& db, std::chrono::milliseconds wait) {
   std::error_code ec;
   std::filesystem::create_directories(db.parent_path(), ec);
-  if (ec) return error(fmt::format("open the till database: cannot create {}: {}", db.parent_path().string(), ec.message()));
+  if (ec)
+    return error(fmt::format("open the till database: cannot create {}: {}", db.parent_path().string(), ec.message()));
   auto opened = open_with_wait(db, wait);
   if (!opened.ok()) return error("open the till database: " + opened.error());
   auto applied = offline_db::apply_migrations(opened->handle(), offline_db::offline_migrations());

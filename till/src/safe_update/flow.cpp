@@ -59,7 +59,7 @@ bool passed_over(SafeUpdate& s, const std::string& offered) {
 }
 
 bool is_there(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -77,8 +77,8 @@ std::optional<phase::Downloading> DownloadProgress::on_chunk(std::size_t length,
 Result<void> probe_backup(const std::filesystem::path& data_dir) {
   const auto tool = recovery_program(data_dir);
   if (!is_there(tool))
-    return error(fmt::format("Tivra Recovery is missing ({}); without it a failed update could not be undone",
-                             tool.string()));
+    return error(
+        fmt::format("Tivra Recovery is missing ({}); without it a failed update could not be undone", tool.string()));
   const auto db = till_database(data_dir);
   if (!is_there(db)) return {};
   const auto probe = backup::recovery_dir(data_dir) / vacuum_probe_name;
@@ -88,6 +88,13 @@ Result<void> probe_backup(const std::filesystem::path& data_dir) {
   return copied;
 }
 
+// g++ 12 inlines asio's frame allocator (its recycling allocator's
+// aligned_new) into this coroutine's frame release and then takes the frame's
+// own sized operator delete for a mismatched one. The pair is asio's and is
+// matched; the warning is a false positive of that compiler, so it is off
+// for this one function.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::App app) {
   auto updater = Updater::build(s->services().updater);
   if (!updater) co_return Failed{UpdateFailure::check_failed, updater.error().message(), false};
@@ -122,6 +129,8 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
   s->lock()->downloaded = DownloadedUpdate{record, std::move(*package)};
   co_return ready;
 }
+
+#pragma GCC diagnostic pop
 
 asio::awaitable<void> run_update_task(till::App app) {
   auto s = app.state<SafeUpdate>();

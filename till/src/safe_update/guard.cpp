@@ -70,9 +70,7 @@ Result<void> launch_recovery(const path& data_dir, const Failure& failure) {
   return {};
 }
 
-void StartUpGuard::write(log::Level level, std::string_view message) {
-  log_.write(level, message, env_->now());
-}
+void StartUpGuard::write(log::Level level, std::string_view message) { log_.write(level, message, env_->now()); }
 
 GuardAnswer StartUpGuard::run(const std::optional<path>& data_dir, std::string_view version,
                               const GuardEnvironment& env) {
@@ -124,9 +122,9 @@ GuardAnswer StartUpGuard::guard(const path& data_dir, std::string_view version) 
   }
   if (!count->counted) return uncounted_start(data_dir, version, std::move(outcome));
   if (count->attempts > max_unopened_starts)
-    return hand_over(data_dir, version,
-                     {FailureReason::StartFailed,
-                      fmt::format("{} started {} times without opening", version, count->attempts - 1)});
+    return hand_over(
+        data_dir, version,
+        {FailureReason::StartFailed, fmt::format("{} started {} times without opening", version, count->attempts - 1)});
   return counted_start(data_dir, version, std::move(outcome));
 }
 
@@ -150,10 +148,10 @@ GuardAnswer StartUpGuard::uncounted_start(const path& data_dir, std::string_view
   if (!install) {
     write(log::Level::error, "start-up guard: could not check an unfinished install: " + install.error().message());
   } else if (install->kind == UnfinishedInstall::Kind::stopped) {
-    return hand_over(data_dir, version,
-                     {FailureReason::InstallFailed,
-                      fmt::format("The installation of {} over {} stopped before it finished.",
-                                  install->pending->target, install->pending->from)});
+    return hand_over(
+        data_dir, version,
+        {FailureReason::InstallFailed, fmt::format("The installation of {} over {} stopped before it finished.",
+                                                   install->pending->target, install->pending->from)});
   } else if (install->kind == UnfinishedInstall::Kind::cancelled) {
     write(log::Level::warn, fmt::format("start-up guard: the install of {} over {} was cancelled; {} runs",
                                         install->pending->target, install->pending->from, version));

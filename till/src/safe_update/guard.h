@@ -58,9 +58,9 @@ struct GuardAnswer {
     handed_over,     // the recovery tool was started and the process asked to end
   };
   Kind kind = Kind::proceed;
-  std::optional<backup::Outcome> outcome;       // to show: taken for this version, or a failed hand-over's
-  std::optional<std::string> came_up_pending;   // this start counted: the version to record as come up
-  bool database_was_busy = false;               // the counted start met a busy database
+  std::optional<backup::Outcome> outcome;      // to show: taken for this version, or a failed hand-over's
+  std::optional<std::string> came_up_pending;  // this start counted: the version to record as come up
+  bool database_was_busy = false;              // the counted start met a busy database
 };
 
 // What one run of the guard uses of the machine; tests replace parts.

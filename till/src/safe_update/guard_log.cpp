@@ -20,7 +20,7 @@ void GuardLog::set_path(std::filesystem::path path) {
 }
 
 void GuardLog::append_to_file(const std::string& line) const {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path_->c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > guard_log_limit &&
       ::unlink(path_->c_str()) != 0)
     return;

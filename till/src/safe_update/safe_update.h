@@ -45,8 +45,8 @@ struct DownloadedUpdate {
 // What the till's safe update uses of the machine and the build.
 struct SafeUpdateServices {
   UpdaterSettings updater;
-  Pause pause = real_pause;                    // between the busy-start thread's attempts
-  std::chrono::milliseconds exit_pause{300};   // from a handed-over revert to the end of the till
+  Pause pause = real_pause;                       // between the busy-start thread's attempts
+  std::chrono::milliseconds exit_pause{300};      // from a handed-over revert to the end of the till
   std::chrono::milliseconds database_wait{5000};  // a connection's wait on a locked database
 };
 
@@ -65,7 +65,9 @@ class SafeUpdate {
  public:
   SafeUpdate(std::optional<std::filesystem::path> data_dir, SafeUpdateFields fields, SafeUpdateServices services,
              bool database_was_busy)
-      : data_dir_(std::move(data_dir)), services_(std::move(services)), database_was_busy_(database_was_busy),
+      : data_dir_(std::move(data_dir)),
+        services_(std::move(services)),
+        database_was_busy_(database_was_busy),
         fields_(std::move(fields)) {}
   SafeUpdate(const SafeUpdate&) = delete;
   SafeUpdate& operator=(const SafeUpdate&) = delete;

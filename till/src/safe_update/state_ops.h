@@ -28,7 +28,7 @@ using StateResult = backup::Expected<T>;
 StateResult<std::optional<backup::Outcome>> take_outcome_for_version(const path& data_dir, std::string_view version);
 
 struct StartCount {
-  bool counted = false;       // a pending update aims at this version
+  bool counted = false;        // a pending update aims at this version
   std::uint32_t attempts = 0;  // its attempts after this start, when counted
 };
 StateResult<StartCount> count_start(const path& data_dir, std::string_view version);

@@ -9,9 +9,9 @@ namespace tivra::safe_update {
 
 namespace {
 
-constexpr std::array<const char*, 9> failure_words = {
-    "check_failed",  "download_failed",    "signature_invalid", "backup_failed", "install_failed",
-    "first_start_failed", "migration_failed", "start_failed",   "revert_failed"};
+constexpr std::array<const char*, 9> failure_words = {"check_failed",     "download_failed", "signature_invalid",
+                                                      "backup_failed",    "install_failed",  "first_start_failed",
+                                                      "migration_failed", "start_failed",    "revert_failed"};
 
 constexpr std::array<const char*, 7> block_words = {"sale_open",     "payment_open", "printing",    "outbox_unsent",
                                                     "below_minimum", "no_previous",  "parked_sales"};
@@ -38,7 +38,9 @@ struct PhaseMembers {
   }
   void operator()(const phase::BackingUp& b) const { w.string_field("version", b.version).u64_field("pct", b.pct); }
   void operator()(const phase::Ready& r) const {
-    w.string_field("version", r.version).optional_string_field("notes", r.notes).bool_field("needsConfirm", r.needs_confirm);
+    w.string_field("version", r.version)
+        .optional_string_field("notes", r.notes)
+        .bool_field("needsConfirm", r.needs_confirm);
     if (r.blocked) write_block_reasons(w.key("blocked"), *r.blocked);
     else w.null_field("blocked");
   }

@@ -34,7 +34,7 @@ const json::Value* string_member(const json::Value& obj, const char* key) {
 }
 
 Expected<std::optional<UpdateRecord>, UpdateError> read_update_document(const std::vector<std::uint8_t>& body,
-                                                                       std::string_view platform) {
+                                                                        std::string_view platform) {
   auto doc = json::parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (!doc.ok()) return check_error("the update document is not JSON: " + doc.error());
   if (!doc->is_object()) return check_error("the update document is not a JSON object");
@@ -45,8 +45,7 @@ Expected<std::optional<UpdateRecord>, UpdateError> read_update_document(const st
   if (const json::Value* notes = string_member(*doc, "notes")) record.body = notes->get<std::string>();
   auto platforms = doc->find("platforms");
   const std::string key(platform);
-  if (platforms == doc->end() || !platforms->is_object() || !platforms->contains(key) ||
-      !(*platforms)[key].is_object())
+  if (platforms == doc->end() || !platforms->is_object() || !platforms->contains(key) || !(*platforms)[key].is_object())
     return check_error(fmt::format("the update document offers nothing for {}", platform));
   const json::Value& entry = (*platforms)[key];
   const json::Value* url = string_member(entry, "url");
@@ -75,7 +74,8 @@ UpdaterSettings updater_settings(std::string built_in_endpoint, std::string buil
   UpdaterSettings s;
   s.endpoint = std::move(built_in_endpoint);
   s.public_key = std::move(built_in_key);
-  if (auto base = env_text("TIVRA_RELEASES_URL")) s.endpoint = without_trailing_slashes(*base) + std::string(update_document_path);
+  if (auto base = env_text("TIVRA_RELEASES_URL"))
+    s.endpoint = without_trailing_slashes(*base) + std::string(update_document_path);
   if (auto key = env_text("TIVRA_UPDATER_PUBKEY")) s.public_key = *key;
   return s;
 }
@@ -99,7 +99,7 @@ Expected<std::optional<UpdateRecord>, UpdateError> Updater::check(std::string_vi
 }
 
 Expected<std::vector<std::uint8_t>, UpdateError> Updater::download(const UpdateRecord& record,
-                                                                  const OnChunk& on_chunk) const {
+                                                                   const OnChunk& on_chunk) const {
   auto answer = http_get(record.url, {"Accept: application/octet-stream"}, settings_.download_limits, on_chunk);
   if (!answer) return UpdateError{UpdateError::Kind::download, answer.error().message()};
   if (answer->status < 200 || answer->status > 299)

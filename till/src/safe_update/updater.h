@@ -37,10 +37,10 @@ struct UpdaterSettings {
   std::string endpoint;    // the update document's address
   std::string public_key;  // base64 of the text of a minisign public-key file
   std::string platform{linux_platform_key};
-  HttpLimits check_limits{.max_bytes = 1024 * 1024, .stall = std::chrono::seconds(30),
-                          .overall = std::chrono::seconds(60)};
-  HttpLimits download_limits{.max_bytes = 419'430'400, .stall = std::chrono::seconds(30),
-                             .overall = std::chrono::seconds(900)};
+  HttpLimits check_limits{
+      .max_bytes = 1024 * 1024, .stall = std::chrono::seconds(30), .overall = std::chrono::seconds(60)};
+  HttpLimits download_limits{
+      .max_bytes = 419'430'400, .stall = std::chrono::seconds(30), .overall = std::chrono::seconds(900)};
   std::chrono::seconds installer_time_limit{30 * 60};
 };
 

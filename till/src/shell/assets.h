@@ -15,7 +15,7 @@ struct AssetEntry {
   std::string_view path;          // from the root: "/index.html"
   std::string_view content_type;  // "text/javascript; charset=utf-8"
   std::string_view bytes;
-  std::string_view csp_hash;      // "'sha256-<base64>'" for a script, else empty
+  std::string_view csp_hash;  // "'sha256-<base64>'" for a script, else empty
 };
 
 class AssetTable {

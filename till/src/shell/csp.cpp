@@ -25,8 +25,8 @@ void append_sources(std::string& policy, std::string_view directive, const std::
 }
 
 bool host_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':' ||
-         c == '[' || c == ']';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' ||
+         c == ']';
 }
 
 }  // namespace

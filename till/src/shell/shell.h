@@ -48,8 +48,8 @@ class SingleInstance;
 // Builds the shell, creates window "main" (1280 x 800, "index.html"), calls
 // the hooks and runs the main loop until the till closes. Answers the exit
 // code, or the shell's error when it could not be built or run.
-Result<int> run(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands,
-                Hooks hooks, SingleInstance& instance);
+Result<int> run(const Options& options, std::shared_ptr<Runtime> runtime, const CommandTable& commands, Hooks hooks,
+                SingleInstance& instance);
 
 // The single-instance hand-off over a per-user Unix-domain socket.
 class SingleInstance {

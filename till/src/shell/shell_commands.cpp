@@ -70,9 +70,8 @@ std::shared_ptr<ShellWindow> target_window(App& app, const Invoke& invoke) {
 // One window command acting on the window it names, else on the caller's.
 template <class Act>
 void add_window_command(CommandTable& table, const std::string& operation, Act act) {
-  table.add_main("plugin:window|" + operation, [act](App& app, const Invoke& invoke) {
-    return act(*target_window(app, invoke), invoke);
-  });
+  table.add_main("plugin:window|" + operation,
+                 [act](App& app, const Invoke& invoke) { return act(*target_window(app, invoke), invoke); });
 }
 
 void register_event_commands(CommandTable& table) {
@@ -95,8 +94,8 @@ void register_opener_commands(CommandTable& table, UrlLauncher launcher) {
     std::string url = decode_string_arg(invoke, "url");
     // No white space or control characters: the system's handler must see
     // exactly the address that the allow-list judged.
-    bool plain = std::none_of(url.begin(), url.end(),
-                              [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    bool plain =
+        std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
     if (!plain || !opener_url_permitted(url)) return Answer::failure("Not allowed to open url " + url);
     return answer_of(launcher(url));
   });

@@ -7,8 +7,8 @@ namespace tivra::till::shell {
 
 std::string_view shell_global_source() { return shell_global_js; }
 
-std::string shell_global_script(std::string_view transport_js, std::string_view window_label,
-                                std::string_view platform, std::string_view server_url) {
+std::string shell_global_script(std::string_view transport_js, std::string_view window_label, std::string_view platform,
+                                std::string_view server_url) {
   std::string script(shell_global_js);
   // The label and platform are the till's own words and the server address
   // has been checked; they still go in as JSON literals, never as bare text.

@@ -16,8 +16,8 @@ std::string_view shell_global_source();
 // expression giving an object with send(cmd, args) and onEvent(deliver)) and
 // the page's window label, platform and server origin, written as JSON
 // literals.
-std::string shell_global_script(std::string_view transport_js, std::string_view window_label,
-                                std::string_view platform, std::string_view server_url);
+std::string shell_global_script(std::string_view transport_js, std::string_view window_label, std::string_view platform,
+                                std::string_view server_url);
 
 // The platform word the page is told: "linux" here.
 std::string_view shell_platform();

@@ -156,9 +156,9 @@ class UnixSocketInstance final : public SingleInstance {
       return G_SOURCE_CONTINUE;
     }
     auto* context = new ReadContext{self, 0};
-    context->source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                         &UnixSocketInstance::read_request, context,
-                                         [](gpointer c) { delete static_cast<ReadContext*>(c); });
+    context->source = g_unix_fd_add_full(
+        G_PRIORITY_DEFAULT, fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        &UnixSocketInstance::read_request, context, [](gpointer c) { delete static_cast<ReadContext*>(c); });
     self->connections_[context->source] = Connection{std::move(fd), {}};
     return G_SOURCE_CONTINUE;
   }

@@ -17,8 +17,8 @@ std::uint8_t dot(const Paper& p, std::uint32_t x, std::uint32_t y) { return p.do
 
 TEST(Decoder, PrefixInitialiseAndCentredRaster) {
   Decoder d(64);
-  const Bytes job = concat({Bytes(1736, 0), {0x1B, 0x40, 0x1B, 0x61, 0x01},
-                            {0x1D, 0x76, 0x30, 0x00, 0x01, 0x00, 0x02, 0x00, 0x80, 0x01}});
+  const Bytes job = concat(
+      {Bytes(1736, 0), {0x1B, 0x40, 0x1B, 0x61, 0x01}, {0x1D, 0x76, 0x30, 0x00, 0x01, 0x00, 0x02, 0x00, 0x80, 0x01}});
   EXPECT_TRUE(d.feed(job).empty());
   const DecodedJob out = d.finish();
   EXPECT_EQ(out.leading_zeros, 1736u);
@@ -46,7 +46,8 @@ TEST(Decoder, StatusRequestsAreFoundAcrossReadsButNotInsideImages) {
 TEST(Decoder, FeedsCutsBarcodesDrawerAndText) {
   Decoder d(384);
   const Bytes job = concat({
-      {0x1B, 0x40}, {'H', 'i', 0x0A},
+      {0x1B, 0x40},
+      {'H', 'i', 0x0A},
       {0x1B, 0x64, 0x02},
       {0x1D, 0x68, 0x32, 0x1D, 0x77, 0x02, 0x1D, 0x48, 0x02, 0x1D, 0x6B, 0x49, 0x06, '{', 'B', 'A', '{', '{', '1'},
       {0x1D, 0x6B, 0x02, '4', '0', '0', '6', 0x00},
@@ -82,10 +83,15 @@ TEST(Decoder, ReportsWhatItCannotRead) {
 }
 
 TEST(StatusByte, StatesAnswerWithValidBytes) {
-  struct Case { const char* state; int n; std::uint8_t byte; };
-  const Case cases[] = {{"ok", 1, 0x12}, {"ok", 2, 0x12}, {"ok", 3, 0x12}, {"ok", 4, 0x12},
-                        {"paper-out", 1, 0x1A}, {"paper-out", 2, 0x32}, {"paper-out", 4, 0x7E},
-                        {"cover-open", 1, 0x1A}, {"cover-open", 2, 0x16}, {"cover-open", 4, 0x12}};
+  struct Case {
+    const char* state;
+    int n;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {{"ok", 1, 0x12},        {"ok", 2, 0x12},         {"ok", 3, 0x12},
+                        {"ok", 4, 0x12},        {"paper-out", 1, 0x1A},  {"paper-out", 2, 0x32},
+                        {"paper-out", 4, 0x7E}, {"cover-open", 1, 0x1A}, {"cover-open", 2, 0x16},
+                        {"cover-open", 4, 0x12}};
   for (const Case& c : cases) {
     EXPECT_EQ(status_byte(c.state, c.n), c.byte) << c.state << " " << c.n;
     EXPECT_EQ(status_byte(c.state, c.n) & 0x93, 0x12);

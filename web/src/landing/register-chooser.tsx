@@ -34,9 +34,10 @@ export function RegisterChooser() {
   const failed = listing.isError && !listing.isFetching;
 
   const choice = listing.isSuccess ? chooseRegister(Array.isArray(listing.data) ? listing.data : [], bound) : null;
+  const takeId = choice?.kind === "take" ? choice.registerId : null;
   useEffect(() => {
-    if (choice?.kind === "take") tillSession.getState().setRegister(choice.registerId);
-  }, [choice?.kind, choice?.kind === "take" ? choice.registerId : null]);
+    if (takeId !== null) tillSession.getState().setRegister(takeId);
+  }, [takeId]);
   const boundProblem = choice?.kind === "boundUnusable" || choice?.kind === "boundMissing";
 
   return (

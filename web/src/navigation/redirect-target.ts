@@ -2,6 +2,7 @@
 
 // Control characters are cut out or read as separators by some address
 // parsers, so a path holding one may not mean what it shows.
+// eslint-disable-next-line no-control-regex -- matching them is the point
 const CONTROL_CHARACTER = /[\u0000-\u001f\u007f-\u009f]/;
 
 /** Only an address inside this page may be carried to after sign-in. */

@@ -19,7 +19,11 @@ function fakeClock() {
   };
   const advance = (ms: number) => {
     now += ms;
-    for (const t of timers) if (t.live && t.at <= now) (t.live = false), t.fire();
+    for (const t of timers) {
+      if (!t.live || t.at > now) continue;
+      t.live = false;
+      t.fire();
+    }
   };
   return { clock, advance };
 }

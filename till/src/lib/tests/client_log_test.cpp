@@ -35,8 +35,9 @@ TEST(ClientLog, RecordReachesTheLogUnderWebview) {
   register_client_log_commands(table);
   EXPECT_EQ(t.call(table, "log_client_event", R"({"level":"warn","message":"page says hi","x":1})").text, "null");
   const Answer missing = t.call(table, "log_client_event", R"({"level":"warn"})");
-  EXPECT_EQ(missing.text,
-            "invalid args `message` for command `log_client_event`: command log_client_event missing required key message");
+  EXPECT_EQ(
+      missing.text,
+      "invalid args `message` for command `log_client_event`: command log_client_event missing required key message");
   log::flush();
   std::ifstream in(dir / "tivra.log");
   std::stringstream text;

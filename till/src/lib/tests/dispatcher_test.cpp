@@ -49,8 +49,10 @@ TEST(Dispatcher, AnswersAndRefusalsTable) {
   };
   const Case cases[] = {
       {"echo_text", R"({"text":"hi","extra":1})", true, R"("hi")"},
-      {"echo_text", "{}", false, "invalid args `text` for command `echo_text`: command echo_text missing required key text"},
-      {"echo_text", R"({"text":5})", false, "invalid args `text` for command `echo_text`: invalid type: integer `5`, expected a string"},
+      {"echo_text", "{}", false,
+       "invalid args `text` for command `echo_text`: command echo_text missing required key text"},
+      {"echo_text", R"({"text":5})", false,
+       "invalid args `text` for command `echo_text`: invalid type: integer `5`, expected a string"},
       {"Echo_text", "{}", false, "Command Echo_text not found"},
       {"nothing_here", "{}", false, "Command nothing_here not found"},
       {"optional_bool", R"({"includeAllSerial":null})", true, "null"},

@@ -22,7 +22,9 @@ struct DisplaySizeTest : ::testing::Test {
     main = t.shell->add_window("main");
   }
   void TearDown() override { std::filesystem::remove_all(root); }
-  std::string saved() { return platform::read_file(data / "display-size.json").ok() ? *platform::read_file(data / "display-size.json") : ""; }
+  std::string saved() {
+    return platform::read_file(data / "display-size.json").ok() ? *platform::read_file(data / "display-size.json") : "";
+  }
   std::vector<std::string> size_events() {
     std::vector<std::string> out;
     for (auto& e : t.shell->events())
@@ -37,7 +39,11 @@ struct DisplaySizeTest : ::testing::Test {
 };
 
 TEST_F(DisplaySizeTest, StepsSetAndAnnounce) {
-  struct Case { const char* command; const char* args; const char* answer; };
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* answer;
+  };
   const Case cases[] = {
       {"display_size_step", R"({"step":"larger"})", "110"},
       {"display_size_step", R"({"step":{"larger":null}})", "125"},
@@ -62,14 +68,19 @@ TEST_F(DisplaySizeTest, StepsSetAndAnnounce) {
 }
 
 TEST_F(DisplaySizeTest, BadArgumentsAnswerTheirTexts) {
-  struct Case { const char* command; const char* args; const char* text; };
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* text;
+  };
   const Case cases[] = {
       {"display_size_set", "{}",
        "invalid args `percent` for command `display_size_set`: command display_size_set missing required key percent"},
       {"display_size_set", R"({"percent":110.0})",
        "invalid args `percent` for command `display_size_set`: invalid type: floating point `110.0`, expected u32"},
       {"display_size_step", R"({"step":"huge"})",
-       "invalid args `step` for command `display_size_step`: unknown variant `huge`, expected one of `smaller`, `larger`, `reset`"},
+       "invalid args `step` for command `display_size_step`: unknown variant `huge`, expected one of `smaller`, "
+       "`larger`, `reset`"},
       {"display_size_step", R"({"step":{"larger":null,"smaller":null}})",
        "invalid args `step` for command `display_size_step`: invalid value: map, expected map with a single key"},
   };
@@ -99,7 +110,11 @@ TEST_F(DisplaySizeTest, SaveFailureStillAppliesAndAnswers) {
 }
 
 TEST_F(DisplaySizeTest, RestoreReadsOnlyTableSizes) {
-  struct Case { const char* file; double zoom; std::uint32_t current; };
+  struct Case {
+    const char* file;
+    double zoom;
+    std::uint32_t current;
+  };
   const Case cases[] = {
       {R"({"percent":125})", 1.25, 125},
       {R"({"percent":"125"})", 1.0, 100},
@@ -111,7 +126,9 @@ TEST_F(DisplaySizeTest, RestoreReadsOnlyTableSizes) {
     std::filesystem::create_directories(data);
     ASSERT_TRUE(platform::write_file_atomic(data / "display-size.json", c.file).ok());
     // A sibling left by an interrupted write is ignored.
-    ASSERT_TRUE(platform::write_file_atomic(data / "display-size.json.partial", R"({"percent":80})", {.sibling_suffix = ".x"}).ok());
+    ASSERT_TRUE(
+        platform::write_file_atomic(data / "display-size.json.partial", R"({"percent":80})", {.sibling_suffix = ".x"})
+            .ok());
     restore_display_size(t.app);
     EXPECT_DOUBLE_EQ(main->zoom, c.zoom) << c.file;
     EXPECT_EQ(t.app.state<DisplaySizeState>()->current(), c.current) << c.file;

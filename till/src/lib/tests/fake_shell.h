@@ -21,10 +21,22 @@ class FakeWindow : public Window {
   explicit FakeWindow(std::string label) : label_(std::move(label)) {}
   std::string label() const override { return label_; }
   Result<void> set_zoom(double factor) override;
-  Result<void> unminimize() override { calls.push_back("unminimize"); return {}; }
-  Result<void> show() override { calls.push_back("show"); return {}; }
-  Result<void> set_focus() override { calls.push_back("set_focus"); return {}; }
-  Result<void> eval(const std::string& script) override { calls.push_back("eval:" + script); return {}; }
+  Result<void> unminimize() override {
+    calls.push_back("unminimize");
+    return {};
+  }
+  Result<void> show() override {
+    calls.push_back("show");
+    return {};
+  }
+  Result<void> set_focus() override {
+    calls.push_back("set_focus");
+    return {};
+  }
+  Result<void> eval(const std::string& script) override {
+    calls.push_back("eval:" + script);
+    return {};
+  }
 
   double zoom = 1.0;
   std::string zoom_error;  // when set, set_zoom fails with it
@@ -72,9 +84,8 @@ struct TestApp {
   // Dispatches one call from `window` and pumps the main thread until it is
   // answered (or `timeout` passes: then the answer is a failure "timed out").
   // `page_gone` stands for the calling page's presence.
-  Answer call(const CommandTable& table, std::string command, std::string args_json = "{}",
-              std::string window = "main", std::chrono::milliseconds timeout = std::chrono::seconds(10),
-              PageGone page_gone = nullptr);
+  Answer call(const CommandTable& table, std::string command, std::string args_json = "{}", std::string window = "main",
+              std::chrono::milliseconds timeout = std::chrono::seconds(10), PageGone page_gone = nullptr);
 };
 
 }  // namespace tivra::till::testing

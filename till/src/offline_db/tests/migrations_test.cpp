@@ -74,64 +74,130 @@ TEST(OfflineSchema, TablesHaveTheirColumnsInOrder) {
   const Column id_single{"id", "INTEGER", false, 1};
   const std::map<std::string, std::vector<Column>> expected = {
       {"cached_products",
-       {{"id", "TEXT", true, 1}, {"business_id", "TEXT", true, 0}, {"name", "TEXT", true, 0},
-        {"category", "TEXT", false, 0}, {"search_blob", "TEXT", true, 0}, {"payload", "TEXT", true, 0},
-        {"sort_key", "TEXT", false, 0}, {"in_stock", "INTEGER", false, 0}, {"search_text", "TEXT", false, 0},
+       {{"id", "TEXT", true, 1},
+        {"business_id", "TEXT", true, 0},
+        {"name", "TEXT", true, 0},
+        {"category", "TEXT", false, 0},
+        {"search_blob", "TEXT", true, 0},
+        {"payload", "TEXT", true, 0},
+        {"sort_key", "TEXT", false, 0},
+        {"in_stock", "INTEGER", false, 0},
+        {"search_text", "TEXT", false, 0},
         {"crawl_id", "TEXT", false, 0}}},
       {"cache_meta",
-       {{"entity", "TEXT", true, 1}, {"business_id", "TEXT", true, 0}, {"synced_at", "INTEGER", true, 0},
-        {"row_count", "INTEGER", true, 0}, {"watermark", "TEXT", false, 0}, {"listing_version", "TEXT", false, 0}}},
+       {{"entity", "TEXT", true, 1},
+        {"business_id", "TEXT", true, 0},
+        {"synced_at", "INTEGER", true, 0},
+        {"row_count", "INTEGER", true, 0},
+        {"watermark", "TEXT", false, 0},
+        {"listing_version", "TEXT", false, 0}}},
       {"cached_product_codes",
-       {{"business_id", "TEXT", true, 0}, {"code", "TEXT", true, 0}, {"phase", "INTEGER", true, 0},
-        {"product_id", "TEXT", true, 0}, {"variant_id", "TEXT", true, 0}, {"variant_pos", "INTEGER", true, 0},
+       {{"business_id", "TEXT", true, 0},
+        {"code", "TEXT", true, 0},
+        {"phase", "INTEGER", true, 0},
+        {"product_id", "TEXT", true, 0},
+        {"variant_id", "TEXT", true, 0},
+        {"variant_pos", "INTEGER", true, 0},
         {"product_row", "INTEGER", true, 0}}},
       {"cached_sale_snapshot",
-       {{"business_id", "TEXT", true, 1}, {"version", "INTEGER", true, 0}, {"taken_at", "INTEGER", true, 0},
-        {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
+       {{"business_id", "TEXT", true, 1},
+        {"version", "INTEGER", true, 0},
+        {"taken_at", "INTEGER", true, 0},
+        {"synced_at", "INTEGER", true, 0},
+        {"payload", "TEXT", true, 0}}},
       {"cached_snapshot_core",
        {{"business_id", "TEXT", true, 1}, {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
       {"cached_snapshot_rows",
-       {{"business_id", "TEXT", true, 0}, {"kind", "TEXT", true, 0}, {"owner", "TEXT", true, 0},
-        {"pos", "INTEGER", true, 0}, {"code", "TEXT", false, 0}, {"payload", "TEXT", true, 0}}},
+       {{"business_id", "TEXT", true, 0},
+        {"kind", "TEXT", true, 0},
+        {"owner", "TEXT", true, 0},
+        {"pos", "INTEGER", true, 0},
+        {"code", "TEXT", false, 0},
+        {"payload", "TEXT", true, 0}}},
       {"terminal_identity",
-       {id_single, {"terminal_id", "TEXT", true, 0}, {"terminal_secret", "TEXT", true, 0},
-        {"business_id", "TEXT", true, 0}, {"business_name", "TEXT", true, 0}, {"register_id", "TEXT", false, 0},
-        {"paired_at", "INTEGER", true, 0}, {"paired_server_url", "TEXT", false, 0}}},
+       {id_single,
+        {"terminal_id", "TEXT", true, 0},
+        {"terminal_secret", "TEXT", true, 0},
+        {"business_id", "TEXT", true, 0},
+        {"business_name", "TEXT", true, 0},
+        {"register_id", "TEXT", false, 0},
+        {"paired_at", "INTEGER", true, 0},
+        {"paired_server_url", "TEXT", false, 0}}},
       {"terminal_events",
-       {{"id", "INTEGER", false, 1}, {"at", "INTEGER", true, 0}, {"kind", "TEXT", true, 0},
+       {{"id", "INTEGER", false, 1},
+        {"at", "INTEGER", true, 0},
+        {"kind", "TEXT", true, 0},
         {"reason", "TEXT", false, 0}}},
       {"local_carts",
-       {{"business_id", "TEXT", true, 1}, {"register_id", "TEXT", true, 2}, {"cashier_id", "TEXT", true, 3},
-        {"cart_id", "TEXT", true, 0}, {"exchange_rate_locked", "REAL", false, 0}, {"updated_at", "INTEGER", true, 0},
+       {{"business_id", "TEXT", true, 1},
+        {"register_id", "TEXT", true, 2},
+        {"cashier_id", "TEXT", true, 3},
+        {"cart_id", "TEXT", true, 0},
+        {"exchange_rate_locked", "REAL", false, 0},
+        {"updated_at", "INTEGER", true, 0},
         {"payload", "TEXT", true, 0}}},
       {"local_parked_carts",
-       {{"cart_id", "TEXT", false, 1}, {"business_id", "TEXT", true, 0}, {"register_id", "TEXT", true, 0},
-        {"parked_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
+       {{"cart_id", "TEXT", false, 1},
+        {"business_id", "TEXT", true, 0},
+        {"register_id", "TEXT", true, 0},
+        {"parked_at", "INTEGER", true, 0},
+        {"payload", "TEXT", true, 0}}},
       {"local_held_copies",
-       {{"business_id", "TEXT", true, 1}, {"cart_id", "TEXT", true, 2}, {"register_id", "TEXT", true, 0},
-        {"held_here", "INTEGER", true, 0}, {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
+       {{"business_id", "TEXT", true, 1},
+        {"cart_id", "TEXT", true, 2},
+        {"register_id", "TEXT", true, 0},
+        {"held_here", "INTEGER", true, 0},
+        {"synced_at", "INTEGER", true, 0},
+        {"payload", "TEXT", true, 0}}},
       {"outbox",
-       {{"client_request_id", "TEXT", true, 1}, {"business_id", "TEXT", true, 0}, {"register_id", "TEXT", true, 0},
-        {"kind", "TEXT", true, 0}, {"version", "INTEGER", true, 0}, {"rung_at", "INTEGER", true, 0},
-        {"status", "TEXT", true, 0}, {"attempts", "INTEGER", true, 0}, {"next_attempt_at", "INTEGER", true, 0},
-        {"last_error", "TEXT", false, 0}, {"payload", "TEXT", true, 0}, {"invoice_band", "INTEGER", false, 0},
-        {"invoice_seq", "INTEGER", false, 0}, {"set_aside_at", "INTEGER", false, 0}}},
+       {{"client_request_id", "TEXT", true, 1},
+        {"business_id", "TEXT", true, 0},
+        {"register_id", "TEXT", true, 0},
+        {"kind", "TEXT", true, 0},
+        {"version", "INTEGER", true, 0},
+        {"rung_at", "INTEGER", true, 0},
+        {"status", "TEXT", true, 0},
+        {"attempts", "INTEGER", true, 0},
+        {"next_attempt_at", "INTEGER", true, 0},
+        {"last_error", "TEXT", false, 0},
+        {"payload", "TEXT", true, 0},
+        {"invoice_band", "INTEGER", false, 0},
+        {"invoice_seq", "INTEGER", false, 0},
+        {"set_aside_at", "INTEGER", false, 0}}},
       {"sync_history",
-       {{"client_request_id", "TEXT", true, 1}, {"business_id", "TEXT", true, 0}, {"register_id", "TEXT", true, 0},
-        {"kind", "TEXT", true, 0}, {"rung_at", "INTEGER", true, 0}, {"synced_at", "INTEGER", true, 0},
-        {"attempts", "INTEGER", true, 0}, {"last_error", "TEXT", false, 0},
-        {"server_transaction_id", "TEXT", false, 0}, {"discrepancies", "TEXT", true, 0},
-        {"payload", "TEXT", true, 0}, {"server_result", "TEXT", true, 0}}},
+       {{"client_request_id", "TEXT", true, 1},
+        {"business_id", "TEXT", true, 0},
+        {"register_id", "TEXT", true, 0},
+        {"kind", "TEXT", true, 0},
+        {"rung_at", "INTEGER", true, 0},
+        {"synced_at", "INTEGER", true, 0},
+        {"attempts", "INTEGER", true, 0},
+        {"last_error", "TEXT", false, 0},
+        {"server_transaction_id", "TEXT", false, 0},
+        {"discrepancies", "TEXT", true, 0},
+        {"payload", "TEXT", true, 0},
+        {"server_result", "TEXT", true, 0}}},
       {"number_state",
-       {{"business_id", "TEXT", true, 1}, {"register_id", "TEXT", true, 2}, {"day", "TEXT", true, 3},
-        {"band", "INTEGER", true, 0}, {"next_seq", "INTEGER", true, 0}, {"updated_at", "INTEGER", true, 0},
-        {"time_zone", "TEXT", false, 0}, {"offline_selling", "INTEGER", false, 0}}},
+       {{"business_id", "TEXT", true, 1},
+        {"register_id", "TEXT", true, 2},
+        {"day", "TEXT", true, 3},
+        {"band", "INTEGER", true, 0},
+        {"next_seq", "INTEGER", true, 0},
+        {"updated_at", "INTEGER", true, 0},
+        {"time_zone", "TEXT", false, 0},
+        {"offline_selling", "INTEGER", false, 0}}},
       {"invoice_state",
-       {{"business_id", "TEXT", true, 1}, {"band", "INTEGER", true, 2}, {"last_seq", "INTEGER", true, 0},
+       {{"business_id", "TEXT", true, 1},
+        {"band", "INTEGER", true, 2},
+        {"last_seq", "INTEGER", true, 0},
         {"updated_at", "INTEGER", true, 0}}},
       {"cached_receipt_context",
-       {id_single, {"business_id", "TEXT", true, 0}, {"register_id", "TEXT", true, 0},
-        {"version", "INTEGER", true, 0}, {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
+       {id_single,
+        {"business_id", "TEXT", true, 0},
+        {"register_id", "TEXT", true, 0},
+        {"version", "INTEGER", true, 0},
+        {"synced_at", "INTEGER", true, 0},
+        {"payload", "TEXT", true, 0}}},
       {"cached_printer_config",
        {id_single, {"business_id", "TEXT", true, 0}, {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
       {"cached_tender_settings",
@@ -139,9 +205,15 @@ TEST(OfflineSchema, TablesHaveTheirColumnsInOrder) {
       {"cached_delivery_zones",
        {id_single, {"business_id", "TEXT", true, 0}, {"synced_at", "INTEGER", true, 0}, {"payload", "TEXT", true, 0}}},
       {"cached_customers",
-       {{"rid", "INTEGER", false, 1}, {"id", "TEXT", true, 0}, {"business_id", "TEXT", true, 0},
-        {"name", "TEXT", true, 0}, {"sort_key", "TEXT", true, 0}, {"search_text", "TEXT", true, 0},
-        {"phone_digits", "TEXT", false, 0}, {"crawl_id", "TEXT", false, 0}, {"payload", "TEXT", true, 0}}},
+       {{"rid", "INTEGER", false, 1},
+        {"id", "TEXT", true, 0},
+        {"business_id", "TEXT", true, 0},
+        {"name", "TEXT", true, 0},
+        {"sort_key", "TEXT", true, 0},
+        {"search_text", "TEXT", true, 0},
+        {"phone_digits", "TEXT", false, 0},
+        {"crawl_id", "TEXT", false, 0},
+        {"payload", "TEXT", true, 0}}},
       {"cached_products_search", {{"search_text", "", false, 0}}},
       {"cached_customers_search", {{"search_text", "", false, 0}, {"phone_digits", "", false, 0}}},
   };
@@ -153,8 +225,9 @@ TEST(OfflineSchema, TablesHaveTheirColumnsInOrder) {
   // Nothing beyond the listed tables, the bookkeeping table and SQLite's and
   // the full-text tables' own.
   std::set<std::string> tables;
-  for (auto& r : query(db.handle(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                                    "AND name NOT LIKE 'cached\\_%\\_search\\_%' ESCAPE '\\'")) {
+  for (auto& r : query(db.handle(),
+                       "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                       "AND name NOT LIKE 'cached\\_%\\_search\\_%' ESCAPE '\\'")) {
     tables.insert(r[0]);
   }
   std::set<std::string> wanted{"_tivra_migrations"};
@@ -175,11 +248,14 @@ TEST(OfflineSchema, IndexesCoverTheirColumnsInOrder) {
       {"cached_products_listing", "cached_products", {"business_id", "sort_key", "id"}},
       {"cached_products_listing_in_stock", "cached_products", {"business_id", "in_stock", "sort_key", "id"}},
       {"cached_products_listing_category", "cached_products", {"business_id", "category", "sort_key", "id"}},
-      {"cached_products_listing_category_in_stock", "cached_products",
+      {"cached_products_listing_category_in_stock",
+       "cached_products",
        {"business_id", "category", "in_stock", "sort_key", "id"}},
-      {"cached_products_listing_search", "cached_products",
+      {"cached_products_listing_search",
+       "cached_products",
        {"business_id", "sort_key", "id", "in_stock", "search_text"}},
-      {"cached_products_listing_category_search", "cached_products",
+      {"cached_products_listing_category_search",
+       "cached_products",
        {"business_id", "category", "sort_key", "id", "in_stock", "search_text"}},
       {"cached_product_codes_by_code", "cached_product_codes", {"business_id", "phase", "code"}},
       {"cached_product_codes_by_row", "cached_product_codes", {"product_row"}},
@@ -190,7 +266,10 @@ TEST(OfflineSchema, IndexesCoverTheirColumnsInOrder) {
       {"local_held_copies_by_register", "local_held_copies", {"business_id", "register_id"}},
       {"outbox_drain", "outbox", {"status", "next_attempt_at", "rung_at"}},
       {"outbox_by_till", "outbox", {"business_id", "register_id", "rung_at"}},
-      {"outbox_invoice_number", "outbox", {"business_id", "invoice_band", "invoice_seq"}, true,
+      {"outbox_invoice_number",
+       "outbox",
+       {"business_id", "invoice_band", "invoice_seq"},
+       true,
        "WHERE invoice_seq IS NOT NULL"},
       {"sync_history_by_till", "sync_history", {"business_id", "register_id", "synced_at"}},
       {"cached_customers_listing", "cached_customers", {"business_id", "sort_key", "id"}},
@@ -217,8 +296,8 @@ TEST(OfflineSchema, IndexesCoverTheirColumnsInOrder) {
                   ::testing::HasSubstr(ix.where));
     }
   }
-  const std::string named = scalar(db.handle(),
-                                   "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL");
+  const std::string named =
+      scalar(db.handle(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL");
   EXPECT_EQ(named, std::to_string(std::size(expected)));
 }
 
@@ -245,10 +324,12 @@ TEST(OfflineSchema, TriggersAndFullTextTables) {
 
 TEST(OfflineSchema, SingleRowTablesRefuseASecondRow) {
   Database db = migrated();
-  exec_ok(db, "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, paired_at) "
-              "VALUES ('t', 's', 'b', 'B', 1)");
-  auto second = db.exec("INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
-                        "paired_at) VALUES ('t2', 's', 'b', 'B', 1)");
+  exec_ok(db,
+          "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, paired_at) "
+          "VALUES ('t', 's', 'b', 'B', 1)");
+  auto second = db.exec(
+      "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
+      "paired_at) VALUES ('t2', 's', 'b', 'B', 1)");
   ASSERT_FALSE(second.ok());
   EXPECT_THAT(second.error(), ::testing::HasSubstr("CHECK constraint failed"));
   for (const char* table : {"cached_printer_config", "cached_tender_settings", "cached_delivery_zones"}) {
@@ -259,12 +340,15 @@ TEST(OfflineSchema, SingleRowTablesRefuseASecondRow) {
     ASSERT_FALSE(again.ok());
     EXPECT_THAT(again.error(), ::testing::HasSubstr("CHECK constraint failed"));
     EXPECT_FALSE(db.exec(insert.substr(0, insert.find('(')) + "(id, business_id, synced_at, payload) "
-                         "VALUES (2, 'b', 1, '{}')").ok());
+                                                              "VALUES (2, 'b', 1, '{}')")
+                     .ok());
   }
-  exec_ok(db, "INSERT INTO cached_receipt_context (business_id, register_id, version, synced_at, payload) "
-              "VALUES ('b', 'r', 1, 1, '{}')");
+  exec_ok(db,
+          "INSERT INTO cached_receipt_context (business_id, register_id, version, synced_at, payload) "
+          "VALUES ('b', 'r', 1, 1, '{}')");
   EXPECT_FALSE(db.exec("INSERT INTO cached_receipt_context (business_id, register_id, version, synced_at, payload) "
-                       "VALUES ('b', 'r', 1, 1, '{}')").ok());
+                       "VALUES ('b', 'r', 1, 1, '{}')")
+                   .ok());
 }
 
 TEST(OfflineSchema, InvoiceNumbersAreUniqueOnlyWhenSet) {
@@ -272,8 +356,8 @@ TEST(OfflineSchema, InvoiceNumbersAreUniqueOnlyWhenSet) {
   auto insert = [&](const char* id, const char* band, const char* seq) {
     return db.exec(std::string("INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, "
                                "rung_at, status, attempts, next_attempt_at, payload, invoice_band, invoice_seq) "
-                               "VALUES ('") + id + "', 'b', 'r', 'sale', 1, 1, 'pending', 0, 0, '{}', " + band + ", " +
-                   seq + ")");
+                               "VALUES ('") +
+                   id + "', 'b', 'r', 'sale', 1, 1, 'pending', 0, 0, '{}', " + band + ", " + seq + ")");
   };
   EXPECT_TRUE(insert("a", "1", "NULL").ok());
   EXPECT_TRUE(insert("b", "1", "NULL").ok());
@@ -300,8 +384,9 @@ std::vector<Migration> up_to(std::int64_t last) {
 }
 
 Rows codes(sqlite3* db) {
-  return query(db, "SELECT product_id, phase, code, variant_id, variant_pos FROM cached_product_codes "
-                   "ORDER BY product_id, phase, variant_pos, code");
+  return query(db,
+               "SELECT product_id, phase, code, variant_id, variant_pos FROM cached_product_codes "
+               "ORDER BY product_id, phase, variant_pos, code");
 }
 
 TEST(OfflineSchema, UpgradeFromVersion17FillsSearchAndScanCodes) {
@@ -324,8 +409,9 @@ TEST(OfflineSchema, UpgradeFromVersion17FillsSearchAndScanCodes) {
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(applied->front(), 18);
 
-  EXPECT_EQ(query(db.handle(), "SELECT p.id FROM cached_products_search s JOIN cached_products p ON p.rowid = s.rowid "
-                               "ORDER BY p.id"),
+  EXPECT_EQ(query(db.handle(),
+                  "SELECT p.id FROM cached_products_search s JOIN cached_products p ON p.rowid = s.rowid "
+                  "ORDER BY p.id"),
             (Rows{{"odd"}, {"p1"}}));
   EXPECT_EQ(codes(db.handle()), (Rows{
                                     {"p1", "0", "123", "v1", "0"},
@@ -343,11 +429,13 @@ TEST(OfflineSchema, UpgradeFromVersion17FillsSearchAndScanCodes) {
                                     {"w1", "2", "c", "c", "2"},
                                     {"w1", "3", "420", "a", "0"},
                                 }));
-  EXPECT_EQ(scalar(db.handle(), "SELECT group_concat(product_row) FROM (SELECT DISTINCT c.product_row "
-                                "FROM cached_product_codes c JOIN cached_products p ON p.rowid = c.product_row "
-                                "AND p.id = c.product_id)"),
-            scalar(db.handle(), "SELECT group_concat(rowid) FROM (SELECT rowid FROM cached_products "
-                                "WHERE id IN ('p1','w1') ORDER BY rowid)"));
+  EXPECT_EQ(scalar(db.handle(),
+                   "SELECT group_concat(product_row) FROM (SELECT DISTINCT c.product_row "
+                   "FROM cached_product_codes c JOIN cached_products p ON p.rowid = c.product_row "
+                   "AND p.id = c.product_id)"),
+            scalar(db.handle(),
+                   "SELECT group_concat(rowid) FROM (SELECT rowid FROM cached_products "
+                   "WHERE id IN ('p1','w1') ORDER BY rowid)"));
 }
 
 // A wide search pages by walking the listing order and testing each row's
@@ -401,13 +489,15 @@ TEST(OfflineSchema, UpgradeFromVersion26WalksWideSearchesInAnIndex) {
 TEST(OfflineSchema, TriggersFollowUpdatesAndDeletes) {
   Database db = migrated();
   exec_ok(db, product_insert("p", R"({"variants":[{"id":"v","sku":"OLD"}]})", "'old text'"));
-  exec_ok(db, "UPDATE cached_products SET payload = '{\"variants\":[{\"id\":\"v\",\"sku\":\"NEW\"}]}', "
-              "search_text = NULL WHERE id = 'p'");
+  exec_ok(db,
+          "UPDATE cached_products SET payload = '{\"variants\":[{\"id\":\"v\",\"sku\":\"NEW\"}]}', "
+          "search_text = NULL WHERE id = 'p'");
   EXPECT_EQ(codes(db.handle()), (Rows{{"p", "0", "NEW", "v", "0"}, {"p", "2", "v", "v", "0"}}));
   EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_products_search"), "0");
   exec_ok(db, "UPDATE cached_products SET search_text = 'fresh text' WHERE id = 'p'");
-  EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_products_search WHERE cached_products_search MATCH 'resh'"),
-            "1");
+  EXPECT_EQ(
+      scalar(db.handle(), "SELECT count(*) FROM cached_products_search WHERE cached_products_search MATCH 'resh'"),
+      "1");
   exec_ok(db, "DELETE FROM cached_products");
   EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_product_codes"), "0");
   EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_products_search"), "0");
@@ -417,11 +507,13 @@ TEST(OfflineSchema, TriggersFollowUpdatesAndDeletes) {
   exec_ok(db, product_insert("bad", "not json", "NULL"));
   EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_product_codes"), "0");
 
-  exec_ok(db, "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, phone_digits, payload) "
-              "VALUES ('c1', 'biz', 'Rana', 'rana', 'rana haddad', '7011', '{}')");
+  exec_ok(db,
+          "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, phone_digits, payload) "
+          "VALUES ('c1', 'biz', 'Rana', 'rana', 'rana haddad', '7011', '{}')");
   auto find = [&](const char* text) {
     return scalar(db.handle(), std::string("SELECT count(*) FROM cached_customers_search WHERE "
-                                           "cached_customers_search MATCH '") + text + "'");
+                                           "cached_customers_search MATCH '") +
+                                   text + "'");
   };
   EXPECT_EQ(find("hadd"), "1");
   exec_ok(db, "UPDATE cached_customers SET search_text = 'rana khoury' WHERE id = 'c1'");
@@ -437,18 +529,25 @@ TEST(OfflineSchema, OnlyUpsertKeepsDerivedRowsInStep) {
   Database db = migrated();
   const std::string v1 = R"({"variants":[{"id":"v","sku":"A-1"}]})";
   const std::string v2 = R"({"variants":[{"id":"v","sku":"B-2"}]})";
-  auto sku_codes = [&] { return query(db.handle(), "SELECT code FROM cached_product_codes WHERE phase = 0 ORDER BY code"); };
+  auto sku_codes = [&] {
+    return query(db.handle(), "SELECT code FROM cached_product_codes WHERE phase = 0 ORDER BY code");
+  };
 
   exec_ok(db, product_insert("p", v1, "'alpha'"));
-  exec_ok(db, "INSERT OR REPLACE INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
-              "VALUES ('p', 'biz', 'n', 'n', '" + v2 + "', 'beta')");
+  exec_ok(db,
+          "INSERT OR REPLACE INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
+          "VALUES ('p', 'biz', 'n', 'n', '" +
+              v2 + "', 'beta')");
   EXPECT_EQ(sku_codes(), (Rows{{"A-1"}, {"B-2"}})) << "stale code left by INSERT OR REPLACE";
   EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_products_search"), "2");
 
   exec_ok(db, "DELETE FROM cached_product_codes; DELETE FROM cached_products_search; DELETE FROM cached_products;");
   exec_ok(db, product_insert("p", v1, "'alpha'"));
-  exec_ok(db, "INSERT INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
-              "VALUES ('p', 'biz', 'n', 'n', '" + v2 + "', 'beta') "
+  exec_ok(db,
+          "INSERT INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
+          "VALUES ('p', 'biz', 'n', 'n', '" +
+              v2 +
+              "', 'beta') "
               "ON CONFLICT (id) DO UPDATE SET payload = excluded.payload, search_text = excluded.search_text");
   EXPECT_EQ(sku_codes(), (Rows{{"B-2"}}));
   EXPECT_EQ(query(db.handle(), "SELECT search_text FROM cached_products_search"), (Rows{{"beta"}}));

@@ -92,8 +92,8 @@ TEST_F(SqlBridgeTest, OnlyTheRegisteredDatabaseIsEverOpened) {
     SCOPED_TRACE(name);
     auto a = call("plugin:sql|load", std::string("{\"db\":") + json::string_literal(name) + "}");
     ASSERT_FALSE(a.ok);
-    EXPECT_EQ(a.text, std::string("database ") + name +
-                          " is not registered: only sqlite:tivra-offline.db can be loaded");
+    EXPECT_EQ(a.text,
+              std::string("database ") + name + " is not registered: only sqlite:tivra-offline.db can be loaded");
   }
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(select("SELECT 1"), "error: database sqlite:tivra-offline.db is not loaded");
@@ -106,9 +106,10 @@ TEST_F(SqlBridgeTest, ValuesAreBoundByNumberAndIntegersComeBackExact) {
   load();
   EXPECT_EQ(select("SELECT $2 AS a, $1 AS b", R"(["x","y"])"), R"([{"a":"y","b":"x"}])");
   EXPECT_EQ(select("SELECT $1 AS t, typeof($1) AS k", "[1.7e12]"), R"([{"t":1700000000000,"k":"integer"}])");
-  EXPECT_EQ(select("SELECT $1 AS big, $2 AS low, $3 AS real, $4 AS n, $5 AS yes, $6 AS obj",
-                   R"([9007199254740993, -9223372036854775808, 2.5, null, true, {"k":[1,"é"]}])"),
-            R"([{"big":9007199254740993,"low":-9223372036854775808,"real":2.5,"n":null,"yes":1,"obj":"{\"k\":[1,\"é\"]}"}])");
+  EXPECT_EQ(
+      select("SELECT $1 AS big, $2 AS low, $3 AS real, $4 AS n, $5 AS yes, $6 AS obj",
+             R"([9007199254740993, -9223372036854775808, 2.5, null, true, {"k":[1,"é"]}])"),
+      R"([{"big":9007199254740993,"low":-9223372036854775808,"real":2.5,"n":null,"yes":1,"obj":"{\"k\":[1,\"é\"]}"}])");
   EXPECT_EQ(select("SELECT ?1 || ?2 AS joined", R"(["a","b"])"), R"([{"joined":"ab"}])");
   EXPECT_EQ(select("SELECT 1 AS x, 2 AS x"), R"([{"x":2}])");
   EXPECT_EQ(select("SELECT count(*) AS n FROM outbox"), R"([{"n":0}])");
@@ -117,7 +118,8 @@ TEST_F(SqlBridgeTest, ValuesAreBoundByNumberAndIntegersComeBackExact) {
   EXPECT_EQ(select("SELECT $2", R"(["only one"])"), "error: the statement uses value 2 but 1 values were given");
   EXPECT_EQ(select("SELECT :name", R"(["v"])"),
             "error: the parameter :name is not numbered: write $1, $2, ... for the values in order");
-  EXPECT_EQ(select("SELECT $1", "[18446744073709551615]"), "error: the value 18446744073709551615 does not fit a 64-bit integer");
+  EXPECT_EQ(select("SELECT $1", "[18446744073709551615]"),
+            "error: the value 18446744073709551615 does not fit a 64-bit integer");
   auto bad = call("plugin:sql|select", std::string("{") + db_arg + R"(,"query":"SELECT 1","values":{"a":1}})");
   EXPECT_EQ(bad.text, "invalid args `values` for command `plugin:sql|select`: invalid type: map, expected a sequence");
 }
@@ -132,8 +134,9 @@ TEST_F(SqlBridgeTest, ExecuteAnswersChangesAndLastRowAndSQLitesOwnErrors) {
   EXPECT_EQ(select("SELECT at, kind FROM terminal_events ORDER BY at DESC LIMIT 1"),
             R"([{"at":1700000000000,"kind":"unpaired"}])");
 
-  const std::string pair = "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
-                           "paired_at) VALUES ($1, 's', 'b', 'B', 1)";
+  const std::string pair =
+      "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
+      "paired_at) VALUES ($1, 's', 'b', 'B', 1)";
   EXPECT_EQ(execute(pair, R"(["t1"])"), "[1,1]");
   EXPECT_EQ(execute(pair, R"(["t2"])"), "error: CHECK constraint failed: id = 1");
   EXPECT_EQ(execute("INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, "
@@ -149,8 +152,9 @@ TEST_F(SqlBridgeTest, ExecuteAnswersChangesAndLastRowAndSQLitesOwnErrors) {
 
   // The customer cache's writes reach its contentless search table, which is
   // emptied with the full-text "delete-all" command.
-  const std::string customer = "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, "
-                               "phone_digits, payload) VALUES ($1, 'b', 'Rana', 'rana', 'rana haddad', $2, '{}')";
+  const std::string customer =
+      "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, "
+      "phone_digits, payload) VALUES ($1, 'b', 'Rana', 'rana', 'rana haddad', $2, '{}')";
   EXPECT_EQ(execute(customer, R"(["c1", "96170123456"])"), "[1,1]");
   const std::string find = "SELECT rowid AS r FROM cached_customers_search WHERE cached_customers_search MATCH $1";
   EXPECT_EQ(select(find, R"(["\"0123\""])"), R"([{"r":1}])");
@@ -248,9 +252,9 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
   std::atomic<int> answered{0}, failed{0};
   for (int i = 0; i < calls; ++i) {
     const bool write = i % 2 == 0;
-    auto parsed = json::parse(write ? args("INSERT INTO terminal_events (at, kind) VALUES ($1, 'x')",
-                                           "[" + std::to_string(i) + "]")
-                                    : args("SELECT count(*) AS n FROM terminal_events"));
+    auto parsed = json::parse(
+        write ? args("INSERT INTO terminal_events (at, kind) VALUES ($1, 'x')", "[" + std::to_string(i) + "]")
+              : args("SELECT count(*) AS n FROM terminal_events"));
     ASSERT_TRUE(parsed.ok());
     dispatch_command(t.app, table,
                      Invoke{write ? "plugin:sql|execute" : "plugin:sql|select", std::move(parsed).value(),
@@ -317,7 +321,8 @@ TEST_F(SqlBridgeTest, AStatementEndsWhenItsPageHasGoneOrTheTillStops) {
   // running on one must end, or the process never does.
   const auto reads = clock->reads();
   const auto runtime = t.runtime;
-  dispatch_command(t.app, table, Invoke{"plugin:sql|select", json::parse(args(endless)).value(), "main"}, [](Answer) {});
+  dispatch_command(t.app, table, Invoke{"plugin:sql|select", json::parse(args(endless)).value(), "main"},
+                   [](Answer) {});
   ASSERT_TRUE(clock->wait_for_reads_beyond(reads + 3));
   auto stopped = std::async(std::launch::async, [runtime] { runtime->stop(); });
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -404,8 +409,9 @@ TEST(SqlCommands, TheTillsDatabaseLivesInTheDataFolder) {
   EXPECT_TRUE(a.ok) << a.text;
   EXPECT_TRUE(fs::exists(root / "com.grendlaft.tivra" / "tivra-offline.db"));
   auto missing = t.call(table, "plugin:sql|select", R"({"db":"sqlite:tivra-offline.db"})");
-  EXPECT_EQ(missing.text,
-            "invalid args `query` for command `plugin:sql|select`: command plugin:sql|select missing required key query");
+  EXPECT_EQ(
+      missing.text,
+      "invalid args `query` for command `plugin:sql|select`: command plugin:sql|select missing required key query");
   fs::remove_all(root);
 }
 

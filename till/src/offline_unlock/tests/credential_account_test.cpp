@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 class CredentialAccountTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tivra-account-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("tivra-account-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     store_ = std::make_shared<const platform::CredentialStore>(root_ / "credentials");
   }
@@ -53,7 +52,8 @@ TEST_F(CredentialAccountTest, EntryHasTheLayoutOtherInstallationsRead) {
   EXPECT_EQ(entry->target_alias, "");
   EXPECT_TRUE(entry->blob.empty());
 
-  EXPECT_EQ(credential_entry(std::string(514, 'a')).error(), "Attribute 'user' is longer than platform limit of 513 chars");
+  EXPECT_EQ(credential_entry(std::string(514, 'a')).error(),
+            "Attribute 'user' is longer than platform limit of 513 chars");
   EXPECT_EQ(credential_entry(std::string(500, 'a')).ok(), true);
 }
 
@@ -61,9 +61,8 @@ TEST_F(CredentialAccountTest, KeepsTextAsUtf16CodeUnits) {
   auto pin = account("pin-verifier");
   const std::string text = "{\"userId\":\"\xC3\xA9\xF0\x9F\x98\x80\"}";  // é and an emoji (a surrogate pair)
   ASSERT_TRUE(pin.set(text).ok());
-  const std::vector<std::uint8_t> expected = {'{', 0, '"', 0, 'u', 0, 's', 0, 'e', 0, 'r', 0, 'I', 0, 'd', 0,
-                                              '"', 0, ':', 0, '"', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE, '"', 0,
-                                              '}', 0};
+  const std::vector<std::uint8_t> expected = {'{', 0, '"', 0, 'u', 0, 's',  0, 'e',  0,    'r',  0,    'I', 0, 'd', 0,
+                                              '"', 0, ':', 0, '"', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE, '"', 0, '}', 0};
   EXPECT_EQ(blob_of("pin-verifier"), expected);
   EXPECT_EQ(**pin.get(), text);
 
@@ -115,9 +114,9 @@ TEST_F(CredentialAccountTest, UnparsableTextIsDeletedOnRead) {
   const std::string members =
       R"("v":1,"userId":"u","salt":"","hash":"","iterations":1,"pinLength":4,"createdAtMs":0,"failures":0)";
   auto pin = account("pin-verifier");
-  for (const std::string& text : std::vector<std::string>{"{" + members + "}", "{" + members + R"(,"lockedUntilMs":0,"v":1})",
-                                 "{" + members + R"(,"lockedUntilMs":0} trailing)",
-                                 std::string(R"([1,"u","","",1,4,0,0.5,0])")}) {
+  for (const std::string& text : std::vector<std::string>{
+           "{" + members + "}", "{" + members + R"(,"lockedUntilMs":0,"v":1})",
+           "{" + members + R"(,"lockedUntilMs":0} trailing)", std::string(R"([1,"u","","",1,4,0,0.5,0])")}) {
     ASSERT_TRUE(pin.set(text).ok());
     auto record = read_record(pin);
     ASSERT_TRUE(record.ok()) << text;

@@ -60,7 +60,10 @@ TEST(PinKey, KnowsAPinWhenItSeesOne) {
   for (const char* pin : {"0000", "0427", "12345678"}) EXPECT_TRUE(is_well_formed_pin(pin)) << pin;
   for (const char* pin : {"", "123", "123456789", "12 4", "-123", "+1234", "12a4", "١٢٣٤"})
     EXPECT_FALSE(is_well_formed_pin(pin)) << pin;
-  EXPECT_FALSE(is_well_formed_pin(std::string("12\0" "4", 4)));
+  EXPECT_FALSE(
+      is_well_formed_pin(std::string("12\0"
+                                     "4",
+                                     4)));
   auto salt = random_salt(16);
   ASSERT_TRUE(salt.ok());
   EXPECT_EQ(salt->size(), 16u);

@@ -58,8 +58,7 @@ TEST(RecordText, ReadsWhatEarlierTillsMayHaveStored) {
   ASSERT_TRUE(odd.ok()) << odd.error();
   EXPECT_EQ(odd->v, 2);
   EXPECT_EQ(odd->pinLength, 3);
-  auto extremes = parse_record(
-      R"([255,"u","","",4294967295,255,-9223372036854775808,4294967295,9223372036854775807])");
+  auto extremes = parse_record(R"([255,"u","","",4294967295,255,-9223372036854775808,4294967295,9223372036854775807])");
   ASSERT_TRUE(extremes.ok()) << extremes.error();
   EXPECT_EQ(extremes->createdAtMs, INT64_MIN);
 }
@@ -101,8 +100,8 @@ TEST(RecordText, RefusesEverythingElse) {
 }
 
 TEST(Base64, EncodesAndDecodesOnlyCanonicalText) {
-  const std::pair<const char*, const char*> vectors[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> vectors[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
   for (const auto& [plain, text] : vectors) {
     const std::vector<std::uint8_t> bytes(plain, plain + std::strlen(plain));
     EXPECT_EQ(base64_encode(bytes), text);

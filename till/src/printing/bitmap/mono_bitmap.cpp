@@ -101,8 +101,8 @@ std::vector<std::uint8_t> threshold_dots(std::span<const std::uint8_t> grey) {
   return dots;
 }
 
-std::vector<std::uint8_t> dither_floyd_steinberg(std::span<const std::uint8_t> grey,
-                                                 std::size_t width, std::size_t height) {
+std::vector<std::uint8_t> dither_floyd_steinberg(std::span<const std::uint8_t> grey, std::size_t width,
+                                                 std::size_t height) {
   const std::size_t count = width * height;
   std::vector<std::int16_t> work(count, 255);
   std::copy_n(grey.begin(), std::min(count, grey.size()), work.begin());

@@ -31,8 +31,8 @@ std::vector<std::uint8_t> threshold_dots(std::span<const std::uint8_t> grey);
 MonoBitmap threshold_and_pack(std::span<const std::uint8_t> grey, std::size_t width, std::size_t height);
 
 // Error diffusion in plain raster order; one byte a dot, 1 = black.
-std::vector<std::uint8_t> dither_floyd_steinberg(std::span<const std::uint8_t> grey,
-                                                 std::size_t width, std::size_t height);
+std::vector<std::uint8_t> dither_floyd_steinberg(std::span<const std::uint8_t> grey, std::size_t width,
+                                                 std::size_t height);
 
 // Packs width x height dots (0 or 1, row by row) into a bitmap. Dots missing
 // from a short input count as white.

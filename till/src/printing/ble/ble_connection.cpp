@@ -80,7 +80,8 @@ asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConn
     AsyncGuard guard = co_await lock_async(manager.mutex);
     params = manager.reconnect;
   }
-  if (!params) co_return Reconnected{Reconnect::failed, PrinterError::ble("No connection parameters available for reconnect")};
+  if (!params)
+    co_return Reconnected{Reconnect::failed, PrinterError::ble("No connection parameters available for reconnect")};
   for (int n = 1; n <= ble_reconnect_attempts; ++n) {
     auto link = co_await reconnect_attempt(adapter, *params, n);
     if (!link) continue;
@@ -106,8 +107,8 @@ asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConn
     manager.lendable.reset();
   }
   alert(app, "ble_disconnect_permanent");
-  co_return Reconnected{Reconnect::failed,
-                        PrinterError::ble(fmt::format("BLE reconnection failed after {} attempts", ble_reconnect_attempts))};
+  co_return Reconnected{Reconnect::failed, PrinterError::ble(fmt::format("BLE reconnection failed after {} attempts",
+                                                                         ble_reconnect_attempts))};
 }
 
 asio::awaitable<void> ble_keep_alive_task(till::App app, std::shared_ptr<KeepAliveStop::Signal> stop,

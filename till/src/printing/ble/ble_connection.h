@@ -58,7 +58,7 @@ struct BleConnectionManager {
   const std::shared_ptr<AsyncMutex> mutex = std::make_shared<AsyncMutex>();
   // Under `mutex`:
   std::unique_ptr<KeepAliveStop> keep_alive_stop;
-  std::shared_ptr<BleTransport> transport;   // the live link
+  std::shared_ptr<BleTransport> transport;      // the live link
   std::optional<BleReconnectParams> reconnect;  // from the last successful connect; never cleared
   // Counts connects and disconnects (written under `mutex`): a keep-alive
   // task started before the latest one stands back and never touches the

@@ -37,7 +37,7 @@ struct Attached {
 // Connects the device, waits for its services and finds the profile's
 // characteristics on it.
 asio::awaitable<Outcome<Attached>> attach(BluezAdapter& adapter, const BleClock& clock, const std::string& device,
-                                                const BleProfile& profile) {
+                                          const BleProfile& profile) {
   auto connected = co_await adapter.connect(device, clock.limit(BleLimit::connect, ble_connect_limit));
   if (!connected) {
     if (connected.error().timed_out) co_return PrinterError::timeout();
@@ -71,8 +71,8 @@ BleTransport::BleTransport(std::shared_ptr<BluezAdapter> adapter, std::shared_pt
       notifications_(std::make_shared<Notifications>(kept_notifications)) {}
 
 asio::awaitable<Outcome<std::shared_ptr<BleTransport>>> BleTransport::connect(BleAdapterState& state,
-                                                                                    std::string device_id,
-                                                                                    BleProfile profile) {
+                                                                              std::string device_id,
+                                                                              BleProfile profile) {
   auto got = co_await get_ble_adapter(state);
   if (!got) co_return got.error();
   auto adapter = *got;
@@ -119,7 +119,7 @@ BleTransport::~BleTransport() {
 
 asio::awaitable<bool> BleTransport::is_connected() {
   auto answer = co_await adapter_->is_connected(device_path_);
-  co_return answer && *answer;
+  co_return answer&&* answer;
 }
 
 asio::awaitable<void> BleTransport::close() {
@@ -168,9 +168,8 @@ asio::awaitable<Outcome<void>> BleTransport::subscribe() {
   }
   // Watched before they are switched on, so that no answer is missed.
   auto notes = notifications_;
-  auto watch = adapter_->watch_values(*notify_, [notes](std::vector<std::uint8_t> value) {
-    notes->put(std::move(value));
-  });
+  auto watch =
+      adapter_->watch_values(*notify_, [notes](std::vector<std::uint8_t> value) { notes->put(std::move(value)); });
   adapter_->hold(notify_hold());
   auto started = co_await adapter_->start_notify(*notify_, clock_->limit(BleLimit::subscribe, ble_piece_limit));
   bool closed_meanwhile = false;

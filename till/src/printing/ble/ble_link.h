@@ -36,9 +36,8 @@ class BleTransport : public BleLinkLoan {
   // Opens a link to the device the adapter knows as `device_id` (exactly).
   // A connect that fails leaves the device as it found it: disconnected,
   // unless another link of the till holds it.
-  static asio::awaitable<Outcome<std::shared_ptr<BleTransport>>> connect(BleAdapterState& state,
-                                                                               std::string device_id,
-                                                                               BleProfile profile);
+  static asio::awaitable<Outcome<std::shared_ptr<BleTransport>>> connect(BleAdapterState& state, std::string device_id,
+                                                                         BleProfile profile);
   ~BleTransport() override;
   BleTransport(const BleTransport&) = delete;
   BleTransport& operator=(const BleTransport&) = delete;

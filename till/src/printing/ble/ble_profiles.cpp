@@ -15,8 +15,8 @@ constexpr std::string_view print_write = "0000ff02-0000-1000-8000-00805f9b34fb";
 constexpr std::string_view print_notify = "0000ff01-0000-1000-8000-00805f9b34fb";
 
 // The words printers are named with, in the order they are tested.
-constexpr std::string_view printer_words[] = {"bixolon", "spp-r", "star-", "sm-l",    "tsp",
-                                              "epson",   "tm-",   "printer", "pos", "receipt"};
+constexpr std::string_view printer_words[] = {"bixolon", "spp-r", "star-",   "sm-l", "tsp",
+                                              "epson",   "tm-",   "printer", "pos",  "receipt"};
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,9 +49,9 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
 
 std::string Uuid::text() const {
   const auto& b = bytes_;
-  return fmt::format("{:02x}{:02x}{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}",
-                     b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                     b[15]);
+  return fmt::format(
+      "{:02x}{:02x}{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}", b[0],
+      b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 const std::vector<BleProfile>& ble_profiles() {

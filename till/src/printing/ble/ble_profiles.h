@@ -31,10 +31,10 @@ class Uuid {
 
 struct BleProfile {
   std::string name;
-  Uuid service_uuid;                 // the service that carries print data
-  Uuid write_uuid;                   // where print data is written
-  std::optional<Uuid> notify_uuid;   // whose notifications carry the printer's answers
-  std::size_t mtu = 0;               // the ATT MTU assumed for the link
+  Uuid service_uuid;                // the service that carries print data
+  Uuid write_uuid;                  // where print data is written
+  std::optional<Uuid> notify_uuid;  // whose notifications carry the printer's answers
+  std::size_t mtu = 0;              // the ATT MTU assumed for the link
 };
 
 // The built-in profiles, in the order they are matched.

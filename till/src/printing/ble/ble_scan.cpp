@@ -53,8 +53,8 @@ std::vector<BlePrinterInfo> ble_printers_among(const std::vector<BluezDevice>& d
   return out;
 }
 
-asio::awaitable<Outcome<std::vector<BlePrinterInfo>>> discover_ble_printers(
-    BleAdapterState& state, std::optional<std::uint64_t> scan_ms) {
+asio::awaitable<Outcome<std::vector<BlePrinterInfo>>> discover_ble_printers(BleAdapterState& state,
+                                                                            std::optional<std::uint64_t> scan_ms) {
   auto got = co_await get_ble_adapter(state);
   if (!got) co_return got.error();
   auto adapter = *got;

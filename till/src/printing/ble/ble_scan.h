@@ -37,6 +37,6 @@ std::vector<BlePrinterInfo> ble_printers_among(const std::vector<BluezDevice>& d
 // Scans for `scan_ms` (5 s when absent, at most a minute) and answers the
 // printers found.
 asio::awaitable<Outcome<std::vector<BlePrinterInfo>>> discover_ble_printers(BleAdapterState& state,
-                                                                                 std::optional<std::uint64_t> scan_ms);
+                                                                            std::optional<std::uint64_t> scan_ms);
 
 }  // namespace tivra::printing

@@ -72,7 +72,7 @@ BluezResult<void> outcome_of(const DbusReply& reply) {
 }  // namespace
 
 asio::awaitable<DbusReply> BluezAdapter::call(std::string_view path, const char* interface, const char* method,
-                                             GVariant* args, std::chrono::milliseconds limit) {
+                                              GVariant* args, std::chrono::milliseconds limit) {
   return bluez_call(*bus_, path, interface, method, args, limit);
 }
 
@@ -142,7 +142,7 @@ asio::awaitable<BluezResult<bool>> BluezAdapter::is_connected(const std::string&
 }
 
 asio::awaitable<BluezResult<void>> BluezAdapter::services_resolved(const std::string& device,
-                                                             std::chrono::milliseconds limit) {
+                                                                   std::chrono::milliseconds limit) {
   // true: resolved; false: the device went away. Watched before it is
   // asked, so a change in between is not missed.
   auto changes = std::make_shared<Mailbox<bool>>(4);
@@ -168,7 +168,8 @@ asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> BluezAdapter::cha
   const auto objects = managed_objects(reply->get());
   std::map<std::string, std::optional<Uuid>> services;
   for (const auto& object : objects)
-    if (auto props = object.properties_of(service_interface)) services[object.path] = uuid_property(props.get(), "UUID");
+    if (auto props = object.properties_of(service_interface))
+      services[object.path] = uuid_property(props.get(), "UUID");
   std::vector<BluezCharacteristic> out;
   const std::string prefix = device + "/";
   for (const auto& object : objects) {
@@ -187,8 +188,8 @@ asio::awaitable<BluezResult<std::vector<BluezCharacteristic>>> BluezAdapter::cha
 }
 
 asio::awaitable<BluezResult<void>> BluezAdapter::write_with_response(const std::string& characteristic,
-                                                               std::span<const std::uint8_t> value,
-                                                               std::chrono::milliseconds limit) {
+                                                                     std::span<const std::uint8_t> value,
+                                                                     std::chrono::milliseconds limit) {
   // "request" makes BlueZ wait for the device's acknowledgement: without it
   // a characteristic that also takes plain commands would be written
   // without one, and a printer that stopped answering would look as if it
@@ -203,7 +204,7 @@ asio::awaitable<BluezResult<void>> BluezAdapter::write_with_response(const std::
 }
 
 asio::awaitable<BluezResult<void>> BluezAdapter::start_notify(const std::string& characteristic,
-                                                        std::chrono::milliseconds limit) {
+                                                              std::chrono::milliseconds limit) {
   auto reply = co_await call(characteristic, characteristic_interface, "StartNotify", nullptr, limit);
   co_return outcome_of(reply);
 }
@@ -215,17 +216,15 @@ asio::awaitable<BluezResult<void>> BluezAdapter::stop_notify(const std::string& 
 
 std::unique_ptr<DbusConnection::Watch> BluezAdapter::watch_values(
     const std::string& characteristic, std::function<void(std::vector<std::uint8_t>)> on_value) {
-  return bus_->watch_properties(bluez_service, characteristic,
-                                [on_value = std::move(on_value)](std::string_view interface, GVariant* changed) {
-                                  if (interface != characteristic_interface) return;
-                                  const glib::Owned<GVariant> value(
-                                      g_variant_lookup_value(changed, "Value", G_VARIANT_TYPE_BYTESTRING));
-                                  if (!value) return;
-                                  gsize size = 0;
-                                  const auto* data =
-                                      static_cast<const std::uint8_t*>(g_variant_get_fixed_array(value.get(), &size, 1));
-                                  on_value(std::vector<std::uint8_t>(data, data + size));
-                                });
+  return bus_->watch_properties(
+      bluez_service, characteristic, [on_value = std::move(on_value)](std::string_view interface, GVariant* changed) {
+        if (interface != characteristic_interface) return;
+        const glib::Owned<GVariant> value(g_variant_lookup_value(changed, "Value", G_VARIANT_TYPE_BYTESTRING));
+        if (!value) return;
+        gsize size = 0;
+        const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(value.get(), &size, 1));
+        on_value(std::vector<std::uint8_t>(data, data + size));
+      });
 }
 
 void BluezAdapter::hold(const std::string& object) {

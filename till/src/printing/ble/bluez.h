@@ -31,11 +31,11 @@ inline constexpr const char* bluez_service = "org.bluez";
 
 // One device an adapter knows: every device its scans have seen.
 struct BluezDevice {
-  std::string path;                          // "/org/bluez/hci0/dev_00_11_22_AA_BB_CC"
-  std::string id;                            // its address, "00:11:22:AA:BB:CC"
-  std::optional<std::string> local_name;     // the name it advertises
-  std::optional<std::int16_t> rssi;          // present while a scan hears it
-  std::vector<std::string> service_uuids;    // as BlueZ writes them
+  std::string path;                        // "/org/bluez/hci0/dev_00_11_22_AA_BB_CC"
+  std::string id;                          // its address, "00:11:22:AA:BB:CC"
+  std::optional<std::string> local_name;   // the name it advertises
+  std::optional<std::int16_t> rssi;        // present while a scan hears it
+  std::vector<std::string> service_uuids;  // as BlueZ writes them
 };
 
 struct BluezCharacteristic {
@@ -77,8 +77,8 @@ class BluezAdapter {
 
   // A write request: BlueZ answers once the device acknowledged it.
   asio::awaitable<BluezResult<void>> write_with_response(const std::string& characteristic,
-                                                    std::span<const std::uint8_t> value,
-                                                    std::chrono::milliseconds limit);
+                                                         std::span<const std::uint8_t> value,
+                                                         std::chrono::milliseconds limit);
   asio::awaitable<BluezResult<void>> start_notify(const std::string& characteristic, std::chrono::milliseconds limit);
   asio::awaitable<BluezResult<void>> stop_notify(const std::string& characteristic);
   // Every value the characteristic notifies, on the bus thread, while the

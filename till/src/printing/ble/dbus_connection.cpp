@@ -23,14 +23,14 @@ using Done = std::function<void(T)>;
 template <class T, class Post, class Start>
 asio::awaitable<T> bus_operation(Post post, Start start) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(T)>(
-      [](auto handler, Post post, Start start) {
+      [](auto handler, Post on_bus, Start begin) {
         auto executor = asio::get_associated_executor(handler);
         auto waiting = std::make_shared<decltype(handler)>(std::move(handler));
         Done<T> done = [executor, waiting](T value) {
           auto result = std::make_shared<T>(std::move(value));
-          asio::post(executor, [waiting, result] { std::move(*waiting)(std::move(*result)); });
+          asio::post(executor, [waiting, result] { std::move (*waiting)(std::move(*result)); });
         };
-        post([start = std::move(start), done = std::move(done)]() mutable { start(std::move(done)); });
+        on_bus([begin = std::move(begin), done = std::move(done)]() mutable { begin(std::move(done)); });
       },
       asio::use_awaitable, std::move(post), std::move(start));
 }
@@ -165,10 +165,10 @@ asio::awaitable<DbusReply> DbusConnection::call(std::string service, std::string
   // Shared: the start below is copied into a function of the bus thread.
   auto owned = std::make_shared<glib::Owned<GVariant>>(args ? g_variant_ref_sink(args) : nullptr);
   auto post = [this](std::function<void()> task) { on_bus_thread(std::move(task)); };
-  auto start = [bus = bus_.get(), service = std::move(service), path = std::move(path), interface = std::move(interface),
-                method = std::move(method), owned, limit](Done<DbusReply> done) {
-    g_dbus_connection_call(bus, service.c_str(), path.c_str(), interface.c_str(), method.c_str(), owned->get(),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms(limit), nullptr, on_reply,
+  auto start = [bus = bus_.get(), service = std::move(service), path = std::move(path),
+                interface = std::move(interface), method = std::move(method), owned, limit](Done<DbusReply> done) {
+    g_dbus_connection_call(bus, service.c_str(), path.c_str(), interface.c_str(), method.c_str(), owned->get(), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, timeout_ms(limit), nullptr, on_reply,
                            new Done<DbusReply>(std::move(done)));
   };
   return bus_operation<DbusReply>(std::move(post), std::move(start));

@@ -62,7 +62,8 @@ class Mailbox : public std::enable_shared_from_this<Mailbox<T>> {
           auto slot = asio::get_associated_cancellation_slot(handler);
           auto waiting = std::make_shared<decltype(handler)>(std::move(handler));
           Waiter resume = [executor, waiting](std::optional<T> value) {
-            asio::post(executor, [waiting, value = std::move(value)]() mutable { std::move(*waiting)(std::move(value)); });
+            asio::post(executor,
+                       [waiting, value = std::move(value)]() mutable { std::move (*waiting)(std::move(value)); });
           };
           std::uint64_t ticket = 0;
           Waiter displaced;

@@ -43,14 +43,14 @@ void register_ble_commands(till::CommandTable& table, std::shared_ptr<BleAdapter
                            std::shared_ptr<BleConnectionManager> connections) {
   // Plain lambdas that hand their copies of the states to the coroutine,
   // which keeps them in its own frame: a capture does not outlive the call.
-  table.add_task("discover_ble_printers", [adapter](till::App, till::Invoke invoke) {
-    return discover_command(std::move(invoke), adapter);
-  });
+  table.add_task("discover_ble_printers",
+                 [adapter](till::App, till::Invoke invoke) { return discover_command(std::move(invoke), adapter); });
   table.add_task("connect_ble_printer", [adapter, connections](till::App app, till::Invoke invoke) {
     return connect_command(std::move(app), std::move(invoke), adapter, connections);
   });
-  table.add_task("disconnect_ble_printer",
-                 [connections](till::App app, till::Invoke) { return disconnect_command(std::move(app), connections); });
+  table.add_task("disconnect_ble_printer", [connections](till::App app, till::Invoke) {
+    return disconnect_command(std::move(app), connections);
+  });
   table.add_task("get_ble_connection_status",
                  [connections](till::App, till::Invoke) { return status_command(connections); });
 }

@@ -1,8 +1,8 @@
 #include "printing/commands/device_commands.h"
 
 #include "lib/args.h"
-#include "printing/commands/record_args.h"
 #include "lib/command_answer.h"
+#include "printing/commands/record_args.h"
 #include "printing/printer_lock/printer_lock.h"
 #include "printing/status/status_query.h"
 
@@ -11,12 +11,18 @@ namespace {
 
 std::string_view connection_word(ConnectionType type) {
   switch (type) {
-    case ConnectionType::usb: return "Usb";
-    case ConnectionType::serial: return "Serial";
-    case ConnectionType::network: return "Network";
-    case ConnectionType::bluetoothSpp: return "BluetoothSpp";
-    case ConnectionType::bluetoothLe: return "BluetoothLe";
-    case ConnectionType::system: return "System";
+    case ConnectionType::usb:
+      return "Usb";
+    case ConnectionType::serial:
+      return "Serial";
+    case ConnectionType::network:
+      return "Network";
+    case ConnectionType::bluetoothSpp:
+      return "BluetoothSpp";
+    case ConnectionType::bluetoothLe:
+      return "BluetoothLe";
+    case ConnectionType::system:
+      return "System";
   }
   return "";
 }
@@ -56,9 +62,12 @@ asio::awaitable<till::Answer> open_cash_drawer_command(till::App app, till::Invo
 
 std::string_view test_print_answer_text(TestPrintAnswer answer) {
   switch (answer) {
-    case TestPrintAnswer::answered: return "answered";
-    case TestPrintAnswer::noAnswer: return "noAnswer";
-    case TestPrintAnswer::cannotAnswer: return "cannotAnswer";
+    case TestPrintAnswer::answered:
+      return "answered";
+    case TestPrintAnswer::noAnswer:
+      return "noAnswer";
+    case TestPrintAnswer::cannotAnswer:
+      return "cannotAnswer";
   }
   return "";
 }

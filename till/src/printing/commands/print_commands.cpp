@@ -101,27 +101,24 @@ asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke
   co_return co_await print_job(run);
 }
 
-const DocumentKind<LabelPayload> label_kind{
-    "label", decode_label_arg, build_label_document,
-    [](const LabelPayload& p) { return "Label: " + p.name; }, true};
+const DocumentKind<LabelPayload> label_kind{"label", decode_label_arg, build_label_document,
+                                            [](const LabelPayload& p) { return "Label: " + p.name; }, true};
 const DocumentKind<KitchenTicketPayload> kitchen_kind{
     "ticket", decode_kitchen_ticket_arg, build_kitchen_document,
     [](const KitchenTicketPayload& p) { return "Kitchen ticket: " + p.orderReference; }, false};
-const DocumentKind<ReportPayload> report_kind{
-    "report", decode_report_arg, build_report_document,
-    [](const ReportPayload& p) { return "Report: " + p.title; }, false};
+const DocumentKind<ReportPayload> report_kind{"report", decode_report_arg, build_report_document,
+                                              [](const ReportPayload& p) { return "Report: " + p.title; }, false};
 
 }  // namespace
 
 Outcome<Bytes> print_rendered_document(PrintDocument document, PaperWidth paper, FontState& fonts) {
   std::scoped_lock locks(fonts.font_system.mutex, fonts.glyph_cache.mutex);
   Bytes out{0x1B, 0x40};
-  auto rendered = render_document_pictures(std::move(document), paper, fonts.font_system.value,
-                                           fonts.glyph_cache.value, [&out](const MonoBitmap& picture) {
-                                             auto raster = raster_to_escpos(picture.bytes, picture.width_bytes,
-                                                                            picture.height);
-                                             out.insert(out.end(), raster.begin(), raster.end());
-                                           });
+  auto rendered = render_document_pictures(
+      std::move(document), paper, fonts.font_system.value, fonts.glyph_cache.value, [&out](const MonoBitmap& picture) {
+        auto raster = raster_to_escpos(picture.bytes, picture.width_bytes, picture.height);
+        out.insert(out.end(), raster.begin(), raster.end());
+      });
   if (!rendered) return rendered.error();
   return out;
 }
@@ -134,8 +131,11 @@ Bytes repeat_copies(const Bytes& copy, std::uint32_t copies) {
 }
 
 PrintingState new_printing_state() {
-  PrintingState state{new_font_state(), std::make_shared<PrinterState>(), std::make_shared<PrintJobManagerState>(),
-                      std::make_shared<LogoCache>(), std::make_shared<BleAdapterState>(),
+  PrintingState state{new_font_state(),
+                      std::make_shared<PrinterState>(),
+                      std::make_shared<PrintJobManagerState>(),
+                      std::make_shared<LogoCache>(),
+                      std::make_shared<BleAdapterState>(),
                       std::make_shared<BleConnectionManager>()};
   lend_ble_links_from(state.ble_connections);
   return state;

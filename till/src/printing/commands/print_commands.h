@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "lib/dispatcher.h"
-#include "printing/errors/outcome.h"
-#include "printing/document/print_document.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/commands/status_monitor.h"
+#include "printing/document/print_document.h"
+#include "printing/errors/outcome.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/logo/logo_cache.h"
 #include "printing/records/enums.h"

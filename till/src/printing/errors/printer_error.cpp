@@ -39,17 +39,24 @@ constexpr KindInfo kinds[] = {
 
 const KindInfo& info(PrinterErrorKind k) { return kinds[static_cast<std::size_t>(k)]; }
 
-bool carries_nothing(PrinterErrorKind k) { return k == PrinterErrorKind::Timeout || k == PrinterErrorKind::PrinterBusy; }
+bool carries_nothing(PrinterErrorKind k) {
+  return k == PrinterErrorKind::Timeout || k == PrinterErrorKind::PrinterBusy;
+}
 
 }  // namespace
 
 const char* usb_transfer_failure_text(UsbTransferFailure f) {
   switch (f) {
-    case UsbTransferFailure::cancelled: return "transfer was cancelled";
-    case UsbTransferFailure::stall: return "endpoint STALL condition";
-    case UsbTransferFailure::disconnected: return "device disconnected";
-    case UsbTransferFailure::fault: return "hardware fault or protocol violation";
-    default: return "unknown error";
+    case UsbTransferFailure::cancelled:
+      return "transfer was cancelled";
+    case UsbTransferFailure::stall:
+      return "endpoint STALL condition";
+    case UsbTransferFailure::disconnected:
+      return "device disconnected";
+    case UsbTransferFailure::fault:
+      return "hardware fault or protocol violation";
+    default:
+      return "unknown error";
   }
 }
 

@@ -14,8 +14,7 @@ bool printable_ascii(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
 bool is_unicode_space(char32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 // The longest prefix of `text` of at most `limit` bytes that ends on a
@@ -69,7 +68,10 @@ void text_two_column_line(EscPosBuffer& buffer, std::string_view left, std::stri
 std::string_view trim_unicode_space(std::string_view text) {
   auto code_point_at = [&](std::size_t i, std::size_t& length) -> char32_t {
     length = utf8::sequence_length(text.substr(i));
-    if (length == 0) { length = 1; return 0xFFFD; }
+    if (length == 0) {
+      length = 1;
+      return 0xFFFD;
+    }
     return utf8::decode(text.substr(i), length);
   };
   std::size_t begin = 0;
@@ -94,7 +96,8 @@ std::vector<std::uint8_t> code_block_for_label(std::string_view code, std::size_
   buffer.append({0x1B, 0x40, 0x1B, 0x61, 0x01});
   const std::string_view trimmed = trim_unicode_space(code);
   if (trimmed.empty()) return std::move(buffer.data);
-  if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return printable_ascii(static_cast<unsigned char>(c)); })) {
+  if (std::all_of(trimmed.begin(), trimmed.end(),
+                  [](char c) { return printable_ascii(static_cast<unsigned char>(c)); })) {
     append_code128(buffer, trimmed);
   } else {
     for (unsigned char c : trimmed)

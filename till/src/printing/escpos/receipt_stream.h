@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/errors/outcome.h"
 #include "printing/document/print_document.h"
+#include "printing/errors/outcome.h"
 #include "printing/records/label.h"
 #include "printing/records/receipt.h"
 #include "printing/renderer/font_state.h"

@@ -73,8 +73,8 @@ void set_print_job_state(PrintJobManager& manager, const std::string& id, PrintJ
   announce(manager, *it);
 }
 
-asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state, const std::string& id,
-                                       const PrintJobState& new_state) {
+asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state,
+                                       const std::string& id, const PrintJobState& new_state) {
   auto guard = co_await lock_job_manager(app, state);
   set_print_job_state(*guard.manager, id, new_state);
 }

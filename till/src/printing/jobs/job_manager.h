@@ -23,7 +23,7 @@ inline constexpr std::size_t max_recent_jobs = 50;
 struct PrintJobManager {
   till::App app;  // the handle of whoever first took the lock; events go through it
   std::shared_ptr<const PrintTiming> timing;
-  std::vector<PrintJob> jobs;  // oldest first
+  std::vector<PrintJob> jobs;       // oldest first
   std::uint64_t last_clock_ns = 0;  // the clock reading of the newest identifier
   bool any_id = false;
 };
@@ -49,8 +49,8 @@ std::string create_print_job(PrintJobManager& manager, std::string description);
 // Moves the job to `state` and announces it; an unknown identifier is ignored.
 void set_print_job_state(PrintJobManager& manager, const std::string& id, PrintJobState state);
 // One change from outside the lock.
-asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state, const std::string& id,
-                                       const PrintJobState& new_state);
+asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state,
+                                       const std::string& id, const PrintJobState& new_state);
 
 std::vector<PrintJob> recent_print_jobs(const PrintJobManager& manager);
 std::string write_print_job_list(const std::vector<PrintJob>& jobs);

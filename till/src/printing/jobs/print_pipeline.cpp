@@ -37,8 +37,7 @@ PrinterError stopped_partway(const PrinterError& cause, const Transport& transpo
 // printer in chunks so that a break tells how much already went out. A job
 // counts as sent only once its bytes have left the till: a printer that
 // accepts the connection and never reads has printed nothing.
-asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport,
-                                          const std::vector<std::uint8_t>& bytes) {
+asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, const std::vector<std::uint8_t>& bytes) {
   auto& pool = run.app.blocking();
   if (std::holds_alternative<SystemTransport>(transport)) co_return co_await transport_write(pool, transport, bytes);
   std::size_t sent = 0;

@@ -6,9 +6,12 @@ namespace tivra::printing {
 
 RetryPolicy retry_policy_for(const PrinterError& error) {
   switch (error.retry_class()) {
-    case RetryClass::transient: return {2000, 3, true};
-    case RetryClass::busy: return {5000, 2, false};
-    case RetryClass::none: break;
+    case RetryClass::transient:
+      return {2000, 3, true};
+    case RetryClass::busy:
+      return {5000, 2, false};
+    case RetryClass::none:
+      break;
   }
   return {0, 0, false};
 }

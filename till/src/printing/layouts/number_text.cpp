@@ -120,10 +120,12 @@ bool has_rtl_char(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t n = utf8::sequence_length(text.substr(i));
-    if (n == 0) { ++i; continue; }
+    if (n == 0) {
+      ++i;
+      continue;
+    }
     const char32_t cp = utf8::decode(text.substr(i), n);
-    if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
-      return true;
+    if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF)) return true;
     i += n;
   }
   return false;

@@ -73,14 +73,16 @@ void append_item(PrintDocument& doc, const ReceiptItem& item) {
   if (item.serials)
     for (const std::string& s : *item.serials) doc.push_back(single(small_left(s)));
   if (item.discount)
-    doc.push_back(single(small_left(item.discountType ? "-" + *item.discount + " " + *item.discountType
-                                                      : "-" + *item.discount)));
+    doc.push_back(
+        single(small_left(item.discountType ? "-" + *item.discount + " " + *item.discountType : "-" + *item.discount)));
 }
 
 void append_totals(PrintDocument& doc, const ReceiptPayload& r) {
   if (!section_hidden(r, "subtotal")) doc.push_back(pair_row(r.subtotalLabel, r.subtotal, size_body, false));
   const std::pair<const std::string*, const std::optional<std::string>*> optional_rows[] = {
-      {&r.discountLabel, &r.discount}, {&r.taxLabel, &r.tax}, {&r.deliveryFeeLabel, &r.deliveryFee},
+      {&r.discountLabel, &r.discount},
+      {&r.taxLabel, &r.tax},
+      {&r.deliveryFeeLabel, &r.deliveryFee},
       {&r.roundingLabel, &r.rounding}};
   for (const auto& [label, value] : optional_rows)
     if (*value) doc.push_back(pair_row(*label, **value, size_body, false));
@@ -88,11 +90,13 @@ void append_totals(PrintDocument& doc, const ReceiptPayload& r) {
   if (r.totalLbp) doc.push_back(pair_row(r.totalLbpLabel, *r.totalLbp, size_body, false));
   if (r.exchangeRate) doc.push_back(single(centred(*r.exchangeRate, size_small)));
   if (!section_hidden(r, "lineCount"))
-    doc.push_back(single(centred(replace_count_placeholder(r.lineCountLabel, std::to_string(r.items.size())), size_body)));
+    doc.push_back(
+        single(centred(replace_count_placeholder(r.lineCountLabel, std::to_string(r.items.size())), size_body)));
   if (!section_hidden(r, "itemCount")) {
     std::vector<double> quantities;
     for (const ReceiptItem& item : r.items) quantities.push_back(item.quantity);
-    doc.push_back(single(centred(replace_count_placeholder(r.itemCountLabel, quantity_sum_text(quantities)), size_body)));
+    doc.push_back(
+        single(centred(replace_count_placeholder(r.itemCountLabel, quantity_sum_text(quantities)), size_body)));
   }
 }
 
@@ -110,8 +114,7 @@ void append_payments(PrintDocument& doc, const ReceiptPayload& r) {
   }
   const bool any_split_change =
       std::any_of(r.payments.begin(), r.payments.end(), [](const PaymentSplit& p) { return p.change.has_value(); });
-  if (!any_split_change && r.change && change_shown)
-    doc.push_back(pair_row(r.changeLabel, *r.change, size_body, true));
+  if (!any_split_change && r.change && change_shown) doc.push_back(pair_row(r.changeLabel, *r.change, size_body, true));
 }
 
 void append_lines(PrintDocument& doc, const std::optional<std::vector<std::string>>& lines) {
@@ -124,8 +127,7 @@ void append_lines(PrintDocument& doc, const std::optional<std::vector<std::strin
 }  // namespace
 
 bool section_hidden(const ReceiptPayload& receipt, std::string_view key) {
-  return std::find(receipt.hiddenSections.begin(), receipt.hiddenSections.end(), key) !=
-         receipt.hiddenSections.end();
+  return std::find(receipt.hiddenSections.begin(), receipt.hiddenSections.end(), key) != receipt.hiddenSections.end();
 }
 
 std::string replace_count_placeholder(std::string_view label, std::string_view number) {
@@ -175,12 +177,11 @@ PrintDocument build_receipt_document(const ReceiptPayload& r, const ReceiptTempl
 
 Outcome<std::optional<MonoBitmap>> render_powered_by_footer(const ReceiptPayload& receipt,
                                                             const ReceiptTemplateConfig& config,
-                                                            FontSystem& font_system,
-                                                            GlyphCache& glyph_cache) {
+                                                            FontSystem& font_system, GlyphCache& glyph_cache) {
   if (section_hidden(receipt, "poweredBy")) return std::optional<MonoBitmap>{};
-  PrintDocument footer = {
-      TextBlock{{centred(std::string(powered_by_text), size_small), centred(std::string(footer_web_address), size_small)}},
-      Space{}};
+  PrintDocument footer = {TextBlock{{centred(std::string(powered_by_text), size_small),
+                                     centred(std::string(footer_web_address), size_small)}},
+                          Space{}};
   auto bitmap = render_document(std::move(footer), config.paperWidth, font_system, glyph_cache);
   if (!bitmap) return bitmap.error();
   return std::optional<MonoBitmap>(std::move(bitmap).value());

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/errors/outcome.h"
 #include "printing/document/print_document.h"
+#include "printing/errors/outcome.h"
 #include "printing/records/receipt.h"
 #include "printing/renderer/font_state.h"
 
@@ -25,8 +25,7 @@ PrintDocument build_receipt_document(const ReceiptPayload& receipt, const Receip
 // template's paper width. The caller holds both FontState locks.
 Outcome<std::optional<MonoBitmap>> render_powered_by_footer(const ReceiptPayload& receipt,
                                                             const ReceiptTemplateConfig& config,
-                                                            FontSystem& font_system,
-                                                            GlyphCache& glyph_cache);
+                                                            FontSystem& font_system, GlyphCache& glyph_cache);
 
 // Every "{{n}}" of the label replaced by `number`, left to right.
 std::string replace_count_placeholder(std::string_view label, std::string_view number);

@@ -59,8 +59,8 @@ void jpeg_fail(j_common_ptr info) {
 
 // Kept free of C++ objects with destructors: the decoder's errors jump out
 // of the library with longjmp.
-bool jpeg_read(std::span<const std::uint8_t> bytes, jpeg_decompress_struct& info, JpegErrors& errors,
-               RgbaImage& out, std::string& failure) {
+bool jpeg_read(std::span<const std::uint8_t> bytes, jpeg_decompress_struct& info, JpegErrors& errors, RgbaImage& out,
+               std::string& failure) {
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = jpeg_fail;
   if (setjmp(errors.jump)) {
@@ -103,8 +103,7 @@ Outcome<RgbaImage> decode_jpeg(std::span<const std::uint8_t> bytes) {
 
 Outcome<RgbaImage> decode_webp(std::span<const std::uint8_t> bytes) {
   int width = 0, height = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height))
-    return image_error("The WebP file could not be read");
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return image_error("The WebP file could not be read");
   auto canvas = checked_canvas(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
   if (!canvas) return canvas;
   RgbaImage& image = canvas.value();

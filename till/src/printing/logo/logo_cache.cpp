@@ -31,9 +31,12 @@ std::string sha256_hex(std::string_view text) {
 
 char size_letter(LogoSize size) {
   switch (size) {
-    case LogoSize::small: return 's';
-    case LogoSize::medium: return 'm';
-    case LogoSize::large: return 'l';
+    case LogoSize::small:
+      return 's';
+    case LogoSize::medium:
+      return 'm';
+    case LogoSize::large:
+      return 'l';
   }
   return 's';
 }
@@ -63,9 +66,7 @@ std::string prepared_file(const MonoBitmap& bitmap) {
   return out;
 }
 
-std::uint32_t round_half_away(double v) {
-  return static_cast<std::uint32_t>(std::max(1.0, std::round(v)));
-}
+std::uint32_t round_half_away(double v) { return static_cast<std::uint32_t>(std::max(1.0, std::round(v))); }
 
 }  // namespace
 
@@ -89,9 +90,12 @@ std::string logo_cache_key(std::string_view logo_url, PaperWidth paper, LogoSize
 std::pair<std::uint32_t, std::uint32_t> logo_box(PaperWidth paper, LogoSize size) {
   const double w = paper_width_dots(paper);
   switch (size) {
-    case LogoSize::small: return {static_cast<std::uint32_t>(w * 0.5), 80};
-    case LogoSize::medium: return {static_cast<std::uint32_t>(w * 0.65), 120};
-    case LogoSize::large: return {static_cast<std::uint32_t>(w * 0.8), 160};
+    case LogoSize::small:
+      return {static_cast<std::uint32_t>(w * 0.5), 80};
+    case LogoSize::medium:
+      return {static_cast<std::uint32_t>(w * 0.65), 120};
+    case LogoSize::large:
+      return {static_cast<std::uint32_t>(w * 0.8), 160};
   }
   return {0, 0};
 }
@@ -152,8 +156,8 @@ Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string&
 
 std::optional<MonoBitmap> load_logo_bitmap(const LogoCache& cache, const ReceiptPayload& receipt,
                                            const ReceiptTemplateConfig& config) {
-  const bool hidden = std::find(receipt.hiddenSections.begin(), receipt.hiddenSections.end(), "logo") !=
-                      receipt.hiddenSections.end();
+  const bool hidden =
+      std::find(receipt.hiddenSections.begin(), receipt.hiddenSections.end(), "logo") != receipt.hiddenSections.end();
   if (!config.showLogo || hidden || !config.logoUrl) return std::nullopt;
   auto logo = load_receipt_logo(cache, *config.logoUrl, config.paperWidth, config.logoSize);
   if (!logo) {

@@ -40,8 +40,8 @@ std::string logo_cache_key(std::string_view logo_url, PaperWidth paper, LogoSize
 std::pair<std::uint32_t, std::uint32_t> logo_box(PaperWidth paper, LogoSize size);
 // The size an image of w x h is scaled to: never enlarged, at least 1 x 1
 // (0 x 0 for an empty image).
-std::pair<std::uint32_t, std::uint32_t> logo_target_size(std::uint32_t w, std::uint32_t h,
-                                                         PaperWidth paper, LogoSize size);
+std::pair<std::uint32_t, std::uint32_t> logo_target_size(std::uint32_t w, std::uint32_t h, PaperWidth paper,
+                                                         LogoSize size);
 
 // Decode, scale into the box with Lanczos-3, grey, Floyd-Steinberg, pack.
 Outcome<MonoBitmap> prepare_logo_bitmap(std::span<const std::uint8_t> image, PaperWidth paper, LogoSize size);
@@ -50,8 +50,8 @@ Outcome<MonoBitmap> prepare_logo_bitmap(std::span<const std::uint8_t> image, Pap
 // source image, else downloaded (and the source kept only when it decodes).
 // A download that failed, or brought no image, is not tried again for that
 // address while its failure is remembered.
-Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string& logo_url,
-                                      PaperWidth paper, LogoSize size);
+Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string& logo_url, PaperWidth paper,
+                                      LogoSize size);
 
 // The receipt's logo when the template shows one and the receipt does not
 // hide it; failures are logged as a warning and give none.

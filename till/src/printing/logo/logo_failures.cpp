@@ -18,8 +18,8 @@ std::optional<PrinterError> LogoFailures::recent(const std::string& url) {
   }
   const auto left = std::chrono::duration_cast<std::chrono::seconds>(hold_ - since).count() + 1;
   const PrinterError& failed = it->second.error;
-  return PrinterError(failed.kind(), fmt::format("{} (the last download failed; asked again in {} s)",
-                                                 failed.payload(), left));
+  return PrinterError(failed.kind(),
+                      fmt::format("{} (the last download failed; asked again in {} s)", failed.payload(), left));
 }
 
 void LogoFailures::remember(const std::string& url, const PrinterError& failure) {

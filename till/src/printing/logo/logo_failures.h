@@ -29,8 +29,9 @@ class LogoFailures {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  explicit LogoFailures(Clock clock = [] { return std::chrono::steady_clock::now(); },
-                        std::chrono::milliseconds hold = logo_failure_hold);
+  explicit LogoFailures(
+      Clock clock = [] { return std::chrono::steady_clock::now(); },
+      std::chrono::milliseconds hold = logo_failure_hold);
 
   // The failure remembered for `url` while its hold lasts, worded for the log.
   std::optional<PrinterError> recent(const std::string& url);

@@ -14,7 +14,7 @@ asio::awaitable<void> AsyncMutex::lock() {
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
         // Resuming through post keeps the waiter off the stack of whoever
         // unlocks, so a long chain of waiters never nests.
-        enqueue([executor, shared] { asio::post(executor, [shared]() mutable { std::move(*shared)(); }); });
+        enqueue([executor, shared] { asio::post(executor, [shared]() mutable { std::move (*shared)(); }); });
       },
       asio::use_awaitable);
 }

@@ -13,7 +13,7 @@ inline constexpr std::size_t MAX_BAND_BYTES = 1728;
 
 // Rows missing from short row data print white; bytes past width_bytes x
 // height are never sent. An empty bitmap gives no bytes.
-std::vector<std::uint8_t> raster_to_escpos(std::span<const std::uint8_t> rows,
-                                           std::uint16_t width_bytes, std::uint16_t height);
+std::vector<std::uint8_t> raster_to_escpos(std::span<const std::uint8_t> rows, std::uint16_t width_bytes,
+                                           std::uint16_t height);
 
 }  // namespace tivra::printing

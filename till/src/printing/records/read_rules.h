@@ -38,8 +38,7 @@ Result<double> read_f64(const json::Value& v);
 
 // One enumeration: its texts in code order. `held` is set for a value that
 // the report-row reader has held aside, where {"left":{}} reads as "left".
-Result<std::uint8_t> read_enum(const json::Value& v, const std::string_view* texts, std::size_t count,
-                               bool held);
+Result<std::uint8_t> read_enum(const json::Value& v, const std::string_view* texts, std::size_t count, bool held);
 
 // How a value of each member type is read. Records specialise it with their
 // own form choice (object, array, or the "struct X" type error).
@@ -211,8 +210,7 @@ Result<R> read_fields_from(const json::Value& array, std::size_t first, const st
 
 // The array form of a record argument or of a record inside a list.
 template <class R, std::size_t N>
-Result<R> read_array(const json::Value& array, const std::array<Field<R>, N>& fields,
-                     std::string_view count_text) {
+Result<R> read_array(const json::Value& array, const std::array<Field<R>, N>& fields, std::string_view count_text) {
   return read_fields_from(array, 0, fields, count_text, "fewer elements in array");
 }
 

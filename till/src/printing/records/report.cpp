@@ -11,8 +11,7 @@ namespace read_rules {
 template <>
 struct ValueReader<ReportSection> {
   static Result<ReportSection> read(const json::Value& v) {
-    return read_record<ReportSection>(v, report_section_from_object, report_section_from_array,
-                                      "struct ReportSection");
+    return read_record<ReportSection>(v, report_section_from_object, report_section_from_array, "struct ReportSection");
   }
 };
 // Rows and cells decide their form themselves.
@@ -76,8 +75,8 @@ std::string in_sequence_text(std::size_t count) {
 template <class V, std::size_t N>
 Result<ReportRow> read_variant(const json::Value& row, const std::array<Field<V>, N>& fields,
                                std::string_view count_text) {
-  auto variant = row.is_object() ? read_object(row, fields)
-                                 : read_fields_from(row, 1, fields, count_text, in_sequence_text(N));
+  auto variant =
+      row.is_object() ? read_object(row, fields) : read_fields_from(row, 1, fields, count_text, in_sequence_text(N));
   if (!variant.ok()) return std::move(variant).take_error();
   return ReportRow{std::move(variant).value()};
 }
@@ -120,18 +119,22 @@ Result<ReportRow> report_row_from_json(const json::Value& v) {
   auto code = read_row_tag(*tag);
   if (!code.ok()) return std::move(code).take_error();
   switch (code.value()) {
-    case 0: return read_variant(v, label_value_fields, "struct variant ReportRow::LabelValue with 3 elements");
-    case 1: return read_variant(v, separator_fields, "struct variant ReportRow::Separator with 0 elements");
-    case 2: return read_variant(v, subtotal_fields, "struct variant ReportRow::Subtotal with 2 elements");
-    case 3: return read_variant(v, table_header_fields, "struct variant ReportRow::TableHeader with 1 element");
-    default: return read_variant(v, table_fields, "struct variant ReportRow::Table with 1 element");
+    case 0:
+      return read_variant(v, label_value_fields, "struct variant ReportRow::LabelValue with 3 elements");
+    case 1:
+      return read_variant(v, separator_fields, "struct variant ReportRow::Separator with 0 elements");
+    case 2:
+      return read_variant(v, subtotal_fields, "struct variant ReportRow::Subtotal with 2 elements");
+    case 3:
+      return read_variant(v, table_header_fields, "struct variant ReportRow::TableHeader with 1 element");
+    default:
+      return read_variant(v, table_fields, "struct variant ReportRow::Table with 1 element");
   }
 }
 
 Result<TableCell> table_cell_from_json(const json::Value& v) {
   if (v.is_object()) return read_object(v, cell_fields);
-  if (v.is_array())
-    return read_fields_from(v, 0, cell_fields, "struct TableCell with 3 elements", in_sequence_text(3));
+  if (v.is_array()) return read_fields_from(v, 0, cell_fields, "struct TableCell with 3 elements", in_sequence_text(3));
   return type_error(v, "struct TableCell");
 }
 

@@ -38,8 +38,7 @@ inline void blend_into(std::uint8_t* p, std::uint32_t argb) {
   const std::uint32_t a8 = argb >> 24;
   if (a8 == 0) return;
   const std::uint8_t source[3] = {static_cast<std::uint8_t>((argb >> 16) & 255),
-                                  static_cast<std::uint8_t>((argb >> 8) & 255),
-                                  static_cast<std::uint8_t>(argb & 255)};
+                                  static_cast<std::uint8_t>((argb >> 8) & 255), static_cast<std::uint8_t>(argb & 255)};
   if (a8 == 255) {
     p[0] = source[0], p[1] = source[1], p[2] = source[2];
   } else {
@@ -75,7 +74,7 @@ const BlackOverGrey& black_over_grey() {
 // The glyph pixel at index `i` as the colour formula takes it.
 std::uint32_t glyph_argb(const CachedGlyph& glyph, std::size_t i) {
   if (!glyph.colour) return std::uint32_t{glyph.pixels[i]} << 24;  // black at its coverage
-  const std::uint8_t* p = &glyph.pixels[i * 4];                     // B, G, R, A
+  const std::uint8_t* p = &glyph.pixels[i * 4];                    // B, G, R, A
   return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
@@ -100,8 +99,8 @@ GlyphClip clip_glyph(const CachedGlyph& glyph, std::int64_t x0, std::int64_t y0,
 
 }  // namespace
 
-void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width,
-                       std::int32_t x, std::int32_t y, std::uint32_t argb) {
+void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width, std::int32_t x,
+                       std::int32_t y, std::uint32_t argb) {
   if (width == 0) return;
   const std::size_t height = canvas_bytes / (4 * static_cast<std::size_t>(width));
   if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width || static_cast<std::size_t>(y) >= height) return;
@@ -166,7 +165,8 @@ void Canvas::draw_glyph(const CachedGlyph& glyph, std::int64_t x0, std::int64_t 
     const auto first = static_cast<std::size_t>((y0 + r) * width_ + x0 + clip.col_begin);
     const std::size_t source = static_cast<std::size_t>(r) * glyph_width + static_cast<std::size_t>(clip.col_begin);
     if (colour_) {
-      for (std::size_t c = 0; c < count; ++c) blend_into(pixels_.data() + (first + c) * 4, glyph_argb(glyph, source + c));
+      for (std::size_t c = 0; c < count; ++c)
+        blend_into(pixels_.data() + (first + c) * 4, glyph_argb(glyph, source + c));
     } else {
       const std::uint8_t* coverage = glyph.pixels.data() + source;
       std::uint8_t* out = pixels_.data() + first;

@@ -26,8 +26,8 @@ inline constexpr std::size_t kept_canvas_bytes = std::size_t{4} << 20;
 
 // Sets one RGBA canvas pixel from a glyph pixel of colour `argb` (alpha in
 // the top byte), blending in f32; pixels outside the canvas are dropped.
-void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width,
-                       std::int32_t x, std::int32_t y, std::uint32_t argb);
+void blend_glyph_pixel(std::uint8_t* canvas, std::size_t canvas_bytes, std::uint32_t width, std::int32_t x,
+                       std::int32_t y, std::uint32_t argb);
 
 // Mapped pages of one canvas, white (255) from the start; move-only.
 class CanvasPages {

@@ -58,15 +58,13 @@ FontSystem::FontSystem() : engine_(std::make_unique<Engine>()) {
   auto load_embedded = [&](std::span<const unsigned char> bytes) -> FontFace* {
     auto face = std::make_unique<FontFace>();
     face->embedded = true;
-    if (FT_New_Memory_Face(engine_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
-                           &face->ft) != 0) {
+    if (FT_New_Memory_Face(engine_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face->ft) != 0) {
       face->ft = nullptr;
       log::error(log_target, "An embedded receipt face could not be loaded.");
       return nullptr;
     }
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
-                                     static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     face->hb = shaping_font(blob, 0);
     hb_blob_destroy(blob);
     read_metrics(*face);
@@ -110,8 +108,7 @@ FontFace* FontSystem::fallback_for(char32_t cp, bool bold) {
       FcCharSet* has = nullptr;
       FcChar8* file = nullptr;
       int index = 0;
-      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
-          !FcCharSetHasChar(has, cp) ||
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, cp) ||
           FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
         continue;
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);

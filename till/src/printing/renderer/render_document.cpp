@@ -47,9 +47,9 @@ struct Measured {
 struct Geometry {
   std::uint32_t width;
   float width_f;
-  std::uint32_t right_column;    // floor(0.4 W)
-  std::uint32_t left_column;     // floor(0.6 W)
-  std::int32_t right_x;          // W - floor(0.4 W)
+  std::uint32_t right_column;  // floor(0.4 W)
+  std::uint32_t left_column;   // floor(0.6 W)
+  std::int32_t right_x;        // W - floor(0.4 W)
 };
 
 Geometry geometry_for(std::uint32_t paper_dots) {
@@ -194,9 +194,8 @@ void line_ends(const Measured& m, std::vector<std::uint64_t>& ends) {
       const auto& other = m.texts[1 - side].lines;
       for (const LaidOutLine& line : m.texts[side].lines) {
         const float end = line.top + line.height;
-        const bool inside_other = std::any_of(other.begin(), other.end(), [end](const LaidOutLine& o) {
-          return o.top < end && end < o.top + o.height;
-        });
+        const bool inside_other = std::any_of(
+            other.begin(), other.end(), [end](const LaidOutLine& o) { return o.top < end && end < o.top + o.height; });
         if (!inside_other) ends.push_back(origin + row_at(end));
       }
     }
@@ -232,9 +231,8 @@ PrinterError too_long_to_print() {
 
 }  // namespace
 
-Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t paper_dots,
-                                          FontSystem& font_system, GlyphCache& glyph_cache,
-                                          RenderTimings* timings) {
+Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                          GlyphCache& glyph_cache, RenderTimings* timings) {
   double started = thread_cpu_ms();
   const Geometry g = geometry_for(paper_dots);
   float y = margin_top;
@@ -245,24 +243,23 @@ Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t 
   if (height == 0) return PrinterError::render("Empty receipt");
   if (height > MAX_RENDER_HEIGHT)
     return PrinterError::render("Receipt too tall: " + std::to_string(height) + " dots exceeds maximum " +
-                          std::to_string(MAX_RENDER_HEIGHT));
+                                std::to_string(MAX_RENDER_HEIGHT));
   if (timings) timings->layout_ms += elapsed_ms(started);
   return draw_rows(measured, g, 0, height, glyph_cache, timings);
 }
 
-Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots,
-                                    FontSystem& font_system, GlyphCache& glyph_cache) {
+Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                    GlyphCache& glyph_cache) {
   return render_document_timed(std::move(document), paper_dots, font_system, glyph_cache, nullptr);
 }
 
-Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper,
-                                    FontSystem& font_system, GlyphCache& glyph_cache) {
+Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper, FontSystem& font_system,
+                                    GlyphCache& glyph_cache) {
   return render_document(std::move(document), paper_width_dots(paper), font_system, glyph_cache);
 }
 
 Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
-                                       GlyphCache& glyph_cache, const PictureSink& take,
-                                       std::uint32_t picture_rows) {
+                                       GlyphCache& glyph_cache, const PictureSink& take, std::uint32_t picture_rows) {
   picture_rows = std::clamp<std::uint32_t>(picture_rows, 1, MAX_RENDER_HEIGHT);
   const Geometry g = geometry_for(paper_dots);
   std::deque<Measured> window;  // the elements that may still show in a picture to come

@@ -10,8 +10,8 @@
 
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/document/print_document.h"
-#include "printing/records/enums.h"
 #include "printing/errors/outcome.h"
+#include "printing/records/enums.h"
 #include "printing/renderer/font_state.h"
 
 namespace tivra::printing {
@@ -26,11 +26,11 @@ inline constexpr std::uint32_t paper_58mm_dots = 384;
 // The document as one picture. The caller holds both locks of the FontState
 // and passes the guarded values. Fails only with a Render failure: "Empty
 // receipt", or "Receipt too tall: <H> dots exceeds maximum 8192".
-Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper,
-                                    FontSystem& font_system, GlyphCache& glyph_cache);
+Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper, FontSystem& font_system,
+                                    GlyphCache& glyph_cache);
 // The same at a width in dots (576 or 384).
-Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots,
-                                    FontSystem& font_system, GlyphCache& glyph_cache);
+Outcome<MonoBitmap> render_document(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                    GlyphCache& glyph_cache);
 
 // Takes each picture of a document as soon as it is drawn.
 using PictureSink = std::function<void(const MonoBitmap&)>;
@@ -53,12 +53,11 @@ Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t pap
 // Where the time of a render goes (the thread's processor time), for the
 // benchmark.
 struct RenderTimings {
-  double layout_ms = 0;   // shaping and line breaking
-  double draw_ms = 0;     // glyph rasterising and blending
-  double raster_ms = 0;   // grey, threshold and packing
+  double layout_ms = 0;  // shaping and line breaking
+  double draw_ms = 0;    // glyph rasterising and blending
+  double raster_ms = 0;  // grey, threshold and packing
 };
-Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t paper_dots,
-                                          FontSystem& font_system, GlyphCache& glyph_cache,
-                                          RenderTimings* timings);
+Outcome<MonoBitmap> render_document_timed(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
+                                          GlyphCache& glyph_cache, RenderTimings* timings);
 
 }  // namespace tivra::printing

@@ -47,8 +47,8 @@ std::vector<std::u32string> split_paragraphs(std::string_view text) {
 }
 
 bool is_space(char32_t cp) {
-  return cp == U' ' || cp == U'\t' || cp == 0x00A0 || cp == 0x3000 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
+  return cp == U' ' || cp == U'\t' || cp == 0x00A0 || cp == 0x3000 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+         cp == 0x202F || cp == 0x205F;
 }
 
 // Marks, joiners, isolates and other invisible format characters stay in the
@@ -58,8 +58,7 @@ bool inherits_face(char32_t cp) {
   const auto category = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
   return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
          category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
-         category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
-         category == HB_UNICODE_GENERAL_CATEGORY_FORMAT ||
+         category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || category == HB_UNICODE_GENERAL_CATEGORY_FORMAT ||
          category == HB_UNICODE_GENERAL_CATEGORY_CONTROL || (cp >= 0xFE00 && cp <= 0xFE0F);
 }
 
@@ -75,9 +74,9 @@ struct ShapedParagraph {
   std::u32string text;
   std::vector<FriBidiLevel> levels;
   bool right_to_left = false;
-  std::vector<ShapedGlyph> glyphs;       // logical order
-  std::vector<float> advance;            // per character: its cluster's advance
-  std::vector<bool> cluster_start;       // a glyph cluster begins at this character
+  std::vector<ShapedGlyph> glyphs;  // logical order
+  std::vector<float> advance;       // per character: its cluster's advance
+  std::vector<bool> cluster_start;  // a glyph cluster begins at this character
 };
 
 void resolve_levels(ShapedParagraph& p) {
@@ -90,8 +89,7 @@ void resolve_levels(ShapedParagraph& p) {
   fribidi_get_bidi_types(chars, n, types.data());
   fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
   FriBidiParType direction = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
-                                          p.levels.data()) == 0) {
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, p.levels.data()) == 0) {
     // Without levels the paragraph is laid out left to right as typed.
     std::fill(p.levels.begin(), p.levels.end(), 0);
     return;
@@ -111,17 +109,17 @@ std::vector<hb_script_t> resolve_scripts(const std::u32string& text) {
   // Neutral characters at the start take the first real script after them.
   hb_script_t next = HB_SCRIPT_LATIN;
   for (std::size_t i = text.size(); i-- > 0;) {
-    if (scripts[i] == HB_SCRIPT_INVALID) scripts[i] = next; else next = scripts[i];
+    if (scripts[i] == HB_SCRIPT_INVALID) scripts[i] = next;
+    else next = scripts[i];
   }
   return scripts;
 }
 
-void shape_run(ShapedParagraph& p, FontFace* face, std::size_t start, std::size_t end,
-               hb_script_t script, float scale) {
+void shape_run(ShapedParagraph& p, FontFace* face, std::size_t start, std::size_t end, hb_script_t script,
+               float scale) {
   hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(p.text.data()),
-                      static_cast<int>(p.text.size()), static_cast<unsigned>(start),
-                      static_cast<int>(end - start));
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(p.text.data()), static_cast<int>(p.text.size()),
+                      static_cast<unsigned>(start), static_cast<int>(end - start));
   const bool rtl = (p.levels[start] & 1) != 0;
   hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_set_script(buffer, script);
@@ -137,8 +135,8 @@ void shape_run(ShapedParagraph& p, FontFace* face, std::size_t start, std::size_
   const std::size_t first = p.glyphs.size();
   for (unsigned i = 0; i < count; ++i) {
     const std::uint32_t cluster = std::min<std::uint32_t>(info[i].cluster, static_cast<std::uint32_t>(end - 1));
-    p.glyphs.push_back({face, info[i].codepoint, cluster, pos[i].x_advance * scale,
-                        pos[i].x_offset * scale, pos[i].y_offset * scale, p.levels[cluster]});
+    p.glyphs.push_back({face, info[i].codepoint, cluster, pos[i].x_advance * scale, pos[i].x_offset * scale,
+                        pos[i].y_offset * scale, p.levels[cluster]});
     p.advance[cluster] += pos[i].x_advance * scale;
     p.cluster_start[cluster] = true;
   }
@@ -165,8 +163,7 @@ ShapedParagraph shape_paragraph(FontSystem& fonts, std::u32string text, float si
   }
   std::size_t start = 0;
   for (std::size_t i = 1; i <= p.text.size(); ++i) {
-    if (i < p.text.size() && faces[i] == faces[start] && p.levels[i] == p.levels[start] &&
-        scripts[i] == scripts[start])
+    if (i < p.text.size() && faces[i] == faces[start] && p.levels[i] == p.levels[start] && scripts[i] == scripts[start])
       continue;
     shape_run(p, faces[start], start, i, scripts[start], size / faces[start]->units_per_em);
     start = i;
@@ -235,8 +232,8 @@ std::vector<std::pair<std::size_t, std::size_t>> break_lines(const ShapedParagra
   return lines;
 }
 
-LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t end, FontFace* primary,
-                       float size, float width, TextAlign align, float line_height) {
+LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t end, FontFace* primary, float size,
+                       float width, TextAlign align, float line_height) {
   LaidOutLine line;
   line.right_to_left = p.right_to_left;
   while (end > begin && (is_space(p.text[end - 1]) || p.text[end - 1] == U'\u2028')) --end;
@@ -253,7 +250,10 @@ LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t 
   }
   for (int level = highest; level >= lowest_odd && level > 0; --level) {
     for (std::size_t i = 0; i < glyphs.size();) {
-      if (glyphs[i]->level < level) { ++i; continue; }
+      if (glyphs[i]->level < level) {
+        ++i;
+        continue;
+      }
       std::size_t j = i;
       while (j < glyphs.size() && glyphs[j]->level >= level) ++j;
       std::reverse(glyphs.begin() + static_cast<std::ptrdiff_t>(i), glyphs.begin() + static_cast<std::ptrdiff_t>(j));
@@ -274,10 +274,18 @@ LaidOutLine place_line(const ShapedParagraph& p, std::size_t begin, std::size_t 
   line.width = pen;
   float offset = 0;
   switch (align) {
-    case TextAlign::Left: offset = 0; break;
-    case TextAlign::Right: offset = width - pen; break;
-    case TextAlign::Center: offset = (width - pen) / 2.0f; break;
-    case TextAlign::End: offset = p.right_to_left ? 0.0f : width - pen; break;
+    case TextAlign::Left:
+      offset = 0;
+      break;
+    case TextAlign::Right:
+      offset = width - pen;
+      break;
+    case TextAlign::Center:
+      offset = (width - pen) / 2.0f;
+      break;
+    case TextAlign::End:
+      offset = p.right_to_left ? 0.0f : width - pen;
+      break;
   }
   // A line wider than its column (one glyph too wide) starts at the edge.
   offset = std::max(offset, 0.0f);
@@ -295,8 +303,8 @@ float LaidOutText::height() const {
   return h;
 }
 
-LaidOutText lay_out_text(FontSystem& fonts, std::string_view text, float size, bool bold, float width,
-                         TextAlign align, float line_height) {
+LaidOutText lay_out_text(FontSystem& fonts, std::string_view text, float size, bool bold, float width, TextAlign align,
+                         float line_height) {
   if (line_height <= 0.0f) line_height = size * line_height_factor;
   LaidOutText out;
   out.size = size;

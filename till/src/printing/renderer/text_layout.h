@@ -38,7 +38,7 @@ struct LaidOutText {
 };
 
 // `line_height` in dots; 0 gives receipts' 1.4 times the size.
-LaidOutText lay_out_text(FontSystem& fonts, std::string_view text, float size, bool bold,
-                         float width, TextAlign align, float line_height = 0.0f);
+LaidOutText lay_out_text(FontSystem& fonts, std::string_view text, float size, bool bold, float width, TextAlign align,
+                         float line_height = 0.0f);
 
 }  // namespace tivra::printing

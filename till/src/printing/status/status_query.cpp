@@ -9,7 +9,7 @@
 namespace tivra::printing {
 
 asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
-                                                                   std::uint8_t n) {
+                                                             std::uint8_t n) {
   if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
   const std::array<std::uint8_t, 3> request{0x10, 0x04, n};
   if (auto sent = co_await transport_write(blocking, transport, request); !sent) co_return sent.error();
@@ -17,12 +17,13 @@ asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& 
   if (!reply) co_return reply.error();
   const std::uint8_t byte = *reply;
   if (!is_status_byte(byte))
-    co_return PrinterError::connection_failed(fmt::format("Invalid DLE EOT response: 0x{:02X} for request n={}", byte, n));
+    co_return PrinterError::connection_failed(
+        fmt::format("Invalid DLE EOT response: 0x{:02X} for request n={}", byte, n));
   co_return byte;
 }
 
 asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
-                                                                   std::chrono::system_clock::time_point now) {
+                                                             std::chrono::system_clock::time_point now) {
   std::array<std::uint8_t, 4> bytes{};
   for (std::uint8_t n = 1; n <= 4; ++n) {
     auto reply = co_await query_realtime_status(blocking, transport, n);
@@ -32,8 +33,8 @@ asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& 
   co_return decode_printer_status(bytes[0], bytes[1], bytes[2], bytes[3], now);
 }
 
-PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, std::uint8_t error,
-                                    std::uint8_t paper, std::chrono::system_clock::time_point now) {
+PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, std::uint8_t error, std::uint8_t paper,
+                                    std::chrono::system_clock::time_point now) {
   PrinterStatus s;
   s.reachable = true;
   s.online = (printer & 0x08) == 0;
@@ -47,10 +48,8 @@ PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, 
 
   if (!s.online || !s.paperPresent || s.coverOpen || s.cutterError || s.unrecoverableError)
     s.severity = StatusSeverity::error;
-  else if (s.paperNearEnd || s.recoverableError)
-    s.severity = StatusSeverity::warning;
-  else
-    s.severity = StatusSeverity::ok;
+  else if (s.paperNearEnd || s.recoverableError) s.severity = StatusSeverity::warning;
+  else s.severity = StatusSeverity::ok;
 
   if (!s.online) s.summaryKey = "offline";
   else if (!s.paperPresent) s.summaryKey = "paperOut";

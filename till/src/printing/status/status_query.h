@@ -23,14 +23,14 @@ constexpr bool is_status_byte(std::uint8_t b) { return (b & 0x93) == 0x12; }
 // it would print the three bytes as a job, and it never answers anyway, so
 // it reads as a Timeout at once.
 asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
-                                                                   std::uint8_t n);
+                                                             std::uint8_t n);
 
 // Asks n = 1 to 4 in order; the first failure ends the query.
 asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
-                                                                   std::chrono::system_clock::time_point now);
+                                                             std::chrono::system_clock::time_point now);
 
-PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, std::uint8_t error,
-                                    std::uint8_t paper, std::chrono::system_clock::time_point now);
+PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, std::uint8_t error, std::uint8_t paper,
+                                    std::chrono::system_clock::time_point now);
 
 // A printer that could not be opened or asked.
 PrinterStatus unreachable_status(std::chrono::system_clock::time_point now);

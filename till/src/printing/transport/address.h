@@ -32,9 +32,9 @@ struct AttachedUsbDevice {
 struct UsbSelection {
   enum class Kind { Exact, SoleMismatch, NotFound };
   Kind kind = Kind::NotFound;
-  std::size_t index = 0;        // Exact and SoleMismatch
+  std::size_t index = 0;          // Exact and SoleMismatch
   std::string configured_serial;  // SoleMismatch
-  std::string message;          // NotFound
+  std::string message;            // NotFound
 };
 
 // "04b8:0e15", "+4B8:00E15", "04B8:0E15:AB:CD" (serial "AB:CD").

@@ -26,17 +26,17 @@ namespace tivra::printing {
 template <class R, class Work, class OnThrow>
 asio::awaitable<R> on_blocking_pool(asio::thread_pool& pool, Work work, OnThrow on_throw) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
-      [&pool](auto handler, Work work, OnThrow on_throw) {
+      [&pool](auto handler, Work job, OnThrow unfinished) {
         auto executor = asio::get_associated_executor(handler);
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-        asio::post(pool, [executor, work = std::move(work), on_throw = std::move(on_throw), shared]() mutable {
+        asio::post(pool, [executor, job = std::move(job), unfinished = std::move(unfinished), shared]() mutable {
           auto result = std::make_shared<std::optional<R>>();
           try {
-            result->emplace(work());
+            result->emplace(job());
           } catch (const std::exception& e) {
-            result->emplace(on_throw(PrinterError::connection_failed(std::string("Task join error: ") + e.what())));
+            result->emplace(unfinished(PrinterError::connection_failed(std::string("Task join error: ") + e.what())));
           }
-          asio::post(executor, [shared, result]() mutable { std::move(*shared)(std::move(**result)); });
+          asio::post(executor, [shared, result]() mutable { std::move (*shared)(std::move(**result)); });
         });
       },
       asio::use_awaitable, std::move(work), std::move(on_throw));

@@ -97,9 +97,14 @@ Outcome<std::vector<SerialPortInfo>> list_serial_ports() {
         if (const char* product = sp_get_port_usb_product(*p)) info.usb_product = product;
         break;
       }
-      case SP_TRANSPORT_BLUETOOTH: info.kind = SerialPortInfo::Kind::bluetooth; break;
-      case SP_TRANSPORT_NATIVE: info.kind = SerialPortInfo::Kind::pci; break;
-      default: info.kind = SerialPortInfo::Kind::other;
+      case SP_TRANSPORT_BLUETOOTH:
+        info.kind = SerialPortInfo::Kind::bluetooth;
+        break;
+      case SP_TRANSPORT_NATIVE:
+        info.kind = SerialPortInfo::Kind::pci;
+        break;
+      default:
+        info.kind = SerialPortInfo::Kind::other;
     }
     out.push_back(std::move(info));
   }
@@ -130,9 +135,14 @@ std::vector<DiscoveredPrinter> classify_serial_ports(const std::vector<SerialPor
     p.id = fmt::format("{}:{}", bluetooth ? "bt" : "serial", port.name);
     p.connectionType = bluetooth ? ConnectionType::bluetoothSpp : ConnectionType::serial;
     switch (port.kind) {
-      case SerialPortInfo::Kind::usb: p.name = port.usb_product.value_or(port.name); break;
-      case SerialPortInfo::Kind::bluetooth: p.name = "BT: " + port.name; break;
-      default: p.name = port.name;
+      case SerialPortInfo::Kind::usb:
+        p.name = port.usb_product.value_or(port.name);
+        break;
+      case SerialPortInfo::Kind::bluetooth:
+        p.name = "BT: " + port.name;
+        break;
+      default:
+        p.name = port.name;
     }
     out.push_back(std::move(p));
   }
@@ -263,8 +273,8 @@ std::vector<DiscoveredPrinter> discover_mdns() {
   browse.poll = avahi_simple_poll_new();
   int err = 0;
   if (browse.poll)
-    browse.client = avahi_client_new(avahi_simple_poll_get(browse.poll), static_cast<AvahiClientFlags>(0), nullptr,
-                                     nullptr, &err);
+    browse.client =
+        avahi_client_new(avahi_simple_poll_get(browse.poll), static_cast<AvahiClientFlags>(0), nullptr, nullptr, &err);
   if (!browse.client) {
     const auto e = PrinterError::connection_failed(fmt::format("mDNS daemon failed to start: {}", avahi_strerror(err)));
     log::warn(target, "mDNS discovery failed: " + e.message());
@@ -281,7 +291,8 @@ std::vector<DiscoveredPrinter> discover_mdns() {
   // The browse always lasts its full time: answers come in over seconds.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (avahi_simple_poll_iterate(browse.poll, static_cast<int>(std::min<long long>(100, left.count()))) != 0) break;
   }
@@ -297,7 +308,8 @@ std::vector<DiscoveredPrinter> discover_printers(bool include_all_serial) {
   else out = usb_printers(*usb);
   auto serial = discover_serial_ports(include_all_serial);
   if (!serial) log::warn(target, "Serial discovery failed: " + serial.error().message());
-  else for (auto& p : *serial) out.push_back(std::move(p));
+  else
+    for (auto& p : *serial) out.push_back(std::move(p));
   for (auto& p : discover_mdns()) out.push_back(std::move(p));
   return out;
 }

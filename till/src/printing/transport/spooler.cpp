@@ -30,8 +30,8 @@ Outcome<void> spooler_write_raw(const std::string& queue, std::span<const std::u
   // 2. A raw job.
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), spooler_document_name, 0, nullptr);
   if (job == 0)
-    return PrinterError::connection_failed(
-        fmt::format("{} refused a raw print job: {}. The driver may not accept RAW data.", quoted(queue), last_error()));
+    return PrinterError::connection_failed(fmt::format(
+        "{} refused a raw print job: {}. The driver may not accept RAW data.", quoted(queue), last_error()));
   // 3. Its one document (the "page").
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, spooler_document_name, CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {

@@ -261,7 +261,7 @@ SerialOutcome joined(PrinterError e) { return SerialOutcome{std::nullopt, std::m
 }  // namespace
 
 asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Transport& transport,
-                                              std::span<const std::uint8_t> bytes) {
+                                               std::span<const std::uint8_t> bytes) {
   const auto failed = [](PrinterError e) { return Outcome<void>(std::move(e)); };
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_write(*t, bytes);
@@ -317,7 +317,7 @@ std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport) {
 }
 
 asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
-                                                            std::uint64_t limit_ms) {
+                                                      std::uint64_t limit_ms) {
   using Byte = Outcome<std::uint8_t>;
   const auto failed = [](PrinterError e) { return Byte(std::move(e)); };
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_read(*t, limit_ms);
@@ -345,8 +345,8 @@ asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blockin
   if (auto* t = std::get_if<UsbPrintTransport>(&transport)) {
     if (!t->handle) co_return PrinterError::connection_failed("USB printer already closed");
     auto* handle = &*t->handle;
-    co_return co_await on_blocking_pool<Byte>(blocking, [handle, limit_ms]() { return handle->read_byte(limit_ms); },
-                                              failed);
+    co_return co_await on_blocking_pool<Byte>(
+        blocking, [handle, limit_ms]() { return handle->read_byte(limit_ms); }, failed);
   }
   auto& usb = std::get<UsbTransport>(transport);
   if (usb.in_endpoint == 0) co_return PrinterError::connection_failed("No bulk IN endpoint available");

@@ -44,9 +44,9 @@ struct SerialTransport {
 };
 
 struct NetworkTransport {
-  std::string address;                                  // as configured
-  std::shared_ptr<asio::ip::tcp::socket> stream;        // absent until the first connect
-  std::uint64_t written = 0;                            // bytes the system took for sending on this stream
+  std::string address;                            // as configured
+  std::shared_ptr<asio::ip::tcp::socket> stream;  // absent until the first connect
+  std::uint64_t written = 0;                      // bytes the system took for sending on this stream
 };
 
 struct SystemTransport {
@@ -82,7 +82,7 @@ asio::awaitable<Outcome<void>> network_transport_connect(NetworkTransport& trans
 
 // Sends `bytes`.
 asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Transport& transport,
-                                              std::span<const std::uint8_t> bytes);
+                                               std::span<const std::uint8_t> bytes);
 
 // Waits until the bytes written to a network printer have left the till: its
 // socket's send queue is empty, the printer having acknowledged them. Fails
@@ -99,6 +99,6 @@ std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport);
 
 // Waits up to `limit_ms` for one byte from the printer.
 asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,
-                                                     std::uint64_t limit_ms);
+                                                      std::uint64_t limit_ms);
 
 }  // namespace tivra::printing

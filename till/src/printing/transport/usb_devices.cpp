@@ -210,7 +210,7 @@ struct UsbClaim::Impl {
 UsbClaim::~UsbClaim() = default;
 
 Outcome<std::shared_ptr<UsbClaim>> UsbClaim::open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
-                                                         std::uint8_t& in_endpoint) {
+                                                  std::uint8_t& in_endpoint) {
   std::shared_ptr<UsbClaim> claim(new UsbClaim());
   claim->impl_ = std::make_unique<Impl>();
   Impl& impl = *claim->impl_;
@@ -259,18 +259,25 @@ Outcome<std::shared_ptr<UsbClaim>> UsbClaim::open(const UsbDeviceRecord& device,
 }
 
 Outcome<std::size_t> UsbClaim::bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
-                                          unsigned timeout_ms) {
+                                    unsigned timeout_ms) {
   int moved = 0;
   const int rc = libusb_bulk_transfer(impl_->handle, endpoint, data, static_cast<int>(length), &moved, timeout_ms);
   switch (rc) {
-    case 0: return static_cast<std::size_t>(moved);
-    case LIBUSB_ERROR_TIMEOUT: return PrinterError::timeout();
-    case LIBUSB_ERROR_PIPE: return PrinterError::usb_transfer(UsbTransferFailure::stall);
-    case LIBUSB_ERROR_NO_DEVICE: return PrinterError::usb_transfer(UsbTransferFailure::disconnected);
-    case LIBUSB_ERROR_INTERRUPTED: return PrinterError::usb_transfer(UsbTransferFailure::cancelled);
+    case 0:
+      return static_cast<std::size_t>(moved);
+    case LIBUSB_ERROR_TIMEOUT:
+      return PrinterError::timeout();
+    case LIBUSB_ERROR_PIPE:
+      return PrinterError::usb_transfer(UsbTransferFailure::stall);
+    case LIBUSB_ERROR_NO_DEVICE:
+      return PrinterError::usb_transfer(UsbTransferFailure::disconnected);
+    case LIBUSB_ERROR_INTERRUPTED:
+      return PrinterError::usb_transfer(UsbTransferFailure::cancelled);
     case LIBUSB_ERROR_IO:
-    case LIBUSB_ERROR_OVERFLOW: return PrinterError::usb_transfer(UsbTransferFailure::fault);
-    default: return PrinterError::usb_transfer(UsbTransferFailure::unknown);
+    case LIBUSB_ERROR_OVERFLOW:
+      return PrinterError::usb_transfer(UsbTransferFailure::fault);
+    default:
+      return PrinterError::usb_transfer(UsbTransferFailure::unknown);
   }
 }
 

@@ -82,10 +82,9 @@ class UsbClaim {
   // Opens the device at bus/address, finds its printer interface and
   // endpoints and claims it.
   static Outcome<std::shared_ptr<UsbClaim>> open(const UsbDeviceRecord& device, std::uint8_t& out_endpoint,
-                                                       std::uint8_t& in_endpoint);
+                                                 std::uint8_t& in_endpoint);
   // One bulk transfer with a time limit: bytes moved, Timeout, or UsbTransfer.
-  Outcome<std::size_t> bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
-                                  unsigned timeout_ms);
+  Outcome<std::size_t> bulk(std::uint8_t endpoint, std::uint8_t* data, std::size_t length, unsigned timeout_ms);
 
  private:
   UsbClaim() = default;

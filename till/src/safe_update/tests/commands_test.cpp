@@ -54,9 +54,9 @@ struct CommandsTest : ::testing::Test {
   void make_ready(std::string package = "#!/bin/sh\n") {
     auto f = s->lock();
     f->phase = ready_0410;
-    f->downloaded = DownloadedUpdate{
-        UpdateRecord{"0.4.10", "notes", "http://127.0.0.1:1/pos/0.4.10/tivra-setup.sh", "sig"},
-        std::vector<std::uint8_t>(package.begin(), package.end())};
+    f->downloaded =
+        DownloadedUpdate{UpdateRecord{"0.4.10", "notes", "http://127.0.0.1:1/pos/0.4.10/tivra-setup.sh", "sig"},
+                         std::vector<std::uint8_t>(package.begin(), package.end())};
   }
   void make_database(const std::string& rows_sql = "") {
     ASSERT_TRUE(migrate_till_database(till_database(home.data()), 1000ms).ok());
@@ -104,9 +104,8 @@ TEST_F(CommandsTest, TheFirstStatusMarksTheVersionUpOnce) {
   manage("0.4.9");
   auto first = call("update_status");
   ASSERT_TRUE(first.ok) << first.text;
-  EXPECT_EQ(first.text,
-            R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":{"version":"0.4.8",)"
-            R"("savedAt":"2025-03-01T09:15:00Z"},"minimumVersion":null,"skipped":null})");
+  EXPECT_EQ(first.text, R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":{"version":"0.4.8",)"
+                        R"("savedAt":"2025-03-01T09:15:00Z"},"minimumVersion":null,"skipped":null})");
   EXPECT_FALSE(home.state().pending.has_value());
   EXPECT_EQ(home.state().cameUp->version, "0.4.9");
   EXPECT_EQ(call("update_status").text, first.text);
@@ -138,7 +137,8 @@ TEST_F(CommandsTest, TheRevertReportIsReadAndAcknowledgedByItsExactTime) {
             R"({"by":"u-7","verifier":"recovery","from":"0.4.9","to":"0.4.8","at":"2025-03-01T09:15:00.120+00:00"})");
   const auto bad = call("update_ack_revert", R"({"at":"yesterday"})");
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.text, "not a revert time (yesterday): expected an RFC 3339 date and time such as 2025-03-01T09:15:00+00:00");
+  EXPECT_EQ(bad.text,
+            "not a revert time (yesterday): expected an RFC 3339 date and time such as 2025-03-01T09:15:00+00:00");
   EXPECT_EQ(call("update_ack_revert", R"({"at":"2025-03-01T10:15:00.12+01:00"})").text, "true");
   EXPECT_FALSE(home.state().revert.has_value());
   EXPECT_EQ(call("update_ack_revert", R"({"at":"2025-03-01T09:15:00.120+00:00"})").text, "false");
@@ -175,16 +175,24 @@ TEST_F(CommandsTest, ArgumentsThatDoNotDecodeAreRefused) {
   manage();
   make_ready();
   const std::pair<const char*, const char*> cases[] = {
-      {R"({})", "invalid args `busy` for command `update_install_now`: command update_install_now missing required key busy"},
-      {R"({"busy":{"saleOpen":true}})", "invalid args `busy` for command `update_install_now`: missing field `paymentOpen`"},
-      {R"({"busy":[true,"no"]})", "invalid args `busy` for command `update_install_now`: invalid type: string \"no\", expected a boolean"},
-      {R"({"busy":[true]})", "invalid args `busy` for command `update_install_now`: invalid length 1, expected struct TillBusy with 2 elements"},
-      {R"({"busy":"busy"})", "invalid args `busy` for command `update_install_now`: invalid type: string \"busy\", expected struct TillBusy"},
+      {R"({})",
+       "invalid args `busy` for command `update_install_now`: command update_install_now missing required key busy"},
+      {R"({"busy":{"saleOpen":true}})",
+       "invalid args `busy` for command `update_install_now`: missing field `paymentOpen`"},
+      {R"({"busy":[true,"no"]})",
+       "invalid args `busy` for command `update_install_now`: invalid type: string \"no\", expected a boolean"},
+      {R"({"busy":[true]})",
+       "invalid args `busy` for command `update_install_now`: invalid length 1, expected struct TillBusy with 2 "
+       "elements"},
+      {R"({"busy":"busy"})",
+       "invalid args `busy` for command `update_install_now`: invalid type: string \"busy\", expected struct TillBusy"},
   };
   for (const auto& [args, text] : cases) EXPECT_EQ(call("update_install_now", args).text, text) << args;
   const std::pair<const char*, const char*> reverts[] = {
-      {R"({})", "invalid args `request` for command `update_revert`: command update_revert missing required key request"},
-      {R"({"request":{"minimumVersion":"0.4.9"}})", "invalid args `request` for command `update_revert`: missing field `confirmed`"},
+      {R"({})",
+       "invalid args `request` for command `update_revert`: command update_revert missing required key request"},
+      {R"({"request":{"minimumVersion":"0.4.9"}})",
+       "invalid args `request` for command `update_revert`: missing field `confirmed`"},
       {R"({"request":{"confirmed":true,"minimumVersion":9}})",
        "invalid args `request` for command `update_revert`: invalid type: integer `9`, expected a string"},
   };
@@ -204,12 +212,14 @@ TEST_F(CommandsTest, InstallRefusalsInTheirOrder) {
     std::size_t events;
   };
   const Case cases[] = {
-      {"idle", false, true, R"({"saleOpen":true,"paymentOpen":true})", true, unsent_two, R"({"ok":false,"blocked":[]})", 0},
+      {"idle", false, true, R"({"saleOpen":true,"paymentOpen":true})", true, unsent_two, R"({"ok":false,"blocked":[]})",
+       0},
       {"everything at once", true, true, R"({"saleOpen":true,"paymentOpen":true})", true, unsent_two,
        R"({"ok":false,"blocked":["sale_open","payment_open","printing","outbox_unsent"]})", 1},
       {"the list form", true, true, "[false,true]", false, "", R"({"ok":false,"blocked":["payment_open"]})", 1},
       {"a job printing", true, true, "[false,false]", true, "", R"({"ok":false,"blocked":["printing"]})", 1},
-      {"unsent sales", true, true, "[false,false]", false, unsent_two, R"({"ok":false,"blocked":["outbox_unsent"]})", 1},
+      {"unsent sales", true, true, "[false,false]", false, unsent_two, R"({"ok":false,"blocked":["outbox_unsent"]})",
+       1},
       {"an outbox that cannot be read", true, true, "[false,false]", false, "DROP TABLE outbox;",
        R"({"ok":false,"blocked":["outbox_unsent"]})", 1},
       {"nothing kept to install", true, false, "[false,false]", false, "", R"({"ok":false,"blocked":[]})", 0},
@@ -379,7 +389,10 @@ TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
       EXPECT_EQ(home.state().cameUp->version, "0.4.9") << c.what;
     }
     if (c.exits) {
-      EXPECT_TRUE(eventually([&] { t.shell->pump(); return exits == 1; })) << c.what;
+      EXPECT_TRUE(eventually([&] {
+        t.shell->pump();
+        return exits == 1;
+      })) << c.what;
       const auto record = TillHome::record_of(tool);
       ASSERT_GE(record.size(), 6u) << c.what;
       EXPECT_EQ(record[4], "migration_failed") << c.what;

@@ -163,7 +163,8 @@ TEST_F(DbTest, TheSnapshotPathIsAValueEvenWithAQuoteInIt) {
   auto copy = offline_db::Database::open(target);
   ASSERT_TRUE(copy.ok());
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(copy->handle(), "SELECT count(*) FROM _tivra_migrations", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(copy->handle(), "SELECT count(*) FROM _tivra_migrations", -1, &stmt, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int64(stmt, 0), static_cast<std::int64_t>(offline_db::offline_migrations().size()));
   sqlite3_finalize(stmt);

@@ -63,8 +63,10 @@ struct FlowTest : ::testing::Test {
       return std::holds_alternative<phase::Idle>(p) || std::holds_alternative<phase::Ready>(p) ||
              std::holds_alternative<phase::Failed>(p);
     }));
-    EXPECT_TRUE(eventually([&] { return !t.shell->events().empty() && t.shell->events().back().payload ==
-                                        update_status_json(take_status_snapshot(*s)); }));
+    EXPECT_TRUE(eventually([&] {
+      return !t.shell->events().empty() &&
+             t.shell->events().back().payload == update_status_json(take_status_snapshot(*s));
+    }));
     return update_phase_json(s->lock()->phase);
   }
   // Each event as "kind", "kind pct" or "kind pct bytes".
@@ -102,15 +104,16 @@ struct FlowTest : ::testing::Test {
 TEST_F(FlowTest, ACheckDownloadsVerifiesProbesAndIsReady) {
   publish({.piece = 300, .gate = gate()});
   manage();
-  EXPECT_EQ(run(), R"({"kind":"ready","version":"0.4.10","notes":"Faster receipts","needsConfirm":true,"blocked":null})");
-  EXPECT_EQ(phases(), (std::vector<std::string>{"checking", "downloading 30 300", "downloading 60 600",
-                                                "downloading 90 900", "downloading 100 1000", "backing_up 0",
-                                                "backing_up 100", "ready"}));
+  EXPECT_EQ(run(),
+            R"({"kind":"ready","version":"0.4.10","notes":"Faster receipts","needsConfirm":true,"blocked":null})");
+  EXPECT_EQ(phases(),
+            (std::vector<std::string>{"checking", "downloading 30 300", "downloading 60 600", "downloading 90 900",
+                                      "downloading 100 1000", "backing_up 0", "backing_up 100", "ready"}));
   ASSERT_TRUE(s->lock()->downloaded.has_value());
   EXPECT_EQ(s->lock()->downloaded->package, std::vector<std::uint8_t>(package.begin(), package.end()));
   EXPECT_FALSE(fs::exists(home.recovery() / "vacuum-probe.db"));
   EXPECT_EQ(server.requests(), (std::vector<std::string>{"GET /pos/latest/update.json HTTP/1.1",
-                                                        "GET /pos/0.4.10/tivra-setup.sh HTTP/1.1"}));
+                                                         "GET /pos/0.4.10/tivra-setup.sh HTTP/1.1"}));
 }
 
 TEST_F(FlowTest, TheLegacySignatureFormIsAcceptedToo) {
@@ -130,37 +133,44 @@ TEST_F(FlowTest, EveryFailureEndsInItsPhaseWithItsReason) {
     const char* phase_before;  // the last phase before failed
   };
   const Case cases[] = {
-      {"a package signed with another key", [&] {
+      {"a package signed with another key",
+       [&] {
          signature = other.sign(home.root() / "package");
          publish({});
-       }, "signature_invalid", "another key", "downloading 100 1000"},
-      {"a truncated file", [&] { publish({.body = package.substr(0, 700)}); }, "signature_invalid",
-       "does not match", "downloading 100 700"},
+       },
+       "signature_invalid", "another key", "downloading 100 1000"},
+      {"a truncated file", [&] { publish({.body = package.substr(0, 700)}); }, "signature_invalid", "does not match",
+       "downloading 100 700"},
       {"a server that stops mid-download", [&] { publish({.stop_after = 500}); }, "download_failed", "",
        "downloading 50 500"},
       {"more bytes than announced", [&] { publish({.announced = 900, .chunked = true}); }, "download_failed",
        "the server announced 900 bytes but sent 1000", "downloading 100 1000"},
       {"a package that is not there", [&] { publish({.status = 404, .reason = "Not Found", .body = "gone"}); },
        "download_failed", "Download request failed with status: 404 Not Found", "checking"},
-      {"a package over the size cap", [&] { publish({}); }, "download_failed", "larger than the 999 bytes",
-       "checking"},
+      {"a package over the size cap", [&] { publish({}); }, "download_failed", "larger than the 999 bytes", "checking"},
       {"an endpoint that fails", [&] { server.route(document_path, {.status = 503, .reason = "Service Unavailable"}); },
        "check_failed", "the update endpoint answered 503 Service Unavailable", "checking"},
       {"a document that is not JSON", [&] { server.route(document_path, {.body = "<html>"}); }, "check_failed",
        "the update document is not JSON", "checking"},
-      {"a package address that is not https", [&] {
+      {"a package address that is not https",
+       [&] {
          server.route(document_path, {.body = update_document("0.4.10", "http://updates.example.com/p", signature)});
-       }, "download_failed", "is not an https address", "checking"},
-      {"a redirect to an address that is not https", [&] {
+       },
+       "download_failed", "is not an https address", "checking"},
+      {"a redirect to an address that is not https",
+       [&] {
          server.route(document_path, {.body = update_document("0.4.10", server.url("/moved"), signature)});
-         server.route("/moved", {.status = 302, .reason = "Found",
-                                 .extra_headers = "Location: http://updates.example.com/p\r\n"});
-       }, "download_failed", "http://updates.example.com/p is not an https address", "checking"},
-      {"no recovery tool", [&] {
+         server.route(
+             "/moved",
+             {.status = 302, .reason = "Found", .extra_headers = "Location: http://updates.example.com/p\r\n"});
+       },
+       "download_failed", "http://updates.example.com/p is not an https address", "checking"},
+      {"no recovery tool",
+       [&] {
          fs::remove(recovery_program(home.data()));
          publish({});
-       }, "backup_failed", "Tivra Recovery is missing (" + recovery_program(home.data()).string() + ")",
-       "backing_up 0"},
+       },
+       "backup_failed", "Tivra Recovery is missing (" + recovery_program(home.data()).string() + ")", "backing_up 0"},
   };
   for (const auto& c : cases) {
     t.shell = std::make_shared<till::testing::FakeShell>();
@@ -195,9 +205,9 @@ TEST_F(FlowTest, ADownloadThatFallsSilentFailsAtItsStallLimit) {
 }
 
 TEST_F(FlowTest, NothingOfferedGoesBackToIdle) {
-  for (const auto& [route, what] : {std::pair{UpdateServer::Route{.status = 204, .reason = "No Content"}, "204"},
-                                    std::pair{UpdateServer::Route{.body = update_document("0.4.9", "x", "y")},
-                                              "the running version"}}) {
+  for (const auto& [route, what] :
+       {std::pair{UpdateServer::Route{.status = 204, .reason = "No Content"}, "204"},
+        std::pair{UpdateServer::Route{.body = update_document("0.4.9", "x", "y")}, "the running version"}}) {
     t.shell = std::make_shared<till::testing::FakeShell>();
     t.app = till::App(t.shell, t.runtime);
     server.route(document_path, route);
@@ -243,7 +253,10 @@ TEST(DownloadProgress, APhaseOnlyWhenTheWholePercentChanges) {
     std::vector<std::string> phases;  // "pct bytes total"
   };
   const Case cases[] = {
-      {"1,000 bytes in 300s", {300, 300, 300, 100}, 1000, {"30 300 1000", "60 600 1000", "90 900 1000", "100 1000 1000"}},
+      {"1,000 bytes in 300s",
+       {300, 300, 300, 100},
+       1000,
+       {"30 300 1000", "60 600 1000", "90 900 1000", "100 1000 1000"}},
       {"small pieces within a percent", {3, 3, 4, 990}, 1000, {"0 3 1000", "1 10 1000", "100 1000 1000"}},
       {"no length", {300, 300}, std::nullopt, {"0 300 -"}},
       {"a length of 0", {10, 10}, 0, {"0 10 0"}},

@@ -43,8 +43,8 @@ struct GuardTest : ::testing::Test {
     return record;
   }
   std::vector<std::string> restore_args(const char* reason, const std::string& detail) const {
-    return {"restore", "--wait-pid", std::to_string(platform::current_process_id()), "--reason", reason, "--detail",
-            detail};
+    return {"restore",  "--wait-pid", std::to_string(platform::current_process_id()), "--reason", reason,
+            "--detail", detail};
   }
 
   TillHome home;
@@ -139,26 +139,33 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
     std::string detail;
   };
   const Case cases[] = {
-      {"a restore journal", [&] {
-         ASSERT_TRUE(backup::write_marker(home.data(), backup::Marker{"0.4.8", backup::RestorePhase::AsideDone, 5, now, "u"}));
-       }, "install_failed", "A restore stopped before it finished."},
+      {"a restore journal",
+       [&] {
+         ASSERT_TRUE(
+             backup::write_marker(home.data(), backup::Marker{"0.4.8", backup::RestorePhase::AsideDone, 5, now, "u"}));
+       },
+       "install_failed", "A restore stopped before it finished."},
       {"a damaged restore journal", [&] { write_file(backup::restore_journal_path(home.data()), "{\"version\":"); },
        "install_failed", "A restore stopped before it finished."},
-      {"a counted start whose migrations fail", [&] {
+      {"a counted start whose migrations fail",
+       [&] {
          ASSERT_TRUE(migrate_till_database(till_database(home.data()), env.database_wait).ok());
          auto db = offline_db::Database::open(till_database(home.data()));
          ASSERT_TRUE(db->exec("INSERT INTO _tivra_migrations VALUES (999, 'later', 0, 1, x'00', 0)").ok());
          backup::UpdateState s;
          s.pending = pending_for("0.4.9");
          home.write_state(s);
-       }, "migration_failed",
+       },
+       "migration_failed",
        "migrate the till database: migration 999 was applied before but is missing from the migration list"},
-      {"an install of another version that stopped", [&] {
+      {"an install of another version that stopped",
+       [&] {
          write_backup_of(home, "0.4.8", false);
          backup::UpdateState s;
          s.pending = pending_for("0.4.10", 0, backup::UtcTime{now.seconds - 660, 0});
          home.write_state(s);
-       }, "install_failed", "The installation of 0.4.10 over 0.4.8 stopped before it finished."},
+       },
+       "install_failed", "The installation of 0.4.10 over 0.4.8 stopped before it finished."},
   };
   for (const auto& c : cases) {
     fs::remove_all(home.data());
@@ -208,7 +215,8 @@ TEST_F(GuardTest, TheOutcomeForThisVersionIsTakenAndACancelledInstallIsLogged) {
 }
 
 TEST_F(GuardTest, GuardLogLinesCarryTheUtcTimeAndTheirLevel) {
-  EXPECT_EQ(guard_log_line(backup::UtcTime{1'767'229'000, 0}, log::Level::warn, "w"), "2026-01-01T00:56:40+00:00 WARN w");
+  EXPECT_EQ(guard_log_line(backup::UtcTime{1'767'229'000, 0}, log::Level::warn, "w"),
+            "2026-01-01T00:56:40+00:00 WARN w");
   EXPECT_EQ(guard_log_line(backup::UtcTime{1'767'229'000, 500'000'000}, log::Level::error, "e"),
             "2026-01-01T00:56:40.500+00:00 ERROR e");
   EXPECT_EQ(guard_log_line(backup::UtcTime{1'767'229'000, 1}, log::Level::error, "e"),

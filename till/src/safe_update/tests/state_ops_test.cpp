@@ -153,7 +153,9 @@ TEST_F(StateOps, AnUnfinishedInstallOfAnotherVersion) {
     ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->kind, c.kind) << c.what;
     EXPECT_EQ(home.state().pending.has_value(), c.pending_stays) << c.what;
-    if (c.kind == Kind::stopped || c.kind == Kind::cancelled) EXPECT_EQ(r->pending->target, "0.4.10") << c.what;
+    if (c.kind == Kind::stopped || c.kind == Kind::cancelled) {
+      EXPECT_EQ(r->pending->target, "0.4.10") << c.what;
+    }
   }
 }
 

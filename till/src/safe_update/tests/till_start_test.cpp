@@ -70,7 +70,8 @@ TEST_F(TillStart, TheFourthStartOfAVersionThatNeverOpenedHandsOver) {
   EXPECT_EQ(wait_end(fourth), 0);
   const auto record = TillHome::record_of(tool);
   ASSERT_EQ(record.size(), 8u) << read_file(home.root() / "start-4.log");
-  EXPECT_EQ(std::vector<std::string>(record.begin(), record.begin() + 2), (std::vector<std::string>{"restore", "--wait-pid"}));
+  EXPECT_EQ(std::vector<std::string>(record.begin(), record.begin() + 2),
+            (std::vector<std::string>{"restore", "--wait-pid"}));
   EXPECT_EQ(record[2], std::to_string(fourth));
   EXPECT_EQ(std::vector<std::string>(record.begin() + 3, record.end()),
             (std::vector<std::string>{"--reason", "start_failed", "--detail", "0.4.9 started 3 times without opening",

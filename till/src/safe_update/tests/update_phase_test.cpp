@@ -19,7 +19,8 @@ TEST(UpdatePhaseJson, EveryKindWithItsMembersInOrder) {
       {phase::Checking{}, R"({"kind":"checking"})"},
       {phase::Downloading{"0.4.10", 37, 1234567, std::nullopt},
        R"({"kind":"downloading","version":"0.4.10","pct":37,"bytes":1234567,"totalBytes":null})"},
-      {phase::Downloading{"0.4.10", 0, 0, 0}, R"({"kind":"downloading","version":"0.4.10","pct":0,"bytes":0,"totalBytes":0})"},
+      {phase::Downloading{"0.4.10", 0, 0, 0},
+       R"({"kind":"downloading","version":"0.4.10","pct":0,"bytes":0,"totalBytes":0})"},
       {phase::BackingUp{"0.4.10", 100}, R"({"kind":"backing_up","version":"0.4.10","pct":100})"},
       {phase::Ready{"0.4.10", std::nullopt, true, std::vector{BlockReason::sale_open, BlockReason::printing}},
        R"({"kind":"ready","version":"0.4.10","notes":null,"needsConfirm":true,"blocked":["sale_open","printing"]})"},
@@ -38,14 +39,16 @@ TEST(UpdatePhaseJson, EveryKindWithItsMembersInOrder) {
 
 TEST(UpdatePhaseJson, TheStatusSnapshot) {
   UpdateStatus s{phase::Done{"0.4.9"}, "0.4.9", std::nullopt, std::nullopt, std::nullopt};
-  EXPECT_EQ(update_status_json(s),
-            R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":null,"minimumVersion":null,"skipped":null})");
+  EXPECT_EQ(
+      update_status_json(s),
+      R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":null,"minimumVersion":null,"skipped":null})");
   s.previous = PreviousVersion{"0.4.8", "2025-03-01T09:15:00Z"};
   s.minimum_version = "0.4.9";
   s.skipped = SkippedVersion{"0.4.10", "start_failed"};
-  EXPECT_EQ(update_status_json(s),
-            R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":{"version":"0.4.8","savedAt":"2025-03-01T09:15:00Z"},)"
-            R"("minimumVersion":"0.4.9","skipped":{"version":"0.4.10","reason":"start_failed"}})");
+  EXPECT_EQ(
+      update_status_json(s),
+      R"({"state":{"kind":"done","version":"0.4.9"},"current":"0.4.9","previous":{"version":"0.4.8","savedAt":"2025-03-01T09:15:00Z"},)"
+      R"("minimumVersion":"0.4.9","skipped":{"version":"0.4.10","reason":"start_failed"}})");
 }
 
 TEST(Versions, OlderByDottedNumbers) {
@@ -55,9 +58,10 @@ TEST(Versions, OlderByDottedNumbers) {
     bool older;
   };
   const Case cases[] = {
-      {"0.4.9", "0.4.10", true}, {"0.4.10", "0.4.9", false}, {"1.2", "1.2.0", true},  {"1.2.0", "1.2", false},
-      {"0.4.9", "0.4.9", false}, {"", "0", false},           {"a", "1", true},       {"1.0.0-beta", "1.0.0", false},
-      {"+1.2", "1.3", true},     {"1.-2", "1.0", false},     {"18446744073709551616", "1", true},
+      {"0.4.9", "0.4.10", true}, {"0.4.10", "0.4.9", false},          {"1.2", "1.2.0", true},
+      {"1.2.0", "1.2", false},   {"0.4.9", "0.4.9", false},           {"", "0", false},
+      {"a", "1", true},          {"1.0.0-beta", "1.0.0", false},      {"+1.2", "1.3", true},
+      {"1.-2", "1.0", false},    {"18446744073709551616", "1", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_older_version(c.a, c.b), c.older) << c.a << " vs " << c.b;
   EXPECT_EQ(parse_version_parts("1..x.+7"), (std::vector<std::uint64_t>{1, 0, 0, 7}));
@@ -103,9 +107,12 @@ TEST_F(SafeUpdateStart, TheOutcomeSetsTheFirstPhase) {
     const char* json;
   };
   const Case cases[] = {
-      {"migration_failed", R"({"kind":"failed","reason":"migration_failed","detail":"migrate the till database: x","restored":false})"},
-      {"revert", R"({"kind":"failed","reason":"install_failed","detail":"migrate the till database: x","restored":false})"},
-      {"no such word", R"({"kind":"failed","reason":"install_failed","detail":"migrate the till database: x","restored":false})"},
+      {"migration_failed",
+       R"({"kind":"failed","reason":"migration_failed","detail":"migrate the till database: x","restored":false})"},
+      {"revert",
+       R"({"kind":"failed","reason":"install_failed","detail":"migrate the till database: x","restored":false})"},
+      {"no such word",
+       R"({"kind":"failed","reason":"install_failed","detail":"migrate the till database: x","restored":false})"},
   };
   for (const auto& c : cases) {
     auto s = start(backup::Outcome{"0.4.9", c.reason, "migrate the till database: x", false, {}});
@@ -145,7 +152,7 @@ TEST_F(SafeUpdateStart, ThePreviousVersionIsTheNewestBackup) {
     m.version = version;
     m.createdAt = backup::UtcTime{created, 250'000'000};
     fs::create_directories(backup::backup_dir(home.data(), version));
-  ASSERT_TRUE(backup::write_manifest(backup::backup_dir(home.data(), version), m));
+    ASSERT_TRUE(backup::write_manifest(backup::backup_dir(home.data(), version), m));
   }
   EXPECT_EQ(read_previous_version(home.data()), (PreviousVersion{"0.4.8", "2025-03-01T09:15:00Z"}));
   EXPECT_EQ(start()->lock()->previous, (PreviousVersion{"0.4.8", "2025-03-01T09:15:00Z"}));
@@ -165,9 +172,10 @@ TEST(SetStateAndEmit, OnlyAChangedPhaseIsAnnounced) {
   const auto events = t.shell->events();
   ASSERT_EQ(events.size(), 3u);
   for (const auto& e : events) EXPECT_EQ(e.name, "tivra://update-state");
-  EXPECT_EQ(events[2].payload,
-            R"({"state":{"kind":"ready","version":"0.4.10","notes":null,"needsConfirm":true,"blocked":[]},"current":"0.4.9",)"
-            R"("previous":null,"minimumVersion":null,"skipped":null})");
+  EXPECT_EQ(
+      events[2].payload,
+      R"({"state":{"kind":"ready","version":"0.4.10","notes":null,"needsConfirm":true,"blocked":[]},"current":"0.4.9",)"
+      R"("previous":null,"minimumVersion":null,"skipped":null})");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class UpdateServer {
     std::string extra_headers;  // whole lines, each ending in "\r\n"
     bool send_length = true;    // "Content-Length: <announced or body size>"
     std::optional<std::size_t> announced;
-    bool chunked = false;       // Transfer-Encoding: chunked (with the length header too, when asked)
-    std::size_t piece = 0;      // send the body in pieces of this size (0: whole)
+    bool chunked = false;   // Transfer-Encoding: chunked (with the length header too, when asked)
+    std::size_t piece = 0;  // send the body in pieces of this size (0: whole)
     // Called before each piece after the first with the bytes sent so far;
     // returns when the next piece may go.
     std::function<void(std::size_t sent)> gate;

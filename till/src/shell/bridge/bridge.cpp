@@ -13,16 +13,16 @@
 #include "core/json_write.h"
 #include "core/log.h"
 #include "glib_owned/g_owned.h"
-#include "shell/assets.h"
 #include "lib/command_answer.h"
+#include "shell/assets.h"
 #include "shell/bridge/bridge_info.h"
 #include "shell/bridge/bridge_ipc.h"
 #include "shell/bridge/bridge_page.h"
 #include "shell/bridge/bridge_server.h"
 #include "shell/csp.h"
 #include "shell/pages.h"
-#include "shell/shell_global.h"
 #include "shell/shell_commands.h"
+#include "shell/shell_global.h"
 
 namespace tivra::till::shell {
 
@@ -44,7 +44,7 @@ struct Bridge {
   std::unique_ptr<BridgeServer> server;
   std::map<BridgeServer::ConnectionId, OpenPage> pages;
   std::map<std::string, double, std::less<>> zoom;  // by window label
-  GMainLoop* loop = nullptr;  // run_bridge's own
+  GMainLoop* loop = nullptr;                        // run_bridge's own
 };
 
 // One open connection, as the page registry knows it.
@@ -97,7 +97,9 @@ class BridgeWindow : public ShellWindow {
   Result<void> toggle_maximize() override { return {}; }
   Result<bool> is_maximized() override { return false; }
   Result<bool> is_fullscreen() override { return false; }
-  Result<void> set_fullscreen(bool) override { return error("a browser tab cannot be switched to full screen by the till"); }
+  Result<void> set_fullscreen(bool) override {
+    return error("a browser tab cannot be switched to full screen by the till");
+  }
   Result<void> start_dragging() override { return {}; }
   Result<void> print() override { return error("printing a page is not available through the browser bridge"); }
 
@@ -133,8 +135,8 @@ void on_page_message(const std::shared_ptr<Bridge>& bridge, App& app, const Comm
   auto read = read_page_call(text);
   if (!read) {
     const PageCallError& failure = read.error();
-    log::warn(target, fmt::format("a page of window {} sent a message that is no command call: {}", label,
-                                  failure.message()));
+    log::warn(target,
+              fmt::format("a page of window {} sent a message that is no command call: {}", label, failure.message()));
     bridge->server->send(id, answer_message(failure.id, failure_answer(failure)));
     return;
   }
@@ -156,8 +158,8 @@ void on_page_message(const std::shared_ptr<Bridge>& bridge, App& app, const Comm
   dispatch_command(app, commands, std::move(invoke), std::move(reply));
 }
 
-void on_page_opened(const std::shared_ptr<Bridge>& bridge, App& app, const Hooks& hooks,
-                    BridgeServer::ConnectionId id, const std::string& label) {
+void on_page_opened(const std::shared_ptr<Bridge>& bridge, App& app, const Hooks& hooks, BridgeServer::ConnectionId id,
+                    const std::string& label) {
   bridge->pages[id].id = bridge->shell->pages().add(std::make_shared<BridgePage>(bridge, id, label));
   if (auto zoom = bridge->zoom.find(label); zoom != bridge->zoom.end())
     bridge->server->send(id, zoom_message(zoom->second));
@@ -235,8 +237,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   install_windows(bridge);
 
   if (hooks.register_state) hooks.register_state(app);
-  if (auto started = start_server(bridge, app, table, hooks, options); !started)
-    return std::move(started).take_error();
+  if (auto started = start_server(bridge, app, table, hooks, options); !started) return std::move(started).take_error();
   const std::uint16_t port = bridge->server->port();
   if (options.bridge_info_file) {
     if (auto written = write_bridge_info(*options.bridge_info_file, port, bridge->server->tokens()); !written)

@@ -22,8 +22,7 @@ Expected<PageCall, PageCallError> read_page_call(std::string_view text) {
   const auto id = read_id(message);
   if (!id) return PageCallError{std::nullopt, "the message has no unsigned integer `id`"};
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string())
-    return PageCallError{id, "the message has no command name `cmd`"};
+  if (cmd == message.end() || !cmd->is_string()) return PageCallError{id, "the message has no command name `cmd`"};
   PageCall call{*id, cmd->get<std::string>(), json::Value::object()};
   // Arguments that are missing or not an object read as an empty object, as
   // the dispatcher does for the window; each command then names what it lacks.

@@ -70,8 +70,7 @@ bool may_fall_back(std::string_view path) {
 // A socket on 127.0.0.1 (never on all addresses) listening with the bridge's
 // backlog; libsoup's own listen keeps GLib's backlog of 10.
 glib::Owned<GSocket> listening_socket(std::uint16_t port, GError** failure) {
-  glib::Owned<GSocket> socket(
-      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, failure));
+  glib::Owned<GSocket> socket(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, failure));
   if (!socket) return {};
   const glib::Owned<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
   const glib::Owned<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
@@ -111,8 +110,8 @@ Result<void> BridgeServer::listen() {
 
   glib::Owned<GError> failure;
   const glib::Owned<GSocket> socket = listening_socket(config_.port, failure.out());
-  if (!socket || !soup_server_listen_socket(server_.get(), socket.get(), static_cast<SoupServerListenOptions>(0),
-                                            failure.out()))
+  if (!socket ||
+      !soup_server_listen_socket(server_.get(), socket.get(), static_cast<SoupServerListenOptions>(0), failure.out()))
     return error(fmt::format("the browser bridge could not listen on 127.0.0.1:{}: {}", config_.port,
                              failure ? failure->message : "unknown error"));
   GSList* uris = soup_server_get_uris(server_.get());
@@ -234,10 +233,9 @@ void BridgeServer::on_socket_request(SoupServer*, SoupServerMessage* msg, const 
     return;
   }
   // The server outlives every handshake it answers: it disconnects before it goes.
-  accept_capped_socket(msg, bridge->config_.max_message_bytes,
-                       [bridge](SoupServerMessage* opening, SoupWebsocketConnection* socket) {
-                         bridge->opened(opening, socket);
-                       });
+  accept_capped_socket(
+      msg, bridge->config_.max_message_bytes,
+      [bridge](SoupServerMessage* opening, SoupWebsocketConnection* socket) { bridge->opened(opening, socket); });
 }
 
 void BridgeServer::opened(SoupServerMessage* msg, SoupWebsocketConnection* socket) {
@@ -250,8 +248,8 @@ void BridgeServer::opened(SoupServerMessage* msg, SoupWebsocketConnection* socke
   // more than its message.
   soup_websocket_connection_set_max_incoming_payload_size(socket, 0);
   const ConnectionId id = next_id_++;
-  connections_[id] = Connection{glib::Owned<SoupWebsocketConnection>(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))),
-                                *label};
+  connections_[id] =
+      Connection{glib::Owned<SoupWebsocketConnection>(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))), *label};
   g_signal_connect(socket, "message", G_CALLBACK(&BridgeServer::on_socket_message), this);
   g_signal_connect(socket, "closed", G_CALLBACK(&BridgeServer::on_socket_closed), this);
   if (handlers_.opened) handlers_.opened(id, *label);

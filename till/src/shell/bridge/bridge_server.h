@@ -54,8 +54,7 @@ class BridgeServer {
     std::function<void(ConnectionId)> closed;
   };
 
-  static Result<std::unique_ptr<BridgeServer>> start(BridgeServerConfig config, BridgeTokens tokens,
-                                                     Handlers handlers);
+  static Result<std::unique_ptr<BridgeServer>> start(BridgeServerConfig config, BridgeTokens tokens, Handlers handlers);
   ~BridgeServer();
   BridgeServer(const BridgeServer&) = delete;
   BridgeServer& operator=(const BridgeServer&) = delete;

@@ -187,9 +187,9 @@ tivra::glib::Owned<SoupWebsocketConnection> open_socket(SoupServerMessage* msg, 
   stream->connection = connection;
   stream->input = G_INPUT_STREAM(input);
   const char* origin = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Origin");
-  tivra::glib::Owned<SoupWebsocketConnection> socket(soup_websocket_connection_new(
-      G_IO_STREAM(stream.get()), soup_server_message_get_uri(msg), SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr,
-      nullptr));
+  tivra::glib::Owned<SoupWebsocketConnection> socket(
+      soup_websocket_connection_new(G_IO_STREAM(stream.get()), soup_server_message_get_uri(msg),
+                                    SOUP_WEBSOCKET_CONNECTION_SERVER, origin, nullptr, nullptr));
   input->socket = socket.get();
   g_signal_connect_object(socket.get(), "message", G_CALLBACK(on_message), input, static_cast<GConnectFlags>(0));
   return socket;
@@ -219,9 +219,10 @@ bool accept_capped_socket(SoupServerMessage* msg, std::uint64_t max_message_byte
                           std::function<void(SoupServerMessage*, SoupWebsocketConnection*)> opened) {
   if (!soup_websocket_server_process_handshake(msg, nullptr, nullptr, nullptr, nullptr)) return false;
   auto* upgrade = new Upgrade{max_message_bytes, std::move(opened)};
-  g_signal_connect_data(msg, "wrote-informational", G_CALLBACK(on_answer_written), upgrade,
-                        reinterpret_cast<GClosureNotify>(+[](gpointer data, GClosure*) { delete static_cast<Upgrade*>(data); }),
-                        static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      msg, "wrote-informational", G_CALLBACK(on_answer_written), upgrade,
+      reinterpret_cast<GClosureNotify>(+[](gpointer data, GClosure*) { delete static_cast<Upgrade*>(data); }),
+      static_cast<GConnectFlags>(0));
   return true;
 }
 

@@ -23,10 +23,10 @@ TEST(AssetTable, ServesPathsWithThePageFallback) {
       {"/index.html", "/index.html"},
       {"/", "/index.html"},
       {"", "/index.html"},
-      {"/about", "/about.html"},                // path + ".html"
-      {"/settings", "/settings/index.html"},    // path + "/index.html"
+      {"/about", "/about.html"},              // path + ".html"
+      {"/settings", "/settings/index.html"},  // path + "/index.html"
       {"/settings/", "/settings/index.html"},
-      {"/settings/users", "/index.html"},       // a route of the page
+      {"/settings/users", "/index.html"},  // a route of the page
       {"/assets/app.js?v=2#x", "/assets/app.js"},
       {"/assets/missing.js", "/index.html"},
       {"/_redirects", "/_redirects"},
@@ -81,7 +81,12 @@ TEST(AssetTable, KeepsEveryByteValueAsItIs) {
   // right after an escaped byte.
   std::string expected;
   for (int b = 0; b < 256; ++b) expected.push_back(static_cast<char>(b));
-  expected += std::string("\0" "123\"\\??=\x7f" "9", 11);
+  expected += std::string(
+      "\0"
+      "123\"\\?"
+      "?=\x7f"
+      "9",
+      11);  // split, or GCC warns of the trigraph "??="
   const AssetEntry* entry = fixture_asset_table().find("/all-bytes.bin");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->bytes, expected);

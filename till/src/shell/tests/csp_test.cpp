@@ -13,8 +13,7 @@ TEST(Csp, ListsTheScriptHashesAndConnectSourcesWithoutInlineOrEval) {
   sources.connect_sources = {"http://127.0.0.1:8787", "ws://127.0.0.1:4000", "http://127.0.0.1:8787"};
   std::string policy = content_security_policy(sources);
   EXPECT_NE(policy.find("script-src 'self' 'sha256-AAAA' 'sha256-BBBB'; "), std::string::npos) << policy;
-  EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:4000; "), std::string::npos)
-      << policy;
+  EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:4000; "), std::string::npos) << policy;
   EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
   EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
   // Scripts: never inline, never eval. (Styles may be inline: no code.)

@@ -50,8 +50,8 @@ TEST(PageRegistry, UnlistenReloadAndLeavingEndSubscriptions) {
   EXPECT_NE(*first, *second);
 
   pages.unlisten(id, "a", *first);
-  pages.unlisten(id, "a", 999);     // unknown: no error
-  pages.unlisten(id + 7, "b", 1);   // unknown page: no error
+  pages.unlisten(id, "a", 999);    // unknown: no error
+  pages.unlisten(id + 7, "b", 1);  // unknown page: no error
   EXPECT_FALSE(pages.subscribed(id, "a"));
   EXPECT_TRUE(pages.subscribed(id, "b"));
 
@@ -72,7 +72,7 @@ TEST(PageRegistry, APageMayLeaveWhileItIsTold) {
   PageId id = pages.add(page);
   ASSERT_TRUE(pages.listen(id, "e").ok());
   page->on_deliver = [&] {
-    pages.remove(id);                    // takes the registry's lock again
+    pages.remove(id);  // takes the registry's lock again
     (void)pages.listen(pages.add(std::make_shared<RecordingPage>("main")), "e");
   };
   EXPECT_EQ(pages.deliver("e", "null"), 1u);

@@ -109,15 +109,9 @@ TEST_F(ShellCommands, OpenUrlOpensOnlyAddressesOfTheAllowList) {
     std::string url;
     bool allowed;
   } cases[] = {
-      {"https://wa.me/96170123456", true},
-      {"mailto:help@tivra.app", true},
-      {"https://tivra.app/pricing", true},
-      {"http://tivra.app/", false},
-      {"tel:+96170123456", false},
-      {"https://tivra.app.evil.example/", false},
-      {"https://example.com/", false},
-      {"https://tivra.app/ x", false},
-      {"https://tivra.app/\nx", false},
+      {"https://wa.me/96170123456", true}, {"mailto:help@tivra.app", true}, {"https://tivra.app/pricing", true},
+      {"http://tivra.app/", false},        {"tel:+96170123456", false},     {"https://tivra.app.evil.example/", false},
+      {"https://example.com/", false},     {"https://tivra.app/ x", false}, {"https://tivra.app/\nx", false},
   };
   for (const auto& c : cases) {
     opened.clear();
@@ -135,11 +129,11 @@ TEST_F(ShellCommands, OpenUrlOpensOnlyAddressesOfTheAllowList) {
 }
 
 TEST_F(ShellCommands, WindowCommandsActOnTheCallingPagesWindow) {
-  for (std::string op : {"minimize", "toggle_maximize", "internal_toggle_maximize", "set_focus", "start_dragging",
-                         "close", "destroy"})
+  for (std::string op :
+       {"minimize", "toggle_maximize", "internal_toggle_maximize", "set_focus", "start_dragging", "close", "destroy"})
     EXPECT_EQ(from_main("plugin:window|" + op).text, "null") << op;
-  EXPECT_EQ(main_window->calls, (std::vector<std::string>{"minimize", "toggle_maximize", "toggle_maximize",
-                                                          "set_focus", "start_dragging", "close", "destroy"}));
+  EXPECT_EQ(main_window->calls, (std::vector<std::string>{"minimize", "toggle_maximize", "toggle_maximize", "set_focus",
+                                                          "start_dragging", "close", "destroy"}));
 
   EXPECT_EQ(from_main("plugin:window|is_maximized").text, "false");
   EXPECT_EQ(from_main("plugin:window|set_fullscreen", R"({"value":true})").text, "null");

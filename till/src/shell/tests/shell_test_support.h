@@ -70,8 +70,7 @@ class RecordingWindow : public ShellWindow {
 // Runs the default main context until `done` holds or `limit` passes. The
 // limit only ends a test that hangs: a web process started on a machine busy
 // with builds can take many seconds to load its first page.
-inline bool pump_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -43,8 +43,8 @@ class SingleInstanceTest : public ::testing::Test {
   // Pumps the main loop until the child ends; answers its exit code.
   int wait_for(pid_t pid) {
     int status = 0;
-    bool ended = testing::pump_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                     std::chrono::milliseconds(10000));
+    bool ended =
+        testing::pump_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(10000));
     if (!ended) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <gtk/gtk.h>
 #include <map>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 #include "core/log.h"
@@ -44,24 +45,29 @@ struct Surface {
   std::function<void()> loaded;
 };
 
-// The outcome of one print, delivered once.
+// The outcome of one print, delivered once: no error, or why it failed.
+// Success hands over no optional of its own: g++ 12 reads the string inside
+// an empty one that is moved along as maybe uninitialised.
 struct PrintJob {
   std::function<void(std::optional<std::string>)> done;
   bool delivered = false;
-  void deliver(std::optional<std::string> error) {
-    if (delivered) return;
-    delivered = true;
-    done(std::move(error));
+  void succeed() {
+    if (!std::exchange(delivered, true)) done(std::nullopt);
+  }
+  void fail(std::string error) {
+    if (!std::exchange(delivered, true)) done(std::move(error));
   }
 };
 
-class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enable_shared_from_this<WebKitPrintSurfaces> {
+class WebKitPrintSurfaces : public printing::PrintSurfaceHost,
+                            public std::enable_shared_from_this<WebKitPrintSurfaces> {
  public:
   explicit WebKitPrintSurfaces(App app) : app_(std::move(app)) {}
 
   Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) override {
     auto self = shared_from_this();
-    return app_.run_on_main([self, label, url, loaded]() -> Result<void> { return self->create_on_main(label, url, loaded); });
+    return app_.run_on_main(
+        [self, label, url, loaded]() -> Result<void> { return self->create_on_main(label, url, loaded); });
   }
 
   Result<void> print(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
@@ -108,10 +114,10 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
                      bool show_dialog, std::function<void(std::optional<std::string>)> done) {
     auto job = std::make_shared<PrintJob>(PrintJob{std::move(done)});
     auto it = surfaces_.find(label);
-    if (it == surfaces_.end()) return job->deliver("the document did not load: the print surface is gone");
+    if (it == surfaces_.end()) return job->fail("the document did not load: the print surface is gone");
     if (printer) {
       cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer->c_str(), nullptr);
-      if (dest == nullptr) return job->deliver("The printer is unavailable");
+      if (dest == nullptr) return job->fail("The printer is unavailable");
       cupsFreeDests(1, dest);
     }
     // The operation keeps itself alive until it has finished.
@@ -122,13 +128,14 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     webkit_print_operation_set_print_settings(operation.get(), settings.get());
     auto* holder = new std::shared_ptr<PrintJob>(job);
     g_signal_connect(operation.get(), "failed", G_CALLBACK(on_print_failed), holder);
-    g_signal_connect_data(operation.get(), "finished", G_CALLBACK(on_print_finished), holder,
-                          [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintJob>*>(data); },
-                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(
+        operation.get(), "finished", G_CALLBACK(on_print_finished), holder,
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PrintJob>*>(data); },
+        static_cast<GConnectFlags>(0));
     if (show_dialog) {
       // The dialog runs its own loop; the outcome comes once it has closed.
       const auto response = webkit_print_operation_run_dialog(operation.get(), nullptr);
-      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->deliver(std::nullopt);
+      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->succeed();
     } else {
       webkit_print_operation_print(operation.get());
     }
@@ -137,11 +144,11 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
   static void on_print_failed(WebKitPrintOperation*, GError* failure, gpointer data) {
     auto& job = *static_cast<std::shared_ptr<PrintJob>*>(data);
     log::warn(log_target, std::string("printing a document failed: ") + failure->message);
-    job->deliver(std::string("Print failed: ") + failure->message);
+    job->fail(std::string("Print failed: ") + failure->message);
   }
 
   static void on_print_finished(WebKitPrintOperation*, gpointer data) {
-    (*static_cast<std::shared_ptr<PrintJob>*>(data))->deliver(std::nullopt);
+    (*static_cast<std::shared_ptr<PrintJob>*>(data))->succeed();
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -155,7 +162,8 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
     auto* surface = static_cast<Surface*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (uri != nullptr && surface->url == uri) return FALSE;
     }
@@ -170,7 +178,8 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost, public std::enabl
 }  // namespace
 
 void register_document_scheme() {
-  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), doc_scheme, serve_document, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), doc_scheme, serve_document, nullptr,
+                                         nullptr);
 }
 
 std::shared_ptr<printing::PrintSurfaceHost> make_print_surfaces(App app) {

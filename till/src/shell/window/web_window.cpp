@@ -113,8 +113,7 @@ Result<Invoke> read_call(JSCValue* value, const std::string& label) {
 }  // namespace
 
 struct WebWindow::Signals {
-  static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                          gpointer self) {
+  static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
     static_cast<WebWindow*>(self)->dispatch(value, reply);
     return TRUE;
   }
@@ -135,8 +134,7 @@ struct WebWindow::Signals {
   static gboolean window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    if ((event->changed_mask & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0)
-      window->tell_resized();
+    if ((event->changed_mask & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0) window->tell_resized();
     return FALSE;
   }
 
@@ -209,8 +207,8 @@ struct WebWindow::Signals {
 void register_app_scheme(const AssetTable& assets, std::string policy) {
   WebKitWebContext* context = webkit_web_context_get_default();
   auto* server = new SchemeServer{&assets, std::move(policy)};  // lives as long as the context
-  webkit_web_context_register_uri_scheme(
-      context, app_scheme, serve_app_scheme, server, [](gpointer data) { delete static_cast<SchemeServer*>(data); });
+  webkit_web_context_register_uri_scheme(context, app_scheme, serve_app_scheme, server,
+                                         [](gpointer data) { delete static_cast<SchemeServer*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
@@ -255,9 +253,9 @@ Result<void> WebWindow::build() {
 
   glib::Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
   std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform(), api_origin_from_env());
-  glib::Owned<WebKitUserScript> user_script(
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  glib::Owned<WebKitUserScript> user_script(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                                   nullptr));
   webkit_user_content_manager_add_script(content.get(), user_script.get());
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), message_handler, nullptr);
   g_signal_connect(content.get(), "script-message-with-reply-received::tivra", G_CALLBACK(Signals::message), this);
@@ -280,8 +278,7 @@ Result<void> WebWindow::build() {
   g_signal_connect(window_, "configure-event", G_CALLBACK(Signals::configured), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(Signals::destroyed), this);
   // A WebDriver session ends by closing its view: the window goes with it.
-  if (spec_.automation)
-    g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  if (spec_.automation) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   return {};
 }
 
@@ -297,9 +294,7 @@ void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
     return;
   }
   auto shell = services_.shell;
-  Reply answer = [shell, pending](Answer a) {
-    shell->post_main([pending, a = std::move(a)] { settle(*pending, a); });
-  };
+  Reply answer = [shell, pending](Answer a) { shell->post_main([pending, a = std::move(a)] { settle(*pending, a); }); };
   invoke->page_gone = document_gone_;
   CallingPage scope(page_);
   dispatch_command(*services_.app, *services_.commands, std::move(*invoke), std::move(answer));

@@ -11,8 +11,8 @@
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 #include "shell/window/print_surface.h"
-#include "shell/window/webkit_owned.h"
 #include "shell/window/web_window.h"
+#include "shell/window/webkit_owned.h"
 
 namespace tivra::till::shell {
 
@@ -22,7 +22,11 @@ constexpr std::string_view log_target = "tivra_pos_lib::shell";
 constexpr int exit_failed_setup = 101;
 
 WindowSpec main_window_spec(bool automation) {
-  return WindowSpec{.label = "main", .path = "/index.html", .title = "Tivra POS", .width = 1280, .height = 800,
+  return WindowSpec{.label = "main",
+                    .path = "/index.html",
+                    .title = "Tivra POS",
+                    .width = 1280,
+                    .height = 800,
                     .automation = automation};
 }
 
@@ -43,9 +47,9 @@ void allow_automation(MainLoopShell& shell) {
                      webkit_application_info_set_name(info.get(), "tivra");
                      webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
-                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer owner) -> WebKitWebView* {
                                         auto window = std::dynamic_pointer_cast<WebWindow>(
-                                            static_cast<MainLoopShell*>(shell)->shell_window("main"));
+                                            static_cast<MainLoopShell*>(owner)->shell_window("main"));
                                         return window ? window->view() : nullptr;
                                       }),
                                       data);

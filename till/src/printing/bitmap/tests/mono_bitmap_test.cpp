@@ -9,18 +9,17 @@ namespace tivra::printing {
 namespace {
 
 TEST(GreyConversion, WeighsChannelsOverWhite) {
-  struct Case { std::uint8_t r, g, b, a, grey; };
+  struct Case {
+    std::uint8_t r, g, b, a, grey;
+  };
   const Case cases[] = {
-      {0, 0, 0, 0, 255},        // transparent becomes white
-      {255, 0, 0, 255, 76},
-      {0, 255, 0, 255, 149},
-      {0, 0, 255, 255, 29},
-      {0, 0, 0, 255, 0},
-      {255, 255, 255, 255, 255},
-      {0, 0, 0, 128, 126},      // half-transparent black over white
+      {0, 0, 0, 0, 255},  // transparent becomes white
+      {255, 0, 0, 255, 76}, {0, 255, 0, 255, 149},     {0, 0, 255, 255, 29},
+      {0, 0, 0, 255, 0},    {255, 255, 255, 255, 255}, {0, 0, 0, 128, 126},  // half-transparent black over white
   };
   for (const Case& c : cases)
-    EXPECT_EQ(rgba_to_grey(c.r, c.g, c.b, c.a), c.grey) << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
+    EXPECT_EQ(rgba_to_grey(c.r, c.g, c.b, c.a), c.grey)
+        << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
 }
 
 TEST(GreyConversion, BufferIgnoresTrailingPartialPixel) {
@@ -29,16 +28,15 @@ TEST(GreyConversion, BufferIgnoresTrailingPartialPixel) {
 }
 
 TEST(Threshold, BelowOneTwentyEightIsBlack) {
-  EXPECT_EQ(threshold_dots(std::vector<std::uint8_t>{0, 127, 128, 255}),
-            (std::vector<std::uint8_t>{1, 1, 0, 0}));
+  EXPECT_EQ(threshold_dots(std::vector<std::uint8_t>{0, 127, 128, 255}), (std::vector<std::uint8_t>{1, 1, 0, 0}));
 }
 
 TEST(Pack, MostSignificantBitIsLeftmostAndTailBitsAreClear) {
   // 10 dots a row: the second byte carries two dots and six clear bits.
   std::vector<std::uint8_t> dots(20, 0);
-  dots[0] = 1;            // row 0, dot 0 -> 0x80 of byte 0
-  dots[9] = 1;            // row 0, dot 9 -> 0x40 of byte 1
-  dots[10 + 7] = 1;       // row 1, dot 7 -> 0x01 of byte 0
+  dots[0] = 1;       // row 0, dot 0 -> 0x80 of byte 0
+  dots[9] = 1;       // row 0, dot 9 -> 0x40 of byte 1
+  dots[10 + 7] = 1;  // row 1, dot 7 -> 0x01 of byte 0
   const MonoBitmap bm = pack_1bpp(dots, 10, 2);
   EXPECT_EQ(bm.width_bytes, 2);
   EXPECT_EQ(bm.height, 2);

@@ -44,7 +44,8 @@ struct ManagerFixture : BleAppFixture {
 TEST(DiscoverBlePrinters, FindsTheProfileDevicesAndSkipsOthers) {
   ManagerFixture f(R"({"adapters":["hci0"],"printers":[)"
                    R"({"address":"00:11:22:AA:BB:01","name":"SPP-R310","uuids":[")" +
-                   print_service + R"("],"rssi":-60},)"
+                   print_service +
+                   R"("],"rssi":-60},)"
                    R"({"address":"00:11:22:AA:BB:02","name":"MyPhone","uuids":[],"rssi":-40},)"
                    R"({"address":"00:11:22:AA:BB:03","name":"TM-m30II","uuids":[]},)"
                    R"({"address":"00:11:22:AA:BB:04","name":"","uuids":[")" +
@@ -57,10 +58,11 @@ TEST(DiscoverBlePrinters, FindsTheProfileDevicesAndSkipsOthers) {
   f.call("discover_ble_printers", R"({"scanDurationMs":0})");
   f.call("discover_ble_printers", R"({"scanDurationMs":null})");
   f.call("discover_ble_printers", R"({"scanDurationMs":1000000000000})");
-  EXPECT_EQ(f.asked(BlePause::scan), (std::vector<milliseconds>{milliseconds(5000), milliseconds(0),
-                                                                milliseconds(5000), milliseconds(60000)}));
-  EXPECT_EQ(f.call("discover_ble_printers", R"({"scanDurationMs":"5"})").text,
-            R"(invalid args `scanDurationMs` for command `discover_ble_printers`: invalid type: string "5", expected u64)");
+  EXPECT_EQ(f.asked(BlePause::scan),
+            (std::vector<milliseconds>{milliseconds(5000), milliseconds(0), milliseconds(5000), milliseconds(60000)}));
+  EXPECT_EQ(
+      f.call("discover_ble_printers", R"({"scanDurationMs":"5"})").text,
+      R"(invalid args `scanDurationMs` for command `discover_ble_printers`: invalid type: string "5", expected u64)");
 }
 
 TEST(DiscoverBlePrinters, WithoutAnAdapterNoScanStarts) {
@@ -113,9 +115,10 @@ TEST(ConnectBlePrinter, AFailedConnectLeavesTheEarlierLinkAndItsKeepAlive) {
   EXPECT_TRUE(f.up());
   EXPECT_EQ(f.clock->pending(BlePause::keep_alive), 1u);
   EXPECT_EQ(f.alerts(), (Strings{"ble_connected"}));
-  EXPECT_EQ(f.call("connect_ble_printer", "{}").text,
-            "invalid args `deviceId` for command `connect_ble_printer`: command connect_ble_printer missing required key "
-            "deviceId");
+  EXPECT_EQ(
+      f.call("connect_ble_printer", "{}").text,
+      "invalid args `deviceId` for command `connect_ble_printer`: command connect_ble_printer missing required key "
+      "deviceId");
 }
 
 TEST(DisconnectBlePrinter, EndsTheLinkAndTheKeepAliveAndAlertsAlways) {
@@ -202,8 +205,8 @@ TEST(BleKeepAlive, AnOlderKeepAliveNeverOverwritesANewerLink) {
     ASSERT_TRUE(eventually([&] { return !f.bluez.connected(printer_a); }));
     EXPECT_EQ(f.link(), newer);
     EXPECT_EQ(f.up(), !then_disconnect);
-    const Strings expected = then_disconnect ? Strings{"ble_connected", "ble_disconnected"}
-                                             : Strings{"ble_connected", "ble_connected"};
+    const Strings expected =
+        then_disconnect ? Strings{"ble_connected", "ble_disconnected"} : Strings{"ble_connected", "ble_connected"};
     EXPECT_EQ(f.alerts(), expected);
     EXPECT_EQ(f.clock->pending(BlePause::reconnect), 0u);
   }

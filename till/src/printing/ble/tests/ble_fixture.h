@@ -15,9 +15,9 @@
 #include "lib/app.h"
 #include "lib/tests/fake_shell.h"
 #include "printing/ble/ble_adapter.h"
-#include "printing/commands/ble_commands.h"
 #include "printing/ble/tests/private_bluez.h"
 #include "printing/ble/tests/test_ble_clock.h"
+#include "printing/commands/ble_commands.h"
 
 namespace tivra::printing::testing {
 

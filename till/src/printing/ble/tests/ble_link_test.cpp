@@ -12,9 +12,7 @@ namespace {
 using namespace testing;
 using Link = std::shared_ptr<BleTransport>;
 
-std::string text_of(const Outcome<Link>& r) {
-  return r ? "a link" : r.error().message();
-}
+std::string text_of(const Outcome<Link>& r) { return r ? "a link" : r.error().message(); }
 
 std::string printers_with(const std::string& gatt) {
   return R"({"adapters":["hci0"],"printers":[{"address":")" + printer_a + R"(","name":"SPP-R310","uuids":[")" +

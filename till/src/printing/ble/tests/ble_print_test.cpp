@@ -48,11 +48,17 @@ struct PrintFixture : BleAppFixture {
     auto logos = std::make_shared<LogoCache>();
     logos->folder = fs::temp_directory_path() / ("tivra-ble-logos-" + std::to_string(::getpid()));
     const PrintingState printing{std::shared_ptr<FontState>(&test_font_state(), [](FontState*) {}),
-                                 std::make_shared<PrinterState>(), jobs, logos, adapter, connections};
+                                 std::make_shared<PrinterState>(),
+                                 jobs,
+                                 logos,
+                                 adapter,
+                                 connections};
     register_print_commands(table, printing);
   }
 
-  till::Answer print_receipt(const std::string& printer) { return call("print_receipt", "{" + receipt_args + printer + "}"); }
+  till::Answer print_receipt(const std::string& printer) {
+    return call("print_receipt", "{" + receipt_args + printer + "}");
+  }
 };
 
 vprinter::DecodedJob decode(const std::vector<std::uint8_t>& bytes) {
@@ -69,8 +75,8 @@ TEST(BlePrinting, AReceiptArrivesAsTheSameBytesAsOverTheNetwork) {
   const auto over_ble = f.bluez.received_bytes(printer_a);
 
   VirtualPrinterRun network("ok");
-  auto networked = f.print_receipt(R"("printer":{"connectionType":"network","address":")" +
-                                   network.config().address + R"(","paperWidth":"80mm"})");
+  auto networked = f.print_receipt(R"("printer":{"connectionType":"network","address":")" + network.config().address +
+                                   R"(","paperWidth":"80mm"})");
   ASSERT_TRUE(networked.ok) << networked.text;
   const auto summary = network.job(1);
   ASSERT_FALSE(summary.is_null());
@@ -89,8 +95,8 @@ TEST(BlePrinting, AReceiptArrivesAsTheSameBytesAsOverTheNetwork) {
   ASSERT_TRUE(vprinter::write_png(ble_paper, decoded.paper, error)) << error;
   std::ifstream ble_png(ble_paper, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(ble_png)), {}), network_paper);
-  if (const char* keep = std::getenv("TIVRA_KEEP_PAPER")) fs::copy_file(ble_paper, fs::path(keep) / "ble-receipt.png",
-                                                                        fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("TIVRA_KEEP_PAPER"))
+    fs::copy_file(ble_paper, fs::path(keep) / "ble-receipt.png", fs::copy_options::overwrite_existing);
   fs::remove(ble_paper);
   for (const auto& piece : f.bluez.received(printer_a)) ASSERT_LE(piece.size(), 197u);
 }
@@ -102,8 +108,9 @@ TEST(BlePrinting, APrinterThatStopsAnsweringMidJobFailsTheJob) {
   f.bluez.stall_after(printer_a, 30);  // into the second chunk of 4096 bytes
   auto printed = f.print_receipt(ble_printer(printer_a));
   EXPECT_FALSE(printed.ok);
-  EXPECT_TRUE(printed.text.starts_with("The printer stopped partway through this job (Timeout waiting for printer "
-                                       "response, after 4096 of "))
+  EXPECT_TRUE(
+      printed.text.starts_with("The printer stopped partway through this job (Timeout waiting for printer "
+                               "response, after 4096 of "))
       << printed.text;
   const auto history = f.call("get_recent_print_jobs").text;
   EXPECT_NE(history.find(R"("status":"failed")"), std::string::npos) << history;

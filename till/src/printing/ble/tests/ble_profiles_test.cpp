@@ -22,7 +22,8 @@ TEST(BleProfiles, TheTableAndItsUuidsAsText) {
   EXPECT_FALSE(generic_ble_profile().notify_uuid);
   EXPECT_EQ(generic_ble_profile().mtu, 100u);
   EXPECT_EQ(Uuid::parse("0000FF00-0000-1000-8000-00805F9B34FB"), rows[0].service_uuid);
-  for (const char* bad : {"", "0000ff00", "0000ff00-0000-1000-8000-00805f9b34fg", "0000ff00x0000-1000-8000-00805f9b34fb"})
+  for (const char* bad :
+       {"", "0000ff00", "0000ff00-0000-1000-8000-00805f9b34fg", "0000ff00x0000-1000-8000-00805f9b34fb"})
     EXPECT_FALSE(Uuid::parse(bad)) << bad;
 }
 
@@ -56,12 +57,13 @@ TEST(BleScan, KeepsPrinterDevicesInTheirOrderWithTheirProfile) {
       {"/h", "AA:00:00:00:00:08", "Kitchen", -30, {"0000FF00-0000-1000-8000-00805F9B34FB"}},
   };
   const auto found = ble_printers_among(devices);
-  EXPECT_EQ(serialize_ble_printers(found),
-            R"([{"id":"AA:00:00:00:00:02","name":"TM-m30II","rssi":null,"serviceUuids":[],"matchedProfile":null},)"
-            R"({"id":"AA:00:00:00:00:03","name":"SPP-R310","rssi":-70,"serviceUuids":["0000ff00-0000-1000-8000-00805f9b34fb"],"matchedProfile":"Bixolon SPP-R310"},)"
-            R"({"id":"AA:00:00:00:00:04","name":"SPP-R210","rssi":-20,"serviceUuids":[],"matchedProfile":"Bixolon SPP-R210"},)"
-            R"({"id":"AA:00:00:00:00:05","name":"Generic Printer 58","rssi":-50,"serviceUuids":[],"matchedProfile":null},)"
-            R"({"id":"AA:00:00:00:00:08","name":"Kitchen","rssi":-30,"serviceUuids":["0000FF00-0000-1000-8000-00805F9B34FB"],"matchedProfile":"Bixolon SPP-R310"}])");
+  EXPECT_EQ(
+      serialize_ble_printers(found),
+      R"([{"id":"AA:00:00:00:00:02","name":"TM-m30II","rssi":null,"serviceUuids":[],"matchedProfile":null},)"
+      R"({"id":"AA:00:00:00:00:03","name":"SPP-R310","rssi":-70,"serviceUuids":["0000ff00-0000-1000-8000-00805f9b34fb"],"matchedProfile":"Bixolon SPP-R310"},)"
+      R"({"id":"AA:00:00:00:00:04","name":"SPP-R210","rssi":-20,"serviceUuids":[],"matchedProfile":"Bixolon SPP-R210"},)"
+      R"({"id":"AA:00:00:00:00:05","name":"Generic Printer 58","rssi":-50,"serviceUuids":[],"matchedProfile":null},)"
+      R"({"id":"AA:00:00:00:00:08","name":"Kitchen","rssi":-30,"serviceUuids":["0000FF00-0000-1000-8000-00805F9B34FB"],"matchedProfile":"Bixolon SPP-R310"}])");
   EXPECT_EQ(serialize_ble_printers({}), "[]");
 }
 

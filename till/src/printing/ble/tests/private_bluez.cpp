@@ -54,7 +54,8 @@ std::string read_line(int fd) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + start_limit;
   while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[256];
@@ -106,9 +107,9 @@ PrivateBluez::PrivateBluez(const std::string& parameters) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   const int bus_log = ::open((dir_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bus_pid_ = spawn({"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork",
-                    "--print-address"},
-                   {}, pipe_fds[1], bus_log);
+  bus_pid_ =
+      spawn({"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork", "--print-address"},
+            {}, pipe_fds[1], bus_log);
   ::close(pipe_fds[1]);
   ::close(bus_log);
   address_ = read_line(pipe_fds[0]);
@@ -116,8 +117,8 @@ PrivateBluez::PrivateBluez(const std::string& parameters) {
   if (address_.empty()) throw std::runtime_error("the private dbus-daemon gave no address");
 
   const int log = ::open((dir_ / "standin.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  standin_pid_ = spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", TIVRA_BLE_STANDIN,
-                        "--logfile", (dir_ / "calls.log").string(), "-p", parameters},
+  standin_pid_ = spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", TIVRA_BLE_STANDIN, "--logfile",
+                        (dir_ / "calls.log").string(), "-p", parameters},
                        {"DBUS_SYSTEM_BUS_ADDRESS=" + address_}, log, log);
   ::close(log);
 

@@ -108,7 +108,7 @@ class TestBleClock : public BleClock {
           auto waiting = std::make_shared<decltype(handler)>(std::move(handler));
           auto entry = std::make_shared<Pending>();
           entry->complete = [executor, waiting](std::error_code ec) {
-            asio::post(executor, [waiting, ec] { std::move(*waiting)(ec); });
+            asio::post(executor, [waiting, ec] { std::move (*waiting)(ec); });
           };
           if (slot.is_connected())
             slot.assign([this, entry, pause](asio::cancellation_type) {

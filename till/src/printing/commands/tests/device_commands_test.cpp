@@ -67,13 +67,14 @@ TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
   till::CommandTable table;
   register_device_commands(table);
   for (const char* command : {"test_print", "open_cash_drawer"}) {
-    auto ble = t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");
+    auto ble =
+        t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");
     EXPECT_FALSE(ble.ok);
     EXPECT_EQ(ble.text, "BLE error: BLE printer AA is not connected; connect it first");
     auto missing = t.call(table, command, "{}");
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.text, std::string("invalid args `printer` for command `") + command +
-                                "`: command " + command + " missing required key printer");
+    EXPECT_EQ(missing.text, std::string("invalid args `printer` for command `") + command + "`: command " + command +
+                                " missing required key printer");
   }
 }
 

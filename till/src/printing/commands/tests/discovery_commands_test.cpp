@@ -26,10 +26,12 @@ TEST(DiscoveryCommands, ListTheFakeUsbPrinterAndTheSpoolerQueue) {
       << found.text;
   const auto refused = t.call(table, "discover_printers", R"({"includeAllSerial":"yes"})");
   EXPECT_EQ(refused.text,
-            "invalid args `includeAllSerial` for command `discover_printers`: invalid type: string \"yes\", expected a boolean");
+            "invalid args `includeAllSerial` for command `discover_printers`: invalid type: string \"yes\", expected a "
+            "boolean");
   const auto system = t.call(table, "discover_system_printers");
-  EXPECT_EQ(system.text,
-            R"([{"id":"system:Receipts","name":"Receipts","connectionType":"system","isOnline":true,"isVirtual":false}])");
+  EXPECT_EQ(
+      system.text,
+      R"([{"id":"system:Receipts","name":"Receipts","connectionType":"system","isOnline":true,"isVirtual":false}])");
 }
 
 }  // namespace

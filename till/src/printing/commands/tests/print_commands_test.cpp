@@ -33,8 +33,8 @@ struct CommandFixture {
     t.app.manage(timing);
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
-    register_document_print_commands(table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs,
-                                                          cache, nullptr, nullptr});
+    register_document_print_commands(
+        table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs, cache, nullptr, nullptr});
   }
   std::string printer(const VirtualPrinterRun& p, int copies) const {
     return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",
@@ -46,9 +46,10 @@ struct CommandFixture {
 TEST(PrintLabel, CopiesInOneJobEachWithBarcodeAndCut) {
   CommandFixture f;
   VirtualPrinterRun printer("ok");
-  auto reply = f.t.call(f.table, "print_label",
-                        R"({"label":{"name":"Tea","code":"4006381333931","price":"2.50"},)" + f.printer(printer, 3) + "}",
-                        "main", std::chrono::seconds(30));
+  auto reply =
+      f.t.call(f.table, "print_label",
+               R"({"label":{"name":"Tea","code":"4006381333931","price":"2.50"},)" + f.printer(printer, 3) + "}",
+               "main", std::chrono::seconds(30));
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, "null");
   auto job = printer.job(1);
@@ -60,9 +61,10 @@ TEST(PrintLabel, CopiesInOneJobEachWithBarcodeAndCut) {
 TEST(PrintKitchenTicket, CopiesAreBoundedAndTheJobIsNamed) {
   CommandFixture f;
   VirtualPrinterRun printer("ok");
-  auto reply = f.t.call(f.table, "print_kitchen_ticket",
-                        R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[]},)" + f.printer(printer, 25) + "}", "main",
-                        std::chrono::seconds(30));
+  auto reply =
+      f.t.call(f.table, "print_kitchen_ticket",
+               R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[]},)" + f.printer(printer, 25) + "}",
+               "main", std::chrono::seconds(30));
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(printer.job(1)["cuts"], 10);
   EXPECT_EQ(f.description(), "Kitchen ticket: 42");
@@ -71,7 +73,8 @@ TEST(PrintKitchenTicket, CopiesAreBoundedAndTheJobIsNamed) {
 TEST(PrintReceipt, NeedsALocaleAndPrintsEveryCopyWithItsCut) {
   CommandFixture f;
   VirtualPrinterRun printer("ok");
-  const std::string receipt = R"("receipt":{"transactionNumber":"A-17","date":"2026-12-15 09:30","items":[],"subtotal":"0.00","total":"0.00"},"template":{"paperWidth":"80mm"},)";
+  const std::string receipt =
+      R"("receipt":{"transactionNumber":"A-17","date":"2026-12-15 09:30","items":[],"subtotal":"0.00","total":"0.00"},"template":{"paperWidth":"80mm"},)";
   auto without_locale = f.t.call(f.table, "print_receipt", "{" + receipt + f.printer(printer, 1) + "}");
   EXPECT_FALSE(without_locale.ok);
   EXPECT_EQ(without_locale.text,
@@ -106,10 +109,10 @@ TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
   std::string dishes;
   for (int i = 1; i <= 150; ++i)
     dishes += fmt::format(R"({}{{"name":"Dish {}","quantity":2,"category":"Grill"}})", i > 1 ? "," : "", i);
-  auto order = f.t.call(f.table, "print_kitchen_ticket",
-                        R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[)" + dishes + "]}," +
-                            f.printer(printer, 1) + "}",
-                        "main", std::chrono::seconds(60));
+  auto order = f.t.call(
+      f.table, "print_kitchen_ticket",
+      R"({"ticket":{"orderReference":"42","firedAt":"09:30","items":[)" + dishes + "]}," + f.printer(printer, 1) + "}",
+      "main", std::chrono::seconds(60));
   EXPECT_TRUE(order.ok) << order.text;
 
   // Each item takes two lines (58.8 dots), each dish a line and a rule (62.8):
@@ -134,7 +137,8 @@ TEST(PrintCommands, APrinterSwitchedOffMidJobIsNeverReportedPrinted) {
     items += fmt::format(R"({}{{"name":"Item {}","quantity":1,"price":"1.00","total":"1.00"}})", i > 1 ? "," : "", i);
   const std::pair<const char*, std::string> jobs[] = {
       {"print_label", R"("label":{"name":"Tea","code":"4006381333931","price":"2.50"})"},
-      {"print_kitchen_ticket", R"("ticket":{"orderReference":"42","firedAt":"09:30","items":[{"name":"Soup","quantity":2}]})"},
+      {"print_kitchen_ticket",
+       R"("ticket":{"orderReference":"42","firedAt":"09:30","items":[{"name":"Soup","quantity":2}]})"},
       {"print_receipt", R"("receipt":{"transactionNumber":"C-3","date":"2026-12-15","items":[)" + items +
                             R"(],"subtotal":"40.00","total":"40.00"},"template":{"paperWidth":"80mm"},"locale":"en")"},
   };
@@ -174,9 +178,9 @@ namespace {
 TEST(RegisterPrintCommands, EveryPrintCommandRunsAsATask) {
   till::CommandTable table;
   register_print_commands(table, PrintingState{});
-  for (const char* name : {"print_receipt", "print_label", "print_kitchen_ticket", "print_report", "print_document_html",
-                           "get_recent_print_jobs", "test_print", "open_cash_drawer", "get_printer_status",
-                           "start_status_monitor", "stop_status_monitor"}) {
+  for (const char* name : {"print_receipt", "print_label", "print_kitchen_ticket", "print_report",
+                           "print_document_html", "get_recent_print_jobs", "test_print", "open_cash_drawer",
+                           "get_printer_status", "start_status_monitor", "stop_status_monitor"}) {
     const auto* command = table.find(name);
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(command->kind, till::RunKind::task) << name;

@@ -43,7 +43,8 @@ CommandTable reading_commands() {
   return table;
 }
 
-constexpr const char* printer = R"("printer":{"connectionType":"network","address":"10.0.0.5:9100","paperWidth":"80mm"})";
+constexpr const char* printer =
+    R"("printer":{"connectionType":"network","address":"10.0.0.5:9100","paperWidth":"80mm"})";
 constexpr const char* layout = R"("template":{"paperWidth":"58mm"})";
 
 struct Call {
@@ -61,36 +62,48 @@ TEST(RecordArguments, DispatcherWrapsReaderTexts) {
       {"print_receipt", "{" + p + "," + t + R"(,"receipt":{}})", false,
        "invalid args `receipt` for command `print_receipt`: missing field `transactionNumber`"},
       {"print_receipt",
-       "{" + p + "," + t + R"(,"receipt":{"transactionNumber":"1042","date":"d","items":[],"subtotal":"s","total":"t"}})",
+       "{" + p + "," + t +
+           R"(,"receipt":{"transactionNumber":"1042","date":"d","items":[],"subtotal":"s","total":"t"}})",
        true, R"("1042/10.0.0.5:9100/58mm")"},
       {"print_receipt", "{" + p + "," + t + R"(,"receipt":[1,2,3]})", false,
        "invalid args `receipt` for command `print_receipt`: invalid type: integer `1`, expected a string"},
       {"print_receipt", "{" + p + "," + t + R"(,"receipt":["1",null,null]})", false,
-       "invalid args `receipt` for command `print_receipt`: invalid length 5, expected struct ReceiptPayload with 52 elements"},
+       "invalid args `receipt` for command `print_receipt`: invalid length 5, expected struct ReceiptPayload with 52 "
+       "elements"},
       {"print_receipt", "{" + p + "," + t + R"(,"receipt":"1042"})", false,
-       "invalid args `receipt` for command `print_receipt`: invalid type: string \"1042\", expected struct ReceiptPayload"},
+       "invalid args `receipt` for command `print_receipt`: invalid type: string \"1042\", expected struct "
+       "ReceiptPayload"},
       {"print_receipt", R"({"printer":"usb"})", false,
-       "invalid args `printer` for command `print_receipt`: invalid type: string \"usb\", expected struct PrinterConfig"},
+       "invalid args `printer` for command `print_receipt`: invalid type: string \"usb\", expected struct "
+       "PrinterConfig"},
       {"print_receipt", R"({"printer":["usb","x","80mm"],"template":null,"receipt":{}})", false,
        "invalid args `receipt` for command `print_receipt`: missing field `transactionNumber`"},
-      {"print_receipt", "{" + p + R"(,"template":null,"receipt":{"transactionNumber":"1","date":"d","items":[],"subtotal":"s","total":"t"}})",
-       false, "invalid args `template` for command `print_receipt`: invalid type: null, expected struct ReceiptTemplateConfig"},
-      {"print_receipt", "{" + p + R"(,"receipt":{"transactionNumber":"1","date":"d","items":[],"subtotal":"s","total":"t"}})",
+      {"print_receipt",
+       "{" + p +
+           R"(,"template":null,"receipt":{"transactionNumber":"1","date":"d","items":[],"subtotal":"s","total":"t"}})",
        false,
+       "invalid args `template` for command `print_receipt`: invalid type: null, expected struct "
+       "ReceiptTemplateConfig"},
+      {"print_receipt",
+       "{" + p + R"(,"receipt":{"transactionNumber":"1","date":"d","items":[],"subtotal":"s","total":"t"}})", false,
        "invalid args `template` for command `print_receipt`: command print_receipt missing required key template"},
       {"print_label", R"({"label":["Tea"]})", true, R"("Tea")"},
       {"print_label", R"({"label":1.0})", false,
-       "invalid args `label` for command `print_label`: invalid type: floating point `1.0`, expected struct LabelPayload"},
+       "invalid args `label` for command `print_label`: invalid type: floating point `1.0`, expected struct "
+       "LabelPayload"},
       {"print_document_html", R"({"args":{"html":"<p></p>","copies":3}})", true, "3"},
       {"print_document_html", R"({"args":false})", false,
-       "invalid args `args` for command `print_document_html`: invalid type: boolean `false`, expected struct PrintDocumentArgs"},
+       "invalid args `args` for command `print_document_html`: invalid type: boolean `false`, expected struct "
+       "PrintDocumentArgs"},
       {"print_report", R"({"report":{"title":"Z","sections":[{"title":"S","rows":[{"type":"x"}]}]}})", false,
-       "invalid args `report` for command `print_report`: unknown variant `x`, expected one of `labelValue`, `separator`, `subtotal`, `tableHeader`, `table`"},
+       "invalid args `report` for command `print_report`: unknown variant `x`, expected one of `labelValue`, "
+       "`separator`, `subtotal`, `tableHeader`, `table`"},
       {"print_report", R"({"report":null})", false,
        "invalid args `report` for command `print_report`: invalid type: null, expected struct ReportPayload"},
       {"print_kitchen_ticket", R"({"ticket":[false,"T4",null,"f",null,[]]})", true, R"("T4")"},
       {"print_kitchen_ticket", R"({"ticket":"T4"})", false,
-       "invalid args `ticket` for command `print_kitchen_ticket`: invalid type: string \"T4\", expected struct KitchenTicketPayload"},
+       "invalid args `ticket` for command `print_kitchen_ticket`: invalid type: string \"T4\", expected struct "
+       "KitchenTicketPayload"},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.args);

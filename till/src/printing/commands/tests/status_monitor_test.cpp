@@ -27,13 +27,15 @@ TEST(DiffStatusAlerts, OnlyConditionsThatBeginInTableOrder) {
     for (auto& a : alerts) out.push_back(a.alertType);
     return out;
   };
-  EXPECT_EQ(kinds(diff_status_alerts(ready, bad)),
-            (std::vector<std::string>{"paper_out", "paper_near_end", "cover_open", "cutter_error", "unrecoverable_error"}));
+  EXPECT_EQ(
+      kinds(diff_status_alerts(ready, bad)),
+      (std::vector<std::string>{"paper_out", "paper_near_end", "cover_open", "cutter_error", "unrecoverable_error"}));
   EXPECT_TRUE(diff_status_alerts(bad, ready).empty());
   EXPECT_EQ(kinds(diff_status_alerts(ready, lost)), (std::vector<std::string>{"unreachable"}));
   PrinterStatus back_without_paper = ready;
   back_without_paper.paperPresent = false;
-  EXPECT_EQ(kinds(diff_status_alerts(lost, back_without_paper)), (std::vector<std::string>{"paper_out", "reconnected"}));
+  EXPECT_EQ(kinds(diff_status_alerts(lost, back_without_paper)),
+            (std::vector<std::string>{"paper_out", "reconnected"}));
   EXPECT_EQ(write_printer_alert(alert_kind_text("paper_out")), R"({"alertType":"paper_out","message":"paper_out"})");
 }
 
@@ -90,7 +92,9 @@ TEST(StatusMonitor, StatusBeforeStartAfterStartAndAfterStop) {
   EXPECT_EQ(f.t.call(f.table, "get_printer_status").text, "null");
   EXPECT_EQ(f.t.call(f.table, "stop_status_monitor").text, "null");
   auto bad = f.t.call(f.table, "start_status_monitor", "{}");
-  EXPECT_EQ(bad.text, "invalid args `config` for command `start_status_monitor`: command start_status_monitor missing required key config");
+  EXPECT_EQ(bad.text,
+            "invalid args `config` for command `start_status_monitor`: command start_status_monitor missing required "
+            "key config");
 }
 
 TEST(StatusMonitor, FollowsThePrinterAwayAndBack) {
@@ -98,8 +102,9 @@ TEST(StatusMonitor, FollowsThePrinterAwayAndBack) {
   auto printer = std::make_unique<VirtualPrinterRun>("ok");
   const auto port = printer->port();
   const auto out = printer->out();
-  f.t.call(f.table, "start_status_monitor",
-           fmt::format(R"({{"config":{{"connectionType":"network","address":"127.0.0.1:{}","paperWidth":"80mm"}}}})", port));
+  f.t.call(
+      f.table, "start_status_monitor",
+      fmt::format(R"({{"config":{{"connectionType":"network","address":"127.0.0.1:{}","paperWidth":"80mm"}}}})", port));
   ASSERT_TRUE(f.wait_for_key("ready"));
   EXPECT_EQ(f.alerts(), (std::vector<std::string>{"reconnected"}));
 

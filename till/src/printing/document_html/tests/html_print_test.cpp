@@ -20,7 +20,7 @@ struct FakeSurfaces : PrintSurfaceHost {
   std::string served;  // what the scheme served when the surface loaded
   std::size_t prints = 0;
 
-  Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) override {
+  Result<void> create(const std::string& /*label*/, const std::string& url, std::function<void()> loaded) override {
     calls.push_back("create " + url.substr(0, 31));
     served = serve_document_scheme(url.substr(std::string("tivra-doc://localhost").size())).body;
     if (loads) loaded();
@@ -46,7 +46,9 @@ struct HtmlFixture {
     t.app.manage<PrintSurfaceHost>(surfaces);
     register_html_print_commands(table);
   }
-  till::Answer print(const std::string& args) { return t.call(table, "print_document_html", R"({"args":)" + args + "}"); }
+  till::Answer print(const std::string& args) {
+    return t.call(table, "print_document_html", R"({"args":)" + args + "}");
+  }
 };
 
 TEST(PrintDocumentHtml, ServesTheDocumentPrintsAndCloses) {

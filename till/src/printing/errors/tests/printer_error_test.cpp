@@ -5,11 +5,17 @@
 namespace tivra::printing {
 
 TEST(PrinterError, MessagesCodesAndRetryClasses) {
-  struct Case { PrinterError e; int code; const char* message; RetryClass retry; };
+  struct Case {
+    PrinterError e;
+    int code;
+    const char* message;
+    RetryClass retry;
+  };
   const Case cases[] = {
       {PrinterError::not_found("USB device 04b8:0202"), 0, "Printer not found: USB device 04b8:0202", RetryClass::none},
       {PrinterError::connection_failed("refused"), 1, "Connection failed: refused", RetryClass::transient},
-      {PrinterError::usb_transfer(UsbTransferFailure::stall), 3, "USB transfer error: endpoint STALL condition", RetryClass::none},
+      {PrinterError::usb_transfer(UsbTransferFailure::stall), 3, "USB transfer error: endpoint STALL condition",
+       RetryClass::none},
       {PrinterError::serial("no such port"), 4, "Serial port error: no such port", RetryClass::transient},
       {PrinterError::timeout(), 8, "Timeout waiting for printer response", RetryClass::transient},
       {PrinterError::busy(), 9, "Printer busy", RetryClass::busy},
@@ -17,7 +23,8 @@ TEST(PrinterError, MessagesCodesAndRetryClasses) {
        "The printer stopped partway through this job (the printer ran out of paper). Part of it may already be on "
        "paper: check it, and reprint only if it did not finish.",
        RetryClass::none},
-      {PrinterError::config("Network address is empty"), 12, "Configuration error: Network address is empty", RetryClass::none},
+      {PrinterError::config("Network address is empty"), 12, "Configuration error: Network address is empty",
+       RetryClass::none},
       {PrinterError::render("Empty receipt"), 14, "Render error: Empty receipt", RetryClass::none},
       {PrinterError::render("{} braces stay"), 14, "Render error: {} braces stay", RetryClass::none},
   };

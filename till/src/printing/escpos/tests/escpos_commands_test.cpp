@@ -28,12 +28,17 @@ TEST(JobPrefix, ZerosThenInitialiseThenPayload) {
 }
 
 TEST(Code128, DataIsEscapedFilteredAndCut) {
-  struct Case { std::string value; std::string data; };
+  struct Case {
+    std::string value;
+    std::string data;
+  };
   const Case cases[] = {
       {"AB{C", "{BAB{{C"},
-      {"\xC3\x84" "12", "{B12"},          // Ä disappears whole
+      {"\xC3\x84"
+       "12",
+       "{B12"},  // Ä disappears whole
       {"", "{B"},
-      {"a\tb\x7F", "{Bab"},              // control bytes and DEL dropped
+      {"a\tb\x7F", "{Bab"},  // control bytes and DEL dropped
       {std::string(300, 'x'), "{B" + std::string(253, 'x')},
       // The cut at 255 would split an escaped brace: the brace goes.
       {std::string(252, 'x') + "{z", "{B" + std::string(252, 'x')},
@@ -48,12 +53,15 @@ TEST(Code128, DataIsEscapedFilteredAndCut) {
 }
 
 TEST(TwoColumnLine, FillsToTheLineWidth) {
-  struct Case { std::size_t chars; std::string left, right, line; };
+  struct Case {
+    std::size_t chars;
+    std::string left, right, line;
+  };
   const Case cases[] = {
       {48, "Paper Width:", "80mm (48 col)", "Paper Width:" + std::string(23, ' ') + "80mm (48 col)"},
       {32, "Connection:", "network", "Connection:" + std::string(14, ' ') + "network"},
-      {10, "left", std::string(9, 'r'), " " + std::string(9, 'r')},   // right of c-1 drops the left
-      {10, "left", std::string(10, 'r'), std::string(10, 'r')},       // right of c: alone, no fill
+      {10, "left", std::string(9, 'r'), " " + std::string(9, 'r')},  // right of c-1 drops the left
+      {10, "left", std::string(10, 'r'), std::string(10, 'r')},      // right of c: alone, no fill
       {10, "left", std::string(12, 'r'), std::string(12, 'r')},
       {10, "abcdefgh", "xy", "abcdefg xy"},
       // "é" is two bytes: a cut inside it falls before it.
@@ -73,10 +81,20 @@ TEST(LabelCodeBlock, BarcodeTextOrNothing) {
   EXPECT_EQ(code_block_for_label(" 12345 ", 48), concat({start, barcode.data}));
   EXPECT_EQ(code_block_for_label("caf\xC3\xA9", 48), concat({start, bytes_of("caf\xC3\xA9"), {0x0A}}));
   EXPECT_EQ(code_block_for_label("   ", 48), start);
-  EXPECT_EQ(code_block_for_label("\xE2\x80\x83" "\t", 48), start);  // em space and tab
+  EXPECT_EQ(code_block_for_label("\xE2\x80\x83"
+                                 "\t",
+                                 48),
+            start);  // em space and tab
   // A code with a control byte goes out as text without it: an ESC in a
   // product code must not reach the printer as a command.
-  EXPECT_EQ(code_block_for_label("\xC3\xA9\x1B" "d\x7F" "9", 48), concat({start, bytes_of("\xC3\xA9" "d9"), {0x0A}}));
+  EXPECT_EQ(code_block_for_label("\xC3\xA9\x1B"
+                                 "d\x7F"
+                                 "9",
+                                 48),
+            concat({start,
+                    bytes_of("\xC3\xA9"
+                             "d9"),
+                    {0x0A}}));
 }
 
 }  // namespace

@@ -56,9 +56,10 @@ TEST(JobHistory, AnnouncesCreationAndEveryChangeWithTheWholeJob) {
 
   const auto events = f.job_events();
   ASSERT_EQ(events.size(), 5u);
-  EXPECT_EQ(events[0], R"({"id":")" + id +
-                           R"(","state":{"status":"queued"},"createdAt":"2027-01-15T08:00:00+00:00","completedAt":null,)"
-                           R"("attempts":0,"description":"Label: Tea"})");
+  EXPECT_EQ(events[0],
+            R"({"id":")" + id +
+                R"(","state":{"status":"queued"},"createdAt":"2027-01-15T08:00:00+00:00","completedAt":null,)"
+                R"("attempts":0,"description":"Label: Tea"})");
   EXPECT_NE(events[2].find(R"("state":{"status":"retrying","attempt":1,"reason":"Printer busy"})"), std::string::npos);
   EXPECT_NE(events[2].find(R"("attempts":2)"), std::string::npos);
   EXPECT_NE(events[3].find(R"("completedAt":"2027-01-15T08:00:01.500+00:00")"), std::string::npos);

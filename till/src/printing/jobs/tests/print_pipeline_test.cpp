@@ -15,8 +15,8 @@
 namespace tivra::printing {
 namespace {
 
-using till::testing::TestApp;
 using testing::VirtualPrinterRun;
+using till::testing::TestApp;
 
 // An application whose waits pass a thousand times faster and are noted.
 struct PipelineFixture {
@@ -204,7 +204,10 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
   };
   const Case cases[] = {
       {"label, printer hangs up after 100 bytes", 5'400, {Reads::part_then_hang_up, 100}, false},
-      {"receipt, printer hangs up after 30,000 bytes", 125'000, {Reads::part_then_hang_up, 30'000, true, 200'000}, false},
+      {"receipt, printer hangs up after 30,000 bytes",
+       125'000,
+       {Reads::part_then_hang_up, 30'000, true, 200'000},
+       false},
       {"label, printer hangs up right after the job", 5'400, {Reads::part_then_hang_up, 5'400}, false},
       {"label, printer takes the connection and never reads", 5'400, {Reads::nothing, 0, true, 2'048}, false},
       {"receipt, printer takes the connection and never reads", 125'000, {Reads::nothing, 0, true, 32'768}, false},

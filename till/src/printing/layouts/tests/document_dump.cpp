@@ -8,10 +8,14 @@ namespace {
 
 const char* align_letter(TextAlign a) {
   switch (a) {
-    case TextAlign::Left: return "L";
-    case TextAlign::Right: return "R";
-    case TextAlign::Center: return "C";
-    case TextAlign::End: return "E";
+    case TextAlign::Left:
+      return "L";
+    case TextAlign::Right:
+      return "R";
+    case TextAlign::Center:
+      return "C";
+    case TextAlign::End:
+      return "E";
   }
   return "?";
 }

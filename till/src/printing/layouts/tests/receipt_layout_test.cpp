@@ -12,9 +12,9 @@ namespace {
 
 using testing::dump_document;
 
-const std::vector<std::string> all_keys = {"businessName", "orderNumber", "transactionNumber", "dateTime",
-                                           "register", "customer", "orderType", "subtotal", "lineCount",
-                                           "itemCount", "paymentMethod", "tendered", "change", "poweredBy"};
+const std::vector<std::string> all_keys = {
+    "businessName", "orderNumber", "transactionNumber", "dateTime",      "register", "customer", "orderType",
+    "subtotal",     "lineCount",   "itemCount",         "paymentMethod", "tendered", "change",   "poweredBy"};
 
 ReceiptPayload base_receipt() {
   ReceiptPayload r;
@@ -155,8 +155,10 @@ TEST(ReceiptLayout, CustomerPhoneGoesToTheDeliveryBlockWhenThereIsAnAddress) {
   r.deliveryAddress = "Hamra, 3rd floor";
   const std::string dump = dump_document(build_receipt_document(r, {}));
   EXPECT_NE(dump.find("  [18 R C] \"Customer: Sami\"\n"), std::string::npos);
-  EXPECT_NE(dump.find("Separator\nTextBlock\n  [24 R L] \"Hamra, 3rd floor\"\n  [48 B L] \"\u206670 123\u2069\"\nSeparator\n"),
-            std::string::npos);
+  EXPECT_NE(
+      dump.find(
+          "Separator\nTextBlock\n  [24 R L] \"Hamra, 3rd floor\"\n  [48 B L] \"\u206670 123\u2069\"\nSeparator\n"),
+      std::string::npos);
   // "customer" hidden: the name line goes, the email stays.
   r.hiddenSections = {"customer"};
   r.customerEmail = "s@x.lb";
@@ -182,7 +184,12 @@ TEST(ReceiptLayout, HeadLinesNeedTheirFields) {
 }
 
 TEST(ReceiptLayout, ChangeRowsFollowThePayments) {
-  struct Case { std::vector<PaymentSplit> payments; std::optional<std::string> change; std::vector<std::string> hidden; std::string expected; };
+  struct Case {
+    std::vector<PaymentSplit> payments;
+    std::optional<std::string> change;
+    std::vector<std::string> hidden;
+    std::string expected;
+  };
   const PaymentSplit cash{"Cash", "10.00", "20.00", std::nullopt};
   const Case cases[] = {
       // No payments: no change row at all, even with a receipt change.
@@ -204,11 +211,14 @@ TEST(ReceiptLayout, ChangeRowsFollowThePayments) {
     bool after_totals = false;
     for (const DocElement& e : doc) {
       if (const auto* p = std::get_if<PairRow>(&e)) {
-        if (p->left.text == "Total") { after_totals = true; continue; }
+        if (p->left.text == "Total") {
+          after_totals = true;
+          continue;
+        }
         if (!after_totals) continue;
         seen += p->left.text == "Change" ? "Change=" + p->right.text + "|" : p->left.text + "|";
-      } else if (const auto* b = std::get_if<TextBlock>(&e); b && after_totals && !b->runs.empty() &&
-                                                           b->runs[0].text == "Payment") {
+      } else if (const auto* b = std::get_if<TextBlock>(&e);
+                 b && after_totals && !b->runs.empty() && b->runs[0].text == "Payment") {
         seen += "Payment|";
       }
     }
@@ -221,7 +231,10 @@ TEST(ReceiptLayout, CountLabelsAndNumberTexts) {
   EXPECT_EQ(replace_count_placeholder("{{n}} of {{n}}", "2"), "2 of 2");
   EXPECT_EQ(replace_count_placeholder("{{{n}}}", "7"), "{7}");
   EXPECT_EQ(replace_count_placeholder("no count", "3"), "no count");
-  struct Sum { std::vector<double> quantities; std::string text; };
+  struct Sum {
+    std::vector<double> quantities;
+    std::string text;
+  };
   // Summed as the decimals the quantities print as: no float noise on paper.
   const Sum sums[] = {{{1.5, 1.5}, "3"},
                       {{0.1, 0.2}, "0.3"},
@@ -239,8 +252,11 @@ TEST(ReceiptLayout, CountLabelsAndNumberTexts) {
                       {{1e20, 0.5}, "100000000000000000000.5"}};
   EXPECT_EQ(quantity_sum_text({1e300, 1e-300}), "9223372036854775807");  // past 128 bits: the f64 sum, as before
   for (const Sum& s : sums) EXPECT_EQ(quantity_sum_text(s.quantities), s.text) << s.text;
-  struct Number { double value; std::string text; };
-  const Number numbers[] = {{2, "2"}, {1.5, "1.5"}, {0.25, "0.25"}, {-3, "-3"}, {1e21, "1000000000000000000000"},
+  struct Number {
+    double value;
+    std::string text;
+  };
+  const Number numbers[] = {{2, "2"},    {1.5, "1.5"}, {0.25, "0.25"}, {-3, "-3"}, {1e21, "1000000000000000000000"},
                             {0.1, "0.1"}};
   for (const Number& n : numbers) EXPECT_EQ(number_text(n.value), n.text);
 

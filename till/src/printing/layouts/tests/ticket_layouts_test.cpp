@@ -33,23 +33,24 @@ TEST(KitchenLayout, CancelledTicketWithModifiersDealsAndNotes) {
   deal.dealGroups = std::vector<KitchenDealGroup>{{"Drink", {"Cola"}}, {"", {"Fries"}}};
   KitchenTicketItem wings = kitchen_item("Wings", 1.5, "Grill");
   t.items = {burger, deal, wings};
-  EXPECT_EQ(dump_document(build_kitchen_document(t)),
-            "Separator\n"
-            "TextBlock\n  [40 B C] \"*** CANCELLED ***\"\n  [24 B C] \"DO NOT MAKE\"\n"
-            "Separator\n"
-            "TextBlock\n  [40 B C] \"#17\"\n  [24 B C] \"Dine in\"\n  [18 R C] \"10:31\"\n"
-            "Separator\n"
-            "TextBlock\n  [24 B C] \"\u2014 Grill \u2014\"\n"
-            "TextBlock\n  [32 B L] \"-2 x Burger\"\n  [24 R L] \"   no pickles\"\n  [24 R R] \"   بدون بصل\"\n"
-            "  [24 B L] \"   ** well done\"\n"
-            "Separator\n"
-            "TextBlock\n  [32 B L] \"-1 x Menu\"\n  [24 B L] \"  Drink\"\n  [24 R L] \"    Cola\"\n  [24 R L] \"    Fries\"\n"
-            "Separator\n"
-            "TextBlock\n  [24 B C] \"\u2014 Grill \u2014\"\n"
-            "TextBlock\n  [32 B L] \"-1.5 x Wings\"\n"
-            "Separator\n"
-            "TextBlock\n  [24 B L] \"** table 4\"\n"
-            "Space\n");
+  EXPECT_EQ(
+      dump_document(build_kitchen_document(t)),
+      "Separator\n"
+      "TextBlock\n  [40 B C] \"*** CANCELLED ***\"\n  [24 B C] \"DO NOT MAKE\"\n"
+      "Separator\n"
+      "TextBlock\n  [40 B C] \"#17\"\n  [24 B C] \"Dine in\"\n  [18 R C] \"10:31\"\n"
+      "Separator\n"
+      "TextBlock\n  [24 B C] \"\u2014 Grill \u2014\"\n"
+      "TextBlock\n  [32 B L] \"-2 x Burger\"\n  [24 R L] \"   no pickles\"\n  [24 R R] \"   بدون بصل\"\n"
+      "  [24 B L] \"   ** well done\"\n"
+      "Separator\n"
+      "TextBlock\n  [32 B L] \"-1 x Menu\"\n  [24 B L] \"  Drink\"\n  [24 R L] \"    Cola\"\n  [24 R L] \"    Fries\"\n"
+      "Separator\n"
+      "TextBlock\n  [24 B C] \"\u2014 Grill \u2014\"\n"
+      "TextBlock\n  [32 B L] \"-1.5 x Wings\"\n"
+      "Separator\n"
+      "TextBlock\n  [24 B L] \"** table 4\"\n"
+      "Space\n");
 }
 
 TEST(KitchenLayout, CategoryHeadingsOnlyWhenTheCategoryChanges) {
@@ -135,10 +136,13 @@ TEST(LabelLayout, NameThenPrice) {
 }
 
 TEST(ReadingDirection, RightToLeftLettersAnywhere) {
-  struct Case { const char* text; bool rtl; };
-  const Case cases[] = {{"Burger 2", false}, {"", false}, {"\u05D0", true}, {"x \u0628", true},
-                        {"\u08FF", true}, {"\u0900", false}, {"\uFB1D", true}, {"\uFDFF", true},
-                        {"\uFE70", true}, {"\uFEFF", true}, {"\uFF00", false}, {"\u058F", false}};
+  struct Case {
+    const char* text;
+    bool rtl;
+  };
+  const Case cases[] = {{"Burger 2", false}, {"", false},       {"\u05D0", true},  {"x \u0628", true},
+                        {"\u08FF", true},    {"\u0900", false}, {"\uFB1D", true},  {"\uFDFF", true},
+                        {"\uFE70", true},    {"\uFEFF", true},  {"\uFF00", false}, {"\u058F", false}};
   for (const Case& c : cases) EXPECT_EQ(has_rtl_char(c.text), c.rtl) << c.text;
 }
 

@@ -59,8 +59,9 @@ class LogoServer {
       std::lock_guard lock(mutex_);
       if (auto it = answers_.find(path); it != answers_.end()) a = it->second;
     }
-    const std::string head = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nContent-Length: " +
-                             std::to_string(a.body.size()) + "\r\nConnection: close\r\n" + a.extra_headers + "\r\n";
+    const std::string head = "HTTP/1.1 " + std::to_string(a.status) +
+                             " X\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n" +
+                             a.extra_headers + "\r\n";
     asio::write(socket, asio::buffer(head + a.body), ec);
   }
 

@@ -65,11 +65,16 @@ TEST(LogoGeometry, BoxesAndTargetSizes) {
   EXPECT_EQ(logo_box(PaperWidth::mm58, LogoSize::small), P(192, 80));
   EXPECT_EQ(logo_box(PaperWidth::mm58, LogoSize::medium), P(249, 120));
   EXPECT_EQ(logo_box(PaperWidth::mm58, LogoSize::large), P(307, 160));
-  struct Case { std::uint32_t w, h; PaperWidth paper; LogoSize size; P target; };
+  struct Case {
+    std::uint32_t w, h;
+    PaperWidth paper;
+    LogoSize size;
+    P target;
+  };
   const Case cases[] = {
       {1000, 200, PaperWidth::mm80, LogoSize::medium, {374, 75}},
-      {100, 50, PaperWidth::mm58, LogoSize::large, {100, 50}},   // never enlarged
-      {3000, 1, PaperWidth::mm80, LogoSize::small, {288, 1}},    // 0.096 rows become 1
+      {100, 50, PaperWidth::mm58, LogoSize::large, {100, 50}},  // never enlarged
+      {3000, 1, PaperWidth::mm80, LogoSize::small, {288, 1}},   // 0.096 rows become 1
       {0, 10, PaperWidth::mm80, LogoSize::small, {0, 0}},
       {1000, 1000, PaperWidth::mm80, LogoSize::large, {160, 160}},
   };
@@ -91,7 +96,8 @@ TEST(Lanczos, KeepsSizeAndFlatColour) {
   EXPECT_EQ(small.pixels, std::vector<std::uint8_t>(7 * 5 * 4, 77));
   // A black-white step halves to a step, with ringing clamped to the range.
   RgbaImage step{8, 1, {}};
-  for (int x = 0; x < 8; ++x) for (int c = 0; c < 4; ++c) step.pixels.push_back(c == 3 ? 255 : (x < 4 ? 0 : 255));
+  for (int x = 0; x < 8; ++x)
+    for (int c = 0; c < 4; ++c) step.pixels.push_back(c == 3 ? 255 : (x < 4 ? 0 : 255));
   const RgbaImage half = resample_lanczos3(step, 4, 1);
   EXPECT_LT(half.pixels[0], 10);
   EXPECT_GT(half.pixels[12], 245);
@@ -117,8 +123,9 @@ TEST(PrepareLogo, RefusesWhatIsNotAnImageOrTooLarge) {
   EXPECT_EQ(text.error().message(), "Image processing error: The image format could not be determined");
   auto huge = decode_image(bytes(png_header_claiming(100000, 100000)));
   ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.error().message(),
-            "Image processing error: The image is too large: 100000 x 100000 pixels exceeds the limit of 40000000 pixels");
+  EXPECT_EQ(
+      huge.error().message(),
+      "Image processing error: The image is too large: 100000 x 100000 pixels exceeds the limit of 40000000 pixels");
   std::string cut = png_file(20, 20, 9);
   cut.resize(cut.size() / 2);
   auto damaged = decode_image(bytes(cut));
@@ -204,7 +211,10 @@ TEST_F(LogoCacheTest, FailedDownloadsKeepNothing) {
   server_.answer("/page", {200, "<html>we moved</html>", ""});
   server_.answer("/big", {200, std::string(5000, 'x'), ""});
   server_.answer("/to-file", {302, "", "Location: file:///etc/hostname\r\n"});
-  struct Case { std::string url; std::string message; };
+  struct Case {
+    std::string url;
+    std::string message;
+  };
   const Case cases[] = {
       {server_.url("/missing"), "Network error: the server answered with status 404"},
       {server_.url("/page"), "Image processing error: The image format could not be determined"},

@@ -1,10 +1,10 @@
 #include "printing/printer_lock/printer_lock.h"
 
 #include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
-#include <asio/detached.hpp>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -91,7 +91,9 @@ TEST(PrinterLock, OnePrinterAtATimeInArrivalOrderTwoPrintersSideBySide) {
     if (l[0] == 'a') only_a.push_back(l);
   EXPECT_EQ(only_a, (std::vector<std::string>{"a1+", "a1-", "a2+", "a2-", "a3+", "a3-"}));
   // b ran while a1 held its own printer.
-  auto pos = [&](const std::string& s) { return std::find(trace.lines.begin(), trace.lines.end(), s) - trace.lines.begin(); };
+  auto pos = [&](const std::string& s) {
+    return std::find(trace.lines.begin(), trace.lines.end(), s) - trace.lines.begin();
+  };
   EXPECT_LT(pos("b+"), pos("a1-"));
 }
 
@@ -99,14 +101,20 @@ TEST(PrinterLock, ReleasedWhenTheHolderFails) {
   asio::io_context io;
   const auto a = printer(ConnectionType::network, "10.0.0.9");
   bool second = false;
-  asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-    auto guard = co_await lock_printer(a);
-    throw std::runtime_error("job broke");
-  }, [](std::exception_ptr) {});
-  asio::co_spawn(io, [&]() -> asio::awaitable<void> {
-    auto guard = co_await lock_printer(a);
-    second = true;
-  }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto guard = co_await lock_printer(a);
+        throw std::runtime_error("job broke");
+      },
+      [](std::exception_ptr) {});
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto guard = co_await lock_printer(a);
+        second = true;
+      },
+      asio::detached);
   io.run();
   EXPECT_TRUE(second);
 }

@@ -10,8 +10,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes header(std::uint16_t w, std::uint16_t h) {
-  return {0x1D, 0x76, 0x30, 0x00, static_cast<std::uint8_t>(w & 255), static_cast<std::uint8_t>(w >> 8),
-          static_cast<std::uint8_t>(h & 255), static_cast<std::uint8_t>(h >> 8)};
+  return {0x1D,
+          0x76,
+          0x30,
+          0x00,
+          static_cast<std::uint8_t>(w & 255),
+          static_cast<std::uint8_t>(w >> 8),
+          static_cast<std::uint8_t>(h & 255),
+          static_cast<std::uint8_t>(h >> 8)};
 }
 
 TEST(RasterBands, SeventyTwoByOneHundredGivesFiveBands) {

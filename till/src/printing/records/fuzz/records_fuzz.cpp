@@ -98,8 +98,7 @@ void must_be_json(const std::string& text) {
 // Text from a device or the page, any bytes at all, still makes a valid form.
 void write_forms(std::string_view bytes) {
   const std::string text(bytes);
-  PrintJob job{text, PrintJobState::retrying(static_cast<std::uint8_t>(bytes.size()), text), text, text,
-               255, text};
+  PrintJob job{text, PrintJobState::retrying(static_cast<std::uint8_t>(bytes.size()), text), text, text, 255, text};
   std::string out;
   write_print_job(job, out);
   must_be_json(out);

@@ -36,9 +36,8 @@ TEST(PrintJob, QueuedJobGolden) {
   job.id = "job-1";
   job.createdAt = "2026-12-15T03:30:00.123+00:00";
   job.description = "Receipt #1042";
-  EXPECT_EQ(job_text(job),
-            R"({"id":"job-1","state":{"status":"queued"},"createdAt":"2026-12-15T03:30:00.123+00:00",)"
-            R"("completedAt":null,"attempts":0,"description":"Receipt #1042"})");
+  EXPECT_EQ(job_text(job), R"({"id":"job-1","state":{"status":"queued"},"createdAt":"2026-12-15T03:30:00.123+00:00",)"
+                           R"("completedAt":null,"attempts":0,"description":"Receipt #1042"})");
 }
 
 TEST(PrintJob, FinishedJobEscapesTextAndKeepsArabic) {
@@ -88,8 +87,8 @@ TEST(PrinterStatus, NeverMeasuredGolden) {
 TEST(PrinterStatus, EachFlagInItsOwnPlace) {
   // One flag at a time, so a swapped pair of members shows.
   bool PrinterStatus::*const flags[] = {
-      &PrinterStatus::reachable,    &PrinterStatus::online,      &PrinterStatus::coverOpen,
-      &PrinterStatus::paperNearEnd, &PrinterStatus::paperPresent, &PrinterStatus::drawerOpen,
+      &PrinterStatus::reachable,    &PrinterStatus::online,           &PrinterStatus::coverOpen,
+      &PrinterStatus::paperNearEnd, &PrinterStatus::paperPresent,     &PrinterStatus::drawerOpen,
       &PrinterStatus::cutterError,  &PrinterStatus::recoverableError, &PrinterStatus::unrecoverableError};
   const char* keys[] = {"reachable",  "online",      "coverOpen",        "paperNearEnd",      "paperPresent",
                         "drawerOpen", "cutterError", "recoverableError", "unrecoverableError"};

@@ -8,9 +8,9 @@
 namespace tivra::printing {
 namespace {
 
-using testing::parsed;
 using testing::Case;
 using testing::check;
+using testing::parsed;
 using testing::read_outcome;
 
 // For records too large to dump: "read", or the reader's text.
@@ -23,79 +23,94 @@ constexpr const char* bare_item =
     R"({"name":"Tea","quantity":2.0,"price":"1.00","total":"2.00","secondaryTotal":null,"sku":null,"variant":null,"discount":null,"discountType":null,"modifiers":null,"note":null,"serials":null})";
 
 TEST(ReceiptItem, ObjectForm) {
-  check(receipt_item_from_object, {
-      {R"({"name":"Tea","quantity":2,"price":"1.00","total":"2.00"})", bare_item},
-      {R"({"name":"Tea","quantity":2,"price":"1.00","total":"2.00","sku":null,"modifiers":null,"Name":5})", bare_item},
-      {R"({"name":" Tea ","quantity":0.5,"price":"","total":"x","secondaryTotal":"LBP 1","sku":"S1","variant":"L","discount":"-1","discountType":"percent","modifiers":["hot",""],"note":"n","serials":[]})",
-       R"({"name":" Tea ","quantity":0.5,"price":"","total":"x","secondaryTotal":"LBP 1","sku":"S1","variant":"L","discount":"-1","discountType":"percent","modifiers":["hot",""],"note":"n","serials":[]})"},
-      {R"({"name":"Tea","quantity":-3,"price":"1","total":"2"})",
-       R"({"name":"Tea","quantity":-3.0,"price":"1","total":"2","secondaryTotal":null,"sku":null,"variant":null,"discount":null,"discountType":null,"modifiers":null,"note":null,"serials":null})"},
-      {R"({"name":"Tea","quantity":2,"total":"2.00"})", "missing field `price`"},
-      {R"({"name":"Tea","total":"2.00"})", "missing field `quantity`"},
-      {"{}", "missing field `name`"},
-      {R"({"name":"Tea","quantity":"2","price":"1","total":"2"})", "invalid type: string \"2\", expected f64"},
-      {R"({"name":"Tea","quantity":null,"price":"1","total":"2"})", "invalid type: null, expected f64"},
-      {R"({"name":"Tea","quantity":1,"price":"1","total":"2","modifiers":["a",3]})",
-       "invalid type: integer `3`, expected a string"},
-      {R"({"name":"Tea","quantity":1,"price":"1","total":"2","modifiers":"a"})",
-       "invalid type: string \"a\", expected a sequence"},
-      {R"({"name":"Tea","quantity":1,"price":"1","total":"2","serials":{}})", "invalid type: map, expected a sequence"},
-  });
+  check(
+      receipt_item_from_object,
+      {
+          {R"({"name":"Tea","quantity":2,"price":"1.00","total":"2.00"})", bare_item},
+          {R"({"name":"Tea","quantity":2,"price":"1.00","total":"2.00","sku":null,"modifiers":null,"Name":5})",
+           bare_item},
+          {R"({"name":" Tea ","quantity":0.5,"price":"","total":"x","secondaryTotal":"LBP 1","sku":"S1","variant":"L","discount":"-1","discountType":"percent","modifiers":["hot",""],"note":"n","serials":[]})",
+           R"({"name":" Tea ","quantity":0.5,"price":"","total":"x","secondaryTotal":"LBP 1","sku":"S1","variant":"L","discount":"-1","discountType":"percent","modifiers":["hot",""],"note":"n","serials":[]})"},
+          {R"({"name":"Tea","quantity":-3,"price":"1","total":"2"})",
+           R"({"name":"Tea","quantity":-3.0,"price":"1","total":"2","secondaryTotal":null,"sku":null,"variant":null,"discount":null,"discountType":null,"modifiers":null,"note":null,"serials":null})"},
+          {R"({"name":"Tea","quantity":2,"total":"2.00"})", "missing field `price`"},
+          {R"({"name":"Tea","total":"2.00"})", "missing field `quantity`"},
+          {"{}", "missing field `name`"},
+          {R"({"name":"Tea","quantity":"2","price":"1","total":"2"})", "invalid type: string \"2\", expected f64"},
+          {R"({"name":"Tea","quantity":null,"price":"1","total":"2"})", "invalid type: null, expected f64"},
+          {R"({"name":"Tea","quantity":1,"price":"1","total":"2","modifiers":["a",3]})",
+           "invalid type: integer `3`, expected a string"},
+          {R"({"name":"Tea","quantity":1,"price":"1","total":"2","modifiers":"a"})",
+           "invalid type: string \"a\", expected a sequence"},
+          {R"({"name":"Tea","quantity":1,"price":"1","total":"2","serials":{}})",
+           "invalid type: map, expected a sequence"},
+      });
 }
 
 TEST(ReceiptItem, ArrayFormNeedsElevenElements) {
-  check(receipt_item_from_array, {
-      {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null])", bare_item},
-      {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null,null])", bare_item},
-      {R"(["Tea",2,"1.00","2.00"])", "invalid length 5, expected struct ReceiptItem with 12 elements"},
-      {R"(["Tea",2,"1.00"])", "invalid length 3, expected struct ReceiptItem with 12 elements"},
-      {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null])",
-       "invalid length 10, expected struct ReceiptItem with 12 elements"},
-      {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null,null,null])",
-       "invalid length 13, expected fewer elements in array"},
-  });
+  check(receipt_item_from_array,
+        {
+            {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null])", bare_item},
+            {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null,null])", bare_item},
+            {R"(["Tea",2,"1.00","2.00"])", "invalid length 5, expected struct ReceiptItem with 12 elements"},
+            {R"(["Tea",2,"1.00"])", "invalid length 3, expected struct ReceiptItem with 12 elements"},
+            {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null])",
+             "invalid length 10, expected struct ReceiptItem with 12 elements"},
+            {R"(["Tea",2,"1.00","2.00",null,null,null,null,null,null,null,null,null])",
+             "invalid length 13, expected fewer elements in array"},
+        });
 }
 
 TEST(PaymentSplit, BothForms) {
-  check(payment_split_from_object, {
-      {R"({"method":"cash","amount":"5.00"})", R"({"method":"cash","amount":"5.00","tendered":null,"change":null})"},
-      {R"({"amount":"5.00"})", "missing field `method`"},
-      {R"({"method":"cash"})", "missing field `amount`"},
-      {R"({"method":"cash","amount":5})", "invalid type: integer `5`, expected a string"},
-  });
-  check(payment_split_from_array, {
-      {R"(["cash","5.00","10.00",null])", R"({"method":"cash","amount":"5.00","tendered":"10.00","change":null})"},
-      {R"(["cash","5.00","10.00"])", "invalid length 3, expected struct PaymentSplit with 4 elements"},
-  });
+  check(payment_split_from_object,
+        {
+            {R"({"method":"cash","amount":"5.00"})",
+             R"({"method":"cash","amount":"5.00","tendered":null,"change":null})"},
+            {R"({"amount":"5.00"})", "missing field `method`"},
+            {R"({"method":"cash"})", "missing field `amount`"},
+            {R"({"method":"cash","amount":5})", "invalid type: integer `5`, expected a string"},
+        });
+  check(
+      payment_split_from_array,
+      {
+          {R"(["cash","5.00","10.00",null])", R"({"method":"cash","amount":"5.00","tendered":"10.00","change":null})"},
+          {R"(["cash","5.00","10.00"])", "invalid length 3, expected struct PaymentSplit with 4 elements"},
+      });
 }
 
 constexpr const char* bare_template =
     R"({"showBarcode":false,"showTaxBreakdown":false,"paperWidth":"58mm","businessName":"","showLogo":false,"logoSize":"small","logoUrl":null})";
 
 TEST(ReceiptTemplate, ObjectForm) {
-  check(template_from_object, {
-      {R"({"paperWidth":"58mm"})", bare_template},
-      {R"({"paperWidth":"58mm","logoUrl":null,"headerLines":["x"],"footerLines":7})", bare_template},
-      {R"({"showBarcode":true,"showTaxBreakdown":true,"paperWidth":"80mm","businessName":"Cafe","showLogo":true,"logoSize":{"large":null},"logoUrl":"https://x/l.png"})",
-       R"({"showBarcode":true,"showTaxBreakdown":true,"paperWidth":"80mm","businessName":"Cafe","showLogo":true,"logoSize":"large","logoUrl":"https://x/l.png"})"},
-      {R"({"paperWidth":"58mm","businessName":null})", "invalid type: null, expected a string"},
-      {R"({"paperWidth":"58mm","showLogo":null})", "invalid type: null, expected a boolean"},
-      {R"({"paperWidth":"58mm","logoSize":null})", "invalid type: null, expected string or map"},
-      {R"({"paperWidth":"58mm","logoSize":"huge"})", "unknown variant `huge`, expected one of `small`, `medium`, `large`"},
-      {R"({"showBarcode":true,"businessName":"Cafe"})", "missing field `paperWidth`"},
-      {R"({"showBarcode":"yes"})", "invalid type: string \"yes\", expected a boolean"},
-  });
+  check(
+      template_from_object,
+      {
+          {R"({"paperWidth":"58mm"})", bare_template},
+          {R"({"paperWidth":"58mm","logoUrl":null,"headerLines":["x"],"footerLines":7})", bare_template},
+          {R"({"showBarcode":true,"showTaxBreakdown":true,"paperWidth":"80mm","businessName":"Cafe","showLogo":true,"logoSize":{"large":null},"logoUrl":"https://x/l.png"})",
+           R"({"showBarcode":true,"showTaxBreakdown":true,"paperWidth":"80mm","businessName":"Cafe","showLogo":true,"logoSize":"large","logoUrl":"https://x/l.png"})"},
+          {R"({"paperWidth":"58mm","businessName":null})", "invalid type: null, expected a string"},
+          {R"({"paperWidth":"58mm","showLogo":null})", "invalid type: null, expected a boolean"},
+          {R"({"paperWidth":"58mm","logoSize":null})", "invalid type: null, expected string or map"},
+          {R"({"paperWidth":"58mm","logoSize":"huge"})",
+           "unknown variant `huge`, expected one of `small`, `medium`, `large`"},
+          {R"({"showBarcode":true,"businessName":"Cafe"})", "missing field `paperWidth`"},
+          {R"({"showBarcode":"yes"})", "invalid type: string \"yes\", expected a boolean"},
+      });
 }
 
 TEST(ReceiptTemplate, ArrayFormNeedsAllSeven) {
-  check(template_from_array, {
-      {R"([false,false,"58mm","",false,"small",null])", bare_template},
-      {R"([false,false,"58mm","",false,"small"])", "invalid length 6, expected struct ReceiptTemplateConfig with 7 elements"},
-      {R"([false,false])", "invalid length 2, expected struct ReceiptTemplateConfig with 7 elements"},
-  });
+  check(template_from_array,
+        {
+            {R"([false,false,"58mm","",false,"small",null])", bare_template},
+            {R"([false,false,"58mm","",false,"small"])",
+             "invalid length 6, expected struct ReceiptTemplateConfig with 7 elements"},
+            {R"([false,false])", "invalid length 2, expected struct ReceiptTemplateConfig with 7 elements"},
+        });
 }
 
-constexpr const char* minimal_receipt = R"({"transactionNumber":"1042","date":"2026-12-15 09:30","items":[],"subtotal":"0.00","total":"0.00"})";
+constexpr const char* minimal_receipt =
+    R"({"transactionNumber":"1042","date":"2026-12-15 09:30","items":[],"subtotal":"0.00","total":"0.00"})";
 
 TEST(ReceiptPayload, MinimalReceiptTakesEveryDefault) {
   auto r = receipt_payload_from_object(parsed(minimal_receipt));
@@ -112,13 +127,24 @@ TEST(ReceiptPayload, MinimalReceiptTakesEveryDefault) {
   EXPECT_FALSE(p.isReturn);
   EXPECT_TRUE(p.payments.empty() && p.legalNumberDates.empty() && p.hiddenSections.empty());
   EXPECT_FALSE(p.headerLines.has_value() || p.discount.has_value() || p.rounding.has_value());
-  const std::pair<std::string, std::string> labels[] = {
-      {p.subtotalLabel, "Subtotal"}, {p.discountLabel, "Discount"}, {p.taxLabel, "Tax"},
-      {p.itemCountLabel, "Number of items: {{n}}"}, {p.lineCountLabel, "Number of products: {{n}}"},
-      {p.taxIdLabel, "Tax ID"}, {p.totalLabel, "Total"}, {p.changeLabel, "Change"}, {p.roundingLabel, "Rounding"},
-      {p.orderLabel, "Order"}, {p.registerLabel, "Register"}, {p.cashierLabel, "Cashier"},
-      {p.customerLabel, "Customer"}, {p.paymentLabel, "Payment"}, {p.tenderedLabel, "Tendered"},
-      {p.totalLbpLabel, "Total (LBP)"}, {p.deliveryFeeLabel, "Delivery Fee"}, {p.returnLabel, "RETURN"}};
+  const std::pair<std::string, std::string> labels[] = {{p.subtotalLabel, "Subtotal"},
+                                                        {p.discountLabel, "Discount"},
+                                                        {p.taxLabel, "Tax"},
+                                                        {p.itemCountLabel, "Number of items: {{n}}"},
+                                                        {p.lineCountLabel, "Number of products: {{n}}"},
+                                                        {p.taxIdLabel, "Tax ID"},
+                                                        {p.totalLabel, "Total"},
+                                                        {p.changeLabel, "Change"},
+                                                        {p.roundingLabel, "Rounding"},
+                                                        {p.orderLabel, "Order"},
+                                                        {p.registerLabel, "Register"},
+                                                        {p.cashierLabel, "Cashier"},
+                                                        {p.customerLabel, "Customer"},
+                                                        {p.paymentLabel, "Payment"},
+                                                        {p.tenderedLabel, "Tendered"},
+                                                        {p.totalLbpLabel, "Total (LBP)"},
+                                                        {p.deliveryFeeLabel, "Delivery Fee"},
+                                                        {p.returnLabel, "RETURN"}};
   for (const auto& [got, want] : labels) EXPECT_EQ(got, want);
 }
 
@@ -156,16 +182,39 @@ TEST(ReceiptPayload, EveryKeyReachesItsField) {
   EXPECT_EQ(p.headerLines, std::vector<std::string>{"h"});
   EXPECT_EQ(p.footerLines, std::vector<std::string>{});
   EXPECT_EQ(p.barcode, "b");
-  const std::pair<std::optional<std::string>, const char*> fields[] = {
-      {p.subtotalLabel, "L17"}, {p.discountLabel, "L18"}, {p.taxLabel, "L19"}, {p.itemCountLabel, "L20"},
-      {p.lineCountLabel, "L21"}, {p.taxIdLabel, "L22"}, {p.totalLabel, ""}, {p.changeLabel, "L24"},
-      {p.registerName, "r25"}, {p.customerName, "r26"}, {p.customerPhone, "r27"}, {p.customerEmail, "r28"},
-      {p.customerTaxId, "r29"}, {p.customerAddress, "r30"}, {p.totalLbp, "r31"}, {p.exchangeRate, "r32"},
-      {p.orderType, "r35"}, {p.deliveryAddress, "r36"}, {p.deliveryFee, "r37"}, {p.rounding, "r38"},
-      {p.roundingLabel, "L39"}, {p.loyaltyPointsEarned, "r40"}, {p.loyaltyPointsBalance, "r41"},
-      {p.loyaltyTier, "r42"}, {p.orderLabel, "L43"}, {p.registerLabel, "L44"}, {p.cashierLabel, "L45"},
-      {p.customerLabel, "L46"}, {p.paymentLabel, "L47"}, {p.tenderedLabel, "L48"}, {p.totalLbpLabel, "L49"},
-      {p.deliveryFeeLabel, "L50"}, {p.returnLabel, "L51"}};
+  const std::pair<std::optional<std::string>, const char*> fields[] = {{p.subtotalLabel, "L17"},
+                                                                       {p.discountLabel, "L18"},
+                                                                       {p.taxLabel, "L19"},
+                                                                       {p.itemCountLabel, "L20"},
+                                                                       {p.lineCountLabel, "L21"},
+                                                                       {p.taxIdLabel, "L22"},
+                                                                       {p.totalLabel, ""},
+                                                                       {p.changeLabel, "L24"},
+                                                                       {p.registerName, "r25"},
+                                                                       {p.customerName, "r26"},
+                                                                       {p.customerPhone, "r27"},
+                                                                       {p.customerEmail, "r28"},
+                                                                       {p.customerTaxId, "r29"},
+                                                                       {p.customerAddress, "r30"},
+                                                                       {p.totalLbp, "r31"},
+                                                                       {p.exchangeRate, "r32"},
+                                                                       {p.orderType, "r35"},
+                                                                       {p.deliveryAddress, "r36"},
+                                                                       {p.deliveryFee, "r37"},
+                                                                       {p.rounding, "r38"},
+                                                                       {p.roundingLabel, "L39"},
+                                                                       {p.loyaltyPointsEarned, "r40"},
+                                                                       {p.loyaltyPointsBalance, "r41"},
+                                                                       {p.loyaltyTier, "r42"},
+                                                                       {p.orderLabel, "L43"},
+                                                                       {p.registerLabel, "L44"},
+                                                                       {p.cashierLabel, "L45"},
+                                                                       {p.customerLabel, "L46"},
+                                                                       {p.paymentLabel, "L47"},
+                                                                       {p.tenderedLabel, "L48"},
+                                                                       {p.totalLbpLabel, "L49"},
+                                                                       {p.deliveryFeeLabel, "L50"},
+                                                                       {p.returnLabel, "L51"}};
   for (const auto& [got, want] : fields) EXPECT_EQ(got, want);
   EXPECT_EQ(p.hiddenSections, std::vector<std::string>{"logo"});
   EXPECT_TRUE(p.isReturn);
@@ -212,7 +261,8 @@ TEST(ReceiptPayload, ObjectFormRefusals) {
 }
 
 TEST(ReceiptPayload, NullMeansNoneOnlyForOptionalFields) {
-  auto r = receipt_payload_from_object(parsed(receipt_with(R"(,"discount":null,"headerLines":null,"customerName":"")")));
+  auto r =
+      receipt_payload_from_object(parsed(receipt_with(R"(,"discount":null,"headerLines":null,"customerName":"")")));
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_FALSE(r->discount.has_value());
   EXPECT_FALSE(r->headerLines.has_value());
@@ -225,9 +275,8 @@ TEST(ReceiptPayload, NullMeansNoneOnlyForOptionalFields) {
 // "1","d",[],"s" fill positions 0, 5, 7 and 8; the rest are nulls where the
 // array form needs an element.
 std::string receipt_array(int length) {
-  const char* positions[52] = {
-      R"("1")", "null", "null", "null", "[]", R"("d")", R"("c")", "[]", R"("s")", "null", "null", R"("t")", "[]",
-      "null", "null", "null", "null"};
+  const char* positions[52] = {R"("1")", "null", "null",   "null", "[]",   R"("d")", R"("c")", "[]",  R"("s")",
+                               "null",   "null", R"("t")", "[]",   "null", "null",   "null",   "null"};
   for (int i = 17; i < 52; ++i) positions[i] = "null";
   // Captions and the other defaulted fields hold values of their own type.
   for (int i : {17, 18, 19, 20, 21, 22, 23, 24, 39, 43, 44, 45, 46, 47, 48, 49, 50, 51}) positions[i] = R"("L")";

@@ -104,17 +104,19 @@ std::string dump(const TableCell& v) {
 std::string dump(const ReportRow& v) {
   std::string out;
   json::ObjectWriter o(out);
-  if (const auto* r = std::get_if<ReportRow::LabelValue>(&v.row)) {
-    o.string_field("type", "labelValue").string_field("label", r->label).string_field("value", r->value);
-    o.bool_field("bold", r->bold);
+  if (const auto* label_value = std::get_if<ReportRow::LabelValue>(&v.row)) {
+    o.string_field("type", "labelValue")
+        .string_field("label", label_value->label)
+        .string_field("value", label_value->value);
+    o.bool_field("bold", label_value->bold);
   } else if (std::holds_alternative<ReportRow::Separator>(v.row)) {
     o.string_field("type", "separator");
-  } else if (const auto* r = std::get_if<ReportRow::Subtotal>(&v.row)) {
-    o.string_field("type", "subtotal").string_field("label", r->label).string_field("value", r->value);
-  } else if (const auto* r = std::get_if<ReportRow::TableHeader>(&v.row)) {
-    o.string_field("type", "tableHeader").string_list_field("columns", r->columns);
-  } else if (const auto* r = std::get_if<ReportRow::Table>(&v.row)) {
-    o.string_field("type", "table").raw_field("cells", dump_list(r->cells));
+  } else if (const auto* subtotal = std::get_if<ReportRow::Subtotal>(&v.row)) {
+    o.string_field("type", "subtotal").string_field("label", subtotal->label).string_field("value", subtotal->value);
+  } else if (const auto* header = std::get_if<ReportRow::TableHeader>(&v.row)) {
+    o.string_field("type", "tableHeader").string_list_field("columns", header->columns);
+  } else if (const auto* table = std::get_if<ReportRow::Table>(&v.row)) {
+    o.string_field("type", "table").raw_field("cells", dump_list(table->cells));
   }
   o.close();
   return out;

@@ -62,7 +62,8 @@ TEST(Canvas, BlackTextGivesTheDotsOfTheColourCanvas) {
   Canvas canvas(width, height);
   ReferenceCanvas reference(width, height);
   for (int k = 0; k < 400; ++k) {
-    const CachedGlyph g = coverage_glyph(1 + static_cast<int>(next(seed) >> 28), 1 + static_cast<int>(next(seed) >> 28), seed);
+    const CachedGlyph g =
+        coverage_glyph(1 + static_cast<int>(next(seed) >> 28), 1 + static_cast<int>(next(seed) >> 28), seed);
     const auto x = static_cast<std::int32_t>(next(seed) % (width + 30)) - 15;
     const auto y = static_cast<std::int32_t>(next(seed) % (height + 30)) - 15;
     canvas.draw_glyph(g, x, y);
@@ -92,8 +93,9 @@ TEST(Canvas, AColourGlyphKeepsWhatWasDrawnAndBlendsInColourFromThere) {
     reference.draw_glyph(g, x, y);
     if (k == 10) canvas.draw_dashes(20, 0, 1000);  // a rule past the right edge stops at it
     if (k == 10)
-      for (std::uint32_t x = 0; x < width; ++x)
-        if ((x & 4) == 0) blend_glyph_pixel(reference.rgba.data(), reference.rgba.size(), width, x, 20, 0xFF000000u);
+      for (std::uint32_t dash_x = 0; dash_x < width; ++dash_x)
+        if ((dash_x & 4) == 0)
+          blend_glyph_pixel(reference.rgba.data(), reference.rgba.size(), width, dash_x, 20, 0xFF000000u);
   }
   EXPECT_TRUE(canvas.colour());
   EXPECT_EQ(canvas.dots().bytes, reference.dots().bytes);

@@ -89,10 +89,13 @@ TEST(RenderDocument, OneLineIsOnePointFourTimesTheSizeTall) {
 
 TEST(RenderDocument, TextBlockHeightsFollowParagraphsAndRuns) {
   const float line = 24.0f * 1.4f;
-  struct Case { PrintDocument doc; float body; };
+  struct Case {
+    PrintDocument doc;
+    float body;
+  };
   const Case cases[] = {
-      {{TextBlock{}}, 0.0f},                                                  // no runs, no height
-      {{TextBlock{{TextRun{"", 24, false, TextAlign::Left}}}}, line},         // empty text, one line box
+      {{TextBlock{}}, 0.0f},                                           // no runs, no height
+      {{TextBlock{{TextRun{"", 24, false, TextAlign::Left}}}}, line},  // empty text, one line box
       {{TextBlock{{TextRun{"one\ntwo", 24, false, TextAlign::Left}}}}, 2 * line},
       {{TextBlock{{TextRun{"a", 24, false, TextAlign::Left}, TextRun{"b", 24, false, TextAlign::Left}}}}, 2 * line},
       {{pair_row("left", "right", 24, false)}, line},
@@ -123,8 +126,9 @@ TEST(RenderDocument, HeightLimitIsEightThousandOneHundredNinetyTwoDots) {
 std::vector<MonoBitmap> pictures(PrintDocument doc, std::uint32_t rows, std::uint32_t dots = paper_80mm_dots) {
   FontState& fonts = test_font_state();
   std::vector<MonoBitmap> out;
-  auto done = render_document_pictures(std::move(doc), dots, fonts.font_system.value, fonts.glyph_cache.value,
-                                       [&](const MonoBitmap& p) { out.push_back(p); }, rows);
+  auto done = render_document_pictures(
+      std::move(doc), dots, fonts.font_system.value, fonts.glyph_cache.value,
+      [&](const MonoBitmap& p) { out.push_back(p); }, rows);
   EXPECT_TRUE(done.ok()) << (done.ok() ? "" : done.error().message());
   return out;
 }
@@ -197,9 +201,9 @@ TEST(RenderDocumentPictures, NoMorePaperThanOneRoll) {
   for (int i = 0; i < 20'000; ++i) lines += "x\n";
   FontState& fonts = test_font_state();
   int taken = 0;
-  auto refused = render_document_pictures({TextBlock{{TextRun{lines, 24, false, TextAlign::Left}}}}, paper_80mm_dots,
-                                          fonts.font_system.value, fonts.glyph_cache.value,
-                                          [&](const MonoBitmap&) { ++taken; });
+  auto refused =
+      render_document_pictures({TextBlock{{TextRun{lines, 24, false, TextAlign::Left}}}}, paper_80mm_dots,
+                               fonts.font_system.value, fonts.glyph_cache.value, [&](const MonoBitmap&) { ++taken; });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(),
             "Render error: Too long to print: more than 640000 dots, more paper than one roll holds (about 80 m)");
@@ -211,7 +215,11 @@ TEST(RenderDocumentPictures, NoMorePaperThanOneRoll) {
 }
 
 TEST(BlendGlyphPixel, HalfCoveredPixelsMeetTheThreshold) {
-  struct Case { std::uint32_t coverage; std::uint8_t channel; bool printed; };
+  struct Case {
+    std::uint32_t coverage;
+    std::uint8_t channel;
+    bool printed;
+  };
   const Case cases[] = {{127, 127, true}, {126, 129, false}, {128, 126, true}, {255, 0, true}, {0, 255, false}};
   for (const Case& c : cases) {
     std::vector<std::uint8_t> canvas(4, 255);
@@ -272,8 +280,8 @@ TEST(RenderDocument, AlignmentsPlaceALineInItsColumn) {
   EXPECT_GT(columns(TextAlign::Right, "abc").second, 568);
   auto [clo, chi] = columns(TextAlign::Center, "abc");
   EXPECT_NEAR((clo + chi) / 2.0, 288, 4);
-  EXPECT_GT(columns(TextAlign::End, "abc").second, 568);   // left to right: right edge
-  EXPECT_LT(columns(TextAlign::End, "سلام").first, 4);      // right to left: left edge
+  EXPECT_GT(columns(TextAlign::End, "abc").second, 568);  // left to right: right edge
+  EXPECT_LT(columns(TextAlign::End, "سلام").first, 4);    // right to left: left edge
   EXPECT_LT(columns(TextAlign::Left, "سلام").first, 4);
   EXPECT_GT(columns(TextAlign::Right, "سلام").second, 568);
 }

@@ -52,7 +52,8 @@ Outcome<PrinterStatus> query(std::string_view printer_answers) {
   Transport transport = NetworkTransport{"192.0.2.1:9100", nullptr};
   // Through an optional: co_spawn makes an empty answer for a query that
   // throws, and an Outcome has none.
-  auto kept = [](asio::awaitable<Outcome<PrinterStatus>> query) -> asio::awaitable<std::optional<Outcome<PrinterStatus>>> {
+  auto kept =
+      [](asio::awaitable<Outcome<PrinterStatus>> query) -> asio::awaitable<std::optional<Outcome<PrinterStatus>>> {
     co_return co_await std::move(query);
   };
   asio::co_spawn(context, kept(query_printer_status(blocking, transport, noon)),
@@ -83,9 +84,10 @@ void expect_failure(std::string_view input, const PrinterError& failure) {
     return;
   }
   const auto refused = static_cast<std::uint8_t>(input[asked]);
-  expect(failure.kind() == PrinterErrorKind::ConnectionFailed &&
-             failure.payload() == fmt::format("Invalid DLE EOT response: 0x{:02X} for request n={}", refused, asked + 1),
-         "a byte without the fixed status bits is refused with another error", failure.payload());
+  expect(
+      failure.kind() == PrinterErrorKind::ConnectionFailed &&
+          failure.payload() == fmt::format("Invalid DLE EOT response: 0x{:02X} for request n={}", refused, asked + 1),
+      "a byte without the fixed status bits is refused with another error", failure.payload());
 }
 
 // Severity follows from the key that names what matters most.
@@ -95,7 +97,7 @@ void expect_consistent(const PrinterStatus& s) {
   const bool error_key = std::find(errors.begin(), errors.end(), s.summaryKey) != errors.end();
   const bool warning_key = s.summaryKey == "paperLow" || s.summaryKey == "warning";
   expect(error_key || warning_key || s.summaryKey == "ready", "an unknown summary key", s.summaryKey);
-  const StatusSeverity expected = error_key ? StatusSeverity::error
+  const StatusSeverity expected = error_key     ? StatusSeverity::error
                                   : warning_key ? StatusSeverity::warning
                                                 : StatusSeverity::ok;
   expect(s.severity == expected, "the severity disagrees with the summary key", s.summaryKey);
@@ -129,12 +131,15 @@ void expect_json_form(const PrinterStatus& s) {
   for (const auto& member : parsed.items()) written.push_back(member.key());
   expect(std::equal(written.begin(), written.end(), keys.begin(), keys.end()),
          "the status members are not the twelve in order", text);
-  const std::pair<const char*, bool> flags[] = {
-      {"reachable", s.reachable},       {"online", s.online},
-      {"coverOpen", s.coverOpen},       {"paperNearEnd", s.paperNearEnd},
-      {"paperPresent", s.paperPresent}, {"drawerOpen", s.drawerOpen},
-      {"cutterError", s.cutterError},   {"recoverableError", s.recoverableError},
-      {"unrecoverableError", s.unrecoverableError}};
+  const std::pair<const char*, bool> flags[] = {{"reachable", s.reachable},
+                                                {"online", s.online},
+                                                {"coverOpen", s.coverOpen},
+                                                {"paperNearEnd", s.paperNearEnd},
+                                                {"paperPresent", s.paperPresent},
+                                                {"drawerOpen", s.drawerOpen},
+                                                {"cutterError", s.cutterError},
+                                                {"recoverableError", s.recoverableError},
+                                                {"unrecoverableError", s.unrecoverableError}};
   for (const auto& [key, value] : flags) expect(parsed[key] == value, "the JSON form does not hold a flag", text);
   expect(parsed["severity"] == status_severity_text(s.severity) && parsed["summaryKey"] == s.summaryKey,
          "the JSON form does not hold the severity and key", text);

@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
-#include <optional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -113,9 +113,7 @@ class ScriptedPeer {
 
 using Runner = tivra::testing::TaskRunner;
 
-std::string error_of(const Outcome<PrinterStatus>& r) {
-  return r ? "no error" : r.error().message();
-}
+std::string error_of(const Outcome<PrinterStatus>& r) { return r ? "no error" : r.error().message(); }
 
 asio::awaitable<Outcome<PrinterStatus>> query_network(asio::thread_pool& pool, std::uint16_t port) {
   Transport transport = NetworkTransport{"127.0.0.1:" + std::to_string(port), nullptr};

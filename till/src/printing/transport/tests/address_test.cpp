@@ -6,12 +6,13 @@
 namespace tivra::printing {
 namespace {
 
-std::string text_of(const Outcome<std::string>& r) {
-  return r ? *r : "ERR " + r.error().message();
-}
+std::string text_of(const Outcome<std::string>& r) { return r ? *r : "ERR " + r.error().message(); }
 
 TEST(UsbAddress, ParseTable) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"04b8:0e15", "04B8:0E15 -"},
       {"+4B8:00E15", "04B8:0E15 -"},
@@ -28,16 +29,15 @@ TEST(UsbAddress, ParseTable) {
   for (const auto& c : cases) {
     auto r = parse_usb_address(c.in);
     std::string got;
-    if (r)
-      got = fmt::format("{:04X}:{:04X} {}", r->vendor_id, r->product_id, r->serial ? "'" + *r->serial + "'" : "-");
-    else
-      got = "ERR " + r.error().message();
+    if (r) got = fmt::format("{:04X}:{:04X} {}", r->vendor_id, r->product_id, r->serial ? "'" + *r->serial + "'" : "-");
+    else got = "ERR " + r.error().message();
     EXPECT_EQ(got, c.out) << c.in;
   }
 }
 
 TEST(UsbAddress, SelectionAndNotFoundTexts) {
-  const std::vector<AttachedUsbDevice> two = {{"TM-T20", "A1", 0x04B8, 0x0E15}, {std::nullopt, std::nullopt, 0x04B8, 0x0E15}};
+  const std::vector<AttachedUsbDevice> two = {{"TM-T20", "A1", 0x04B8, 0x0E15},
+                                              {std::nullopt, std::nullopt, 0x04B8, 0x0E15}};
   auto exact = select_usb_device(0x04B8, 0x0E15, std::nullopt, two);
   EXPECT_EQ(exact.kind, UsbSelection::Kind::Exact);
   EXPECT_EQ(exact.index, 0u);
@@ -58,13 +58,17 @@ TEST(UsbAddress, SelectionAndNotFoundTexts) {
     fifteen.push_back({i == 0 ? std::optional<std::string>("Hub") : std::nullopt, std::nullopt, 0x1D6B,
                        static_cast<std::uint16_t>(i)});
   const std::string many = select_usb_device(0x04B8, 0x0E15, std::nullopt, fifteen).message;
-  EXPECT_TRUE(many.starts_with("USB device 04B8:0E15 is not attached. 15 USB device(s) enumerated: 1D6B:0000 (Hub), 1D6B:0001, "))
+  EXPECT_TRUE(many.starts_with(
+      "USB device 04B8:0E15 is not attached. 15 USB device(s) enumerated: 1D6B:0000 (Hub), 1D6B:0001, "))
       << many;
   EXPECT_NE(many.find("1D6B:000B, and 3 more. If the printer is powered on"), std::string::npos) << many;
 }
 
 TEST(NetworkAddress, NormalizeTable) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"  printer.local ", "printer.local:9100"},
       {"printer.local:9100", "printer.local:9100"},

@@ -17,39 +17,40 @@ UsbDeviceRecord usb(std::uint16_t vid, std::uint16_t pid, std::optional<std::str
 
 TEST(Discovery, UsbAdmissionIdsAndNames) {
   const std::vector<UsbDeviceRecord> devices = {
-      usb(0x04B8, 0x0E15, std::nullopt, "X1"),          // known vendor, no printer interface
-      usb(0x04B8, 0x0E15, "TM-T20", ""),                 // empty serial: no serial in the id
+      usb(0x04B8, 0x0E15, std::nullopt, "X1"),  // known vendor, no printer interface
+      usb(0x04B8, 0x0E15, "TM-T20", ""),        // empty serial: no serial in the id
       usb(0x1504, 0x0006, std::nullopt, std::nullopt),
-      usb(0x0FE6, 0x811E, "POS58", std::nullopt, {7}),   // printer class
+      usb(0x0FE6, 0x811E, "POS58", std::nullopt, {7}),                // printer class
       usb(0x0416, 0x5011, std::nullopt, std::nullopt, {3}, "USBLP"),  // bound to the printer driver
-      usb(0x046D, 0xC52B, "Receiver", std::nullopt, {3}),  // a mouse receiver: not listed
+      usb(0x046D, 0xC52B, "Receiver", std::nullopt, {3}),             // a mouse receiver: not listed
   };
-  EXPECT_EQ(serialize_discovered_printers(usb_printers(devices)),
-            R"([{"id":"usb:04B8:0E15:X1","name":"USB Printer 04B8:0E15","connectionType":"usb","isOnline":true,"isVirtual":false},)"
-            R"({"id":"usb:04B8:0E15","name":"TM-T20","connectionType":"usb","isOnline":true,"isVirtual":false},)"
-            R"({"id":"usb:1504:0006","name":"USB Printer 1504:0006","connectionType":"usb","isOnline":true,"isVirtual":false},)"
-            R"({"id":"usb:0FE6:811E","name":"POS58","connectionType":"usb","isOnline":true,"isVirtual":false},)"
-            R"({"id":"usb:0416:5011","name":"USB Printer 0416:5011","connectionType":"usb","isOnline":true,"isVirtual":false}])");
+  EXPECT_EQ(
+      serialize_discovered_printers(usb_printers(devices)),
+      R"([{"id":"usb:04B8:0E15:X1","name":"USB Printer 04B8:0E15","connectionType":"usb","isOnline":true,"isVirtual":false},)"
+      R"({"id":"usb:04B8:0E15","name":"TM-T20","connectionType":"usb","isOnline":true,"isVirtual":false},)"
+      R"({"id":"usb:1504:0006","name":"USB Printer 1504:0006","connectionType":"usb","isOnline":true,"isVirtual":false},)"
+      R"({"id":"usb:0FE6:811E","name":"POS58","connectionType":"usb","isOnline":true,"isVirtual":false},)"
+      R"({"id":"usb:0416:5011","name":"USB Printer 0416:5011","connectionType":"usb","isOnline":true,"isVirtual":false}])");
   EXPECT_EQ(serialize_discovered_printers({}), "[]");
   DiscoveredPrinter strong{"bt:x", "x", ConnectionType::bluetoothLe, true, -40, false};
   std::string one;
   write_discovered_printer(strong, one);
-  EXPECT_EQ(one, R"({"id":"bt:x","name":"x","connectionType":"bluetoothLe","isOnline":true,"signalStrength":-40,"isVirtual":false})");
+  EXPECT_EQ(
+      one,
+      R"({"id":"bt:x","name":"x","connectionType":"bluetoothLe","isOnline":true,"signalStrength":-40,"isVirtual":false})");
 }
 
 TEST(Discovery, SerialClassification) {
   using K = SerialPortInfo::Kind;
   const std::vector<SerialPortInfo> ports = {
-      {"/dev/ttyS0", K::pci, std::nullopt},
-      {"/dev/ttyUSB0", K::usb, "USB Serial Adapter (COM4)"},
-      {"/dev/ttyACM0", K::usb, std::nullopt},
-      {"/dev/rfcomm0", K::other, std::nullopt},
-      {"/dev/ttyBT7", K::bluetooth, std::nullopt},
-      {"/dev/bluetooth-printer", K::other, std::nullopt},
+      {"/dev/ttyS0", K::pci, std::nullopt},        {"/dev/ttyUSB0", K::usb, "USB Serial Adapter (COM4)"},
+      {"/dev/ttyACM0", K::usb, std::nullopt},      {"/dev/rfcomm0", K::other, std::nullopt},
+      {"/dev/ttyBT7", K::bluetooth, std::nullopt}, {"/dev/bluetooth-printer", K::other, std::nullopt},
   };
   const std::set<std::string> bt = {"/DEV/RFCOMM0"};
   std::string listed;
-  for (const auto& p : classify_serial_ports(ports, bt, false)) listed += p.id + "|" + p.name + "|" + std::string(connection_type_text(p.connectionType)) + "\n";
+  for (const auto& p : classify_serial_ports(ports, bt, false))
+    listed += p.id + "|" + p.name + "|" + std::string(connection_type_text(p.connectionType)) + "\n";
   EXPECT_EQ(listed,
             "serial:/dev/ttyUSB0|USB Serial Adapter (COM4)|serial\n"
             "serial:/dev/ttyACM0|/dev/ttyACM0|serial\n"
@@ -82,15 +83,26 @@ TEST(Discovery, MdnsAddressesAndNames) {
 }
 
 TEST(Discovery, VirtualSpoolerPrinters) {
-  struct Case { const char* port; const char* driver; std::uint32_t attributes; bool is_virtual; };
+  struct Case {
+    const char* port;
+    const char* driver;
+    std::uint32_t attributes;
+    bool is_virtual;
+  };
   const Case cases[] = {
-      {"nul:", "", 0, true},          {"  FILE:  ", "", 0, true},        {"XPSPort:", "", 0, true},
-      {"USB001", "Microsoft Print To PDF", 0, true}, {"USB001", "Office Fax Driver", 0, true},
-      {"USB001", "ESC/POS", printer_attribute_fax, true}, {"USB001", "ESC/POS", 0, false},
-      {"file:/dev/null", "Local Raw Printer", 0, true}, {"cups-pdf:/", "Generic CUPS-PDF Printer", 0, true},
+      {"nul:", "", 0, true},
+      {"  FILE:  ", "", 0, true},
+      {"XPSPort:", "", 0, true},
+      {"USB001", "Microsoft Print To PDF", 0, true},
+      {"USB001", "Office Fax Driver", 0, true},
+      {"USB001", "ESC/POS", printer_attribute_fax, true},
+      {"USB001", "ESC/POS", 0, false},
+      {"file:/dev/null", "Local Raw Printer", 0, true},
+      {"cups-pdf:/", "Generic CUPS-PDF Printer", 0, true},
       {"socket://10.0.0.5:9100", "Local Raw Printer", 0, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_virtual_system_printer(c.port, c.driver, c.attributes), c.is_virtual) << c.port << " " << c.driver;
+  for (const auto& c : cases)
+    EXPECT_EQ(is_virtual_system_printer(c.port, c.driver, c.attributes), c.is_virtual) << c.port << " " << c.driver;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // it lives.
 #pragma once
 
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <pty.h>
 #include <string>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // of the test, and the spooler's queue list.
 #include "printing/transport/spooler.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "printing/transport/discovery.h"
@@ -24,7 +24,8 @@ TEST(Spooler, RawJobArrivesByteForByteAndMissingQueueIsRefused) {
   const auto sent = spooler_write_raw("Kitchen", bytes);
   EXPECT_TRUE(sent.ok()) << sent.error().message();
   // The spooler's backend sends the job on its own time: wait for its close.
-  for (int i = 0; i < 1500 && printer.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1500 && printer.connections() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(printer.bytes(), job);
 
   const auto missing = spooler_write_raw("Nowhere", bytes);
@@ -39,10 +40,15 @@ TEST(Spooler, RawJobArrivesByteForByteAndMissingQueueIsRefused) {
 
   ASSERT_TRUE(cupsd.add_raw_queue("ToFile", "file:/dev/null"));
   const auto listed = serialize_discovered_printers(enum_system_printers());
-  EXPECT_NE(listed.find(R"({"id":"system:Kitchen","name":"Kitchen","connectionType":"system","isOnline":true,"isVirtual":false})"),
-            std::string::npos) << listed;
-  EXPECT_NE(listed.find(R"({"id":"system:ToFile","name":"ToFile","connectionType":"system","isOnline":true,"isVirtual":true})"),
-            std::string::npos) << listed;
+  EXPECT_NE(
+      listed.find(
+          R"({"id":"system:Kitchen","name":"Kitchen","connectionType":"system","isOnline":true,"isVirtual":false})"),
+      std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find(
+                R"({"id":"system:ToFile","name":"ToFile","connectionType":"system","isOnline":true,"isVirtual":true})"),
+            std::string::npos)
+      << listed;
 }
 
 }  // namespace

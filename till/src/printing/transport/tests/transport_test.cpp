@@ -6,12 +6,12 @@
 #include <arpa/inet.h>
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
-#include <optional>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -21,8 +21,8 @@
 #include "printing/transport/discovery.h"
 #include "printing/transport/tests/fake_usb_tree.h"
 #include "tests/support/loopback_listener.h"
-#include "tests/support/task_runner.h"
 #include "tests/support/private_cupsd.h"
+#include "tests/support/task_runner.h"
 
 namespace tivra::printing {
 namespace {
@@ -176,7 +176,8 @@ TEST(SerialTransport, PseudoTerminalCarriesJobAndStatus) {
   EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("more")))), "ok");
   more.join();
   transport_close(t);
-  EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))), "Connection failed: Serial port already closed");
+  EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))),
+            "Connection failed: Serial port already closed");
   ::close(master);
   ::close(slave);
 }
@@ -186,7 +187,8 @@ TEST(SerialTransport, OnlyTerminalDevicesOpen) {
   std::ofstream(file) << "x";
   EXPECT_EQ(error_text(open_transport({ConnectionType::serial, file.string()})),
             "Serial port error: " + file.string() + " is not a serial port");
-  EXPECT_EQ(error_text(open_transport({ConnectionType::serial, "/dev/null"})), "Serial port error: /dev/null is not a serial port");
+  EXPECT_EQ(error_text(open_transport({ConnectionType::serial, "/dev/null"})),
+            "Serial port error: /dev/null is not a serial port");
   EXPECT_TRUE(error_text(open_transport({ConnectionType::bluetoothSpp, "/nonexistent/rfcomm0"}))
                   .starts_with("Serial port error: /nonexistent/rfcomm0: No such file"));
   fs::remove(file);
@@ -196,8 +198,12 @@ TEST(Transport, SystemAndBluetoothLeRules) {
   Runner r;
   auto ble = open_transport({ConnectionType::bluetoothLe, "anything"});
   EXPECT_EQ(error_text(ble), "BLE error: BLE printer anything is not connected; connect it first");
-  struct Case { const char* address; const char* queue; };
-  for (const Case& c : {Case{"system:Kitchen", "Kitchen"}, Case{"System:Kitchen", "System:Kitchen"}, Case{"system:", ""}}) {
+  struct Case {
+    const char* address;
+    const char* queue;
+  };
+  for (const Case& c :
+       {Case{"system:Kitchen", "Kitchen"}, Case{"System:Kitchen", "System:Kitchen"}, Case{"system:", ""}}) {
     Transport t = open_ok({ConnectionType::system, c.address});
     EXPECT_EQ(std::get<SystemTransport>(t).queue_name, c.queue);
   }
@@ -227,10 +233,12 @@ TEST(UsbPrintTransport, KernelPrinterDeviceFileCarriesTheJob) {
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // gives up rather than hangs
   transport_close(t);
-  EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))), "Connection failed: USB printer already closed");
+  EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("x")))),
+            "Connection failed: USB printer already closed");
   auto missing = open_transport({ConnectionType::usb, "1504:0006"});
-  EXPECT_TRUE(error_text(missing).starts_with("Printer not found: USB device 1504:0006 is not attached. 1 USB device(s) "
-                                              "enumerated: 04B8:0E15 (TM-T20II)."))
+  EXPECT_TRUE(
+      error_text(missing).starts_with("Printer not found: USB device 1504:0006 is not attached. 1 USB device(s) "
+                                      "enumerated: 04B8:0E15 (TM-T20II)."))
       << error_text(missing);
 }
 

@@ -11,8 +11,8 @@
 #include "core/json_read.h"
 #include "platform/atomic_file.h"
 #include "shell/bridge/bridge.h"
-#include "shell/bridge/bridge_info.h"
 #include "shell/bridge/bridge_access.h"
+#include "shell/bridge/bridge_info.h"
 #include "shell/bridge/bridge_ipc.h"
 #include "shell/bridge/bridge_page.h"
 
@@ -117,16 +117,14 @@ TEST(BridgePage, TheScriptTagGoesBeforeThePagesFirstScript) {
             "<html><head><title>t</title>" + tag + "</head></html>");
   EXPECT_EQ(inject_bridge_script("plain", "main"), tag + "plain");
   // A label is never more than the till's own words.
-  EXPECT_NE(inject_bridge_script("<head></head>", "x\"><script>").find(R"(data-label="xscript")"),
-            std::string::npos);
+  EXPECT_NE(inject_bridge_script("<head></head>", "x\"><script>").find(R"(data-label="xscript")"), std::string::npos);
 }
 
 TEST(BridgePage, TheBridgeScriptWrapsTheShellGlobalWithThePlatformAndServer) {
   const std::string script = bridge_script("(function (transport, info) {})", "linux", "http://127.0.0.1:8787");
   EXPECT_EQ(script.front(), '(');
   EXPECT_NE(script.find("/__tivra/ipc"), std::string::npos);
-  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\", \"http://127.0.0.1:8787\");"),
-            std::string::npos)
+  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\", \"http://127.0.0.1:8787\");"), std::string::npos)
       << script.substr(script.size() - 120);
   // The transport hands the server on to the shell's object.
   EXPECT_NE(script.find("serverUrl: String(serverUrl)"), std::string::npos);
@@ -147,9 +145,8 @@ TEST(BridgeInfo, IsWrittenOwnerOnlyWithAddressAndTokens) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   auto text = platform::read_file(file);
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            R"({"origin":"http://127.0.0.1:4100","port":4100,"url":"http://127.0.0.1:4100/?token=aa",)"
-            R"("tokens":{"main":"aa","customer-display":"bb"}})");
+  EXPECT_EQ(*text, R"({"origin":"http://127.0.0.1:4100","port":4100,"url":"http://127.0.0.1:4100/?token=aa",)"
+                   R"("tokens":{"main":"aa","customer-display":"bb"}})");
   EXPECT_FALSE(std::filesystem::exists(dir / "bridge.json.partial"));
   std::filesystem::remove_all(dir);
 }

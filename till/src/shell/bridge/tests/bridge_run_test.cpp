@@ -186,8 +186,9 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   });
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(loaded, std::optional<std::string>(R"({"id":1,"ok":true,"value":"sqlite:tivra-offline.db"})"));
-  EXPECT_EQ(stopped, std::optional<std::string>(
-                         R"({"id":1,"ok":false,"error":"the statement was stopped after 200 ms: a read may take no longer"})"));
+  EXPECT_EQ(stopped,
+            std::optional<std::string>(
+                R"({"id":1,"ok":false,"error":"the statement was stopped after 200 ms: a read may take no longer"})"));
   EXPECT_EQ(huge, std::optional<std::string>(R"({"id":2,"ok":false,"error":"string or blob too big"})"));
   EXPECT_EQ(after_budget, std::optional<std::string>(R"({"id":2,"ok":true,"value":[{"one":1}]})"));
   EXPECT_TRUE(running);

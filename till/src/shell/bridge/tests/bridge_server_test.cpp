@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <atomic>
 #include <fmt/format.h>
 #include <functional>
 #include <thread>
@@ -25,9 +25,9 @@
 namespace tivra::till::shell {
 namespace {
 
+using testing::http_request;
 using testing::HttpAnswer;
 using testing::TestSocket;
-using testing::http_request;
 using testing::websocket_request;
 
 const std::string main_token(64, 'a');
@@ -158,14 +158,13 @@ TEST_F(BridgeServerTest, RequestsAreRefusedOrServedByTokenHostOriginAndPath) {
       {"the own origin", "/version.json", true, "Origin: http://" + own + "\r\n", 200, "0.4.9"},
       {"a post", "/version.json", true, "Content-Length: 0\r\n", 405, "", "POST"},
       // libsoup answers the last of two headers: the first may not hide.
-      {"a foreign host before the own", "/version.json", true, "Host: " + own + "\r\n", 400, "", "GET",
-       "evil.example"},
+      {"a foreign host before the own", "/version.json", true, "Host: " + own + "\r\n", 400, "", "GET", "evil.example"},
       {"the own host twice", "/version.json", true, "Host: " + own + "\r\n", 400, ""},
       {"a foreign origin before the own", "/version.json", true,
        "Origin: http://evil.example\r\nOrigin: http://" + own + "\r\n", 400, ""},
       {"a whole address naming another host", "http://evil.example/version.json", true, "", 403, ""},
-      {"a whole address naming another port", fmt::format("http://127.0.0.1:{}/version.json", port + 1), true, "",
-       403, ""},
+      {"a whole address naming another port", fmt::format("http://127.0.0.1:{}/version.json", port + 1), true, "", 403,
+       ""},
       {"a whole address naming the bridge", "http://" + own + "/version.json", true, "", 200, "0.4.9"},
   };
   for (const auto& c : cases) {

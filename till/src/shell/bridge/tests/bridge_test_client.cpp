@@ -141,8 +141,8 @@ TestPage::TestPage(std::uint16_t port, const std::string& token) : socket_(port)
 }
 
 bool TestPage::send(std::uint64_t id, const std::string& command, const std::string& args_json) {
-  return socket_.send_text_frame(fmt::format(R"({{"id":{},"cmd":{},"args":{}}})", id, json::string_literal(command),
-                                             args_json));
+  return socket_.send_text_frame(
+      fmt::format(R"({{"id":{},"cmd":{},"args":{}}})", id, json::string_literal(command), args_json));
 }
 
 std::optional<std::string> TestPage::call(std::uint64_t id, const std::string& command, const std::string& args_json) {

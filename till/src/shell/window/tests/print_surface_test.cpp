@@ -32,12 +32,12 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   auto surfaces = make_print_surfaces(app);
 
   const std::string key = printing::new_document_key();
-  printing::document_store_put(key, "<html><body><h1>Invoice 42</h1><script>window.location='https://x'</script></body></html>");
+  printing::document_store_put(
+      key, "<html><body><h1>Invoice 42</h1><script>window.location='https://x'</script></body></html>");
   std::atomic<bool> loaded{false};
   // Created from another thread, as the print command's task does.
-  std::thread creator([&] {
-    ASSERT_TRUE(surfaces->create(key, "tivra-doc://localhost/" + key, [&] { loaded = true; }).ok());
-  });
+  std::thread creator(
+      [&] { ASSERT_TRUE(surfaces->create(key, "tivra-doc://localhost/" + key, [&] { loaded = true; }).ok()); });
   ASSERT_TRUE(testing::pump_until([&] { return loaded.load(); }, std::chrono::seconds(60)));
   creator.join();
   // Served once: a second request for the key finds nothing.
@@ -45,10 +45,13 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
 
   std::atomic<bool> done{false};
   std::optional<std::string> outcome = "not yet";
-  ASSERT_TRUE(surfaces->print(key, 2, std::string("Office"), false, [&](std::optional<std::string> e) {
-    outcome = e;
-    done = true;
-  }).ok());
+  ASSERT_TRUE(surfaces
+                  ->print(key, 2, std::string("Office"), false,
+                          [&](std::optional<std::string> e) {
+                            outcome = e;
+                            done = true;
+                          })
+                  .ok());
   ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
   EXPECT_EQ(outcome, std::nullopt);
   ASSERT_TRUE(testing::pump_until([&] { return printer.bytes().size() > 100; }, std::chrono::seconds(60)));
@@ -56,10 +59,13 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   EXPECT_TRUE(sent.starts_with("%PDF") || sent.starts_with("%!")) << sent.substr(0, 16);
 
   done = false;
-  ASSERT_TRUE(surfaces->print(key, 1, std::string("Nowhere"), false, [&](std::optional<std::string> e) {
-    outcome = e;
-    done = true;
-  }).ok());
+  ASSERT_TRUE(surfaces
+                  ->print(key, 1, std::string("Nowhere"), false,
+                          [&](std::optional<std::string> e) {
+                            outcome = e;
+                            done = true;
+                          })
+                  .ok());
   ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
   EXPECT_EQ(outcome, std::optional<std::string>("The printer is unavailable"));
   surfaces->close(key);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The ctest runs under the sanitizers, each in a build tree of its own:
+#
+#   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer
+#                                 over the programs' unit tests (build-asan/)
+#   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
+#                                 dispatcher, print jobs, status monitor, PIN
+#                                 store (build-tsan/)
+#
+# Builds what the run needs (incrementally, so a second run is quick), runs
+# those programs' tests and exits non-zero on any failure; a sanitizer's
+# finding fails the test it happens in. The window and the browser bridge
+# (GTK, WebKitGTK) stay out: their libraries are not built with the
+# sanitizers and report what is theirs.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+case "${1:-}" in
+  address)
+    tree=build-asan
+    sanitize=address,undefined
+    programs=(tivra_core_tests tivra_platform_tests tivra_credential_store_tests tivra_registry_values_tests
+              tivra_process_tests tivra_backup_tests tivra_lib_tests tivra_pin_store_tests tivra_offline_unlock_tests
+              tivra_offline_db_tests tivra_safe_update_tests tivra_printing_records_tests tivra_printing_jobs_tests
+              tivra_printing_status_tests tivra_printing_errors_tests tivra_printing_escpos_tests
+              tivra_printing_raster_tests tivra_printing_bitmap_tests tivra_printing_logo_tests
+              tivra_printing_lock_tests tivra_printing_transport_tests tivra_recovery_tests tivra_recovery_flow_tests)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+  thread)
+    tree=build-tsan
+    sanitize=thread
+    programs=(tivra_lib_tests tivra_printing_jobs_tests tivra_printing_status_tests tivra_pin_store_tests)
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    ;;
+  *)
+    echo "usage: $0 address | thread" >&2
+    exit 2
+    ;;
+esac
+
+# One build job per core, as ninja's own default; TIVRA_SANITIZE_BUILD_JOBS
+# keeps a shared machine's builds to a share of it.
+jobs=${TIVRA_SANITIZE_BUILD_JOBS:-$(nproc)}
+if [ ! -f "$tree/build.ninja" ]; then
+  # Warnings are errors in the ordinary build; here the sanitizers'
+  # instrumentation changes what GCC's optimiser reports, so they are not.
+  # -O1 with line tables is what the sanitizers' reports need, and builds
+  # much faster than the ordinary tree's -O2 -g.
+  mkdir -p "$tree"
+  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF >"$tree/configure.log" 2>&1 ||
+    { tail -n 20 "$tree/configure.log" >&2; exit 1; }
+fi
+started=$SECONDS
+echo "sanitize $1: building ${#programs[@]} test programs in $tree"
+ninja -C "$tree" -j"$jobs" "${programs[@]}" >"$tree/build.log" 2>&1 ||
+  { echo "sanitize $1: FAILED to build; see $tree/build.log"; tail -n 30 "$tree/build.log" >&2; exit 1; }
+echo "sanitize $1: built in $((SECONDS - started)) s"
+
+# The tree defines every test, but only these programs are built: the rest
+# stand as "<program>_NOT_BUILT", and the fuzz corpus replays as their
+# programs; both are left out.
+ctest --test-dir "$tree" -E '_NOT_BUILT$|^fuzz_corpus_' -j"$(nproc)" --output-on-failure --timeout 600
