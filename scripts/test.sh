@@ -69,6 +69,7 @@ check() {  # check <suite> <command...>
   start
   if "${@:2}" >"$logs/check" 2>&1; then count 1 0 "$1"; else cat "$logs/check"; count 0 1 "$1"; status=1; fi
 }
+check "format" bash scripts/format.sh --check
 for dir in web tools/fake-server tests/e2e; do
   check "eslint $dir" npm --prefix "$dir" run --silent lint
 done

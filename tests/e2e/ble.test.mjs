@@ -40,12 +40,16 @@ function summary(folder, number) {
 }
 
 function sendJob(port, bytes) {
-  return withDeadline(new Promise((resolve, reject) => {
-    const socket = net.connect(port, '127.0.0.1', () => socket.end(bytes));
-    socket.on('data', () => {});  // the printer's status answers
-    socket.on('close', resolve);
-    socket.on('error', reject);
-  }), 10000, 'the job to reach the virtual printer');
+  return withDeadline(
+    new Promise((resolve, reject) => {
+      const socket = net.connect(port, '127.0.0.1', () => socket.end(bytes));
+      socket.on('data', () => {}); // the printer's status answers
+      socket.on('close', resolve);
+      socket.on('error', reject);
+    }),
+    10000,
+    'the job to reach the virtual printer',
+  );
 }
 
 describe('a Bluetooth LE printer through the browser bridge', { timeout: 180000 }, () => {
@@ -88,8 +92,7 @@ describe('a Bluetooth LE printer through the browser bridge', { timeout: 180000 
   });
 
   test('connecting announces ble_connected and the link is up', async () => {
-    assert.deepEqual(await invoke(page, 'connect_ble_printer', { deviceId: printerId, deviceName: 'SPP-R310' }),
-      { ok: true, value: null });
+    assert.deepEqual(await invoke(page, 'connect_ble_printer', { deviceId: printerId, deviceName: 'SPP-R310' }), { ok: true, value: null });
     await page.waitForFunction(() => window.__alerts.includes('ble_connected'), null, { timeout: 5000 });
     assert.deepEqual(await invoke(page, 'get_ble_connection_status', {}), { ok: true, value: true });
   });
@@ -97,10 +100,11 @@ describe('a Bluetooth LE printer through the browser bridge', { timeout: 180000 
   test('a receipt prints over the link and its bytes decode to the paper of the network printer', async () => {
     const onBle = { connectionType: 'bluetoothLe', address: printerId, paperWidth: '80mm' };
     const onNetwork = { connectionType: 'network', address: `127.0.0.1:${printer.port}`, paperWidth: '80mm' };
-    assert.deepEqual(await invoke(page, 'print_receipt', { receipt, template, printer: onBle, locale: 'en' }),
-      { ok: true, value: null });
-    assert.deepEqual(await invoke(page, 'print_receipt', { receipt, template, printer: onNetwork, locale: 'en' }),
-      { ok: true, value: null });
+    assert.deepEqual(await invoke(page, 'print_receipt', { receipt, template, printer: onBle, locale: 'en' }), { ok: true, value: null });
+    assert.deepEqual(await invoke(page, 'print_receipt', { receipt, template, printer: onNetwork, locale: 'en' }), {
+      ok: true,
+      value: null,
+    });
     await waitFor(() => existsSync(jobFile(printer.out, 1, 'json')), 20000, 'the network job');
 
     const taken = readFileSync(join(bluez.record, `${printerId}.bin`));

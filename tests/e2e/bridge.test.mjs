@@ -5,7 +5,16 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
-  dataFile, invoke, launchBrowser, logText, makeHome, openPage, rawRequest, removeHome, startTill, upgradeHeaders,
+  dataFile,
+  invoke,
+  launchBrowser,
+  logText,
+  makeHome,
+  openPage,
+  rawRequest,
+  removeHome,
+  startTill,
+  upgradeHeaders,
   waitFor,
 } from './harness.mjs';
 
@@ -60,10 +69,16 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
 
   test('bad arguments and unknown commands answer their exact texts', async () => {
     const cases = [
-      ['display_size_set', {},
-        'invalid args `percent` for command `display_size_set`: command display_size_set missing required key percent'],
-      ['display_size_step', { step: 'huge' },
-        'invalid args `step` for command `display_size_step`: unknown variant `huge`, expected one of `smaller`, `larger`, `reset`'],
+      [
+        'display_size_set',
+        {},
+        'invalid args `percent` for command `display_size_set`: command display_size_set missing required key percent',
+      ],
+      [
+        'display_size_step',
+        { step: 'huge' },
+        'invalid args `step` for command `display_size_step`: unknown variant `huge`, expected one of `smaller`, `larger`, `reset`',
+      ],
       ['display_size_get_all', {}, 'Command display_size_get_all not found'],
       ['Display_Size_Get', {}, 'Command Display_Size_Get not found'],
     ];
@@ -75,19 +90,22 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
   test('a percent written as 110.0 is refused as a floating point number', async () => {
     // A page's own JSON writer turns 110.0 into 110, so the text goes over a
     // socket of the page's own, opened with the tab's token.
-    const answer = await page.evaluate(() => new Promise((resolve, reject) => {
-      const token = window.sessionStorage.getItem('tivra.bridge.token');
-      const ws = new WebSocket(`ws://${window.location.host}/__tivra/ipc?token=${token}`);
-      const timer = setTimeout(() => reject(new Error('no answer')), 5000);
-      ws.onopen = () => ws.send('{"id":41,"cmd":"display_size_set","args":{"percent":110.0}}');
-      ws.onmessage = (event) => {
-        const message = JSON.parse(event.data);
-        if (message.id !== 41) return;
-        clearTimeout(timer);
-        ws.close();
-        resolve(message);
-      };
-    }));
+    const answer = await page.evaluate(
+      () =>
+        new Promise((resolve, reject) => {
+          const token = window.sessionStorage.getItem('tivra.bridge.token');
+          const ws = new WebSocket(`ws://${window.location.host}/__tivra/ipc?token=${token}`);
+          const timer = setTimeout(() => reject(new Error('no answer')), 5000);
+          ws.onopen = () => ws.send('{"id":41,"cmd":"display_size_set","args":{"percent":110.0}}');
+          ws.onmessage = (event) => {
+            const message = JSON.parse(event.data);
+            if (message.id !== 41) return;
+            clearTimeout(timer);
+            ws.close();
+            resolve(message);
+          };
+        }),
+    );
     assert.deepEqual(answer, {
       id: 41,
       ok: false,
@@ -109,8 +127,7 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
         ['plugin:event|listen', { event: 'tivra://display-size', handler: 1 }],
       ];
       for (const [cmd, args] of calls) {
-        assert.deepEqual(await invoke(display, cmd, args),
-          { ok: false, error: `${cmd} not allowed on window customer-display` }, cmd);
+        assert.deepEqual(await invoke(display, cmd, args), { ok: false, error: `${cmd} not allowed on window customer-display` }, cmd);
       }
       // The board's refusals changed nothing of the till's.
       assert.deepEqual(await invoke(page, 'display_size_get', {}), { ok: true, value: 100 });
@@ -131,8 +148,7 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
       ['a foreign origin', '/version.json', { Cookie: cookie, Origin: 'http://evil.example' }, 403],
       ['a foreign host', '/version.json', { Cookie: cookie, Host: 'evil.example' }, 403],
       ['the socket without a token', '/__tivra/ipc', upgradeHeaders({ Origin: origin }), 401],
-      ['the socket from a foreign origin', `/__tivra/ipc?token=${token}`,
-        upgradeHeaders({ Origin: 'http://evil.example' }), 403],
+      ['the socket from a foreign origin', `/__tivra/ipc?token=${token}`, upgradeHeaders({ Origin: 'http://evil.example' }), 403],
       ['the socket with token and own origin', `/__tivra/ipc?token=${token}`, upgradeHeaders({ Origin: origin }), 101],
     ];
     for (const [name, path, headers, status] of cases) {
@@ -146,12 +162,16 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
     const other = await browser.context.newPage();
     try {
       await other.goto('about:blank');
-      const outcome = await other.evaluate(([port, token]) => new Promise((resolve) => {
-        const ws = new WebSocket(`ws://127.0.0.1:${port}/__tivra/ipc?token=${token}`);
-        ws.onopen = () => resolve('open');
-        ws.onerror = () => resolve('refused');
-        setTimeout(() => resolve('no answer'), 5000);
-      }), [till.info.port, till.info.tokens.main]);
+      const outcome = await other.evaluate(
+        ([port, token]) =>
+          new Promise((resolve) => {
+            const ws = new WebSocket(`ws://127.0.0.1:${port}/__tivra/ipc?token=${token}`);
+            ws.onopen = () => resolve('open');
+            ws.onerror = () => resolve('refused');
+            setTimeout(() => resolve('no answer'), 5000);
+          }),
+        [till.info.port, till.info.tokens.main],
+      );
       assert.equal(outcome, 'refused');
     } finally {
       await other.close();
@@ -160,10 +180,15 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
 
   test('log_client_event lines reach the log file under the target webview', async () => {
     const marker = `e2e marker ${Date.now()}`;
-    assert.deepEqual(await invoke(page, 'log_client_event', { level: 'warn', message: marker }),
-      { ok: true, value: null });
-    const line = await waitFor(() => logText(home).split('\n').find((l) => l.includes(marker)), 5000,
-      'the log line');
+    assert.deepEqual(await invoke(page, 'log_client_event', { level: 'warn', message: marker }), { ok: true, value: null });
+    const line = await waitFor(
+      () =>
+        logText(home)
+          .split('\n')
+          .find((l) => l.includes(marker)),
+      5000,
+      'the log line',
+    );
     assert.match(line, /\bwarn(ing)?\b/);
     assert.ok(line.includes('[webview]'), line);
   });

@@ -5,9 +5,7 @@
 // probes until two answers come back.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  callsOf, startFakeServer, startStand, stopStand, waitFor,
-} from './harness.mjs';
+import { callsOf, startFakeServer, startStand, stopStand, waitFor } from './harness.mjs';
 import { watchServerRequests, demo, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
 
 const banner = 'Cannot connect to API server. Retrying...';
@@ -34,10 +32,14 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
     await server.control('DELETE', 'log');
     await page.reload({ timeout: 15000 });
     await page.getByText('Select Register').waitFor({ timeout: 15000 });
-    const batches = await waitFor(async () => {
-      const found = batchedGets(await server.log()).filter((entry) => entry.procedures.length >= 3);
-      return found.length > 0 && found;
-    }, 10000, 'a GET carrying three queries');
+    const batches = await waitFor(
+      async () => {
+        const found = batchedGets(await server.log()).filter((entry) => entry.procedures.length >= 3);
+        return found.length > 0 && found;
+      },
+      10000,
+      'a GET carrying three queries',
+    );
     const [batch] = batches;
     assert.equal(batch.path, `/trpc/${batch.procedures.join(',')}`);
     assert.equal(batch.status, 200);
@@ -56,11 +58,16 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
     const failing = earlier.procedures.find((name) => name !== 'pos.register.list') ?? earlier.procedures[0];
     await server.control('DELETE', 'log');
     await server.control('POST', 'script', {
-      procedure: failing, error: { code: 'INTERNAL_SERVER_ERROR', message: 'scripted failure' }, times: 1,
+      procedure: failing,
+      error: { code: 'INTERNAL_SERVER_ERROR', message: 'scripted failure' },
+      times: 1,
     });
     await page.reload({ timeout: 15000 });
-    await waitFor(async () => (await server.log()).some((e) => e.status === 207 && e.procedures.includes(failing)),
-      10000, `a 207 answer for a batch with ${failing}`);
+    await waitFor(
+      async () => (await server.log()).some((e) => e.status === 207 && e.procedures.includes(failing)),
+      10000,
+      `a 207 answer for a batch with ${failing}`,
+    );
     // The registers, answered in the same batch, are listed without asking
     // again: the failed call did not fail its neighbours.
     await page.getByText('Front Till').waitFor({ timeout: 15000 });
@@ -75,14 +82,16 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
     await server.stop();
     await page.getByText(banner).waitFor({ timeout: 25000 });
     // The browser may tell of a failure a moment after the page took it in.
-    await waitFor(() => probes.failed >= 2 || probes.otherFailed > 0, 1000, 'two failures before the banner')
-      .catch(() => assert.fail(`the banner came after ${probes.failed} failed probe(s)`));
+    await waitFor(() => probes.failed >= 2 || probes.otherFailed > 0, 1000, 'two failures before the banner').catch(() =>
+      assert.fail(`the banner came after ${probes.failed} failed probe(s)`),
+    );
 
     server = await startFakeServer(port);
     const answeredBefore = probes.answered;
     await page.getByText(banner).waitFor({ state: 'detached', timeout: 25000 });
     // The browser may tell of the answer a moment after the page read it.
-    await waitFor(() => probes.answered - answeredBefore >= 2, 1000, 'two answers before the banner left')
-      .catch(() => assert.fail(`the banner left after ${probes.answered - answeredBefore} answer(s)`));
+    await waitFor(() => probes.answered - answeredBefore >= 2, 1000, 'two answers before the banner left').catch(() =>
+      assert.fail(`the banner left after ${probes.answered - answeredBefore} answer(s)`),
+    );
   });
 });

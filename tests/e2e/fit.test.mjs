@@ -12,7 +12,10 @@ import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
 import { demo, dispatchSignOut, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
 
-const SIZES = [[1280, 800], [1024, 768]];
+const SIZES = [
+  [1280, 800],
+  [1024, 768],
+];
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
 
@@ -27,8 +30,10 @@ function fitProblems(page) {
       const box = el.getBoundingClientRect();
       return style.visibility !== 'hidden' && style.display !== 'none' && box.width > 1 && box.height > 1;
     };
-    const name = (el) => `${el.tagName.toLowerCase()} "${(el.getAttribute('aria-label') || el.textContent || el.getAttribute('placeholder') || '')
-      .trim().slice(0, 40)}"`;
+    const name = (el) =>
+      `${el.tagName.toLowerCase()} "${(el.getAttribute('aria-label') || el.textContent || el.getAttribute('placeholder') || '')
+        .trim()
+        .slice(0, 40)}"`;
     // An inner box that scrolls to what it holds: the way a list too long to fit is shown.
     const innerScroller = (el) => {
       for (let up = el.parentElement; up && up !== document.body; up = up.parentElement) {
@@ -47,21 +52,24 @@ function fitProblems(page) {
       if (inWindow(box)) continue;
       const scroller = innerScroller(el);
       if (scroller && inWindow(scroller.getBoundingClientRect())) continue;
-      problems.push(`${name(el)} lies outside the window (${Math.round(box.left)},${Math.round(box.top)} to `
-        + `${Math.round(box.right)},${Math.round(box.bottom)})`);
+      problems.push(
+        `${name(el)} lies outside the window (${Math.round(box.left)},${Math.round(box.top)} to ` +
+          `${Math.round(box.right)},${Math.round(box.bottom)})`,
+      );
     }
     for (const card of layer.querySelectorAll('.sign-in-card, .lock-card, .session-dialog, .sign-in-dialog')) {
       if (!shown(card)) continue;
       const box = card.getBoundingClientRect();
       if (box.top < -1) problems.push(`the top of .${card.className.split(' ')[0]} is cut off (${Math.round(box.top)})`);
-      if (box.bottom > height + 1) problems.push(`the bottom of .${card.className.split(' ')[0]} is below the window (${Math.round(box.bottom)})`);
+      if (box.bottom > height + 1)
+        problems.push(`the bottom of .${card.className.split(' ')[0]} is below the window (${Math.round(box.bottom)})`);
     }
     if (document.documentElement.scrollWidth > width + 1) problems.push('the page scrolls sideways');
     return problems;
   });
 }
 
-describe('every screen fits the till\'s window', { timeout: 600000, concurrency: true }, () => {
+describe("every screen fits the till's window", { timeout: 600000, concurrency: true }, () => {
   for (const language of ['en', 'fr', 'ar']) {
     // The languages run side by side, each on a till of its own; the steps of one run in order.
     describe(`in ${language}`, { concurrency: 1 }, () => {
@@ -98,7 +106,10 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
       before(async () => {
         stand = await startStand();
         await stand.page.setViewportSize({ width: 1280, height: 800 });
-        await stand.page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+        await stand.page.evaluate(
+          (lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })),
+          language,
+        );
         await stand.page.reload(wait);
         await waitForPath(stand.page, '/pair');
       });
@@ -176,7 +187,11 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
         await reloadAt('.sign-in-error');
         await check('login-tiles-failed');
         await server.control('DELETE', 'script');
-        const many = Array.from({ length: 24 }, (_, i) => ({ id: `usr_many_${i}`, name: `Person Number ${i + 1}`, removable: i % 3 === 0 }));
+        const many = Array.from({ length: 24 }, (_, i) => ({
+          id: `usr_many_${i}`,
+          name: `Person Number ${i + 1}`,
+          removable: i % 3 === 0,
+        }));
         await script('auth.posTerminalUsers', { result: many });
         await reloadAt('.sign-in-tile-choose');
         await check('login-tiles-many');
@@ -242,7 +257,7 @@ describe('every screen fits the till\'s window', { timeout: 600000, concurrency:
         await server.control('DELETE', 'script');
       });
 
-      test('unpairing and pairing over another register\'s unsent sales', async () => {
+      test("unpairing and pairing over another register's unsent sales", async () => {
         const { page } = stand;
         await dispatchSignOut(page);
         await waitForPath(page, '/login');

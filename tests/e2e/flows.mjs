@@ -101,17 +101,21 @@ export async function pairAndSignIn(page) {
 // A sale of `businessId` on `registerId` that has not reached the server,
 // written into the till's offline database as the outbox keeps it.
 export function putUnsentSale(page, businessId, registerId) {
-  return page.evaluate(async ([business, register]) => {
-    const shell = window.__TIVRA__;
-    const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
-    const now = Date.now();
-    await shell.invoke('plugin:sql|execute', {
-      db,
-      query: 'INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, '
-        + 'next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)',
-      values: [crypto.randomUUID(), business, register, 'sale', 1, now, 'pending', 0, now, null, '{}'],
-    });
-  }, [businessId, registerId]);
+  return page.evaluate(
+    async ([business, register]) => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+      const now = Date.now();
+      await shell.invoke('plugin:sql|execute', {
+        db,
+        query:
+          'INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, ' +
+          'next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)',
+        values: [crypto.randomUUID(), business, register, 'sale', 1, now, 'pending', 0, now, null, '{}'],
+      });
+    },
+    [businessId, registerId],
+  );
 }
 
 // Calls the stand-in's procedures from the test itself, the way the page
@@ -126,16 +130,26 @@ export async function standCaller(server, person = demo.cashier) {
     if (reply.error) throw new Error(`${name} failed: ${reply.error.json.message}`);
     return reply.result.data.json;
   };
-  const mutate = async (name, input, headers = {}) => answer(await fetch(`${server.url}/trpc/${name}?batch=1`, {
-    method: 'POST', headers: { ...terminal, 'content-type': 'application/json', ...headers }, body: encoded(input),
-  }), name);
+  const mutate = async (name, input, headers = {}) =>
+    answer(
+      await fetch(`${server.url}/trpc/${name}?batch=1`, {
+        method: 'POST',
+        headers: { ...terminal, 'content-type': 'application/json', ...headers },
+        body: encoded(input),
+      }),
+      name,
+    );
   const signedIn = await mutate('auth.posTerminalPinLogin', { accountId: person.id, pin: person.pin });
   const auth = { authorization: `Bearer ${signedIn.accessToken}` };
   return {
     mutate: (name, input) => mutate(name, input, auth),
-    query: async (name, input) => answer(await fetch(
-      `${server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded(input))}`, { headers: { ...terminal, ...auth } },
-    ), name),
+    query: async (name, input) =>
+      answer(
+        await fetch(`${server.url}/trpc/${name}?batch=1&input=${encodeURIComponent(encoded(input))}`, {
+          headers: { ...terminal, ...auth },
+        }),
+        name,
+      ),
   };
 }
 
@@ -156,7 +170,10 @@ export async function settleAfterPinSignIn(page, person = demo.cashier) {
   // The frame's freshness check can answer after both are kept (see the
   // report of the sale screen's branch): the lock is given a moment to come.
   const lock = page.getByText('Screen is locked');
-  const locked = await lock.waitFor({ timeout: 3000 }).then(() => true, () => false);
+  const locked = await lock.waitFor({ timeout: 3000 }).then(
+    () => true,
+    () => false,
+  );
   if (locked) {
     await pressPin(page, person.pin);
     await lock.waitFor({ state: 'detached', timeout: 15000 });
@@ -164,7 +181,14 @@ export async function settleAfterPinSignIn(page, person = demo.cashier) {
 }
 
 function invokePage(page, cmd) {
-  return page.evaluate((c) => window.__TIVRA__.invoke(c, {}).then((value) => ({ value }), () => ({ value: null })), cmd);
+  return page.evaluate(
+    (c) =>
+      window.__TIVRA__.invoke(c, {}).then(
+        (value) => ({ value }),
+        () => ({ value: null }),
+      ),
+    cmd,
+  );
 }
 
 // A barcode scanner's burst: the code's keys 5 ms apart by their own time
@@ -175,13 +199,22 @@ export async function scanBurst(page, code, gapMs = 5) {
   const cdp = await page.context().newCDPSession(page);
   const start = Date.now() / 1000;
   const keys = [...code].map((ch) => ({
-    key: ch, code: /\d/.test(ch) ? `Digit${ch}` : `Key${ch.toUpperCase()}`, text: ch, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0),
+    key: ch,
+    code: /\d/.test(ch) ? `Digit${ch}` : `Key${ch.toUpperCase()}`,
+    text: ch,
+    windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0),
   }));
   keys.push({ key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 });
   for (const [i, key] of keys.entries()) {
     const timestamp = start + (i * gapMs) / 1000;
     await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', timestamp, ...key });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', timestamp, key: key.key, code: key.code, windowsVirtualKeyCode: key.windowsVirtualKeyCode });
+    await cdp.send('Input.dispatchKeyEvent', {
+      type: 'keyUp',
+      timestamp,
+      key: key.key,
+      code: key.code,
+      windowsVirtualKeyCode: key.windowsVirtualKeyCode,
+    });
   }
   await cdp.detach();
 }

@@ -15,8 +15,13 @@ export const tivraBin = process.env.TIVRA_BIN || fileURLToPath(new URL('../../bu
 export const appId = 'com.grendlaft.tivra';
 
 const chromiumArgs = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
 ];
 
 // A home of its own for one till: roaming and local app data, HOME and the
@@ -45,7 +50,9 @@ export function dataFile(home, name) {
 export function logText(home) {
   const dir = join(home.local, appId, 'logs');
   if (!existsSync(dir)) return '';
-  return readdirSync(dir).map((name) => readFileSync(join(dir, name), 'utf8')).join('');
+  return readdirSync(dir)
+    .map((name) => readFileSync(join(dir, name), 'utf8'))
+    .join('');
 }
 
 export function withDeadline(promise, ms, what) {
@@ -92,18 +99,32 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
   if (port) args.push('--bridge-port', String(port));
   const child = spawn(tivraBin, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
-  child.stdout.on('data', (chunk) => { output += chunk; });
-  child.stderr.on('data', (chunk) => { output += chunk; });
+  child.stdout.on('data', (chunk) => {
+    output += chunk;
+  });
+  child.stderr.on('data', (chunk) => {
+    output += chunk;
+  });
   const exited = new Promise((resolve) => {
     child.once('exit', (code, signal) => resolve({ code, signal }));
     child.once('error', (error) => resolve({ error: `${tivraBin}: ${error.message}` }));
   });
 
-  const ready = waitFor(() => /Open http:\/\/127\.0\.0\.1:\d+\/\?token=/.test(output) && existsSync(home.info), 15000,
-    'the till to start its bridge');
-  await withDeadline(Promise.race([ready, exited.then((how) => {
-    throw new Error(`tivra ended before its bridge was up (${JSON.stringify(how)}):\n${output}`);
-  })]), 20000, 'the till to start');
+  const ready = waitFor(
+    () => /Open http:\/\/127\.0\.0\.1:\d+\/\?token=/.test(output) && existsSync(home.info),
+    15000,
+    'the till to start its bridge',
+  );
+  await withDeadline(
+    Promise.race([
+      ready,
+      exited.then((how) => {
+        throw new Error(`tivra ended before its bridge was up (${JSON.stringify(how)}):\n${output}`);
+      }),
+    ]),
+    20000,
+    'the till to start',
+  );
   const info = JSON.parse(readFileSync(home.info, 'utf8'));
 
   async function stop() {
@@ -125,26 +146,42 @@ export async function startWebDriver(home, env) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: tillEnv(home, env), stdio: 'ignore' });
   async function call(method, path, body) {
-    const answer = await withDeadline(fetch(`http://127.0.0.1:${port}${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    }), 30000, `WebDriver ${method} ${path}`);
+    const answer = await withDeadline(
+      fetch(`http://127.0.0.1:${port}${path}`, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      }),
+      30000,
+      `WebDriver ${method} ${path}`,
+    );
     const reply = await answer.json();
     if (!answer.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(reply.value)}`);
     return reply.value;
   }
-  await waitFor(() => call('GET', '/status').then((s) => s.ready, () => false), 10000, 'WebKitWebDriver to listen');
+  await waitFor(
+    () =>
+      call('GET', '/status').then(
+        (s) => s.ready,
+        () => false,
+      ),
+    10000,
+    'WebKitWebDriver to listen',
+  );
   return { call, stop: () => driver.kill('SIGTERM') };
 }
 
 export async function launchBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'tivra-e2e-profile-'));
-  const context = await withDeadline(chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: chromiumArgs,
-  }), 30000, 'Chromium to start');
+  const context = await withDeadline(
+    chromium.launchPersistentContext(profile, {
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: chromiumArgs,
+    }),
+    30000,
+    'Chromium to start',
+  );
   return {
     context,
     async close() {
@@ -176,8 +213,7 @@ function watchRequests(page) {
 export function requestsSettled(page, quietMs = 500) {
   const requests = requestsOf.get(page);
   if (!requests) throw new Error('the page was not opened with openPage');
-  return waitFor(() => requests.inFlight === 0 && Date.now() - requests.changedAt >= quietMs, 15000,
-    'the page\'s requests to be answered');
+  return waitFor(() => requests.inFlight === 0 && Date.now() - requests.changedAt >= quietMs, 15000, "the page's requests to be answered");
 }
 
 export async function openPage(browser, url) {
@@ -190,28 +226,36 @@ export async function openPage(browser, url) {
 
 // One command through window.__TIVRA__.invoke: {ok, value} or {ok, error}.
 export function invoke(page, cmd, args) {
-  return page.evaluate(([c, a]) => window.__TIVRA__.invoke(c, a).then(
-    (value) => ({ ok: true, value }),
-    (error) => ({ ok: false, error: String(error) }),
-  ), [cmd, args]);
+  return page.evaluate(
+    ([c, a]) =>
+      window.__TIVRA__.invoke(c, a).then(
+        (value) => ({ ok: true, value }),
+        (error) => ({ ok: false, error: String(error) }),
+      ),
+    [cmd, args],
+  );
 }
 
 // A plain request to the bridge, with exactly the headers given: answers the
 // status (101 for an accepted WebSocket handshake).
 export function rawRequest(port, path, headers = {}) {
-  return withDeadline(new Promise((resolve, reject) => {
-    const request = http.request({ host: '127.0.0.1', port, path, headers, agent: false });
-    request.on('response', (response) => {
-      response.resume();
-      resolve(response.statusCode);
-    });
-    request.on('upgrade', (response, socket) => {
-      socket.destroy();
-      resolve(response.statusCode);
-    });
-    request.on('error', reject);
-    request.end();
-  }), 5000, `the request for ${path}`);
+  return withDeadline(
+    new Promise((resolve, reject) => {
+      const request = http.request({ host: '127.0.0.1', port, path, headers, agent: false });
+      request.on('response', (response) => {
+        response.resume();
+        resolve(response.statusCode);
+      });
+      request.on('upgrade', (response, socket) => {
+        socket.destroy();
+        resolve(response.statusCode);
+      });
+      request.on('error', reject);
+      request.end();
+    }),
+    5000,
+    `the request for ${path}`,
+  );
 }
 
 export function upgradeHeaders(extra = {}) {
@@ -251,14 +295,21 @@ export async function startFakeServer(port) {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
-    child.stdout.on('data', (chunk) => { output += chunk; });
-    child.stderr.on('data', (chunk) => { output += chunk; });
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+    });
+    child.stderr.on('data', (chunk) => {
+      output += chunk;
+    });
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-    const outcome = await withDeadline(Promise.race([
-      waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), 20000, 'the fake server to listen')
-        .then(() => 'up'),
-      exited.then(() => 'ended'),
-    ]), 25000, 'the fake server to start');
+    const outcome = await withDeadline(
+      Promise.race([
+        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), 20000, 'the fake server to listen').then(() => 'up'),
+        exited.then(() => 'ended'),
+      ]),
+      25000,
+      'the fake server to start',
+    );
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);
     if (!/already in use/.test(output) || Date.now() > deadline) {
       throw new Error(`the fake server did not start:\n${output}`);
@@ -270,11 +321,15 @@ export async function startFakeServer(port) {
 function fakeServerHandle(child, exited, port, output) {
   const url = `http://127.0.0.1:${port}`;
   async function control(method, path, body) {
-    const answer = await withDeadline(fetch(`${url}/__control/${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    }), 5000, `the control call ${method} ${path}`);
+    const answer = await withDeadline(
+      fetch(`${url}/__control/${path}`, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      }),
+      5000,
+      `the control call ${method} ${path}`,
+    );
     const text = await answer.text();
     if (!answer.ok) throw new Error(`${method} /__control/${path} answered ${answer.status}: ${text}`);
     return text ? JSON.parse(text) : null;

@@ -42,24 +42,32 @@ describe('text from outside', { timeout: 120000 }, () => {
     await server.control('POST', 'script', { procedure: 'auth.posTerminalUsers', result: tiles });
     try {
       await page.reload(wait);
-      await page.locator('.sign-in-tile-choose').nth(tiles.length - 1).waitFor(wait);
-      const shown = await page.locator('.sign-in-tile-choose').evaluateAll((buttons) => buttons.map((button) => {
-        const name = button.querySelector('.outside-text');
-        const box = button.getBoundingClientRect();
-        return {
-          initials: button.querySelector('.sign-in-initials').textContent,
-          name: name.textContent,
-          isolated: getComputedStyle(name).unicodeBidi,
-          cut: name.scrollHeight > name.clientHeight + 1 || name.scrollWidth > name.clientWidth + 1,
-          width: Math.round(box.width),
-        };
-      }));
-      assert.deepEqual(shown.map((tile) => [tile.initials, tile.name]), [
-        ['LS', 'Lina Saad'],
-        ['NR', 'nimdA Rana'],
-        ['KN', 'Karim Nassar'],
-        ['AM', LONG_NAME],
-      ]);
+      await page
+        .locator('.sign-in-tile-choose')
+        .nth(tiles.length - 1)
+        .waitFor(wait);
+      const shown = await page.locator('.sign-in-tile-choose').evaluateAll((buttons) =>
+        buttons.map((button) => {
+          const name = button.querySelector('.outside-text');
+          const box = button.getBoundingClientRect();
+          return {
+            initials: button.querySelector('.sign-in-initials').textContent,
+            name: name.textContent,
+            isolated: getComputedStyle(name).unicodeBidi,
+            cut: name.scrollHeight > name.clientHeight + 1 || name.scrollWidth > name.clientWidth + 1,
+            width: Math.round(box.width),
+          };
+        }),
+      );
+      assert.deepEqual(
+        shown.map((tile) => [tile.initials, tile.name]),
+        [
+          ['LS', 'Lina Saad'],
+          ['NR', 'nimdA Rana'],
+          ['KN', 'Karim Nassar'],
+          ['AM', LONG_NAME],
+        ],
+      );
       for (const tile of shown) assert.equal(tile.isolated, 'isolate', tile.name);
       const [first, , , long] = shown;
       assert.ok(long.cut, 'the long name is cut');

@@ -69,7 +69,9 @@ describe('the register chooser', { timeout: 180000 }, () => {
       await page.getByRole('button', { name: 'Unpair this terminal' }).waitFor(wait);
     };
     try {
-      await reloadWith('pos.register.list', { result: [{ id: 'reg_back', name: 'Back Till', status: 'maintenance', locationName: 'Store' }] });
+      await reloadWith('pos.register.list', {
+        result: [{ id: 'reg_back', name: 'Back Till', status: 'maintenance', locationName: 'Store' }],
+      });
       await page.getByText('No active registers available.').waitFor(wait);
       await wayOut();
 

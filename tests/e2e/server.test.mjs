@@ -6,9 +6,7 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import {
-  logText, startStand, stopStand, waitFor,
-} from './harness.mjs';
+import { logText, startStand, stopStand, waitFor } from './harness.mjs';
 
 // What the document was when the page first put content into #root: a
 // watcher that Chromium runs before any script of the page.
@@ -25,8 +23,9 @@ function watchFirstContent() {
 }
 
 // The pairing screen's heading in Arabic, from the page's own dictionary.
-const arabicPairingTitle = JSON.parse(readFileSync(
-  fileURLToPath(new URL('../../web/src/i18n/ar/auth.pairing.json', import.meta.url)), 'utf8')).pairing.title;
+const arabicPairingTitle = JSON.parse(
+  readFileSync(fileURLToPath(new URL('../../web/src/i18n/ar/auth.pairing.json', import.meta.url)), 'utf8'),
+).pairing.title;
 
 // Letters only: a run of digits or a long word would be redacted itself.
 function marker() {
@@ -36,7 +35,9 @@ function marker() {
 // An uncaught error thrown by the page's own code path: a timer callback.
 function throwInPage(page, message) {
   return page.evaluate((text) => {
-    setTimeout(() => { throw new Error(text); }, 0);
+    setTimeout(() => {
+      throw new Error(text);
+    }, 0);
   }, message);
 }
 
@@ -61,7 +62,7 @@ describe('the page and the fake server', { timeout: 120000 }, () => {
     assert.equal(await page.evaluate(() => window.__TIVRA__.serverUrl), server.url);
   });
 
-  test('Arabic, the till\'s language, is right to left from the first paint', async () => {
+  test("Arabic, the till's language, is right to left from the first paint", async () => {
     // As the language switcher of the sign-in screens leaves it.
     await page.evaluate(() => window.localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: 'ar' }, version: 0 })));
     await page.addInitScript(watchFirstContent);
@@ -80,11 +81,15 @@ describe('the page and the fake server', { timeout: 120000 }, () => {
   test('an uncaught error reaches /client-errors and the till log redacted', async () => {
     const mark = marker();
     await throwInPage(page, `${mark} failed for maya@demo.tivra.test, card 4111 1111 1111 1111, Bearer abc.def.ghi`);
-    const records = await waitFor(async () => {
-      const received = await server.clientErrors();
-      const mine = received.filter((record) => record.message.includes(mark));
-      return mine.length > 0 && mine;
-    }, 10000, 'the record at the intake');
+    const records = await waitFor(
+      async () => {
+        const received = await server.clientErrors();
+        const mine = received.filter((record) => record.message.includes(mark));
+        return mine.length > 0 && mine;
+      },
+      10000,
+      'the record at the intake',
+    );
     assert.equal(records.length, 1);
     const [record] = records;
     assert.equal(record.message, `${mark} failed for [email], card [number], Bearer [token]`);
@@ -93,26 +98,44 @@ describe('the page and the fake server', { timeout: 120000 }, () => {
     for (const secret of ['maya@demo', 'abc.def.ghi', '4111']) {
       assert.ok(!JSON.stringify(record).includes(secret), `${secret} left in ${JSON.stringify(record)}`);
     }
-    const line = await waitFor(() => logText(home).split('\n').find((l) => l.includes(mark)), 5000, 'the log line');
+    const line = await waitFor(
+      () =>
+        logText(home)
+          .split('\n')
+          .find((l) => l.includes(mark)),
+      5000,
+      'the log line',
+    );
     assert.ok(line.includes('[email]') && !line.includes('maya@demo'), line);
     // Sent records leave the queue.
-    await waitFor(async () => !(await queuedRecords(page)).some((r) => r.message.includes(mark)), 5000,
-      'the queue to drop the sent record');
+    await waitFor(
+      async () => !(await queuedRecords(page)).some((r) => r.message.includes(mark)),
+      5000,
+      'the queue to drop the sent record',
+    );
   });
 
   test('a 503 from the intake keeps the record, and the next start sends it', async () => {
     await server.control('POST', 'client-errors', { status: 503 });
     const mark = marker();
     await throwInPage(page, `${mark} while the intake is refusing`);
-    await waitFor(async () => (await server.log()).some((e) => e.path.startsWith('/client-errors') && e.status === 503),
-      10000, 'the refused send');
-    assert.ok((await queuedRecords(page)).some((r) => r.message.includes(mark)), 'the record was dropped after a 503');
+    await waitFor(
+      async () => (await server.log()).some((e) => e.path.startsWith('/client-errors') && e.status === 503),
+      10000,
+      'the refused send',
+    );
+    assert.ok(
+      (await queuedRecords(page)).some((r) => r.message.includes(mark)),
+      'the record was dropped after a 503',
+    );
 
     await server.control('POST', 'client-errors', { status: null });
     await page.reload({ timeout: 15000 });
-    await waitFor(async () => (await server.clientErrors()).some((r) => r.message.includes(mark)), 10000,
-      'the kept record at the intake');
-    await waitFor(async () => !(await queuedRecords(page)).some((r) => r.message.includes(mark)), 5000,
-      'the queue to drop the sent record');
+    await waitFor(async () => (await server.clientErrors()).some((r) => r.message.includes(mark)), 10000, 'the kept record at the intake');
+    await waitFor(
+      async () => !(await queuedRecords(page)).some((r) => r.message.includes(mark)),
+      5000,
+      'the queue to drop the sent record',
+    );
   });
 });

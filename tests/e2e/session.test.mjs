@@ -6,10 +6,18 @@
 // down still ends on "/pair". The steps build on each other, in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { callsOf, invoke, openPage, startStand, stopStand, waitFor } from './harness.mjs';
 import {
-  callsOf, invoke, openPage, startStand, stopStand, waitFor,
-} from './harness.mjs';
-import { demo, dispatchSignOut, pathOf, pressPin, signInWithTile, takeServerDown, waitForPath, pairWithCode, tillScreen } from './flows.mjs';
+  demo,
+  dispatchSignOut,
+  pathOf,
+  pressPin,
+  signInWithTile,
+  takeServerDown,
+  waitForPath,
+  pairWithCode,
+  tillScreen,
+} from './flows.mjs';
 
 describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => {
   let server, home, till, browser, page;
@@ -35,10 +43,14 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
     await waitForPath(page, '/sale');
     await tillScreen(page).waitFor({ timeout: 10000 });
     // The PIN is kept once the page is signed in; its key takes a moment to derive.
-    const status = await waitFor(async () => {
-      const answer = await invoke(page, 'offline_unlock_status', {});
-      return answer.ok && answer.value !== null && answer;
-    }, 15000, 'the PIN to be kept for offline unlock');
+    const status = await waitFor(
+      async () => {
+        const answer = await invoke(page, 'offline_unlock_status', {});
+        return answer.ok && answer.value !== null && answer;
+      },
+      15000,
+      'the PIN to be kept for offline unlock',
+    );
     assert.equal(status.value?.userId, demo.cashier.id);
     assert.equal(status.value?.pinLength, demo.cashier.pin.length);
     const [login] = callsOf(await server.log(), 'auth.posTerminalPinLogin').filter((e) => e.method === 'POST');
@@ -48,8 +60,9 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
   test('the customer display opens as its own window and polls the order board', async () => {
     // The till asked twice still knows one board window.
     for (let i = 0; i < 2; i++) {
-      const asked = await invoke(page, 'plugin:webview|create_webview_window',
-        { options: { label: 'customer-display', url: '/display', title: 'Orders' } });
+      const asked = await invoke(page, 'plugin:webview|create_webview_window', {
+        options: { label: 'customer-display', url: '/display', title: 'Orders' },
+      });
       assert.equal(asked.ok, true, JSON.stringify(asked));
     }
     const windows = await invoke(page, 'plugin:window|get_all_windows', {});
@@ -95,8 +108,12 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       // A second wrong PIN counts down, in the singular at one.
       await pressPin(page, '2580');
       const left = first - 1;
-      await page.getByText(left === 1 ? 'Wrong PIN. 1 more try before you have to wait.'
-        : `Wrong PIN. ${left} more tries before you have to wait.`, { exact: true }).waitFor({ timeout: 10000 });
+      await page
+        .getByText(
+          left === 1 ? 'Wrong PIN. 1 more try before you have to wait.' : `Wrong PIN. ${left} more tries before you have to wait.`,
+          { exact: true },
+        )
+        .waitFor({ timeout: 10000 });
 
       await pressPin(page, demo.cashier.pin);
       await page.getByText('Screen is locked').waitFor({ state: 'detached', timeout: 10000 });
@@ -113,7 +130,9 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       await waitForPath(second, '/sale');
       await server.control('DELETE', 'log');
       await server.control('POST', 'script', {
-        procedure: 'auth.me', error: { code: 'UNAUTHORIZED', message: 'Session expired' }, times: 2,
+        procedure: 'auth.me',
+        error: { code: 'UNAUTHORIZED', message: 'Session expired' },
+        times: 2,
       });
       // Held answers, so both pages have asked before either asks again.
       await server.control('POST', 'delay', { ms: 1500 });
@@ -121,8 +140,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       const asked = async () => callsOf(await server.log(), 'auth.me').filter((c) => c.method === 'GET').length >= 2;
       await waitFor(asked, 15000, 'both pages to ask who is signed in');
       await server.control('POST', 'delay', { ms: 0 });
-      const restored = async () => callsOf(await server.log(), 'auth.me')
-        .filter((c) => c.method === 'GET' && c.status === 200).length >= 2;
+      const restored = async () => callsOf(await server.log(), 'auth.me').filter((c) => c.method === 'GET' && c.status === 200).length >= 2;
       await waitFor(restored, 20000, 'both pages to restore the session after the renewal').catch(async (error) => {
         const seen = (await server.log()).filter((e) => e.method !== 'OPTIONS').map((e) => [e.method, e.path, e.status]);
         throw new Error(`${error.message}; the server saw ${JSON.stringify(seen)}`);
@@ -153,8 +171,7 @@ describe('pairing, PIN sign-in and the lock screen', { timeout: 240000 }, () => 
       await page.getByRole('button', { name: 'Unpair', exact: true }).click();
       await waitForPath(page, '/pair');
       await page.getByRole('heading', { name: 'Pair this device' }).waitFor({ timeout: 10000 });
-      await page.getByText(/This device was unpaired .* operator unpaired this device from the login screen\./)
-        .waitFor({ timeout: 10000 });
+      await page.getByText(/This device was unpaired .* operator unpaired this device from the login screen\./).waitFor({ timeout: 10000 });
     } finally {
       await server.control('POST', 'down', { mode: null });
     }

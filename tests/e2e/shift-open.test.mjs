@@ -82,8 +82,14 @@ for (const language of ['en', 'fr', 'ar']) {
       await shot('float-recorded');
       // The page's own calls, not the browser's preflights.
       const log = (await server.log()).filter((entry) => entry.method !== 'OPTIONS');
-      assert.deepEqual(callsOf(log, 'pos.shifts.open').map((entry) => entry.status), [200]);
-      assert.deepEqual(callsOf(log, 'pos.shifts.recordFloat').map((entry) => entry.status), [200]);
+      assert.deepEqual(
+        callsOf(log, 'pos.shifts.open').map((entry) => entry.status),
+        [200],
+      );
+      assert.deepEqual(
+        callsOf(log, 'pos.shifts.recordFloat').map((entry) => entry.status),
+        [200],
+      );
       // The lira float matches the books: its check asks, and no second dialog follows.
       assert.ok(callsOf(log, 'pos.shifts.floatCheck').length >= 2, 'dollars and lira are both checked');
       assert.equal(await dialog.count(), 0);

@@ -41,7 +41,7 @@ describe('screens that outlive the truth', { timeout: 240000 }, () => {
     }
     // Two answers in a row bring the connection back (probes every 5 s while down).
     await page.getByText('No connection. You can still unlock with your PIN.').waitFor({ state: 'detached', timeout: 30000 });
-    assert.equal(await page.getByText(/^Wrong PIN\./).count(), 0, 'the offline answer outlived the connection\'s return');
+    assert.equal(await page.getByText(/^Wrong PIN\./).count(), 0, "the offline answer outlived the connection's return");
     await page.getByRole('button', { name: 'Switch User' }).waitFor(wait);
     await pressPin(page, demo.cashier.pin);
     await page.getByText('Screen is locked').waitFor({ state: 'detached', ...wait });

@@ -40,8 +40,11 @@ describe('a stale second tab', { timeout: 180000 }, () => {
     await dispatchSignOut(page);
     await waitForPath(page, '/login');
     await signInAs(page, owner);
-    await waitFor(async () => (await invoke(page, 'offline_unlock_status', {})).value?.userId === owner.id, 15000,
-      'the newer person\'s offline PIN record');
+    await waitFor(
+      async () => (await invoke(page, 'offline_unlock_status', {})).value?.userId === owner.id,
+      15000,
+      "the newer person's offline PIN record",
+    );
     assert.equal(await storedUser(page), owner.id);
 
     // The stale tab still shows the first person and signs them out.

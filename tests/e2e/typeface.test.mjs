@@ -29,10 +29,14 @@ async function drawnFamilies(page, selector) {
 async function expectDrawnInProductFace(page, selector) {
   await page.waitForFunction(() => document.fonts.status === 'loaded', null, { timeout: 10000 });
   // A face that finished loading is swapped in at the next layout.
-  const families = await waitFor(async () => {
-    const found = await drawnFamilies(page, selector);
-    return found.length > 0 && found.every((name) => name === FAMILY) && found;
-  }, 10000, `the text of ${selector} drawn in ${FAMILY}`).catch(async (error) => {
+  const families = await waitFor(
+    async () => {
+      const found = await drawnFamilies(page, selector);
+      return found.length > 0 && found.every((name) => name === FAMILY) && found;
+    },
+    10000,
+    `the text of ${selector} drawn in ${FAMILY}`,
+  ).catch(async (error) => {
     throw new Error(`${error.message}; drawn in ${JSON.stringify(await drawnFamilies(page, selector))}`);
   });
   assert.deepEqual([...new Set(families)], [FAMILY]);

@@ -11,9 +11,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFile
 import http from 'node:http';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import {
-  dataFile, invoke, launchBrowser, makeHome, openPage, removeHome, startTill, waitFor, withDeadline,
-} from './harness.mjs';
+import { dataFile, invoke, launchBrowser, makeHome, openPage, removeHome, startTill, waitFor, withDeadline } from './harness.mjs';
 
 const standIn = fileURLToPath(new URL('../../till/src/safe_update/tests/stand-ins/record-args.sh', import.meta.url));
 
@@ -60,18 +58,31 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
     copyFileSync(standIn, join(recovery, 'tivra-recovery'));
     chmodSync(join(recovery, 'tivra-recovery'), 0o755);
     // The till that starts is the freshly installed version.
-    writeFileSync(join(recovery, 'state.json'), JSON.stringify({
-      schema: 1, seq: 1, pending: { from: '0.4.8', target: '0.4.9', attempts: 0, startedAt: '2026-01-01T00:00:00Z', seq: 1 },
-      cameUp: null, lastBackup: null, outcome: null, revert: null, lastRestored: null,
-    }));
+    writeFileSync(
+      join(recovery, 'state.json'),
+      JSON.stringify({
+        schema: 1,
+        seq: 1,
+        pending: { from: '0.4.8', target: '0.4.9', attempts: 0, startedAt: '2026-01-01T00:00:00Z', seq: 1 },
+        cameUp: null,
+        lastBackup: null,
+        outcome: null,
+        revert: null,
+        lastRestored: null,
+      }),
+    );
     const pkg = signedPackage(home.root);
     const files = { '/pos/0.4.10/tivra-setup.sh': pkg.bytes };
     server = await startUpdateServer(files);
     const base = `http://127.0.0.1:${server.address().port}/pos`;
-    files['/pos/latest/update.json'] = Buffer.from(JSON.stringify({
-      version: '0.4.10', notes: 'Faster receipts', pub_date: '2026-01-01T00:00:00Z',
-      platforms: { 'linux-x86_64': { url: `${base}/0.4.10/tivra-setup.sh`, signature: pkg.signature } },
-    }));
+    files['/pos/latest/update.json'] = Buffer.from(
+      JSON.stringify({
+        version: '0.4.10',
+        notes: 'Faster receipts',
+        pub_date: '2026-01-01T00:00:00Z',
+        platforms: { 'linux-x86_64': { url: `${base}/0.4.10/tivra-setup.sh`, signature: pkg.signature } },
+      }),
+    );
     till = await startTill(home, { env: { TIVRA_RELEASES_URL: base, TIVRA_UPDATER_PUBKEY: pkg.publicKey } });
     browser = await launchBrowser();
   });
@@ -99,8 +110,7 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
       return window.__TIVRA__.listen('tivra://update-state', (event) => window.__phases.push(event.payload.state));
     });
     assert.deepEqual(await invoke(page, 'update_start', {}), { ok: true, value: null });
-    await page.waitForFunction(() => window.__phases.some((p) => p.kind === 'ready' || p.kind === 'failed'), null,
-      { timeout: 20000 });
+    await page.waitForFunction(() => window.__phases.some((p) => p.kind === 'ready' || p.kind === 'failed'), null, { timeout: 20000 });
     const phases = await page.evaluate(() => window.__phases);
     const kinds = phases.map((p) => p.kind).filter((k, i, all) => k !== all[i - 1]);
     assert.deepEqual(kinds, ['checking', 'downloading', 'backing_up', 'ready'], JSON.stringify(phases));
@@ -110,8 +120,7 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
 
   test('update_install_now starts the stand-in installer and the till ends with 0', async () => {
     // The call gets no answer: the till ends on its behalf.
-    page.evaluate(() => window.__TIVRA__.invoke('update_install_now', { busy: { saleOpen: false, paymentOpen: false } }))
-      .catch(() => {});
+    page.evaluate(() => window.__TIVRA__.invoke('update_install_now', { busy: { saleOpen: false, paymentOpen: false } })).catch(() => {});
     const ended = await withDeadline(till.exited, 15000, 'the till to end');
     assert.deepEqual(ended, { code: 0, signal: null });
     const record = dataFile(home, 'recovery/installers/tivra-setup.sh.args');

@@ -15,8 +15,11 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
   before(async () => {
     stand = await startStand();
     await pairAndSignIn(stand.page);
-    const kept = await waitFor(async () => (await invoke(stand.page, 'recovery_verifier_status', {})).value, 10000,
-      'the recovery record of the PIN sign-in');
+    const kept = await waitFor(
+      async () => (await invoke(stand.page, 'recovery_verifier_status', {})).value,
+      10000,
+      'the recovery record of the PIN sign-in',
+    );
     assert.equal(kept.userId, demo.cashier.id);
   });
   after(() => stopStand(stand));
@@ -25,10 +28,14 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
     const { page, server } = stand;
     await server.control('DELETE', 'log');
     await page.reload({ timeout: 15000 });
-    const [check] = await waitFor(async () => {
-      const found = callsOf(await server.log(), STANDING).filter((e) => e.method === 'GET');
-      return found.length > 0 && found;
-    }, 15000, 'the check at page start');
+    const [check] = await waitFor(
+      async () => {
+        const found = callsOf(await server.log(), STANDING).filter((e) => e.method === 'GET');
+        return found.length > 0 && found;
+      },
+      15000,
+      'the check at page start',
+    );
     assert.equal(check.status, 200, JSON.stringify(check));
     assert.ok(check.headers['x-pos-terminal-id'], 'the check left without the terminal');
     await tillScreen(page).waitFor({ timeout: 10000 });
@@ -43,10 +50,14 @@ describe('the recovery PIN record check', { timeout: 180000 }, () => {
     await server.control('POST', 'person', { id: demo.cashier.id, active: false });
     try {
       await page.reload({ timeout: 15000 });
-      await waitFor(async () => {
-        const status = await invoke(page, 'recovery_verifier_status', {});
-        return status.ok && status.value === null;
-      }, 15000, 'the recovery record to be cleared');
+      await waitFor(
+        async () => {
+          const status = await invoke(page, 'recovery_verifier_status', {});
+          return status.ok && status.value === null;
+        },
+        15000,
+        'the recovery record to be cleared',
+      );
     } finally {
       await server.control('POST', 'person', { id: demo.cashier.id, active: true });
     }

@@ -2,9 +2,7 @@
 // driven through WebKit's WebDriver: the page it opens at start must reach
 // the pairing screen and pair against the fake server, as in the browser.
 import { after, before, describe, test } from 'node:test';
-import {
-  freePort, makeHome, removeHome, startFakeServer, startWebDriver, tivraBin, waitFor,
-} from './harness.mjs';
+import { freePort, makeHome, removeHome, startFakeServer, startWebDriver, tivraBin, waitFor } from './harness.mjs';
 import { demo } from './flows.mjs';
 
 const noDisplay = !process.env.DISPLAY;
@@ -31,7 +29,7 @@ async function startWindow(home, env) {
   };
 }
 
-describe('the till\'s own window', { skip: noDisplay && 'no display', timeout: 90000 }, () => {
+describe("the till's own window", { skip: noDisplay && 'no display', timeout: 90000 }, () => {
   let server, home, window;
 
   before(async () => {

@@ -14,10 +14,15 @@ export function checkOverride(ctx: { store: Store; session: Session }, override:
   if ((failures.get(ctx.session.id) ?? 0) >= attemptLimit) fail("TOO_MANY_REQUESTS", "Too many attempts. Try again later.");
   if (override.reason.trim().length < 3) fail("BAD_REQUEST", "Write why, in a few words (3 characters at least).");
   const pin = override.supervisorPin.trim();
-  const supervisor = [...ctx.store.people.values()].find((p) => p.active && p.pinHash && p.id !== ctx.session.personId
-    && ctx.store.belongsTo(p, ctx.session.businessId)
-    && ctx.store.userOf(p, ctx.session.businessId).permissions.includes(overrideKey)
-    && secretMatches(p.pinHash, pin));
+  const supervisor = [...ctx.store.people.values()].find(
+    (p) =>
+      p.active &&
+      p.pinHash &&
+      p.id !== ctx.session.personId &&
+      ctx.store.belongsTo(p, ctx.session.businessId) &&
+      ctx.store.userOf(p, ctx.session.businessId).permissions.includes(overrideKey) &&
+      secretMatches(p.pinHash, pin),
+  );
   if (!supervisor) {
     failures.set(ctx.session.id, (failures.get(ctx.session.id) ?? 0) + 1);
     fail("FORBIDDEN", "That PIN is not a supervisor's who may approve this.");

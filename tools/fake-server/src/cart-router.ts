@@ -56,9 +56,12 @@ function sellable(ctx: TillCall, variantId: string): { product: DemoProduct } {
 function checkQuantity(product: DemoProduct, value: number): void {
   const decimals = (String(value).split(".")[1] ?? "").length;
   if (decimals > product.uomDecimals) {
-    fail("BAD_REQUEST", product.uomDecimals === 0
-      ? "Whole numbers only: this item's unit has no decimals."
-      : `At most ${product.uomDecimals} decimals for this item's unit.`);
+    fail(
+      "BAD_REQUEST",
+      product.uomDecimals === 0
+        ? "Whole numbers only: this item's unit has no decimals."
+        : `At most ${product.uomDecimals} decimals for this item's unit.`,
+    );
   }
 }
 
@@ -78,9 +81,13 @@ function newLine(fields: Omit<CartLine, "itemId">): CartLine {
   return { itemId: `itm_${randomToken(9)}`, ...fields };
 }
 
-const sameLine = (a: Omit<CartLine, "itemId" | "quantity">, b: CartLine) => a.variantId === b.variantId
-  && a.packConfigId === b.packConfigId && a.note === b.note && a.lotNumber === b.lotNumber && b.bundleGroupId === null
-  && a.modifierOptionIds.join(",") === b.modifierOptionIds.join(",");
+const sameLine = (a: Omit<CartLine, "itemId" | "quantity">, b: CartLine) =>
+  a.variantId === b.variantId &&
+  a.packConfigId === b.packConfigId &&
+  a.note === b.note &&
+  a.lotNumber === b.lotNumber &&
+  b.bundleGroupId === null &&
+  a.modifierOptionIds.join(",") === b.modifierOptionIds.join(",");
 
 function mustHaveOverride(ctx: TillCall, given: SupervisorOverride | undefined, domainCode: string, message: string): void {
   if (given) {
@@ -93,7 +100,8 @@ function mustHaveOverride(ctx: TillCall, given: SupervisorOverride | undefined, 
 /** The register's open orders (and the one on screen) as a list of summaries. */
 function openOrders(ctx: TillCall, registerId: string) {
   const world = worldOf(ctx);
-  return ctx.store.till.openOrders(registerId)
+  return ctx.store.till
+    .openOrders(registerId)
     .sort((a, b) => (a.heldAt?.getTime() ?? Infinity) - (b.heldAt?.getTime() ?? Infinity))
     .map((c) => openOrderSummary(c, world, personName(ctx, c.cashierId)));
 }
@@ -111,35 +119,48 @@ function setAside(ctx: TillCall, registerId: string): boolean {
 export const cartRouter = {
   get: signedIn.input(onRegister({})).query(({ ctx, input }) => answer(ctx, cartFor(ctx, input.registerId, false))),
 
-  addItem: signedIn.input(onRegister({
-    variantId: z.string(), quantity: quantity.optional(), packConfigId: z.string().nullish(),
-    modifierOptionIds: z.array(z.string()).max(50).optional(), note: z.string().max(500).nullish(), lotNumber: z.string().max(20).nullish(),
-  })).mutation(({ ctx, input }) => {
-    const cart = cartFor(ctx, input.registerId);
-    const { product } = sellable(ctx, input.variantId);
-    const amount = input.quantity ?? 1;
-    checkQuantity(product, amount);
-    checkPack(product, input.packConfigId);
-    checkOptions(product, input.modifierOptionIds ?? []);
-    const fields = {
-      variantId: input.variantId, packConfigId: input.packConfigId ?? null, modifierOptionIds: input.modifierOptionIds ?? [],
-      note: input.note?.trim() || null, lotNumber: input.lotNumber ?? null, bundleGroupId: null, bundleName: null, discountCents: 0,
-    };
-    const same = cart.lines.find((l) => sameLine(fields, l));
-    if (same) same.quantity = Math.round((same.quantity + amount) * 1000) / 1000;
-    else cart.lines.push(newLine({ ...fields, quantity: amount }));
-    return answer(ctx, cart);
-  }),
-
-  updateItem: signedIn.input(onRegister({ variantId: z.string(), itemId: z.string(), quantity, override }))
+  addItem: signedIn
+    .input(
+      onRegister({
+        variantId: z.string(),
+        quantity: quantity.optional(),
+        packConfigId: z.string().nullish(),
+        modifierOptionIds: z.array(z.string()).max(50).optional(),
+        note: z.string().max(500).nullish(),
+        lotNumber: z.string().max(20).nullish(),
+      }),
+    )
     .mutation(({ ctx, input }) => {
       const cart = cartFor(ctx, input.registerId);
-      const line = lineOf(cart, input.itemId, input.variantId);
-      if (line.bundleGroupId) fail("BAD_REQUEST", "A line of a deal changes with its deal: remove the deal instead.");
-      checkQuantity(sellable(ctx, line.variantId).product, input.quantity);
-      line.quantity = input.quantity;
-      return answerChange(ctx, cart);
+      const { product } = sellable(ctx, input.variantId);
+      const amount = input.quantity ?? 1;
+      checkQuantity(product, amount);
+      checkPack(product, input.packConfigId);
+      checkOptions(product, input.modifierOptionIds ?? []);
+      const fields = {
+        variantId: input.variantId,
+        packConfigId: input.packConfigId ?? null,
+        modifierOptionIds: input.modifierOptionIds ?? [],
+        note: input.note?.trim() || null,
+        lotNumber: input.lotNumber ?? null,
+        bundleGroupId: null,
+        bundleName: null,
+        discountCents: 0,
+      };
+      const same = cart.lines.find((l) => sameLine(fields, l));
+      if (same) same.quantity = Math.round((same.quantity + amount) * 1000) / 1000;
+      else cart.lines.push(newLine({ ...fields, quantity: amount }));
+      return answer(ctx, cart);
     }),
+
+  updateItem: signedIn.input(onRegister({ variantId: z.string(), itemId: z.string(), quantity, override })).mutation(({ ctx, input }) => {
+    const cart = cartFor(ctx, input.registerId);
+    const line = lineOf(cart, input.itemId, input.variantId);
+    if (line.bundleGroupId) fail("BAD_REQUEST", "A line of a deal changes with its deal: remove the deal instead.");
+    checkQuantity(sellable(ctx, line.variantId).product, input.quantity);
+    line.quantity = input.quantity;
+    return answerChange(ctx, cart);
+  }),
 
   removeItem: signedIn.input(onRegister({ variantId: z.string(), itemId: z.string(), override })).mutation(({ ctx, input }) => {
     const cart = cartFor(ctx, input.registerId);
@@ -177,34 +198,42 @@ export const cartRouter = {
     return { success: true as const };
   }),
 
-  setIdentity: signedIn.input(onRegister({
-    orderType: z.enum(orderTypes).optional(), tableId: z.string().nullish(), guestCount: z.number().int().min(0).max(500).nullish(),
-    label: z.string().nullish(),
-  })).mutation(({ ctx, input }) => {
-    const cart = cartFor(ctx, input.registerId);
-    if (input.orderType !== undefined) {
-      if (!settingsOf(ctx).orderTypes.enabled.includes(input.orderType)) fail("BAD_REQUEST", "This business does not take that kind of order.");
-      cart.orderType = input.orderType;
-    }
-    if (input.tableId !== undefined) {
-      if (input.tableId !== null) {
-        const table = ctx.store.fixtures.tables.find((t) => t.id === input.tableId && t.businessId === ctx.session.businessId);
-        if (!table) fail("NOT_FOUND", "That table does not exist.");
-        const taken = [...ctx.store.till.carts.values()].some((c) => c !== cart && c.tableId === table.id && c.lines.length > 0);
-        if (taken) fail("CONFLICT", `Table ${table.name} already has an open order.`);
+  setIdentity: signedIn
+    .input(
+      onRegister({
+        orderType: z.enum(orderTypes).optional(),
+        tableId: z.string().nullish(),
+        guestCount: z.number().int().min(0).max(500).nullish(),
+        label: z.string().nullish(),
+      }),
+    )
+    .mutation(({ ctx, input }) => {
+      const cart = cartFor(ctx, input.registerId);
+      if (input.orderType !== undefined) {
+        if (!settingsOf(ctx).orderTypes.enabled.includes(input.orderType))
+          fail("BAD_REQUEST", "This business does not take that kind of order.");
+        cart.orderType = input.orderType;
       }
-      cart.tableId = input.tableId;
-    }
-    if (input.guestCount !== undefined) cart.guestCount = input.guestCount;
-    if (input.label !== undefined) {
-      const label = input.label?.trim() ?? "";
-      if (label.length > 80) fail("BAD_REQUEST", "An order's name is at most 80 characters.");
-      cart.label = label || null;
-    }
-    return answer(ctx, cart);
-  }),
+      if (input.tableId !== undefined) {
+        if (input.tableId !== null) {
+          const table = ctx.store.fixtures.tables.find((t) => t.id === input.tableId && t.businessId === ctx.session.businessId);
+          if (!table) fail("NOT_FOUND", "That table does not exist.");
+          const taken = [...ctx.store.till.carts.values()].some((c) => c !== cart && c.tableId === table.id && c.lines.length > 0);
+          if (taken) fail("CONFLICT", `Table ${table.name} already has an open order.`);
+        }
+        cart.tableId = input.tableId;
+      }
+      if (input.guestCount !== undefined) cart.guestCount = input.guestCount;
+      if (input.label !== undefined) {
+        const label = input.label?.trim() ?? "";
+        if (label.length > 80) fail("BAD_REQUEST", "An order's name is at most 80 characters.");
+        cart.label = label || null;
+      }
+      return answer(ctx, cart);
+    }),
 
-  updateItemModifiers: signedIn.input(onRegister({ itemId: z.string(), modifierOptionIds: z.array(z.string()).max(50) }))
+  updateItemModifiers: signedIn
+    .input(onRegister({ itemId: z.string(), modifierOptionIds: z.array(z.string()).max(50) }))
     .mutation(({ ctx, input }) => {
       const cart = cartFor(ctx, input.registerId);
       const line = lineOf(cart, input.itemId);
@@ -213,60 +242,94 @@ export const cartRouter = {
       return answer(ctx, cart);
     }),
 
-  addBundle: signedIn.input(onRegister({
-    bundleId: z.string(),
-    selections: z.array(z.object({ slotId: z.string(), variantId: z.string(), quantity: z.number().int().min(1).max(100) })).max(100).optional(),
-  })).mutation(({ ctx, input }) => {
-    const cart = cartFor(ctx, input.registerId);
-    const world = worldOf(ctx);
-    const deal = world.settings.departments === null ? world.catalogue.deals.find((d) => d.id === input.bundleId) : undefined;
-    if (!deal) fail("NOT_FOUND", "This deal is no longer on sale");
-    const picks = input.selections ?? [];
-    for (const slot of deal.slots) {
-      const chosen = picks.filter((p) => p.slotId === slot.id);
-      if (chosen.some((p) => !slot.variantIds.includes(p.variantId))) fail("BAD_REQUEST", `${slot.name.en} offers no such choice.`);
-      if (chosen.reduce((n, p) => n + p.quantity, 0) !== slot.pickQuantity) {
-        fail("BAD_REQUEST", `Choose ${slot.pickQuantity} for ${slot.name.en}.`);
+  addBundle: signedIn
+    .input(
+      onRegister({
+        bundleId: z.string(),
+        selections: z
+          .array(z.object({ slotId: z.string(), variantId: z.string(), quantity: z.number().int().min(1).max(100) }))
+          .max(100)
+          .optional(),
+      }),
+    )
+    .mutation(({ ctx, input }) => {
+      const cart = cartFor(ctx, input.registerId);
+      const world = worldOf(ctx);
+      const deal = world.settings.departments === null ? world.catalogue.deals.find((d) => d.id === input.bundleId) : undefined;
+      if (!deal) fail("NOT_FOUND", "This deal is no longer on sale");
+      const picks = input.selections ?? [];
+      for (const slot of deal.slots) {
+        const chosen = picks.filter((p) => p.slotId === slot.id);
+        if (chosen.some((p) => !slot.variantIds.includes(p.variantId))) fail("BAD_REQUEST", `${slot.name.en} offers no such choice.`);
+        if (chosen.reduce((n, p) => n + p.quantity, 0) !== slot.pickQuantity) {
+          fail("BAD_REQUEST", `Choose ${slot.pickQuantity} for ${slot.name.en}.`);
+        }
       }
-    }
-    if (picks.some((p) => !deal.slots.some((s) => s.id === p.slotId))) fail("BAD_REQUEST", "That choice belongs to no part of this deal.");
-    const contents = [...deal.items, ...picks];
-    const shelf = contents.map((c) => world.catalogue.byVariantId.get(c.variantId)!.variant.priceCents * c.quantity);
-    const shelfTotal = shelf.reduce((a, b) => a + b, 0);
-    // The deal's saving is spread over its lines by their shelf prices; the last line takes the rounding.
-    // (A deal never costs more than its contents bought apart.)
-    const saving = Math.max(0, shelfTotal - deal.priceCents);
-    let left = saving;
-    const group = `bgr_${randomToken(6)}`;
-    contents.forEach((c, i) => {
-      const share = i === contents.length - 1 ? left : Math.round((saving * shelf[i]!) / shelfTotal);
-      left -= share;
-      cart.lines.push(newLine({
-        variantId: c.variantId, quantity: c.quantity, packConfigId: null, modifierOptionIds: [], note: null, lotNumber: null,
-        bundleGroupId: group, bundleName: deal.name.en, discountCents: share,
-      }));
-    });
-    return answer(ctx, cart);
-  }),
+      if (picks.some((p) => !deal.slots.some((s) => s.id === p.slotId)))
+        fail("BAD_REQUEST", "That choice belongs to no part of this deal.");
+      const contents = [...deal.items, ...picks];
+      const shelf = contents.map((c) => world.catalogue.byVariantId.get(c.variantId)!.variant.priceCents * c.quantity);
+      const shelfTotal = shelf.reduce((a, b) => a + b, 0);
+      // The deal's saving is spread over its lines by their shelf prices; the last line takes the rounding.
+      // (A deal never costs more than its contents bought apart.)
+      const saving = Math.max(0, shelfTotal - deal.priceCents);
+      let left = saving;
+      const group = `bgr_${randomToken(6)}`;
+      contents.forEach((c, i) => {
+        const share = i === contents.length - 1 ? left : Math.round((saving * shelf[i]!) / shelfTotal);
+        left -= share;
+        cart.lines.push(
+          newLine({
+            variantId: c.variantId,
+            quantity: c.quantity,
+            packConfigId: null,
+            modifierOptionIds: [],
+            note: null,
+            lotNumber: null,
+            bundleGroupId: group,
+            bundleName: deal.name.en,
+            discountCents: share,
+          }),
+        );
+      });
+      return answer(ctx, cart);
+    }),
 
-  addSplit: signedIn.input(onRegister({
-    parts: z.array(z.object({ variantId: z.string(), fraction: z.number().positive().max(1) })).min(1).max(4),
-  })).mutation(({ ctx, input }) => {
-    const cart = cartFor(ctx, input.registerId);
-    const sum = input.parts.reduce((n, p) => n + p.fraction, 0);
-    if (Math.abs(sum - 1) > 0.0001) fail("BAD_REQUEST", "The parts of a split item must add up to one whole item.");
-    for (const part of input.parts) {
-      if (sellable(ctx, part.variantId).product.productType === "weighted") fail("BAD_REQUEST", "An item sold by weight cannot be split.");
-    }
-    const group = `spl_${randomToken(6)}`;
-    for (const part of input.parts) {
-      cart.lines.push(newLine({
-        variantId: part.variantId, quantity: part.fraction, packConfigId: null, modifierOptionIds: [], note: null, lotNumber: null,
-        bundleGroupId: group, bundleName: "Split item", discountCents: 0,
-      }));
-    }
-    return answer(ctx, cart);
-  }),
+  addSplit: signedIn
+    .input(
+      onRegister({
+        parts: z
+          .array(z.object({ variantId: z.string(), fraction: z.number().positive().max(1) }))
+          .min(1)
+          .max(4),
+      }),
+    )
+    .mutation(({ ctx, input }) => {
+      const cart = cartFor(ctx, input.registerId);
+      const sum = input.parts.reduce((n, p) => n + p.fraction, 0);
+      if (Math.abs(sum - 1) > 0.0001) fail("BAD_REQUEST", "The parts of a split item must add up to one whole item.");
+      for (const part of input.parts) {
+        if (sellable(ctx, part.variantId).product.productType === "weighted")
+          fail("BAD_REQUEST", "An item sold by weight cannot be split.");
+      }
+      const group = `spl_${randomToken(6)}`;
+      for (const part of input.parts) {
+        cart.lines.push(
+          newLine({
+            variantId: part.variantId,
+            quantity: part.fraction,
+            packConfigId: null,
+            modifierOptionIds: [],
+            note: null,
+            lotNumber: null,
+            bundleGroupId: group,
+            bundleName: "Split item",
+            discountCents: 0,
+          }),
+        );
+      }
+      return answer(ctx, cart);
+    }),
 
   setCustomer: signedIn.input(onRegister({ customerId: z.string().nullable() })).mutation(({ ctx, input }) => {
     const cart = cartFor(ctx, input.registerId);
@@ -294,7 +357,8 @@ export const cartRouter = {
     return { success: true as const };
   }),
 
-  setDeliveryApp: signedIn.input(onRegister({ appId: z.string().nullable(), orderNumber: z.string().max(40).nullish() }))
+  setDeliveryApp: signedIn
+    .input(onRegister({ appId: z.string().nullable(), orderNumber: z.string().max(40).nullish() }))
     .mutation(({ ctx, input }) => {
       const cart = cartFor(ctx, input.registerId);
       // This business is on no delivery app; only clearing one is accepted.
@@ -304,27 +368,34 @@ export const cartRouter = {
       return answer(ctx, cart);
     }),
 
-  setDeliveryFee: signedIn.input(onRegister({
-    zoneId: z.string(), feeUsd: z.string().optional(), feeLbp: z.string().optional(), reason: z.string().max(255).optional(),
-  })).mutation(({ ctx, input }) => {
-    const cart = cartFor(ctx, input.registerId);
-    const zone = ctx.store.fixtures.deliveryZones.find((z) => z.id === input.zoneId && z.businessId === ctx.session.businessId);
-    if (!zone) fail("NOT_FOUND", "That delivery zone does not exist.");
-    if (!settingsOf(ctx).orderTypes.enabled.includes("delivery")) fail("BAD_REQUEST", "This business does not take that kind of order.");
-    let fee: { cents: number; reason: string } | null = null;
-    if (input.feeUsd !== undefined || input.feeLbp !== undefined) {
-      requirePermission(ctx, "pos.delivery.override_fee");
-      const reason = input.reason?.trim() ?? "";
-      if (!reason) fail("BAD_REQUEST", "Say why the fee differs from the zone's.");
-      const usd = input.feeUsd ?? (Number(input.feeLbp) / settingsOf(ctx).exchangeRateUsdToLbp).toFixed(2);
-      if (!/^\d+(\.\d{1,2})?$/.test(usd)) fail("BAD_REQUEST", "A delivery fee is an amount of 0 or more.");
-      fee = { cents: Math.round(Number(usd) * 100), reason };
-    }
-    cart.orderType = "delivery" satisfies OrderType;
-    cart.deliveryZoneId = zone.id;
-    cart.deliveryFeeOverride = fee;
-    return { cartId: cart.id };
-  }),
+  setDeliveryFee: signedIn
+    .input(
+      onRegister({
+        zoneId: z.string(),
+        feeUsd: z.string().optional(),
+        feeLbp: z.string().optional(),
+        reason: z.string().max(255).optional(),
+      }),
+    )
+    .mutation(({ ctx, input }) => {
+      const cart = cartFor(ctx, input.registerId);
+      const zone = ctx.store.fixtures.deliveryZones.find((z) => z.id === input.zoneId && z.businessId === ctx.session.businessId);
+      if (!zone) fail("NOT_FOUND", "That delivery zone does not exist.");
+      if (!settingsOf(ctx).orderTypes.enabled.includes("delivery")) fail("BAD_REQUEST", "This business does not take that kind of order.");
+      let fee: { cents: number; reason: string } | null = null;
+      if (input.feeUsd !== undefined || input.feeLbp !== undefined) {
+        requirePermission(ctx, "pos.delivery.override_fee");
+        const reason = input.reason?.trim() ?? "";
+        if (!reason) fail("BAD_REQUEST", "Say why the fee differs from the zone's.");
+        const usd = input.feeUsd ?? (Number(input.feeLbp) / settingsOf(ctx).exchangeRateUsdToLbp).toFixed(2);
+        if (!/^\d+(\.\d{1,2})?$/.test(usd)) fail("BAD_REQUEST", "A delivery fee is an amount of 0 or more.");
+        fee = { cents: Math.round(Number(usd) * 100), reason };
+      }
+      cart.orderType = "delivery" satisfies OrderType;
+      cart.deliveryZoneId = zone.id;
+      cart.deliveryFeeOverride = fee;
+      return { cartId: cart.id };
+    }),
 
   listOpen: signedIn.input(onRegister({})).query(({ ctx, input }) => {
     registerOf(ctx, input.registerId);

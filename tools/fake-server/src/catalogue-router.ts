@@ -5,7 +5,14 @@ import { z } from "zod";
 import type { CatalogueChanges, CatalogueCategory } from "../../../contract/server.js";
 import { catalogueBuiltAt } from "./catalogue.js";
 import {
-  dealRecord, listCatalogue, lookupCode, modifierGroupsOf, pageLimit, productDetails, productRecord, sells,
+  dealRecord,
+  listCatalogue,
+  lookupCode,
+  modifierGroupsOf,
+  pageLimit,
+  productDetails,
+  productRecord,
+  sells,
 } from "./catalogue-view.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { settingsOf, type TillCall } from "./till-context.js";
@@ -56,7 +63,8 @@ export const catalogRouter = {
   categoryList: signedIn.query(({ ctx }): CatalogueCategory[] => {
     const { catalogue, products } = sold(ctx);
     const used = new Set(products.map((p) => p.categoryKey));
-    return catalogue.categories.filter((c) => used.has(c.key))
+    return catalogue.categories
+      .filter((c) => used.has(c.key))
       .map((c) => ({ name: c.en, nameAr: c.ar, nameFr: c.fr, icon: c.icon, color: c.color }));
   }),
   pinnedIds: signedIn.query(({ ctx }) => [...(ctx.store.till.pinned.get(ctx.session.businessId) ?? [])]),
@@ -68,7 +76,8 @@ export const catalogRouter = {
     ctx.store.till.pinned.set(ctx.session.businessId, pins);
     return { success: true as const };
   }),
-  get: signedIn.input(z.object({ idOrSlug: z.string(), registerId: z.string().optional() }))
+  get: signedIn
+    .input(z.object({ idOrSlug: z.string(), registerId: z.string().optional() }))
     .query(({ ctx, input }) => productDetails(productFor(ctx, input.idOrSlug), ctx.baseUrl)),
   changesSince: signedIn
     .input(z.object({ since: z.string(), registerId: z.string().optional(), watermarkOnly: z.boolean().optional() }))
@@ -79,7 +88,9 @@ export const catalogRouter = {
       // The demo catalogue changes only when it is built (at start, or grown by the knob).
       const changed = input.watermarkOnly || since >= catalogueBuiltAt(ctx.store.till.catalogueSize) ? [] : sold(ctx).products;
       return {
-        items: changed.slice(0, changesLimit).map((p) => productRecord(p, ctx.baseUrl)), removedIds: [], serverTime,
+        items: changed.slice(0, changesLimit).map((p) => productRecord(p, ctx.baseUrl)),
+        removedIds: [],
+        serverTime,
         truncated: changed.length > changesLimit,
       };
     }),
@@ -92,7 +103,8 @@ export const catalogRouter = {
 };
 
 export const modifiersRouter = {
-  getProductModifiers: signedIn.input(z.object({ productId: z.string() }))
+  getProductModifiers: signedIn
+    .input(z.object({ productId: z.string() }))
     .query(({ ctx, input }) => modifierGroupsOf(productFor(ctx, input.productId))),
 };
 

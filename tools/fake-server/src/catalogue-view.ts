@@ -2,10 +2,22 @@
 // listing with search and filters, option groups, deals, and what a scanned
 // code is (its unit, pack, deal, GS1 string or scale label).
 import type {
-  CatalogueListInput, CatalogueProduct, CataloguePage, Deal, LookupResult, ModifierGroup, ProductDetails,
+  CatalogueListInput,
+  CatalogueProduct,
+  CataloguePage,
+  Deal,
+  LookupResult,
+  ModifierGroup,
+  ProductDetails,
 } from "../../../contract/server.js";
 import {
-  demoScaleLabelFormats, optionGroups, type DemoCatalogue, type DemoDeal, type DemoPack, type DemoProduct, type DemoVariant,
+  demoScaleLabelFormats,
+  optionGroups,
+  type DemoCatalogue,
+  type DemoDeal,
+  type DemoPack,
+  type DemoProduct,
+  type DemoVariant,
 } from "./catalogue.js";
 import { readGs1, readScaleLabel, samePlu, weightFromPrice } from "./codes.js";
 import type { TillSettingsFixture } from "./fixtures.js";
@@ -20,9 +32,16 @@ export function sells(settings: TillSettingsFixture, product: DemoProduct): bool
 
 export function variantRecord(product: DemoProduct, v: DemoVariant) {
   return {
-    id: v.id, sku: v.sku, barcode: v.barcode, pluCode: v.pluCode, extraBarcodes: [...v.extraBarcodes],
-    priceUsd: cents(v.priceCents), priceLbp: null, attributes: { ...v.attributes },
-    nameAr: Object.values(v.attributesAr)[0] ?? null, nameFr: Object.values(v.attributesFr)[0] ?? null,
+    id: v.id,
+    sku: v.sku,
+    barcode: v.barcode,
+    pluCode: v.pluCode,
+    extraBarcodes: [...v.extraBarcodes],
+    priceUsd: cents(v.priceCents),
+    priceLbp: null,
+    attributes: { ...v.attributes },
+    nameAr: Object.values(v.attributesAr)[0] ?? null,
+    nameFr: Object.values(v.attributesFr)[0] ?? null,
     availableStock: product.stockTracking === "tracked" && !product.sellsFromRecipe ? v.stock : null,
     uomAbbreviation: product.uom,
   };
@@ -30,13 +49,25 @@ export function variantRecord(product: DemoProduct, v: DemoVariant) {
 
 export function productRecord(product: DemoProduct, baseUrl: string): CatalogueProduct {
   return {
-    id: product.id, name: product.en, nameAr: product.ar, nameFr: product.fr, slug: product.slug, category: product.category,
+    id: product.id,
+    name: product.en,
+    nameAr: product.ar,
+    nameFr: product.fr,
+    slug: product.slug,
+    category: product.category,
     images: [{ url: `${baseUrl}${productImagePath(product)}`, name: product.en }],
-    basePriceUsd: cents(product.variants[0]!.priceCents), basePriceLbp: null,
+    basePriceUsd: cents(product.variants[0]!.priceCents),
+    basePriceLbp: null,
     variants: product.variants.map((v) => variantRecord(product, v)),
-    productType: product.productType, stockTracking: product.stockTracking, sellsFromRecipe: product.sellsFromRecipe,
-    availableServings: product.availableServings, hasModifiers: product.optionGroupKeys.length > 0,
-    uomAbbreviation: product.uom, uomDecimalPrecision: product.uomDecimals, status: "active", classification: "sellable",
+    productType: product.productType,
+    stockTracking: product.stockTracking,
+    sellsFromRecipe: product.sellsFromRecipe,
+    availableServings: product.availableServings,
+    hasModifiers: product.optionGroupKeys.length > 0,
+    uomAbbreviation: product.uom,
+    uomDecimalPrecision: product.uomDecimals,
+    status: "active",
+    classification: "sellable",
   };
 }
 
@@ -52,7 +83,10 @@ export function inStock(product: DemoProduct): boolean {
 }
 
 function folded(text: string): string {
-  return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  return text
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLowerCase();
 }
 
 /** Whether a search finds the product: in any of its three names, its slug, or a variant's SKU or barcode. */
@@ -85,14 +119,21 @@ export const pageLimit = { default: 50, max: 500 };
  * that is not one of this server's fails, never restarts from the top.
  */
 export function listCatalogue(
-  catalogue: DemoCatalogue, settings: TillSettingsFixture, input: CatalogueListInput, baseUrl: string,
+  catalogue: DemoCatalogue,
+  settings: TillSettingsFixture,
+  input: CatalogueListInput,
+  baseUrl: string,
 ): CataloguePage | "bad-cursor" {
   const limit = Math.min(input.limit ?? pageLimit.default, pageLimit.max);
   const needle = folded((input.search ?? "").trim());
   const ids = input.ids ? new Set(input.ids) : null;
-  const wanted = (p: DemoProduct) => sells(settings, p) && (ids === null || ids.has(p.id))
-    && (input.category == null || input.category === p.category)
-    && (!input.onlyInStock || inStock(p)) && (input.status !== "archived") && matches(p, needle);
+  const wanted = (p: DemoProduct) =>
+    sells(settings, p) &&
+    (ids === null || ids.has(p.id)) &&
+    (input.category == null || input.category === p.category) &&
+    (!input.onlyInStock || inStock(p)) &&
+    input.status !== "archived" &&
+    matches(p, needle);
   const found = catalogue.sorted.filter(wanted);
   let start = 0;
   if (input.cursor) {
@@ -117,12 +158,23 @@ export function modifierGroupsOf(product: DemoProduct): ModifierGroup[] {
   return product.optionGroupKeys.map((key) => {
     const group = optionGroups.find((g) => g.key === key)!;
     return {
-      modifierGroupId: `mgr_${key}`, groupName: group.en, groupNameAr: group.ar, groupNameFr: group.fr,
-      selectionType: group.selectionType, minSelections: group.minSelections, maxSelections: group.maxSelections,
+      modifierGroupId: `mgr_${key}`,
+      groupName: group.en,
+      groupNameAr: group.ar,
+      groupNameFr: group.fr,
+      selectionType: group.selectionType,
+      minSelections: group.minSelections,
+      maxSelections: group.maxSelections,
       isRequired: group.isRequired,
       options: group.options.map((o, i) => ({
-        id: `mop_${key}_${i + 1}`, name: o.en, nameAr: o.ar, nameFr: o.fr, priceAdjustmentUsd: o.price.toFixed(2),
-        priceAdjustmentLbp: null, isDefault: o.isDefault ?? false, sortOrder: i + 1,
+        id: `mop_${key}_${i + 1}`,
+        name: o.en,
+        nameAr: o.ar,
+        nameFr: o.fr,
+        priceAdjustmentUsd: o.price.toFixed(2),
+        priceAdjustmentLbp: null,
+        isDefault: o.isDefault ?? false,
+        sortOrder: i + 1,
       })),
     };
   });
@@ -136,14 +188,23 @@ function variantLabel(v: DemoVariant): string | null {
 export function dealRecord(deal: DemoDeal, catalogue: DemoCatalogue, baseUrl: string): Deal {
   const name = (variantId: string) => catalogue.byVariantId.get(variantId)!;
   return {
-    id: deal.id, name: deal.name.en, priceUsd: cents(deal.priceCents), imageKey: null,
+    id: deal.id,
+    name: deal.name.en,
+    priceUsd: cents(deal.priceCents),
+    imageKey: null,
     items: deal.items.map((i) => ({ quantity: i.quantity, productName: name(i.variantId).product.en })),
     slots: deal.slots.map((s) => ({
-      id: s.id, name: s.name.en, pickQuantity: s.pickQuantity,
+      id: s.id,
+      name: s.name.en,
+      pickQuantity: s.pickQuantity,
       options: s.variantIds.map((id) => {
         const { product, variant } = name(id);
         return {
-          variantId: id, productId: product.id, productName: product.en, variantLabel: variantLabel(variant), sku: variant.sku,
+          variantId: id,
+          productId: product.id,
+          productName: product.en,
+          variantLabel: variantLabel(variant),
+          sku: variant.sku,
           images: [{ url: `${baseUrl}${productImagePath(product)}`, name: product.en }],
         };
       }),
@@ -153,19 +214,45 @@ export function dealRecord(deal: DemoDeal, catalogue: DemoCatalogue, baseUrl: st
 
 function unitResult(product: DemoProduct, variant: DemoVariant, pack: DemoPack | null = null): LookupResult {
   return {
-    variantId: variant.id, sku: variant.sku, attributes: { ...variant.attributes },
-    priceUsd: cents(pack ? pack.priceCents : variant.priceCents), productId: product.id, productName: product.en,
-    productStatus: "active", productType: product.productType, uomAbbreviation: pack ? pack.name.en : product.uom,
-    packConfigId: pack?.packConfigId ?? null, packName: pack?.name.en ?? null, packUnitsPerPack: pack?.unitsPerPack ?? null,
-    bundleId: null, bundleName: null, hasModifiers: product.optionGroupKeys.length > 0, scaleLabel: null, gs1: null,
+    variantId: variant.id,
+    sku: variant.sku,
+    attributes: { ...variant.attributes },
+    priceUsd: cents(pack ? pack.priceCents : variant.priceCents),
+    productId: product.id,
+    productName: product.en,
+    productStatus: "active",
+    productType: product.productType,
+    uomAbbreviation: pack ? pack.name.en : product.uom,
+    packConfigId: pack?.packConfigId ?? null,
+    packName: pack?.name.en ?? null,
+    packUnitsPerPack: pack?.unitsPerPack ?? null,
+    bundleId: null,
+    bundleName: null,
+    hasModifiers: product.optionGroupKeys.length > 0,
+    scaleLabel: null,
+    gs1: null,
   };
 }
 
 function dealResult(deal: DemoDeal): LookupResult {
   return {
-    variantId: null, sku: null, attributes: {}, priceUsd: cents(deal.priceCents), productId: null, productName: deal.name.en,
-    productStatus: null, productType: null, uomAbbreviation: null, packConfigId: null, packName: null, packUnitsPerPack: null,
-    bundleId: deal.id, bundleName: deal.name.en, hasModifiers: false, scaleLabel: null, gs1: null,
+    variantId: null,
+    sku: null,
+    attributes: {},
+    priceUsd: cents(deal.priceCents),
+    productId: null,
+    productName: deal.name.en,
+    productStatus: null,
+    productType: null,
+    uomAbbreviation: null,
+    packConfigId: null,
+    packName: null,
+    packUnitsPerPack: null,
+    bundleId: deal.id,
+    bundleName: deal.name.en,
+    hasModifiers: false,
+    scaleLabel: null,
+    gs1: null,
   };
 }
 
@@ -191,7 +278,11 @@ function scaleLabelLookup(catalogue: DemoCatalogue, settings: TillSettingsFixtur
   const result = unitResult(p, v);
   if (label.kind === "weight") {
     const quantity = label.value;
-    return { ...result, priceUsd: cents(Math.round(v.priceCents * Number(quantity))), scaleLabel: { kind: "weight", value: label.value, quantity } };
+    return {
+      ...result,
+      priceUsd: cents(Math.round(v.priceCents * Number(quantity))),
+      scaleLabel: { kind: "weight", value: label.value, quantity },
+    };
   }
   const quantity = weightFromPrice(Math.round(Number(label.value) * 100), v.priceCents);
   if (quantity === null) return null;
@@ -200,7 +291,11 @@ function scaleLabelLookup(catalogue: DemoCatalogue, settings: TillSettingsFixtur
 
 /** What a scanned or typed code is, or null when the business sells nothing by it. */
 export function lookupCode(
-  catalogue: DemoCatalogue, settings: TillSettingsFixture, sku: string, scaleLabels: boolean, today = new Date(),
+  catalogue: DemoCatalogue,
+  settings: TillSettingsFixture,
+  sku: string,
+  scaleLabels: boolean,
+  today = new Date(),
 ): LookupResult | null {
   const code = sku.trim();
   const gs1 = readGs1(code, today);
@@ -209,7 +304,17 @@ export function lookupCode(
       const hit = plainLookup(catalogue, settings, candidate);
       if (!hit) continue;
       const expired = gs1.expiry !== null && gs1.expiry < today.toISOString().slice(0, 10);
-      return { ...hit, gs1: { gtin: gs1.gtin, expiry: gs1.expiry, lot: gs1.lot, serial: gs1.serial, expired, blocked: expired && settings.expiredStock === "block" } };
+      return {
+        ...hit,
+        gs1: {
+          gtin: gs1.gtin,
+          expiry: gs1.expiry,
+          lot: gs1.lot,
+          serial: gs1.serial,
+          expired,
+          blocked: expired && settings.expiredStock === "block",
+        },
+      };
     }
     return null;
   }

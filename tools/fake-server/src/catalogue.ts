@@ -6,9 +6,7 @@
 // same goods in multipacks; a smaller catalogue is always the start of a
 // larger one, so ids and codes never move.
 import { printScaleLabel, withCheckDigit, type ScaleLabelFormat } from "./codes.js";
-import {
-  cafe, cupSizes, departments, menu, optionGroups, type Department, type Good, type Kind, type Words,
-} from "./catalogue-words.js";
+import { cafe, cupSizes, departments, menu, optionGroups, type Department, type Good, type Kind, type Words } from "./catalogue-words.js";
 
 export const demoCatalogueSize = 2000;
 export const largestCatalogueSize = 50_000;
@@ -118,7 +116,11 @@ function random(stream: number): () => number {
 const pad = (n: number, width: number) => String(n).padStart(width, "0");
 
 function joinWords(...parts: Words[]): Words {
-  const join = (key: keyof Words) => parts.map((p) => p[key]).filter((s) => s !== "").join(" ");
+  const join = (key: keyof Words) =>
+    parts
+      .map((p) => p[key])
+      .filter((s) => s !== "")
+      .join(" ");
   return { en: join("en"), fr: join("fr"), ar: join("ar") };
 }
 
@@ -127,7 +129,12 @@ function kindWords(kind: Kind, good: Good): Words {
 }
 
 function slugOf(text: string, id: string): string {
-  const base = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "");
+  const base = text
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-|-$/g, "");
   return `${base}-${id.slice(4)}`;
 }
 
@@ -166,17 +173,19 @@ interface Recipe {
 
 /** The packaged goods as they come, department by department in turn, so any start of the list covers every department. */
 function packagedRecipes(multipack: number): Recipe[] {
-  const perDepartment = departments.filter((d) => !d.weighed).map((department) => {
-    const recipes: Recipe[] = [];
-    for (const good of department.goods) {
-      const sizes = department.sizes[good.sizes ?? Object.keys(department.sizes)[0]!]!;
-      const kinds = (good.kinds ?? department.kinds.map((_, i) => i)).map((i) => department.kinds[i]!);
-      for (const kind of kinds) {
-        sizes.forEach((size, sizeIndex) => recipes.push({ department, good, kind, size, sizeIndex, multipack }));
+  const perDepartment = departments
+    .filter((d) => !d.weighed)
+    .map((department) => {
+      const recipes: Recipe[] = [];
+      for (const good of department.goods) {
+        const sizes = department.sizes[good.sizes ?? Object.keys(department.sizes)[0]!]!;
+        const kinds = (good.kinds ?? department.kinds.map((_, i) => i)).map((i) => department.kinds[i]!);
+        for (const kind of kinds) {
+          sizes.forEach((size, sizeIndex) => recipes.push({ department, good, kind, size, sizeIndex, multipack }));
+        }
       }
-    }
-    return recipes;
-  });
+      return recipes;
+    });
   const turns: Recipe[] = [];
   for (let i = 0; perDepartment.some((list) => i < list.length); i++) {
     for (const list of perDepartment) if (i < list.length) turns.push(list[i]!);
@@ -209,15 +218,36 @@ class Builder {
     const plu = String(1001 + this.weighedCount++);
     const name = joinWords(good, kindWords(kind, good));
     this.products.push({
-      ...name, id, slug: slugOf(name.en, id), categoryKey: department.key, category: department.en,
-      productType: "weighted", stockTracking: "tracked", sellsFromRecipe: false, availableServings: null,
-      uom: "kg", uomDecimals: 3, optionGroupKeys: [], packs: [], perishable: false,
-      icon: department.icon, color: department.color,
-      variants: [{
-        id: `var_${pad(index, 5)}_1`, sku: `${department.skuPrefix}-${pad(index, 5)}`, barcode: null, pluCode: plu,
-        extraBarcodes: [], priceCents: shelfPrice(department.price, good.en, kind.en, 0), attributes: {}, attributesFr: {}, attributesAr: {},
-        stock: shelfStock(r, true),
-      }],
+      ...name,
+      id,
+      slug: slugOf(name.en, id),
+      categoryKey: department.key,
+      category: department.en,
+      productType: "weighted",
+      stockTracking: "tracked",
+      sellsFromRecipe: false,
+      availableServings: null,
+      uom: "kg",
+      uomDecimals: 3,
+      optionGroupKeys: [],
+      packs: [],
+      perishable: false,
+      icon: department.icon,
+      color: department.color,
+      variants: [
+        {
+          id: `var_${pad(index, 5)}_1`,
+          sku: `${department.skuPrefix}-${pad(index, 5)}`,
+          barcode: null,
+          pluCode: plu,
+          extraBarcodes: [],
+          priceCents: shelfPrice(department.price, good.en, kind.en, 0),
+          attributes: {},
+          attributesFr: {},
+          attributesAr: {},
+          stock: shelfStock(r, true),
+        },
+      ],
     });
   }
 
@@ -233,15 +263,36 @@ class Builder {
     const variantId = `var_${pad(index, 5)}_1`;
     const priceCents = shelfPrice(department.price, good.en, kind.en, sizeIndex) * multipack;
     const product: DemoProduct = {
-      ...name, id, slug: slugOf(name.en, id), categoryKey: department.key, category: department.en,
-      productType: "simple", stockTracking: "tracked", sellsFromRecipe: false, availableServings: null,
-      uom: "pc", uomDecimals: 0, optionGroupKeys: [], packs: [],
-      perishable: ["dairy", "bakery", "frozen"].includes(department.key), icon: department.icon, color: department.color,
-      variants: [{
-        id: variantId, sku: `${department.skuPrefix}-${pad(index, 5)}`, barcode, pluCode: null,
-        extraBarcodes: index % 11 === 0 ? [withCheckDigit(`5281${pad(index, 8)}`)] : [],
-        priceCents, attributes: {}, attributesFr: {}, attributesAr: {}, stock: shelfStock(r, false),
-      }],
+      ...name,
+      id,
+      slug: slugOf(name.en, id),
+      categoryKey: department.key,
+      category: department.en,
+      productType: "simple",
+      stockTracking: "tracked",
+      sellsFromRecipe: false,
+      availableServings: null,
+      uom: "pc",
+      uomDecimals: 0,
+      optionGroupKeys: [],
+      packs: [],
+      perishable: ["dairy", "bakery", "frozen"].includes(department.key),
+      icon: department.icon,
+      color: department.color,
+      variants: [
+        {
+          id: variantId,
+          sku: `${department.skuPrefix}-${pad(index, 5)}`,
+          barcode,
+          pluCode: null,
+          extraBarcodes: index % 11 === 0 ? [withCheckDigit(`5281${pad(index, 8)}`)] : [],
+          priceCents,
+          attributes: {},
+          attributesFr: {},
+          attributesAr: {},
+          stock: shelfStock(r, false),
+        },
+      ],
     };
     // Drinks in cans and small bottles also go by the six-pack and the case.
     if (department.key === "beverages" && size.en === "330 ml" && multipack === 1) {
@@ -249,8 +300,12 @@ class Builder {
         { unitsPerPack: 6, name: { en: "Pack of 6", fr: "Pack de 6", ar: "طرد 6" }, discount: 0.95, digit: "2" },
         { unitsPerPack: 24, name: { en: "Case of 24", fr: "Carton de 24", ar: "كرتونة 24" }, discount: 0.9, digit: "3" },
       ].map((p) => ({
-        packConfigId: `pck_${pad(index, 5)}_${p.unitsPerPack}`, variantId, name: p.name, unitsPerPack: p.unitsPerPack,
-        priceCents: Math.round(priceCents * p.unitsPerPack * p.discount), barcode: withCheckDigit(`528${p.digit}${pad(index, 8)}`),
+        packConfigId: `pck_${pad(index, 5)}_${p.unitsPerPack}`,
+        variantId,
+        name: p.name,
+        unitsPerPack: p.unitsPerPack,
+        priceCents: Math.round(priceCents * p.unitsPerPack * p.discount),
+        barcode: withCheckDigit(`528${p.digit}${pad(index, 8)}`),
       }));
     }
     this.products.push(product);
@@ -261,16 +316,35 @@ class Builder {
     const sizes = item.sizes ? cupSizes : [null];
     const servings = item.en === "Cheese croissant" ? 12 : item.en === "Halloumi sandwich" ? 0 : null;
     this.products.push({
-      en: item.en, fr: item.fr, ar: item.ar, id, slug: slugOf(item.en, id), categoryKey: cafe.key, category: cafe.en,
-      productType: "simple", stockTracking: servings === null ? "not_tracked" : "tracked",
-      sellsFromRecipe: servings !== null, availableServings: servings, uom: "pc", uomDecimals: 0,
-      optionGroupKeys: item.options, packs: [], perishable: false, icon: cafe.icon, color: cafe.color,
+      en: item.en,
+      fr: item.fr,
+      ar: item.ar,
+      id,
+      slug: slugOf(item.en, id),
+      categoryKey: cafe.key,
+      category: cafe.en,
+      productType: "simple",
+      stockTracking: servings === null ? "not_tracked" : "tracked",
+      sellsFromRecipe: servings !== null,
+      availableServings: servings,
+      uom: "pc",
+      uomDecimals: 0,
+      optionGroupKeys: item.options,
+      packs: [],
+      perishable: false,
+      icon: cafe.icon,
+      color: cafe.color,
       variants: sizes.map((size, n) => ({
-        id: `var_${pad(index, 5)}_${n + 1}`, sku: `${cafe.skuPrefix}-${pad(index, 5)}${size ? `-${size.en[0]}` : ""}`,
-        barcode: null, pluCode: null, extraBarcodes: [],
-        priceCents: Math.round((item.price * (size?.factor ?? 1)) * 4) * 25,
-        attributes: attributeOf("Size", size?.en), attributesFr: attributeOf("Taille", size?.fr),
-        attributesAr: attributeOf("الحجم", size?.ar), stock: null,
+        id: `var_${pad(index, 5)}_${n + 1}`,
+        sku: `${cafe.skuPrefix}-${pad(index, 5)}${size ? `-${size.en[0]}` : ""}`,
+        barcode: null,
+        pluCode: null,
+        extraBarcodes: [],
+        priceCents: Math.round(item.price * (size?.factor ?? 1) * 4) * 25,
+        attributes: attributeOf("Size", size?.en),
+        attributesFr: attributeOf("Taille", size?.fr),
+        attributesAr: attributeOf("الحجم", size?.ar),
+        stock: null,
       })),
     });
   }
@@ -312,28 +386,50 @@ function buildDeals(products: DemoProduct[]): DemoDeal[] {
   const drinks = ["Cappuccino", "Caffè latte", "Americano"].map((en) => variantNamed(products, en, "Medium"));
   return [
     {
-      id: "bnd_breakfast", name: { en: "Breakfast deal", fr: "Formule petit-déjeuner", ar: "عرض الفطور" },
-      priceCents: 450, barcode: withCheckDigit("528500000001"), items: [],
+      id: "bnd_breakfast",
+      name: { en: "Breakfast deal", fr: "Formule petit-déjeuner", ar: "عرض الفطور" },
+      priceCents: 450,
+      barcode: withCheckDigit("528500000001"),
+      items: [],
       slots: [
-        { id: "slot_breakfast_drink", name: { en: "Hot drink", fr: "Boisson chaude", ar: "مشروب ساخن" }, pickQuantity: 1, variantIds: drinks },
         {
-          id: "slot_breakfast_pastry", name: { en: "Pastry", fr: "Viennoiserie", ar: "معجنات" }, pickQuantity: 1,
-          variantIds: [variantNamed(products, "Cheese croissant"), firstPackaged(products, "Croissant"), firstPackaged(products, "Za'atar manousheh")],
+          id: "slot_breakfast_drink",
+          name: { en: "Hot drink", fr: "Boisson chaude", ar: "مشروب ساخن" },
+          pickQuantity: 1,
+          variantIds: drinks,
+        },
+        {
+          id: "slot_breakfast_pastry",
+          name: { en: "Pastry", fr: "Viennoiserie", ar: "معجنات" },
+          pickQuantity: 1,
+          variantIds: [
+            variantNamed(products, "Cheese croissant"),
+            firstPackaged(products, "Croissant"),
+            firstPackaged(products, "Za'atar manousheh"),
+          ],
         },
       ],
     },
     {
-      id: "bnd_wraps", name: { en: "Two wraps", fr: "Deux wraps", ar: "عروستين" },
-      priceCents: 800, barcode: withCheckDigit("528500000002"),
+      id: "bnd_wraps",
+      name: { en: "Two wraps", fr: "Deux wraps", ar: "عروستين" },
+      priceCents: 800,
+      barcode: withCheckDigit("528500000002"),
       items: [{ variantId: variantNamed(products, "Lemon and mint", "Small"), quantity: 1 }],
-      slots: [{
-        id: "slot_wraps", name: { en: "Wraps", fr: "Wraps", ar: "عرايس" }, pickQuantity: 2,
-        variantIds: [variantNamed(products, "Chicken shawarma wrap"), variantNamed(products, "Falafel wrap")],
-      }],
+      slots: [
+        {
+          id: "slot_wraps",
+          name: { en: "Wraps", fr: "Wraps", ar: "عرايس" },
+          pickQuantity: 2,
+          variantIds: [variantNamed(products, "Chicken shawarma wrap"), variantNamed(products, "Falafel wrap")],
+        },
+      ],
     },
     {
-      id: "bnd_snack_box", name: { en: "Snack box", fr: "Boîte à goûter", ar: "علبة تسالي" },
-      priceCents: 350, barcode: withCheckDigit("528500000003"),
+      id: "bnd_snack_box",
+      name: { en: "Snack box", fr: "Boîte à goûter", ar: "علبة تسالي" },
+      priceCents: 350,
+      barcode: withCheckDigit("528500000003"),
       items: [
         { variantId: firstPackaged(products, "Potato crisps"), quantity: 2 },
         { variantId: firstPackaged(products, "Cola"), quantity: 1 },
@@ -345,7 +441,10 @@ function buildDeals(products: DemoProduct[]): DemoDeal[] {
 
 /** The name folded for listing: case and accents ignored, as the till's own listing orders it. */
 function listingKey(name: string): string {
-  return name.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  return name
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLowerCase();
 }
 
 function index(products: DemoProduct[]): Omit<DemoCatalogue, "products" | "categories" | "deals"> {
@@ -367,7 +466,16 @@ function index(products: DemoProduct[]): Omit<DemoCatalogue, "products" | "categ
   const keyed = products.map((p) => ({ key: listingKey(p.en), p }));
   keyed.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : a.p.id < b.p.id ? -1 : 1));
   const sorted = keyed.map((k) => k.p);
-  return { byId, byVariantId, byCode, byExtraCode, packByBarcode, dealByBarcode: new Map(), sorted, sortPosition: new Map(sorted.map((p, i) => [p.id, i])) };
+  return {
+    byId,
+    byVariantId,
+    byCode,
+    byExtraCode,
+    packByBarcode,
+    dealByBarcode: new Map(),
+    sorted,
+    sortPosition: new Map(sorted.map((p, i) => [p.id, i])),
+  };
 }
 
 const built = new Map<number, DemoCatalogue>();
@@ -382,7 +490,15 @@ export function demoCatalogue(size = demoCatalogueSize): DemoCatalogue {
   if (!catalogue) {
     const products = buildProducts(size);
     const deals = buildDeals(products);
-    const categories = [cafe, ...departments].map((d, i) => ({ key: d.key, en: d.en, fr: d.fr, ar: d.ar, icon: d.icon, color: d.color, sortOrder: i }));
+    const categories = [cafe, ...departments].map((d, i) => ({
+      key: d.key,
+      en: d.en,
+      fr: d.fr,
+      ar: d.ar,
+      icon: d.icon,
+      color: d.color,
+      sortOrder: i,
+    }));
     catalogue = { products, categories, deals, ...index(products) };
     for (const deal of deals) catalogue.dealByBarcode.set(deal.barcode, deal);
     built.set(size, catalogue);

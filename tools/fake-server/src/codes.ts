@@ -42,7 +42,17 @@ export interface Gs1Reading {
 // lengths, and the maxima of the variable ones.
 const fixedLength: Record<string, number> = { "00": 18, "01": 14, "02": 14, "11": 6, "12": 6, "13": 6, "15": 6, "16": 6, "17": 6 };
 const maxLength: Record<string, number> = {
-  "10": 20, "21": 20, "22": 20, "30": 8, "37": 8, "240": 30, "241": 30, "250": 30, "90": 30, "91": 90, "92": 90,
+  "10": 20,
+  "21": 20,
+  "22": 20,
+  "30": 8,
+  "37": 8,
+  "240": 30,
+  "241": 30,
+  "250": 30,
+  "90": 30,
+  "91": 90,
+  "92": 90,
 };
 
 function knownAi(text: string, at: number): string | null {
@@ -68,7 +78,10 @@ function rawElements(text: string): Map<string, string> | null {
   const elements = new Map<string, string>();
   let at = 0;
   while (at < text.length) {
-    if (text[at] === groupSeparator) { at++; continue; }
+    if (text[at] === groupSeparator) {
+      at++;
+      continue;
+    }
     const ai = knownAi(text, at);
     const separator = text.indexOf(groupSeparator, at);
     const fieldEnd = separator < 0 ? text.length : separator;
@@ -118,8 +131,7 @@ export function readGs1(scan: string, today = new Date()): Gs1Reading | null {
   let text = scan.trim();
   const symbology = /^\](d2|C1|Q3|e0|d1)/.exec(text);
   if (symbology) text = text.slice(symbology[0].length);
-  const looksGs1 = symbology !== null || text.startsWith("(") || text.includes(groupSeparator)
-    || /^01\d{14}(10|11|17|21|30)/.test(text);
+  const looksGs1 = symbology !== null || text.startsWith("(") || text.includes(groupSeparator) || /^01\d{14}(10|11|17|21|30)/.test(text);
   if (!looksGs1) return null;
   const elements = text.startsWith("(") ? bracketedElements(text) : rawElements(text);
   const gtin = elements?.get("01");

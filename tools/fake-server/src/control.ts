@@ -10,36 +10,56 @@ import { scriptClashes } from "./router.js";
 import type { Store } from "./store.js";
 
 const errorCodes = [
-  "BAD_REQUEST", "UNAUTHORIZED", "FORBIDDEN", "NOT_FOUND", "CONFLICT", "PRECONDITION_FAILED",
-  "UNPROCESSABLE_CONTENT", "TOO_MANY_REQUESTS", "INTERNAL_SERVER_ERROR", "TIMEOUT", "METHOD_NOT_SUPPORTED",
-  "PAYLOAD_TOO_LARGE", "NOT_IMPLEMENTED", "BAD_GATEWAY", "SERVICE_UNAVAILABLE", "GATEWAY_TIMEOUT",
-  "PARSE_ERROR", "CLIENT_CLOSED_REQUEST",
+  "BAD_REQUEST",
+  "UNAUTHORIZED",
+  "FORBIDDEN",
+  "NOT_FOUND",
+  "CONFLICT",
+  "PRECONDITION_FAILED",
+  "UNPROCESSABLE_CONTENT",
+  "TOO_MANY_REQUESTS",
+  "INTERNAL_SERVER_ERROR",
+  "TIMEOUT",
+  "METHOD_NOT_SUPPORTED",
+  "PAYLOAD_TOO_LARGE",
+  "NOT_IMPLEMENTED",
+  "BAD_GATEWAY",
+  "SERVICE_UNAVAILABLE",
+  "GATEWAY_TIMEOUT",
+  "PARSE_ERROR",
+  "CLIENT_CLOSED_REQUEST",
 ] as const;
 
 const procedureName = z.string().regex(/^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z][A-Za-z0-9_]*)+$/, "a dotted procedure name");
 
-const scriptBody = z.object({
-  procedure: procedureName,
-  kind: z.enum(["query", "mutation"]).default("query"),
-  result: z.unknown().optional(),
-  /** `result` is already in the wire encoding ({json, meta}), so dates and the like can be scripted. */
-  encoded: z.boolean().default(false),
-  error: z.object({
-    code: z.enum(errorCodes),
-    message: z.string(),
-    domainCode: z.string().optional(),
-    domainParams: z.record(z.string(), z.unknown()).optional(),
-  }).optional(),
-  delayMs: z.number().int().min(0).max(600_000).default(0),
-  times: z.number().int().min(1).nullable().default(null),
-}).refine((s) => !(s.error && "result" in s), "give either result or error, not both");
+const scriptBody = z
+  .object({
+    procedure: procedureName,
+    kind: z.enum(["query", "mutation"]).default("query"),
+    result: z.unknown().optional(),
+    /** `result` is already in the wire encoding ({json, meta}), so dates and the like can be scripted. */
+    encoded: z.boolean().default(false),
+    error: z
+      .object({
+        code: z.enum(errorCodes),
+        message: z.string(),
+        domainCode: z.string().optional(),
+        domainParams: z.record(z.string(), z.unknown()).optional(),
+      })
+      .optional(),
+    delayMs: z.number().int().min(0).max(600_000).default(0),
+    times: z.number().int().min(1).nullable().default(null),
+  })
+  .refine((s) => !(s.error && "result" in s), "give either result or error, not both");
 
 const bodies = {
   delay: z.object({ ms: z.number().int().min(0).max(600_000) }),
   update: z.object({ header: z.string().nullable().optional(), refuse: z.boolean().optional() }),
   down: z.object({ mode: z.enum(["reset", "503"]).nullable() }),
   terminal: z.object({
-    terminalId: z.string().min(1), refused: z.boolean(), as: z.enum(["call", "http401"]).optional(),
+    terminalId: z.string().min(1),
+    refused: z.boolean(),
+    as: z.enum(["call", "http401"]).optional(),
   }),
   clientErrors: z.object({ status: z.number().int().min(200).max(599).nullable() }),
   tokens: z.object({ accessTokenSeconds: z.number().int().min(1) }),
@@ -67,18 +87,23 @@ function parse<T>(schema: z.ZodType<T>, text: string): { ok: true; value: T } | 
 
 export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
   return {
-    down: knobs.down, delayMs: knobs.delayMs, updateHeader: knobs.updateHeader, refuseVersion: knobs.refuseVersion,
-    refusedTerminals: [...knobs.refusedTerminals], refuseTerminalAs: knobs.refuseTerminalAs,
-    clientErrorStatus: knobs.clientErrorStatus, maxAddressLength: knobs.maxAddressLength,
+    down: knobs.down,
+    delayMs: knobs.delayMs,
+    updateHeader: knobs.updateHeader,
+    refuseVersion: knobs.refuseVersion,
+    refusedTerminals: [...knobs.refusedTerminals],
+    refuseTerminalAs: knobs.refuseTerminalAs,
+    clientErrorStatus: knobs.clientErrorStatus,
+    maxAddressLength: knobs.maxAddressLength,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
-    scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)), accessTokenSeconds: store.accessTokenSeconds,
-    terminals: [...store.terminals.keys()], catalogueSize: store.till.catalogueSize,
+    scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
+    accessTokenSeconds: store.accessTokenSeconds,
+    terminals: [...store.terminals.keys()],
+    catalogueSize: store.till.catalogueSize,
   };
 }
 
-export function handleControl(
-  req: IncomingMessage, res: ServerResponse, url: URL, body: string, knobs: Knobs, store: Store,
-): void {
+export function handleControl(req: IncomingMessage, res: ServerResponse, url: URL, body: string, knobs: Knobs, store: Store): void {
   if (req.headers.origin !== undefined) {
     answer(res, 403, { error: "The control API is not open to web pages." });
     return;
@@ -91,7 +116,8 @@ export function handleControl(
     answer(res, 200, stateOf(knobs, store));
   };
   switch (route) {
-    case "GET /state": return answer(res, 200, stateOf(knobs, store));
+    case "GET /state":
+      return answer(res, 200, stateOf(knobs, store));
     case "POST /reset":
       knobs.reset();
       store.reset();
@@ -112,21 +138,39 @@ export function handleControl(
       knobs.scripts = only === null ? [] : knobs.scripts.filter((s) => s.procedure !== only);
       return answer(res, 200, stateOf(knobs, store));
     }
-    case "POST /delay": return apply(bodies.delay, (v) => { knobs.delayMs = v.ms; });
-    case "POST /update": return apply(bodies.update, (v) => {
-      if (v.header !== undefined) knobs.updateHeader = v.header;
-      if (v.refuse !== undefined) knobs.refuseVersion = v.refuse;
-    });
-    case "POST /down": return apply(bodies.down, (v) => { knobs.down = v.mode; });
-    case "POST /terminal": return apply(bodies.terminal, (v) => {
-      if (v.refused) knobs.refusedTerminals.add(v.terminalId);
-      else knobs.refusedTerminals.delete(v.terminalId);
-      if (v.as) knobs.refuseTerminalAs = v.as;
-    });
-    case "POST /client-errors": return apply(bodies.clientErrors, (v) => { knobs.clientErrorStatus = v.status; });
-    case "GET /client-errors": return answer(res, 200, knobs.clientErrors);
-    case "POST /tokens": return apply(bodies.tokens, (v) => { store.accessTokenSeconds = v.accessTokenSeconds; });
-    case "POST /limits": return apply(bodies.limits, (v) => { knobs.maxAddressLength = v.maxAddressLength; });
+    case "POST /delay":
+      return apply(bodies.delay, (v) => {
+        knobs.delayMs = v.ms;
+      });
+    case "POST /update":
+      return apply(bodies.update, (v) => {
+        if (v.header !== undefined) knobs.updateHeader = v.header;
+        if (v.refuse !== undefined) knobs.refuseVersion = v.refuse;
+      });
+    case "POST /down":
+      return apply(bodies.down, (v) => {
+        knobs.down = v.mode;
+      });
+    case "POST /terminal":
+      return apply(bodies.terminal, (v) => {
+        if (v.refused) knobs.refusedTerminals.add(v.terminalId);
+        else knobs.refusedTerminals.delete(v.terminalId);
+        if (v.as) knobs.refuseTerminalAs = v.as;
+      });
+    case "POST /client-errors":
+      return apply(bodies.clientErrors, (v) => {
+        knobs.clientErrorStatus = v.status;
+      });
+    case "GET /client-errors":
+      return answer(res, 200, knobs.clientErrors);
+    case "POST /tokens":
+      return apply(bodies.tokens, (v) => {
+        store.accessTokenSeconds = v.accessTokenSeconds;
+      });
+    case "POST /limits":
+      return apply(bodies.limits, (v) => {
+        knobs.maxAddressLength = v.maxAddressLength;
+      });
     case "POST /person": {
       const parsed = parse(bodies.person, body);
       if (!parsed.ok) return answer(res, 400, { error: parsed.message });
@@ -135,8 +179,10 @@ export function handleControl(
       person.active = parsed.value.active;
       return answer(res, 200, stateOf(knobs, store));
     }
-    case "POST /catalogue": return apply(bodies.catalogue, (v) => store.till.resizeCatalogue(v.size));
-    case "GET /log": return answer(res, 200, knobs.log);
+    case "POST /catalogue":
+      return apply(bodies.catalogue, (v) => store.till.resizeCatalogue(v.size));
+    case "GET /log":
+      return answer(res, 200, knobs.log);
     case "DELETE /log":
       knobs.log = [];
       return answer(res, 200, { cleared: true });

@@ -5,8 +5,15 @@ import type { ServerResponse } from "node:http";
 const pageOrigin = /^(http:\/\/(127\.0\.0\.1|localhost)(:\d{1,5})?|tivra:\/\/localhost)$/;
 
 export const allowedRequestHeaders = [
-  "content-type", "authorization", "x-tivra-client", "x-tivra-app-version", "x-tivra-app-kind",
-  "x-tivra-till-can", "x-pos-terminal-id", "x-pos-terminal-secret", "trpc-accept",
+  "content-type",
+  "authorization",
+  "x-tivra-client",
+  "x-tivra-app-version",
+  "x-tivra-app-kind",
+  "x-tivra-till-can",
+  "x-pos-terminal-id",
+  "x-pos-terminal-secret",
+  "trpc-accept",
 ];
 
 export function isPageOrigin(origin: string | undefined): origin is string {

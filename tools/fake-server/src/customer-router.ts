@@ -52,15 +52,21 @@ const copies = (customer: CustomerRecordState): CustomerAddress[] => customer.ad
 const blankToNull = (text: string | null | undefined) => (text?.trim() ? text.trim() : null);
 
 export const customerRouter = {
-  search: signedIn.input(z.object({ query: z.string().max(200), limit: z.number().int().min(1).max(searchLimit.max).optional() }))
+  search: signedIn
+    .input(z.object({ query: z.string().max(200), limit: z.number().int().min(1).max(searchLimit.max).optional() }))
     .query(({ ctx, input }) => {
       requirePermission(ctx, "pos.customer.view");
       const needle = input.query.trim().toLowerCase();
       const phoneNeedle = digitsOf(needle);
       return [...ctx.store.till.customers.values()]
         .filter((c) => c.businessId === ctx.session.businessId)
-        .filter((c) => needle === "" || c.name.toLowerCase().includes(needle) || (c.email ?? "").toLowerCase().includes(needle)
-          || (phoneNeedle.length >= 3 && digitsOf(c.phone).includes(phoneNeedle)))
+        .filter(
+          (c) =>
+            needle === "" ||
+            c.name.toLowerCase().includes(needle) ||
+            (c.email ?? "").toLowerCase().includes(needle) ||
+            (phoneNeedle.length >= 3 && digitsOf(c.phone).includes(phoneNeedle)),
+        )
         .slice(0, input.limit ?? searchLimit.default)
         .map(record);
     }),
@@ -68,7 +74,8 @@ export const customerRouter = {
     requirePermission(ctx, "pos.customer.view");
     return record(customerOf(ctx, input.id));
   }),
-  create: signedIn.input(z.object({ name: z.string().max(200), phone: z.string().max(40), email: z.string().max(200).nullish() }))
+  create: signedIn
+    .input(z.object({ name: z.string().max(200), phone: z.string().max(40), email: z.string().max(200).nullish() }))
     .mutation(({ ctx, input }) => {
       requirePermission(ctx, "pos.customer.create");
       const name = input.name.trim();
@@ -77,12 +84,20 @@ export const customerRouter = {
       if (!phone) fail("BAD_REQUEST", "That is not a phone number this server recognises.");
       const email = blankToNull(input.email);
       if (email && !/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email)) fail("BAD_REQUEST", "Invalid email");
-      const taken = [...ctx.store.till.customers.values()]
-        .find((c) => c.businessId === ctx.session.businessId && digitsOf(c.phone) === digitsOf(phone));
+      const taken = [...ctx.store.till.customers.values()].find(
+        (c) => c.businessId === ctx.session.businessId && digitsOf(c.phone) === digitsOf(phone),
+      );
       if (taken) fail("CONFLICT", `${taken.name} already has this phone number.`, "CUSTOMER_PHONE_TAKEN", { customerId: taken.id });
       const customer: CustomerRecordState = {
-        id: `cus_${randomToken(9)}`, businessId: ctx.session.businessId, name, phone, email, taxId: null,
-        customerType: "individual", addresses: [], locations: [],
+        id: `cus_${randomToken(9)}`,
+        businessId: ctx.session.businessId,
+        name,
+        phone,
+        email,
+        taxId: null,
+        customerType: "individual",
+        addresses: [],
+        locations: [],
       };
       ctx.store.till.customers.set(customer.id, customer);
       return record(customer);
@@ -96,9 +111,14 @@ export const customerRouter = {
       requirePermission(ctx, "pos.customer.address.add");
       const customer = customerOf(ctx, input.customerId);
       const address = {
-        id: `adr_${randomToken(9)}`, label: blankToNull(input.label), addressLine1: input.addressLine1,
-        addressLine2: blankToNull(input.addressLine2), city: input.city, region: blankToNull(input.region),
-        deliveryInstructions: blankToNull(input.deliveryInstructions), isDefault: false,
+        id: `adr_${randomToken(9)}`,
+        label: blankToNull(input.label),
+        addressLine1: input.addressLine1,
+        addressLine2: blankToNull(input.addressLine2),
+        city: input.city,
+        region: blankToNull(input.region),
+        deliveryInstructions: blankToNull(input.deliveryInstructions),
+        isDefault: false,
       };
       customer.addresses.push(address);
       // The first address is the default; a later one only when asked.
@@ -110,8 +130,12 @@ export const customerRouter = {
       const customer = customerOf(ctx, input.customerId);
       const address = addressOf(customer, input.id);
       Object.assign(address, {
-        label: blankToNull(input.label), addressLine1: input.addressLine1, addressLine2: blankToNull(input.addressLine2),
-        city: input.city, region: blankToNull(input.region), deliveryInstructions: blankToNull(input.deliveryInstructions),
+        label: blankToNull(input.label),
+        addressLine1: input.addressLine1,
+        addressLine2: blankToNull(input.addressLine2),
+        city: input.city,
+        region: blankToNull(input.region),
+        deliveryInstructions: blankToNull(input.deliveryInstructions),
       });
       if (input.isDefault) makeDefault(customer, address.id);
       return { ...address };

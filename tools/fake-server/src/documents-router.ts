@@ -4,7 +4,12 @@
 // feedback form. Records live for the server's run; a reset forgets them.
 import { z } from "zod";
 import type {
-  DeliveryRecord, DeliverySummary, DeliveryVerification, DocumentPrintJob, OrderSummary, PrintTarget,
+  DeliveryRecord,
+  DeliverySummary,
+  DeliveryVerification,
+  DocumentPrintJob,
+  OrderSummary,
+  PrintTarget,
 } from "../../../contract/server.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { randomToken } from "./secrets.js";
@@ -40,15 +45,25 @@ function stateOf(store: Store): DocumentsState {
 }
 
 const documentTypes = z.enum([
-  "sales_invoice", "sales_credit_note", "delivery_ticket", "ar_receipt", "supplier_invoice", "supplier_debit_note",
+  "sales_invoice",
+  "sales_credit_note",
+  "delivery_ticket",
+  "ar_receipt",
+  "supplier_invoice",
+  "supplier_debit_note",
 ]);
 const documentRef = { documentType: documentTypes, documentId: z.string().min(1).max(100) };
 const verifications = z.enum(["confirmed", "attempted", "asserted"]);
 
 // Which verification each channel carries; a record claiming another is refused.
 const CHANNEL_VERIFICATION: Record<string, DeliveryVerification> = {
-  thermal_print: "confirmed", browser_print: "attempted", remote_print: "attempted",
-  whatsapp: "asserted", hand_delivery: "asserted", email: "asserted", other: "asserted",
+  thermal_print: "confirmed",
+  browser_print: "attempted",
+  remote_print: "attempted",
+  whatsapp: "asserted",
+  hand_delivery: "asserted",
+  email: "asserted",
+  other: "asserted",
 };
 
 const RANK: Record<DeliveryVerification, number> = { confirmed: 3, asserted: 2, attempted: 1 };
@@ -62,7 +77,8 @@ function publicRecord(record: StoredRecord): DeliveryRecord {
 export function summaryOf(documentId: string, records: readonly StoredRecord[]): DeliverySummary {
   const counting = records.filter((r) => !r.reversed && r.reversesId === null);
   const best = counting.reduce<DeliveryVerification | null>(
-    (top, r) => (top === null || RANK[r.verification] > RANK[top] ? r.verification : top), null,
+    (top, r) => (top === null || RANK[r.verification] > RANK[top] ? r.verification : top),
+    null,
   );
   return { documentId, verification: best ?? "none", count: counting.length };
 }
@@ -82,7 +98,7 @@ const demoContacts: Record<string, { partyPhone: string | null; documentLabel: s
 const printStations = [{ businessId: "biz_demo", role: "invoice", terminalLabel: "Warehouse till" }];
 
 const escapeHtml = (text: string) =>
-  text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", "\"": "&quot;", "'": "&#39;" })[c]!);
+  text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!);
 
 function printJobView(job: PrintJob): DocumentPrintJob {
   return { id: job.id, status: job.status, lastError: job.lastError };
@@ -90,36 +106,51 @@ function printJobView(job: PrintJob): DocumentPrintJob {
 
 export const documentsRouter = {
   recordDelivery: signedIn
-    .input(z.object({
-      ...documentRef,
-      channel: z.enum(["thermal_print", "browser_print", "remote_print", "whatsapp", "hand_delivery", "email", "other"]),
-      verification: verifications,
-      occurredAt: z.date().optional(),
-      recipient: z.string().trim().min(1).max(200).optional(),
-      note: z.string().trim().min(1).max(1000).optional(),
-    }))
+    .input(
+      z.object({
+        ...documentRef,
+        channel: z.enum(["thermal_print", "browser_print", "remote_print", "whatsapp", "hand_delivery", "email", "other"]),
+        verification: verifications,
+        occurredAt: z.date().optional(),
+        recipient: z.string().trim().min(1).max(200).optional(),
+        note: z.string().trim().min(1).max(1000).optional(),
+      }),
+    )
     .mutation(({ ctx, input }): DeliveryRecord => {
       if (CHANNEL_VERIFICATION[input.channel] !== input.verification) {
         fail("BAD_REQUEST", `A ${input.channel} record is graded ${CHANNEL_VERIFICATION[input.channel]}.`);
       }
       if (input.verification === "asserted") requirePermission(ctx, RECORD_PERMISSION);
       const now = new Date();
-      if (input.occurredAt && input.occurredAt.getTime() > now.getTime() + 60_000) fail("BAD_REQUEST", "A delivery cannot be in the future.");
+      if (input.occurredAt && input.occurredAt.getTime() > now.getTime() + 60_000)
+        fail("BAD_REQUEST", "A delivery cannot be in the future.");
       const record: StoredRecord = {
-        id: `dlv_${randomToken(8)}`, businessId: ctx.session.businessId, documentType: input.documentType,
-        documentId: input.documentId, channel: input.channel, verification: input.verification,
-        occurredAt: input.occurredAt ?? now, recordedAt: now, recipient: input.recipient ?? null, note: input.note ?? null,
-        reversed: false, reversesId: null, reversalReason: null,
+        id: `dlv_${randomToken(8)}`,
+        businessId: ctx.session.businessId,
+        documentType: input.documentType,
+        documentId: input.documentId,
+        channel: input.channel,
+        verification: input.verification,
+        occurredAt: input.occurredAt ?? now,
+        recordedAt: now,
+        recipient: input.recipient ?? null,
+        note: input.note ?? null,
+        reversed: false,
+        reversesId: null,
+        reversalReason: null,
       };
       stateOf(ctx.store).records.push(record);
       return publicRecord(record);
     }),
 
   listDeliveries: signedIn.input(z.object(documentRef)).query(({ ctx, input }) =>
-    stateOf(ctx.store).records
-      .filter((r) => r.businessId === ctx.session.businessId && r.documentType === input.documentType && r.documentId === input.documentId)
+    stateOf(ctx.store)
+      .records.filter(
+        (r) => r.businessId === ctx.session.businessId && r.documentType === input.documentType && r.documentId === input.documentId,
+      )
       .sort((a, b) => b.occurredAt.getTime() - a.occurredAt.getTime())
-      .map(publicRecord)),
+      .map(publicRecord),
+  ),
 
   reverseDelivery: signedIn
     .input(z.object({ id: z.string(), reason: z.string().trim().min(1, "Say why it is being retracted.").max(500) }))
@@ -132,8 +163,15 @@ export const documentsRouter = {
       target.reversed = true;
       const now = new Date();
       const retraction: StoredRecord = {
-        ...target, id: `dlv_${randomToken(8)}`, occurredAt: now, recordedAt: now, reversed: false, reversesId: target.id,
-        reversalReason: input.reason, recipient: null, note: null,
+        ...target,
+        id: `dlv_${randomToken(8)}`,
+        occurredAt: now,
+        recordedAt: now,
+        reversed: false,
+        reversesId: target.id,
+        reversalReason: input.reason,
+        recipient: null,
+        note: null,
       };
       state.records.push(retraction);
       return publicRecord(retraction);
@@ -142,8 +180,15 @@ export const documentsRouter = {
   deliverySummaries: signedIn
     .input(z.object({ documentType: documentTypes, documentIds: z.array(z.string()).max(200) }))
     .query(({ ctx, input }) => {
-      const records = stateOf(ctx.store).records.filter((r) => r.businessId === ctx.session.businessId && r.documentType === input.documentType);
-      return input.documentIds.map((id) => summaryOf(id, records.filter((r) => r.documentId === id)));
+      const records = stateOf(ctx.store).records.filter(
+        (r) => r.businessId === ctx.session.businessId && r.documentType === input.documentType,
+      );
+      return input.documentIds.map((id) =>
+        summaryOf(
+          id,
+          records.filter((r) => r.documentId === id),
+        ),
+      );
     }),
 
   deliveryContact: signedIn.input(z.object(documentRef)).query(({ input }) => {
@@ -163,10 +208,16 @@ export const printTargetRouter = {
 export const documentJobsRouter = {
   listForDocument: signedIn.input(z.object(documentRef)).query(({ ctx, input }) => {
     const state = stateOf(ctx.store);
-    return [...state.jobOrder].reverse()
+    return [...state.jobOrder]
+      .reverse()
       .map((id) => ctx.store.printJobs.get(id))
-      .filter((job): job is PrintJob => job !== undefined && job.businessId === ctx.session.businessId
-        && job.documentType === input.documentType && job.documentId === input.documentId)
+      .filter(
+        (job): job is PrintJob =>
+          job !== undefined &&
+          job.businessId === ctx.session.businessId &&
+          job.documentType === input.documentType &&
+          job.documentId === input.documentId,
+      )
       .map(printJobView);
   }),
   enqueue: signedIn
@@ -177,10 +228,17 @@ export const documentJobsRouter = {
       if (earlier) return printJobView(ctx.store.printJobs.get(earlier)!);
       const label = escapeHtml(demoContacts[input.documentId]?.documentLabel ?? input.documentId);
       const job: PrintJob = {
-        id: `pjob_${randomToken(8)}`, businessId: ctx.session.businessId, documentType: input.documentType,
-        documentId: input.documentId, role: input.role, copies: 1,
+        id: `pjob_${randomToken(8)}`,
+        businessId: ctx.session.businessId,
+        documentType: input.documentType,
+        documentId: input.documentId,
+        role: input.role,
+        copies: 1,
         html: `<!doctype html><html><head><meta charset="utf-8"><title>${label}</title></head><body><p>${label}</p></body></html>`,
-        status: "queued", attempts: 0, claimedBy: null, lastError: null,
+        status: "queued",
+        attempts: 0,
+        claimedBy: null,
+        lastError: null,
       };
       ctx.store.printJobs.set(job.id, job);
       state.jobOrder.push(job.id);
@@ -194,18 +252,25 @@ export const ordersRouter = {
     .input(z.object({ search: z.string().max(200).optional(), limit: z.number().int().min(1).max(50).optional() }))
     .query(({ input }) => {
       const needle = (input.search ?? "").trim().toLowerCase().replace(/^#/, "");
-      const items = demoOrders.filter((o) => !needle || o.orderNumber.toLowerCase().includes(needle)
-        || (o.customerName ?? "").toLowerCase().includes(needle));
+      const items = demoOrders.filter(
+        (o) => !needle || o.orderNumber.toLowerCase().includes(needle) || (o.customerName ?? "").toLowerCase().includes(needle),
+      );
       return { items: items.slice(0, input.limit ?? 20) };
     }),
 };
 
 export const feedbackRouter = {
   start: signedIn
-    .input(z.object({
-      kind: z.enum(["slowness", "feedback"]), lang: z.enum(["en", "ar", "fr"]), appVersion: z.string().max(50),
-      platform: z.string().max(200), userAgent: z.string().max(500), path: z.string().max(500),
-    }))
+    .input(
+      z.object({
+        kind: z.enum(["slowness", "feedback"]),
+        lang: z.enum(["en", "ar", "fr"]),
+        appVersion: z.string().max(50),
+        platform: z.string().max(200),
+        userAgent: z.string().max(500),
+        path: z.string().max(500),
+      }),
+    )
     .mutation(({ input }) => {
       const url = new URL(`https://feedback.tivra.app/f/${randomToken(12)}`);
       url.searchParams.set("kind", input.kind);

@@ -2,10 +2,24 @@
 // and the log of what the server was sent.
 
 export type ErrorCodeText =
-  | "BAD_REQUEST" | "UNAUTHORIZED" | "FORBIDDEN" | "NOT_FOUND" | "CONFLICT" | "PRECONDITION_FAILED"
-  | "UNPROCESSABLE_CONTENT" | "TOO_MANY_REQUESTS" | "INTERNAL_SERVER_ERROR" | "TIMEOUT"
-  | "METHOD_NOT_SUPPORTED" | "PAYLOAD_TOO_LARGE" | "NOT_IMPLEMENTED" | "BAD_GATEWAY"
-  | "SERVICE_UNAVAILABLE" | "GATEWAY_TIMEOUT" | "PARSE_ERROR" | "CLIENT_CLOSED_REQUEST";
+  | "BAD_REQUEST"
+  | "UNAUTHORIZED"
+  | "FORBIDDEN"
+  | "NOT_FOUND"
+  | "CONFLICT"
+  | "PRECONDITION_FAILED"
+  | "UNPROCESSABLE_CONTENT"
+  | "TOO_MANY_REQUESTS"
+  | "INTERNAL_SERVER_ERROR"
+  | "TIMEOUT"
+  | "METHOD_NOT_SUPPORTED"
+  | "PAYLOAD_TOO_LARGE"
+  | "NOT_IMPLEMENTED"
+  | "BAD_GATEWAY"
+  | "SERVICE_UNAVAILABLE"
+  | "GATEWAY_TIMEOUT"
+  | "PARSE_ERROR"
+  | "CLIENT_CLOSED_REQUEST";
 
 export interface ScriptedError {
   code: ErrorCodeText;
@@ -40,9 +54,7 @@ export interface LogEntry {
 
 /** Headers and input keys whose values the log never holds. */
 const secretHeaders = new Set(["authorization", "x-pos-terminal-secret", "cookie"]);
-const secretKeys = new Set([
-  "pin", "password", "newPassword", "refreshToken", "accessToken", "terminalSecret", "challengeSession", "code",
-]);
+const secretKeys = new Set(["pin", "password", "newPassword", "refreshToken", "accessToken", "terminalSecret", "challengeSession", "code"]);
 
 export function redactHeaders(headers: Record<string, string | string[] | undefined>): Record<string, string> {
   const out: Record<string, string> = {};

@@ -18,7 +18,9 @@ function catalogueSizeFromEnv(): number {
   const text = process.env.FAKE_SERVER_CATALOGUE_SIZE ?? String(demoCatalogueSize);
   const size = Number(text);
   if (!/^\d+$/.test(text) || size < demoCatalogueSize || size > largestCatalogueSize) {
-    console.error(`fake-server: FAKE_SERVER_CATALOGUE_SIZE must be a number of products from ${demoCatalogueSize} to ${largestCatalogueSize}, not "${text}".`);
+    console.error(
+      `fake-server: FAKE_SERVER_CATALOGUE_SIZE must be a number of products from ${demoCatalogueSize} to ${largestCatalogueSize}, not "${text}".`,
+    );
     process.exit(2);
   }
   return size;
@@ -44,12 +46,16 @@ const port = portFromEnv();
 const catalogueSize = catalogueSizeFromEnv();
 const server = await startFakeServer({ port, catalogueSize, verbose: process.env.FAKE_SERVER_VERBOSE === "1" }).catch((e: unknown) => {
   const busy = (e as NodeJS.ErrnoException).code === "EADDRINUSE";
-  console.error(busy
-    ? `fake-server: port ${port} on 127.0.0.1 is already in use; set FAKE_SERVER_PORT to another one.`
-    : `fake-server: could not start: ${e instanceof Error ? e.message : String(e)}`);
+  console.error(
+    busy
+      ? `fake-server: port ${port} on 127.0.0.1 is already in use; set FAKE_SERVER_PORT to another one.`
+      : `fake-server: could not start: ${e instanceof Error ? e.message : String(e)}`,
+  );
   process.exit(1);
 });
 printDemo(server.url, catalogueSize);
-const stop = () => { void server.close().then(() => process.exit(0)); };
+const stop = () => {
+  void server.close().then(() => process.exit(0));
+};
 process.on("SIGINT", stop);
 process.on("SIGTERM", stop);

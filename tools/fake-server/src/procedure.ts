@@ -21,7 +21,11 @@ export interface Context {
 
 /** Carries a domain code from a thrown error into the error's `data`. */
 export class DomainCause extends Error {
-  constructor(message: string, readonly domainCode?: string, readonly domainParams?: Record<string, unknown>) {
+  constructor(
+    message: string,
+    readonly domainCode?: string,
+    readonly domainParams?: Record<string, unknown>,
+  ) {
     super(message);
   }
 }
@@ -45,7 +49,14 @@ export function fail(code: ScriptedError["code"], message: string, domainCode?: 
 export function sleep(ms: number, signal: AbortSignal): Promise<void> {
   return new Promise((resolve) => {
     const timer = setTimeout(resolve, ms);
-    signal.addEventListener("abort", () => { clearTimeout(timer); resolve(); }, { once: true });
+    signal.addEventListener(
+      "abort",
+      () => {
+        clearTimeout(timer);
+        resolve();
+      },
+      { once: true },
+    );
   });
 }
 

@@ -6,16 +6,21 @@
 // scripted answers.
 import { z } from "zod";
 import type {
-  AuthUser, ClaimedPrintJob, CustomerBoard, NewPasswordRequired, PairedTerminal, SelectBusiness, SignedIn, Tile,
+  AuthUser,
+  ClaimedPrintJob,
+  CustomerBoard,
+  NewPasswordRequired,
+  PairedTerminal,
+  SelectBusiness,
+  SignedIn,
+  Tile,
 } from "../../../contract/server.js";
 import { cartRouter } from "./cart-router.js";
 import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
 import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
 import type { Script } from "./knobs.js";
-import {
-  checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t,
-} from "./procedure.js";
+import { checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t } from "./procedure.js";
 import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
@@ -28,7 +33,10 @@ function signIn(store: Store, person: Person, businessId: string, terminal: Term
   const session = store.openSession(person, businessId, terminal?.id ?? null);
   const user: AuthUser = store.userOf(person, businessId);
   const answer: SignedIn = {
-    accessToken: store.accessToken(session), refreshToken: session.refreshToken, user, permissions: user.permissions,
+    accessToken: store.accessToken(session),
+    refreshToken: session.refreshToken,
+    user,
+    permissions: user.permissions,
   };
   if (withPin) answer.pinVersion = person.pinVersion;
   return answer;
@@ -47,7 +55,11 @@ function checkPin(store: Store, person: Person | undefined, pin: string, refusal
 }
 
 function passwordSignIn(
-  store: Store, email: string, password: string, businessId: string, terminal: Terminal | null,
+  store: Store,
+  email: string,
+  password: string,
+  businessId: string,
+  terminal: Terminal | null,
 ): SignedIn | NewPasswordRequired {
   const person = store.personByEmail(email);
   if (!person || !person.active || !secretMatches(person.passwordHash, password) || !store.belongsTo(person, businessId)) {
@@ -66,7 +78,9 @@ function tilesOf(store: Store, terminal: Terminal): Tile[] {
     .filter((p) => p.active && p.pinHash && store.belongsTo(p, terminal.businessId))
     .filter((p) => (p.tile === "fixed" || p.tile === "remembered" || terminal.remembered.has(p.id)) && !terminal.forgotten.has(p.id))
     .map((p) => ({
-      id: p.id, name: p.name, pinLength: p.pinLength ?? undefined,
+      id: p.id,
+      name: p.name,
+      pinLength: p.pinLength ?? undefined,
       removable: p.tile === "remembered" || terminal.remembered.has(p.id),
     }));
 }
@@ -87,15 +101,13 @@ const authRouter = {
     return ctx.store.renew(session);
   }),
 
-  refreshWebToken: checked
-    .input(z.object({ refreshToken: z.string(), businessId: z.string() }))
-    .mutation(({ ctx, input }) => {
-      const session = ctx.store.sessionOfRefreshToken(input.refreshToken);
-      if (!session || session.kind !== "web" || session.businessId !== input.businessId) {
-        fail("UNAUTHORIZED", "The session has ended. Sign in again.");
-      }
-      return ctx.store.renew(session);
-    }),
+  refreshWebToken: checked.input(z.object({ refreshToken: z.string(), businessId: z.string() })).mutation(({ ctx, input }) => {
+    const session = ctx.store.sessionOfRefreshToken(input.refreshToken);
+    if (!session || session.kind !== "web" || session.businessId !== input.businessId) {
+      fail("UNAUTHORIZED", "The session has ended. Sign in again.");
+    }
+    return ctx.store.renew(session);
+  }),
 
   posTerminalUsers: onTerminal.query(({ ctx }) => tilesOf(ctx.store, ctx.terminal)),
 
@@ -108,14 +120,12 @@ const authRouter = {
     return { success: true as const };
   }),
 
-  posTerminalPinLogin: onTerminal
-    .input(z.object({ accountId: z.string(), pin: z.string() }))
-    .mutation(({ ctx, input }) => {
-      const person = ctx.store.people.get(input.accountId);
-      const known = person && ctx.store.belongsTo(person, ctx.terminal.businessId) ? person : undefined;
-      const ok = checkPin(ctx.store, known, input.pin, "Wrong PIN");
-      return signIn(ctx.store, ok, ctx.terminal.businessId, ctx.terminal, true);
-    }),
+  posTerminalPinLogin: onTerminal.input(z.object({ accountId: z.string(), pin: z.string() })).mutation(({ ctx, input }) => {
+    const person = ctx.store.people.get(input.accountId);
+    const known = person && ctx.store.belongsTo(person, ctx.terminal.businessId) ? person : undefined;
+    const ok = checkPin(ctx.store, known, input.pin, "Wrong PIN");
+    return signIn(ctx.store, ok, ctx.terminal.businessId, ctx.terminal, true);
+  }),
 
   posTerminalPinLoginByEmail: onTerminal
     .input(z.object({ email: z.string(), pin: z.string(), remember: z.boolean().optional() }))
@@ -143,7 +153,11 @@ const authRouter = {
       if (input.businessId === undefined && person?.alsoIn?.length && secretMatches(person.passwordHash, input.password)) {
         const businesses = [
           { id: home.id, name: home.name, roleSlug: person.role },
-          ...person.alsoIn.map((b) => ({ id: b.businessId, name: store.business(b.businessId)?.name ?? b.businessId, roleSlug: b.roleSlug })),
+          ...person.alsoIn.map((b) => ({
+            id: b.businessId,
+            name: store.business(b.businessId)?.name ?? b.businessId,
+            roleSlug: b.roleSlug,
+          })),
         ];
         return { status: "select_business", businesses };
       }
@@ -192,24 +206,25 @@ const posRouter = {
     list: signedIn.query(({ ctx }) => ctx.store.registers(ctx.session.businessId)),
   },
   terminals: {
-    redeemPairingCode: checked
-      .input(z.object({ code: z.string(), platform: z.string() }))
-      .mutation(({ ctx, input }): PairedTerminal => {
-        const store = ctx.store;
-        if (store.failedCodes >= attemptLimit) fail("TOO_MANY_REQUESTS", "Too many attempts. Wait a minute, then try again.");
-        const entry = store.pairingCodes.get(normaliseCode(input.code));
-        if (!entry) {
-          store.failedCodes += 1;
-          fail("BAD_REQUEST", "Pairing code expired or invalid");
-        }
-        if (entry.uses !== null && --entry.uses <= 0) store.pairingCodes.delete(normaliseCode(input.code));
-        const { terminal, secret } = store.pair(entry.businessId, entry.registerId, input.platform);
-        const business = store.business(entry.businessId);
-        return {
-          terminalId: terminal.id, terminalSecret: secret, businessId: entry.businessId,
-          businessName: business?.name ?? "", registerId: entry.registerId,
-        };
-      }),
+    redeemPairingCode: checked.input(z.object({ code: z.string(), platform: z.string() })).mutation(({ ctx, input }): PairedTerminal => {
+      const store = ctx.store;
+      if (store.failedCodes >= attemptLimit) fail("TOO_MANY_REQUESTS", "Too many attempts. Wait a minute, then try again.");
+      const entry = store.pairingCodes.get(normaliseCode(input.code));
+      if (!entry) {
+        store.failedCodes += 1;
+        fail("BAD_REQUEST", "Pairing code expired or invalid");
+      }
+      if (entry.uses !== null && --entry.uses <= 0) store.pairingCodes.delete(normaliseCode(input.code));
+      const { terminal, secret } = store.pair(entry.businessId, entry.registerId, input.platform);
+      const business = store.business(entry.businessId);
+      return {
+        terminalId: terminal.id,
+        terminalSecret: secret,
+        businessId: entry.businessId,
+        businessName: business?.name ?? "",
+        registerId: entry.registerId,
+      };
+    }),
     unpairSelf: onTerminal.mutation(({ ctx }) => {
       ctx.store.terminals.delete(ctx.terminal.id);
       for (const [id, s] of ctx.store.sessions) if (s.terminalId === ctx.terminal.id) ctx.store.sessions.delete(id);
@@ -220,9 +235,7 @@ const posRouter = {
 
 function boardOf(store: Store, businessId: string): CustomerBoard {
   const business = store.business(businessId);
-  const orders = store.fixtures.boardOrders
-    .filter((o) => o.businessId === businessId)
-    .map(({ businessId: _, ...order }) => order);
+  const orders = store.fixtures.boardOrders.filter((o) => o.businessId === businessId).map(({ businessId: _, ...order }) => order);
   return { businessName: business?.name ?? "", kitchenDisplayEnabled: business?.kitchenDisplayEnabled ?? false, orders };
 }
 
@@ -276,19 +289,19 @@ function aiAppFor(ctx: { store: Store; session: Session }, clientId: string, red
 
 const aiRouter = {
   mcp: {
-    client: signedIn
-      .input(z.object({ clientId: z.string(), redirectUri: z.string() }))
-      .query(({ ctx, input }) => {
-        const { app, redirect } = aiAppFor(ctx, input.clientId, input.redirectUri);
-        return { name: app.name, redirectHost: redirect.host };
-      }),
+    client: signedIn.input(z.object({ clientId: z.string(), redirectUri: z.string() })).query(({ ctx, input }) => {
+      const { app, redirect } = aiAppFor(ctx, input.clientId, input.redirectUri);
+      return { name: app.name, redirectHost: redirect.host };
+    }),
     approve: signedIn
-      .input(z.object({
-        clientId: z.string().min(1).max(64),
-        redirectUri: z.string().max(2000),
-        codeChallenge: z.string().regex(/^[A-Za-z0-9_-]{43,128}$/, "a code challenge of 43 to 128 letters, digits, _ or -"),
-        state: z.string().max(500).optional(),
-      }))
+      .input(
+        z.object({
+          clientId: z.string().min(1).max(64),
+          redirectUri: z.string().max(2000),
+          codeChallenge: z.string().regex(/^[A-Za-z0-9_-]{43,128}$/, "a code challenge of 43 to 128 letters, digits, _ or -"),
+          state: z.string().max(500).optional(),
+        }),
+      )
       .mutation(({ ctx, input }) => {
         const { app, person, redirect } = aiAppFor(ctx, input.clientId, input.redirectUri);
         if (!ctx.store.business(ctx.session.businessId)?.aiAppsAllowed) {
@@ -296,7 +309,10 @@ const aiRouter = {
         }
         const code = randomToken(24);
         ctx.store.aiApprovals.push({
-          code, clientId: app.clientId, personId: person.id, businessId: ctx.session.businessId,
+          code,
+          clientId: app.clientId,
+          personId: person.id,
+          businessId: ctx.session.businessId,
           codeChallenge: input.codeChallenge,
         });
         redirect.searchParams.set("code", code);
@@ -309,9 +325,18 @@ const aiRouter = {
 const procedures = {
   auth: authRouter,
   pos: {
-    ...posRouter, printJobs: { ...printJobsRouter, ...documentJobsRouter }, printerConfig: printTargetRouter,
-    feedback: feedbackRouter, cart: cartRouter, shifts: shiftsRouter, reports: reportsRouter,
-    returns: returnsRouter, employeeSales: employeeSalesRouter, lookupBarcode, offline: offlineRouter, warmup,
+    ...posRouter,
+    printJobs: { ...printJobsRouter, ...documentJobsRouter },
+    printerConfig: printTargetRouter,
+    feedback: feedbackRouter,
+    cart: cartRouter,
+    shifts: shiftsRouter,
+    reports: reportsRouter,
+    returns: returnsRouter,
+    employeeSales: employeeSalesRouter,
+    lookupBarcode,
+    offline: offlineRouter,
+    warmup,
     unknownScans: unknownScansRouter,
   },
   catalog: catalogRouter,

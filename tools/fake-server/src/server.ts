@@ -63,7 +63,9 @@ function sendJson(res: ServerResponse, status: number, value: unknown): void {
 export function procedureNames(pathname: string): string[] {
   const rest = pathname.slice("/trpc/".length);
   try {
-    return decodeURIComponent(rest).split(",").filter((n) => n.length > 0);
+    return decodeURIComponent(rest)
+      .split(",")
+      .filter((n) => n.length > 0);
   } catch {
     return [];
   }
@@ -93,7 +95,13 @@ function header(req: IncomingMessage, name: string): string | undefined {
 }
 
 async function serveTrpc(
-  req: IncomingMessage, res: ServerResponse, url: URL, body: string, store: Store, knobs: Knobs, baseUrl: string,
+  req: IncomingMessage,
+  res: ServerResponse,
+  url: URL,
+  body: string,
+  store: Store,
+  knobs: Knobs,
+  baseUrl: string,
 ): Promise<void> {
   if (knobs.updateHeader !== null) res.setHeader("x-tivra-till-update", knobs.updateHeader);
   const names = procedureNames(url.pathname);
@@ -116,7 +124,8 @@ async function serveTrpc(
   const request = new Request(url, {
     method: req.method,
     headers: Object.entries(req.headers).flatMap(([k, v]) =>
-      v === undefined ? [] : (Array.isArray(v) ? v : [v]).map((x) => [k, x] as [string, string])),
+      v === undefined ? [] : (Array.isArray(v) ? v : [v]).map((x) => [k, x] as [string, string]),
+    ),
     body: req.method === "GET" || req.method === "HEAD" ? undefined : body,
     signal: abort.signal,
   });
@@ -125,7 +134,13 @@ async function serveTrpc(
     req: request,
     router: routerWith(knobs.scripts),
     createContext: (): Context => ({
-      store, knobs, terminal: terminalRefused ? null : terminal, terminalRefused, session, signal: abort.signal, baseUrl,
+      store,
+      knobs,
+      terminal: terminalRefused ? null : terminal,
+      terminalRefused,
+      session,
+      signal: abort.signal,
+      baseUrl,
     }),
   });
   const text = await response.text();
@@ -176,16 +191,22 @@ async function handle(req: IncomingMessage, res: ServerResponse, store: Store, k
   if (url.pathname.startsWith("/__control/")) return handleControl(req, res, url, body, knobs, store);
 
   const entry: LogEntry = {
-    at: new Date().toISOString(), method: req.method ?? "", path: url.pathname,
+    at: new Date().toISOString(),
+    method: req.method ?? "",
+    path: url.pathname,
     procedures: url.pathname.startsWith("/trpc/") ? procedureNames(url.pathname) : [],
-    headers: redactHeaders(req.headers), input: loggedInput(req, url, body), status: null,
+    headers: redactHeaders(req.headers),
+    input: loggedInput(req, url, body),
+    status: null,
   };
   knobs.record(entry);
   if (knobs.down === "reset") {
     req.socket.resetAndDestroy();
     return;
   }
-  res.on("finish", () => { entry.status = res.statusCode; });
+  res.on("finish", () => {
+    entry.status = res.statusCode;
+  });
 
   const origin = header(req, "origin");
   if (req.method === "OPTIONS") return answerPreflight(res, origin);
@@ -225,10 +246,14 @@ export async function startFakeServer(options: FakeServerOptions = {}): Promise<
   const port = (server.address() as AddressInfo).port;
   baseUrl = `http://127.0.0.1:${port}`;
   return {
-    url: baseUrl, port, store, knobs,
-    close: () => new Promise<void>((resolve) => {
-      server.closeAllConnections();
-      server.close(() => resolve());
-    }),
+    url: baseUrl,
+    port,
+    store,
+    knobs,
+    close: () =>
+      new Promise<void>((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
   };
 }

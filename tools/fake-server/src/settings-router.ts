@@ -39,9 +39,15 @@ export function deliveryZonesOf(ctx: TillCall): DeliveryZone[] {
   return ctx.store.fixtures.deliveryZones
     .filter((z) => z.businessId === ctx.session.businessId)
     .map((z) => ({
-      id: z.id, name: z.name, deliveryFeeUsd: z.deliveryFeeUsd, deliveryFeeLbp: liraOf(ctx, z.deliveryFeeUsd),
-      freeShippingThresholdUsd: z.freeShippingThresholdUsd, freeShippingThresholdLbp: liraOf(ctx, z.freeShippingThresholdUsd),
-      minOrderUsd: z.minOrderUsd, minOrderLbp: liraOf(ctx, z.minOrderUsd), estimatedMinutes: z.estimatedMinutes,
+      id: z.id,
+      name: z.name,
+      deliveryFeeUsd: z.deliveryFeeUsd,
+      deliveryFeeLbp: liraOf(ctx, z.deliveryFeeUsd),
+      freeShippingThresholdUsd: z.freeShippingThresholdUsd,
+      freeShippingThresholdLbp: liraOf(ctx, z.freeShippingThresholdUsd),
+      minOrderUsd: z.minOrderUsd,
+      minOrderLbp: liraOf(ctx, z.minOrderUsd),
+      estimatedMinutes: z.estimatedMinutes,
     }));
 }
 

@@ -17,8 +17,13 @@ const liraFloat = z.number().int().min(0).max(9_999_999_999);
 
 function shiftRecord(ctx: TillCall, shift: ShiftRecord): Shift {
   return {
-    id: shift.id, registerId: shift.registerId, openedBy: shift.cashierId, cashierId: shift.cashierId,
-    openedByName: personName(ctx, shift.cashierId), openedAt: shift.openedAt, openingCash: shift.openingCash,
+    id: shift.id,
+    registerId: shift.registerId,
+    openedBy: shift.cashierId,
+    cashierId: shift.cashierId,
+    openedByName: personName(ctx, shift.cashierId),
+    openedAt: shift.openedAt,
+    openingCash: shift.openingCash,
   };
 }
 
@@ -64,7 +69,10 @@ function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput):
 }
 
 const closeInput = z.object({
-  shiftId: z.string(), closingCash: money, closingCashLbp: money.optional(), varianceReason: z.string().max(300).optional(),
+  shiftId: z.string(),
+  closingCash: money,
+  closingCashLbp: money.optional(),
+  varianceReason: z.string().max(300).optional(),
   supervisorPin: z.string().max(20).optional(),
   override: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
 });
@@ -77,25 +85,42 @@ export const shiftsRouter = {
     return shift ? shiftRecord(ctx, shift) : null;
   }),
 
-  open: signedIn.input(z.object({
-    registerId: z.string(), cashierId: z.string(), openingCash: money, openingCashLbp: liraFloat.optional(),
-  })).mutation(({ ctx, input }) => {
-    requirePermission(ctx, "pos.shift.open");
-    const register = registerOf(ctx, input.registerId);
-    if (input.cashierId !== ctx.session.personId) fail("FORBIDDEN", "A shift is opened by the person who works it.");
-    const open = ctx.store.till.openShiftOn(register.id);
-    if (open) fail("CONFLICT", `${register.name} already has a shift open: ${personName(ctx, open.cashierId)}'s.`);
-    const id = `shf_${ctx.store.till.shifts.size + 1}_${Date.now().toString(36)}`;
-    ctx.store.till.shifts.set(id, {
-      id, businessId: ctx.session.businessId, registerId: register.id, cashierId: ctx.session.personId, openedAt: new Date(),
-      openingCash: input.openingCash.toFixed(2),
-      openingLbp: settingsOf(ctx).offersLira ? String(Math.round(input.openingCashLbp ?? 0)) : "0",
-      status: "open", closedAt: null, closingCash: null, closingLbp: null, varianceReason: null, floatTransfers: new Map(),
-    });
-    return { id };
-  }),
+  open: signedIn
+    .input(
+      z.object({
+        registerId: z.string(),
+        cashierId: z.string(),
+        openingCash: money,
+        openingCashLbp: liraFloat.optional(),
+      }),
+    )
+    .mutation(({ ctx, input }) => {
+      requirePermission(ctx, "pos.shift.open");
+      const register = registerOf(ctx, input.registerId);
+      if (input.cashierId !== ctx.session.personId) fail("FORBIDDEN", "A shift is opened by the person who works it.");
+      const open = ctx.store.till.openShiftOn(register.id);
+      if (open) fail("CONFLICT", `${register.name} already has a shift open: ${personName(ctx, open.cashierId)}'s.`);
+      const id = `shf_${ctx.store.till.shifts.size + 1}_${Date.now().toString(36)}`;
+      ctx.store.till.shifts.set(id, {
+        id,
+        businessId: ctx.session.businessId,
+        registerId: register.id,
+        cashierId: ctx.session.personId,
+        openedAt: new Date(),
+        openingCash: input.openingCash.toFixed(2),
+        openingLbp: settingsOf(ctx).offersLira ? String(Math.round(input.openingCashLbp ?? 0)) : "0",
+        status: "open",
+        closedAt: null,
+        closingCash: null,
+        closingLbp: null,
+        varianceReason: null,
+        floatTransfers: new Map(),
+      });
+      return { id };
+    }),
 
-  floatCheck: signedIn.input(z.object({ shiftId: z.string(), currency: z.enum(["USD", "LBP"]) }))
+  floatCheck: signedIn
+    .input(z.object({ shiftId: z.string(), currency: z.enum(["USD", "LBP"]) }))
     .query(({ ctx, input }): FloatCheck | null => {
       const shift = shiftOf(ctx, input.shiftId);
       const box = boxOf(ctx, shift);
@@ -104,8 +129,13 @@ export const shiftsRouter = {
       const figures = floatDifference(box, shift, input.currency);
       if (figures.difference === 0) return null;
       return {
-        boxName: box.boxName, boxNameAr: box.boxNameAr, vaultName: box.vault?.name ?? null, vaultNameAr: box.vault?.nameAr ?? null,
-        difference: figures.text, books: figures.books, float: figures.float,
+        boxName: box.boxName,
+        boxNameAr: box.boxNameAr,
+        vaultName: box.vault?.name ?? null,
+        vaultNameAr: box.vault?.nameAr ?? null,
+        difference: figures.text,
+        books: figures.books,
+        float: figures.float,
       };
     }),
 
@@ -136,7 +166,9 @@ export const shiftsRouter = {
     if (shift.status !== "open") fail("CONFLICT", "This shift is already closed.");
     closingApprovals(ctx, shift, input);
     Object.assign(shift, {
-      status: "closed", closedAt: new Date(), closingCash: input.closingCash.toFixed(2),
+      status: "closed",
+      closedAt: new Date(),
+      closingCash: input.closingCash.toFixed(2),
       closingLbp: input.closingCashLbp === undefined ? null : String(Math.round(input.closingCashLbp)),
       varianceReason: input.varianceReason?.trim() || null,
     } satisfies Partial<ShiftRecord>);
@@ -151,12 +183,29 @@ export const reportsRouter = {
     const settings = settingsOf(ctx);
     const register = registerOf(ctx, shift.registerId);
     return {
-      shiftId: shift.id, registerName: register.name, cashierName: personName(ctx, shift.cashierId), openedAt: shift.openedAt,
-      countMode: settings.offersLira ? "per_currency" : "converted", exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
-      transactionCount: 0, returnCount: 0, totalSalesUsd: "0.00", totalReturnsUsd: "0.00", roundingUsd: "0.00",
-      priceConversionUsd: "0.00", cashPaymentsUsd: "0.00", cardPaymentsUsd: "0.00", openingCash: shift.openingCash,
-      drawerCashSalesUsd: "0.00", cashRefundsUsd: "0.00", cashDropsUsd: "0.00", cashPayoutsUsd: "0.00", cashPayInsUsd: "0.00",
-      expectedCash: shift.openingCash, openingLbp: shift.openingLbp, expectedLbp: shift.openingLbp,
+      shiftId: shift.id,
+      registerName: register.name,
+      cashierName: personName(ctx, shift.cashierId),
+      openedAt: shift.openedAt,
+      countMode: settings.offersLira ? "per_currency" : "converted",
+      exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
+      transactionCount: 0,
+      returnCount: 0,
+      totalSalesUsd: "0.00",
+      totalReturnsUsd: "0.00",
+      roundingUsd: "0.00",
+      priceConversionUsd: "0.00",
+      cashPaymentsUsd: "0.00",
+      cardPaymentsUsd: "0.00",
+      openingCash: shift.openingCash,
+      drawerCashSalesUsd: "0.00",
+      cashRefundsUsd: "0.00",
+      cashDropsUsd: "0.00",
+      cashPayoutsUsd: "0.00",
+      cashPayInsUsd: "0.00",
+      expectedCash: shift.openingCash,
+      openingLbp: shift.openingLbp,
+      expectedLbp: shift.openingLbp,
     };
   }),
 };

@@ -22,23 +22,49 @@ function snapshotOf(ctx: TillCall): SaleSnapshot {
   const fingerprint = createHash("sha256").update(`${ctx.session.businessId}:${size}:${builtAt}`).digest("base64url").slice(0, 22);
   const used = new Set(products.map((p) => p.categoryKey));
   return {
-    businessId: ctx.session.businessId, version: 3, takenAt: builtAt, fingerprint,
-    sellingUnits: products.flatMap((p) => p.variants.map((v) => ({ variantId: v.id, abbreviation: p.uom, decimalPrecision: p.uomDecimals }))),
-    packs: products.flatMap((p) => p.packs.map((k) => ({
-      packConfigId: k.packConfigId, variantId: k.variantId, name: k.name.en, unitsPerPack: k.unitsPerPack,
-      sellPriceUsd: cents(k.priceCents), barcode: k.barcode,
-    }))),
-    modifierGroups: products.flatMap((p) => modifierGroupsOf(p).map((g, i) => ({ ...g, productId: p.id, name: g.groupName, sortOrder: i + 1 }))),
+    businessId: ctx.session.businessId,
+    version: 3,
+    takenAt: builtAt,
+    fingerprint,
+    sellingUnits: products.flatMap((p) =>
+      p.variants.map((v) => ({ variantId: v.id, abbreviation: p.uom, decimalPrecision: p.uomDecimals })),
+    ),
+    packs: products.flatMap((p) =>
+      p.packs.map((k) => ({
+        packConfigId: k.packConfigId,
+        variantId: k.variantId,
+        name: k.name.en,
+        unitsPerPack: k.unitsPerPack,
+        sellPriceUsd: cents(k.priceCents),
+        barcode: k.barcode,
+      })),
+    ),
+    modifierGroups: products.flatMap((p) =>
+      modifierGroupsOf(p).map((g, i) => ({ ...g, productId: p.id, name: g.groupName, sortOrder: i + 1 })),
+    ),
     pricing: { entries: [] },
-    taxClasses: Object.fromEntries(products.flatMap((p) => p.variants.map((v) => [v.id, exemptDepartments.has(p.categoryKey) ? "exempt" : "standard"]))),
+    taxClasses: Object.fromEntries(
+      products.flatMap((p) => p.variants.map((v) => [v.id, exemptDepartments.has(p.categoryKey) ? "exempt" : "standard"])),
+    ),
     taxRuleset: {
-      jurisdiction: "LB", rates: [{ taxKind: "vat", taxClassCode: "standard", rate: "0.11", rateId: "vat_lb_standard", effectiveFrom: "2012-02-01" }],
-      outOfScopeClasses: [], exemptClasses: ["exempt"], zeroRatedClasses: [], pricesIncludeTax: true, sellerVatRegistered: true,
+      jurisdiction: "LB",
+      rates: [{ taxKind: "vat", taxClassCode: "standard", rate: "0.11", rateId: "vat_lb_standard", effectiveFrom: "2012-02-01" }],
+      outOfScopeClasses: [],
+      exemptClasses: ["exempt"],
+      zeroRatedClasses: [],
+      pricesIncludeTax: true,
+      sellerVatRegistered: true,
       asOfMs: builtAt,
     },
-    categories: catalogue.categories.filter((c) => used.has(c.key)).map((c) => ({ name: c.en, nameAr: c.ar, nameFr: c.fr, sortOrder: c.sortOrder })),
-    exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp, priceCurrency: "USD", expiredStock: settings.expiredStock,
-    kitchenSendBeforePayment: false, kitchenLanguage: null, scaleLabels: demoScaleLabelFormats.map((f) => ({ ...f, prefixes: [...f.prefixes] })),
+    categories: catalogue.categories
+      .filter((c) => used.has(c.key))
+      .map((c) => ({ name: c.en, nameAr: c.ar, nameFr: c.fr, sortOrder: c.sortOrder })),
+    exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
+    priceCurrency: "USD",
+    expiredStock: settings.expiredStock,
+    kitchenSendBeforePayment: false,
+    kitchenLanguage: null,
+    scaleLabels: demoScaleLabelFormats.map((f) => ({ ...f, prefixes: [...f.prefixes] })),
     drawerPolicy: settings.drawerPolicy,
   };
 }

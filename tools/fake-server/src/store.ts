@@ -3,9 +3,7 @@
 // brings it back to the fixtures.
 import type { AuthUser, Locale, Register } from "../../../contract/server.js";
 import type { BusinessFixture, Fixtures, PersonFixture, PrintJobFixture } from "./fixtures.js";
-import {
-  digestToken, hashSecret, randomToken, TokenSigner, tokenMatches, type SecretHash, type TokenClaims,
-} from "./secrets.js";
+import { digestToken, hashSecret, randomToken, TokenSigner, tokenMatches, type SecretHash, type TokenClaims } from "./secrets.js";
 import { TillState } from "./till-state.js";
 
 export interface Person extends Omit<PersonFixture, "pin" | "password"> {
@@ -97,7 +95,10 @@ export class Store {
   readonly till: TillState;
 
   /** `catalogueSize`: the demo catalogue's size at start and after a reset. */
-  constructor(readonly fixtures: Fixtures, catalogueSize?: number) {
+  constructor(
+    readonly fixtures: Fixtures,
+    catalogueSize?: number,
+  ) {
     this.till = new TillState(catalogueSize);
     this.reset();
   }
@@ -125,8 +126,13 @@ export class Store {
       this.fixtures.terminals.map((t) => [
         t.id,
         {
-          id: t.id, secretDigest: h.terminals.get(t.id)!, businessId: t.businessId,
-          registerId: t.registerId, platform: "fixture", remembered: new Set(), forgotten: new Set(),
+          id: t.id,
+          secretDigest: h.terminals.get(t.id)!,
+          businessId: t.businessId,
+          registerId: t.registerId,
+          platform: "fixture",
+          remembered: new Set(),
+          forgotten: new Set(),
         },
       ]),
     );
@@ -178,8 +184,13 @@ export class Store {
   pair(businessId: string, registerId: string | null, platform: string): { terminal: Terminal; secret: string } {
     const secret = randomToken(32);
     const terminal: Terminal = {
-      id: `term_${randomToken(9)}`, secretDigest: digestToken(secret), businessId, registerId, platform,
-      remembered: new Set(), forgotten: new Set(),
+      id: `term_${randomToken(9)}`,
+      secretDigest: digestToken(secret),
+      businessId,
+      registerId,
+      platform,
+      remembered: new Set(),
+      forgotten: new Set(),
     };
     this.terminals.set(terminal.id, terminal);
     return { terminal, secret };
@@ -187,16 +198,25 @@ export class Store {
 
   userOf(person: Person, businessId: string): AuthUser {
     return {
-      id: person.id, email: person.email, name: person.name, role: person.role, roleName: person.roleName,
-      permissions: [...person.permissions], vertical: this.business(businessId)?.vertical ?? null,
+      id: person.id,
+      email: person.email,
+      name: person.name,
+      role: person.role,
+      roleName: person.roleName,
+      permissions: [...person.permissions],
+      vertical: this.business(businessId)?.vertical ?? null,
       hasPin: person.pinHash !== null,
     };
   }
 
   openSession(person: Person, businessId: string, terminalId: string | null): Session {
     const session: Session = {
-      id: randomToken(12), personId: person.id, businessId, kind: terminalId ? "terminal" : "web",
-      terminalId, refreshToken: randomToken(32),
+      id: randomToken(12),
+      personId: person.id,
+      businessId,
+      kind: terminalId ? "terminal" : "web",
+      terminalId,
+      refreshToken: randomToken(32),
     };
     this.sessions.set(session.id, session);
     return session;

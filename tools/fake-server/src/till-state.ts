@@ -88,17 +88,39 @@ export class TillState {
   reset(fixtures: Fixtures): void {
     this.catalogueSize = this.defaultCatalogueSize;
     this.carts.clear();
-    this.shifts = new Map(fixtures.openShifts.map((s) => {
-      const register = fixtures.registers.find((r) => r.id === s.registerId);
-      return [s.id, {
-        id: s.id, businessId: register?.businessId ?? "", registerId: s.registerId, cashierId: s.openedBy,
-        openedAt: new Date(s.openedAt), openingCash: s.openingCash, openingLbp: "0", status: "open", closedAt: null,
-        closingCash: null, closingLbp: null, varianceReason: null, floatTransfers: new Map(),
-      }];
-    }));
-    this.customers = new Map(fixtures.customers.map((c) => [c.id, {
-      ...c, addresses: c.addresses.map((a) => ({ ...a })), locations: c.locations.map((l) => ({ ...l })),
-    }]));
+    this.shifts = new Map(
+      fixtures.openShifts.map((s) => {
+        const register = fixtures.registers.find((r) => r.id === s.registerId);
+        return [
+          s.id,
+          {
+            id: s.id,
+            businessId: register?.businessId ?? "",
+            registerId: s.registerId,
+            cashierId: s.openedBy,
+            openedAt: new Date(s.openedAt),
+            openingCash: s.openingCash,
+            openingLbp: "0",
+            status: "open",
+            closedAt: null,
+            closingCash: null,
+            closingLbp: null,
+            varianceReason: null,
+            floatTransfers: new Map(),
+          },
+        ];
+      }),
+    );
+    this.customers = new Map(
+      fixtures.customers.map((c) => [
+        c.id,
+        {
+          ...c,
+          addresses: c.addresses.map((a) => ({ ...a })),
+          locations: c.locations.map((l) => ({ ...l })),
+        },
+      ]),
+    );
     this.pinned = new Map([["biz_demo", ["prd_00003", "prd_00001", "prd_00016"]]]);
     this.floatTransfers = 0;
     this.failedOverrides.clear();
@@ -136,9 +158,23 @@ export class TillState {
 
   newCart(businessId: string, registerId: string, cashierId: string): ServerCart {
     const cart: ServerCart = {
-      id: `cart_${randomToken(9)}`, businessId, registerId, cashierId, lines: [], status: "current", heldAt: null,
-      orderType: null, tableId: null, guestCount: null, label: null, customerId: null, employeeId: null,
-      deliveryAppId: null, appOrderNumber: null, deliveryZoneId: null, deliveryFeeOverride: null,
+      id: `cart_${randomToken(9)}`,
+      businessId,
+      registerId,
+      cashierId,
+      lines: [],
+      status: "current",
+      heldAt: null,
+      orderType: null,
+      tableId: null,
+      guestCount: null,
+      label: null,
+      customerId: null,
+      employeeId: null,
+      deliveryAppId: null,
+      appOrderNumber: null,
+      deliveryZoneId: null,
+      deliveryFeeOverride: null,
     };
     this.carts.set(cart.id, cart);
     return cart;

@@ -4,7 +4,9 @@ import { beforeEach, test } from "node:test";
 import { control, demoTerminal, mutate, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 const data = (res: { body: any }) => res.body[0].result?.data.json;
 const error = (res: { body: any }) => res.body[0].error?.json;
@@ -37,7 +39,13 @@ test("refusals: no permission, an unregistered return address, a bad challenge",
   const owner = await signInOwner();
   const cashier = await signInCashier(s.get());
   const cases: [string, string, unknown, Record<string, string>, string][] = [
-    ["a cashier may not connect apps", "ai.mcp.client", { clientId: request.clientId, redirectUri: request.redirectUri }, cashier, "FORBIDDEN"],
+    [
+      "a cashier may not connect apps",
+      "ai.mcp.client",
+      { clientId: request.clientId, redirectUri: request.redirectUri },
+      cashier,
+      "FORBIDDEN",
+    ],
     ["another return address", "ai.mcp.client", { clientId: request.clientId, redirectUri: "https://evil.test/cb" }, owner, "BAD_REQUEST"],
     ["an unknown app", "ai.mcp.approve", { ...request, clientId: "other" }, owner, "BAD_REQUEST"],
     ["a short challenge", "ai.mcp.approve", { ...request, codeChallenge: "short" }, owner, "BAD_REQUEST"],
@@ -49,12 +57,25 @@ test("refusals: no permission, an unregistered return address, a bad challenge",
 });
 
 test("a business whose owner has not allowed outside apps refuses the approval", async () => {
-  const cafe = data(await mutate(s.get(), ["auth.webLogin"], [{
-    email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe",
-  }]));
+  const cafe = data(
+    await mutate(
+      s.get(),
+      ["auth.webLogin"],
+      [
+        {
+          email: "maya@demo.tivra.test",
+          password: "Demo-Owner-2026!",
+          businessId: "biz_cafe",
+        },
+      ],
+    ),
+  );
   const headers = { authorization: `Bearer ${cafe.accessToken}` };
-  assert.equal(data(await query(s.get(), ["ai.mcp.client"], [{ clientId: request.clientId, redirectUri: request.redirectUri }], headers)).name,
-    "Demo Assistant", "the lookup still works");
+  assert.equal(
+    data(await query(s.get(), ["ai.mcp.client"], [{ clientId: request.clientId, redirectUri: request.redirectUri }], headers)).name,
+    "Demo Assistant",
+    "the lookup still works",
+  );
   const res = await mutate(s.get(), ["ai.mcp.approve"], [request], headers);
   assert.equal(error(res).data.code, "FORBIDDEN");
   assert.equal(error(res).message, "The owner has not allowed outside AI apps.");

@@ -4,7 +4,9 @@ import { beforeEach, describe, test } from "node:test";
 import { control, demoTerminal, mutate, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 const data = (res: { body: any }, i = 0) => res.body[i].result?.data.json;
 const error = (res: { body: any }, i = 0) => res.body[i].error?.json;
@@ -69,7 +71,9 @@ describe("PIN sign-in", () => {
   test("wrong PINs are refused, then the account is held back", async () => {
     const tries: string[] = [];
     for (let i = 0; i < 6; i++) {
-      tries.push(error(await mutate(s.get(), ["auth.posTerminalPinLogin"], [{ accountId: "usr_cashier", pin: "0000" }], demoTerminal)).data.code);
+      tries.push(
+        error(await mutate(s.get(), ["auth.posTerminalPinLogin"], [{ accountId: "usr_cashier", pin: "0000" }], demoTerminal)).data.code,
+      );
     }
     assert.deepEqual(tries.slice(0, 5), Array(5).fill("UNAUTHORIZED"));
     assert.equal(tries[5], "TOO_MANY_REQUESTS");
@@ -78,7 +82,12 @@ describe("PIN sign-in", () => {
   });
 
   test("e-mail and PIN with remember puts a removable tile on the till, which can be forgotten", async () => {
-    await mutate(s.get(), ["auth.posTerminalPinLoginByEmail"], [{ email: "Omar@Demo.Tivra.Test", pin: "7395", remember: true }], demoTerminal);
+    await mutate(
+      s.get(),
+      ["auth.posTerminalPinLoginByEmail"],
+      [{ email: "Omar@Demo.Tivra.Test", pin: "7395", remember: true }],
+      demoTerminal,
+    );
     let tiles = data(await query(s.get(), ["auth.posTerminalUsers"], [], demoTerminal));
     assert.equal(tiles.find((t: any) => t.id === "usr_driver").removable, true);
     assert.equal(tiles.find((t: any) => t.id === "usr_owner").removable, false);
@@ -94,9 +103,12 @@ describe("PIN sign-in", () => {
 describe("renewal", () => {
   test("a terminal refresh token renews once; the old one is then refused", async () => {
     const signed = data(await mutate(s.get(), ["auth.posTerminalPinLogin"], [{ accountId: "usr_cashier", pin: "3917" }], demoTerminal));
-    const renew = (refreshToken: string) => fetch(`${s.get().url}/trpc/auth.refreshPosToken`, {
-      method: "POST", headers: { "content-type": "application/json", ...demoTerminal }, body: JSON.stringify({ json: { refreshToken } }),
-    });
+    const renew = (refreshToken: string) =>
+      fetch(`${s.get().url}/trpc/auth.refreshPosToken`, {
+        method: "POST",
+        headers: { "content-type": "application/json", ...demoTerminal },
+        body: JSON.stringify({ json: { refreshToken } }),
+      });
     const first = await renew(signed.refreshToken);
     assert.equal(first.status, 200);
     const renewed = (await first.json()).result.data.json;
@@ -117,12 +129,20 @@ describe("back-office sign-in", () => {
   test("a person in two businesses chooses one, and the web token names it", async () => {
     const choice = data(await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!" }]));
     assert.equal(choice.status, "select_business");
-    assert.deepEqual(choice.businesses.map((b: any) => b.id), ["biz_demo", "biz_cafe"]);
+    assert.deepEqual(
+      choice.businesses.map((b: any) => b.id),
+      ["biz_demo", "biz_cafe"],
+    );
 
-    const signed = data(await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }]));
+    const signed = data(
+      await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }]),
+    );
     assert.equal(payloadOf(signed.accessToken).bid, "biz_cafe");
     const regs = data(await query(s.get(), ["pos.register.list"], [], { authorization: `Bearer ${signed.accessToken}` }));
-    assert.deepEqual(regs.map((r: any) => r.id), ["reg_cafe"]);
+    assert.deepEqual(
+      regs.map((r: any) => r.id),
+      ["reg_cafe"],
+    );
 
     const wrong = await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "nope" }]);
     assert.equal(error(wrong).data.code, "UNAUTHORIZED");
@@ -131,9 +151,17 @@ describe("back-office sign-in", () => {
   test("a temporary password asks for a new one, which then signs in", async () => {
     const first = data(await mutate(s.get(), ["auth.webLogin"], [{ email: "sami@demo.tivra.test", password: "Temp-Reset-2026" }]));
     assert.equal(first.status, "new_password_required");
-    const same = await mutate(s.get(), ["auth.completeNewPassword"], [{ email: "sami@demo.tivra.test", newPassword: "Temp-Reset-2026", challengeSession: first.challengeSession }]);
+    const same = await mutate(
+      s.get(),
+      ["auth.completeNewPassword"],
+      [{ email: "sami@demo.tivra.test", newPassword: "Temp-Reset-2026", challengeSession: first.challengeSession }],
+    );
     assert.equal(error(same).data.code, "BAD_REQUEST");
-    await mutate(s.get(), ["auth.completeNewPassword"], [{ email: "sami@demo.tivra.test", newPassword: "Sami-Own-2026!", challengeSession: first.challengeSession }]);
+    await mutate(
+      s.get(),
+      ["auth.completeNewPassword"],
+      [{ email: "sami@demo.tivra.test", newPassword: "Sami-Own-2026!", challengeSession: first.challengeSession }],
+    );
     const signed = data(await mutate(s.get(), ["auth.webLogin"], [{ email: "sami@demo.tivra.test", password: "Sami-Own-2026!" }]));
     assert.equal(signed.user.id, "usr_reset");
   });

@@ -4,7 +4,9 @@ import { beforeEach, test } from "node:test";
 import { control, demoTerminal, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 test("a paired till without anyone signed in gets the demo board, some orders ready", async () => {
   const res = await query(s.get(), ["restaurant.kds.customerBoard"], [], demoTerminal);
@@ -12,10 +14,16 @@ test("a paired till without anyone signed in gets the demo board, some orders re
   const board = res.body[0].result.data.json;
   assert.equal(board.businessName, "Demo Market");
   assert.equal(board.kitchenDisplayEnabled, true);
-  assert.deepEqual(board.orders.map((o: any) => o.isReady), [false, false, false, true, true]);
+  assert.deepEqual(
+    board.orders.map((o: any) => o.isReady),
+    [false, false, false, true, true],
+  );
   const unnumbered = board.orders.find((o: any) => o.ticketNumber === undefined);
   assert.equal(unnumbered.cartId, "cart_9S4P5307");
-  assert.ok(board.orders.every((o: any) => !("businessId" in o)), "the board answer carries no business ids");
+  assert.ok(
+    board.orders.every((o: any) => !("businessId" in o)),
+    "the board answer carries no business ids",
+  );
 });
 
 test("a signed-in session may ask too; nobody at all is refused", async () => {
@@ -27,7 +35,8 @@ test("a signed-in session may ask too; nobody at all is refused", async () => {
 
 test("a script turns the kitchen display off, once", async () => {
   await control(s.get(), "script", {
-    procedure: "restaurant.kds.customerBoard", times: 1,
+    procedure: "restaurant.kds.customerBoard",
+    times: 1,
     result: { businessName: "Demo Market", kitchenDisplayEnabled: false, orders: [] },
   });
   const first = await query(s.get(), ["restaurant.kds.customerBoard"], [], demoTerminal);

@@ -9,7 +9,9 @@ import { ok, tillAs } from "./till-helpers.js";
 
 describe("the business's till settings", () => {
   const s = useServer();
-  beforeEach(async () => { await control(s.get(), "reset"); });
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+  });
 
   test("answer as the demo business set them, and as the café set its own", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
@@ -22,7 +24,11 @@ describe("the business's till settings", () => {
     ];
     for (const [name, expected] of market) assert.deepEqual(ok(await till.q(name)), expected, name);
 
-    const signedIn = await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }]);
+    const signedIn = await mutate(
+      s.get(),
+      ["auth.webLogin"],
+      [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }],
+    );
     const headers = { authorization: `Bearer ${signedIn.body[0].result.data.json.accessToken}` };
     const cafe = async (name: string) => {
       const res = await fetch(`${s.get().url}/trpc/${name}?batch=1&input=${encodeURIComponent("{}")}`, { headers });
@@ -37,32 +43,65 @@ describe("the business's till settings", () => {
 
   test("employees for employee sales, delivery zones in both currencies, tables with their open orders", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
-    const searches: [string, string[]][] = [["", ["emp_lina", "emp_karim", "emp_hadi"]], ["sal", ["emp_hadi"]], ["e-002", ["emp_karim"]]];
+    const searches: [string, string[]][] = [
+      ["", ["emp_lina", "emp_karim", "emp_hadi"]],
+      ["sal", ["emp_hadi"]],
+      ["e-002", ["emp_karim"]],
+    ];
     for (const [search, ids] of searches) {
-      assert.deepEqual(ok(await till.q("pos.employeeSales.employees", { search })).map((e: any) => e.id), ids, search);
+      assert.deepEqual(
+        ok(await till.q("pos.employeeSales.employees", { search })).map((e: any) => e.id),
+        ids,
+        search,
+      );
     }
     const zones = ok(await till.q("delivery.zones.list"));
     assert.deepEqual(zones[0], {
-      id: "zon_hamra", name: "Hamra", deliveryFeeUsd: "2.00", deliveryFeeLbp: "179000", freeShippingThresholdUsd: "40.00",
-      freeShippingThresholdLbp: "3580000", minOrderUsd: "10.00", minOrderLbp: "895000", estimatedMinutes: 30,
+      id: "zon_hamra",
+      name: "Hamra",
+      deliveryFeeUsd: "2.00",
+      deliveryFeeLbp: "179000",
+      freeShippingThresholdUsd: "40.00",
+      freeShippingThresholdLbp: "3580000",
+      minOrderUsd: "10.00",
+      minOrderLbp: "895000",
+      estimatedMinutes: 30,
     });
-    assert.deepEqual(ok(await till.q("restaurant.tables.areaList")), [{ id: "area_inside", name: "Inside" }, { id: "area_terrace", name: "Terrace" }]);
+    assert.deepEqual(ok(await till.q("restaurant.tables.areaList")), [
+      { id: "area_inside", name: "Inside" },
+      { id: "area_terrace", name: "Terrace" },
+    ]);
     const variantId = demoCatalogue().products[0]!.variants[0]!.id;
     ok(await till.m("pos.cart.addItem", { registerId: "reg_front", variantId }));
     ok(await till.m("pos.cart.setIdentity", { registerId: "reg_front", orderType: "dine_in", tableId: "tbl_t2" }));
     const terrace = ok(await till.q("restaurant.tables.tableList", { areaId: "area_terrace" }));
-    assert.deepEqual(terrace, [{ id: "tbl_t1", name: "T1", hasOpenOrder: false }, { id: "tbl_t2", name: "T2", hasOpenOrder: true }]);
+    assert.deepEqual(terrace, [
+      { id: "tbl_t1", name: "T1", hasOpenOrder: false },
+      { id: "tbl_t2", name: "T2", hasOpenOrder: true },
+    ]);
   });
 });
 
 describe("customers", () => {
   const s = useServer();
-  beforeEach(async () => { await control(s.get(), "reset"); });
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+  });
 
   test("search by name, phone digits or e-mail; one customer by id", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
-    const cases: [string, string[]][] = [["nour", ["cus_nour"]], ["71 234", ["cus_nour"]], ["cedarcatering", ["cus_cedar"]], ["zz", []]];
-    for (const [query, ids] of cases) assert.deepEqual(ok(await till.q("customer.search", { query, limit: 10 })).map((c: any) => c.id), ids, query);
+    const cases: [string, string[]][] = [
+      ["nour", ["cus_nour"]],
+      ["71 234", ["cus_nour"]],
+      ["cedarcatering", ["cus_cedar"]],
+      ["zz", []],
+    ];
+    for (const [query, ids] of cases)
+      assert.deepEqual(
+        ok(await till.q("customer.search", { query, limit: 10 })).map((c: any) => c.id),
+        ids,
+        query,
+      );
     assert.equal(ok(await till.q("customer.get", { id: "cus_cedar" })).customerType, "company");
     assert.equal((await till.q("customer.get", { id: "cus_none" })).code, "NOT_FOUND");
     const driver = await tillAs(s.get(), "usr_driver");
@@ -73,7 +112,10 @@ describe("customers", () => {
     const till = await tillAs(s.get(), "usr_cashier");
     const created = ok(await till.m("customer.create", { name: "  Rima Haddad ", phone: "+961 3 111 222" }));
     assert.deepEqual([created.name, created.phone, created.customerType], ["Rima Haddad", "+9613111222", "individual"]);
-    assert.deepEqual(ok(await till.q("customer.search", { query: "rima" })).map((c: any) => c.id), [created.id]);
+    assert.deepEqual(
+      ok(await till.q("customer.search", { query: "rima" })).map((c: any) => c.id),
+      [created.id],
+    );
     const cases: [object, string, string?][] = [
       [{ name: " ", phone: "+9613999888" }, "BAD_REQUEST"],
       [{ name: "Someone", phone: "call me" }, "BAD_REQUEST"],
@@ -96,9 +138,18 @@ describe("customers", () => {
     const second = ok(await manager.m("customer.addresses.add", { ...address, addressLine1: "Park Road 9" }));
     assert.equal(second.isDefault, false);
     const swapped = ok(await manager.m("customer.addresses.setDefault", { customerId: "cus_georges", id: second.id }));
-    assert.deepEqual(swapped.map((a: any) => [a.id, a.isDefault]), [[first.id, false], [second.id, true]]);
+    assert.deepEqual(
+      swapped.map((a: any) => [a.id, a.isDefault]),
+      [
+        [first.id, false],
+        [second.id, true],
+      ],
+    );
     const left = ok(await manager.m("customer.addresses.delete", { customerId: "cus_georges", id: second.id }));
-    assert.deepEqual(left.map((a: any) => [a.id, a.isDefault]), [[first.id, true]]);
+    assert.deepEqual(
+      left.map((a: any) => [a.id, a.isDefault]),
+      [[first.id, true]],
+    );
     const updated = ok(await manager.m("customer.addresses.update", { ...address, id: first.id, city: "Zahlé" }));
     assert.equal(updated.city, "Zahlé");
     const refused: [string, object, string][] = [
@@ -107,13 +158,21 @@ describe("customers", () => {
       ["customer.addresses.update", { ...address, customerId: "cus_nour", id: first.id }, "NOT_FOUND"],
     ];
     for (const [name, input, code] of refused) assert.equal((await manager.m(name, input)).code, code, name);
-    assert.deepEqual(ok(await cashier.q("customer.addresses.list", { customerId: "cus_georges" })).map((a: any) => a.city), ["Zahlé"]);
+    assert.deepEqual(
+      ok(await cashier.q("customer.addresses.list", { customerId: "cus_georges" })).map((a: any) => a.city),
+      ["Zahlé"],
+    );
   });
 
   test("a company's ship-to locations", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
-    assert.deepEqual(ok(await till.q("customer.locations.list", { customerId: "cus_cedar" })).map((l: any) => [l.id, l.isDefault]),
-      [["loc_cedar_kitchen", true], ["loc_cedar_jounieh", false]]);
+    assert.deepEqual(
+      ok(await till.q("customer.locations.list", { customerId: "cus_cedar" })).map((l: any) => [l.id, l.isDefault]),
+      [
+        ["loc_cedar_kitchen", true],
+        ["loc_cedar_jounieh", false],
+      ],
+    );
     assert.deepEqual(ok(await till.q("customer.locations.list", { customerId: "cus_nour" })), []);
   });
 });

@@ -46,7 +46,8 @@ describe("the demo catalogue", () => {
     const seen = new Map<string, string>();
     for (const p of catalogue.products) {
       for (const { code, kind } of codesOnPack(p)) {
-        if (["ean-13", "upc-a", "pack", "scale-weight", "scale-price"].includes(kind)) assert.ok(isValidGtin(code), `${p.id} ${kind} ${code}`);
+        if (["ean-13", "upc-a", "pack", "scale-weight", "scale-price"].includes(kind))
+          assert.ok(isValidGtin(code), `${p.id} ${kind} ${code}`);
         const owner = seen.get(code);
         assert.ok(owner === undefined || owner === p.id, `${code} is on ${owner} and ${p.id}`);
         seen.set(code, p.id);
@@ -72,7 +73,14 @@ describe("the demo catalogue", () => {
     const p = catalogue.byId.get("prd_00500")!;
     assert.deepEqual(
       [p.en, p.fr, p.ar, p.variants[0]!.sku, p.variants[0]!.barcode, p.variants[0]!.priceCents],
-      ["Espresso beans family size 500 g", "Café espresso en grains format familial 500 g", "بن إسبريسو حجم عائلي 500 غ", "COF-00500", "5280000005006", 899],
+      [
+        "Espresso beans family size 500 g",
+        "Café espresso en grains format familial 500 g",
+        "بن إسبريسو حجم عائلي 500 غ",
+        "COF-00500",
+        "5280000005006",
+        899,
+      ],
     );
     const larger = demoCatalogue(5000);
     assert.equal(larger.products.length, 5000);
@@ -83,7 +91,9 @@ describe("the demo catalogue", () => {
 
 describe("the catalogue over the wire", () => {
   const s = useServer();
-  beforeEach(async () => { await control(s.get(), "reset"); });
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+  });
 
   test("keyset pages walk the whole catalogue once, in name order, and the total counts it", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
@@ -99,7 +109,12 @@ describe("the catalogue over the wire", () => {
     } while (cursor);
     assert.equal(ids.length, demoCatalogueSize);
     assert.equal(new Set(ids).size, demoCatalogueSize);
-    const folded = names.map((n) => n.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase());
+    const folded = names.map((n) =>
+      n
+        .normalize("NFD")
+        .replace(/[\u0300-\u036f]/g, "")
+        .toLowerCase(),
+    );
     assert.deepEqual(folded, [...folded].sort());
   });
 
@@ -173,7 +188,10 @@ describe("the catalogue over the wire", () => {
     assert.equal(snapshot.version, 3);
     assert.equal(snapshot.sellingUnits.length, variants.length);
     assert.equal(Object.keys(snapshot.taxClasses).length, variants.length);
-    assert.deepEqual(snapshot.packs.map((p: any) => p.barcode).sort(), catalogue.products.flatMap((p) => p.packs.map((k) => k.barcode)).sort());
+    assert.deepEqual(
+      snapshot.packs.map((p: any) => p.barcode).sort(),
+      catalogue.products.flatMap((p) => p.packs.map((k) => k.barcode)).sort(),
+    );
     const withOptions = catalogue.products.filter((p) => p.optionGroupKeys.length > 0);
     assert.deepEqual([...new Set(snapshot.modifierGroups.map((g: any) => g.productId))].sort(), withOptions.map((p) => p.id).sort());
     assert.equal(snapshot.scaleLabels.length, 2);

@@ -6,8 +6,12 @@ import type { ProcedureInput, ProcedureName, ProcedureOutput } from "../../../co
 import type { AppRouter } from "../src/router.js";
 
 type At<T, Path extends string> = Path extends `${infer Head}.${infer Rest}`
-  ? Head extends keyof T ? At<T[Head], Rest> : never
-  : Path extends keyof T ? T[Path] : never;
+  ? Head extends keyof T
+    ? At<T[Head], Rest>
+    : never
+  : Path extends keyof T
+    ? T[Path]
+    : never;
 
 type Outputs = inferRouterOutputs<AppRouter>;
 type Inputs = inferRouterInputs<AppRouter>;

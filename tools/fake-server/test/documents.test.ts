@@ -5,7 +5,9 @@ import { beforeEach, test } from "node:test";
 import { control, demoTerminal, mutate, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 const data = (res: { body: any }) => res.body[0].result?.data.json;
 const errorCode = (res: { body: any }) => res.body[0].error?.json.data.code;
@@ -22,7 +24,14 @@ test("records grade the summary; a retraction stops a record counting and cannot
   assert.equal(data(await record({ channel: "browser_print", verification: "attempted" })).verification, "attempted");
   const handed = data(await record({ channel: "hand_delivery", verification: "asserted", recipient: "Rania" }));
   const summary = async () =>
-    data(await query(s.get(), ["documents.deliverySummaries"], [{ documentType: "sales_invoice", documentIds: ["inv_demo_1", "inv_x"] }], owner));
+    data(
+      await query(
+        s.get(),
+        ["documents.deliverySummaries"],
+        [{ documentType: "sales_invoice", documentIds: ["inv_demo_1", "inv_x"] }],
+        owner,
+      ),
+    );
   assert.deepEqual(await summary(), [
     { documentId: "inv_demo_1", verification: "asserted", count: 2 },
     { documentId: "inv_x", verification: "none", count: 0 },
@@ -50,17 +59,29 @@ test("records are refused on a grade the channel does not carry, in the future, 
     [cashier, { channel: "hand_delivery", verification: "asserted" }, "FORBIDDEN"],
   ];
   for (const [headers, input, code] of cases) {
-    assert.equal(errorCode(await mutate(s.get(), ["documents.recordDelivery"], [{ ...invoice, ...input }], headers)), code, JSON.stringify(input));
+    assert.equal(
+      errorCode(await mutate(s.get(), ["documents.recordDelivery"], [{ ...invoice, ...input }], headers)),
+      code,
+      JSON.stringify(input),
+    );
   }
   // The till records its own prints without the permission.
-  const printed = await mutate(s.get(), ["documents.recordDelivery"], [{ ...invoice, channel: "thermal_print", verification: "confirmed" }], cashier);
+  const printed = await mutate(
+    s.get(),
+    ["documents.recordDelivery"],
+    [{ ...invoice, channel: "thermal_print", verification: "confirmed" }],
+    cashier,
+  );
   assert.equal(data(printed).channel, "thermal_print");
 });
 
 test("remote printing: the invoice role has a station, each key queues one job, newest first", async () => {
   const owner = await signInOwner();
-  assert.deepEqual(data(await query(s.get(), ["pos.printerConfig.resolveTarget"], [{ role: "invoice" }], owner)),
-    { ok: true, terminalLabel: "Warehouse till", lastSeenAt: null });
+  assert.deepEqual(data(await query(s.get(), ["pos.printerConfig.resolveTarget"], [{ role: "invoice" }], owner)), {
+    ok: true,
+    terminalLabel: "Warehouse till",
+    lastSeenAt: null,
+  });
   assert.deepEqual(data(await query(s.get(), ["pos.printerConfig.resolveTarget"], [{ role: "label" }], owner)), { ok: false });
 
   const enqueue = (key: string) =>
@@ -71,17 +92,37 @@ test("remote printing: the invoice role has a station, each key queues one job, 
   assert.equal(again.id, first.id, "a repeated key queues nothing new");
   assert.notEqual(second.id, first.id);
   const jobs = data(await query(s.get(), ["pos.printJobs.listForDocument"], [invoice], owner));
-  assert.deepEqual(jobs.map((j: { id: string }) => j.id), [second.id, first.id, "pjob_demo_1"]);
+  assert.deepEqual(
+    jobs.map((j: { id: string }) => j.id),
+    [second.id, first.id, "pjob_demo_1"],
+  );
   assert.ok(jobs.every((j: { status: string }) => j.status === "queued"));
 });
 
 test("the palette's order search and the feedback form", async () => {
   const headers = await signInCashier(s.get());
   const found = data(await query(s.get(), ["orders.getAll"], [{ search: "1017", limit: 5 }], headers));
-  assert.deepEqual(found.items.map((o: { orderNumber: string }) => o.orderNumber), ["ORD-1017"]);
-  const form = data(await mutate(s.get(), ["pos.feedback.start"], [{
-    kind: "slowness", lang: "fr", appVersion: "0.4.9", platform: "desktop · Linux", userAgent: "test", path: "/sale",
-  }], headers));
+  assert.deepEqual(
+    found.items.map((o: { orderNumber: string }) => o.orderNumber),
+    ["ORD-1017"],
+  );
+  const form = data(
+    await mutate(
+      s.get(),
+      ["pos.feedback.start"],
+      [
+        {
+          kind: "slowness",
+          lang: "fr",
+          appVersion: "0.4.9",
+          platform: "desktop · Linux",
+          userAgent: "test",
+          path: "/sale",
+        },
+      ],
+      headers,
+    ),
+  );
   const url = new URL(form.url);
   assert.equal(url.host, "feedback.tivra.app");
   assert.equal(url.searchParams.get("kind"), "slowness");

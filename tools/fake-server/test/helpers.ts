@@ -18,8 +18,12 @@ export const demoTerminal = {
 /** A server for the whole file, reset to the fixtures before each test that calls `reset`. */
 export function useServer(): { get: () => FakeServer } {
   let server: FakeServer | undefined;
-  before(async () => { server = await startFakeServer({ port: 0 }); });
-  after(async () => { await server?.close(); });
+  before(async () => {
+    server = await startFakeServer({ port: 0 });
+  });
+  after(async () => {
+    await server?.close();
+  });
   return { get: () => server! };
 }
 
@@ -38,7 +42,10 @@ export function batchInput(inputs: unknown[]): string {
 }
 
 export async function query(
-  server: FakeServer, names: string[], inputs: unknown[] = [], headers: Record<string, string> = {},
+  server: FakeServer,
+  names: string[],
+  inputs: unknown[] = [],
+  headers: Record<string, string> = {},
 ): Promise<{ status: number; headers: Headers; body: any }> {
   const url = `${server.url}/trpc/${names.join(",")}?batch=1&input=${encodeURIComponent(batchInput(inputs))}`;
   const res = await fetch(url, { headers: { ...clientHeaders, ...headers } });
@@ -46,7 +53,10 @@ export async function query(
 }
 
 export async function mutate(
-  server: FakeServer, names: string[], inputs: unknown[], headers: Record<string, string> = {},
+  server: FakeServer,
+  names: string[],
+  inputs: unknown[],
+  headers: Record<string, string> = {},
 ): Promise<{ status: number; headers: Headers; body: any }> {
   const res = await fetch(`${server.url}/trpc/${names.join(",")}?batch=1`, {
     method: "POST",

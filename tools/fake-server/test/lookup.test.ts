@@ -21,8 +21,13 @@ const gs = "\u001d";
 describe("code readings", () => {
   test("GTIN check digits of real EAN-13, UPC-A and GTIN-14 codes", () => {
     const cases: [string, boolean][] = [
-      ["4006381333931", true], ["4006381333932", false], ["036000291452", true], ["036000291453", false],
-      ["10614141000415", true], ["12345", false], ["40063813339a1", false],
+      ["4006381333931", true],
+      ["4006381333932", false],
+      ["036000291452", true],
+      ["036000291453", false],
+      ["10614141000415", true],
+      ["12345", false],
+      ["40063813339a1", false],
     ];
     for (const [code, valid] of cases) assert.equal(isValidGtin(code), valid, code);
   });
@@ -51,8 +56,16 @@ describe("code readings", () => {
 
   test("scale labels: weight and price read back as printed; zeros and bad check digits are no label", () => {
     const [weight, price] = demoScaleLabelFormats;
-    assert.deepEqual(readScaleLabel(printScaleLabel(weight!, "21", "1006", 1234), demoScaleLabelFormats), { itemCode: "01006", kind: "weight", value: "1.234" });
-    assert.deepEqual(readScaleLabel(printScaleLabel(price!, "27", "42", 875), demoScaleLabelFormats), { itemCode: "00042", kind: "price", value: "8.75" });
+    assert.deepEqual(readScaleLabel(printScaleLabel(weight!, "21", "1006", 1234), demoScaleLabelFormats), {
+      itemCode: "01006",
+      kind: "weight",
+      value: "1.234",
+    });
+    assert.deepEqual(readScaleLabel(printScaleLabel(price!, "27", "42", 875), demoScaleLabelFormats), {
+      itemCode: "00042",
+      kind: "price",
+      value: "8.75",
+    });
     assert.equal(readScaleLabel(printScaleLabel(weight!, "21", "0", 500), demoScaleLabelFormats), null);
     const label = printScaleLabel(weight!, "20", "1006", 500);
     assert.equal(readScaleLabel(label.slice(0, 12) + String((Number(label[12]) + 1) % 10), demoScaleLabelFormats), null);
@@ -63,7 +76,9 @@ describe("code readings", () => {
 
 describe("pos.lookupBarcode", () => {
   const s = useServer();
-  beforeEach(async () => { await control(s.get(), "reset"); });
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+  });
 
   test("answers each kind of code with what the till adds", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
@@ -77,10 +92,18 @@ describe("pos.lookupBarcode", () => {
       ["pack barcode", canned.packs[0]!.barcode, {}, { packConfigId: canned.packs[0]!.packConfigId, packUnitsPerPack: 6 }],
       ["deal barcode", catalogue.deals[0]!.barcode, {}, { bundleId: catalogue.deals[0]!.id, variantId: null }],
       ["PLU", plu, {}, { variantId: weighed.variants[0]!.id, productType: "weighted", scaleLabel: null }],
-      ["weight label", printScaleLabel(weightFormat!, "22", plu, 1500), { scaleLabels: true },
-        { scaleLabel: { kind: "weight", value: "1.500", quantity: "1.500" }, priceUsd: (Math.round(unitPrice * 1.5) / 100).toFixed(2) }],
-      ["price label", printScaleLabel(priceFormat!, "28", plu, unitPrice * 2), { scaleLabels: true },
-        { scaleLabel: { kind: "price", value: (unitPrice * 2 / 100).toFixed(2), quantity: "2.000" } }],
+      [
+        "weight label",
+        printScaleLabel(weightFormat!, "22", plu, 1500),
+        { scaleLabels: true },
+        { scaleLabel: { kind: "weight", value: "1.500", quantity: "1.500" }, priceUsd: (Math.round(unitPrice * 1.5) / 100).toFixed(2) },
+      ],
+      [
+        "price label",
+        printScaleLabel(priceFormat!, "28", plu, unitPrice * 2),
+        { scaleLabels: true },
+        { scaleLabel: { kind: "price", value: ((unitPrice * 2) / 100).toFixed(2), quantity: "2.000" } },
+      ],
     ];
     for (const [what, sku, extra, expected] of cases) {
       const hit = ok(await till.q("pos.lookupBarcode", { sku, ...extra }), what);
@@ -99,7 +122,11 @@ describe("pos.lookupBarcode", () => {
     const stale = ok(await till.q("pos.lookupBarcode", { sku: `01${gtin}17200131${gs}10OLD` }));
     assert.deepEqual([stale.variantId, stale.gs1.expired, stale.gs1.blocked], [perishable.variants[0]!.id, true, false]);
 
-    const signedIn = await mutate(s.get(), ["auth.webLogin"], [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }]);
+    const signedIn = await mutate(
+      s.get(),
+      ["auth.webLogin"],
+      [{ email: "maya@demo.tivra.test", password: "Demo-Owner-2026!", businessId: "biz_cafe" }],
+    );
     const cafe = { authorization: `Bearer ${signedIn.body[0].result.data.json.accessToken}` };
     const bread = catalogue.products.find((p) => p.categoryKey === "bakery")!.variants[0]!;
     const inCafe = await query(s.get(), ["pos.lookupBarcode"], [{ sku: `01${bread.barcode!.padStart(14, "0")}17200131` }], cafe);
@@ -109,11 +136,19 @@ describe("pos.lookupBarcode", () => {
   test("finds nothing for unknown codes, an unknown GTIN in a GS1 string, or a scale label not asked for", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
     const [weightFormat] = demoScaleLabelFormats;
-    for (const sku of ["5280000999990", "9999", printScaleLabel(weightFormat!, "21", "99999", 1000), `(01)${withCheckDigit("0528009999999")}(17)301231`]) {
+    for (const sku of [
+      "5280000999990",
+      "9999",
+      printScaleLabel(weightFormat!, "21", "99999", 1000),
+      `(01)${withCheckDigit("0528009999999")}(17)301231`,
+    ]) {
       assert.equal(ok(await till.q("pos.lookupBarcode", { sku, scaleLabels: true })), null, sku);
     }
-    assert.equal(ok(await till.q("pos.lookupBarcode", { sku: printScaleLabel(weightFormat!, "21", plu, 1000) })), null,
-      "the PLU field does not read scale labels");
+    assert.equal(
+      ok(await till.q("pos.lookupBarcode", { sku: printScaleLabel(weightFormat!, "21", plu, 1000) })),
+      null,
+      "the PLU field does not read scale labels",
+    );
   });
 });
 

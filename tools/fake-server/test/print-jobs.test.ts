@@ -4,7 +4,9 @@ import { beforeEach, test } from "node:test";
 import { control, mutate, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 const data = (res: { body: any }) => res.body[0].result?.data.json;
 const errorCode = (res: { body: any }) => res.body[0].error?.json.data.code;
@@ -13,14 +15,18 @@ test("the demo job is claimed once, rendered, and reported printed", async () =>
   const headers = await signInCashier(s.get());
   const job = data(await mutate(s.get(), ["pos.printJobs.claimNext"], [{ claimedBy: "term_front" }], headers));
   assert.deepEqual(job, { id: "pjob_demo_1", copies: 1, attempts: 1 });
-  assert.equal(data(await mutate(s.get(), ["pos.printJobs.claimNext"], [{ claimedBy: "station" }], headers)), null,
-    "a claimed job is not handed out twice");
+  assert.equal(
+    data(await mutate(s.get(), ["pos.printJobs.claimNext"], [{ claimedBy: "station" }], headers)),
+    null,
+    "a claimed job is not handed out twice",
+  );
 
   const rendered = data(await query(s.get(), ["pos.printJobs.renderClaimed"], [{ jobId: job.id }], headers));
   assert.match(rendered.html, /Invoice INV-0001/);
 
-  assert.deepEqual(data(await mutate(s.get(), ["pos.printJobs.reportPrinted"], [{ jobId: job.id, attempts: 1 }], headers)),
-    { success: true });
+  assert.deepEqual(data(await mutate(s.get(), ["pos.printJobs.reportPrinted"], [{ jobId: job.id, attempts: 1 }], headers)), {
+    success: true,
+  });
   const again = await mutate(s.get(), ["pos.printJobs.reportPrinted"], [{ jobId: job.id, attempts: 1 }], headers);
   assert.equal(errorCode(again), "CONFLICT", "a printed job cannot be reported twice");
 });

@@ -13,7 +13,8 @@ export interface Answer {
 
 function answerOf(res: { body: any }): Answer {
   const element = res.body[0];
-  if (element.result) return { data: superjson.deserialize(element.result.data), code: undefined, domainCode: undefined, message: undefined };
+  if (element.result)
+    return { data: superjson.deserialize(element.result.data), code: undefined, domainCode: undefined, message: undefined };
   const error = element.error.json;
   return { data: undefined, code: error.data.code, domainCode: error.data.domainCode, message: error.message };
 }

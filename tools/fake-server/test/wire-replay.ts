@@ -34,8 +34,14 @@ const post = (names: string[], inputs: unknown[], headers: Record<string, string
 const script = (body: Record<string, unknown>) => ({ route: "script", body });
 
 const user = {
-  id: "usr_cashier", email: "lina@demo.tivra.test", name: "Lina Saad", role: "cashier", roleName: "Cashier",
-  permissions: ["pos.sale.create", "pos.shift.open"], vertical: "retail", hasPin: true,
+  id: "usr_cashier",
+  email: "lina@demo.tivra.test",
+  name: "Lina Saad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: ["pos.sale.create", "pos.shift.open"],
+  vertical: "retail",
+  hasPin: true,
 };
 
 export const scenarios: Omit<WireExchange, "response">[] = [
@@ -57,8 +63,10 @@ export const scenarios: Omit<WireExchange, "response">[] = [
       script({
         procedure: "business.mode",
         error: {
-          code: "UNPROCESSABLE_CONTENT", message: "Amount exceeds the lira limit",
-          domainCode: "LIRA_AMOUNT_TOO_LARGE", domainParams: { scope: "order", what: "Line 3" },
+          code: "UNPROCESSABLE_CONTENT",
+          message: "Amount exceeds the lira limit",
+          domainCode: "LIRA_AMOUNT_TOO_LARGE",
+          domainParams: { scope: "order", what: "Line 3" },
         },
       }),
       script({ procedure: "module.enabled", result: ["pos-core"] }),
@@ -68,14 +76,19 @@ export const scenarios: Omit<WireExchange, "response">[] = [
   {
     name: "query-typed-values",
     description: "Dates, an undefined field and a big integer come back in the typed encoding, with `meta`.",
-    setup: [script({
-      procedure: "pos.shifts.getCurrent",
-      encoded: true,
-      result: superjson.serialize({
-        id: "shf_second", registerId: "reg_second", openedAt: new Date("2026-01-05T07:30:00.000Z"),
-        closedAt: undefined, counter: 12345678901234567890n,
+    setup: [
+      script({
+        procedure: "pos.shifts.getCurrent",
+        encoded: true,
+        result: superjson.serialize({
+          id: "shf_second",
+          registerId: "reg_second",
+          openedAt: new Date("2026-01-05T07:30:00.000Z"),
+          closedAt: undefined,
+          counter: 12345678901234567890n,
+        }),
       }),
-    })],
+    ],
     request: get(["pos.shifts.getCurrent"], [{ registerId: "reg_second" }]),
   },
   {
@@ -119,7 +132,9 @@ export const scenarios: Omit<WireExchange, "response">[] = [
 
 export async function perform(server: FakeServer, request: WireExchange["request"]): Promise<WireExchange["response"]> {
   const res = await fetch(`${server.url}${request.path}`, {
-    method: request.method, headers: request.headers, body: request.body ?? undefined,
+    method: request.method,
+    headers: request.headers,
+    body: request.body ?? undefined,
   });
   const headers: Record<string, string> = {};
   for (const name of keptHeaders) {
@@ -132,7 +147,9 @@ export async function perform(server: FakeServer, request: WireExchange["request
 export async function prepare(server: FakeServer, setup: WireExchange["setup"]): Promise<void> {
   const call = async (route: string, body: unknown) => {
     const res = await fetch(`${server.url}/__control/${route}`, {
-      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body),
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify(body),
     });
     if (!res.ok) throw new Error(`control ${route} answered ${res.status}: ${await res.text()}`);
   };

@@ -5,7 +5,9 @@ import superjson from "superjson";
 import { clientHeaders, control, demoTerminal, query, signInCashier, useServer } from "./helpers.js";
 
 const s = useServer();
-beforeEach(async () => { await control(s.get(), "reset"); });
+beforeEach(async () => {
+  await control(s.get(), "reset");
+});
 
 describe("batches", () => {
   test("three queries in one GET answer in call order, logged as one request with its headers", async () => {
@@ -67,7 +69,9 @@ describe("batches", () => {
     assert.deepEqual(res.body[0].result.data.json, { items: [] });
 
     const rejected = await fetch(`${s.get().url}/__control/script`, {
-      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ procedure: "auth" }),
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ procedure: "auth" }),
     });
     assert.equal(rejected.status, 400);
   });
@@ -116,11 +120,20 @@ describe("down mode", () => {
     await assert.rejects(fetch(`${url}/health/ready`));
     await assert.rejects(fetch(`${url}/trpc/auth.me?batch=1&input=%7B%7D`));
     const log = (await control(s.get(), "log", undefined, "GET")) as any[];
-    assert.deepEqual(log.slice(-2).map((e) => [e.path, e.status]), [["/health/ready", null], ["/trpc/auth.me", null]]);
+    assert.deepEqual(
+      log.slice(-2).map((e) => [e.path, e.status]),
+      [
+        ["/health/ready", null],
+        ["/trpc/auth.me", null],
+      ],
+    );
 
     await control(s.get(), "down", { mode: "503" });
     for (const path of ["/health/ready", "/client-errors", "/trpc/auth.me?batch=1"]) {
-      const res = await fetch(`${url}${path}`, { method: path === "/client-errors" ? "POST" : "GET", headers: { origin: "http://localhost:1420" } });
+      const res = await fetch(`${url}${path}`, {
+        method: path === "/client-errors" ? "POST" : "GET",
+        headers: { origin: "http://localhost:1420" },
+      });
       assert.equal(res.status, 503, path);
       assert.equal(res.headers.get("access-control-allow-origin"), "http://localhost:1420", "the page can read the 503");
     }
@@ -154,12 +167,18 @@ describe("refused terminal", () => {
 });
 
 describe("client-error intake", () => {
-  const post = (body: string) => fetch(`${s.get().url}/client-errors`, {
-    method: "POST", headers: { "content-type": "application/json", ...clientHeaders }, body,
-  });
+  const post = (body: string) =>
+    fetch(`${s.get().url}/client-errors`, {
+      method: "POST",
+      headers: { "content-type": "application/json", ...clientHeaders },
+      body,
+    });
 
   test("keeps the entries it is sent, readable through the control API", async () => {
-    const entries = [{ kind: "render_error", message: "boom", at: "2026-01-05T08:00:00.000Z" }, { kind: "x", message: "y" }];
+    const entries = [
+      { kind: "render_error", message: "boom", at: "2026-01-05T08:00:00.000Z" },
+      { kind: "x", message: "y" },
+    ];
     const res = await post(JSON.stringify({ entries }));
     assert.equal(res.status, 200);
     assert.deepEqual(await control(s.get(), "client-errors", undefined, "GET"), entries);
@@ -177,10 +196,11 @@ describe("client-error intake", () => {
 });
 
 describe("CORS", () => {
-  const preflight = (origin: string) => fetch(`${s.get().url}/trpc/auth.me?batch=1`, {
-    method: "OPTIONS",
-    headers: { origin, "access-control-request-method": "GET", "access-control-request-headers": "x-tivra-client,authorization" },
-  });
+  const preflight = (origin: string) =>
+    fetch(`${s.get().url}/trpc/auth.me?batch=1`, {
+      method: "OPTIONS",
+      headers: { origin, "access-control-request-method": "GET", "access-control-request-headers": "x-tivra-client,authorization" },
+    });
 
   test("page origins pass the preflight with every client header allowed", async () => {
     for (const origin of ["http://127.0.0.1:5173", "http://localhost:1420", "http://localhost", "tivra://localhost"]) {
@@ -205,7 +225,9 @@ describe("CORS", () => {
 
   test("the control API refuses any request from a page", async () => {
     const res = await fetch(`${s.get().url}/__control/down`, {
-      method: "POST", headers: { origin: "http://localhost:1420", "content-type": "application/json" }, body: '{"mode":"reset"}',
+      method: "POST",
+      headers: { origin: "http://localhost:1420", "content-type": "application/json" },
+      body: '{"mode":"reset"}',
     });
     assert.equal(res.status, 403);
     assert.equal((await fetch(`${s.get().url}/health/ready`)).status, 200);

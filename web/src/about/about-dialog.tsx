@@ -59,9 +59,7 @@ export function AboutDialog({
             <ProductMark stacked hideText />
             <Modal.Title className="about-title">{PRODUCT_NAME}</Modal.Title>
             <p className="about-version">
-              {build
-                ? t("aboutDialog.versionWithBuild", { version, build })
-                : t("aboutDialog.version", { version })}
+              {build ? t("aboutDialog.versionWithBuild", { version, build }) : t("aboutDialog.version", { version })}
             </p>
             <p className="about-maker">{t("aboutDialog.by", { maker: MAKER_NAME })}</p>
             {updateSection ? (

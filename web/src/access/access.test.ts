@@ -9,7 +9,11 @@ const visible = (holder: { permissions: string[] }) => menus.filter((menu) => ha
 
 describe("permissions", () => {
   it.each([
-    ["an older role with sales", user("pos.sale.create"), ["sell", "returns", "cash", "transactions", "open_orders", "tables", "kitchen", "deliveries"]],
+    [
+      "an older role with sales",
+      user("pos.sale.create"),
+      ["sell", "returns", "cash", "transactions", "open_orders", "tables", "kitchen", "deliveries"],
+    ],
     ["a role with one menu key", user("pos.sale.create", "pos.menu.sell"), ["sell"]],
     ["an older role with shift reports", user("pos.report.shift_summary"), ["tables", "kitchen", "deliveries", "reports"]],
     ["a role with no keys", user(), ["tables", "kitchen", "deliveries"]],
@@ -42,7 +46,8 @@ describe("modules", () => {
     const brought = new Set(moduleRegistry.flatMap((module) => module.permissions));
     for (const key of brought) expect(PERMISSION_KEYS).toContain(key);
     for (const key of ["admin.catalog.view", "pos.menu.sell", "pos.register.create"]) expect(brought.has(key)).toBe(false);
-    for (const module of moduleRegistry) for (const needed of module.dependencies) expect(moduleRegistry.map((x) => x.id)).toContain(needed);
+    for (const module of moduleRegistry)
+      for (const needed of module.dependencies) expect(moduleRegistry.map((x) => x.id)).toContain(needed);
   });
 
   it("finds the active modules that need one, through others too", () => {

@@ -25,53 +25,98 @@ const m = (id: string, name: string, isCore: boolean, dependencies: string[], pe
 
 export const moduleRegistry: readonly ModuleInfo[] = [
   m("pos-core", "POS Core", true, [], keysOf("pos.", "sale.create sale.void sale.employee return.create")),
-  m("user-mgmt", "User Management", true, [], keysOf("pos.", "user.create user.update user.delete role.view role.create role.update role.delete")),
+  m(
+    "user-mgmt",
+    "User Management",
+    true,
+    [],
+    keysOf("pos.", "user.create user.update user.delete role.view role.create role.update role.delete"),
+  ),
   m("basic-inv", "Basic Inventory", true, [], keysOf("pos.inventory.", "view adjust")),
-  m("cash-mgmt", "Cash Management", true, [], [
-    ...keysOf("pos.cash.", "drop payout"),
-    ...keysOf("pos.shift.", "open close close_any view_own view_all"),
-  ]),
-  m("advanced-inventory", "Advanced Inventory", false, ["basic-inv"], [
-    ...keysOf("pos.inventory.", "transfer cycle_count transfer_receive"),
-    ...keysOf(
-      "admin.inventory.",
-      "location.view location.create location.update location.delete batch.view batch.create batch.update transfer.view transfer.create transfer.approve transfer.receive transfer.cancel cycle_count.view cycle_count.create cycle_count.record cycle_count.review cycle_count.apply costing.view costing.configure reorder.view reorder.create reorder.update reorder.delete",
-    ),
-  ]),
-  m("multi-location", "Multi-Location", false, ["advanced-inventory"], [
-    ...keysOf("admin.inventory.transfer_request.", "view create review approve reject cancel"),
-    ...keysOf("admin.inventory.location.", "hierarchy set_main"),
-  ]),
+  m(
+    "cash-mgmt",
+    "Cash Management",
+    true,
+    [],
+    [...keysOf("pos.cash.", "drop payout"), ...keysOf("pos.shift.", "open close close_any view_own view_all")],
+  ),
+  m(
+    "advanced-inventory",
+    "Advanced Inventory",
+    false,
+    ["basic-inv"],
+    [
+      ...keysOf("pos.inventory.", "transfer cycle_count transfer_receive"),
+      ...keysOf(
+        "admin.inventory.",
+        "location.view location.create location.update location.delete batch.view batch.create batch.update transfer.view transfer.create transfer.approve transfer.receive transfer.cancel cycle_count.view cycle_count.create cycle_count.record cycle_count.review cycle_count.apply costing.view costing.configure reorder.view reorder.create reorder.update reorder.delete",
+      ),
+    ],
+  ),
+  m(
+    "multi-location",
+    "Multi-Location",
+    false,
+    ["advanced-inventory"],
+    [
+      ...keysOf("admin.inventory.transfer_request.", "view create review approve reject cancel"),
+      ...keysOf("admin.inventory.location.", "hierarchy set_main"),
+    ],
+  ),
   m("discounts", "Discounts & Promotions", false, ["pos-core"], keysOf("pos.discount.", "apply override_max")),
   m("loyalty", "Loyalty Program", false, ["customer-mgmt"], [...keysOf("pos.loyalty.", "view redeem adjust"), "admin.loyalty.manage"]),
   m("customer-mgmt", "Customer Management", false, ["pos-core"], keysOf("pos.customer.", "view create update address.add")),
-  m("reporting", "Reporting & Analytics", false, ["pos-core"], [
-    ...keysOf("pos.report.", "daily_summary shift_summary cashier_performance"),
-    ...keysOf("pos.eod.", "run view_reports"),
-    "admin.analytics.view",
-  ]),
+  m(
+    "reporting",
+    "Reporting & Analytics",
+    false,
+    ["pos-core"],
+    [
+      ...keysOf("pos.report.", "daily_summary shift_summary cashier_performance"),
+      ...keysOf("pos.eod.", "run view_reports"),
+      "admin.analytics.view",
+    ],
+  ),
   m("supplier-mgmt", "Supplier Management", false, ["advanced-inventory"], []),
-  m("purchasing", "Purchasing & Procurement", false, ["supplier-mgmt"], keysOf(
-    "admin.purchasing.",
-    "po.view po.create po.update po.approve po.cancel grn.view grn.create grn.complete invoice.view invoice.create invoice.update invoice.match",
-  )),
+  m(
+    "purchasing",
+    "Purchasing & Procurement",
+    false,
+    ["supplier-mgmt"],
+    keysOf(
+      "admin.purchasing.",
+      "po.view po.create po.update po.approve po.cancel grn.view grn.create grn.complete invoice.view invoice.create invoice.update invoice.match",
+    ),
+  ),
   m("sales", "Sales & Invoicing", false, ["customer-mgmt", "advanced-inventory"], keysOf("admin.sales.")),
   m("uom", "Units of Measure", false, ["basic-inv"], keysOf("admin.uom.")),
-  m("production", "Production & Recipes", false, ["advanced-inventory", "uom"], [
-    ...keysOf(
-      "admin.production.",
-      "bom.view bom.create bom.update bom.delete order.view order.create order.start order.complete order.cancel waste.view waste.create demand.view modifier.view modifier.create modifier.update modifier.delete",
-    ),
-    "pos.production.modifier.view",
-  ]),
+  m(
+    "production",
+    "Production & Recipes",
+    false,
+    ["advanced-inventory", "uom"],
+    [
+      ...keysOf(
+        "admin.production.",
+        "bom.view bom.create bom.update bom.delete order.view order.create order.start order.complete order.cancel waste.view waste.create demand.view modifier.view modifier.create modifier.update modifier.delete",
+      ),
+      "pos.production.modifier.view",
+    ],
+  ),
   m("restaurant", "Restaurant & Table Management", false, ["pos-core"], [...keysOf("admin.restaurant."), ...keysOf("pos.restaurant.")]),
-  m("delivery", "Delivery Management", false, ["pos-core"], [
-    ...keysOf(
-      "admin.delivery.",
-      "zone.view zone.create zone.update zone.delete driver.view driver.create driver.update driver.delete order.view",
-    ),
-    ...keysOf("pos.delivery."),
-  ]),
+  m(
+    "delivery",
+    "Delivery Management",
+    false,
+    ["pos-core"],
+    [
+      ...keysOf(
+        "admin.delivery.",
+        "zone.view zone.create zone.update zone.delete driver.view driver.create driver.update driver.delete order.view",
+      ),
+      ...keysOf("pos.delivery."),
+    ],
+  ),
   m("ecommerce", "E-Commerce Integration", false, ["advanced-inventory", "customer-mgmt"], keysOf("admin.channels.")),
   m("accounting", "Accounting", false, ["reporting"], [...keysOf("admin.accounting."), ...keysOf("admin.tax.")]),
   m("commissions", "Sales Commissions", false, ["pos-core", "reporting"], [...keysOf("admin.commission."), "pos.commission.view_own"]),

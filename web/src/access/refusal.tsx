@@ -17,9 +17,7 @@ export function permissionDenied(key?: string): string {
   return addToast({
     type: "error",
     title: i18n.t("permissions.denied.title", { ns: "admin" }),
-    description: name
-      ? i18n.t("permissions.denied.named", { ns: "admin", name })
-      : i18n.t("permissions.denied.unnamed", { ns: "admin" }),
+    description: name ? i18n.t("permissions.denied.named", { ns: "admin", name }) : i18n.t("permissions.denied.unnamed", { ns: "admin" }),
     permission: key ?? "",
   });
 }
@@ -37,8 +35,7 @@ export function MissingPermissionPanel({ subject, user }: { subject: RefusalSubj
     return (
       <div className="missing-permission missing-module" data-module={subject.id} role="note">
         <p>
-          {name ? t("permissions.panel.module", { name }) : t("permissions.panel.moduleUnnamed")}{" "}
-          {t("permissions.panel.modulePointer")}
+          {name ? t("permissions.panel.module", { name }) : t("permissions.panel.moduleUnnamed")} {t("permissions.panel.modulePointer")}
         </p>
         {hasPermission(user, "admin.modules.view") ? <a href="/settings/modules">{t("permissions.panel.openModules")}</a> : null}
       </div>

@@ -57,9 +57,17 @@ describe("route guards and redirects", () => {
     const landingSearch = async (path: string) => (await open(path, web())).state.matches.at(-1)?.search;
     expect(await landingSearch("/?redirect=%2Forders")).toEqual({ redirect: "/orders" });
     expect(await landingSearch("/?redirect=%2F%2Fevil.example")).toEqual({});
-    expect(
-      ["/a", "//x", "/\\x", "https://x", 3, "/", "/orders\n//evil.example", "/a\u0000b", "/a\u007f"].map(safeRedirectTarget),
-    ).toEqual(["/a", undefined, undefined, undefined, undefined, undefined, undefined, undefined, undefined]);
+    expect(["/a", "//x", "/\\x", "https://x", 3, "/", "/orders\n//evil.example", "/a\u0000b", "/a\u007f"].map(safeRedirectTarget)).toEqual([
+      "/a",
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+    ]);
   });
 
   it.each([

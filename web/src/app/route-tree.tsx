@@ -20,7 +20,11 @@ function go(target: Redirect | null): void {
 
 /** Titles of pages still to come: the last fixed segment of the path. */
 export function placeholderTitle(path: string): string {
-  const segment = path.split("/").filter((part) => part && !part.startsWith("$")).pop() ?? "home";
+  const segment =
+    path
+      .split("/")
+      .filter((part) => part && !part.startsWith("$"))
+      .pop() ?? "home";
   const words = segment.replace(/-/g, " ");
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
@@ -37,12 +41,24 @@ function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[
 
 // Each page module also exports its parts; only the page itself is loaded here.
 const LandingPage = lazyPage(() => import("../landing/landing-page").then(({ LandingPage }) => ({ LandingPage })), "LandingPage");
-const TillSignInPage = lazyPage(() => import("../sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })), "TillSignInPage");
-const WebSignInPage = lazyPage(() => import("../sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })), "WebSignInPage");
+const TillSignInPage = lazyPage(
+  () => import("../sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })),
+  "TillSignInPage",
+);
+const WebSignInPage = lazyPage(
+  () => import("../sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })),
+  "WebSignInPage",
+);
 const PairPage = lazyPage(() => import("../pairing/pair-page").then(({ PairPage }) => ({ PairPage })), "PairPage");
 const NoAccessPage = lazyPage(() => import("../sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })), "NoAccessPage");
-const SignedInFrame = lazyPage(() => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })), "SignedInFrame");
-const CustomerDisplayPage = lazyPage(() => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })), "CustomerDisplayPage");
+const SignedInFrame = lazyPage(
+  () => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })),
+  "SignedInFrame",
+);
+const CustomerDisplayPage = lazyPage(
+  () => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
+  "CustomerDisplayPage",
+);
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
 const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
@@ -136,10 +152,19 @@ export function buildRouteTree(root: RootRoute) {
     landing,
     page(auth, "no-access", () => <NoAccessPage />),
     page(auth, "connect", () => <ConnectPage />),
-    settings.addChildren([settingsIndex, ...pages(settings, SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")))]),
+    settings.addChildren([
+      settingsIndex,
+      ...pages(
+        settings,
+        SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),
+      ),
+    ]),
     till.addChildren([
       createRoute({ getParentRoute: () => till, path: "sale", component: () => <SalePage /> }),
-      ...pages(till, TILL_PATHS.filter((path) => path !== "/sale")),
+      ...pages(
+        till,
+        TILL_PATHS.filter((path) => path !== "/sale"),
+      ),
     ]),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),

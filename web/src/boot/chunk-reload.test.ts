@@ -44,7 +44,13 @@ describe("one reload per failed page script", () => {
     const e = env();
     const failure = new Error("Failed to fetch dynamically imported module: /assets/c.js");
     const pending = loadPage(() => Promise.reject(failure), e);
-    const outcome = await Promise.race([pending.then(() => "settled", () => "failed"), Promise.resolve("pending")]);
+    const outcome = await Promise.race([
+      pending.then(
+        () => "settled",
+        () => "failed",
+      ),
+      Promise.resolve("pending"),
+    ]);
     expect(outcome).toBe("pending");
     await expect(loadPage(() => Promise.reject(failure), e)).rejects.toBe(failure);
     await expect(loadPage(() => Promise.resolve("page"), e)).resolves.toBe("page");

@@ -7,13 +7,14 @@ import { loadPage } from "./chunk-reload";
 
 export type LazyPage<P> = ComponentType<P> & { preload: () => Promise<void> };
 
-export function lazyPage<P extends object, K extends string>(
-  load: () => Promise<Record<K, ComponentType<P>>>,
-  exportName: K,
-): LazyPage<P> {
+export function lazyPage<P extends object, K extends string>(load: () => Promise<Record<K, ComponentType<P>>>, exportName: K): LazyPage<P> {
   const module = lazyModule(() => loadPage(load));
   const Page = lazy(async () => ({ default: (await module())[exportName] })) as unknown as LazyPage<P>;
   // A failed preload is forgotten, so showing the page tries again.
-  Page.preload = () => module().then(() => undefined, () => undefined);
+  Page.preload = () =>
+    module().then(
+      () => undefined,
+      () => undefined,
+    );
   return Page;
 }

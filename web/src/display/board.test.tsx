@@ -1,9 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider,
-} from "@tanstack/react-router";
+import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import type { CustomerBoard } from "./board-answer";
 import { installFakeShell } from "../test/fake-shell";
 
@@ -18,8 +16,12 @@ vi.mock("../terminal/identity", () => ({
 const { BOARD_POLL_MS, CustomerDisplayPage, IDENTITY_RETRY_MS } = await import("./board");
 
 const paired = {
-  terminalId: "term_front", terminalSecret: "s", businessId: "biz_demo", businessName: "Demo Market (stored)",
-  registerId: "reg_front", pairedServerUrl: null,
+  terminalId: "term_front",
+  terminalSecret: "s",
+  businessId: "biz_demo",
+  businessName: "Demo Market (stored)",
+  registerId: "reg_front",
+  pairedServerUrl: null,
 };
 
 const demoBoard: CustomerBoard = {
@@ -57,7 +59,9 @@ async function openBoard(path = "/display") {
 }
 
 const numbersIn = (name: string) =>
-  within(screen.getByRole("region", { name })).queryAllByRole("listitem").map((item) => item.textContent);
+  within(screen.getByRole("region", { name }))
+    .queryAllByRole("listitem")
+    .map((item) => item.textContent);
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -84,7 +88,11 @@ describe("customer display board", () => {
     ["the kitchen display is off", { ...demoBoard, kitchenDisplayEnabled: false }, "Order updates are not shown on this screen"],
     ["there are no orders", { ...demoBoard, orders: [] }, "No orders right now"],
     ["nothing is ready", { ...demoBoard, orders: demoBoard.orders.slice(0, 2) }, "Nothing ready yet"],
-    ["the answer is malformed", { businessName: 7, kitchenDisplayEnabled: "yes", orders: "x" }, "Order updates are not shown on this screen"],
+    [
+      "the answer is malformed",
+      { businessName: 7, kitchenDisplayEnabled: "yes", orders: "x" },
+      "Order updates are not shown on this screen",
+    ],
   ])("says so when %s", async (_case, answer, sentence) => {
     customerBoard.mockResolvedValue(answer);
     await openBoard();

@@ -41,13 +41,20 @@ describe("opening the customer display in the till", () => {
     const result = openCustomerDisplay();
     await vi.advanceTimersByTimeAsync(2100);
     expect(await result).toEqual({
-      ok: false, reason: "The window was requested but never appeared (label customer-display).",
+      ok: false,
+      reason: "The window was requested but never appeared (label customer-display).",
     });
     expect(asked("plugin:window|get_all_windows")).toHaveLength(21);
   });
 
   it("answers a refused command with its text", async () => {
-    installFakeShell({ answers: { "plugin:window|get_all_windows": () => { throw "window main not found"; } } });
+    installFakeShell({
+      answers: {
+        "plugin:window|get_all_windows": () => {
+          throw "window main not found";
+        },
+      },
+    });
     expect(await openCustomerDisplay()).toEqual({ ok: false, reason: "window main not found" });
   });
 });
@@ -55,7 +62,10 @@ describe("opening the customer display in the till", () => {
 describe("opening the customer display in a browser", () => {
   it("opens a new tab cut off from this page, or says the pop-up was blocked", async () => {
     const tab = { opener: window as unknown, location: { href: "" } };
-    const open = vi.spyOn(window, "open").mockReturnValueOnce(tab as unknown as Window).mockReturnValueOnce(null);
+    const open = vi
+      .spyOn(window, "open")
+      .mockReturnValueOnce(tab as unknown as Window)
+      .mockReturnValueOnce(null);
     expect(await openCustomerDisplay()).toEqual({ ok: true });
     expect(tab).toEqual({ opener: null, location: { href: "/display" } });
     expect(open).toHaveBeenCalledWith("", "_blank");

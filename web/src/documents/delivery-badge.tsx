@@ -5,12 +5,26 @@ import { useTranslation } from "react-i18next";
 import { badgeView } from "./delivery-rules";
 import "./documents.css";
 
-export function DeliveryBadge({ summary, compact = false, onOpen }: { summary: DeliverySummary | null | undefined; compact?: boolean; onOpen?: () => void }) {
+export function DeliveryBadge({
+  summary,
+  compact = false,
+  onOpen,
+}: {
+  summary: DeliverySummary | null | undefined;
+  compact?: boolean;
+  onOpen?: () => void;
+}) {
   const { t } = useTranslation("pos");
   const view = badgeView(summary, compact);
   const text = t(`documents.badge.${view.state}.label`) + (view.times ? ` ×${view.times}` : "");
   return (
-    <button type="button" className={`delivery-badge is-${view.tone}`} title={t(`documents.badge.${view.state}.title`)} onClick={onOpen} disabled={!onOpen}>
+    <button
+      type="button"
+      className={`delivery-badge is-${view.tone}`}
+      title={t(`documents.badge.${view.state}.title`)}
+      onClick={onOpen}
+      disabled={!onOpen}
+    >
       {text}
     </button>
   );

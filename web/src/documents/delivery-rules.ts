@@ -95,8 +95,11 @@ export function manualRecordInput(fields: ManualRecordFields, now: Date): Manual
   return {
     ok: true,
     input: {
-      channel: fields.channel, verification: "asserted",
-      ...(occurredAt ? { occurredAt } : {}), ...(recipient ? { recipient } : {}), ...(note ? { note } : {}),
+      channel: fields.channel,
+      verification: "asserted",
+      ...(occurredAt ? { occurredAt } : {}),
+      ...(recipient ? { recipient } : {}),
+      ...(note ? { note } : {}),
     },
   };
 }

@@ -54,7 +54,10 @@ export function captureBrowserPrint(
   ref: DocumentRef,
   deps: DeliveryDeps,
   target: PrintWindow = window,
-  clock: CaptureClock = { setTimeout: (fn, ms) => window.setTimeout(fn, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },
+  clock: CaptureClock = {
+    setTimeout: (fn, ms) => window.setTimeout(fn, ms),
+    clearTimeout: (handle) => window.clearTimeout(handle as number),
+  },
 ): void {
   dropCapture?.();
   const done = () => {

@@ -2,8 +2,17 @@ import { describe, expect, it, vi } from "vitest";
 import type { ServerClient } from "../server/client";
 import { captureBrowserPrint, recordThermalPrint } from "./document-delivery";
 import {
-  badgeView, deliveryFilterInput, dollars, jobsStillMoving, latestLocalMinute, manualRecordInput, printLocale, readDeliveryFilter,
-  seenAgo, summaryIds, whatsappLink,
+  badgeView,
+  deliveryFilterInput,
+  dollars,
+  jobsStillMoving,
+  latestLocalMinute,
+  manualRecordInput,
+  printLocale,
+  readDeliveryFilter,
+  seenAgo,
+  summaryIds,
+  whatsappLink,
 } from "./delivery-rules";
 import { sendOnWhatsApp } from "./whatsapp-send";
 
@@ -60,15 +69,22 @@ describe("the manual record", () => {
 
   it("trims the fields, leaves out the empty ones and the time when none is given", () => {
     expect(manualRecordInput({ channel: "email", when: "", recipient: "  ", note: " disputed " }, now)).toEqual({
-      ok: true, input: { channel: "email", verification: "asserted", note: "disputed" },
+      ok: true,
+      input: { channel: "email", verification: "asserted", note: "disputed" },
     });
   });
 
   it("takes a time up to the current minute and not after", () => {
     expect(latestLocalMinute(now)).toBe("2026-12-15T14:30");
     expect(manualRecordInput({ channel: "other", when: "2026-12-15T14:30", recipient: "", note: "" }, now).ok).toBe(true);
-    expect(manualRecordInput({ channel: "other", when: "2026-12-15T14:31", recipient: "", note: "" }, now)).toEqual({ ok: false, reason: "future" });
-    expect(manualRecordInput({ channel: "other", when: "nonsense", recipient: "", note: "" }, now)).toEqual({ ok: false, reason: "invalidTime" });
+    expect(manualRecordInput({ channel: "other", when: "2026-12-15T14:31", recipient: "", note: "" }, now)).toEqual({
+      ok: false,
+      reason: "future",
+    });
+    expect(manualRecordInput({ channel: "other", when: "nonsense", recipient: "", note: "" }, now)).toEqual({
+      ok: false,
+      reason: "invalidTime",
+    });
   });
 });
 
@@ -83,9 +99,17 @@ describe("lists and remote printing", () => {
   it("says when the station was last seen and polls while a job moves", () => {
     const now = Date.UTC(2026, 0, 1, 12);
     expect([null, 42_000, 5 * 60_000, 3 * 3_600_000].map((ago) => seenAgo(ago === null ? null : new Date(now - ago), now))).toEqual([
-      { key: "never", count: 0 }, { key: "seconds", count: 42 }, { key: "minutes", count: 5 }, { key: "hours", count: 3 },
+      { key: "never", count: 0 },
+      { key: "seconds", count: 42 },
+      { key: "minutes", count: 5 },
+      { key: "hours", count: 3 },
     ]);
-    expect(jobsStillMoving([{ id: "j", status: "printed", lastError: null }, { id: "k", status: "printing", lastError: null }])).toBe(true);
+    expect(
+      jobsStillMoving([
+        { id: "j", status: "printed", lastError: null },
+        { id: "k", status: "printing", lastError: null },
+      ]),
+    ).toBe(true);
     expect(jobsStillMoving([{ id: "j", status: "failed", lastError: "x" }])).toBe(false);
     expect(["ar-LB", "fr", "en-US", "de"].map(printLocale)).toEqual(["ar", "fr", "en", "en"]);
   });
@@ -103,7 +127,12 @@ describe("automatic records", () => {
   }
   function fakeClock() {
     let pending: (() => void) | null = null;
-    return { setTimeout: (fn: () => void) => ((pending = fn), 1), clearTimeout: () => (pending = null), expire: () => pending?.(), pendingNow: () => pending !== null };
+    return {
+      setTimeout: (fn: () => void) => ((pending = fn), 1),
+      clearTimeout: () => (pending = null),
+      expire: () => pending?.(),
+      pendingNow: () => pending !== null,
+    };
   }
 
   it("records a browser print once when the dialog closes within two minutes", async () => {

@@ -15,8 +15,13 @@ import { RECORD_PERMISSION } from "./delivery-rules";
 import { DeliveryBadge } from "./delivery-badge";
 
 const CHANNEL_KEYS: Record<string, string> = {
-  thermal_print: "thermalPrint", browser_print: "browserPrint", remote_print: "remotePrint", whatsapp: "whatsapp",
-  hand_delivery: "handDelivery", email: "email", other: "other",
+  thermal_print: "thermalPrint",
+  browser_print: "browserPrint",
+  remote_print: "remotePrint",
+  whatsapp: "whatsapp",
+  hand_delivery: "handDelivery",
+  email: "email",
+  other: "other",
 };
 
 export interface DeliveryHistorySheetProps {
@@ -30,9 +35,16 @@ export interface DeliveryHistorySheetProps {
 export function DeliveryHistorySheet({ document, documentLabel, open, onClose }: DeliveryHistorySheetProps) {
   const { t } = useTranslation("pos");
   const { server, session } = usePage();
-  const mayRetract = hasPermission(session((state) => state.user), RECORD_PERMISSION);
+  const mayRetract = hasPermission(
+    session((state) => state.user),
+    RECORD_PERMISSION,
+  );
   const [retracting, setRetracting] = useState<DeliveryRecord | null>(null);
-  const history = useQuery({ queryKey: historyKey(document), queryFn: () => server.documents.listDeliveries.query(document), enabled: open });
+  const history = useQuery({
+    queryKey: historyKey(document),
+    queryFn: () => server.documents.listDeliveries.query(document),
+    enabled: open,
+  });
   if (!open) return null;
   const refused = history.error ? toServerCallError(history.error).data?.code === "FORBIDDEN" : false;
   return (
@@ -41,7 +53,9 @@ export function DeliveryHistorySheet({ document, documentLabel, open, onClose }:
         <header>
           <h2 id="delivery-history-title">{t("documents.history.title")}</h2>
           <p className="documents-hint">{t("documents.history.description", { document: documentLabel })}</p>
-          <button type="button" className="documents-close" aria-label={t("documents.close")} onClick={onClose}>×</button>
+          <button type="button" className="documents-close" aria-label={t("documents.close")} onClick={onClose}>
+            ×
+          </button>
         </header>
         {history.isPending ? <div className="documents-placeholder" aria-busy="true" /> : null}
         {history.error ? <p role="alert">{t(refused ? "documents.history.forbidden" : "documents.history.failed")}</p> : null}
@@ -64,7 +78,11 @@ function HistoryRow({ record, mayRetract, onRetract }: { record: DeliveryRecord;
   return (
     <li className={retraction || record.reversed ? "is-dimmed" : undefined}>
       <div className="documents-record-head">
-        {retraction ? <span>{t("documents.history.retracts")}</span> : <DeliveryBadge summary={{ documentId: "", verification: record.verification, count: 1 }} compact />}
+        {retraction ? (
+          <span>{t("documents.history.retracts")}</span>
+        ) : (
+          <DeliveryBadge summary={{ documentId: "", verification: record.verification, count: 1 }} compact />
+        )}
         <strong>{t(`documents.channel.${CHANNEL_KEYS[record.channel] ?? "other"}`)}</strong>
         {record.reversed ? <span className="documents-warning">{t("documents.history.retracted")}</span> : null}
       </div>
@@ -74,7 +92,9 @@ function HistoryRow({ record, mayRetract, onRetract }: { record: DeliveryRecord;
       {record.reversalReason ? <p>{record.reversalReason}</p> : null}
       <p className="documents-hint">{t("documents.history.recorded", { when: format.formatDateTime(record.recordedAt) })}</p>
       {mayRetract && !retraction && !record.reversed ? (
-        <button type="button" onClick={onRetract}>{t("documents.retract.open")}</button>
+        <button type="button" onClick={onRetract}>
+          {t("documents.retract.open")}
+        </button>
       ) : null}
     </li>
   );
@@ -96,7 +116,13 @@ function RetractDialog({ document, record, onClose }: { document: DocumentRef; r
     onError: (error) => toast.error(t("documents.retract.failed"), error instanceof Error ? error.message : undefined),
   });
   return (
-    <form className="documents-dialog" role="dialog" aria-modal="true" aria-labelledby="retract-title" onSubmit={(event) => (event.preventDefault(), retract.mutate())}>
+    <form
+      className="documents-dialog"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby="retract-title"
+      onSubmit={(event) => (event.preventDefault(), retract.mutate())}
+    >
       <h3 id="retract-title">{t("documents.retract.title")}</h3>
       <p>{t("documents.retract.body")}</p>
       <label className="documents-field">
@@ -104,8 +130,12 @@ function RetractDialog({ document, record, onClose }: { document: DocumentRef; r
         <textarea required value={reason} onChange={(event) => setReason(event.target.value)} />
       </label>
       <div className="documents-actions">
-        <button type="button" onClick={onClose}>{t("documents.cancel")}</button>
-        <button type="submit" className="is-primary" disabled={reason.trim() === "" || retract.isPending}>{t("documents.retract.submit")}</button>
+        <button type="button" onClick={onClose}>
+          {t("documents.cancel")}
+        </button>
+        <button type="submit" className="is-primary" disabled={reason.trim() === "" || retract.isPending}>
+          {t("documents.retract.submit")}
+        </button>
       </div>
     </form>
   );

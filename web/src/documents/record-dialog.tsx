@@ -48,7 +48,13 @@ export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_
   };
   return (
     <div className="documents-overlay">
-      <form className="documents-dialog" role="dialog" aria-modal="true" aria-labelledby="record-delivery-title" onSubmit={(event) => (event.preventDefault(), submit())}>
+      <form
+        className="documents-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="record-delivery-title"
+        onSubmit={(event) => (event.preventDefault(), submit())}
+      >
         <h2 id="record-delivery-title">{t("documents.record.title")}</h2>
         <p className="documents-hint">{t("documents.record.hint")}</p>
         <fieldset>
@@ -62,20 +68,37 @@ export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_
         </fieldset>
         <label className="documents-field">
           {t("documents.record.when")}
-          <input type="datetime-local" value={fields.when} max={latestLocalMinute(new Date())} onChange={(event) => set({ when: event.target.value })} />
+          <input
+            type="datetime-local"
+            value={fields.when}
+            max={latestLocalMinute(new Date())}
+            onChange={(event) => set({ when: event.target.value })}
+          />
           <span className="documents-hint">{t("documents.record.whenHint")}</span>
         </label>
         <label className="documents-field">
           {t("documents.record.sentTo")}
-          <input value={fields.recipient} placeholder={t("documents.record.sentToPlaceholder")} onChange={(event) => set({ recipient: event.target.value })} />
+          <input
+            value={fields.recipient}
+            placeholder={t("documents.record.sentToPlaceholder")}
+            onChange={(event) => set({ recipient: event.target.value })}
+          />
         </label>
         <label className="documents-field">
           {t("documents.record.note")}
-          <textarea value={fields.note} placeholder={t("documents.record.notePlaceholder")} onChange={(event) => set({ note: event.target.value })} />
+          <textarea
+            value={fields.note}
+            placeholder={t("documents.record.notePlaceholder")}
+            onChange={(event) => set({ note: event.target.value })}
+          />
         </label>
         <div className="documents-actions">
-          <button type="button" onClick={onClose}>{t("documents.cancel")}</button>
-          <button type="submit" className="is-primary" disabled={record.isPending}>{t("documents.record.submit")}</button>
+          <button type="button" onClick={onClose}>
+            {t("documents.cancel")}
+          </button>
+          <button type="submit" className="is-primary" disabled={record.isPending}>
+            {t("documents.record.submit")}
+          </button>
         </div>
       </form>
     </div>

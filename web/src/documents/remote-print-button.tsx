@@ -15,7 +15,10 @@ const ROLE = "invoice";
 export function RemotePrintButton({ document }: { document: DocumentRef }) {
   const { t, i18n } = useTranslation("pos");
   const { server } = usePage();
-  const target = useQuery({ queryKey: ["pos.printerConfig.resolveTarget", ROLE], queryFn: () => server.pos.printerConfig.resolveTarget.query({ role: ROLE }) });
+  const target = useQuery({
+    queryKey: ["pos.printerConfig.resolveTarget", ROLE],
+    queryFn: () => server.pos.printerConfig.resolveTarget.query({ role: ROLE }),
+  });
   const jobs = useQuery({
     queryKey: ["pos.printJobs.listForDocument", document.documentType, document.documentId],
     queryFn: () => server.pos.printJobs.listForDocument.query(document),
@@ -36,9 +39,18 @@ export function RemotePrintButton({ document }: { document: DocumentRef }) {
       <button type="button" disabled={!station?.ok || enqueue.isPending} onClick={() => enqueue.mutate()}>
         {t("documents.remote.button")}
       </button>
-      {station && !station.ok ? <p className="documents-warning" role="status">{t("documents.remote.noStation")}</p> : null}
+      {station && !station.ok ? (
+        <p className="documents-warning" role="status">
+          {t("documents.remote.noStation")}
+        </p>
+      ) : null}
       {station?.ok && seen ? (
-        <p className="documents-hint">{t("documents.remote.goesTo", { label: station.terminalLabel, seen: t(`documents.remote.seen.${seen.key}`, { count: seen.count }) })}</p>
+        <p className="documents-hint">
+          {t("documents.remote.goesTo", {
+            label: station.terminalLabel,
+            seen: t(`documents.remote.seen.${seen.key}`, { count: seen.count }),
+          })}
+        </p>
       ) : null}
       {newest ? (
         <p className={`delivery-badge is-job-${newest.status}`}>

@@ -21,7 +21,10 @@ export interface WhatsAppSend {
 export async function sendOnWhatsApp(ref: DocumentRef, send: WhatsAppSend): Promise<string | null> {
   const contact = await send.server.documents.deliveryContact.query(ref);
   const message = send.t("documents.whatsapp.message", {
-    business: send.businessName, number: contact.documentLabel, total: dollars(send.total), balance: dollars(send.balance),
+    business: send.businessName,
+    number: contact.documentLabel,
+    total: dollars(send.total),
+    balance: dollars(send.balance),
   });
   const link = whatsappLink(contact.partyPhone, message);
   if (!link) {

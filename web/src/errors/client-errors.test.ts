@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createClientErrorReporter, QUEUE_KEY, reportTillRefusal, replaceClientErrorReporter, type ClientErrorRecord } from "./client-errors";
+import {
+  createClientErrorReporter,
+  QUEUE_KEY,
+  reportTillRefusal,
+  replaceClientErrorReporter,
+  type ClientErrorRecord,
+} from "./client-errors";
 import { CLIENT_ID } from "../server/client-headers";
 
 interface Sent {
@@ -152,7 +158,13 @@ describe("client error reporter", () => {
   it("reports a till refusal with its procedure and the server's reach", () => {
     const { reporter } = reporterWith();
     replaceClientErrorReporter(reporter);
-    reportTillRefusal({ sentence: "Offline sales are off.", procedure: "pos.cart.add", type: "mutation", reachable: false, status: "disconnected" });
+    reportTillRefusal({
+      sentence: "Offline sales are off.",
+      procedure: "pos.cart.add",
+      type: "mutation",
+      reachable: false,
+      status: "disconnected",
+    });
     expect(queue()[0]).toMatchObject({
       kind: "till_refusal",
       message: "Offline sales are off.",

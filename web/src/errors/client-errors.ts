@@ -86,7 +86,13 @@ export function createClientErrorReporter(overrides: Partial<ReporterEnvironment
   let sending: Promise<void> | null = null;
   const lastReported = new Map<string, number>();
 
-  function buildRecord(kind: ClientErrorKind, message: string, detail: string | null, at = env.now(), accountId = env.accountId()): ClientErrorRecord {
+  function buildRecord(
+    kind: ClientErrorKind,
+    message: string,
+    detail: string | null,
+    at = env.now(),
+    accountId = env.accountId(),
+  ): ClientErrorRecord {
     const record: ClientErrorRecord = {
       at,
       kind,

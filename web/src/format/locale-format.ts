@@ -112,7 +112,8 @@ function createLocaleFormat(language: Language) {
     formatPrimaryFromString: (text: string | null | undefined) => money(decimalText(text), currency().primary, currency().primaryDecimals),
     formatSecondaryFromString: (text: string | null | undefined) =>
       money(decimalText(text), currency().secondary ?? currency().primary, currency().secondaryDecimals),
-    formatSecondarySigned: (amount: number) => money(amount, currency().secondary ?? currency().primary, currency().secondaryDecimals, true),
+    formatSecondarySigned: (amount: number) =>
+      money(amount, currency().secondary ?? currency().primary, currency().secondaryDecimals, true),
     formatUsd: (amount: number) => money(amount, "USD", 2),
     formatUsdFromString: (text: string | null | undefined, signed = false) => money(decimalText(text), "USD", 2, signed),
     formatUsdCompact: (amount: number) =>
@@ -134,14 +135,20 @@ function createLocaleFormat(language: Language) {
       dateTime(value, { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" }),
     formatCalendarDay(day: string): string {
       const date = calendarDate(day);
-      return date ? new Intl.DateTimeFormat(locale, { timeZone: "UTC", year: "numeric", month: "short", day: "numeric" }).format(date) : day;
+      return date
+        ? new Intl.DateTimeFormat(locale, { timeZone: "UTC", year: "numeric", month: "short", day: "numeric" }).format(date)
+        : day;
     },
     formatPeriod(day: string, grain: "day" | "month" | "year", style: "short" | "long" = "short"): string {
       const date = calendarDate(day);
       if (!date) return day;
       const month = style === "long" ? "long" : "short";
       const options: Intl.DateTimeFormatOptions =
-        grain === "year" ? { year: "numeric" } : grain === "month" ? { year: "numeric", month } : { year: "numeric", month, day: "numeric" };
+        grain === "year"
+          ? { year: "numeric" }
+          : grain === "month"
+            ? { year: "numeric", month }
+            : { year: "numeric", month, day: "numeric" };
       return new Intl.DateTimeFormat(locale, { timeZone: "UTC", ...options }).format(date);
     },
     // 2024-01-01 was a Monday: day n of the week is that date plus n − 1.

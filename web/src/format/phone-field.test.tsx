@@ -35,7 +35,11 @@ function renderField({ initial = "", ...props }: Harness = {}) {
   const country = () => screen.getByRole("combobox", { name: "Country code" }) as HTMLSelectElement;
   const number = () => screen.getByRole("textbox") as HTMLInputElement;
   return {
-    ...view, changes, validity, country, number,
+    ...view,
+    changes,
+    validity,
+    country,
+    number,
     last: () => changes.at(-1),
     type: (text: string) => fireEvent.change(number(), { target: { value: text } }),
     choose: (iso: string) => fireEvent.change(country(), { target: { value: iso } }),

@@ -10,7 +10,13 @@ import { useTranslation } from "react-i18next";
 import { languageInfo } from "../i18n/languages";
 import { useLocale } from "../i18n/locale-store";
 import {
-  countryByIso, DEFAULT_PHONE_COUNTRY, isInternationalPhone, isValidPhone, joinPhone, phoneCountries, splitPhone,
+  countryByIso,
+  DEFAULT_PHONE_COUNTRY,
+  isInternationalPhone,
+  isValidPhone,
+  joinPhone,
+  phoneCountries,
+  splitPhone,
   type PhoneCountry,
 } from "./phone";
 import "./phone-field.css";

@@ -23,7 +23,11 @@ export function chromeLeadRem(sidebarRem: number, apple: boolean): number {
 
 export function ChromeRow({ children, backOffice = false, railWidthRem, railFrom = "md" }: ChromeRowProps) {
   const custom = hasCustomCaption();
-  return custom || children ? <ChromeRowDrawn custom={custom} backOffice={backOffice} railWidthRem={railWidthRem} railFrom={railFrom}>{children}</ChromeRowDrawn> : null;
+  return custom || children ? (
+    <ChromeRowDrawn custom={custom} backOffice={backOffice} railWidthRem={railWidthRem} railFrom={railFrom}>
+      {children}
+    </ChromeRowDrawn>
+  ) : null;
 }
 
 function ChromeRowDrawn({ children, custom, backOffice, railWidthRem, railFrom }: ChromeRowProps & { custom: boolean }) {
@@ -31,7 +35,8 @@ function ChromeRowDrawn({ children, custom, backOffice, railWidthRem, railFrom }
   const collapsed = useSidebar((state) => state.collapsed);
   const apple = isDesktopApple();
   useChromeRowMounted();
-  const sidebar = railWidthRem ?? (collapsed ? SIDEBAR_WIDTH_REM.collapsed : backOffice ? SIDEBAR_WIDTH_REM.backOffice : SIDEBAR_WIDTH_REM.till);
+  const sidebar =
+    railWidthRem ?? (collapsed ? SIDEBAR_WIDTH_REM.collapsed : backOffice ? SIDEBAR_WIDTH_REM.backOffice : SIDEBAR_WIDTH_REM.till);
   const lead = chromeLeadRem(sidebar, apple);
   return (
     <div className={`chrome-row${apple ? " is-apple" : ""}`} {...(custom ? { "data-drag-region": "" } : {})}>

@@ -50,7 +50,10 @@ export function DocumentTabs() {
   const navigate = useNavigate();
   const location = useLocation();
   const href = location.pathname + (location.searchStr ?? "");
-  const title = tabTitleKeys(location.pathname).map((key) => t(key)).join(" · ") || location.pathname;
+  const title =
+    tabTitleKeys(location.pathname)
+      .map((key) => t(key))
+      .join(" · ") || location.pathname;
   useTrackedTabs(location.pathname, title, href);
   const tabs = useTabs((state) => state.tabs);
   const activeId = useTabs((state) => state.activeId);

@@ -85,8 +85,13 @@ function Frame({ children }: { children: ReactNode }) {
     <div className="frame">
       <div className="frame-side">{navigation}</div>
       {mobileOpen ? (
-        <div className="frame-sheet-overlay" onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}>
-          <div className="frame-sheet" role="dialog" aria-label={t("frame.sidebar.sheet")}>{navigation}</div>
+        <div
+          className="frame-sheet-overlay"
+          onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}
+        >
+          <div className="frame-sheet" role="dialog" aria-label={t("frame.sidebar.sheet")}>
+            {navigation}
+          </div>
         </div>
       ) : null}
       <div className="frame-main">

@@ -1,9 +1,30 @@
 import { describe, expect, it } from "vitest";
-import { adminRail, adminStartPath, avatarLetters, badgeText, currentEntryPath, openOrdersBadge, sidebarMode, tillMenu, visiblePins } from "./nav-model";
+import {
+  adminRail,
+  adminStartPath,
+  avatarLetters,
+  badgeText,
+  currentEntryPath,
+  openOrdersBadge,
+  sidebarMode,
+  tillMenu,
+  visiblePins,
+} from "./nav-model";
 
 const person = (...permissions: string[]) => ({ permissions });
-const cashier = person("pos.menu.sell", "pos.menu.returns", "pos.menu.cash", "pos.menu.transactions", "pos.menu.reports", "pos.menu.open_orders", "pos.menu.tables");
-const modulesOn = (...ids: string[]) => (id: string) => ids.includes(id);
+const cashier = person(
+  "pos.menu.sell",
+  "pos.menu.returns",
+  "pos.menu.cash",
+  "pos.menu.transactions",
+  "pos.menu.reports",
+  "pos.menu.open_orders",
+  "pos.menu.tables",
+);
+const modulesOn =
+  (...ids: string[]) =>
+  (id: string) =>
+    ids.includes(id);
 
 describe("the till menu", () => {
   const menu = (over: Partial<Parameters<typeof tillMenu>[0]> = {}) =>
@@ -84,7 +105,14 @@ describe("the back-office rail", () => {
 
   it("keeps the first five pins", () => {
     const paths = ["/orders", "/registers", "/tills", "/shift-history", "/transaction-history", "/activity"];
-    const everyone = person("admin.orders.view", "pos.register.view", "pos.terminals.view", "pos.shift.view_all", "pos.transaction.view_all", "pos.audit.view_all");
+    const everyone = person(
+      "admin.orders.view",
+      "pos.register.view",
+      "pos.terminals.view",
+      "pos.shift.view_all",
+      "pos.transaction.view_all",
+      "pos.audit.view_all",
+    );
     expect(visiblePins(paths, { user: everyone }).map((p) => p.path)).toEqual(paths.slice(0, 5));
   });
 });

@@ -39,7 +39,9 @@ export function PersonMenu({ user, mode, web, compact, onLock, onLogout, onNavig
       align="start"
       trigger={({ open, toggle, panelId }) => (
         <button type="button" className="frame-person" aria-haspopup="menu" aria-expanded={open} aria-controls={panelId} onClick={toggle}>
-          <span className="frame-avatar" aria-hidden="true">{avatarLetters(user?.name)}</span>
+          <span className="frame-avatar" aria-hidden="true">
+            {avatarLetters(user?.name)}
+          </span>
           {compact ? null : (
             <span className="frame-person-text">
               <span className="frame-person-name">{name}</span>
@@ -51,17 +53,27 @@ export function PersonMenu({ user, mode, web, compact, onLock, onLogout, onNavig
     >
       {(close) => (
         <div role="menu" className="frame-menu">
-          <button type="button" role="menuitem" onClick={() => go("/settings", close)}>{t("frame.person.settings")}</button>
+          <button type="button" role="menuitem" onClick={() => go("/settings", close)}>
+            {t("frame.person.settings")}
+          </button>
           {hasPermission(user, "hr.self.view") ? (
-            <button type="button" role="menuitem" onClick={() => go("/my", close)}>{t("frame.person.myHr")}</button>
+            <button type="button" role="menuitem" onClick={() => go("/my", close)}>
+              {t("frame.person.myHr")}
+            </button>
           ) : null}
           {web ? null : mode === "pos" ? (
-            <button type="button" role="menuitem" onClick={() => switchTo("admin", close)}>{t("frame.person.toAdmin")}</button>
+            <button type="button" role="menuitem" onClick={() => switchTo("admin", close)}>
+              {t("frame.person.toAdmin")}
+            </button>
           ) : (
-            <button type="button" role="menuitem" onClick={() => switchTo("pos", close)}>{t("frame.person.toPos")}</button>
+            <button type="button" role="menuitem" onClick={() => switchTo("pos", close)}>
+              {t("frame.person.toPos")}
+            </button>
           )}
           <hr className="frame-menu-separator" />
-          <button type="button" role="menuitem" onClick={() => (close(), onLock())}>{t("frame.person.lock")}</button>
+          <button type="button" role="menuitem" onClick={() => (close(), onLock())}>
+            {t("frame.person.lock")}
+          </button>
           <button type="button" role="menuitem" className="is-danger" onClick={() => (close(), onLogout())}>
             {t("frame.person.logout")}
           </button>

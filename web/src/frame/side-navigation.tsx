@@ -14,7 +14,15 @@ import { tillLabelKey } from "../palette/palette-entries";
 import { shortcutLabel } from "../shell/platform";
 import { NavIcon } from "./nav-icons";
 import {
-  adminRail, badgeText, currentEntryPath, openOrdersBadge, sidebarMode, tillMenu, workspaceOf, type Badge, type TillMenuEntry,
+  adminRail,
+  badgeText,
+  currentEntryPath,
+  openOrdersBadge,
+  sidebarMode,
+  tillMenu,
+  workspaceOf,
+  type Badge,
+  type TillMenuEntry,
 } from "./nav-model";
 import { PersonMenu } from "./person-menu";
 import { MAX_PINS, useSidebar, type SidebarMode } from "./sidebar-store";
@@ -85,13 +93,27 @@ export function SideNavigation(props: SideNavigationProps) {
         </button>
       </div>
       <div className="frame-sidebar-body">
-        {mode === "pos" ? <TillMenuList {...props} path={path} compact={collapsed} /> : <AdminMenu {...props} path={path} compact={collapsed} />}
+        {mode === "pos" ? (
+          <TillMenuList {...props} path={path} compact={collapsed} />
+        ) : (
+          <AdminMenu {...props} path={path} compact={collapsed} />
+        )}
       </div>
       <div className="frame-sidebar-foot">
         {props.hasOpenShift && props.onEndShift ? (
-          <button type="button" className="frame-end-shift" onClick={props.onEndShift}>{collapsed ? "×" : t("frame.sidebar.endShift")}</button>
+          <button type="button" className="frame-end-shift" onClick={props.onEndShift}>
+            {collapsed ? "×" : t("frame.sidebar.endShift")}
+          </button>
         ) : null}
-        <PersonMenu user={props.user} mode={mode} web={props.web} compact={collapsed} onLock={props.onLock} onLogout={props.onLogout} onNavigate={closeSheets} />
+        <PersonMenu
+          user={props.user}
+          mode={mode}
+          web={props.web}
+          compact={collapsed}
+          onLock={props.onLock}
+          onLogout={props.onLogout}
+          onNavigate={closeSheets}
+        />
         {collapsed ? null : (
           <p className="frame-powered">
             {t("frame.sidebar.poweredBy")} <strong>Tivra</strong>
@@ -109,12 +131,17 @@ function TillMenuList(props: MenuProps) {
   // Subscribed so that the menu follows the business's modules.
   useModules((state) => state.modules);
   const menu = tillMenu({
-    user: props.user, moduleOn: isModuleEnabled, web: props.web, hasOpenShift: props.hasOpenShift, needsShift: props.needsShift ?? true,
+    user: props.user,
+    moduleOn: isModuleEnabled,
+    web: props.web,
+    hasOpenShift: props.hasOpenShift,
+    needsShift: props.needsShift ?? true,
     canOpenShift: props.onOpenShift !== undefined,
   });
   const current = currentEntryPath(props.path);
   const badgeOf = (entry: TillMenuEntry): Badge | null => {
-    if (entry.path === "/open-orders") return openOrdersBadge(props.openOrdersCount ?? 0, props.hasOpenShift) ?? props.badges?.[entry.path] ?? null;
+    if (entry.path === "/open-orders")
+      return openOrdersBadge(props.openOrdersCount ?? 0, props.hasOpenShift) ?? props.badges?.[entry.path] ?? null;
     return props.badges?.[entry.path] ?? null;
   };
   const row = (entry: TillMenuEntry) => {
@@ -134,13 +161,20 @@ function TillMenuList(props: MenuProps) {
     if (entry.locked) {
       return (
         <li key={entry.path}>
-          <span className="frame-nav-link is-locked" aria-disabled="true" title={t("frame.sidebar.needsShift")}>{inner}</span>
+          <span className="frame-nav-link is-locked" aria-disabled="true" title={t("frame.sidebar.needsShift")}>
+            {inner}
+          </span>
         </li>
       );
     }
     return (
       <li key={entry.path}>
-        <Link to={entry.path} className="frame-nav-link" aria-current={current === entry.path ? "page" : undefined} title={props.compact ? label : undefined}>
+        <Link
+          to={entry.path}
+          className="frame-nav-link"
+          aria-current={current === entry.path ? "page" : undefined}
+          title={props.compact ? label : undefined}
+        >
           {inner}
         </Link>
       </li>
@@ -149,7 +183,9 @@ function TillMenuList(props: MenuProps) {
   return (
     <>
       {menu.prominent === "openShift" ? (
-        <button type="button" className="frame-prominent" onClick={props.onOpenShift}>{props.compact ? "+" : t("frame.sidebar.openShift")}</button>
+        <button type="button" className="frame-prominent" onClick={props.onOpenShift}>
+          {props.compact ? "+" : t("frame.sidebar.openShift")}
+        </button>
       ) : menu.prominent === "sale" ? (
         <Link to="/sale" className="frame-prominent" aria-current={current === "/sale" ? "page" : undefined}>
           <NavIcon name="sale" />
@@ -182,17 +218,23 @@ function AdminMenu(props: MenuProps) {
     <div className="frame-admin">
       <ul className="frame-rail" aria-label={t("frame.sidebar.adminSections")}>
         {railLink("/home", "home", t("navItem.home"), props.path === "/home")}
-        <li aria-hidden="true"><hr className="frame-nav-divider" /></li>
+        <li aria-hidden="true">
+          <hr className="frame-nav-divider" />
+        </li>
         {rail.groups.map(({ group }) => railLink(group.overviewPath, group.icon, t(group.labelKey), group.key === workspace))}
         {rail.delivery ? (
           <>
-            <li aria-hidden="true"><hr className="frame-nav-divider" /></li>
+            <li aria-hidden="true">
+              <hr className="frame-nav-divider" />
+            </li>
             {railLink(deliveryWorkspace.path, "delivery", t(deliveryWorkspace.labelKey), workspace === deliveryWorkspace.key)}
           </>
         ) : null}
         {rail.pins.length > 0 ? (
           <>
-            <li aria-hidden="true"><hr className="frame-nav-divider" /></li>
+            <li aria-hidden="true">
+              <hr className="frame-nav-divider" />
+            </li>
             {rail.pins.map((pin) => railLink(pin.path, pin.icon, t(pin.labelKey), current === pin.path))}
           </>
         ) : null}
@@ -206,7 +248,15 @@ function AdminMenu(props: MenuProps) {
   );
 }
 
-function WorkspacePanel({ group, items, current }: { group: NavGroup; items: { path: string; labelKey: string }[]; current: string | null }) {
+function WorkspacePanel({
+  group,
+  items,
+  current,
+}: {
+  group: NavGroup;
+  items: { path: string; labelKey: string }[];
+  current: string | null;
+}) {
   const { t } = useTranslation("pos");
   return (
     <>
@@ -244,7 +294,9 @@ function PinnedPanel({ pins }: { pins: { path: string; labelKey: string }[] }) {
         <ul className="frame-nav-list">
           {pins.map((pin) => (
             <li key={pin.path} className="frame-panel-item">
-              <Link to={pin.path} className="frame-nav-link">{t(pin.labelKey)}</Link>
+              <Link to={pin.path} className="frame-nav-link">
+                {t(pin.labelKey)}
+              </Link>
               <PinPageButton path={pin.path} />
             </li>
           ))}

@@ -29,7 +29,10 @@ describe("pins", () => {
 
 describe("a stored state of an older version", () => {
   it("carries the old folding keys and the mode forward from before version 2", () => {
-    const state = migrateSidebar({ expandedSections: { inventory: false, crm: false, reports: false }, preferredMode: "weird", adminPanelVisible: true }, 1);
+    const state = migrateSidebar(
+      { expandedSections: { inventory: false, crm: false, reports: false }, preferredMode: "weird", adminPanelVisible: true },
+      1,
+    );
     expect(state.expandedSections).toMatchObject({ inventoryAndSupply: false, reports: false, customers: true });
     expect(state.expandedSections).not.toHaveProperty("crm");
     expect(state.preferredMode).toBe("pos");
@@ -38,7 +41,10 @@ describe("a stored state of an older version", () => {
   });
 
   it("drops a focused workspace that is not text, fills the favourites and cuts seven pins to five", () => {
-    const state = migrateSidebar({ focusedWorkspace: 7, pinnedPaths: ["/1", "/2", "/3", "/4", "/5", "/6", "/7"], preferredMode: "admin" }, 5);
+    const state = migrateSidebar(
+      { focusedWorkspace: 7, pinnedPaths: ["/1", "/2", "/3", "/4", "/5", "/6", "/7"], preferredMode: "admin" },
+      5,
+    );
     expect(state).toMatchObject({ focusedWorkspace: null, favoriteWorkspaces: [], preferredMode: "admin" });
     expect(state.pinnedPaths).toEqual(["/1", "/2", "/3", "/4", "/5"]);
   });

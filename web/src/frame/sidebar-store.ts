@@ -131,7 +131,12 @@ export const useSidebar = create<SidebarState>()(
       version: SIDEBAR_VERSION,
       storage: createJSONStorage(() => neverThrowingStorage(safeLocalStorage)),
       partialize: ({ collapsed, preferredMode, expandedSections, pinnedPaths, focusedWorkspace, favoriteWorkspaces }) => ({
-        collapsed, preferredMode, expandedSections, pinnedPaths, focusedWorkspace, favoriteWorkspaces,
+        collapsed,
+        preferredMode,
+        expandedSections,
+        pinnedPaths,
+        focusedWorkspace,
+        favoriteWorkspaces,
       }),
       migrate: (stored, version) => migrateSidebar(stored, version) as SidebarState,
       // A list stored longer than the limit, by any version, loads cut.

@@ -38,10 +38,17 @@ describe("document tabs", () => {
   });
 
   it("drops settings and till pages, and an active id whose tab went", () => {
-    expect([isTabPath("/sales/invoices/inv_1?x=1"), isTabPath("/settings/users"), isTabPath("/sale"), isTabPath("/home")]).toEqual([true, false, false, true]);
+    expect([isTabPath("/sales/invoices/inv_1?x=1"), isTabPath("/settings/users"), isTabPath("/sale"), isTabPath("/home")]).toEqual([
+      true,
+      false,
+      false,
+      true,
+    ]);
     const tab = (id: string, path: string) => ({ id, path, title: path, documentLabel: null });
-    expect(withoutStale({ tabs: [tab("1", "/orders"), tab("2", "/settings/roles"), tab("3", "/sale")], activeId: "2" }))
-      .toEqual({ tabs: [tab("1", "/orders")], activeId: null });
+    expect(withoutStale({ tabs: [tab("1", "/orders"), tab("2", "/settings/roles"), tab("3", "/sale")], activeId: "2" })).toEqual({
+      tabs: [tab("1", "/orders")],
+      activeId: null,
+    });
     expect(documentLabel([" ", null])).toBeNull();
   });
 });

@@ -83,12 +83,15 @@ export const i18n = i18next.createInstance();
 const stored = persistedState(safeLocalStorage(), "pos_locale")?.locale;
 
 /** Settles once the first screen's texts are in; the page renders after it. */
-export const dictionariesReady: Promise<unknown> = i18n.use(dictionaryFiles).use(initReactI18next).init({
-  lng: isLanguage(stored) ? stored : DEFAULT_LANGUAGE,
-  fallbackLng: DEFAULT_LANGUAGE,
-  ns: [...FIRST_SCREEN_NAMESPACES],
-  defaultNS: "pos",
-  // React escapes what it renders; dictionary texts are never HTML.
-  interpolation: { escapeValue: false },
-  returnNull: false,
-});
+export const dictionariesReady: Promise<unknown> = i18n
+  .use(dictionaryFiles)
+  .use(initReactI18next)
+  .init({
+    lng: isLanguage(stored) ? stored : DEFAULT_LANGUAGE,
+    fallbackLng: DEFAULT_LANGUAGE,
+    ns: [...FIRST_SCREEN_NAMESPACES],
+    defaultNS: "pos",
+    // React escapes what it renders; dictionary texts are never HTML.
+    interpolation: { escapeValue: false },
+    returnNull: false,
+  });

@@ -1,13 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "./index";
-import {
-  adoptAccountLocale,
-  choosePersonLocale,
-  restorePersonLocale,
-  setLocale,
-  syncPersonLocale,
-  useLocale,
-} from "./locale-store";
+import { adoptAccountLocale, choosePersonLocale, restorePersonLocale, setLocale, syncPersonLocale, useLocale } from "./locale-store";
 import { PERSON_LOCALES_KEY, personLocale, rememberPersonLocale, resetPersonLocalesForTests } from "./person-locales";
 
 const root = document.documentElement;
@@ -111,9 +104,7 @@ describe("language store", () => {
     setItem.mockRestore();
     expect(personLocale("p1")).toEqual({ locale: "ar", unsynced: true });
     expect(warn).toHaveBeenCalledTimes(1);
-    expect(warn).toHaveBeenCalledWith(
-      "[locale] a person's language could not be kept on this machine; it holds until the app closes",
-    );
+    expect(warn).toHaveBeenCalledWith("[locale] a person's language could not be kept on this machine; it holds until the app closes");
   });
 
   it("ignores stored entries of an unknown language", () => {

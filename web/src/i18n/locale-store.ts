@@ -24,23 +24,20 @@ export function applyLanguage(language: Language, root: HTMLElement = document.d
 }
 
 export const useLocale = create<LocaleState>()(
-  persist(
-    () => ({ deviceLocale: DEFAULT_LANGUAGE, personLocale: null, locale: DEFAULT_LANGUAGE, personId: null }) as LocaleState,
-    {
-      name: LOCALE_STORE_KEY,
-      storage: createJSONStorage(() => localStorage),
-      // Only the device's language is kept; a person's lives in their entry.
-      partialize: (state) => ({ locale: state.deviceLocale }),
-      merge: (stored, current) => {
-        const device = (stored as { locale?: unknown } | undefined)?.locale;
-        const deviceLocale = isLanguage(device) ? device : current.deviceLocale;
-        return { ...current, deviceLocale, locale: current.personLocale ?? deviceLocale };
-      },
-      onRehydrateStorage: () => (state) => {
-        if (state) applyLanguage(state.locale);
-      },
+  persist(() => ({ deviceLocale: DEFAULT_LANGUAGE, personLocale: null, locale: DEFAULT_LANGUAGE, personId: null }) as LocaleState, {
+    name: LOCALE_STORE_KEY,
+    storage: createJSONStorage(() => localStorage),
+    // Only the device's language is kept; a person's lives in their entry.
+    partialize: (state) => ({ locale: state.deviceLocale }),
+    merge: (stored, current) => {
+      const device = (stored as { locale?: unknown } | undefined)?.locale;
+      const deviceLocale = isLanguage(device) ? device : current.deviceLocale;
+      return { ...current, deviceLocale, locale: current.personLocale ?? deviceLocale };
     },
-  ),
+    onRehydrateStorage: () => (state) => {
+      if (state) applyLanguage(state.locale);
+    },
+  }),
 );
 
 function settle(next: Partial<LocaleState>): void {

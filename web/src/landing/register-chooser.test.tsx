@@ -11,7 +11,12 @@ const list = vi.hoisted(() => vi.fn());
 const bound = vi.hoisted(() => ({ registerId: null as string | null }));
 vi.mock("../server/client", () => ({ server: { pos: { register: { list: { query: list } } } } }));
 vi.mock("../terminal/identity", () => ({
-  useTerminalIdentity: () => ({ terminal: { businessId: "biz", businessName: "Demo", registerId: bound.registerId }, hydrated: true, unreadable: false, error: null }),
+  useTerminalIdentity: () => ({
+    terminal: { businessId: "biz", businessName: "Demo", registerId: bound.registerId },
+    hydrated: true,
+    unreadable: false,
+    error: null,
+  }),
 }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => <button type="button">Unpair this terminal</button> }));
 
@@ -21,7 +26,9 @@ beforeEach(() => {
   list.mockReset();
   bound.registerId = null;
   tillSession.getState().reset();
-  useSessionStore.setState({ user: { id: "u", email: "", name: "", role: "", roleName: "", permissions: ["pos.register.update"], vertical: null } });
+  useSessionStore.setState({
+    user: { id: "u", email: "", name: "", role: "", roleName: "", permissions: ["pos.register.update"], vertical: null },
+  });
 });
 
 // The cache's own retries are the browser tests' business; here a failure shows at once.
@@ -62,7 +69,9 @@ describe("register chooser", () => {
     window.addEventListener(SIGN_OUT_EVENT, signOut);
     await open();
     expect(
-      screen.getByText("This device is paired to \u2068Till a\u2069, which is in maintenance. Set it active in Registers to sell on this till."),
+      screen.getByText(
+        "This device is paired to \u2068Till a\u2069, which is in maintenance. Set it active in Registers to sell on this till.",
+      ),
     ).toBeTruthy();
     expect(screen.getByRole("link", { name: "Open Registers" }).getAttribute("href")).toBe("/registers");
     expect(screen.getByRole("button", { name: "Unpair this terminal" })).toBeTruthy();

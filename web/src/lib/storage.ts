@@ -60,7 +60,11 @@ export function safeSessionStorage(): Storage | undefined {
 }
 
 /** A store's storage that never throws: what cannot be written lasts for the page's life. */
-export function neverThrowingStorage(storage: () => Storage | undefined): { getItem(key: string): string | null; setItem(key: string, value: string): void; removeItem(key: string): void } {
+export function neverThrowingStorage(storage: () => Storage | undefined): {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+} {
   return {
     getItem: (key) => readStoredText(storage(), key),
     setItem: (key, value) => void writeStoredText(storage(), key, value),

@@ -36,7 +36,14 @@ export interface NavGroup {
 const labelOf = (path: string) => `navItem.${path.slice(1).replace(/[/-](\w)/g, (_m, c: string) => c.toUpperCase())}`;
 
 function item(path: string, permission?: string, module?: string, extra: Partial<NavItem> = {}): NavItem {
-  return { path, labelKey: labelOf(path), icon: path.split("/")[1] ?? "page", ...(permission ? { permission } : {}), ...(module ? { module } : {}), ...extra };
+  return {
+    path,
+    labelKey: labelOf(path),
+    icon: path.split("/")[1] ?? "page",
+    ...(permission ? { permission } : {}),
+    ...(module ? { module } : {}),
+    ...extra,
+  };
 }
 
 function child(path: string, kind: ChildKind, extra: Partial<NavChild> = {}): NavChild {
@@ -53,7 +60,9 @@ const ADV = "advanced-inventory";
 const CONFIG = "admin.business.update_config";
 
 const accountingChildren: NavChild[] = [
-  ...(["dashboard:landing", "journal-entries:register", "reports:report", "fiscal-periods:process", "journal-reconciliation:tool"] as const).map((entry) => {
+  ...(
+    ["dashboard:landing", "journal-entries:register", "reports:report", "fiscal-periods:process", "journal-reconciliation:tool"] as const
+  ).map((entry) => {
     const [name, kind] = entry.split(":") as [string, ChildKind];
     return child(`/accounting/${name}`, kind, { clusterKey: "books" });
   }),
@@ -71,7 +80,15 @@ export const navigationCatalogue: readonly NavGroup[] = [
   group("commerce", "/commerce", [
     item("/dashboard", "admin.dashboard.view"),
     item("/analytics", "admin.analytics.view", "reporting"),
-    ...["/products", "/price-lists", "/bundles", "/products/packs", "/products/categories", "/products/unknown-scans", "/products/serials"].map((path) => item(path, CATALOG)),
+    ...[
+      "/products",
+      "/price-lists",
+      "/bundles",
+      "/products/packs",
+      "/products/categories",
+      "/products/unknown-scans",
+      "/products/serials",
+    ].map((path) => item(path, CATALOG)),
     item("/products/moph-prices", "admin.pharmacy.moph.view", "pharmacy"),
     item("/reports/margin", "admin.catalog.cost.view"),
     item("/reports/modifiers", "admin.dashboard.view", "production"),
@@ -106,7 +123,11 @@ export const navigationCatalogue: readonly NavGroup[] = [
     item("/inventory/transfers", INV, ADV),
     item("/inventory/transfer-requests", "admin.inventory.transfer_request.view", "multi-location"),
     item("/consignment", "admin.consignment.view", "consignment", {
-      children: [child("/consignment/agreements", "setup"), child("/consignment/sales", "register"), child("/consignment/settlements", "process")],
+      children: [
+        child("/consignment/agreements", "setup"),
+        child("/consignment/sales", "register"),
+        child("/consignment/settlements", "process"),
+      ],
     }),
   ]),
   group("sales", "/sales/overview", [
@@ -133,8 +154,8 @@ export const navigationCatalogue: readonly NavGroup[] = [
   group(
     "production",
     "/production/overview",
-    ["/production", "/production/orders", "/production/recipes", "/production/costing", "/production/demand", "/production/waste"].map((path) =>
-      item(path, "admin.production.bom.view", "production"),
+    ["/production", "/production/orders", "/production/recipes", "/production/costing", "/production/demand", "/production/waste"].map(
+      (path) => item(path, "admin.production.bom.view", "production"),
     ),
   ),
   group("restaurant", "/restaurant/overview", [
@@ -147,7 +168,11 @@ export const navigationCatalogue: readonly NavGroup[] = [
     ...["/hr/employees", "/hr/attendance", "/hr/leave"].map((path) => item(path, "admin.hr.view", "hr-core")),
     item("/hr/org", "admin.hr.org.manage", "hr-core"),
   ]),
-  group("payroll", "/payroll/overview", ["/payroll/runs", "/payroll/statutory", "/payroll/reports"].map((path) => item(path, "admin.payroll.view", "payroll"))),
+  group(
+    "payroll",
+    "/payroll/overview",
+    ["/payroll/runs", "/payroll/statutory", "/payroll/reports"].map((path) => item(path, "admin.payroll.view", "payroll")),
+  ),
   group("finance", "/finance/overview", [
     item("/accounting", "admin.accounting.view", "accounting", {
       children: accountingChildren,
@@ -171,7 +196,9 @@ export const navigationCatalogue: readonly NavGroup[] = [
       item("/settings/roles", "pos.role.view"),
       item("/settings/modules", "admin.modules.view"),
       item("/settings/rates", "admin.currency.view"),
-      ...["order-types", "payment-methods", "scale-labels", "quick-add", "shared-barcodes", "in-store-barcodes", "employee-sales"].map((name) => item(`/settings/${name}`, CONFIG)),
+      ...["order-types", "payment-methods", "scale-labels", "quick-add", "shared-barcodes", "in-store-barcodes", "employee-sales"].map(
+        (name) => item(`/settings/${name}`, CONFIG),
+      ),
       item("/settings/kitchen", CONFIG, "restaurant"),
       item("/settings/ai", "admin.ai.policy.manage", "ai-assistant"),
       item("/settings/connected-apps", "admin.ai.mcp.connect", "ai-mcp"),
@@ -206,4 +233,5 @@ export function groupsInOrder(businessType: string | null | undefined): NavGroup
   return [...first, ...navigationCatalogue.filter((candidate) => !DISTRIBUTION_FIRST.includes(candidate.key))];
 }
 
-export const backOfficeGroups = (businessType?: string | null) => groupsInOrder(businessType).filter((candidate) => !candidate.settingsSurface);
+export const backOfficeGroups = (businessType?: string | null) =>
+  groupsInOrder(businessType).filter((candidate) => !candidate.settingsSurface);

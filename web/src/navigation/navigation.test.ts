@@ -18,14 +18,20 @@ describe("till navigation", () => {
     ["a path outside the menu is allowed", "/profile", person(), { allowed: true }],
     ["a prefix that is not a segment does not match", "/sales", person(), { allowed: true }],
     ["nothing visible leaves nowhere to go", "/sale", person("pos.menu.tables"), { allowed: false, goTo: null }],
-    ["the first visible entry is chosen in menu order", "/sale", person("pos.menu.cash", "pos.menu.returns"), { allowed: false, goTo: "/returns" }],
+    [
+      "the first visible entry is chosen in menu order",
+      "/sale",
+      person("pos.menu.cash", "pos.menu.returns"),
+      { allowed: false, goTo: "/returns" },
+    ],
   ])("%s", (_case, path, user, verdict) => {
     expect(tillPageGuard(path, user, modulesOn())).toEqual(verdict);
   });
 
   it("shows a page with a module only while the module is on", () => {
     const user = person("pos.menu.sell", "pos.menu.tables");
-    const shown = (...ids: string[]) => tillNavigation.filter((entry) => isNavVisible(entry, user, modulesOn(...ids))).map((entry) => entry.path);
+    const shown = (...ids: string[]) =>
+      tillNavigation.filter((entry) => isNavVisible(entry, user, modulesOn(...ids))).map((entry) => entry.path);
     expect(shown()).toEqual(["/sale"]);
     expect(shown("restaurant")).toEqual(["/sale", "/tables"]);
   });
@@ -97,10 +103,24 @@ describe("catalogue", () => {
   });
 
   it("orders the groups for distribution businesses and leaves settings out of the menus", () => {
-    expect(backOfficeGroups().map((group) => group.key)).toEqual(
-      ["commerce", "stock", "replenishment", "sales", "customers", "store", "production", "restaurant", "hr", "payroll", "finance"],
-    );
-    expect(backOfficeGroups("petroleum-b2b").map((group) => group.key).slice(0, 6)).toEqual(["sales", "customers", "replenishment", "stock", "finance", "commerce"]);
+    expect(backOfficeGroups().map((group) => group.key)).toEqual([
+      "commerce",
+      "stock",
+      "replenishment",
+      "sales",
+      "customers",
+      "store",
+      "production",
+      "restaurant",
+      "hr",
+      "payroll",
+      "finance",
+    ]);
+    expect(
+      backOfficeGroups("petroleum-b2b")
+        .map((group) => group.key)
+        .slice(0, 6),
+    ).toEqual(["sales", "customers", "replenishment", "stock", "finance", "commerce"]);
   });
 
   it.each([

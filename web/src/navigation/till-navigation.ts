@@ -46,7 +46,11 @@ export function pathIsWithin(path: string, base: string): boolean {
 export type TillGuardVerdict = { allowed: true } | { allowed: false; goTo: string | null };
 
 /** Checks the permission only: a page whose module is off still opens. */
-export function tillPageGuard(path: string, user: PermissionHolder | null | undefined, moduleOn: ModuleCheck = isModuleEnabled): TillGuardVerdict {
+export function tillPageGuard(
+  path: string,
+  user: PermissionHolder | null | undefined,
+  moduleOn: ModuleCheck = isModuleEnabled,
+): TillGuardVerdict {
   const entry = tillNavigation.find((candidate) => pathIsWithin(path, candidate.path));
   if (!entry || hasPermission(user, entry.permission)) return { allowed: true };
   const first = tillNavigation.find((candidate) => isNavVisible(candidate, user, moduleOn));

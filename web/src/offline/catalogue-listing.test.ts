@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  catalogueSortKey,
-  isInStock,
-  listInMemory,
-  listingVersion,
-  pageInMemory,
-  productListingColumns,
-} from "./catalogue-listing";
+import { catalogueSortKey, isInStock, listInMemory, listingVersion, pageInMemory, productListingColumns } from "./catalogue-listing";
 import type { CatalogProduct, ListingKey } from "./records";
 
 const product = (id: string, name: string, extra: Partial<CatalogProduct> = {}): CatalogProduct => ({

@@ -94,7 +94,11 @@ describe("the fallback store", () => {
   });
 
   it("reports a database that will not open in its own words", async () => {
-    globalThis.indexedDB = { open: () => { throw new Error("denied"); } } as unknown as IDBFactory;
+    globalThis.indexedDB = {
+      open: () => {
+        throw new Error("denied");
+      },
+    } as unknown as IDBFactory;
     await expect(store.readCatalog({ businessId: "b1" })).rejects.toThrow("indexedDB.open failed");
   });
 });

@@ -17,16 +17,11 @@ export const UNSENT_SALES_REFUSAL =
 const REFUSALS = {
   parked: "This terminal cannot park an order: its storage is not durable.",
   held: "This terminal cannot keep a held order: its storage is not durable.",
-  printerConfig:
-    "This terminal cannot hold its printer config: its storage is not durable. Check isDurable() before warming it.",
-  tenderSettings:
-    "This terminal cannot hold its tender settings: its storage is not durable. Check isDurable() before warming it.",
-  deliveryZones:
-    "This terminal cannot hold its delivery zones: its storage is not durable. Check isDurable() before warming it.",
-  receiptContext:
-    "This terminal cannot hold its receipt context: its storage is not durable. Check isDurable() before warming it.",
-  numberState:
-    "This terminal cannot hold its receipt-number counter: its storage is not durable. Check isDurable() before minting.",
+  printerConfig: "This terminal cannot hold its printer config: its storage is not durable. Check isDurable() before warming it.",
+  tenderSettings: "This terminal cannot hold its tender settings: its storage is not durable. Check isDurable() before warming it.",
+  deliveryZones: "This terminal cannot hold its delivery zones: its storage is not durable. Check isDurable() before warming it.",
+  receiptContext: "This terminal cannot hold its receipt context: its storage is not durable. Check isDurable() before warming it.",
+  numberState: "This terminal cannot hold its receipt-number counter: its storage is not durable. Check isDurable() before minting.",
 } as const;
 
 interface FallbackSchema extends DBSchema {

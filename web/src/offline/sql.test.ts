@@ -35,9 +35,7 @@ describe("the SQL bridge", () => {
       },
     });
     const db = await load();
-    await expect(db.execute("INSERT INTO outbox VALUES ($1)", ["dup"])).rejects.toBe(
-      "UNIQUE constraint failed: outbox.client_request_id",
-    );
+    await expect(db.execute("INSERT INTO outbox VALUES ($1)", ["dup"])).rejects.toBe("UNIQUE constraint failed: outbox.client_request_id");
   });
 
   it("rejects a failed load with the migrator's words", async () => {

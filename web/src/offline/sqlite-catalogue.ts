@@ -26,9 +26,10 @@ import { BATCH_ROWS, chunks, countOf, insertBatches, listPlaceholders, parseJson
 
 const PRODUCT_COLUMNS = "id, business_id, name, category, search_blob, payload, sort_key, in_stock, search_text, crawl_id";
 const PRODUCT_WIDTH = 10;
-const UPDATED_COLUMNS = "business_id = excluded.business_id, name = excluded.name, category = excluded.category, "
-  + "search_blob = excluded.search_blob, payload = excluded.payload, sort_key = excluded.sort_key, "
-  + "in_stock = excluded.in_stock, search_text = excluded.search_text";
+const UPDATED_COLUMNS =
+  "business_id = excluded.business_id, name = excluded.name, category = excluded.category, " +
+  "search_blob = excluded.search_blob, payload = excluded.payload, sort_key = excluded.sort_key, " +
+  "in_stock = excluded.in_stock, search_text = excluded.search_text";
 /** Above this many full-text hits a page scans in listing order instead. */
 const DENSE_HITS = 2000;
 const LOOKUP_BATCH = 400;
@@ -70,10 +71,10 @@ async function upsertProducts(businessId: string, products: CatalogProduct[], cr
 }
 
 const UPSERT_META =
-  "INSERT INTO cache_meta (entity, business_id, synced_at, row_count, watermark, listing_version) "
-  + "VALUES ('catalog', $1, $2, COALESCE($3, (SELECT count(*) FROM cached_products WHERE business_id = $1)), $4, $5) "
-  + "ON CONFLICT (entity) DO UPDATE SET business_id = excluded.business_id, synced_at = excluded.synced_at, "
-  + "row_count = excluded.row_count, watermark = excluded.watermark, listing_version = excluded.listing_version";
+  "INSERT INTO cache_meta (entity, business_id, synced_at, row_count, watermark, listing_version) " +
+  "VALUES ('catalog', $1, $2, COALESCE($3, (SELECT count(*) FROM cached_products WHERE business_id = $1)), $4, $5) " +
+  "ON CONFLICT (entity) DO UPDATE SET business_id = excluded.business_id, synced_at = excluded.synced_at, " +
+  "row_count = excluded.row_count, watermark = excluded.watermark, listing_version = excluded.listing_version";
 
 export async function putCatalog(businessId: string, products: CatalogProduct[], watermark: string | null = null) {
   forgetListingMemos();
@@ -93,12 +94,7 @@ export async function finishCatalogCrawl(businessId: string, crawlId: string, wa
   await run(UPSERT_META, [businessId, Date.now(), null, watermark, listingVersion()]);
 }
 
-export async function patchCatalog(
-  businessId: string,
-  products: CatalogProduct[],
-  removedIds: string[],
-  watermark: string | null = null,
-) {
+export async function patchCatalog(businessId: string, products: CatalogProduct[], removedIds: string[], watermark: string | null = null) {
   forgetListingMemos();
   await upsertProducts(businessId, products, null, true);
   for (const batch of chunks(removedIds, BATCH_ROWS)) {
@@ -108,8 +104,8 @@ export async function patchCatalog(
     ]);
   }
   await run(
-    "UPDATE cache_meta SET watermark = COALESCE($2, watermark), "
-      + "row_count = (SELECT count(*) FROM cached_products WHERE business_id = $1) WHERE entity = 'catalog'",
+    "UPDATE cache_meta SET watermark = COALESCE($2, watermark), " +
+      "row_count = (SELECT count(*) FROM cached_products WHERE business_id = $1) WHERE entity = 'catalog'",
     [businessId, watermark ?? null],
   );
 }
@@ -142,8 +138,7 @@ export async function readCatalog(filter: CatalogFilter): Promise<CatalogProduct
 }
 
 function whenIdle(task: () => void): void {
-  const idle = (globalThis as { requestIdleCallback?: (fn: () => void, options?: { timeout: number }) => number })
-    .requestIdleCallback;
+  const idle = (globalThis as { requestIdleCallback?: (fn: () => void, options?: { timeout: number }) => number }).requestIdleCallback;
   if (typeof idle === "function") idle(task, { timeout: 5000 });
   else setTimeout(task, 1000);
 }
@@ -202,8 +197,8 @@ export async function backfillListing(businessId: string): Promise<void> {
   let after: string | null = null;
   for (;;) {
     const rows: { id: string; name: string; payload: string }[] = await selectRows(
-      `SELECT id, name, payload FROM cached_products WHERE business_id = $1 AND ($2 IS NULL OR id > $2)${onlyMissing} `
-        + `ORDER BY id LIMIT ${BATCH_ROWS}`,
+      `SELECT id, name, payload FROM cached_products WHERE business_id = $1 AND ($2 IS NULL OR id > $2)${onlyMissing} ` +
+        `ORDER BY id LIMIT ${BATCH_ROWS}`,
       [businessId, after],
     );
     if (rows.length === 0) break;
@@ -214,18 +209,18 @@ export async function backfillListing(businessId: string): Promise<void> {
     });
     // Matching the payload too leaves a row rewritten meanwhile with its newer values.
     await run(
-      "UPDATE cached_products SET sort_key = v.sort_key, in_stock = v.in_stock, search_text = v.search_text "
-        + "FROM (SELECT column1 AS id, column2 AS payload, column3 AS sort_key, column4 AS in_stock, column5 AS search_text "
-        + `FROM (VALUES ${rowPlaceholders(rows.length, 5)})) AS v `
-        + "WHERE cached_products.id = v.id AND cached_products.payload = v.payload",
+      "UPDATE cached_products SET sort_key = v.sort_key, in_stock = v.in_stock, search_text = v.search_text " +
+        "FROM (SELECT column1 AS id, column2 AS payload, column3 AS sort_key, column4 AS in_stock, column5 AS search_text " +
+        `FROM (VALUES ${rowPlaceholders(rows.length, 5)})) AS v ` +
+        "WHERE cached_products.id = v.id AND cached_products.payload = v.payload",
       values,
     );
     after = rows[rows.length - 1]!.id;
     if (rows.length < BATCH_ROWS) break;
   }
   await run(
-    "UPDATE cache_meta SET listing_version = $1 WHERE entity = 'catalog' AND business_id = $2 "
-      + "AND NOT EXISTS (SELECT 1 FROM cached_products WHERE business_id = $2 AND sort_key IS NULL)",
+    "UPDATE cache_meta SET listing_version = $1 WHERE entity = 'catalog' AND business_id = $2 " +
+      "AND NOT EXISTS (SELECT 1 FROM cached_products WHERE business_id = $2 AND sort_key IS NULL)",
     [current, businessId],
   );
   readiness.delete(businessId);
@@ -268,7 +263,15 @@ export function trigramQuery(needle: string): string {
   const starts: number[] = [];
   for (let at = 0; at + 3 <= characters.length; at += 3) starts.push(at);
   if (characters.length % 3 !== 0) starts.push(characters.length - 3);
-  return starts.map((at) => `"${characters.slice(at, at + 3).join("").replace(/"/g, '""')}"`).join(" AND ");
+  return starts
+    .map(
+      (at) =>
+        `"${characters
+          .slice(at, at + 3)
+          .join("")
+          .replace(/"/g, '""')}"`,
+    )
+    .join(" AND ");
 }
 
 function searchTerms(search: string | null | undefined, values: SqlValue[]): Search {
@@ -308,8 +311,10 @@ function listingWhere(filter: CatalogFilter, values: SqlValue[]): ListingWhere {
 
 /** `query` with the search's hits, at most one more than DENSE_HITS, as `hits`. */
 function withHits(phrase: string, query: string): string {
-  return "WITH hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search "
-    + `WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}) ${query}`;
+  return (
+    "WITH hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search " +
+    `WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}) ${query}`
+  );
 }
 
 function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
@@ -334,8 +339,8 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
   // Each arm is cut to nothing unless it is the one that applies, so the
   // other never runs.
   const arm = (from: string, where: string, applies: string) =>
-    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM ${from} WHERE ${where} ORDER BY sort_key, id `
-    + `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END)`;
+    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM ${from} WHERE ${where} ORDER BY sort_key, id ` +
+    `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END)`;
   const fromHits = `${listing.fromHits}${search.instr}${after}`;
   const walk = `cached_products INDEXED BY ${listing.searchIndex}`;
   return withHits(
@@ -396,17 +401,17 @@ interface CodeRow {
 }
 
 const CODE_SELECT =
-  "SELECT c.code AS code, c.product_id AS productId, c.variant_id AS variantId, p.payload AS payload "
-  + "FROM cached_product_codes AS c JOIN cached_products AS p ON p.rowid = c.product_row AND p.business_id = c.business_id "
-  + "WHERE c.business_id = $1";
+  "SELECT c.code AS code, c.product_id AS productId, c.variant_id AS variantId, p.payload AS payload " +
+  "FROM cached_product_codes AS c JOIN cached_products AS p ON p.rowid = c.product_row AND p.business_id = c.business_id " +
+  "WHERE c.business_id = $1";
 
 async function firstByCode(businessId: string, codes: string[], phases: string, found: Map<string, CatalogProduct>) {
   const refs: [string, VariantRef][] = [];
   const seen = new Set<string>();
   for (const batch of chunks(codes, LOOKUP_BATCH)) {
     const rows = await selectRows<CodeRow>(
-      `${CODE_SELECT} AND c.phase IN (${phases}) AND c.code IN (${listPlaceholders(batch.length, 2)}) `
-        + "ORDER BY c.code, c.phase, p.sort_key, p.id, c.variant_pos",
+      `${CODE_SELECT} AND c.phase IN (${phases}) AND c.code IN (${listPlaceholders(batch.length, 2)}) ` +
+        "ORDER BY c.code, c.phase, p.sort_key, p.id, c.variant_pos",
       [businessId, ...batch],
     );
     for (const row of rows) {
@@ -454,18 +459,18 @@ export async function lookupCatalog(businessId: string, request: CatalogLookupRe
 }
 
 export async function getProduct(businessId: string, productId: string): Promise<CatalogProduct | null> {
-  const rows = await selectRows<{ payload: string }>(
-    "SELECT payload FROM cached_products WHERE business_id = $1 AND id = $2",
-    [businessId, productId],
-  );
+  const rows = await selectRows<{ payload: string }>("SELECT payload FROM cached_products WHERE business_id = $1 AND id = $2", [
+    businessId,
+    productId,
+  ]);
   return rows[0] ? parseJson<CatalogProduct>(rows[0].payload) : null;
 }
 
 export async function readCategories(businessId: string): Promise<string[]> {
   try {
     const rows = await selectRows<{ category: string }>(
-      "SELECT DISTINCT category FROM cached_products WHERE business_id = $1 AND category IS NOT NULL "
-        + "AND trim(category) <> '' ORDER BY category",
+      "SELECT DISTINCT category FROM cached_products WHERE business_id = $1 AND category IS NOT NULL " +
+        "AND trim(category) <> '' ORDER BY category",
       [businessId],
     );
     return rows.map((row) => row.category);

@@ -51,12 +51,7 @@ export async function run(query: string, values: readonly SqlValue[] = []): Prom
 }
 
 /** Runs one multi-row statement per batch: `head` VALUES (…), (…) `tail`. */
-export async function insertBatches(
-  head: string,
-  tail: string,
-  rows: readonly (readonly SqlValue[])[],
-  width: number,
-): Promise<void> {
+export async function insertBatches(head: string, tail: string, rows: readonly (readonly SqlValue[])[], width: number): Promise<void> {
   for (const batch of chunks(rows, BATCH_ROWS)) {
     await run(`${head} VALUES ${rowPlaceholders(batch.length, width)} ${tail}`.trim(), batch.flat());
   }

@@ -50,7 +50,11 @@ function earlierSearch(filter: CatalogFilter, values: SqlValue[]): { sql: string
     return { sql: `${instr} AND rowid IN (${hits.map((_, i) => `$${first + i}`).join(", ")})`, nothing: false, dense: false };
   }
   values.push(phrase);
-  return { sql: `${instr} AND rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH $${values.length})`, nothing: false, dense: true };
+  return {
+    sql: `${instr} AND rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH $${values.length})`,
+    nothing: false,
+    dense: true,
+  };
 }
 
 function earlierWhere(filter: CatalogFilter, values: SqlValue[]): string {
@@ -75,7 +79,10 @@ function earlierPage(filter: CatalogFilter, after: ListingKey | null, limit: num
     where += ` AND (sort_key, id) > ($${values.length - 1}, $${values.length})`;
   }
   const order = search.dense ? "sort_key, id" : "+sort_key, id";
-  return db.select(`SELECT id, sort_key FROM cached_products WHERE ${where} ORDER BY ${order} LIMIT ${limit + 1}`, values) as unknown as Row[];
+  return db.select(
+    `SELECT id, sort_key FROM cached_products WHERE ${where} ORDER BY ${order} LIMIT ${limit + 1}`,
+    values,
+  ) as unknown as Row[];
 }
 
 function earlierCount(filter: CatalogFilter): number {
@@ -95,7 +102,7 @@ const filters: [string, Omit<CatalogFilter, "businessId">][] = [
   ["sparse across the dense words", { search: "bread olive" }],
   ["whose trigrams rows hold apart but never together", { search: "olive bread" }],
   ["sparse, in stock", { search: "labneh", onlyInStock: true }],
-  ["with a quote and a double quote", { search: 'za\'atar say "wh' }],
+  ["with a quote and a double quote", { search: "za'atar say \"wh" }],
   ["beyond ASCII", { search: "çay" }],
   ["short", { search: "ch" }],
   ["no hit", { search: "zzzz" }],
@@ -131,7 +138,11 @@ describe.skipIf(!sqliteAvailable())("catalogue search in one statement", { timeo
 
     if (first.next) {
       const second = await store.readCatalogPage({ ...filter, limit: 40, after: first.next });
-      expect(second.items.map((p) => p.id)).toEqual(earlierPage(filter, first.next, 40).slice(0, 40).map((row) => row.id));
+      expect(second.items.map((p) => p.id)).toEqual(
+        earlierPage(filter, first.next, 40)
+          .slice(0, 40)
+          .map((row) => row.id),
+      );
     }
     expect(await store.countCatalog(filter)).toBe(earlierCount(filter));
   });

@@ -64,9 +64,9 @@ export async function putSaleSnapshot(snapshot: SaleSnapshot): Promise<void> {
   const now = Date.now();
   const businessId = String(snapshot.businessId);
   await run(
-    "INSERT INTO cached_sale_snapshot (business_id, version, taken_at, synced_at, payload) VALUES ($1, $2, $3, $4, $5) "
-      + "ON CONFLICT (business_id) DO UPDATE SET version = excluded.version, taken_at = excluded.taken_at, "
-      + "synced_at = excluded.synced_at, payload = excluded.payload",
+    "INSERT INTO cached_sale_snapshot (business_id, version, taken_at, synced_at, payload) VALUES ($1, $2, $3, $4, $5) " +
+      "ON CONFLICT (business_id) DO UPDATE SET version = excluded.version, taken_at = excluded.taken_at, " +
+      "synced_at = excluded.synced_at, payload = excluded.payload",
     [businessId, Number(snapshot.version) || 0, Number(snapshot.takenAt) || 0, now, JSON.stringify(snapshot)],
   );
   await run("DELETE FROM cached_sale_snapshot WHERE business_id <> $1", [businessId]);
@@ -99,15 +99,11 @@ export async function getSaleSnapshot(): Promise<StoredSaleSnapshot | null> {
 }
 
 async function loadCore(businessId: string): Promise<{ core: SaleSnapshot; syncedAt: number } | null> {
-  const rows = await selectRows<{ synced_at: number }>("SELECT synced_at FROM cached_snapshot_core WHERE business_id = $1", [
-    businessId,
-  ]);
+  const rows = await selectRows<{ synced_at: number }>("SELECT synced_at FROM cached_snapshot_core WHERE business_id = $1", [businessId]);
   if (!rows[0]) return null;
   const syncedAt = Number(rows[0].synced_at);
   if (coreMemo && coreMemo.businessId === businessId && coreMemo.syncedAt === syncedAt) return coreMemo;
-  const payload = await selectRows<{ payload: string }>("SELECT payload FROM cached_snapshot_core WHERE business_id = $1", [
-    businessId,
-  ]);
+  const payload = await selectRows<{ payload: string }>("SELECT payload FROM cached_snapshot_core WHERE business_id = $1", [businessId]);
   const core = parseJson<SaleSnapshot>(payload[0]?.payload);
   if (!core) return null;
   coreMemo = { businessId, syncedAt, core };
@@ -127,8 +123,8 @@ async function rowsByKeys(businessId: string, kinds: string, column: "owner" | "
     const values: SqlValue[] = [businessId, ...batch];
     out.push(
       ...(await selectRows<StoredRow>(
-        `SELECT kind, owner, pos, payload FROM cached_snapshot_rows WHERE business_id = $1 AND kind IN (${kinds}) `
-          + `AND ${column} IN (${listPlaceholders(batch.length, 2)})`,
+        `SELECT kind, owner, pos, payload FROM cached_snapshot_rows WHERE business_id = $1 AND kind IN (${kinds}) ` +
+          `AND ${column} IN (${listPlaceholders(batch.length, 2)})`,
         values,
       )),
     );

@@ -275,7 +275,10 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       version: 3,
       takenAt: 77,
       fingerprint: "f1",
-      sellingUnits: [{ variantId: "v1", abbreviation: "kg" }, { variantId: "v2", abbreviation: "pc" }],
+      sellingUnits: [
+        { variantId: "v1", abbreviation: "kg" },
+        { variantId: "v2", abbreviation: "pc" },
+      ],
       packs: [{ variantId: "v2", barcode: "PK", unitsPerPack: 6 }],
       modifierGroups: [{ productId: "p1", name: "Sauce" }],
       pricing: { entries: [{ variantId: "v1", price: 1 }, { productId: "p9", price: 2 }, { price: 3 }], mode: "lists" },
@@ -308,15 +311,32 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
   it("clears what an unpair must forget and keeps the unsent sales", async () => {
     await store.putCatalog("b1", [product("p1", "Cola")]);
     await store.enqueueOutbox(sale("s1"));
-    await store.putLocalCart({ cartId: "c1", businessId: "b1", registerId: "r1", cashierId: "u1", exchangeRateUsdToLbp: 89500, updatedAt: 1 });
-    await store.putParkedCart({ cart: { cartId: "c2", businessId: "b1", registerId: "r1", cashierId: "u1", exchangeRateUsdToLbp: null, updatedAt: 1 }, parkedAt: 3 });
+    await store.putLocalCart({
+      cartId: "c1",
+      businessId: "b1",
+      registerId: "r1",
+      cashierId: "u1",
+      exchangeRateUsdToLbp: 89500,
+      updatedAt: 1,
+    });
+    await store.putParkedCart({
+      cart: { cartId: "c2", businessId: "b1", registerId: "r1", cashierId: "u1", exchangeRateUsdToLbp: null, updatedAt: 1 },
+      parkedAt: 3,
+    });
     await store.putPrinterConfigCache({ businessId: "b1", syncedAt: 1, config: {} });
     db.script(
-      "INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, paired_at) VALUES (1, 't', 's', 'b1', 'B', 1);"
-        + "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, payload) VALUES ('c', 'b1', 'Ann', 'ann', 'ann', '{}');",
+      "INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, paired_at) VALUES (1, 't', 's', 'b1', 'B', 1);" +
+        "INSERT INTO cached_customers (id, business_id, name, sort_key, search_text, payload) VALUES ('c', 'b1', 'Ann', 'ann', 'ann', '{}');",
     );
     await store.clearCatalog();
-    for (const table of ["cached_products", "cached_product_codes", "local_carts", "local_parked_carts", "cached_printer_config", "cached_customers"]) {
+    for (const table of [
+      "cached_products",
+      "cached_product_codes",
+      "local_carts",
+      "local_parked_carts",
+      "cached_printer_config",
+      "cached_customers",
+    ]) {
       expect(count(`SELECT count(*) AS n FROM ${table}`), table).toBe(0);
     }
     expect(await store.getCatalogMeta()).toBeNull();

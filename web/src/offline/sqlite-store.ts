@@ -53,10 +53,10 @@ export async function assertUsable(): Promise<void> {
 
 export async function putLocalCart(cart: LocalCart): Promise<void> {
   await run(
-    "INSERT INTO local_carts (business_id, register_id, cashier_id, cart_id, exchange_rate_locked, updated_at, payload) "
-      + "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (business_id, register_id, cashier_id) DO UPDATE SET "
-      + "cart_id = excluded.cart_id, exchange_rate_locked = excluded.exchange_rate_locked, "
-      + "updated_at = excluded.updated_at, payload = excluded.payload",
+    "INSERT INTO local_carts (business_id, register_id, cashier_id, cart_id, exchange_rate_locked, updated_at, payload) " +
+      "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (business_id, register_id, cashier_id) DO UPDATE SET " +
+      "cart_id = excluded.cart_id, exchange_rate_locked = excluded.exchange_rate_locked, " +
+      "updated_at = excluded.updated_at, payload = excluded.payload",
     [
       cart.businessId,
       cart.registerId,
@@ -95,9 +95,9 @@ export async function deleteLocalCart(businessId: string, registerId: string, ca
 
 export async function putParkedCart(parked: ParkedOrder): Promise<void> {
   await run(
-    "INSERT INTO local_parked_carts (cart_id, business_id, register_id, parked_at, payload) VALUES ($1, $2, $3, $4, $5) "
-      + "ON CONFLICT (cart_id) DO UPDATE SET business_id = excluded.business_id, register_id = excluded.register_id, "
-      + "parked_at = excluded.parked_at, payload = excluded.payload",
+    "INSERT INTO local_parked_carts (cart_id, business_id, register_id, parked_at, payload) VALUES ($1, $2, $3, $4, $5) " +
+      "ON CONFLICT (cart_id) DO UPDATE SET business_id = excluded.business_id, register_id = excluded.register_id, " +
+      "parked_at = excluded.parked_at, payload = excluded.payload",
     [parked.cart.cartId, parked.cart.businessId, parked.cart.registerId, Number(parked.parkedAt) || 0, JSON.stringify(parked)],
   );
 }
@@ -108,10 +108,10 @@ function payloads<T>(rows: { payload: string }[]): T[] {
 
 export async function listParkedCarts(businessId: string, registerId: string): Promise<ParkedOrder[]> {
   return payloads<ParkedOrder>(
-    await selectRows(
-      "SELECT payload FROM local_parked_carts WHERE business_id = $1 AND register_id = $2 ORDER BY parked_at, cart_id",
-      [businessId, registerId],
-    ),
+    await selectRows("SELECT payload FROM local_parked_carts WHERE business_id = $1 AND register_id = $2 ORDER BY parked_at, cart_id", [
+      businessId,
+      registerId,
+    ]),
   );
 }
 
@@ -125,10 +125,10 @@ export async function deleteParkedCart(businessId: string, registerId: string, c
 
 export async function putHeldCopy(copy: HeldCopy): Promise<void> {
   await run(
-    "INSERT INTO local_held_copies (business_id, cart_id, register_id, held_here, synced_at, payload) "
-      + "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (business_id, cart_id) DO UPDATE SET "
-      + "register_id = excluded.register_id, held_here = excluded.held_here, synced_at = excluded.synced_at, "
-      + "payload = excluded.payload",
+    "INSERT INTO local_held_copies (business_id, cart_id, register_id, held_here, synced_at, payload) " +
+      "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (business_id, cart_id) DO UPDATE SET " +
+      "register_id = excluded.register_id, held_here = excluded.held_here, synced_at = excluded.synced_at, " +
+      "payload = excluded.payload",
     [copy.businessId, copy.cartId, copy.registerId, copy.heldHere ? 1 : 0, Number(copy.syncedAt) || 0, JSON.stringify(copy)],
   );
 }
@@ -143,11 +143,7 @@ export async function listHeldCopies(businessId: string, registerId: string): Pr
 }
 
 export async function deleteHeldCopy(businessId: string, registerId: string, cartId: string): Promise<void> {
-  await run("DELETE FROM local_held_copies WHERE business_id = $1 AND register_id = $2 AND cart_id = $3", [
-    businessId,
-    registerId,
-    cartId,
-  ]);
+  await run("DELETE FROM local_held_copies WHERE business_id = $1 AND register_id = $2 AND cart_id = $3", [businessId, registerId, cartId]);
 }
 
 // ---- single-row settings caches ----
@@ -169,8 +165,8 @@ async function readSingleRow(table: string, businessId: string): Promise<CacheRo
 
 async function writeSingleRow(table: string, businessId: string, syncedAt: number, value: unknown): Promise<void> {
   await run(
-    `INSERT INTO ${table} (id, business_id, synced_at, payload) VALUES (1, $1, $2, $3) ON CONFLICT (id) DO UPDATE SET `
-      + "business_id = excluded.business_id, synced_at = excluded.synced_at, payload = excluded.payload",
+    `INSERT INTO ${table} (id, business_id, synced_at, payload) VALUES (1, $1, $2, $3) ON CONFLICT (id) DO UPDATE SET ` +
+      "business_id = excluded.business_id, synced_at = excluded.synced_at, payload = excluded.payload",
     [businessId, Number(syncedAt) || 0, JSON.stringify(value ?? null)],
   );
 }
@@ -223,11 +219,17 @@ export async function getReceiptContext(businessId: string, registerId: string):
 
 export async function putReceiptContext(record: ReceiptContextCache): Promise<void> {
   await run(
-    "INSERT INTO cached_receipt_context (id, business_id, register_id, version, synced_at, payload) "
-      + "VALUES (1, $1, $2, $3, $4, $5) ON CONFLICT (id) DO UPDATE SET business_id = excluded.business_id, "
-      + "register_id = excluded.register_id, version = excluded.version, synced_at = excluded.synced_at, "
-      + "payload = excluded.payload",
-    [record.businessId, record.registerId, Number(record.version) || 0, Number(record.syncedAt) || 0, JSON.stringify(record.context ?? null)],
+    "INSERT INTO cached_receipt_context (id, business_id, register_id, version, synced_at, payload) " +
+      "VALUES (1, $1, $2, $3, $4, $5) ON CONFLICT (id) DO UPDATE SET business_id = excluded.business_id, " +
+      "register_id = excluded.register_id, version = excluded.version, synced_at = excluded.synced_at, " +
+      "payload = excluded.payload",
+    [
+      record.businessId,
+      record.registerId,
+      Number(record.version) || 0,
+      Number(record.syncedAt) || 0,
+      JSON.stringify(record.context ?? null),
+    ],
   );
 }
 
@@ -276,9 +278,9 @@ async function outboxRows(where: string, values: (string | number)[], tail = "")
 /** A sale queued twice keeps the first: the server would see one request id anyway. */
 export async function enqueueOutbox(entry: OutboxEntry): Promise<void> {
   await run(
-    "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, "
-      + "next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
-      + "ON CONFLICT (client_request_id) DO NOTHING",
+    "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, " +
+      "next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) " +
+      "ON CONFLICT (client_request_id) DO NOTHING",
     [
       entry.clientRequestId,
       entry.businessId,
@@ -378,8 +380,8 @@ export async function retryOutboxEntry(
   nextAttemptAt: number,
 ): Promise<void> {
   await run(
-    "UPDATE outbox SET status = 'pending', attempts = 0, next_attempt_at = $4 "
-      + "WHERE client_request_id = $3 AND business_id = $1 AND register_id = $2",
+    "UPDATE outbox SET status = 'pending', attempts = 0, next_attempt_at = $4 " +
+      "WHERE client_request_id = $3 AND business_id = $1 AND register_id = $2",
     [businessId, registerId, clientRequestId, nextAttemptAt],
   );
 }
@@ -398,12 +400,12 @@ export async function listOutboxRegisters(businessId: string): Promise<string[]>
 
 export async function recordSynced(entry: SyncHistoryEntry): Promise<void> {
   await run(
-    "INSERT INTO sync_history (client_request_id, business_id, register_id, kind, rung_at, synced_at, attempts, last_error, "
-      + "server_transaction_id, discrepancies, payload, server_result) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) "
-      + "ON CONFLICT (client_request_id) DO UPDATE SET business_id = excluded.business_id, register_id = excluded.register_id, "
-      + "kind = excluded.kind, rung_at = excluded.rung_at, synced_at = excluded.synced_at, attempts = excluded.attempts, "
-      + "last_error = excluded.last_error, server_transaction_id = excluded.server_transaction_id, "
-      + "discrepancies = excluded.discrepancies, payload = excluded.payload, server_result = excluded.server_result",
+    "INSERT INTO sync_history (client_request_id, business_id, register_id, kind, rung_at, synced_at, attempts, last_error, " +
+      "server_transaction_id, discrepancies, payload, server_result) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) " +
+      "ON CONFLICT (client_request_id) DO UPDATE SET business_id = excluded.business_id, register_id = excluded.register_id, " +
+      "kind = excluded.kind, rung_at = excluded.rung_at, synced_at = excluded.synced_at, attempts = excluded.attempts, " +
+      "last_error = excluded.last_error, server_transaction_id = excluded.server_transaction_id, " +
+      "discrepancies = excluded.discrepancies, payload = excluded.payload, server_result = excluded.server_result",
     [
       entry.clientRequestId,
       entry.businessId,
@@ -428,9 +430,9 @@ function discrepanciesOf(text: string): SyncDiscrepancy[] {
 
 export async function listSyncHistory(businessId: string, registerId: string, since: number): Promise<SyncHistoryEntry[]> {
   const rows = await selectRows<Record<string, unknown>>(
-    "SELECT client_request_id, business_id, register_id, kind, rung_at, synced_at, attempts, last_error, "
-      + "server_transaction_id, discrepancies, payload, server_result FROM sync_history "
-      + "WHERE business_id = $1 AND register_id = $2 AND synced_at >= $3 ORDER BY synced_at DESC",
+    "SELECT client_request_id, business_id, register_id, kind, rung_at, synced_at, attempts, last_error, " +
+      "server_transaction_id, discrepancies, payload, server_result FROM sync_history " +
+      "WHERE business_id = $1 AND register_id = $2 AND synced_at >= $3 ORDER BY synced_at DESC",
     [businessId, registerId, since],
   );
   return rows.map((row) => ({
@@ -505,11 +507,11 @@ export async function getCurrentNumberState(businessId: string, registerId: stri
 /** A merge never moves a series backwards: the larger `next_seq` stays, whatever the band. */
 export async function putNumberState(state: NumberState): Promise<void> {
   await run(
-    `INSERT INTO number_state (${NUMBER_COLUMNS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) `
-      + "ON CONFLICT (business_id, register_id, day) DO UPDATE SET band = excluded.band, "
-      + "next_seq = max(number_state.next_seq, excluded.next_seq), updated_at = excluded.updated_at, "
-      + "time_zone = COALESCE(excluded.time_zone, number_state.time_zone), "
-      + "offline_selling = COALESCE(excluded.offline_selling, number_state.offline_selling)",
+    `INSERT INTO number_state (${NUMBER_COLUMNS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ` +
+      "ON CONFLICT (business_id, register_id, day) DO UPDATE SET band = excluded.band, " +
+      "next_seq = max(number_state.next_seq, excluded.next_seq), updated_at = excluded.updated_at, " +
+      "time_zone = COALESCE(excluded.time_zone, number_state.time_zone), " +
+      "offline_selling = COALESCE(excluded.offline_selling, number_state.offline_selling)",
     [
       state.businessId,
       state.registerId,

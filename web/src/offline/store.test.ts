@@ -53,25 +53,26 @@ describe("the offline store accessor", () => {
     expect(chunk.assertUsable).toHaveBeenCalledTimes(1);
   });
 
-  it.each([
-    ["has an unusable database", { usable: () => Promise.reject("unable to open database file") }, "unable to open database file"],
-  ])("stays on the fallback for 5,000 ms when the durable chunk %s", async (_case, options, reason) => {
-    installFakeShell();
-    vi.useFakeTimers({ toFake: ["Date"] });
-    const accessor = await accessorWith(durableChunk(options));
-    await accessor.offlineStore();
-    expect(accessor.isDurable()).toBe(false);
-    const warned = vi.mocked(console.warn).mock.calls.flat().map(String).join(" ");
-    expect(warned).toContain(reason);
+  it.each([["has an unusable database", { usable: () => Promise.reject("unable to open database file") }, "unable to open database file"]])(
+    "stays on the fallback for 5,000 ms when the durable chunk %s",
+    async (_case, options, reason) => {
+      installFakeShell();
+      vi.useFakeTimers({ toFake: ["Date"] });
+      const accessor = await accessorWith(durableChunk(options));
+      await accessor.offlineStore();
+      expect(accessor.isDurable()).toBe(false);
+      const warned = vi.mocked(console.warn).mock.calls.flat().map(String).join(" ");
+      expect(warned).toContain(reason);
 
-    vi.mocked(console.warn).mockClear();
-    vi.advanceTimersByTime(4999);
-    await accessor.offlineStore();
-    expect(console.warn).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1);
-    await accessor.offlineStore();
-    expect(console.warn).toHaveBeenCalledTimes(1);
-  });
+      vi.mocked(console.warn).mockClear();
+      vi.advanceTimersByTime(4999);
+      await accessor.offlineStore();
+      expect(console.warn).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1);
+      await accessor.offlineStore();
+      expect(console.warn).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it("tells the listeners after each outbox change, failed or not, and not after catalogue writes", async () => {
     installFakeShell();

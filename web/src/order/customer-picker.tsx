@@ -96,7 +96,15 @@ function CustomerSearch({ onPick }: { onPick: (customer: CustomerRecord) => void
 }
 
 // A company with fewer than two locations is chosen at once, with its only one.
-function ShipToChoice({ company, onChoose, onBack }: { company: CustomerRecord; onChoose: CustomerPickerProps["onChoose"]; onBack: () => void }) {
+function ShipToChoice({
+  company,
+  onChoose,
+  onBack,
+}: {
+  company: CustomerRecord;
+  onChoose: CustomerPickerProps["onChoose"];
+  onBack: () => void;
+}) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const locations = useQuery({
@@ -197,7 +205,11 @@ function QuickCreate({ onCreated, onBack }: { onCreated: (customer: CustomerReco
   const field = (key: keyof AddressDraft, label: string) => (
     <label className="order-field">
       <span>{label}</span>
-      <input className="order-input" value={address[key]} onChange={(event) => setAddress((was) => ({ ...was, [key]: event.target.value }))} />
+      <input
+        className="order-input"
+        value={address[key]}
+        onChange={(event) => setAddress((was) => ({ ...was, [key]: event.target.value }))}
+      />
     </label>
   );
   return (

@@ -53,7 +53,8 @@ export function EmployeeSaleBlock({ registerId, cart }: EmployeeSaleBlockProps) 
     onError: (error, input) => {
       const failure = toServerCallError(error);
       if (input.override) setApproval((was) => was && { ...was, error: failure.message });
-      else if (failure.data?.domainCode === OWN_SALE && input.employeeId) setApproval({ employeeId: input.employeeId, description: failure.message, error: null });
+      else if (failure.data?.domainCode === OWN_SALE && input.employeeId)
+        setApproval({ employeeId: input.employeeId, description: failure.message, error: null });
       else toast.error(t("order.employee.failed"), failure.message);
     },
   });

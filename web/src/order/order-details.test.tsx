@@ -11,9 +11,30 @@ import { raiseTillEvent } from "../till-events/till-events";
 import { OrderDetails } from "./order-details";
 
 // The stand-in's demo business: its customers, employees, tables and order types.
-const NOUR: CustomerRecord = { id: "cus_nour", name: "Nour Khalil", phone: "+96171234567", email: "nour@example.test", taxId: null, customerType: "individual" };
-const CEDAR: CustomerRecord = { id: "cus_cedar", name: "Cedar Catering SARL", phone: "+9611987654", email: null, taxId: "LB-3344556", customerType: "company" };
-const BYBLOS: CustomerRecord = { id: "cus_byblos", name: "Byblos Guesthouse", phone: "+9619540321", email: null, taxId: "LB-7788990", customerType: "company" };
+const NOUR: CustomerRecord = {
+  id: "cus_nour",
+  name: "Nour Khalil",
+  phone: "+96171234567",
+  email: "nour@example.test",
+  taxId: null,
+  customerType: "individual",
+};
+const CEDAR: CustomerRecord = {
+  id: "cus_cedar",
+  name: "Cedar Catering SARL",
+  phone: "+9611987654",
+  email: null,
+  taxId: "LB-3344556",
+  customerType: "company",
+};
+const BYBLOS: CustomerRecord = {
+  id: "cus_byblos",
+  name: "Byblos Guesthouse",
+  phone: "+9619540321",
+  email: null,
+  taxId: "LB-7788990",
+  customerType: "company",
+};
 const EMPLOYEES = [
   { id: "emp_lina", name: "Lina Saad", employeeNumber: "E-003" },
   { id: "emp_karim", name: "Karim Nassar", employeeNumber: "E-002" },
@@ -23,23 +44,45 @@ const EMPLOYEES = [
 function standIn() {
   const customers = [NOUR, CEDAR, BYBLOS];
   const server = {
-    business: { orderTypes: { get: { query: vi.fn(async () => ({ enabled: ["takeaway", "dine_in", "delivery", "pickup"], default: "takeaway" })) } } },
+    business: {
+      orderTypes: { get: { query: vi.fn(async () => ({ enabled: ["takeaway", "dine_in", "delivery", "pickup"], default: "takeaway" })) } },
+    },
     restaurant: {
       tables: {
         areaList: { query: vi.fn(async () => [{ id: "area_inside", name: "Inside" }]) },
-        tableList: { query: vi.fn(async () => [{ id: "tbl_1", name: "1", hasOpenOrder: true }, { id: "tbl_2", name: "2", hasOpenOrder: false }]) },
+        tableList: {
+          query: vi.fn(async () => [
+            { id: "tbl_1", name: "1", hasOpenOrder: true },
+            { id: "tbl_2", name: "2", hasOpenOrder: false },
+          ]),
+        },
       },
     },
     customer: {
       search: {
         query: vi.fn(async ({ query }: { query: string }) =>
-          customers.filter((c) => c.name.toLowerCase().includes(query.toLowerCase()) || (query.length >= 3 && (c.phone ?? "").includes(query))),
+          customers.filter(
+            (c) => c.name.toLowerCase().includes(query.toLowerCase()) || (query.length >= 3 && (c.phone ?? "").includes(query)),
+          ),
         ),
       },
       get: { query: vi.fn(async ({ id }: { id: string }) => customers.find((c) => c.id === id)!) },
       create: { mutate: vi.fn(async (input: { name: string; phone: string }) => ({ ...NOUR, id: "cus_new", ...input })) },
       addresses: {
-        list: { query: vi.fn(async () => [{ id: "adr_home", label: "Home", addressLine1: "Rue Hamra, Bldg 12", addressLine2: null, city: "Beirut", region: null, deliveryInstructions: null, isDefault: true }]) },
+        list: {
+          query: vi.fn(async () => [
+            {
+              id: "adr_home",
+              label: "Home",
+              addressLine1: "Rue Hamra, Bldg 12",
+              addressLine2: null,
+              city: "Beirut",
+              region: null,
+              deliveryInstructions: null,
+              isDefault: true,
+            },
+          ]),
+        },
         add: { mutate: vi.fn(async () => ({})) },
       },
       locations: {
@@ -77,10 +120,33 @@ function standIn() {
 
 function cartOf(overrides: Partial<Cart> = {}): Cart {
   return {
-    cartId: "cart_1", items: [], priceCurrency: "USD", exchangeRateUsdToLbp: 89500, subtotalUsd: "0.00", subtotalLbp: "0", discountTotalUsd: "0.00",
-    discountTotalLbp: "0", deliveryFeeUsd: "0.00", deliveryFeeLbp: "0", deliveryFeeWaivedUsd: "0.00", deliveryFeeWaivedLbp: "0",
-    deliveryFreeOverUsd: null, deliveryFreeOverLbp: null, totalUsd: "0.00", totalLbp: "0", orderType: null, tableId: null, tableName: null,
-    guestCount: null, label: null, customerId: null, employeeId: null, employeeName: null, deliveryAppId: null, appOrderNumber: null, firedAt: null,
+    cartId: "cart_1",
+    items: [],
+    priceCurrency: "USD",
+    exchangeRateUsdToLbp: 89500,
+    subtotalUsd: "0.00",
+    subtotalLbp: "0",
+    discountTotalUsd: "0.00",
+    discountTotalLbp: "0",
+    deliveryFeeUsd: "0.00",
+    deliveryFeeLbp: "0",
+    deliveryFeeWaivedUsd: "0.00",
+    deliveryFeeWaivedLbp: "0",
+    deliveryFreeOverUsd: null,
+    deliveryFreeOverLbp: null,
+    totalUsd: "0.00",
+    totalLbp: "0",
+    orderType: null,
+    tableId: null,
+    tableName: null,
+    guestCount: null,
+    label: null,
+    customerId: null,
+    employeeId: null,
+    employeeName: null,
+    deliveryAppId: null,
+    appOrderNumber: null,
+    firedAt: null,
     ...overrides,
   };
 }
@@ -109,7 +175,12 @@ beforeEach(() => {
   setModules(["pos-core", "customer-mgmt", "restaurant", "delivery"]);
   useSessionStore.setState({
     user: {
-      id: "usr_cashier", email: "", name: "Lina Saad", role: "cashier", roleName: "Cashier", vertical: null,
+      id: "usr_cashier",
+      email: "",
+      name: "Lina Saad",
+      role: "cashier",
+      roleName: "Cashier",
+      vertical: null,
       permissions: ["pos.customer.view", "pos.customer.create", "pos.customer.address.add", "pos.sale.employee"],
     },
   });
@@ -121,7 +192,13 @@ describe("the order type", () => {
     setModules(["pos-core", "customer-mgmt", "delivery"]);
     show(standIn(), cartOf());
     const bar = await screen.findByRole("group", { name: "Order type" });
-    await waitFor(() => expect(within(bar).getAllByRole("button").map((b) => b.textContent)).toEqual(["Takeaway", "Delivery", "Pickup"]));
+    await waitFor(() =>
+      expect(
+        within(bar)
+          .getAllByRole("button")
+          .map((b) => b.textContent),
+      ).toEqual(["Takeaway", "Delivery", "Pickup"]),
+    );
     expect(within(bar).getByRole("button", { name: "Takeaway" }).getAttribute("aria-pressed")).toBe("true");
   });
 
@@ -136,7 +213,9 @@ describe("the order type", () => {
     expect(server.pos.cart.setIdentity.mutate).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Delivery" }));
     fireEvent.click(screen.getByRole("button", { name: "Change to Delivery" }));
-    await waitFor(() => expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "delivery" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "delivery" }),
+    );
   });
 
   it("sends an empty order's change at once, also by Alt and the digit's physical key", async () => {
@@ -182,7 +261,9 @@ describe("the customer", () => {
     await settle(400);
     expect(server.customer.search.query.mock.calls).toEqual([[{ query: "nou", limit: 10 }]]);
     fireEvent.click(await screen.findByRole("button", { name: /Nour Khalil/ }));
-    await waitFor(() => expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_nour" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_nour" }),
+    );
   });
 
   it("asks a company with several locations for its ship-to, and chooses one with a single location at once", async () => {
@@ -192,7 +273,9 @@ describe("the customer", () => {
     fireEvent.change(await screen.findByLabelText("Name, phone, or email"), { target: { value: "byblos" } });
     await settle(300);
     fireEvent.click(await screen.findByRole("button", { name: /Byblos Guesthouse/ }));
-    await waitFor(() => expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_byblos" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_byblos" }),
+    );
     expect(screen.queryByText("Select ship-to")).toBeNull();
 
     fireEvent.click(screen.getByRole("button", { name: /Select Customer/ }));
@@ -203,17 +286,23 @@ describe("the customer", () => {
     fireEvent.click(cedar);
     await screen.findByText("Select ship-to");
     fireEvent.click(screen.getByRole("button", { name: /Jounieh branch/ }));
-    await waitFor(() => expect(server.pos.cart.setCustomer.mutate).toHaveBeenLastCalledWith({ registerId: "reg_front", customerId: "cus_cedar" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setCustomer.mutate).toHaveBeenLastCalledWith({ registerId: "reg_front", customerId: "cus_cedar" }),
+    );
   });
 
   it("shows the chosen customer with the default address, clears it, and says when pricing was not applied", async () => {
     const server = standIn();
-    server.pos.cart.setCustomer.mutate.mockRejectedValueOnce(new ServerCallError("That customer does not exist.", { data: { code: "NOT_FOUND" } }));
+    server.pos.cart.setCustomer.mutate.mockRejectedValueOnce(
+      new ServerCallError("That customer does not exist.", { data: { code: "NOT_FOUND" } }),
+    );
     show(server, cartOf({ customerId: "cus_nour" }));
     await screen.findByText("Nour Khalil");
     expect(await screen.findByText("Home · Rue Hamra, Bldg 12, Beirut")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Clear the customer" }));
-    await waitFor(() => expect(lastToast()).toMatchObject({ title: "Customer pricing not applied", description: "That customer does not exist." }));
+    await waitFor(() =>
+      expect(lastToast()).toMatchObject({ title: "Customer pricing not applied", description: "That customer does not exist." }),
+    );
     expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: null });
   });
 
@@ -230,14 +319,23 @@ describe("the customer", () => {
     expect(screen.getByRole("button", { name: "Create" }).hasAttribute("disabled")).toBe(true);
     fireEvent.change(screen.getByLabelText("City"), { target: { value: "Beirut" } });
     fireEvent.click(screen.getByRole("button", { name: "Create" }));
-    await waitFor(() => expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_new" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setCustomer.mutate).toHaveBeenCalledWith({ registerId: "reg_front", customerId: "cus_new" }),
+    );
     expect(server.customer.create.mutate).toHaveBeenCalledWith({ name: "Rami Haddad", phone: expect.stringMatching(/^\+961/) });
-    expect(server.customer.addresses.add.mutate).toHaveBeenCalledWith(expect.objectContaining({ addressLine1: "Mar Mikhael, Bldg 3", city: "Beirut", label: null }));
+    expect(server.customer.addresses.add.mutate).toHaveBeenCalledWith(
+      expect.objectContaining({ addressLine1: "Mar Mikhael, Bldg 3", city: "Beirut", label: null }),
+    );
     expect(lastToast()).toMatchObject({ title: "Could not save the address", description: "Add the city." });
   });
 
   it.each([
-    ["an employee sale", ["customer-mgmt"], { employeeId: "emp_hadi", employeeName: "Hadi Salameh" }, "This order is an employee sale: the employee is its customer."],
+    [
+      "an employee sale",
+      ["customer-mgmt"],
+      { employeeId: "emp_hadi", employeeName: "Hadi Salameh" },
+      "This order is an employee sale: the employee is its customer.",
+    ],
     ["no customer directory", ["pos-core"], {}, "The customer directory is not turned on for this business."],
   ])("refuses the picker on %s", async (_, modules, cart, message) => {
     setModules(modules);
@@ -254,7 +352,11 @@ describe("the employee sale", () => {
   it("picks the one employee the settled search finds on Enter, through a supervisor when it is oneself", async () => {
     const server = standIn();
     server.pos.cart.setEmployee.mutate
-      .mockRejectedValueOnce(new ServerCallError("Selling to yourself at employee prices needs a supervisor.", { data: { code: "FORBIDDEN", domainCode: "EMPLOYEE_OWN_SALE" } }))
+      .mockRejectedValueOnce(
+        new ServerCallError("Selling to yourself at employee prices needs a supervisor.", {
+          data: { code: "FORBIDDEN", domainCode: "EMPLOYEE_OWN_SALE" },
+        }),
+      )
       .mockRejectedValueOnce(new ServerCallError("That PIN is not a supervisor's who may approve this.", { data: { code: "FORBIDDEN" } }));
     show(server, cartOf());
     fireEvent.click(await screen.findByRole("button", { name: "Sell to employee" }));

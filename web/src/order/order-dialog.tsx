@@ -23,7 +23,17 @@ export function OrderDialog({ title, onClose, children }: { title: string; onClo
 }
 
 /** The search field of a picker, labelled by its placeholder and focused as the picker opens. */
-export function PickerSearch({ label, value, onChange, onEnter }: { label: string; value: string; onChange: (value: string) => void; onEnter?: () => void }) {
+export function PickerSearch({
+  label,
+  value,
+  onChange,
+  onEnter,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  onEnter?: () => void;
+}) {
   return (
     <input
       className="order-input"

@@ -61,7 +61,9 @@ export function SupervisorApproval({ headline, description, error, submitting, o
             onChange={(event) => setReason(event.target.value)}
           />
         </label>
-        {pin.trim() && reason && reasonShort ? <p className="order-hint">{t("order.approval.reasonShort", { min: REASON_MIN_CHARS })}</p> : null}
+        {pin.trim() && reason && reasonShort ? (
+          <p className="order-hint">{t("order.approval.reasonShort", { min: REASON_MIN_CHARS })}</p>
+        ) : null}
         {error ? <p className="order-error">{error}</p> : null}
         <div className="order-dialog-actions">
           <button type="button" className="order-button is-quiet" onClick={onCancel}>

@@ -18,14 +18,19 @@ export interface TablePickerProps {
 export function TablePicker({ currentTableId, onPick, onClose }: TablePickerProps) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const areas = useQuery({ queryKey: procedureKey("restaurant.tables.areaList"), queryFn: () => server.restaurant.tables.areaList.query() });
+  const areas = useQuery({
+    queryKey: procedureKey("restaurant.tables.areaList"),
+    queryFn: () => server.restaurant.tables.areaList.query(),
+  });
   return (
     <OrderDialog title={t("order.tables.title")} onClose={onClose}>
       <p className="order-lead">{t("order.tables.lead")}</p>
       {areas.isPending ? <p className="order-lead">{t("order.tables.loading")}</p> : null}
       {areas.isError ? <p className="order-error">{areas.error.message}</p> : null}
       {areas.isSuccess && areas.data.length === 0 ? <p className="order-lead">{t("order.tables.none")}</p> : null}
-      {areas.data?.map((area) => <AreaTables key={area.id} area={area} currentTableId={currentTableId} onPick={onPick} />)}
+      {areas.data?.map((area) => (
+        <AreaTables key={area.id} area={area} currentTableId={currentTableId} onPick={onPick} />
+      ))}
     </OrderDialog>
   );
 }

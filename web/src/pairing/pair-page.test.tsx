@@ -20,7 +20,10 @@ function fakeDeps(overrides: Partial<PairingDeps> = {}): PairingDeps {
   };
 }
 
-async function openScreen(deps: PairingDeps, options: { inShell?: boolean; lastUnpair?: { at: number; kind: string; reason: string | null } } = {}) {
+async function openScreen(
+  deps: PairingDeps,
+  options: { inShell?: boolean; lastUnpair?: { at: number; kind: string; reason: string | null } } = {},
+) {
   const onPaired = vi.fn();
   await renderAt(
     "/pair",

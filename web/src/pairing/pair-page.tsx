@@ -28,8 +28,7 @@ export interface TerminalEventRecord {
 
 export function defaultPairingDeps(): PairingDeps {
   return {
-    redeem: (code) =>
-      server.pos.terminals.redeemPairingCode.mutate({ code, platform: isDesktop() ? DESKTOP_PLATFORM : "web" }),
+    redeem: (code) => server.pos.terminals.redeemPairingCode.mutate({ code, platform: isDesktop() ? DESKTOP_PLATFORM : "web" }),
     countForeignUnsent: async (businessId) => (await offlineStore()).countForeignUnsent(businessId),
     countUnsentOnOtherRegisters: async (businessId, registerId) =>
       (await offlineStore()).countUnsentOnOtherRegisters(businessId, registerId),

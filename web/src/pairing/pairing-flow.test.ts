@@ -57,7 +57,8 @@ describe("pairing a device", () => {
     const deps = fakeDeps({ redeem: vi.fn(async () => Promise.reject(error)) });
     const outcome = await pairWithCode("DEMXK7Q2", deps);
     expect(refusal(outcome)).toBe(key);
-    if (key === "pairing.errors.unreachable" && outcome.kind === "refused") expect(outcome.message.values).toEqual({ url: "http://127.0.0.1:8787" });
+    if (key === "pairing.errors.unreachable" && outcome.kind === "refused")
+      expect(outcome.message.values).toEqual({ url: "http://127.0.0.1:8787" });
     expect(deps.save).not.toHaveBeenCalled();
   });
 

@@ -11,7 +11,14 @@ const mocks = vi.hoisted(() => ({
 }));
 vi.mock("../terminal/unpair", () => ({ giveBackPairing: mocks.giveBackPairing, unpairAndRestart: mocks.unpairAndRestart }));
 vi.mock("../terminal/identity", () => ({
-  currentTerminal: () => ({ terminalId: "t1", terminalSecret: "s1", businessId: "biz", businessName: "Demo", registerId: "reg_front", pairedServerUrl: null }),
+  currentTerminal: () => ({
+    terminalId: "t1",
+    terminalSecret: "s1",
+    businessId: "biz",
+    businessName: "Demo",
+    registerId: "reg_front",
+    pairedServerUrl: null,
+  }),
 }));
 vi.mock("../offline/store", () => ({ offlineStore: async () => ({ readOutboxCounts: mocks.readOutboxCounts }) }));
 

@@ -15,7 +15,14 @@ import { useSidebar } from "../frame/sidebar-store";
 import { visibleEntries, type PaletteEntry } from "./palette-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {
-  globalHeadingKey, groupsOf, matchScore, paletteCommands, quickSearches, readPaletteInput, type PaletteCommandDef, type QuickSearchKind,
+  globalHeadingKey,
+  groupsOf,
+  matchScore,
+  paletteCommands,
+  quickSearches,
+  readPaletteInput,
+  type PaletteCommandDef,
+  type QuickSearchKind,
 } from "./palette-model";
 import { useDebounced, useQuickSearch, type QuickResult } from "./quick-search";
 import { useRecentPages } from "./recent-pages";
@@ -56,11 +63,21 @@ export function CommandPalette({ open, onOpenChange }: CommandPaletteProps) {
       <Command.Input value={input} onValueChange={setInput} placeholder={t("palette.placeholder")} className="palette-input" />
       {open ? <PaletteList input={input} close={() => close(false)} /> : null}
       <div className="palette-footer" aria-hidden="true">
-        <span><kbd>/</kbd> {t("palette.prefix.nav")}</span>
-        <span><kbd>&gt;</kbd> {t("palette.prefix.cmd")}</span>
-        <span><kbd>#</kbd> {t("palette.prefix.orders")}</span>
-        <span><kbd>@</kbd> {t("palette.prefix.customers")}</span>
-        <span><kbd>{shortcutLabel("Ctrl+K")}</kbd> {t("palette.prefix.toggle")}</span>
+        <span>
+          <kbd>/</kbd> {t("palette.prefix.nav")}
+        </span>
+        <span>
+          <kbd>&gt;</kbd> {t("palette.prefix.cmd")}
+        </span>
+        <span>
+          <kbd>#</kbd> {t("palette.prefix.orders")}
+        </span>
+        <span>
+          <kbd>@</kbd> {t("palette.prefix.customers")}
+        </span>
+        <span>
+          <kbd>{shortcutLabel("Ctrl+K")}</kbd> {t("palette.prefix.toggle")}
+        </span>
       </div>
     </Command.Dialog>
   );
@@ -82,7 +99,11 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   const kinds = quickSearches(mode, settled, isModuleEnabled("customer-mgmt"));
 
   const commands = groups.includes("commands")
-    ? byScore(paletteCommands({ path, user, theme, collapsed, desktop: isDesktop() }), query, (c) => [c.id, t(`palette.command.${c.labelKey}`), ...c.keywords])
+    ? byScore(paletteCommands({ path, user, theme, collapsed, desktop: isDesktop() }), query, (c) => [
+        c.id,
+        t(`palette.command.${c.labelKey}`),
+        ...c.keywords,
+      ])
     : [];
   const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
   const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
@@ -108,21 +129,29 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
       <QuickSearchGroups kinds={kinds} query={settled} onGo={go}>
         {(searching, found) =>
           commands.length + pages.length + recentPages.length + found === 0 && !searching ? (
-            <p className="palette-empty" role="status">{t("palette.noResults")}</p>
+            <p className="palette-empty" role="status">
+              {t("palette.noResults")}
+            </p>
           ) : null
         }
       </QuickSearchGroups>
-      {section("contextual").length > 0 ? <Command.Group heading={t("palette.group.actions")}>{section("contextual").map(commandItem)}</Command.Group> : null}
+      {section("contextual").length > 0 ? (
+        <Command.Group heading={t("palette.group.actions")}>{section("contextual").map(commandItem)}</Command.Group>
+      ) : null}
       {section("global").length > 0 ? (
         <Command.Group heading={t(`palette.group.${globalHeadingKey(commands)}`)}>{section("global").map(commandItem)}</Command.Group>
       ) : null}
-      {section("help").length > 0 ? <Command.Group heading={t("palette.group.help")}>{section("help").map(commandItem)}</Command.Group> : null}
+      {section("help").length > 0 ? (
+        <Command.Group heading={t("palette.group.help")}>{section("help").map(commandItem)}</Command.Group>
+      ) : null}
       {pages.length > 0 ? (
         <Command.Group heading={t("palette.group.navigation")}>
           {pages.map((entry) => (
             <Command.Item key={entry.path} value={`page:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
               <span>
-                {entry.parentKey && t(entry.parentKey) !== t(entry.labelKey) ? <span className="palette-parent">{t(entry.parentKey)} › </span> : null}
+                {entry.parentKey && t(entry.parentKey) !== t(entry.labelKey) ? (
+                  <span className="palette-parent">{t(entry.parentKey)} › </span>
+                ) : null}
                 {t(entry.labelKey)}
               </span>
               <span className="palette-tag">{t(entry.section === "admin" ? "palette.tag.admin" : "palette.tag.pos")}</span>
@@ -147,7 +176,10 @@ const HEADINGS: Record<QuickSearchKind, string> = { product: "products", custome
 
 /** The three server searches; the empty line shows only once none has anything and none is loading. */
 function QuickSearchGroups({
-  kinds, query, onGo, children,
+  kinds,
+  query,
+  onGo,
+  children,
 }: {
   kinds: QuickSearchKind[];
   query: string;
@@ -162,17 +194,29 @@ function QuickSearchGroups({
   const products = useQuickSearch(server, "product", query, kinds.includes("product"), shown);
   const customers = useQuickSearch(server, "customer", query, kinds.includes("customer"), shown);
   const orders = useQuickSearch(server, "order", query, kinds.includes("order"), shown);
-  const all: [QuickSearchKind, QuickResult[]][] = [["product", products.results], ["customer", customers.results], ["order", orders.results]];
+  const all: [QuickSearchKind, QuickResult[]][] = [
+    ["product", products.results],
+    ["customer", customers.results],
+    ["order", orders.results],
+  ];
   const searching = products.loading || customers.loading || orders.loading;
   return (
     <>
-      {children(searching, all.reduce((sum, [, results]) => sum + results.length, 0))}
+      {children(
+        searching,
+        all.reduce((sum, [, results]) => sum + results.length, 0),
+      )}
       {searching ? <Command.Loading className="palette-loading">{t("palette.searching")}</Command.Loading> : null}
       {all.map(([kind, results]) =>
         results.length > 0 ? (
           <Command.Group key={kind} heading={t(`palette.group.${HEADINGS[kind]}`)}>
             {results.map((result) => (
-              <Command.Item key={`${kind}:${result.id}`} value={`${kind}:${result.id}`} onSelect={() => onGo(result.path)} className="palette-item">
+              <Command.Item
+                key={`${kind}:${result.id}`}
+                value={`${kind}:${result.id}`}
+                onSelect={() => onGo(result.path)}
+                className="palette-item"
+              >
                 <span className="palette-result">
                   <span>{result.title}</span>
                   {result.subtitle ? <span className="palette-subtitle">{result.subtitle}</span> : null}

@@ -26,8 +26,12 @@ export interface FeedbackDeps {
 export async function openFeedbackForm(kind: "slowness" | "feedback", deps: FeedbackDeps): Promise<void> {
   try {
     const { url } = await deps.server.pos.feedback.start.mutate({
-      kind, lang: feedbackLang(deps.language), appVersion: APP_VERSION, platform: platformLine(),
-      userAgent: navigator.userAgent, path: window.location.pathname,
+      kind,
+      lang: feedbackLang(deps.language),
+      appVersion: APP_VERSION,
+      platform: platformLine(),
+      userAgent: navigator.userAgent,
+      path: window.location.pathname,
     });
     if (!(await openExternalLink(url))) toast.error(deps.failedText);
   } catch (error) {

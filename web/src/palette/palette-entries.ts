@@ -33,19 +33,44 @@ function buildEntries(): PaletteEntry[] {
     out.push(entry);
   };
   for (const page of tillNavigation) {
-    add({ path: page.path, labelKey: tillLabelKey(page.path), section: "pos", icon: page.path.slice(1), permission: page.permission, ...(page.module ? { module: page.module } : {}) });
+    add({
+      path: page.path,
+      labelKey: tillLabelKey(page.path),
+      section: "pos",
+      icon: page.path.slice(1),
+      permission: page.permission,
+      ...(page.module ? { module: page.module } : {}),
+    });
   }
   add({
-    path: deliveryWorkspace.path, labelKey: menuKey(deliveryWorkspace.labelKey), section: "admin", icon: "delivery",
-    permission: deliveryWorkspace.permission, module: deliveryWorkspace.module,
+    path: deliveryWorkspace.path,
+    labelKey: menuKey(deliveryWorkspace.labelKey),
+    section: "admin",
+    icon: "delivery",
+    permission: deliveryWorkspace.permission,
+    module: deliveryWorkspace.module,
   });
   for (const group of navigationCatalogue) {
     for (const item of group.items) {
       if ((item as { hidden?: boolean }).hidden) continue;
-      add({ path: item.path, labelKey: menuKey(item.labelKey), section: "admin", icon: item.icon, parentKey: menuKey(group.labelKey), ...gateOf(item) });
+      add({
+        path: item.path,
+        labelKey: menuKey(item.labelKey),
+        section: "admin",
+        icon: item.icon,
+        parentKey: menuKey(group.labelKey),
+        ...gateOf(item),
+      });
       for (const child of item.children ?? []) {
         if (child.hidden) continue;
-        add({ path: child.path, labelKey: menuKey(child.labelKey), section: "admin", icon: child.icon, parentKey: menuKey(item.labelKey), ...childGate(item, child) });
+        add({
+          path: child.path,
+          labelKey: menuKey(child.labelKey),
+          section: "admin",
+          icon: child.icon,
+          parentKey: menuKey(item.labelKey),
+          ...childGate(item, child),
+        });
       }
     }
   }

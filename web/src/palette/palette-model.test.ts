@@ -42,7 +42,9 @@ describe("matching", () => {
 
 describe("commands", () => {
   const ids = (over: Partial<Parameters<typeof paletteCommands>[0]>) =>
-    paletteCommands({ path: "/home", user: { permissions: [] }, theme: "dark", collapsed: false, desktop: false, ...over }).map((c) => c.id);
+    paletteCommands({ path: "/home", user: { permissions: [] }, theme: "dark", collapsed: false, desktop: false, ...over }).map(
+      (c) => c.id,
+    );
 
   it("offers hold on the sale screen, and discount only with the right to sell", () => {
     expect(ids({ path: "/sale" })).toContain("hold-order");

@@ -98,24 +98,60 @@ const at = (path: string, base: string) => path.startsWith(base);
 /** The commands offered where the person stands, in the palette's order. */
 export function paletteCommands(ctx: CommandContext): PaletteCommandDef[] {
   const list: (PaletteCommandDef | false)[] = [
-    at(ctx.path, "/sale") && { id: "hold-order", labelKey: "holdOrder", section: "contextual", shortcut: "Ctrl+H", keywords: ["hold", "pause", "save"] },
-    at(ctx.path, "/sale") && hasPermission(ctx.user, "pos.sale.create") && {
-      id: "apply-discount", labelKey: "applyDiscount", section: "contextual", shortcut: "Ctrl+D", keywords: ["discount", "percent", "off"],
+    at(ctx.path, "/sale") && {
+      id: "hold-order",
+      labelKey: "holdOrder",
+      section: "contextual",
+      shortcut: "Ctrl+H",
+      keywords: ["hold", "pause", "save"],
     },
-    at(ctx.path, "/products") && { id: "new-product", labelKey: "newProduct", section: "contextual", keywords: ["create", "add", "product"] },
-    at(ctx.path, "/orders") && { id: "search-by-sku", labelKey: "searchBySku", section: "contextual", keywords: ["sku", "barcode", "search"] },
+    at(ctx.path, "/sale") &&
+      hasPermission(ctx.user, "pos.sale.create") && {
+        id: "apply-discount",
+        labelKey: "applyDiscount",
+        section: "contextual",
+        shortcut: "Ctrl+D",
+        keywords: ["discount", "percent", "off"],
+      },
+    at(ctx.path, "/products") && {
+      id: "new-product",
+      labelKey: "newProduct",
+      section: "contextual",
+      keywords: ["create", "add", "product"],
+    },
+    at(ctx.path, "/orders") && {
+      id: "search-by-sku",
+      labelKey: "searchBySku",
+      section: "contextual",
+      keywords: ["sku", "barcode", "search"],
+    },
     { id: "lock-screen", labelKey: "lockScreen", section: "global", shortcut: "Ctrl+L", keywords: ["lock", "security"] },
-    { id: "toggle-theme", labelKey: ctx.theme === "dark" ? "lightMode" : "darkMode", section: "global", keywords: ["theme", "dark", "light", "mode"] },
     {
-      id: "toggle-sidebar", labelKey: ctx.collapsed ? "expandSidebar" : "collapseSidebar", section: "global",
+      id: "toggle-theme",
+      labelKey: ctx.theme === "dark" ? "lightMode" : "darkMode",
+      section: "global",
+      keywords: ["theme", "dark", "light", "mode"],
+    },
+    {
+      id: "toggle-sidebar",
+      labelKey: ctx.collapsed ? "expandSidebar" : "collapseSidebar",
+      section: "global",
       keywords: ["sidebar", "panel", "collapse", "expand"],
     },
     { id: "logout", labelKey: "logout", section: "global", keywords: ["logout", "sign out", "exit"] },
     {
-      id: "keyboard-shortcuts", labelKey: "keyboardShortcuts", section: "global", shortcut: "Ctrl+/",
+      id: "keyboard-shortcuts",
+      labelKey: "keyboardShortcuts",
+      section: "global",
+      shortcut: "Ctrl+/",
       keywords: ["keyboard", "shortcuts", "hotkeys", "keybindings"],
     },
-    { id: "report-performance", labelKey: "reportPerformance", section: "help", keywords: ["performance", "slow", "report", "bug", "problem"] },
+    {
+      id: "report-performance",
+      labelKey: "reportPerformance",
+      section: "help",
+      keywords: ["performance", "slow", "report", "bug", "problem"],
+    },
     { id: "tivra-status", labelKey: "status", section: "help", keywords: ["status", "uptime", "health", "outage"] },
     { id: "send-feedback", labelKey: "sendFeedback", section: "help", keywords: ["feedback", "suggestion", "idea"] },
     { id: "contact-support", labelKey: "contactSupport", section: "help", keywords: ["support", "help", "contact", "email"] },

@@ -37,20 +37,31 @@ async function search(server: ServerClient, kind: QuickSearchKind, query: string
   if (kind === "product") {
     const page = await server.catalog.list.query({ search: query, limit: 5, status: "active" });
     return page.items.map((product) => ({
-      type: "product", id: product.id, title: productName(product, shown.language), subtitle: product.variants[0]?.sku ?? null, path: `/products/${product.id}`,
+      type: "product",
+      id: product.id,
+      title: productName(product, shown.language),
+      subtitle: product.variants[0]?.sku ?? null,
+      path: `/products/${product.id}`,
       secondary: { labelKey: "palette.transactionHistory", path: `/products/${product.id}`, search: { tab: "ledger" } },
     }));
   }
   if (kind === "customer") {
     const found = await server.customer.search.query({ query, limit: 5 });
     return found.map((customer) => ({
-      type: "customer", id: customer.id, title: customer.name, subtitle: customer.phone ?? customer.email, path: `/customers/${customer.id}`,
+      type: "customer",
+      id: customer.id,
+      title: customer.name,
+      subtitle: customer.phone ?? customer.email,
+      path: `/customers/${customer.id}`,
     }));
   }
   const orders = await server.orders.getAll.query({ search: query, limit: 5 });
   return orders.items.map((order) => ({
-    type: "order", id: order.id, title: order.orderNumber,
-    subtitle: `${order.customerName ?? ""} - ${shown.formatDate(new Date(order.createdAt))}`, path: `/orders/${order.id}`,
+    type: "order",
+    id: order.id,
+    title: order.orderNumber,
+    subtitle: `${order.customerName ?? ""} - ${shown.formatDate(new Date(order.createdAt))}`,
+    path: `/orders/${order.id}`,
   }));
 }
 

@@ -28,6 +28,10 @@ export const useRecentPages = create<RecentPagesState>()(
       pages: [],
       addPage: (page) => set((state) => ({ pages: withRecentPage(state.pages, page) })),
     }),
-    { name: RECENT_PAGES_KEY, storage: createJSONStorage(() => neverThrowingStorage(safeSessionStorage)), partialize: ({ pages }) => ({ pages }) },
+    {
+      name: RECENT_PAGES_KEY,
+      storage: createJSONStorage(() => neverThrowingStorage(safeSessionStorage)),
+      partialize: ({ pages }) => ({ pages }),
+    },
   ),
 );

@@ -9,7 +9,12 @@ export interface SheetGroup {
 
 const contains = (text: string, filter: string) => text.toLowerCase().includes(filter);
 
-export function sheetGroups(defs: readonly ShortcutDef[], filter: string, describe: (def: ShortcutDef) => string, keyText: (def: ShortcutDef) => string): SheetGroup[] {
+export function sheetGroups(
+  defs: readonly ShortcutDef[],
+  filter: string,
+  describe: (def: ShortcutDef) => string,
+  keyText: (def: ShortcutDef) => string,
+): SheetGroup[] {
   const wanted = filter.trim().toLowerCase();
   const groups: SheetGroup[] = [];
   for (const def of defs) {

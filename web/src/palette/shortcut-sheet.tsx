@@ -56,7 +56,9 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
       <div className="sheet" role="dialog" aria-modal="true" aria-labelledby={titleId} aria-describedby={descriptionId}>
         <header className="sheet-head">
           <h2 id={titleId}>{t("sheet.title")}</h2>
-          <p id={descriptionId} className="is-hidden">{t("sheet.description")}</p>
+          <p id={descriptionId} className="is-hidden">
+            {t("sheet.description")}
+          </p>
           <input
             ref={field}
             type="search"
@@ -66,7 +68,9 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
             aria-label={t("sheet.filter")}
             className="sheet-filter"
           />
-          <button type="button" className="sheet-close" aria-label={t("sheet.close")} onClick={close}>×</button>
+          <button type="button" className="sheet-close" aria-label={t("sheet.close")} onClick={close}>
+            ×
+          </button>
         </header>
         <div className="sheet-columns">
           {groups.map((group) => (
@@ -76,7 +80,9 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
                 {group.shortcuts.map((def) => (
                   <div key={def.id} className="sheet-row">
                     <dt>{describe(def)}</dt>
-                    <dd><kbd>{keyText(def)}</kbd></dd>
+                    <dd>
+                      <kbd>{keyText(def)}</kbd>
+                    </dd>
                   </div>
                 ))}
               </dl>
@@ -103,12 +109,16 @@ export function ShortcutSheet({ open, onClose, shortcuts, chords = [] }: Shortcu
               <dl>
                 <div className="sheet-row">
                   <dt>{t("sheet.openPalette")}</dt>
-                  <dd><kbd>{paletteKey}</kbd></dd>
+                  <dd>
+                    <kbd>{paletteKey}</kbd>
+                  </dd>
                 </div>
                 {PALETTE_KEYS.map(([key, label]) => (
                   <div key={key} className="sheet-row">
                     <dt>{t(`sheet.${label}`)}</dt>
-                    <dd><kbd>{key}</kbd></dd>
+                    <dd>
+                      <kbd>{key}</kbd>
+                    </dd>
                   </div>
                 ))}
               </dl>

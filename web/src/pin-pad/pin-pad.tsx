@@ -95,7 +95,11 @@ export function PinPad({ length, onSubmit, busy = false, error = null }: PinPadP
   const dots = fixed ?? Math.max(MIN_FREE_PIN, digits.length);
   return (
     <div className="pin-pad">
-      <div className={busy ? "pin-dots is-busy" : "pin-dots"} aria-label={t("signIn.pinPad.entered", { typed: digits.length })} role="status">
+      <div
+        className={busy ? "pin-dots is-busy" : "pin-dots"}
+        aria-label={t("signIn.pinPad.entered", { typed: digits.length })}
+        role="status"
+      >
         {Array.from({ length: dots }, (_, index) => (
           <span key={index} className={`pin-dot pin-dot-${index % 6}${index < digits.length ? " is-filled" : ""}`} />
         ))}

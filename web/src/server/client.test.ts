@@ -56,7 +56,11 @@ describe("batched queries", () => {
       status: 207,
       body: [
         ok({ id: "usr_cashier" }),
-        failure("Amount exceeds the lira limit", { code: "UNPROCESSABLE_CONTENT", domainCode: "LIRA_AMOUNT_TOO_LARGE", domainParams: { scope: "order", what: "Line 3" } }),
+        failure("Amount exceeds the lira limit", {
+          code: "UNPROCESSABLE_CONTENT",
+          domainCode: "LIRA_AMOUNT_TOO_LARGE",
+          domainParams: { scope: "order", what: "Line 3" },
+        }),
         ok(["pos-core"]),
       ],
     });
@@ -81,7 +85,9 @@ describe("batched queries", () => {
     expect(mode).toBeInstanceOf(ServerCallError);
     const error = mode as ServerCallError;
     expect(error.data?.code).toBe("UNPROCESSABLE_CONTENT");
-    expect(error.message).toBe("Line 3 takes this order past LBP 9,999,999,999, the most a sale can hold in lira. Ring the rest on a separate sale.");
+    expect(error.message).toBe(
+      "Line 3 takes this order past LBP 9,999,999,999, the most a sale can hold in lira. Ring the rest on a separate sale.",
+    );
     expect(error.local || error.transport || error.neverSent).toBe(false);
   });
 
@@ -95,7 +101,10 @@ describe("batched queries", () => {
     expect(request!.method).toBe("POST");
     expect(request!.url.pathname + request!.url.search).toBe("/trpc/auth.posTerminalForgetTile,auth.posTerminalPinLogin?batch=1");
     expect(request!.headers.get("content-type")).toBe("application/json");
-    expect(inputsOf(request!)).toEqual({ "0": { json: { accountId: "usr_seller" } }, "1": { json: { accountId: "usr_cashier", pin: "0000" } } });
+    expect(inputsOf(request!)).toEqual({
+      "0": { json: { accountId: "usr_seller" } },
+      "1": { json: { accountId: "usr_cashier", pin: "0000" } },
+    });
   });
 
   it("splits a batch whose address would grow too long", async () => {

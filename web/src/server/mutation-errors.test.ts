@@ -8,13 +8,18 @@ import { setSessionHooks } from "./session-hooks";
 const refused = (message: string, data: Record<string, unknown> = {}) =>
   new TRPCClientError(message, { result: { error: { data } } as never });
 
-const shown = () => useToasts.getState().toasts.map(({ type, title, description, key, permission }) => ({ type, title, description, key, permission }));
+const shown = () =>
+  useToasts.getState().toasts.map(({ type, title, description, key, permission }) => ({ type, title, description, key, permission }));
 
 beforeEach(() => resetToastsForTests());
 
 describe("mutation failures", () => {
   it.each([
-    ["an approval flow's domain code", refused("Needs a supervisor", { code: "FORBIDDEN", domainCode: "SUPERVISOR_APPROVAL_REQUIRED" }), {}],
+    [
+      "an approval flow's domain code",
+      refused("Needs a supervisor", { code: "FORBIDDEN", domainCode: "SUPERVISOR_APPROVAL_REQUIRED" }),
+      {},
+    ],
     ["a mutation that owns its errors", refused("Nope", { code: "BAD_REQUEST" }), { ownsErrors: true }],
     ["a background mutation without a connection", new ServerCallError("no answer", { transport: true }), { background: true }],
   ])("shows nothing for %s", (_case, error, meta) => {
@@ -37,11 +42,31 @@ describe("mutation failures", () => {
   });
 
   it.each([
-    ["a module that is off", refused("Module 'no-such-module' is not enabled"), { type: "error", title: "Operation failed", description: "This needs a module this business doesn't have turned on." }],
-    ["a named permission", refused("Permission 'pos.sale.create' required", { code: "FORBIDDEN" }), { type: "error", title: "Permission denied", permission: "pos.sale.create" }],
-    ["one of several permissions", refused("One of 'a.b', 'c.d' required", { code: "FORBIDDEN" }), { type: "error", title: "Permission denied", description: "You don't have permission for this action", permission: "" }],
-    ["a forbidden call in other words", refused("Only owners may do this", { code: "FORBIDDEN" }), { type: "error", title: "Operation failed", description: "Only owners may do this" }],
-    ["any other failure", refused("Price must be positive", { code: "BAD_REQUEST" }), { type: "error", title: "Operation failed", description: "Price must be positive" }],
+    [
+      "a module that is off",
+      refused("Module 'no-such-module' is not enabled"),
+      { type: "error", title: "Operation failed", description: "This needs a module this business doesn't have turned on." },
+    ],
+    [
+      "a named permission",
+      refused("Permission 'pos.sale.create' required", { code: "FORBIDDEN" }),
+      { type: "error", title: "Permission denied", permission: "pos.sale.create" },
+    ],
+    [
+      "one of several permissions",
+      refused("One of 'a.b', 'c.d' required", { code: "FORBIDDEN" }),
+      { type: "error", title: "Permission denied", description: "You don't have permission for this action", permission: "" },
+    ],
+    [
+      "a forbidden call in other words",
+      refused("Only owners may do this", { code: "FORBIDDEN" }),
+      { type: "error", title: "Operation failed", description: "Only owners may do this" },
+    ],
+    [
+      "any other failure",
+      refused("Price must be positive", { code: "BAD_REQUEST" }),
+      { type: "error", title: "Operation failed", description: "Price must be positive" },
+    ],
   ])("shows %s", (_case, error, toast) => {
     reportMutationError(error);
     expect(shown()).toHaveLength(1);

@@ -23,9 +23,7 @@ export const NEEDS_CONNECTION_KEY = "needs-connection";
 function moduleText(id: string): string {
   const path = `moduleNames.${id}`;
   const name = i18n.exists(path, { ns: "pos" }) ? i18n.t(path, { ns: "pos" }) : moduleById(id)?.name;
-  return name
-    ? i18n.t("permissions.panel.module", { ns: "admin", name })
-    : i18n.t("permissions.panel.moduleUnnamed", { ns: "admin" });
+  return name ? i18n.t("permissions.panel.module", { ns: "admin", name }) : i18n.t("permissions.panel.moduleUnnamed", { ns: "admin" });
 }
 
 export function reportMutationError(error: unknown, meta: { ownsErrors?: boolean; background?: boolean } = {}): void {

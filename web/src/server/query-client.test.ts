@@ -84,7 +84,11 @@ describe("the query cache", () => {
     await cache.build(client, { mutationKey: ["business.cashRounding.set"], mutationFn: async () => "ok" }).execute(undefined);
     expect(events).toHaveLength(1);
     await cache
-      .build(client, { mutationKey: ["business.cashRounding.set"], mutationFn: async () => Promise.reject(new Error("no")), meta: { ownsErrors: true } })
+      .build(client, {
+        mutationKey: ["business.cashRounding.set"],
+        mutationFn: async () => Promise.reject(new Error("no")),
+        meta: { ownsErrors: true },
+      })
       .execute(undefined)
       .catch(() => {});
     expect(events).toHaveLength(1);

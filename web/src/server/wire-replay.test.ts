@@ -55,7 +55,9 @@ describe("recorded wire exchanges", () => {
       const { status, headers, body } = exchange.response;
       return new Response(JSON.stringify(body), { status, headers });
     };
-    const terminal = Object.fromEntries(TERMINAL_HEADERS.flatMap((name) => (exchange.request.headers[name] ? [[name, exchange.request.headers[name]]] : [])));
+    const terminal = Object.fromEntries(
+      TERMINAL_HEADERS.flatMap((name) => (exchange.request.headers[name] ? [[name, exchange.request.headers[name]]] : [])),
+    );
     const client = createServerClient({
       url: "http://server.test/trpc",
       fetch: createServerFetch({ fetch, answered: () => {}, unreachable: () => {} }),
@@ -65,10 +67,12 @@ describe("recorded wire exchanges", () => {
     const kind = exchange.request.method === "POST" ? "mutate" : "query";
     const outcomes = await Promise.all(
       recordedCalls(exchange.request).map(({ path, input }) =>
-        procedure(client, path)[kind](input).then(
-          (value) => ({ value }),
-          (error: unknown) => ({ error: toServerCallError(error) }),
-        ),
+        procedure(client, path)
+          [kind](input)
+          .then(
+            (value) => ({ value }),
+            (error: unknown) => ({ error: toServerCallError(error) }),
+          ),
       ),
     );
 

@@ -30,7 +30,9 @@ const defaultEnvironment: DeviceCheckEnvironment = {
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
 };
 
-export async function checkDevice(env: DeviceCheckEnvironment = defaultEnvironment): Promise<Exclude<DeviceCheck, { state: "checking" | "skipped" }>> {
+export async function checkDevice(
+  env: DeviceCheckEnvironment = defaultEnvironment,
+): Promise<Exclude<DeviceCheck, { state: "checking" | "skipped" }>> {
   for (let attempt = 1; ; attempt++) {
     const identity = await env.load().catch(() => null);
     if (identity) return { state: "paired" };

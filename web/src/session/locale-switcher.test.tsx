@@ -18,8 +18,13 @@ vi.mock("../server/client", () => ({ server: { auth: { setMyLocale: { mutate: se
 
 const root = document.documentElement;
 const cashier = {
-  id: "usr_cashier", email: "lina@demo.tivra.test", name: "Lina Saad", role: "cashier", roleName: "Cashier",
-  permissions: [], vertical: null,
+  id: "usr_cashier",
+  email: "lina@demo.tivra.test",
+  name: "Lina Saad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: [],
+  vertical: null,
 };
 
 function renderSwitcher(queryClient = new QueryClient()) {
@@ -60,7 +65,8 @@ describe("language switcher", () => {
   it.each([
     ["en", "العربية", "ar", "rtl", "اللغة", "ع"],
     ["ar", "Français", "fr", "ltr", "Langue", "FR"],
-  ] as const)("before sign-in, from %s, %s switches the device language, the dictionaries and the direction",
+  ] as const)(
+    "before sign-in, from %s, %s switches the device language, the dictionaries and the direction",
     async (from, native, language, dir, label, short) => {
       setLocale(from);
       renderSwitcher();
@@ -69,14 +75,17 @@ describe("language switcher", () => {
       expect(useLocale.getState().deviceLocale).toBe(language);
       expect(screen.getByRole("button", { name: label }).textContent).toBe(short);
       expect(setMyLocale).not.toHaveBeenCalled();
-    });
+    },
+  );
 
   it("items are each marked with their own language", async () => {
     renderSwitcher();
     fireEvent.click(screen.getByRole("button", { name: "Language" }));
     const items = await screen.findAllByRole("menuitem");
     expect(items.map((item) => [item.textContent, item.getAttribute("lang")])).toEqual([
-      ["English", "en"], ["العربية", "ar"], ["Français", "fr"],
+      ["English", "en"],
+      ["العربية", "ar"],
+      ["Français", "fr"],
     ]);
   });
 
@@ -95,7 +104,12 @@ describe("language switcher", () => {
 
   it.each([
     ["no connection", new ServerCallError("Failed to fetch", { transport: true }), "warning", "Your language is kept on this device"],
-    ["a refusal", new ServerCallError("Locale not supported", { data: { code: "BAD_REQUEST" } }), "error", "Your language was not saved to your account"],
+    [
+      "a refusal",
+      new ServerCallError("Locale not supported", { data: { code: "BAD_REQUEST" } }),
+      "error",
+      "Your language was not saved to your account",
+    ],
   ])("tells the person when the save failed (%s)", async (_why, failure, type, title) => {
     useLocale.setState({ personId: cashier.id });
     useSessionStore.setState({ user: cashier });

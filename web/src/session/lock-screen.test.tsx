@@ -84,7 +84,9 @@ describe("switching cashier", () => {
     expect(useSessionStore.getState().token).toBe("t");
 
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Switch User" })));
-    await act(async () => fireEvent.click(within(screen.getByRole("dialog", { name: "Open shift detected" })).getByRole("button", { name: "Switch User" })));
+    await act(async () =>
+      fireEvent.click(within(screen.getByRole("dialog", { name: "Open shift detected" })).getByRole("button", { name: "Switch User" })),
+    );
     expect(useSessionStore.getState().token).toBeNull();
     await vi.waitFor(() => expect(router.state.location.pathname).toBe("/login"));
   });
@@ -98,7 +100,13 @@ describe("the lock screen's PIN length", () => {
     ["known offline without a list", undefined, { ...VERIFIER, pinLength: 5 }, 5],
     ["4 when the offline length is someone else's", undefined, { ...VERIFIER, userId: "u9", pinLength: 6 }, 4],
   ])("%s", (_case, list, offline, length) => {
-    expect(lockPinLength("u1", list?.map((tile) => ({ name: "x", removable: false, ...tile })), offline)).toBe(length);
+    expect(
+      lockPinLength(
+        "u1",
+        list?.map((tile) => ({ name: "x", removable: false, ...tile })),
+        offline,
+      ),
+    ).toBe(length);
   });
 
   it.each([

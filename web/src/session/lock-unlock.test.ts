@@ -39,9 +39,21 @@ function services(change: Partial<UnlockServices> = {}): UnlockServices & { unlo
 describe("unlocking offline through the till's PIN check", () => {
   it.each<[string, UnlockOutcome, string | null]>([
     ["the right PIN", { outcome: "unlocked" }, null],
-    ["a wrong PIN with tries left", { outcome: "wrong", attemptsBeforeWait: 3, lockedUntilMs: 0 }, "Wrong PIN. 3 more tries before you have to wait."],
-    ["a wrong PIN with one try left", { outcome: "wrong", attemptsBeforeWait: 1, lockedUntilMs: 0 }, "Wrong PIN. 1 more try before you have to wait."],
-    ["a wrong PIN that starts a wait", { outcome: "wrong", attemptsBeforeWait: 0, lockedUntilMs: NOW + 61_200 }, "Too many wrong PINs. Try again in 1:02."],
+    [
+      "a wrong PIN with tries left",
+      { outcome: "wrong", attemptsBeforeWait: 3, lockedUntilMs: 0 },
+      "Wrong PIN. 3 more tries before you have to wait.",
+    ],
+    [
+      "a wrong PIN with one try left",
+      { outcome: "wrong", attemptsBeforeWait: 1, lockedUntilMs: 0 },
+      "Wrong PIN. 1 more try before you have to wait.",
+    ],
+    [
+      "a wrong PIN that starts a wait",
+      { outcome: "wrong", attemptsBeforeWait: 0, lockedUntilMs: NOW + 61_200 },
+      "Too many wrong PINs. Try again in 1:02.",
+    ],
     ["a PIN during the wait", { outcome: "lockedOut", lockedUntilMs: NOW + 200 }, "Too many wrong PINs. Try again in 0:01."],
     ["a wait that just ended", { outcome: "lockedOut", lockedUntilMs: NOW - 5000 }, "Too many wrong PINs. Try again in 0:01."],
     ["a wiped verifier", { outcome: "wiped" }, "Too many wrong PINs. This till now unlocks only when the connection is back."],
@@ -50,9 +62,21 @@ describe("unlocking offline through the till's PIN check", () => {
       { outcome: "unavailable", reason: "expired" },
       "This till last checked your PIN online more than 24 hours ago. It unlocks when the connection is back.",
     ],
-    ["no verifier", { outcome: "unavailable", reason: "noVerifier" }, "This till cannot check your PIN offline. It unlocks when the connection is back."],
-    ["someone else's verifier", { outcome: "unavailable", reason: "otherUser" }, "This till cannot check your PIN offline. It unlocks when the connection is back."],
-    ["an answer this page does not know", { outcome: "maybe" } as never, "This till cannot check your PIN offline. It unlocks when the connection is back."],
+    [
+      "no verifier",
+      { outcome: "unavailable", reason: "noVerifier" },
+      "This till cannot check your PIN offline. It unlocks when the connection is back.",
+    ],
+    [
+      "someone else's verifier",
+      { outcome: "unavailable", reason: "otherUser" },
+      "This till cannot check your PIN offline. It unlocks when the connection is back.",
+    ],
+    [
+      "an answer this page does not know",
+      { outcome: "maybe" } as never,
+      "This till cannot check your PIN offline. It unlocks when the connection is back.",
+    ],
   ])("%s", async (_case, outcome, text) => {
     const shell = installFakeShell({ answers: { offline_unlock_verify: () => outcome } });
     const used = services();
@@ -98,8 +122,20 @@ describe("unlocking online", () => {
   });
 
   it.each<[string, Partial<UnlockContext>, Partial<UnlockServices>, string | null, boolean]>([
-    ["a request with no answer in the till falls back to the offline check", {}, { pinLogin: async () => Promise.reject(noAnswer) }, null, true],
-    ["a request with no answer in a browser shows the failure", { desktop: false }, { pinLogin: async () => Promise.reject(noAnswer) }, "The server could not be reached.", false],
+    [
+      "a request with no answer in the till falls back to the offline check",
+      {},
+      { pinLogin: async () => Promise.reject(noAnswer) },
+      null,
+      true,
+    ],
+    [
+      "a request with no answer in a browser shows the failure",
+      { desktop: false },
+      { pinLogin: async () => Promise.reject(noAnswer) },
+      "The server could not be reached.",
+      false,
+    ],
     ["a refusal shows the server's words", {}, { pinLogin: async () => Promise.reject(refused("UNAUTHORIZED")) }, "Invalid PIN", false],
     [
       "too many tries by e-mail",
@@ -108,7 +144,13 @@ describe("unlocking online", () => {
       "Too many attempts. Try again later, or sign in with your password.",
       false,
     ],
-    ["a refusal by e-mail", { onList: false }, { pinLoginByEmail: async () => Promise.reject(refused("UNAUTHORIZED")) }, "That email and PIN did not sign you in.", false],
+    [
+      "a refusal by e-mail",
+      { onList: false },
+      { pinLoginByEmail: async () => Promise.reject(refused("UNAUTHORIZED")) },
+      "That email and PIN did not sign you in.",
+      false,
+    ],
   ])("%s", async (_case, change, override, text, unlocked) => {
     const used = services(override);
     expect(words(await unlockWithPin(context({ online: true, ...change }), "4821", used))).toBe(text);

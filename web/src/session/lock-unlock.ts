@@ -75,7 +75,11 @@ async function signInOnline(context: UnlockContext, pin: string, services: Unloc
   return null;
 }
 
-export function unlockWithPin(context: UnlockContext, pin: string, services: UnlockServices = defaultUnlockServices): Promise<UnlockResult> {
+export function unlockWithPin(
+  context: UnlockContext,
+  pin: string,
+  services: UnlockServices = defaultUnlockServices,
+): Promise<UnlockResult> {
   if (!context.online && context.desktop) return checkOffline(context, pin, services);
   return signInOnline(context, pin, services);
 }

@@ -34,7 +34,9 @@ describe("completing a PIN sign-in", () => {
 
   it("forgets a remembered PIN version when the answer carries none, and is not failed by the PIN store", async () => {
     window.localStorage.setItem(PIN_VERSION_KEY, JSON.stringify({ userId: "u7", pinVersion: 2 }));
-    installFakeShell({ answers: { offline_unlock_clear: () => null, offline_unlock_store: () => Promise.reject("not a PIN this till can keep") } });
+    installFakeShell({
+      answers: { offline_unlock_clear: () => null, offline_unlock_store: () => Promise.reject("not a PIN this till can keep") },
+    });
     await expect(completePinSignIn(answer(), "12")).resolves.toBeUndefined();
     expect(useSessionStore.getState().user?.id).toBe("u7");
     expect(window.localStorage.getItem(PIN_VERSION_KEY)).toBeNull();

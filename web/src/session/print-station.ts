@@ -31,8 +31,7 @@ function defaultEnvironment(terminalId: () => string | null): PrintStationEnviro
   return {
     claimNext: (claimedBy) => server.pos.printJobs.claimNext.mutate({ claimedBy }),
     render: (jobId) => server.pos.printJobs.renderClaimed.query({ jobId }),
-    print: (html, copies) =>
-      callCommand("print_document_html", { args: { html, copies, printerName: null, showDialog: false } }),
+    print: (html, copies) => callCommand("print_document_html", { args: { html, copies, printerName: null, showDialog: false } }),
     reportPrinted: (jobId, attempts) => server.pos.printJobs.reportPrinted.mutate({ jobId, attempts }),
     reportFailed: (jobId, attempts, error) => server.pos.printJobs.reportFailed.mutate({ jobId, attempts, error }),
     terminalId,
@@ -42,10 +41,7 @@ function defaultEnvironment(terminalId: () => string | null): PrintStationEnviro
 }
 
 /** Starts the loop; the answer stops it. Outside the desktop shell it never starts. */
-export function printStationLoop(
-  terminalId: () => string | null,
-  overrides: Partial<PrintStationEnvironment> = {},
-): () => void {
+export function printStationLoop(terminalId: () => string | null, overrides: Partial<PrintStationEnvironment> = {}): () => void {
   if (!isDesktop()) return () => {};
   const env = { ...defaultEnvironment(terminalId), ...overrides };
   let stopped = false;

@@ -21,16 +21,34 @@ function run(steps: Step[]) {
       }
       states.push(machine.state());
     }
-    return { states, renewals: renew.mock.calls.length, asked: askAgain.mock.calls.length, ended: end.mock.calls.map(([reason]) => reason) };
+    return {
+      states,
+      renewals: renew.mock.calls.length,
+      asked: askAgain.mock.calls.length,
+      ended: end.mock.calls.map(([reason]) => reason),
+    };
   })();
 }
 
 describe("the refusal machine", () => {
   it.each<[string, Step[], RefusalState[], number, number, string[]]>([
-    ["renews once and asks again", [["refused", 1, "UNAUTHORIZED"], ["renewal", true]], ["renewing", "renewed"], 1, 1, []],
+    [
+      "renews once and asks again",
+      [
+        ["refused", 1, "UNAUTHORIZED"],
+        ["renewal", true],
+      ],
+      ["renewing", "renewed"],
+      1,
+      1,
+      [],
+    ],
     [
       "ends the session when the renewal fails",
-      [["refused", 1, "FORBIDDEN"], ["renewal", false]],
+      [
+        ["refused", 1, "FORBIDDEN"],
+        ["renewal", false],
+      ],
       ["renewing", "idle"],
       1,
       0,
@@ -38,7 +56,11 @@ describe("the refusal machine", () => {
     ],
     [
       "ignores refusals while renewing",
-      [["refused", 1, "UNAUTHORIZED"], ["refused", 2, "UNAUTHORIZED"], ["renewal", true]],
+      [
+        ["refused", 1, "UNAUTHORIZED"],
+        ["refused", 2, "UNAUTHORIZED"],
+        ["renewal", true],
+      ],
       ["renewing", "renewing", "renewed"],
       1,
       1,
@@ -46,7 +68,11 @@ describe("the refusal machine", () => {
     ],
     [
       "ignores a refusal no newer than the one that started the renewal",
-      [["refused", 5, "UNAUTHORIZED"], ["renewal", true], ["refused", 5, "UNAUTHORIZED"]],
+      [
+        ["refused", 5, "UNAUTHORIZED"],
+        ["renewal", true],
+        ["refused", 5, "UNAUTHORIZED"],
+      ],
       ["renewing", "renewed", "renewed"],
       1,
       1,
@@ -54,7 +80,11 @@ describe("the refusal machine", () => {
     ],
     [
       "ends the session when refused again after renewing",
-      [["refused", 5, "UNAUTHORIZED"], ["renewal", true], ["refused", 6, "UNAUTHORIZED"]],
+      [
+        ["refused", 5, "UNAUTHORIZED"],
+        ["renewal", true],
+        ["refused", 6, "UNAUTHORIZED"],
+      ],
       ["renewing", "renewed", "idle"],
       1,
       1,

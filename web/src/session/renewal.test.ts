@@ -114,15 +114,69 @@ describe("renewing the tokens", () => {
   });
 
   it.each<[string, HeldTokens, () => Promise<Response>, boolean, string]>([
-    ["a token with no refresh token", { token: terminalToken, refreshToken: null, sessionType: "terminal" }, async () => answer(200, {}), true, "signed in with no refresh token held"],
-    ["a web token without a business", { token: terminalToken, refreshToken: "r1", sessionType: "web" }, async () => answer(200, {}), true, "web session token carries no business"],
-    ["a refused web renewal", { token: webToken, refreshToken: "r1", sessionType: "web" }, async () => answer(401, {}), true, "web renewal refused: HTTP 401"],
-    ["a web answer without a token", { token: webToken, refreshToken: "r1", sessionType: "web" }, async () => answer(200, renewed("")), true, "web renewal reply had no access token"],
-    ["a till that is not paired", { token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => answer(200, {}), false, "no terminal pairing could be read"],
-    ["a refused till renewal", { token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => answer(503, {}), true, "renewal refused: HTTP 503"],
-    ["a till answer without a token", { token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => answer(200, { result: {} }), true, "renewal reply had no access token"],
-    ["no answer at all", { token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => Promise.reject(new TypeError("Failed to fetch")), true, "renewal request failed: Failed to fetch"],
-    ["an answer that is not JSON", { token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => new Response("<html>", { status: 200 }), true, "renewal request failed: "],
+    [
+      "a token with no refresh token",
+      { token: terminalToken, refreshToken: null, sessionType: "terminal" },
+      async () => answer(200, {}),
+      true,
+      "signed in with no refresh token held",
+    ],
+    [
+      "a web token without a business",
+      { token: terminalToken, refreshToken: "r1", sessionType: "web" },
+      async () => answer(200, {}),
+      true,
+      "web session token carries no business",
+    ],
+    [
+      "a refused web renewal",
+      { token: webToken, refreshToken: "r1", sessionType: "web" },
+      async () => answer(401, {}),
+      true,
+      "web renewal refused: HTTP 401",
+    ],
+    [
+      "a web answer without a token",
+      { token: webToken, refreshToken: "r1", sessionType: "web" },
+      async () => answer(200, renewed("")),
+      true,
+      "web renewal reply had no access token",
+    ],
+    [
+      "a till that is not paired",
+      { token: terminalToken, refreshToken: "r1", sessionType: "terminal" },
+      async () => answer(200, {}),
+      false,
+      "no terminal pairing could be read",
+    ],
+    [
+      "a refused till renewal",
+      { token: terminalToken, refreshToken: "r1", sessionType: "terminal" },
+      async () => answer(503, {}),
+      true,
+      "renewal refused: HTTP 503",
+    ],
+    [
+      "a till answer without a token",
+      { token: terminalToken, refreshToken: "r1", sessionType: "terminal" },
+      async () => answer(200, { result: {} }),
+      true,
+      "renewal reply had no access token",
+    ],
+    [
+      "no answer at all",
+      { token: terminalToken, refreshToken: "r1", sessionType: "terminal" },
+      async () => Promise.reject(new TypeError("Failed to fetch")),
+      true,
+      "renewal request failed: Failed to fetch",
+    ],
+    [
+      "an answer that is not JSON",
+      { token: terminalToken, refreshToken: "r1", sessionType: "terminal" },
+      async () => new Response("<html>", { status: 200 }),
+      true,
+      "renewal request failed: ",
+    ],
   ])("fails on %s with its reason", async (_case, held, reply, paired, reason) => {
     const { ctx, state } = context(held, reply, paired);
     const failure = await renewTokens(ctx).catch((error: unknown) => error);
@@ -132,9 +186,7 @@ describe("renewing the tokens", () => {
   });
 
   it("adopts another tab's tokens that reach this tab only after its own renewal was refused", async () => {
-    const { ctx, state } = context({ token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () =>
-      answer(401, {}),
-    );
+    const { ctx, state } = context({ token: terminalToken, refreshToken: "r1", sessionType: "terminal" }, async () => answer(401, {}));
     const otherTab = tokenWithPayload({ sub: "acct-1", exp: secondsFrom(900_000) });
     let looks = 0;
     ctx.stored = () => (++looks < 3 ? { token: terminalToken, refreshToken: "r1" } : { token: otherTab, refreshToken: "r2" });

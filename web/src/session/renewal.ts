@@ -116,12 +116,7 @@ async function renewWeb(context: RenewalContext, refreshToken: string, token: st
 async function renewTerminal(context: RenewalContext, refreshToken: string): Promise<boolean> {
   const terminal = await context.terminal();
   if (!terminal) throw new RenewalFailure("no terminal pairing could be read");
-  const response = await post(
-    context,
-    "/trpc/auth.refreshPosToken",
-    { refreshToken },
-    terminalHeaders(terminal),
-  );
+  const response = await post(context, "/trpc/auth.refreshPosToken", { refreshToken }, terminalHeaders(terminal));
   if (!response.ok) throw new RenewalFailure(`renewal refused: HTTP ${response.status}`, true);
   const answer = accessTokenOf(await response.json());
   if (!answer.accessToken) throw new RenewalFailure("renewal reply had no access token");
@@ -148,9 +143,7 @@ export async function renewTokens(context: RenewalContext): Promise<boolean> {
   }
   try {
     const renewed =
-      held.sessionType === "web"
-        ? await renewWeb(context, held.refreshToken, held.token)
-        : await renewTerminal(context, held.refreshToken);
+      held.sessionType === "web" ? await renewWeb(context, held.refreshToken, held.token) : await renewTerminal(context, held.refreshToken);
     if (renewed) await waitOf(context)(HANDOFF_MS);
     return renewed;
   } catch (error) {

@@ -53,7 +53,10 @@ describe("restoring a stored session", () => {
     await settle();
     expect(renewSession).toHaveBeenCalledOnce();
     expect(me).toHaveBeenCalledTimes(2);
-    expect(reportClientError).toHaveBeenCalledWith("session_restore_rejected", "the session was refused again (UNAUTHORIZED) after it was renewed");
+    expect(reportClientError).toHaveBeenCalledWith(
+      "session_restore_rejected",
+      "the session was refused again (UNAUTHORIZED) after it was renewed",
+    );
     expect(useSessionStore.getState().token).toBeNull();
     stop();
   });

@@ -9,7 +9,15 @@ vi.mock("../errors/client-errors", async (original) => ({
 
 type StoreModule = typeof import("./session-store");
 
-const USER = { id: "u1", email: "ana@demo.test", name: "Ana Haddad", role: "cashier", roleName: "Cashier", permissions: ["pos.sale.create"], vertical: null };
+const USER = {
+  id: "u1",
+  email: "ana@demo.test",
+  name: "Ana Haddad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: ["pos.sale.create"],
+  vertical: null,
+};
 const OTHER = { ...USER, id: "u2", name: "Bilal Saad" };
 const token = (sub: string, extra: Record<string, unknown> = {}) => tokenWithPayload({ sub, iat: 1_700_000_000, ...extra });
 
@@ -47,7 +55,12 @@ describe("the session as stored", () => {
   it("reads damaged values as absent and fills a stored user's missing fields", async () => {
     const { readStoredSession } = await openTab();
     storeSession({ pos_auth_token: token("u1"), pos_auth_user: "{not json", pos_session_type: "admin", pos_locked_user: "u1" });
-    expect(readStoredSession(window.localStorage)).toMatchObject({ user: null, sessionType: null, isRestoringSession: false, isLocked: false });
+    expect(readStoredSession(window.localStorage)).toMatchObject({
+      user: null,
+      sessionType: null,
+      isRestoringSession: false,
+      isLocked: false,
+    });
 
     storeSession({ pos_auth_user: JSON.stringify({ id: "u1", name: "Ana", permissions: ["a", 3] }) });
     expect(readStoredSession(window.localStorage).user).toEqual({

@@ -64,9 +64,7 @@ export function readSessionUser(value: unknown): SessionUser | null {
   if (!value || typeof value !== "object") return null;
   const fields = value as Record<string, unknown>;
   if (typeof fields.id !== "string" || fields.id === "") return null;
-  const permissions = Array.isArray(fields.permissions)
-    ? fields.permissions.filter((key): key is string => typeof key === "string")
-    : [];
+  const permissions = Array.isArray(fields.permissions) ? fields.permissions.filter((key): key is string => typeof key === "string") : [];
   const user: SessionUser = {
     id: fields.id,
     email: text(fields.email),

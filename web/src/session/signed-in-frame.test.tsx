@@ -49,7 +49,12 @@ async function open(path: string) {
   const page = (parent: typeof root | typeof auth, at: string) =>
     createRoute({ getParentRoute: () => parent, path: at, component: () => <p>page {at}</p> });
   const router = createRouter({
-    routeTree: root.addChildren([auth.addChildren([page(auth, "/sale"), page(auth, "/connect")]), page(root, "/login"), page(root, "/pair"), page(root, "/web-login")]),
+    routeTree: root.addChildren([
+      auth.addChildren([page(auth, "/sale"), page(auth, "/connect")]),
+      page(root, "/login"),
+      page(root, "/pair"),
+      page(root, "/web-login"),
+    ]),
     history: createMemoryHistory({ initialEntries: [path] }),
   });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });

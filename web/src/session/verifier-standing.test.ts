@@ -16,7 +16,8 @@ function environment(status: { userId: string; fresh: boolean } | null, standing
   return env;
 }
 
-const remember = (userId: string, pinVersion: number) => window.localStorage.setItem(PIN_VERSION_KEY, JSON.stringify({ userId, pinVersion }));
+const remember = (userId: string, pinVersion: number) =>
+  window.localStorage.setItem(PIN_VERSION_KEY, JSON.stringify({ userId, pinVersion }));
 
 describe("the recovery verifier's standing", () => {
   beforeEach(() => window.localStorage.clear());

@@ -18,9 +18,7 @@ export const linkAllowList: readonly LinkRule[] = [
 ];
 
 export function isAllowedLink(url: URL): boolean {
-  return linkAllowList.some(
-    (rule) => rule.protocol === url.protocol && (rule.host === undefined || rule.host === url.host),
-  );
+  return linkAllowList.some((rule) => rule.protocol === url.protocol && (rule.host === undefined || rule.host === url.host));
 }
 
 function parseUrl(address: string): URL | null {

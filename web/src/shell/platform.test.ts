@@ -1,13 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  appKind,
-  hasCustomCaption,
-  isDesktopApple,
-  isDesktopWindows,
-  platformLine,
-  shortcutLabel,
-  windowLabel,
-} from "./platform";
+import { appKind, hasCustomCaption, isDesktopApple, isDesktopWindows, platformLine, shortcutLabel, windowLabel } from "./platform";
 import { invokeCommand } from "./invoke";
 import { installFakeShell, setBrowserPlatform } from "../test/fake-shell";
 

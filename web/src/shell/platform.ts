@@ -14,7 +14,7 @@ export function appKind(): AppKind {
 }
 
 function browserPlatform(): string {
-  return typeof navigator === "undefined" ? "" : navigator.platform ?? "";
+  return typeof navigator === "undefined" ? "" : (navigator.platform ?? "");
 }
 
 export function isApplePlatform(platform = browserPlatform()): boolean {

@@ -11,7 +11,12 @@ import { renderAt } from "../sign-in/test-routing";
 import { ShiftGate } from "./shift-gate";
 
 // The stand-in's front register: books of $100.00 and 4,475,000 LBP, a safe beside it.
-const FRONT_BOX = { boxName: "Front Till drawer", boxNameAr: "درج الصندوق الأمامي", vaultName: "Main safe", vaultNameAr: "الخزنة الرئيسية" };
+const FRONT_BOX = {
+  boxName: "Front Till drawer",
+  boxNameAr: "درج الصندوق الأمامي",
+  vaultName: "Main safe",
+  vaultNameAr: "الخزنة الرئيسية",
+};
 
 function standIn() {
   let open: Shift | null = null;
@@ -23,8 +28,13 @@ function standIn() {
         open: {
           mutate: vi.fn(async (input: { openingCash: number }) => {
             open = {
-              id: "shf_1", registerId: "reg_front", openedBy: "usr_cashier", cashierId: "usr_cashier", openedByName: "Lina Saad",
-              openedAt: new Date(), openingCash: input.openingCash.toFixed(2),
+              id: "shf_1",
+              registerId: "reg_front",
+              openedBy: "usr_cashier",
+              cashierId: "usr_cashier",
+              openedByName: "Lina Saad",
+              openedAt: new Date(),
+              openingCash: input.openingCash.toFixed(2),
             };
             return { id: "shf_1" };
           }),
@@ -44,7 +54,15 @@ function standIn() {
     server,
     checks,
     openElsewhere: () => {
-      open = { id: "shf_other", registerId: "reg_front", openedBy: "usr_manager", cashierId: "usr_manager", openedByName: "Karim", openedAt: new Date(), openingCash: "50.00" };
+      open = {
+        id: "shf_other",
+        registerId: "reg_front",
+        openedBy: "usr_manager",
+        cashierId: "usr_manager",
+        openedByName: "Karim",
+        openedAt: new Date(),
+        openingCash: "50.00",
+      };
     },
   };
 }
@@ -111,7 +129,10 @@ describe("the open-shift panel", () => {
     openShift();
     await screen.findByText("the sale screen");
     expect(stand.server.pos.shifts.open.mutate).toHaveBeenCalledWith({
-      registerId: "reg_front", cashierId: "usr_cashier", openingCash: 120, openingCashLbp: 4475000,
+      registerId: "reg_front",
+      cashierId: "usr_cashier",
+      openingCash: 120,
+      openingCashLbp: 4475000,
     });
     expect(tillSession.getState().shiftId).toBe("shf_1");
     await screen.findByText("Does the drawer match the books?");

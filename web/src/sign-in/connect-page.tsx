@@ -20,10 +20,7 @@ export function ConnectPage() {
   );
 }
 
-type Lookup =
-  | { state: "loading" }
-  | { state: "refused"; key: string }
-  | { state: "ready"; name: string; redirectHost: string };
+type Lookup = { state: "loading" } | { state: "refused"; key: string } | { state: "ready"; name: string; redirectHost: string };
 
 export interface ConnectScreenProps {
   search: string;
@@ -43,7 +40,8 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
     let live = true;
     server.ai.mcp.client.query({ clientId: request.clientId, redirectUri: request.redirectUri }).then(
       (app) => live && setLookup({ state: "ready", name: app.name, redirectHost: app.redirectHost }),
-      (failure) => live && setLookup({ state: "refused", key: failureCode(failure) === "FORBIDDEN" ? "connect.notAllowedHere" : "connect.invalid" }),
+      (failure) =>
+        live && setLookup({ state: "refused", key: failureCode(failure) === "FORBIDDEN" ? "connect.notAllowedHere" : "connect.invalid" }),
     );
     return () => {
       live = false;

@@ -86,7 +86,12 @@ describe("AI app approval page", () => {
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "Allow" }));
     });
-    expect(approve).toHaveBeenCalledWith({ clientId: "desk-app", redirectUri: "http://localhost:3000/cb", codeChallenge: CHALLENGE, state: "xyz" });
+    expect(approve).toHaveBeenCalledWith({
+      clientId: "desk-app",
+      redirectUri: "http://localhost:3000/cb",
+      codeChallenge: CHALLENGE,
+      state: "xyz",
+    });
     expect(leave).toHaveBeenCalledWith("http://localhost:3000/cb?code=abc&state=xyz");
     expect((screen.getByRole("button", { name: "Deny" }) as HTMLButtonElement).disabled).toBe(true);
   });

@@ -38,7 +38,13 @@ export function EmailPinMode({ onBack }: { onBack(): void }) {
         <p className="sign-in-lead">{t("signIn.emailPin.lead")}</p>
         <label className="sign-in-field">
           <span>{t("signIn.password.email")}</span>
-          <input type="email" autoComplete="username" value={email} placeholder="name@example.com" onChange={(event) => setEmail(event.target.value)} />
+          <input
+            type="email"
+            autoComplete="username"
+            value={email}
+            placeholder="name@example.com"
+            onChange={(event) => setEmail(event.target.value)}
+          />
         </label>
         <label className="sign-in-check">
           <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />

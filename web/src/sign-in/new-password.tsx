@@ -66,7 +66,15 @@ export function NewPasswordForm({ challenge, onChanged, onCancel }: NewPasswordF
       <h2 className="sign-in-subtitle">{t("signIn.newPassword.title")}</h2>
       <p className="sign-in-lead">{t("signIn.newPassword.lead")}</p>
       {/* Lets a password manager file the new password under the right account. */}
-      <input type="text" className="visually-hidden" autoComplete="username" value={challenge.email} readOnly tabIndex={-1} aria-hidden="true" />
+      <input
+        type="text"
+        className="visually-hidden"
+        autoComplete="username"
+        value={challenge.email}
+        readOnly
+        tabIndex={-1}
+        aria-hidden="true"
+      />
       <PasswordField
         label={t("signIn.newPassword.password")}
         autoComplete="new-password"

@@ -39,7 +39,13 @@ export function PasswordForm({ heading, lead, onSignIn, children }: PasswordForm
       {lead ? <p className="sign-in-lead">{lead}</p> : null}
       <label className="sign-in-field">
         <span>{t("signIn.password.email")}</span>
-        <input type="email" autoComplete="username" value={email} placeholder="name@example.com" onChange={(event) => setEmail(event.target.value)} />
+        <input
+          type="email"
+          autoComplete="username"
+          value={email}
+          placeholder="name@example.com"
+          onChange={(event) => setEmail(event.target.value)}
+        />
       </label>
       <PasswordField
         label={t("signIn.password.password")}

@@ -33,7 +33,10 @@ describe("sign-in rules", () => {
   ])("PIN %s has problem %s", (pin, problem) => expect(pinProblem(pin)).toBe(problem));
 
   it("marks each password item as it is met", () => {
-    const met = (password: string) => passwordChecklist(password).filter((check) => check.met).map((check) => check.key);
+    const met = (password: string) =>
+      passwordChecklist(password)
+        .filter((check) => check.met)
+        .map((check) => check.key);
     expect(met("")).toEqual([]);
     expect(met("abc")).toEqual(["lower"]);
     expect(met("Abcdefghi1")).toEqual(["length", "upper", "lower", "digit"]);

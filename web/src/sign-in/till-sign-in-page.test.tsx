@@ -4,13 +4,22 @@ import { useSessionStore } from "../session/session-store";
 import { renderAt } from "./test-routing";
 import { TillSignInPage } from "./till-sign-in-page";
 
-const identity = vi.hoisted(() => ({ state: { terminal: null as unknown, hydrated: false, unreadable: false, error: null as string | null } }));
+const identity = vi.hoisted(() => ({
+  state: { terminal: null as unknown, hydrated: false, unreadable: false, error: null as string | null },
+}));
 vi.mock("../terminal/identity", () => ({ useTerminalIdentity: () => identity.state, loadTerminalIdentity: async () => null }));
 vi.mock("../server/client", () => ({ server: { auth: { posTerminalUsers: { query: () => new Promise(() => {}) } } } }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
 
-const terminal = { terminalId: "t", terminalSecret: "s", businessId: "b", businessName: "Demo Market", registerId: null, pairedServerUrl: null };
+const terminal = {
+  terminalId: "t",
+  terminalSecret: "s",
+  businessId: "b",
+  businessName: "Demo Market",
+  registerId: null,
+  pairedServerUrl: null,
+};
 const open = () => renderAt("/login", { "/login": () => <TillSignInPage /> }, ["/pair", "/"]);
 
 beforeEach(() => useSessionStore.getState().clearAuth());
@@ -19,7 +28,11 @@ describe("till sign-in page", () => {
   it.each([
     ["draws nothing while the identity is read", { terminal: null, hydrated: false, unreadable: false, error: null }, "/login"],
     ["pairs a till that holds no identity", { terminal: null, hydrated: true, unreadable: false, error: null }, "/pair"],
-    ["keeps an unreadable till off the pairing screen", { terminal: null, hydrated: false, unreadable: true, error: "disk I/O error" }, "/login"],
+    [
+      "keeps an unreadable till off the pairing screen",
+      { terminal: null, hydrated: false, unreadable: true, error: "disk I/O error" },
+      "/login",
+    ],
     ["signs in on a paired till", { terminal, hydrated: true, unreadable: false, error: null }, "/login"],
   ])("%s", async (_case, state, path) => {
     identity.state = state;

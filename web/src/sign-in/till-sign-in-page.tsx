@@ -81,7 +81,10 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
       {mode === "tiles" ? <TilesMode onEmailPin={() => setMode("emailPin")} onEmailPassword={() => setMode("emailPassword")} /> : null}
       {mode === "emailPin" && emailPin ? <emailPin.EmailPinMode onBack={() => setMode("tiles")} /> : null}
       {mode === "emailPassword" && passwordForm ? (
-        <passwordForm.PasswordForm heading={t("signIn.password.title")} onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}>
+        <passwordForm.PasswordForm
+          heading={t("signIn.password.title")}
+          onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}
+        >
           <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
             {t("signIn.password.withPin")}
           </button>

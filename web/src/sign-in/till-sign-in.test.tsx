@@ -126,7 +126,12 @@ describe("till sign-in", () => {
     expect(screen.getByRole("alert").textContent).toBe("Invalid email or password");
     await signIn();
     const session = useSessionStore.getState();
-    expect([session.token, session.sessionType, session.user?.role, session.user?.permissions]).toEqual(["tok", "terminal", "", ["pos.menu.sell"]]);
+    expect([session.token, session.sessionType, session.user?.role, session.user?.permissions]).toEqual([
+      "tok",
+      "terminal",
+      "",
+      ["pos.menu.sell"],
+    ]);
   });
 
   it("a reset password asks for a new one, checks it in order, then signs in with it", async () => {
@@ -150,7 +155,11 @@ describe("till sign-in", () => {
     expect(await attempt("Temporary1!", "Temporary1!")).toBe("Choose a password different from the temporary one");
     expect(auth.completeNewPassword.mutate).not.toHaveBeenCalled();
     await attempt("MyOwnPass99", "MyOwnPass99");
-    expect(auth.completeNewPassword.mutate).toHaveBeenCalledWith({ email: "lina@demo.test", newPassword: "MyOwnPass99", challengeSession: "ch_1" });
+    expect(auth.completeNewPassword.mutate).toHaveBeenCalledWith({
+      email: "lina@demo.test",
+      newPassword: "MyOwnPass99",
+      challengeSession: "ch_1",
+    });
     expect(auth.posTerminalLogin.mutate).toHaveBeenLastCalledWith({ email: "lina@demo.test", password: "MyOwnPass99" });
     expect(useSessionStore.getState().token).toBe("tok");
   });

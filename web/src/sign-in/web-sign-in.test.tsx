@@ -11,7 +11,12 @@ const webLogin = vi.hoisted(() => vi.fn());
 vi.mock("../server/client", () => ({ server: { auth: { webLogin: { mutate: webLogin } } } }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 
-const signedIn = { accessToken: "tok", refreshToken: "ref", user: { id: "usr_9", email: "owner@demo.test", name: "Owner", role: "owner" }, permissions: ["admin.dashboard.view"] };
+const signedIn = {
+  accessToken: "tok",
+  refreshToken: "ref",
+  user: { id: "usr_9", email: "owner@demo.test", name: "Owner", role: "owner" },
+  permissions: ["admin.dashboard.view"],
+};
 
 beforeEach(() => {
   webLogin.mockReset();
@@ -36,7 +41,13 @@ describe("back-office sign-in", () => {
   it("lets a person of several businesses choose one, then signs in as a web session", async () => {
     window.localStorage.setItem(LAST_KNOWN_MODULES_KEY, JSON.stringify(["restaurant"]));
     webLogin
-      .mockResolvedValueOnce({ status: "select_business", businesses: [{ id: "biz_a", name: "Demo Market", roleSlug: "owner" }, { id: "biz_b", name: "Corner Cafe", roleSlug: "manager" }] })
+      .mockResolvedValueOnce({
+        status: "select_business",
+        businesses: [
+          { id: "biz_a", name: "Demo Market", roleSlug: "owner" },
+          { id: "biz_b", name: "Corner Cafe", roleSlug: "manager" },
+        ],
+      })
       .mockResolvedValueOnce(signedIn);
     const router = await renderAt("/web-login", { "/web-login": () => <WebSignInPage /> }, ["/"]);
     expect(screen.getByRole("link", { name: "Pair a terminal instead" }).getAttribute("href")).toBe("/pair");

@@ -98,7 +98,9 @@ describe("loading the identity", () => {
         "plugin:sql|select": () => {
           selects++;
           if (selects < 3) throw "database is locked";
-          return [{ terminal_id: "t", terminal_secret: "s", business_id: "b", business_name: "B", register_id: null, paired_server_url: null }];
+          return [
+            { terminal_id: "t", terminal_secret: "s", business_id: "b", business_name: "B", register_id: null, paired_server_url: null },
+          ];
         },
       },
     });

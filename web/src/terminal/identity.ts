@@ -38,11 +38,11 @@ function fromRow(row: IdentityRow): TerminalIdentity {
 async function writeRow(identity: TerminalIdentity): Promise<void> {
   const db = await terminalDatabase();
   await db.execute(
-    "INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, register_id, paired_at, "
-      + "paired_server_url) VALUES (1, $1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO UPDATE SET "
-      + "terminal_id = excluded.terminal_id, terminal_secret = excluded.terminal_secret, business_id = excluded.business_id, "
-      + "business_name = excluded.business_name, register_id = excluded.register_id, paired_at = excluded.paired_at, "
-      + "paired_server_url = excluded.paired_server_url",
+    "INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, register_id, paired_at, " +
+      "paired_server_url) VALUES (1, $1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO UPDATE SET " +
+      "terminal_id = excluded.terminal_id, terminal_secret = excluded.terminal_secret, business_id = excluded.business_id, " +
+      "business_name = excluded.business_name, register_id = excluded.register_id, paired_at = excluded.paired_at, " +
+      "paired_server_url = excluded.paired_server_url",
     [
       identity.terminalId,
       identity.terminalSecret,
@@ -58,8 +58,8 @@ async function writeRow(identity: TerminalIdentity): Promise<void> {
 async function readRow(): Promise<TerminalIdentity | null> {
   const db = await terminalDatabase();
   const rows = await db.select<IdentityRow>(
-    "SELECT terminal_id, terminal_secret, business_id, business_name, register_id, paired_server_url "
-      + "FROM terminal_identity WHERE id = 1",
+    "SELECT terminal_id, terminal_secret, business_id, business_name, register_id, paired_server_url " +
+      "FROM terminal_identity WHERE id = 1",
   );
   return rows[0] ? fromRow(rows[0]) : null;
 }

@@ -29,9 +29,9 @@ async function till(identity: TerminalIdentity | null) {
   const identityModule = await import("./identity");
   if (identity) await identityModule.saveTerminalIdentity(identity);
   db.script(
-    "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, next_attempt_at, payload) "
-      + "VALUES ('s1', 'biz-1', 'reg_front', 'sale', 2, 1, 'pending', 0, 0, '{}');"
-      + "INSERT INTO cache_meta (entity, business_id, synced_at, row_count) VALUES ('catalog', 'biz-1', 1, 0);",
+    "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, next_attempt_at, payload) " +
+      "VALUES ('s1', 'biz-1', 'reg_front', 'sale', 2, 1, 'pending', 0, 0, '{}');" +
+      "INSERT INTO cache_meta (entity, business_id, synced_at, row_count) VALUES ('catalog', 'biz-1', 1, 0);",
   );
   return {
     shell,
@@ -78,8 +78,8 @@ describe.skipIf(!sqliteAvailable())("unpairing", { timeout: 60_000 }, () => {
     const [event] = await t.events.recentTerminalEvents();
     expect(event).toMatchObject({ kind: "rejected_elsewhere" });
     expect(event!.reason).toBe(
-      "this device is paired to https://paired.example but is pointed at https://other.example. The pairing has been KEPT. "
-        + "Point the app back at https://paired.example, or unpair deliberately from the profile screen to pair it here.",
+      "this device is paired to https://paired.example but is pointed at https://other.example. The pairing has been KEPT. " +
+        "Point the app back at https://paired.example, or unpair deliberately from the profile screen to pair it here.",
     );
     expect(storedCount("terminal_identity")).toBe(1);
     expect(t.openAfresh).not.toHaveBeenCalled();
@@ -97,7 +97,13 @@ describe.skipIf(!sqliteAvailable())("unpairing", { timeout: 60_000 }, () => {
 
   it("reloads to the pairing screen even when nothing can be cleared", async () => {
     db = sqliteFixture();
-    installFakeShell({ answers: { "plugin:sql|load": () => { throw "unable to open database file"; } } });
+    installFakeShell({
+      answers: {
+        "plugin:sql|load": () => {
+          throw "unable to open database file";
+        },
+      },
+    });
     vi.resetModules();
     const { unpairAndRestart } = await import("./unpair");
     const { openAfresh } = await import("./reload");

@@ -11,12 +11,18 @@ describe("the till-cart queue", () => {
     const order: string[] = [];
     let release!: () => void;
     const first = new Promise<void>((resolve) => (release = resolve));
-    const add = renderHook(() => useCartMutation("pos.cart.addItem", async (input: { registerId: string; name: string }) => {
-      order.push(`start ${input.name}`);
-      if (input.name === "tea") await first;
-      order.push(`end ${input.name}`);
-    }), { wrapper });
-    const hold = renderHook(() => useCartMutation("pos.cart.hold", async (_: { registerId: string }) => void order.push("hold")), { wrapper });
+    const add = renderHook(
+      () =>
+        useCartMutation("pos.cart.addItem", async (input: { registerId: string; name: string }) => {
+          order.push(`start ${input.name}`);
+          if (input.name === "tea") await first;
+          order.push(`end ${input.name}`);
+        }),
+      { wrapper },
+    );
+    const hold = renderHook(() => useCartMutation("pos.cart.hold", async (_: { registerId: string }) => void order.push("hold")), {
+      wrapper,
+    });
     let done!: Promise<unknown>;
     await act(async () => {
       done = Promise.all([

@@ -13,8 +13,10 @@ export function cartKey(registerId: string): readonly unknown[] {
   return procedureKey("pos.cart.get", { registerId });
 }
 
-export interface CartMutationOptions<Input, Output>
-  extends Omit<UseMutationOptions<Output, Error, Input>, "scope" | "mutationFn" | "mutationKey"> {
+export interface CartMutationOptions<Input, Output> extends Omit<
+  UseMutationOptions<Output, Error, Input>,
+  "scope" | "mutationFn" | "mutationKey"
+> {
   meta?: MutationMeta & Record<string, unknown>;
 }
 

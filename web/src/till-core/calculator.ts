@@ -36,7 +36,7 @@ export function normaliseExpression(text: string): string {
 
 function tokenize(text: string): Token[] | null {
   const tokens: Token[] = [];
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     const ch = text[at]!;
     if ("+-*/%()".includes(ch)) {
       tokens.push({ kind: "op", op: ch as "+" });

@@ -11,14 +11,30 @@ describe("cart totals", () => {
       { deliveryFeeUsd: 2 },
       89500,
     );
-    expect(totals).toMatchObject({ subtotalUsd: 10.92366, discountTotalUsd: 1, deliveryFeeUsd: 2, totalUsd: 11.92366, totalLbp: 1067168, subtotalLbp: 977668, priceCurrency: "USD" });
+    expect(totals).toMatchObject({
+      subtotalUsd: 10.92366,
+      discountTotalUsd: 1,
+      deliveryFeeUsd: 2,
+      totalUsd: 11.92366,
+      totalLbp: 1067168,
+      subtotalLbp: 977668,
+      priceCurrency: "USD",
+    });
   });
 
   it("waives the delivery fee from the free-over threshold, compared to the cent", () => {
     // 2.01 × 0.5 is 1.005: floating point makes it 100.49999… cents and keeps the fee.
     const totals = cartTotalsUsd([{ unitPriceUsd: 2.01, quantity: 0.5 }], { deliveryFeeUsd: 3, deliveryFreeOverUsd: 1.01 }, 89500);
-    expect(totals).toMatchObject({ deliveryFeeUsd: 0, deliveryFeeWaivedUsd: 3, totalUsd: 1.005, deliveryFreeOverUsd: 1.01, deliveryFreeOverLbp: null });
-    expect(cartTotalsUsd([{ unitPriceUsd: 1, quantity: 1 }], { deliveryFeeUsd: 3, deliveryFreeOverUsd: 1.01 }, 89500).deliveryFeeUsd).toBe(3);
+    expect(totals).toMatchObject({
+      deliveryFeeUsd: 0,
+      deliveryFeeWaivedUsd: 3,
+      totalUsd: 1.005,
+      deliveryFreeOverUsd: 1.01,
+      deliveryFreeOverLbp: null,
+    });
+    expect(cartTotalsUsd([{ unitPriceUsd: 1, quantity: 1 }], { deliveryFeeUsd: 3, deliveryFreeOverUsd: 1.01 }, 89500).deliveryFeeUsd).toBe(
+      3,
+    );
   });
 
   it("adds a lira cart exactly, with dollar mirrors that add up", () => {
@@ -35,14 +51,24 @@ describe("cart totals", () => {
   });
 
   it("waives a lira fee at exactly the threshold", () => {
-    const totals = cartTotalsLira([{ unitPriceLbp: 1100000, quantity: 1, discountAmountLbp: 100000 }], { deliveryFeeLbp: 100000, deliveryFreeOverLbp: 1000000 }, 89500);
+    const totals = cartTotalsLira(
+      [{ unitPriceLbp: 1100000, quantity: 1, discountAmountLbp: 100000 }],
+      { deliveryFeeLbp: 100000, deliveryFreeOverLbp: 1000000 },
+      89500,
+    );
     expect(totals).toMatchObject({ deliveryFeeLbp: 0, deliveryFeeWaivedLbp: 100000, totalLbp: 1000000 });
   });
 
   it("chooses by the cart's currency and fills lira fees from the dollar ones", () => {
     const lines = [{ unitPriceUsd: 10, unitPriceLbp: 895000, quantity: 1 }];
     const lira = cartTotals(lines, { deliveryFeeUsd: 1, deliveryFreeOverUsd: 5 }, "LBP", 89500);
-    expect(lira).toMatchObject({ priceCurrency: "LBP", deliveryFreeOverLbp: 447500, deliveryFeeWaivedLbp: 89500, deliveryFeeWaivedUsd: 1, deliveryFreeOverUsd: 5 });
+    expect(lira).toMatchObject({
+      priceCurrency: "LBP",
+      deliveryFreeOverLbp: 447500,
+      deliveryFeeWaivedLbp: 89500,
+      deliveryFeeWaivedUsd: 1,
+      deliveryFreeOverUsd: 5,
+    });
     expect(cartTotals(lines, {}, "LBP", 0).priceCurrency).toBe("USD");
   });
 });

@@ -70,7 +70,11 @@ const positive = (value: Decimal) => value.units > 0n;
 const lira = (usd: Decimal, rate: Decimal) => Number(divideRounded(usd.units * rate.units, pow10(usd.scale + rate.scale)));
 
 /** The fee charged: waived when a free-over threshold is set and the cart less its discount reaches it. */
-function chargedFee(fee: Decimal, threshold: Decimal | null, reached: (threshold: Decimal) => boolean): { charged: Decimal; waived: Decimal } {
+function chargedFee(
+  fee: Decimal,
+  threshold: Decimal | null,
+  reached: (threshold: Decimal) => boolean,
+): { charged: Decimal; waived: Decimal } {
   const waive = threshold !== null && positive(fee) && reached(threshold);
   return waive ? { charged: ZERO, waived: fee } : { charged: fee, waived: ZERO };
 }
@@ -81,8 +85,10 @@ export function cartTotalsUsd(lines: readonly UsdCartLine[], fee: CartFees, rate
   const subtotal = sumValues(lines.map((line) => multiplyValues(dec(line.unitPriceUsd), dec(line.quantity, "quantity"))));
   const discount = sumValues(lines.map((line) => dec(line.discountAmount)));
   const threshold = present(fee.deliveryFreeOverUsd) ? dec(fee.deliveryFreeOverUsd) : null;
-  const { charged, waived } = chargedFee(dec(fee.deliveryFeeUsd), threshold, (over) =>
-    roundToScale(subtractValues(subtotal, discount), 2) >= roundToScale(over, 2),
+  const { charged, waived } = chargedFee(
+    dec(fee.deliveryFeeUsd),
+    threshold,
+    (over) => roundToScale(subtractValues(subtotal, discount), 2) >= roundToScale(over, 2),
   );
   const total = addValues(subtractValues(subtotal, discount), charged);
   return {
@@ -117,12 +123,19 @@ function mirror(value: Decimal, rate: string): Decimal {
 /** A lira-priced cart, exact in lira; its dollar figures are floors of the lira ones and add up. */
 export function cartTotalsLira(lines: readonly LiraCartLine[], fee: CartFees, rate: number): CartTotals {
   const rt = rateText(rate);
-  const gross = lines.map((line) => ({ units: liraLineUnits(wholeUnits(dec(line.unitPriceLbp)), dec(line.quantity, "quantity")), scale: 0 }));
+  const gross = lines.map((line) => ({
+    units: liraLineUnits(wholeUnits(dec(line.unitPriceLbp)), dec(line.quantity, "quantity")),
+    scale: 0,
+  }));
   const discounts = lines.map((line) => dec(line.discountAmountLbp));
   const subtotal = sumValues(gross);
   const discount = sumValues(discounts);
   const threshold = present(fee.deliveryFreeOverLbp) ? dec(fee.deliveryFreeOverLbp) : null;
-  const { charged, waived } = chargedFee(dec(fee.deliveryFeeLbp), threshold, (over) => compareValues(subtractValues(subtotal, discount), over) >= 0);
+  const { charged, waived } = chargedFee(
+    dec(fee.deliveryFeeLbp),
+    threshold,
+    (over) => compareValues(subtractValues(subtotal, discount), over) >= 0,
+  );
   const total = addValues(subtractValues(subtotal, discount), charged);
   const totalUsd = mirror(total, rt);
   const feeUsd = mirror(charged, rt);
@@ -218,12 +231,20 @@ export function lineDiscount(unitPrice: Amount, quantity: Amount, type: string, 
   const exact = cappedDiscount(type, unit, q, gross, v, present(cap) ? dec(cap) : null);
   const discount = { units: roundToScale(exact, 2), scale: 2 };
   const lineTotal = subtractValues(gross, discount);
-  const effective = q.units === 0n ? 0 : Number(unitsToText(divideRounded(lineTotal.units * pow10(q.scale + 10), q.units * pow10(lineTotal.scale)), 10));
+  const effective =
+    q.units === 0n ? 0 : Number(unitsToText(divideRounded(lineTotal.units * pow10(q.scale + 10), q.units * pow10(lineTotal.scale)), 10));
   return { discount: num(discount), effectiveUnitPrice: effective, lineTotal: num(lineTotal) };
 }
 
 /** A lira line's discount, to the lira; the gross is the line's `liraLineTotal`. */
-export function lineDiscountLira(unitLira: Amount, quantity: Amount, grossLira: Amount, type: string, value: Amount, cap?: Amount | null): number {
+export function lineDiscountLira(
+  unitLira: Amount,
+  quantity: Amount,
+  grossLira: Amount,
+  type: string,
+  value: Amount,
+  cap?: Amount | null,
+): number {
   const unit = dec(unitLira);
   const q = dec(quantity, "quantity");
   const v = dec(value);

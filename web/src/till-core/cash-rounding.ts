@@ -95,7 +95,13 @@ export function convertLiraDue(liraText: string, currency: Currency, rate: strin
 }
 
 /** A lira due in a currency for a method, rounded by the shop's rule when it applies. */
-export function liraDueInCurrency(dueLira: string, currency: Currency, rate: string, method: PaymentMethod, config: CashRoundingConfig): string {
+export function liraDueInCurrency(
+  dueLira: string,
+  currency: Currency,
+  rate: string,
+  method: PaymentMethod,
+  config: CashRoundingConfig,
+): string {
   if (!ruleApplies(config, method)) return convertLiraDue(dueLira, currency, rate);
   if (currency === "LBP") return roundToStep(scaledLiraText(liraScaled(dueLira, "LBP", rate)), pickRule(config, "LBP"));
   return roundToStep(convertLiraDue(dueLira, "USD", rate), pickRule(config, "USD"));

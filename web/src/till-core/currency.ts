@@ -98,4 +98,3 @@ export function scaledLiraText(units: bigint): string {
 export function liraFeaturesOffered(currency: { primary: string; secondary: string | null }, roundingKnown: boolean): boolean {
   return currency.primary === "USD" && currency.secondary === "LBP" && roundingKnown;
 }
-

@@ -45,7 +45,9 @@ export function lineAmountShown(
   rate: number,
 ): { amount: string; currency: Currency } {
   if (liraPriced) {
-    return lineCurrency === "secondary" ? { amount: decimalToText(toDecimal(line.usd, "amount")), currency: "USD" } : { amount: decimalToText(toDecimal(line.lbp ?? 0, "amount")), currency: "LBP" };
+    return lineCurrency === "secondary"
+      ? { amount: decimalToText(toDecimal(line.usd, "amount")), currency: "USD" }
+      : { amount: decimalToText(toDecimal(line.lbp ?? 0, "amount")), currency: "LBP" };
   }
   if (lineCurrency === "primary") return { amount: decimalToText(toDecimal(line.usd, "amount")), currency: "USD" };
   const usd = toDecimal(line.usd, "amount");

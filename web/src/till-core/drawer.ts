@@ -58,7 +58,10 @@ export function signedRow(key: DrawerRowKey, amount: Decimal, sign: RowSign): Dr
 
 function codRows(input: DrawerInput): DrawerRow[] {
   if (absent(input.handInsCodUsd) || absent(input.handInsFeesUsd)) return [signedRow("codCollected", money(input.codCollectedUsd), "+")];
-  const collected = subtractValues(addValues(subtractValues(money(input.codCollectedUsd), money(input.handInsCodUsd)), money(input.handInsFeesUsd)), money(input.voidedHandInsUsd));
+  const collected = subtractValues(
+    addValues(subtractValues(money(input.codCollectedUsd), money(input.handInsCodUsd)), money(input.handInsFeesUsd)),
+    money(input.voidedHandInsUsd),
+  );
   return [
     signedRow("codCollected", { units: roundToScale(collected, 2), scale: 2 }, "+"),
     signedRow("driverHandIns", money(input.handInsCodUsd), "+"),
@@ -79,7 +82,11 @@ export function dollarDrawerRows(input: DrawerInput): DrawerRow[] {
     signedRow("cashPayouts", money(input.cashPayoutsUsd), "-"),
     signedRow("liraAtRate", money(input.liraAtRateUsd), "+"),
   ];
-  return [signedRow("openingCash", money(input.openingCash), ""), signedRow("cashSales", money(input.drawerCashSalesUsd), "+"), ...optional.filter(nonZero)];
+  return [
+    signedRow("openingCash", money(input.openingCash), ""),
+    signedRow("cashSales", money(input.drawerCashSalesUsd), "+"),
+    ...optional.filter(nonZero),
+  ];
 }
 
 /** The lira rows, each only when not zero. */

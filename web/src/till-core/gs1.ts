@@ -16,7 +16,19 @@ export interface Gs1Code {
 
 const SYMBOLOGY = /^\](d2|C1|Q3|e0|d1)/;
 const FIXED: Record<string, number> = { "00": 18, "01": 14, "02": 14, "11": 6, "12": 6, "13": 6, "15": 6, "16": 6, "17": 6 };
-const VARIABLE: Record<string, number> = { "10": 20, "21": 20, "22": 20, "30": 8, "37": 8, "240": 30, "241": 30, "250": 30, "90": 30, "91": 90, "92": 90 };
+const VARIABLE: Record<string, number> = {
+  "10": 20,
+  "21": 20,
+  "22": 20,
+  "30": 8,
+  "37": 8,
+  "240": 30,
+  "241": 30,
+  "250": 30,
+  "90": 30,
+  "91": 90,
+  "92": 90,
+};
 const RAW_GS1 = /^01\d{14}(10|11|17|21|30)/;
 
 /** The GS1 mod-10 check of a GTIN-8, -12, -13 or -14. */
@@ -138,7 +150,11 @@ export function gs1Candidates(parsed: Gs1Code, raw: string): string[] {
 }
 
 /** Whether a pack is past its expiry on the till's local day, and whether the business then blocks it. */
-export function gs1Standing(expiry: string | null, localDay: string, expiredStock: string | null | undefined): { expired: boolean; blocked: boolean } {
+export function gs1Standing(
+  expiry: string | null,
+  localDay: string,
+  expiredStock: string | null | undefined,
+): { expired: boolean; blocked: boolean } {
   const expired = expiry !== null && expiry < localDay;
   return { expired, blocked: expired && expiredStock === "block" };
 }

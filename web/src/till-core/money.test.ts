@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  centsToText,
-  compareDecimal,
-  divideRounded,
-  fixedText,
-  numberToDecimal,
-  parseDecimal,
-  subtractDecimal,
-  toCents,
-} from "./decimal";
+import { centsToText, compareDecimal, divideRounded, fixedText, numberToDecimal, parseDecimal, subtractDecimal, toCents } from "./decimal";
 import { liraLineTotal, liraScaled, liraToUsdFloor, rateText, usdToLira, valueInUsdCents } from "./currency";
 import {
   DEFAULT_CASH_ROUNDING,
@@ -140,7 +131,12 @@ describe("cash rounding", () => {
     const config: CashRoundingConfig = { rules: { LBP: { step: "1000", mode: "up", enabled: false } }, tenders: "cash" };
     expect(pickRule(config, "LBP")).toEqual({ step: "1", mode: "nearest" });
     expect(pickRule(DEFAULT_CASH_ROUNDING, "LBP").step).toBe("5000");
-    expect([ruleApplies(config, "cash"), ruleApplies(config, "card"), ruleApplies({ ...config, tenders: "cash_and_card" }, "card"), ruleApplies({ ...config, tenders: "cash_and_card" }, "cod")]).toEqual([true, false, true, false]);
+    expect([
+      ruleApplies(config, "cash"),
+      ruleApplies(config, "card"),
+      ruleApplies({ ...config, tenders: "cash_and_card" }, "card"),
+      ruleApplies({ ...config, tenders: "cash_and_card" }, "cod"),
+    ]).toEqual([true, false, true, false]);
   });
 
   it("gives a dollar due in lira exactly, then rounded by the shop", () => {

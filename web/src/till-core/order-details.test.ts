@@ -11,17 +11,28 @@ import {
   orderTypeForDigitKey,
 } from "./order-details";
 
-const modules = (...on: string[]) => (id: string) => on.includes(id);
+const modules =
+  (...on: string[]) =>
+  (id: string) =>
+    on.includes(id);
 
 describe("order types", () => {
   it("offers a type by its module and the business's list, keeping the order's own", () => {
     expect(offeredOrderTypes(modules(), null, null)).toEqual(["takeaway", "pickup", "online_order"]);
     expect(offeredOrderTypes(modules("restaurant", "delivery"), [], null)).toEqual([
-      "dine_in", "takeaway", "delivery", "drive_thru", "pickup", "online_order",
+      "dine_in",
+      "takeaway",
+      "delivery",
+      "drive_thru",
+      "pickup",
+      "online_order",
     ]);
     // The demo business: restaurant and delivery on, four types listed.
     expect(offeredOrderTypes(modules("restaurant", "delivery"), ["takeaway", "dine_in", "delivery", "pickup"], null)).toEqual([
-      "dine_in", "takeaway", "delivery", "pickup",
+      "dine_in",
+      "takeaway",
+      "delivery",
+      "pickup",
     ]);
     // Listed but its module is off: not offered, unless the order already has it.
     expect(offeredOrderTypes(modules(), ["takeaway", "dine_in"], null)).toEqual(["takeaway"]);
@@ -56,7 +67,10 @@ describe("order types", () => {
 describe("customer and employee", () => {
   it("searches customers only from two characters, trimmed", () => {
     expect([customerSearchQuery(""), customerSearchQuery(" n "), customerSearchQuery(" no "), customerSearchQuery("961")]).toEqual([
-      null, null, "no", "961",
+      null,
+      null,
+      "no",
+      "961",
     ]);
   });
 
@@ -68,7 +82,11 @@ describe("customer and employee", () => {
     expect(employeeSaleRefusal({ employeeId: "emp_1", employeeName: null }, false)).toEqual({ kind: "alreadySold", name: null });
     expect(employeeSaleRefusal({ employeeId: null, employeeName: null }, false)).toEqual({ kind: "turnedOff" });
     expect(employeeSaleRefusal({ employeeId: null, employeeName: null }, true)).toBeNull();
-    expect([deliveryDetailsRefused("delivery"), deliveryDetailsRefused("takeaway"), deliveryDetailsRefused(null)]).toEqual([false, true, true]);
+    expect([deliveryDetailsRefused("delivery"), deliveryDetailsRefused("takeaway"), deliveryDetailsRefused(null)]).toEqual([
+      false,
+      true,
+      true,
+    ]);
   });
 
   it("picks on Enter only one settled match", () => {

@@ -24,9 +24,9 @@ export function offeredOrderTypes(
   businessTypes: readonly OrderType[] | null,
   current: OrderType | null,
 ): OrderType[] {
-  const offered = ORDER_TYPES.filter(({ type, module }) => (module === null || moduleEnabled(module)) && (!businessTypes?.length || businessTypes.includes(type))).map(
-    ({ type }) => type,
-  );
+  const offered = ORDER_TYPES.filter(
+    ({ type, module }) => (module === null || moduleEnabled(module)) && (!businessTypes?.length || businessTypes.includes(type)),
+  ).map(({ type }) => type);
   if (current && !offered.includes(current)) offered.push(current);
   return offered;
 }

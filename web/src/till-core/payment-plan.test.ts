@@ -19,19 +19,42 @@ const config = DEFAULT_CASH_ROUNDING;
 
 describe("planning a payment", () => {
   it("takes exchange and loyalty credit off a dollar sale, exactly", () => {
-    const plan = planPayment({ totalUsd: 30.3, totalLbp: 2711850, exchangeRate: 89500, exchangeCredit: { amount: 10.1 }, loyaltyCreditUsd: 0.1, liraOffered: true, config });
+    const plan = planPayment({
+      totalUsd: 30.3,
+      totalLbp: 2711850,
+      exchangeRate: 89500,
+      exchangeCredit: { amount: 10.1 },
+      loyaltyCreditUsd: 0.1,
+      liraOffered: true,
+      config,
+    });
     expect(plan).toMatchObject({ dueUsd: 20.1, amountDueUsd: 20.1, liraMode: false, refund: 0, nothingDue: false });
     // 20.10 dollars at the cart's rate is 1,798,950 lira, shown rounded for cash.
     expect(plan.liraShownDue).toBe(1800000);
   });
 
   it("owes a refund when the credit exceeds the new items", () => {
-    const plan = planPayment({ totalUsd: 5, totalLbp: 447500, exchangeRate: 89500, exchangeCredit: { amount: 12.5 }, liraOffered: true, config });
+    const plan = planPayment({
+      totalUsd: 5,
+      totalLbp: 447500,
+      exchangeRate: 89500,
+      exchangeCredit: { amount: 12.5 },
+      liraOffered: true,
+      config,
+    });
     expect(plan).toMatchObject({ dueUsd: 0, refund: 7.5, nothingDue: true });
   });
 
   it("settles a lira-priced cart in lira, with the credit in lira", () => {
-    const plan = planPayment({ totalUsd: 27.96, totalLbp: 2502500, exchangeRate: 89500, priceCurrency: "LBP", exchangeCredit: { amount: 1, amountLbp: 89500 }, liraOffered: true, config });
+    const plan = planPayment({
+      totalUsd: 27.96,
+      totalLbp: 2502500,
+      exchangeRate: 89500,
+      priceCurrency: "LBP",
+      exchangeCredit: { amount: 1, amountLbp: 89500 },
+      liraOffered: true,
+      config,
+    });
     expect(plan).toMatchObject({ liraMode: true, liraCredit: 89500, dueLbp: 2413000, amountDueUsd: 26.96, liraShownDue: 2415000 });
   });
 
@@ -51,7 +74,16 @@ describe("planning a payment", () => {
 
 describe("account sales with a part paid now", () => {
   it.each([
-    ["20.00", { kind: "legs", legs: [{ method: "cash", amountUsd: "20.00", amountTendered: "20.00" }, { method: "cod", amountUsd: "30.00" }] }],
+    [
+      "20.00",
+      {
+        kind: "legs",
+        legs: [
+          { method: "cash", amountUsd: "20.00", amountTendered: "20.00" },
+          { method: "cod", amountUsd: "30.00" },
+        ],
+      },
+    ],
     ["50.00", { kind: "cash", amountTendered: "50.00" }],
     ["49.996", { kind: "cash", amountTendered: "50.00" }],
     ["", { kind: "account" }],
@@ -62,7 +94,14 @@ describe("account sales with a part paid now", () => {
 
 describe("split payments", () => {
   const dollarPlan = planPayment({ totalUsd: 10.03, totalLbp: 897685, exchangeRate: 89500, liraOffered: true, config });
-  const liraPlan = planPayment({ totalUsd: 27.96, totalLbp: 2502500, exchangeRate: 89500, priceCurrency: "LBP", liraOffered: true, config });
+  const liraPlan = planPayment({
+    totalUsd: 27.96,
+    totalLbp: 2502500,
+    exchangeRate: 89500,
+    priceCurrency: "LBP",
+    liraOffered: true,
+    config,
+  });
 
   it("gives the next leg's due in its currency and method", () => {
     const legs = [{ method: "card" as const, currency: "USD" as const, amountNative: "5" }];
@@ -73,13 +112,27 @@ describe("split payments", () => {
   });
 
   it("refuses a lira leg above what remains and cash tendered below its leg", () => {
-    expect(splitLegProblem({ currency: "LBP", method: "cash", amount: "600000" }, "500000")).toEqual({ key: "payment.split.onlyRemains", amount: "500000" });
-    expect(splitLegProblem({ currency: "USD", method: "cash", amount: "5.00", tendered: "4.99" }, "5.03")).toEqual({ key: "payment.split.tenderedShort" });
+    expect(splitLegProblem({ currency: "LBP", method: "cash", amount: "600000" }, "500000")).toEqual({
+      key: "payment.split.onlyRemains",
+      amount: "500000",
+    });
+    expect(splitLegProblem({ currency: "USD", method: "cash", amount: "5.00", tendered: "4.99" }, "5.03")).toEqual({
+      key: "payment.split.tenderedShort",
+    });
     expect(splitLegProblem({ currency: "USD", method: "cash", amount: "5.00", tendered: "" }, "5.03")).toBeNull();
   });
 
   it("allows adding a leg with an amount, something remaining and a customer for an account leg", () => {
-    const facts = { amount: "5", currency: "USD" as const, method: "cash" as const, liraMode: false, remaining: "10.03", remainingDue: "10.03", onAccountWithoutCustomer: false, problem: null };
+    const facts = {
+      amount: "5",
+      currency: "USD" as const,
+      method: "cash" as const,
+      liraMode: false,
+      remaining: "10.03",
+      remainingDue: "10.03",
+      onAccountWithoutCustomer: false,
+      problem: null,
+    };
     expect(canAddSplit(facts)).toBe(true);
     expect(canAddSplit({ ...facts, amount: "0" })).toBe(false);
     expect(canAddSplit({ ...facts, remaining: "0.01" })).toBe(false);

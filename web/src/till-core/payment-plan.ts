@@ -124,7 +124,13 @@ export function paidNowPlan(dueUsd: number, paidNow: string): PaidNowPlan {
 }
 
 /** The amount the next split leg must be to finish the sale, or null when nothing remains. */
-export function nextLegDue(plan: PaymentPlan, legs: readonly PaymentLeg[], method: PaymentMethod, currency: Currency, config: CashRoundingConfig): string | null {
+export function nextLegDue(
+  plan: PaymentPlan,
+  legs: readonly PaymentLeg[],
+  method: PaymentMethod,
+  currency: Currency,
+  config: CashRoundingConfig,
+): string | null {
   const rate = plan.rate > 0 ? rateText(plan.rate) : "0";
   if (plan.liraMode) {
     const remaining = remainingLira(numberToDecimal(plan.dueLbp, "liraAmount"), rate, legs);
@@ -143,7 +149,10 @@ function paidCents(legs: readonly PaymentLeg[], rate: string): bigint {
 export type SplitLegProblem = null | { key: "payment.split.onlyRemains"; amount: string } | { key: "payment.split.tenderedShort" };
 
 /** Why a leg about to be added is refused: a lira leg above what remains, or cash tendered below the leg. */
-export function splitLegProblem(leg: { currency: Currency; method: PaymentMethod; amount: string; tendered?: string }, remainingDue: string | null): SplitLegProblem {
+export function splitLegProblem(
+  leg: { currency: Currency; method: PaymentMethod; amount: string; tendered?: string },
+  remainingDue: string | null,
+): SplitLegProblem {
   if (leg.currency === "LBP" && remainingDue !== null && leg.amount.trim() !== "" && compareDecimal(leg.amount, remainingDue) > 0) {
     return { key: "payment.split.onlyRemains", amount: remainingDue };
   }
@@ -170,7 +179,11 @@ export interface SplitAddFacts {
 /** Whether "Add Split" is allowed. */
 export function canAddSplit(facts: SplitAddFacts): boolean {
   const amount = facts.amount.trim() === "" ? null : parseDecimal(facts.amount.replace(/,/g, ""), "amount");
-  const zeroLiraCash = facts.currency === "LBP" && facts.method === "cash" && facts.remainingDue !== null && parseDecimal(facts.remainingDue, "amount").units === 0n;
+  const zeroLiraCash =
+    facts.currency === "LBP" &&
+    facts.method === "cash" &&
+    facts.remainingDue !== null &&
+    parseDecimal(facts.remainingDue, "amount").units === 0n;
   const amountOk = amount !== null && (amount.units > 0n || (amount.units === 0n && zeroLiraCash));
   const remains = facts.liraMode ? parseDecimal(facts.remaining, "amount").units > 0n : compareDecimal(facts.remaining, "0.01") > 0;
   return amountOk && remains && !facts.onAccountWithoutCustomer && facts.problem === null;
@@ -189,7 +202,9 @@ export function splitNeedsSettlement(plan: PaymentPlan, legs: readonly PaymentLe
   const remaining = cents(plan.amountDueUsd) - paidCents(legs.slice(0, -1), rate);
   if (remaining <= 0n) return false;
   const before = centsToText(remaining);
-  return compareDecimal(dueInCurrency(before, last.currency, rate, last.method, config), plainDueInCurrency(before, last.currency, rate)) !== 0;
+  return (
+    compareDecimal(dueInCurrency(before, last.currency, rate, last.method, config), plainDueInCurrency(before, last.currency, rate)) !== 0
+  );
 }
 
 /** Without the engine a dollar split is complete when what remains, to the cent, is nothing. */
@@ -216,15 +231,7 @@ export interface CompletionFacts {
 }
 
 export type CompletionBlock =
-  | "tender"
-  | "currency"
-  | "split"
-  | "rounding"
-  | "inFlight"
-  | "accountLegs"
-  | "customer"
-  | "cartPending"
-  | "serials";
+  "tender" | "currency" | "split" | "rounding" | "inFlight" | "accountLegs" | "customer" | "cartPending" | "serials";
 
 /** What keeps the payment from completing, or null when it may complete. */
 export function completionBlock(f: CompletionFacts): CompletionBlock | null {
@@ -248,7 +255,13 @@ export function roundingMatters(liraMode: boolean, payCurrency: Currency, change
 export type PaymentPath = "tender" | "legs" | "plain";
 
 /** How the payment is sent. */
-export function paymentPath(facts: { split: boolean; accountLegsFormed: boolean; previewWithoutError: boolean; liraMode: boolean; previewNeedsSettlement: boolean }): PaymentPath {
+export function paymentPath(facts: {
+  split: boolean;
+  accountLegsFormed: boolean;
+  previewWithoutError: boolean;
+  liraMode: boolean;
+  previewNeedsSettlement: boolean;
+}): PaymentPath {
   if (facts.split || facts.accountLegsFormed) return "legs";
   if (facts.previewWithoutError && (facts.liraMode || facts.previewNeedsSettlement)) return "tender";
   return "plain";

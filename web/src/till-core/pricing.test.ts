@@ -1,11 +1,35 @@
 import { describe, expect, it } from "vitest";
-import { type PricingBook, type PriceQuery, basketDeliveryFee, priceLine, priceLineLira, priceLineUsd, refreshRate, resolvePrice, utcDay } from "./pricing";
+import {
+  type PricingBook,
+  type PriceQuery,
+  basketDeliveryFee,
+  priceLine,
+  priceLineLira,
+  priceLineUsd,
+  refreshRate,
+  resolvePrice,
+  utcDay,
+} from "./pricing";
 import { cleanQuantityText, commitQuantity, formatQuantity, quantityPrecision, typedDecimalsAllowed } from "./quantity";
 
 const TODAY = "2025-06-15";
 const list = (priceListId: string, extra: object = {}) => ({ priceListId, listPriority: 0, listCreatedAtMs: 1000, ...extra });
-const entry = (id: string, priceListId: string, priceUsd: number, extra: object = {}) => ({ id, priceListId, variantId: "v1", minQuantity: 1, priceUsd, ...extra });
-const query = (extra: Partial<PriceQuery> = {}): PriceQuery => ({ variantId: "v1", productId: "p1", quantity: 1, asOf: TODAY, fallbackUsd: 9.99, ...extra });
+const entry = (id: string, priceListId: string, priceUsd: number, extra: object = {}) => ({
+  id,
+  priceListId,
+  variantId: "v1",
+  minQuantity: 1,
+  priceUsd,
+  ...extra,
+});
+const query = (extra: Partial<PriceQuery> = {}): PriceQuery => ({
+  variantId: "v1",
+  productId: "p1",
+  quantity: 1,
+  asOf: TODAY,
+  fallbackUsd: 9.99,
+  ...extra,
+});
 
 function book(extra: Partial<PricingBook>): PricingBook {
   return { lists: [], entries: [], assignments: [], customerParents: {}, ...extra };
@@ -17,10 +41,18 @@ describe("choosing a unit price", () => {
     const b = book({
       lists: [list("L")],
       entries: [entry("e", "L", 5)],
-      assignments: [{ customerId: "c9", priceListId: "L", priority: 1 }, { customerId: "c11", priceListId: "L", priority: 1 }],
+      assignments: [
+        { customerId: "c9", priceListId: "L", priority: 1 },
+        { customerId: "c11", priceListId: "L", priority: 1 },
+      ],
       customerParents: chain,
     });
-    expect(resolvePrice(b, query({ customerId: "c0" }))).toEqual({ unitPriceUsd: 5, source: "assigned", priceListId: "L", priceListEntryId: "e" });
+    expect(resolvePrice(b, query({ customerId: "c0" }))).toEqual({
+      unitPriceUsd: 5,
+      source: "assigned",
+      priceListId: "L",
+      priceListEntryId: "e",
+    });
     expect(resolvePrice(b, query({ customerId: "c1" })).source).toBe("assigned");
     const tooFar = book({ ...b, assignments: [{ customerId: "c11", priceListId: "L", priority: 1 }] });
     expect(resolvePrice(tooFar, query({ customerId: "c0" })).source).toBe("base");
@@ -32,7 +64,10 @@ describe("choosing a unit price", () => {
   });
 
   it("ignores a list that ended yesterday", () => {
-    const b = book({ lists: [list("old", { isDefault: true, validTo: "2025-06-14" }), list("new", { isDefault: true })], entries: [entry("a", "old", 1), entry("b", "new", 2)] });
+    const b = book({
+      lists: [list("old", { isDefault: true, validTo: "2025-06-14" }), list("new", { isDefault: true })],
+      entries: [entry("a", "old", 1), entry("b", "new", 2)],
+    });
     expect(resolvePrice(b, query()).priceListId).toBe("new");
   });
 
@@ -48,7 +83,11 @@ describe("choosing a unit price", () => {
 
   it("prefers assigned lists, then priorities, then the older list", () => {
     const b = book({
-      lists: [list("young", { isDefault: true, listCreatedAtMs: 2000 }), list("old", { isDefault: true, listCreatedAtMs: 1000 }), list("vip", { listPriority: -5 })],
+      lists: [
+        list("young", { isDefault: true, listCreatedAtMs: 2000 }),
+        list("old", { isDefault: true, listCreatedAtMs: 1000 }),
+        list("vip", { listPriority: -5 }),
+      ],
       entries: [entry("y", "young", 3), entry("o", "old", 4), entry("v", "vip", 1)],
       assignments: [{ customerId: "c", priceListId: "vip", priority: 0 }],
     });
@@ -82,7 +121,17 @@ describe("pricing a line", () => {
 
   it("prices in lira from the variant's own lira price or the dollars at the rate", () => {
     const none = book({});
-    expect(priceLineLira(none, null, 1, [{ priceAdjustmentUsd: "1", priceAdjustmentLbp: "50000" }, { priceAdjustmentUsd: "0.10" }], query(), "89500.0000", 900000)).toBe(958950);
+    expect(
+      priceLineLira(
+        none,
+        null,
+        1,
+        [{ priceAdjustmentUsd: "1", priceAdjustmentLbp: "50000" }, { priceAdjustmentUsd: "0.10" }],
+        query(),
+        "89500.0000",
+        900000,
+      ),
+    ).toBe(958950);
     expect(priceLineLira(b, null, 1, [], query(), "89500.0000", 900000)).toBe(29804);
     expect(priceLineLira(b, { unitsPerPack: 6, sellPriceUsd: null }, 1, [], query(), "89500.0000")).toBe(178824);
   });
@@ -91,7 +140,9 @@ describe("pricing a line", () => {
     const facts = { pack: null, quantity: 1, options: [], query: query() };
     expect(priceLine(facts, b, { currency: "USD", rate: 89500 })).toEqual({ usd: 0.333, lbp: 29803.5 });
     expect(priceLine(facts, b, { currency: "LBP", rate: 89500 })).toEqual({ usd: 0.33, lbp: 29804 });
-    expect(priceLine({ ...facts, pack: { unitsPerPack: 6, sellPriceUsd: null } }, b, { currency: "LBP", rate: 89500 }, 180000).lbp).toBe(180000);
+    expect(priceLine({ ...facts, pack: { unitsPerPack: 6, sellPriceUsd: null } }, b, { currency: "LBP", rate: 89500 }, 180000).lbp).toBe(
+      180000,
+    );
   });
 
   it("re-mirrors a dollar basket at a new rate, never a lira one", () => {
@@ -102,7 +153,12 @@ describe("pricing a line", () => {
   });
 
   it("checks a basket's delivery fee", () => {
-    expect(basketDeliveryFee(-2, 50, { fee: 100000 })).toEqual({ deliveryFeeUsd: 0, deliveryFreeOverUsd: 50, deliveryFeeLbp: 100000, deliveryFreeOverLbp: null });
+    expect(basketDeliveryFee(-2, 50, { fee: 100000 })).toEqual({
+      deliveryFeeUsd: 0,
+      deliveryFreeOverUsd: 50,
+      deliveryFeeLbp: 100000,
+      deliveryFreeOverLbp: null,
+    });
     expect(() => basketDeliveryFee("2", null)).toThrow("Delivery fee is not a number (received 2)");
     expect(() => basketDeliveryFee(2, Number.NaN)).toThrow("Free-delivery threshold is not a number (received NaN)");
     expect(() => basketDeliveryFee(2, null, { freeOver: 1.5 })).toThrow("A lira delivery fee is a whole number of lira (received 1.5)");
@@ -128,7 +184,11 @@ describe("quantities", () => {
   });
 
   it("knows a product's precision and what may be typed", () => {
-    expect([quantityPrecision({ productType: "weighted" }), quantityPrecision({}), quantityPrecision({ decimalPrecision: 2, productType: "weighted" })]).toEqual([3, 0, 2]);
+    expect([
+      quantityPrecision({ productType: "weighted" }),
+      quantityPrecision({}),
+      quantityPrecision({ decimalPrecision: 2, productType: "weighted" }),
+    ]).toEqual([3, 0, 2]);
     expect([typedDecimalsAllowed(0), typedDecimalsAllowed(2), typedDecimalsAllowed(9)]).toEqual([4, 2, 4]);
     expect([formatQuantity(2.5, 3), formatQuantity("3.000", 3), formatQuantity(1.23456, 4)]).toEqual(["2.5", "3", "1.2346"]);
   });

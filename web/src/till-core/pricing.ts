@@ -4,7 +4,18 @@
 // The server applies the same rules online.
 import { refuse } from "./errors";
 import { type Currency, liraToUsdFloor, rateText, usdToLira, wholeLira } from "./currency";
-import { addValues, decimalToText, divideRounded, multiplyValues, numberToDecimal, pow10, roundToScale, sumValues, toDecimal, unitsToText } from "./decimal";
+import {
+  addValues,
+  decimalToText,
+  divideRounded,
+  multiplyValues,
+  numberToDecimal,
+  pow10,
+  roundToScale,
+  sumValues,
+  toDecimal,
+  unitsToText,
+} from "./decimal";
 
 export interface PriceList {
   priceListId: string;
@@ -137,7 +148,13 @@ export function resolvePrice(book: PricingBook, query: PriceQuery): PriceAnswer 
   for (const candidate of candidates(book, query)) {
     const entries = book.entries.filter((e) => e.priceListId === candidate.list.priceListId && applies(e, query) && validOn(e, query.asOf));
     const entry = entries.length > 0 ? chooseEntry(entries, query.quantity) : undefined;
-    if (entry) return { unitPriceUsd: entry.priceUsd, source: candidate.source, priceListId: candidate.list.priceListId, priceListEntryId: entry.id };
+    if (entry)
+      return {
+        unitPriceUsd: entry.priceUsd,
+        source: candidate.source,
+        priceListId: candidate.list.priceListId,
+        priceListEntryId: entry.id,
+      };
   }
   return { unitPriceUsd: query.fallbackUsd, source: "base", priceListId: null, priceListEntryId: null };
 }
@@ -146,7 +163,13 @@ const dollars = (value: number | string) => toDecimal(value, "unitPrice");
 const asNumber = (text: string) => Number(text);
 
 /** A line's dollar unit price: a pack's fixed price, a pack priced by its units, or the unit price plus its options. */
-export function priceLineUsd(book: PricingBook, pack: PackFacts | null, quantity: number, options: readonly OptionAdjustment[], query: PriceQuery): number {
+export function priceLineUsd(
+  book: PricingBook,
+  pack: PackFacts | null,
+  quantity: number,
+  options: readonly OptionAdjustment[],
+  query: PriceQuery,
+): number {
   const q = quantity || 1;
   if (pack && pack.sellPriceUsd !== null && pack.sellPriceUsd !== undefined) return pack.sellPriceUsd;
   if (pack) {
@@ -174,7 +197,8 @@ export function priceLineLira(
     if (answer.source === "base" && variantPriceLbp !== null && variantPriceLbp !== undefined) return BigInt(Math.round(variantPriceLbp));
     return BigInt(usdToLira(numberToDecimal(answer.unitPriceUsd, "unitPrice"), rate));
   };
-  if (pack && pack.sellPriceUsd !== null && pack.sellPriceUsd !== undefined) return Number(usdToLira(numberToDecimal(pack.sellPriceUsd, "unitPrice"), rate));
+  if (pack && pack.sellPriceUsd !== null && pack.sellPriceUsd !== undefined)
+    return Number(usdToLira(numberToDecimal(pack.sellPriceUsd, "unitPrice"), rate));
   if (pack) {
     const units = toDecimal(pack.unitsPerPack, "quantity");
     return Number(divideRounded(units.units * liraUnit(q * pack.unitsPerPack), pow10(units.scale)));
@@ -207,15 +231,21 @@ export interface BasketPricing {
  * The caller prices the line's whole quantity, and for a pack line being
  * re-priced passes its current dollar unit price as the pack's fixed price.
  */
-export function priceLine(line: LineFacts, book: PricingBook, basket: BasketPricing, fixedLira?: number | null): { usd: number; lbp: number } {
+export function priceLine(
+  line: LineFacts,
+  book: PricingBook,
+  basket: BasketPricing,
+  fixedLira?: number | null,
+): { usd: number; lbp: number } {
   const rate = rateText(basket.rate);
   if (basket.currency !== "LBP") {
     const usd = priceLineUsd(book, line.pack, line.quantity, line.options, line.query);
     return { usd, lbp: asNumber(decimalToText(multiplyValues(dollars(usd), toDecimal(basket.rate, "exchangeRate")))) };
   }
-  const lbp = line.pack && fixedLira !== null && fixedLira !== undefined
-    ? fixedLira
-    : priceLineLira(book, line.pack, line.quantity, line.options, line.query, rate, line.variantPriceLbp);
+  const lbp =
+    line.pack && fixedLira !== null && fixedLira !== undefined
+      ? fixedLira
+      : priceLineLira(book, line.pack, line.quantity, line.options, line.query, rate, line.variantPriceLbp);
   return { usd: asNumber(liraToUsdFloor(String(lbp), rate)), lbp };
 }
 
@@ -238,7 +268,10 @@ export function refreshRate<L extends RateLine, B extends RatedBasket<L>>(basket
   return {
     ...basket,
     exchangeRateUsdToLbp: newRate,
-    lines: basket.lines.map((line) => ({ ...line, unitPriceLbp: asNumber(decimalToText(multiplyValues(dollars(line.unitPriceUsd), rate))) })),
+    lines: basket.lines.map((line) => ({
+      ...line,
+      unitPriceLbp: asNumber(decimalToText(multiplyValues(dollars(line.unitPriceUsd), rate))),
+    })),
   };
 }
 
@@ -259,7 +292,8 @@ function checkLiraFee(value: unknown): number | null {
 export function basketDeliveryFee(fee: unknown, freeOver: unknown, lira: { fee?: unknown; freeOver?: unknown } = {}): BasketDeliveryFee {
   if (typeof fee !== "number" || !Number.isFinite(fee)) refuse("pricing.error.feeNotNumber", { value: String(fee) });
   const hasThreshold = freeOver !== null && freeOver !== undefined;
-  if (hasThreshold && (typeof freeOver !== "number" || !Number.isFinite(freeOver))) refuse("pricing.error.thresholdNotNumber", { value: String(freeOver) });
+  if (hasThreshold && (typeof freeOver !== "number" || !Number.isFinite(freeOver)))
+    refuse("pricing.error.thresholdNotNumber", { value: String(freeOver) });
   return {
     deliveryFeeUsd: Math.max(0, fee),
     deliveryFreeOverUsd: hasThreshold ? (freeOver as number) : null,
@@ -268,6 +302,11 @@ export function basketDeliveryFee(fee: unknown, freeOver: unknown, lira: { fee?:
   };
 }
 
-export function setBasketDeliveryFee<B extends object>(basket: B, fee: unknown, freeOver: unknown, lira: { fee?: unknown; freeOver?: unknown } = {}): B & BasketDeliveryFee {
+export function setBasketDeliveryFee<B extends object>(
+  basket: B,
+  fee: unknown,
+  freeOver: unknown,
+  lira: { fee?: unknown; freeOver?: unknown } = {},
+): B & BasketDeliveryFee {
   return { ...basket, ...basketDeliveryFee(fee, freeOver, lira) };
 }

@@ -30,7 +30,9 @@ export function asciiDigits(text: string): string {
 
 /** Cleans typed quantity text, keeping at most `decimals` decimals. */
 export function cleanQuantityText(text: string, decimals: number): string {
-  const kept = asciiDigits(text).replace(",", ".").replace(/[^\d.]/g, "");
+  const kept = asciiDigits(text)
+    .replace(",", ".")
+    .replace(/[^\d.]/g, "");
   const point = kept.indexOf(".");
   let whole = point < 0 ? kept : kept.slice(0, point);
   let fraction = point < 0 ? null : kept.slice(point + 1).replace(/\./g, "");
@@ -47,10 +49,7 @@ export function formatQuantity(quantity: number | string, precision: number): st
   return trimZeros(unitsToText(roundToScale(value, decimals), decimals));
 }
 
-export type QuantityCommit =
-  | { kind: "cancel" }
-  | { kind: "refuse"; key: "quantity.wholeOnly" }
-  | { kind: "commit"; quantity: number };
+export type QuantityCommit = { kind: "cancel" } | { kind: "refuse"; key: "quantity.wholeOnly" } | { kind: "commit"; quantity: number };
 
 /** What committing the typed quantity of a line does. */
 export function commitQuantity(text: string, precision: number): QuantityCommit {

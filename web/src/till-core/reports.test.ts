@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { englishText } from "./errors";
-import { type ReportFormat, type ReportRow, paymentBreakdownSection, roundingRows, scopeText, tendersSection, xReportPayload, zReportPayload, categoriesSection, liraDrawerSection } from "./reports";
+import {
+  type ReportFormat,
+  type ReportRow,
+  paymentBreakdownSection,
+  roundingRows,
+  scopeText,
+  tendersSection,
+  xReportPayload,
+  zReportPayload,
+  categoriesSection,
+  liraDrawerSection,
+} from "./reports";
 
 const fmt: ReportFormat = {
   t: (key, params) => englishText(key, params ?? {}),
@@ -11,7 +22,8 @@ const fmt: ReportFormat = {
   arabic: false,
 };
 
-const pairs = (rows: ReportRow[]) => rows.map((row) => (row.type === "labelValue" || row.type === "subtotal" ? [row.label, row.value] : [row.type]));
+const pairs = (rows: ReportRow[]) =>
+  rows.map((row) => (row.type === "labelValue" || row.type === "subtotal" ? [row.label, row.value] : [row.type]));
 
 describe("report sections", () => {
   it("takes the price conversion out of the rounding, exactly", () => {
@@ -27,8 +39,17 @@ describe("report sections", () => {
       ["Cash Payments", "$10.00"],
       ["Card Payments", "$5.00"],
     ]);
-    const settled = paymentBreakdownSection({ salesSettlement: { cashUsd: "10.10", cardUsd: "0", onAccountUsd: "5", returnsUsd: "0", salesUsd: "15.10" } }, fmt);
-    expect(pairs(settled.rows)).toEqual([["Cash Payments", "$10.10"], ["Card Payments", "$0.00"], ["On account", "$5.00"], ["separator"], ["Net Sales", "$15.10"]]);
+    const settled = paymentBreakdownSection(
+      { salesSettlement: { cashUsd: "10.10", cardUsd: "0", onAccountUsd: "5", returnsUsd: "0", salesUsd: "15.10" } },
+      fmt,
+    );
+    expect(pairs(settled.rows)).toEqual([
+      ["Cash Payments", "$10.10"],
+      ["Card Payments", "$0.00"],
+      ["On account", "$5.00"],
+      ["separator"],
+      ["Net Sales", "$15.10"],
+    ]);
   });
 
   it("lists tenders by method and currency, and change per currency", () => {
@@ -40,18 +61,35 @@ describe("report sections", () => {
       [{ amount: 5000, currency: "LBP" }],
       fmt,
     );
-    expect(pairs(section.rows)).toEqual([["Cash LBP (3)", "1790000 LBP"], ["voucher USD (1)", "$5.00"], ["Change given", "5000 LBP"]]);
+    expect(pairs(section.rows)).toEqual([
+      ["Cash LBP (3)", "1790000 LBP"],
+      ["voucher USD (1)", "$5.00"],
+      ["Change given", "5000 LBP"],
+    ]);
   });
 
   it("shows categories with quantities to four decimals", () => {
     const section = categoriesSection({ rows: [{ name: null, quantity: 1.23456, netUsd: 3 }], notOnLinesUsd: 0.5, netUsd: 3.5 }, fmt);
-    expect(section.rows[1]).toEqual({ type: "table", cells: [{ text: "No category", align: "left", bold: false }, { text: "1.2346", align: "right", bold: false }, { text: "$3.00", align: "right", bold: false }] });
-    expect(pairs(section.rows.slice(2))).toEqual([["Not on a line (rounding, delivery fee)", "$0.50"], ["separator"], ["Net Sales (USD)", "$3.50"]]);
+    expect(section.rows[1]).toEqual({
+      type: "table",
+      cells: [
+        { text: "No category", align: "left", bold: false },
+        { text: "1.2346", align: "right", bold: false },
+        { text: "$3.00", align: "right", bold: false },
+      ],
+    });
+    expect(pairs(section.rows.slice(2))).toEqual([
+      ["Not on a line (rounding, delivery fee)", "$0.50"],
+      ["separator"],
+      ["Net Sales (USD)", "$3.50"],
+    ]);
   });
 
   it("leaves the lira drawer out when there is nothing in lira", () => {
     expect(liraDrawerSection({ expectedLbp: 0 }, fmt)).toBeNull();
-    expect(pairs(liraDrawerSection({ cashSalesLbp: 500000, expectedLbp: 500000, closingLbp: 495000, discrepancyLbp: -5000 }, fmt)!.rows)).toEqual([
+    expect(
+      pairs(liraDrawerSection({ cashSalesLbp: 500000, expectedLbp: 500000, closingLbp: 495000, discrepancyLbp: -5000 }, fmt)!.rows),
+    ).toEqual([
       ["Cash Sales", "+500000 LBP"],
       ["separator"],
       ["Expected lira", "500000 LBP"],
@@ -62,32 +100,71 @@ describe("report sections", () => {
 
   it("names the scope", () => {
     const t = fmt.t;
-    expect([scopeText("Till 1", "Hamra", t), scopeText(null, "Hamra", t), scopeText(null, null, t)]).toEqual(["Till 1 · Hamra", "Hamra", "Whole business"]);
+    expect([scopeText("Till 1", "Hamra", t), scopeText(null, "Hamra", t), scopeText(null, null, t)]).toEqual([
+      "Till 1 · Hamra",
+      "Hamra",
+      "Whole business",
+    ]);
   });
 });
 
 describe("report payloads", () => {
   it("builds the X report with returns shown as less even when there are none", () => {
     const payload = xReportPayload(
-      { registerName: "Till 1", cashierName: "Lina", openedAt: "08:00", transactionCount: 4, returnCount: 0, totalSalesUsd: "40", totalReturnsUsd: 0, openingCash: 100, drawerCashSalesUsd: 40, expectedCash: 140, cashPaymentsUsd: 40, cardPaymentsUsd: 0 },
+      {
+        registerName: "Till 1",
+        cashierName: "Lina",
+        openedAt: "08:00",
+        transactionCount: 4,
+        returnCount: 0,
+        totalSalesUsd: "40",
+        totalReturnsUsd: 0,
+        openingCash: 100,
+        drawerCashSalesUsd: 40,
+        expectedCash: 140,
+        cashPaymentsUsd: 40,
+        cardPaymentsUsd: 0,
+      },
       { businessName: "Shop", fetchedAt: 1000 },
       fmt,
     );
     expect(payload.title).toBe("X-Report (Mid-Shift)");
     expect(payload.sections.map((s) => s.title)).toEqual(["Net Sales", "Transactions", "Payment Breakdown", "Cash Drawer"]);
-    expect(pairs(payload.sections[0]!.rows)).toEqual([["Total Sales", "$40.00"], ["Total Returns", "-$0.00"], ["separator"], ["Net Sales", "$40.00"]]);
-    expect(pairs(payload.sections[3]!.rows)).toEqual([["Opening Cash", "$100.00"], ["Cash Sales", "+$40.00"], ["separator"], ["Expected Cash", "$140.00"]]);
+    expect(pairs(payload.sections[0]!.rows)).toEqual([
+      ["Total Sales", "$40.00"],
+      ["Total Returns", "-$0.00"],
+      ["separator"],
+      ["Net Sales", "$40.00"],
+    ]);
+    expect(pairs(payload.sections[3]!.rows)).toEqual([
+      ["Opening Cash", "$100.00"],
+      ["Cash Sales", "+$40.00"],
+      ["separator"],
+      ["Expected Cash", "$140.00"],
+    ]);
     expect(payload.footerLines).toEqual(["Shop", "Register: Till 1", "Cashier: Lina", "Opened: at 08:00", "Generated: at 1000"]);
   });
 
   it("builds the Z report with its scope on the date line and its top items", () => {
     const payload = zReportPayload(
-      { date: "2025-06-15", scope: { registerName: "Till 1" }, transactionCount: 2, totalSales: 30, netSalesUsd: 30, averageTransactionUsd: 15, tenders: [], topItems: [{ productName: "Tea", variantSku: "T-1", totalQuantity: 2, totalUsd: 30 }] },
+      {
+        date: "2025-06-15",
+        scope: { registerName: "Till 1" },
+        transactionCount: 2,
+        totalSales: 30,
+        netSalesUsd: 30,
+        averageTransactionUsd: 15,
+        tenders: [],
+        topItems: [{ productName: "Tea", variantSku: "T-1", totalQuantity: 2, totalUsd: 30 }],
+      },
       { businessName: "Shop", fetchedAt: 5 },
       fmt,
     );
     expect(payload.headerLines).toEqual(["2025-06-15 · Till 1"]);
     expect(payload.sections.map((s) => s.title)).toEqual(["Transactions", "Top Selling Items"]);
-    expect(payload.sections[1]!.rows[1]).toMatchObject({ type: "table", cells: [{ text: "Tea (T-1)" }, { text: "2" }, { text: "$30.00" }] });
+    expect(payload.sections[1]!.rows[1]).toMatchObject({
+      type: "table",
+      cells: [{ text: "Tea (T-1)" }, { text: "2" }, { text: "$30.00" }],
+    });
   });
 });

@@ -51,7 +51,8 @@ const isZero = (value: Money) => dec(value).units === 0n;
 const above0 = (value: Money) => dec(value).units > 0n;
 const present = (value: Money) => value !== null && value !== undefined && value !== "";
 
-const line = (label: string, value: string, bold = false): ReportRow => (bold ? { type: "labelValue", label, value, bold } : { type: "labelValue", label, value });
+const line = (label: string, value: string, bold = false): ReportRow =>
+  bold ? { type: "labelValue", label, value, bold } : { type: "labelValue", label, value };
 const subtotal = (label: string, value: string): ReportRow => ({ type: "subtotal", label, value });
 const SEPARATOR: ReportRow = { type: "separator" };
 const withCount = (label: string, count: number, fmt: ReportFormat) => `${label} (${fmt.count(count)})`;
@@ -95,7 +96,10 @@ export function paymentBreakdownSection(figures: PaymentFigures, fmt: ReportForm
   const s = figures.salesSettlement;
   const rows: ReportRow[] = [];
   if (!s) {
-    rows.push(line(t("reports.cashPayments"), fmt.usd(text(figures.cashPaymentsUsd))), line(t("reports.cardPayments"), fmt.usd(text(figures.cardPaymentsUsd))));
+    rows.push(
+      line(t("reports.cashPayments"), fmt.usd(text(figures.cashPaymentsUsd))),
+      line(t("reports.cardPayments"), fmt.usd(text(figures.cardPaymentsUsd))),
+    );
     if (above0(figures.codPendingUsd)) rows.push(line(t("reports.codPending"), fmt.usd(text(figures.codPendingUsd))));
     return { title: t("reports.section.paymentBreakdown"), rows };
   }
@@ -149,7 +153,8 @@ export interface LiraDrawerFigures extends DrawerInput {
 export function liraDrawerSection(figures: LiraDrawerFigures, fmt: ReportFormat): ReportSection | null {
   const rows = liraDrawerRows(figures).map((row) => drawerLine(row, fmt.money(row.amount, "LBP"), fmt));
   if (rows.length === 0 && isZero(figures.expectedLbp) && !present(figures.closingLbp)) return null;
-  if (!present(figures.liraAtRateUsd)) rows.push(SEPARATOR, subtotal(fmt.t("reports.expectedLira"), fmt.money(text(figures.expectedLbp), "LBP")));
+  if (!present(figures.liraAtRateUsd))
+    rows.push(SEPARATOR, subtotal(fmt.t("reports.expectedLira"), fmt.money(text(figures.expectedLbp), "LBP")));
   if (present(figures.closingLbp)) rows.push(line(fmt.t("reports.countedLira"), fmt.money(text(figures.closingLbp), "LBP")));
   if (present(figures.discrepancyLbp)) rows.push(line(fmt.t("reports.liraDifference"), fmt.money(text(figures.discrepancyLbp), "LBP")));
   return { title: fmt.t("reports.section.liraDrawer"), rows };
@@ -174,7 +179,11 @@ export function methodWord(method: string, fmt: ReportFormat): string {
   return METHOD_WORDS.has(method) ? fmt.t(`reports.method.${method}`) : method;
 }
 
-export function tendersSection(tenders: readonly Tender[], change: ChangeGiven | readonly ChangeGiven[] | null | undefined, fmt: ReportFormat): ReportSection {
+export function tendersSection(
+  tenders: readonly Tender[],
+  change: ChangeGiven | readonly ChangeGiven[] | null | undefined,
+  fmt: ReportFormat,
+): ReportSection {
   const rows = tenders.map((tender) =>
     line(
       withCount(`${methodWord(tender.method, fmt)} ${tender.currency}`, tender.count, fmt),
@@ -204,7 +213,10 @@ export function categoriesSection(categories: CategoryFigures, fmt: ReportFormat
   const rows: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.category"), t("reports.quantity"), t("reports.revenue")] }];
   for (const category of categories.rows) {
     const name = (fmt.arabic && category.nameAr) || category.name || t("reports.noCategory");
-    rows.push({ type: "table", cells: [cell(name), cell(quantityText(category.quantity), "right"), cell(fmt.usd(text(category.netUsd)), "right")] });
+    rows.push({
+      type: "table",
+      cells: [cell(name), cell(quantityText(category.quantity), "right"), cell(fmt.usd(text(category.netUsd)), "right")],
+    });
   }
   if (!isZero(categories.notOnLinesUsd)) rows.push(line(t("reports.notOnALine"), fmt.usd(text(categories.notOnLinesUsd))));
   rows.push(SEPARATOR, subtotal(t("reports.netSalesUsd"), fmt.usd(text(categories.netUsd))));
@@ -264,7 +276,10 @@ export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: Rep
     },
     {
       title: t("reports.section.transactions"),
-      rows: [line(t("reports.sales"), fmt.count(summary.transactionCount ?? 0)), line(t("reports.returns"), fmt.count(summary.returnCount ?? 0))],
+      rows: [
+        line(t("reports.sales"), fmt.count(summary.transactionCount ?? 0)),
+        line(t("reports.returns"), fmt.count(summary.returnCount ?? 0)),
+      ],
     },
     paymentBreakdownSection(summary, fmt),
     deliverySection(summary.deliveryFeesUsd, summary.driverFeesKeptUsd, !above0(summary.handInsFeesUsd), fmt),
@@ -321,7 +336,10 @@ export function zReportPayload(daily: DailySummary, meta: ReportMeta, fmt: Repor
   const topItems: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.product"), t("reports.quantity"), t("reports.revenue")] }];
   for (const item of daily.topItems ?? []) {
     const name = item.variantSku ? `${item.productName} (${item.variantSku})` : item.productName;
-    topItems.push({ type: "table", cells: [cell(name), cell(quantityText(item.totalQuantity), "right"), cell(fmt.usd(text(item.totalUsd)), "right")] });
+    topItems.push({
+      type: "table",
+      cells: [cell(name), cell(quantityText(item.totalQuantity), "right"), cell(fmt.usd(text(item.totalUsd)), "right")],
+    });
   }
   const sections: (ReportSection | null)[] = [
     {

@@ -81,7 +81,9 @@ describe("rounding rules against a plain-integer reference", () => {
         else multiple = twiceRest > step ? above : below;
         // The same amount and step in cents, so the step's decimals are exercised too.
         expect(roundToStep(String(amount), { step: String(step), mode }, tiesUp)).toBe(String(multiple * step));
-        expect(roundToStep((amount / 100).toFixed(2), { step: (step / 100).toFixed(2), mode }, tiesUp)).toBe(((multiple * step) / 100).toFixed(2));
+        expect(roundToStep((amount / 100).toFixed(2), { step: (step / 100).toFixed(2), mode }, tiesUp)).toBe(
+          ((multiple * step) / 100).toFixed(2),
+        );
       }),
     );
   });

@@ -76,6 +76,5 @@ export function pluMatches(itemCode: string, plu: string | null | undefined): bo
   return a !== "" && a === (plu ?? "").replace(/^0+/, "");
 }
 
-
 /** The refusal of a price label in a shop that prices in lira; screens tell it by its key. */
 export const LIRA_SHOP_PRICE_LABEL = "scan.scaleLabel.liraShop";

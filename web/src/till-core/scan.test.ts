@@ -84,12 +84,23 @@ describe("telling a scan from typing", () => {
 });
 
 describe("GS1 element strings", () => {
-  const expected = { gtin: "09501101530003", catalogueCode: "9501101530003", expiry: "2025-12-31", lot: "AB1", serial: null, productionDate: null };
+  const expected = {
+    gtin: "09501101530003",
+    catalogueCode: "9501101530003",
+    expiry: "2025-12-31",
+    lot: "AB1",
+    serial: null,
+    productionDate: null,
+  };
 
   it("reads the bracketed form and the same raw form", () => {
     expect(parseGs1("(01)09501101530003(17)251231(10)AB1", 2025)).toMatchObject(expected);
     expect(parseGs1("01095011015300031725123110AB1", 2025)).toMatchObject(expected);
-    expect(parseGs1(`]d201095011015300031725123110AB1${GROUP_SEPARATOR}21S-9`, 2025)).toMatchObject({ ...expected, lot: "AB1", serial: "S-9" });
+    expect(parseGs1(`]d201095011015300031725123110AB1${GROUP_SEPARATOR}21S-9`, 2025)).toMatchObject({
+      ...expected,
+      lot: "AB1",
+      serial: "S-9",
+    });
   });
 
   it("takes day 00 as the month's last day and picks the century", () => {
@@ -121,11 +132,22 @@ describe("GS1 element strings", () => {
 
   it("lists the codes to look up, without repeats", () => {
     const parsed = parseGs1("(01)00000012345670", 2025)!;
-    expect(gs1Candidates(parsed, " (01)00000012345670 ")).toEqual(["0000012345670", "00000012345670", "000012345670", "12345670", "(01)00000012345670"]);
+    expect(gs1Candidates(parsed, " (01)00000012345670 ")).toEqual([
+      "0000012345670",
+      "00000012345670",
+      "000012345670",
+      "12345670",
+      "(01)00000012345670",
+    ]);
   });
 
   it("checks GTINs and expiry standing", () => {
-    expect([isValidGtin("96385074"), isValidGtin("4006381333931"), isValidGtin("4006381333932"), isValidGtin("12345")]).toEqual([true, true, false, false]);
+    expect([isValidGtin("96385074"), isValidGtin("4006381333931"), isValidGtin("4006381333932"), isValidGtin("12345")]).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
     expect(gs1Standing("2025-06-14", "2025-06-15", "block")).toEqual({ expired: true, blocked: true });
     expect(gs1Standing("2025-06-15", "2025-06-15", "block")).toEqual({ expired: false, blocked: false });
     expect(gs1Standing("2025-06-14", "2025-06-15", "warn")).toEqual({ expired: true, blocked: false });
@@ -153,8 +175,12 @@ describe("scale labels", () => {
   it("checks formats and matches PLUs", () => {
     expect(scaleLabelFormatsProblem([DEFAULT_SCALE_LABEL_FORMAT])).toBeNull();
     expect(scaleLabelFormatsProblem([{ ...DEFAULT_SCALE_LABEL_FORMAT, prefixes: ["30"] }])).toBe("scan.scaleLabel.prefix");
-    expect(scaleLabelFormatsProblem([DEFAULT_SCALE_LABEL_FORMAT, { ...DEFAULT_SCALE_LABEL_FORMAT, prefixes: ["21"] }])).toBe("scan.scaleLabel.prefixTwice");
-    expect(scaleLabelFormatsProblem([{ ...DEFAULT_SCALE_LABEL_FORMAT, itemCodeDigits: 6, valueCheckDigit: true }])).toBe("scan.scaleLabel.tooFewDigits");
+    expect(scaleLabelFormatsProblem([DEFAULT_SCALE_LABEL_FORMAT, { ...DEFAULT_SCALE_LABEL_FORMAT, prefixes: ["21"] }])).toBe(
+      "scan.scaleLabel.prefixTwice",
+    );
+    expect(scaleLabelFormatsProblem([{ ...DEFAULT_SCALE_LABEL_FORMAT, itemCodeDigits: 6, valueCheckDigit: true }])).toBe(
+      "scan.scaleLabel.tooFewDigits",
+    );
     expect([pluMatches("00012", "12"), pluMatches("000", "0"), pluMatches("0012", "120")]).toEqual([true, false, false]);
     expect(englishText("scan.scaleLabel.liraShop", { option: { key: "scan.scaleLabel.weightOption" } })).toBe(
       'This shop prices in lira, and a scale label prints its price in dollars, so price labels are not read. Set the scales to print the weight, and choose "The weight" in Settings > Scale labels.',

@@ -39,7 +39,12 @@ describe("catalogue layout", () => {
   });
 
   it("tells a dense screen", () => {
-    expect([isDenseScreen({ width: 1024, height: 900 }), isDenseScreen({ width: 1400, height: 700 }), isDenseScreen({ width: 1400, height: 900 }), isDenseScreen({ width: 700, height: 500 })]).toEqual([true, true, false, false]);
+    expect([
+      isDenseScreen({ width: 1024, height: 900 }),
+      isDenseScreen({ width: 1400, height: 700 }),
+      isDenseScreen({ width: 1400, height: 900 }),
+      isDenseScreen({ width: 700, height: 500 }),
+    ]).toEqual([true, true, false, false]);
     expect(cataloguePageSize("full", { width: 1000, height: 420 }, { width: 1024, height: 768 })).toBe(35);
   });
 
@@ -63,8 +68,19 @@ describe("catalogue layout", () => {
 });
 
 describe("the sizes chooser's order", () => {
-  const v = (id: string, size: string, colour: string, price: number, available = true): ChooserVariant => ({ id, attributes: { size, colour }, price, available });
-  const variants = [v("a", "10", "Red", 5, false), v("b", "9", "Red", 4, false), v("c", "10", "blue", 6), v("d", "9", "Blue", 3), v("e", "XL", "Red", 7)];
+  const v = (id: string, size: string, colour: string, price: number, available = true): ChooserVariant => ({
+    id,
+    attributes: { size, colour },
+    price,
+    available,
+  });
+  const variants = [
+    v("a", "10", "Red", 5, false),
+    v("b", "9", "Red", 4, false),
+    v("c", "10", "blue", 6),
+    v("d", "9", "Blue", 3),
+    v("e", "XL", "Red", 7),
+  ];
 
   it("makes the attribute with the fewest values the filter and orders values", () => {
     const two = [v("a", "S", "Red", 1), v("b", "M", "Red", 1), v("c", "L", "Blue", 1)];

@@ -32,7 +32,11 @@ export function serialLinesOf(items: readonly SerialCartItem[]): SerialLine[] {
     line.units.push(units);
     byVariant.set(item.variantId, line);
   }
-  return [...byVariant].map(([variantId, line]) => ({ variantId, productName: line.productName, units: Number(decimalToText(sumValues(line.units))) }));
+  return [...byVariant].map(([variantId, line]) => ({
+    variantId,
+    productName: line.productName,
+    units: Number(decimalToText(sumValues(line.units))),
+  }));
 }
 
 export function normaliseSerial(text: string): string {
@@ -44,7 +48,10 @@ function firstSerials(line: SerialLine, typed: readonly string[] | undefined): s
 }
 
 /** Each variant's problem, or null when its serials are complete. */
-export function checkSerials(lines: readonly SerialLine[], typed: Readonly<Record<string, readonly string[]>>): Record<string, SerialProblem | null> {
+export function checkSerials(
+  lines: readonly SerialLine[],
+  typed: Readonly<Record<string, readonly string[]>>,
+): Record<string, SerialProblem | null> {
   const out: Record<string, SerialProblem | null> = {};
   for (const line of lines) {
     const serials = firstSerials(line, typed[line.variantId]);
@@ -62,6 +69,9 @@ export function serialsComplete(lines: readonly SerialLine[], typed: Readonly<Re
 }
 
 /** The serials sent with a payment: per variant, the first units' serials, normalised, empty ones dropped. */
-export function serialsForRequest(lines: readonly SerialLine[], typed: Readonly<Record<string, readonly string[]>>): { variantId: string; serials: string[] }[] {
+export function serialsForRequest(
+  lines: readonly SerialLine[],
+  typed: Readonly<Record<string, readonly string[]>>,
+): { variantId: string; serials: string[] }[] {
   return lines.map((line) => ({ variantId: line.variantId, serials: firstSerials(line, typed[line.variantId]).filter((s) => s !== "") }));
 }

@@ -85,7 +85,13 @@ describe("settling a lira sale", () => {
   it("rounds lira cash for the shop and gives lira change", () => {
     const settled = settleLiraPayment("2502500", RATE, [cash("LBP", "3000000")], DEFAULT_CASH_ROUNDING);
     expect(settled.change).toEqual({ currency: "LBP", amountNative: "500000", amountUsd: "5.59" });
-    expect(settled).toMatchObject({ saleLbp: "2500000", legsLbp: ["2500000"], saleUsd: "27.93", dueValueUsd: "27.96", roundingUsd: "-0.03" });
+    expect(settled).toMatchObject({
+      saleLbp: "2500000",
+      legsLbp: ["2500000"],
+      saleUsd: "27.93",
+      dueValueUsd: "27.96",
+      roundingUsd: "-0.03",
+    });
   });
 
   it.each([
@@ -132,22 +138,36 @@ describe("settling a lira sale", () => {
       share: fc.integer({ min: 1, max: 40 }),
     });
     fc.assert(
-      fc.property(fc.integer({ min: 1000, max: 50_000_000 }), fc.integer({ min: 1, max: 150_000 }), fc.array(leg, { minLength: 1, maxLength: 4 }), (due, rateWhole, specs) => {
-        const rate = `${rateWhole}.0000`;
-        const legs: PaymentLeg[] = specs.slice(0, -1).map((s) => {
-          const part = Math.max(1, Math.floor((due * s.share) / 200));
-          return s.currency === "LBP" ? { ...s, amountNative: String(part) } : { ...s, amountNative: (Math.max(1, Math.floor((part * 100) / rateWhole)) / 100).toFixed(2) };
-        });
-        const last = specs[specs.length - 1]!;
-        const tried = liraSettlementOrLastDue(String(due), rate, [...legs, { ...last, amountNative: "1" }], DEFAULT_CASH_ROUNDING);
-        if (!tried.lastDue || Number(tried.lastDue.amount) <= 0) return;
-        const settled = settleLiraPayment(String(due), rate, [...legs, { ...last, amountNative: tried.lastDue.amount }], DEFAULT_CASH_ROUNDING);
-        const lbp = settled.legsLbp.reduce((sum, x) => sum + BigInt(x), 0n);
-        const cents = settled.legs.reduce((sum, x) => sum + BigInt(x.amountUsd.replace(".", "")), 0n);
-        expect(lbp.toString()).toBe(settled.saleLbp);
-        expect(cents).toBe(BigInt(settled.saleUsd.replace(".", "")));
-        expect(BigInt(settled.saleUsd.replace(".", "")) - BigInt(settled.dueValueUsd.replace(".", ""))).toBe(BigInt(settled.roundingUsd.replace(".", "")));
-      }),
+      fc.property(
+        fc.integer({ min: 1000, max: 50_000_000 }),
+        fc.integer({ min: 1, max: 150_000 }),
+        fc.array(leg, { minLength: 1, maxLength: 4 }),
+        (due, rateWhole, specs) => {
+          const rate = `${rateWhole}.0000`;
+          const legs: PaymentLeg[] = specs.slice(0, -1).map((s) => {
+            const part = Math.max(1, Math.floor((due * s.share) / 200));
+            return s.currency === "LBP"
+              ? { ...s, amountNative: String(part) }
+              : { ...s, amountNative: (Math.max(1, Math.floor((part * 100) / rateWhole)) / 100).toFixed(2) };
+          });
+          const last = specs[specs.length - 1]!;
+          const tried = liraSettlementOrLastDue(String(due), rate, [...legs, { ...last, amountNative: "1" }], DEFAULT_CASH_ROUNDING);
+          if (!tried.lastDue || Number(tried.lastDue.amount) <= 0) return;
+          const settled = settleLiraPayment(
+            String(due),
+            rate,
+            [...legs, { ...last, amountNative: tried.lastDue.amount }],
+            DEFAULT_CASH_ROUNDING,
+          );
+          const lbp = settled.legsLbp.reduce((sum, x) => sum + BigInt(x), 0n);
+          const cents = settled.legs.reduce((sum, x) => sum + BigInt(x.amountUsd.replace(".", "")), 0n);
+          expect(lbp.toString()).toBe(settled.saleLbp);
+          expect(cents).toBe(BigInt(settled.saleUsd.replace(".", "")));
+          expect(BigInt(settled.saleUsd.replace(".", "")) - BigInt(settled.dueValueUsd.replace(".", ""))).toBe(
+            BigInt(settled.roundingUsd.replace(".", "")),
+          );
+        },
+      ),
       { numRuns: 400 },
     );
   });
@@ -158,7 +178,14 @@ describe("previewing one tender", () => {
 
   it("previews lira cash for a dollar sale with the amount it was rounded from", () => {
     const preview = previewTender({ ...base, dueUsd: 10.03, payCurrency: "LBP", tendered: "" });
-    expect(preview).toMatchObject({ dueNative: "900000", exactNative: "897685", tenderedNative: "900000", change: null, saleUsd: "10.06", error: null });
+    expect(preview).toMatchObject({
+      dueNative: "900000",
+      exactNative: "897685",
+      tenderedNative: "900000",
+      change: null,
+      saleUsd: "10.06",
+      error: null,
+    });
     expect(needsSettlementPath(preview, "LBP", "LBP")).toBe(true);
   });
 
@@ -166,7 +193,13 @@ describe("previewing one tender", () => {
     const preview = previewTender({ ...base, dueUsd: 12.34, payCurrency: "USD", tendered: "20" });
     expect(preview.change).toEqual({ currency: "LBP", amountNative: "685000", amountUsd: "7.65" });
     expect(preview.saleUsd).toBe("12.35");
-    expect(needsSettlementPath(previewTender({ ...base, changeCurrency: "USD", dueUsd: 12.34, payCurrency: "USD", tendered: "20" }), "USD", "USD")).toBe(false);
+    expect(
+      needsSettlementPath(
+        previewTender({ ...base, changeCurrency: "USD", dueUsd: 12.34, payCurrency: "USD", tendered: "20" }),
+        "USD",
+        "USD",
+      ),
+    ).toBe(false);
   });
 
   it.each([

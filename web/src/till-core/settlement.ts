@@ -252,7 +252,13 @@ function balanceCents(
   const r = positiveRate(rate);
   const denominator = r.units * pow10(LIRA_SCALE);
   const exact = net.map((value) => value * pow10(r.scale) * 100n);
-  const target = dollarWorth(net.reduce((a, b) => a + b, 0n), net, onAccount, cents, rate);
+  const target = dollarWorth(
+    net.reduce((a, b) => a + b, 0n),
+    net,
+    onAccount,
+    cents,
+    rate,
+  );
   const lastAt = cents.length - 1;
   let moved = change;
   for (let guard = 0; guard <= cents.length * 4 + 4; guard++) {
@@ -296,7 +302,8 @@ export interface LastDue {
   amount: string;
 }
 
-export type SettlementAttempt<S> = { settlement: S; lastDue: null; error: null } | { settlement: null; lastDue: LastDue | null; error: TillRuleError };
+export type SettlementAttempt<S> =
+  { settlement: S; lastDue: null; error: null } | { settlement: null; lastDue: LastDue | null; error: TillRuleError };
 
 function attempt<S>(settle: () => S, lastDue: () => LastDue | null): SettlementAttempt<S> {
   try {

@@ -68,7 +68,15 @@ describe("the difference at close", () => {
   });
 
   it("confirms the close when the approval it needs is filled in", () => {
-    const facts = { unsent: 0, summaryRefused: false, thresholdSet: true, summaryLoaded: true, approvalNeeded: true, reason: "note torn", pin: "1234" };
+    const facts = {
+      unsent: 0,
+      summaryRefused: false,
+      thresholdSet: true,
+      summaryLoaded: true,
+      approvalNeeded: true,
+      reason: "note torn",
+      pin: "1234",
+    };
     expect(canConfirmClose(facts)).toBe(true);
     expect(canConfirmClose({ ...facts, pin: " " })).toBe(false);
     expect(canConfirmClose({ ...facts, summaryLoaded: false })).toBe(false);
@@ -91,7 +99,15 @@ describe("drawer rows", () => {
   });
 
   it("splits cash on delivery by the drivers' hand-ins", () => {
-    const rows = dollarDrawerRows({ openingCash: 0, drawerCashSalesUsd: 0, codCollectedUsd: 100, handInsCodUsd: 60, handInsFeesUsd: 5, cashRefundsUsd: "2.50", liraAtRateUsd: 0 });
+    const rows = dollarDrawerRows({
+      openingCash: 0,
+      drawerCashSalesUsd: 0,
+      codCollectedUsd: 100,
+      handInsCodUsd: 60,
+      handInsFeesUsd: 5,
+      cashRefundsUsd: "2.50",
+      liraAtRateUsd: 0,
+    });
     expect(rows.map((r) => [r.key, r.amount, r.sign])).toEqual([
       ["openingCash", "0", ""],
       ["cashSales", "0", "+"],
@@ -100,7 +116,11 @@ describe("drawer rows", () => {
       ["driverFeesKept", "5", "-"],
       ["cashRefunds", "2.50", "-"],
     ]);
-    expect(dollarDrawerRows({ codCollectedUsd: 100, handInsCodUsd: 60 }).map((r) => r.key)).toEqual(["openingCash", "cashSales", "codCollected"]);
+    expect(dollarDrawerRows({ codCollectedUsd: 100, handInsCodUsd: 60 }).map((r) => r.key)).toEqual([
+      "openingCash",
+      "cashSales",
+      "codCollected",
+    ]);
   });
 
   it("lists lira rows only when not zero", () => {

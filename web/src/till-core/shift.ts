@@ -83,7 +83,13 @@ export interface CloseDifference {
 
 type Money = number | string;
 
-export function closeDifference(counted: Money, expected: Money, liraCounted: Money | null, liraExpected: Money | null, rate: number | null | undefined): CloseDifference {
+export function closeDifference(
+  counted: Money,
+  expected: Money,
+  liraCounted: Money | null,
+  liraExpected: Money | null,
+  rate: number | null | undefined,
+): CloseDifference {
   const usd = subtractValues(toDecimal(counted, "amount"), toDecimal(expected, "amount"));
   const lbp = liraCounted === null ? null : subtractValues(toDecimal(liraCounted, "amount"), toDecimal(liraExpected ?? 0, "amount"));
   let liraPart: Decimal = ZERO;
@@ -99,10 +105,14 @@ export function closeDifference(counted: Money, expected: Money, liraCounted: Mo
 }
 
 /** What the variance asks for: a reason once it is half a cent or more; a supervisor when it exceeds the threshold. */
-export function varianceAsks(combinedVariance: string, threshold: number | string | null): { reasonField: boolean; approvalNeeded: boolean } {
+export function varianceAsks(
+  combinedVariance: string,
+  threshold: number | string | null,
+): { reasonField: boolean; approvalNeeded: boolean } {
   const variance = parseDecimal(combinedVariance, "amount");
   const reasonField = compareValues(variance, { units: 5n, scale: 3 }) >= 0;
-  const approvalNeeded = threshold !== null && compareValues(subtractValues(variance, toDecimal(threshold, "amount")), { units: 4n, scale: 3 }) > 0;
+  const approvalNeeded =
+    threshold !== null && compareValues(subtractValues(variance, toDecimal(threshold, "amount")), { units: 4n, scale: 3 }) > 0;
   return { reasonField: reasonField || approvalNeeded, approvalNeeded };
 }
 

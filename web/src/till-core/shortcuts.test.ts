@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { ChordTracker, type KeyPress, type ShortcutContext, TILL_CHORDS, TILL_SHORTCUTS, displayKey, matchShortcut, parseKeyString, shortcutOutcome } from "./shortcuts";
+import {
+  ChordTracker,
+  type KeyPress,
+  type ShortcutContext,
+  TILL_CHORDS,
+  TILL_SHORTCUTS,
+  displayKey,
+  matchShortcut,
+  parseKeyString,
+  shortcutOutcome,
+} from "./shortcuts";
 import { englishText } from "./errors";
 
 const outside = { inTextField: false, fieldHasText: false };
@@ -20,7 +30,11 @@ describe("key strings", () => {
   });
 
   it("shows the command modifier as ⌘ on a Mac", () => {
-    expect([displayKey("Ctrl+Shift+O", true), displayKey("Ctrl+Shift+O", false), displayKey("F9", true)]).toEqual(["⌘Shift+O", "Ctrl+Shift+O", "F9"]);
+    expect([displayKey("Ctrl+Shift+O", true), displayKey("Ctrl+Shift+O", false), displayKey("F9", true)]).toEqual([
+      "⌘Shift+O",
+      "Ctrl+Shift+O",
+      "F9",
+    ]);
   });
 });
 
@@ -63,13 +77,25 @@ describe("matching a key press", () => {
 
 describe("which shortcuts a user may run", () => {
   const def = (id: string) => TILL_SHORTCUTS.find((d) => d.id === id)!;
-  const ctx = (extra: Partial<ShortcutContext> = {}): ShortcutContext => ({ shiftOpen: true, hasPermission: () => true, hasHandler: () => true, mac: false, ...extra });
+  const ctx = (extra: Partial<ShortcutContext> = {}): ShortcutContext => ({
+    shiftOpen: true,
+    hasPermission: () => true,
+    hasHandler: () => true,
+    mac: false,
+    ...extra,
+  });
 
   it("refuses a role without the permission, naming the key and the action", () => {
     const outcome = shortcutOutcome(def("userManagement"), ctx({ hasPermission: () => false }));
-    expect(outcome).toEqual({ kind: "refuse", key: "shortcuts.refusal.role", params: { key: "F9", action: { key: "shortcuts.description.userManagement" } } });
+    expect(outcome).toEqual({
+      kind: "refuse",
+      key: "shortcuts.refusal.role",
+      params: { key: "F9", action: { key: "shortcuts.description.userManagement" } },
+    });
     if (outcome.kind === "refuse") {
-      expect(englishText(outcome.key, outcome.params)).toBe("F9 isn't available to your role: User Management. Ask someone who can to sign in on this till.");
+      expect(englishText(outcome.key, outcome.params)).toBe(
+        "F9 isn't available to your role: User Management. Ask someone who can to sign in on this till.",
+      );
     }
   });
 
@@ -82,7 +108,10 @@ describe("which shortcuts a user may run", () => {
     expect(shortcutOutcome(def("openOrders"), ctx({ shiftOpen: false })).kind).toBe("inactive");
     expect(shortcutOutcome(def("calculator"), ctx({ shiftOpen: false })).kind).toBe("run");
     expect(shortcutOutcome(def("calculator"), ctx({ hasHandler: () => false })).kind).toBe("inactive");
-    expect(shortcutOutcome(def("applyDiscount"), ctx({ hasPermission: () => false })).kind === "refuse" && englishText("shortcuts.action.applyDiscount")).toBe("Apply Discount");
+    expect(
+      shortcutOutcome(def("applyDiscount"), ctx({ hasPermission: () => false })).kind === "refuse" &&
+        englishText("shortcuts.action.applyDiscount"),
+    ).toBe("Apply Discount");
   });
 });
 

@@ -22,8 +22,21 @@ export interface KeyString {
 }
 
 const NAMED_KEYS = new Set([
-  "escape", "enter", "backspace", "delete", "insert", "tab", "space", "home", "end", "pageup", "pagedown",
-  "arrowup", "arrowdown", "arrowleft", "arrowright",
+  "escape",
+  "enter",
+  "backspace",
+  "delete",
+  "insert",
+  "tab",
+  "space",
+  "home",
+  "end",
+  "pageup",
+  "pagedown",
+  "arrowup",
+  "arrowdown",
+  "arrowleft",
+  "arrowright",
   ...Array.from({ length: 12 }, (_, i) => `f${i + 1}`),
 ]);
 
@@ -39,7 +52,14 @@ function readModifiers(words: string[]): Omit<KeyString, "base"> | null {
 }
 
 function splitKeyString(text: string): { words: string[]; base: string } {
-  if (text.length > 1 && text.endsWith("+")) return { words: text.slice(0, -1).split("+").filter((w) => w !== ""), base: "+" };
+  if (text.length > 1 && text.endsWith("+"))
+    return {
+      words: text
+        .slice(0, -1)
+        .split("+")
+        .filter((w) => w !== ""),
+      base: "+",
+    };
   const parts = text.split("+");
   return { words: parts.slice(0, -1), base: parts[parts.length - 1]! };
 }
@@ -187,7 +207,15 @@ export const TILL_SHORTCUTS: readonly ShortcutDef[] = [
   { id: "searchProducts", key: "F2", category: "Sale", global: true, route: "/sale" },
   { id: "voidCart", key: "Ctrl+Backspace", category: "Sale", global: true },
   { id: "holdOrder", key: "Ctrl+H", category: "Sale", global: true },
-  { id: "applyDiscount", key: "Ctrl+D", category: "Sale", global: true, action: "applyDiscount", permission: "pos.sale.create", event: { name: "pos:apply-discount" } },
+  {
+    id: "applyDiscount",
+    key: "Ctrl+D",
+    category: "Sale",
+    global: true,
+    action: "applyDiscount",
+    permission: "pos.sale.create",
+    event: { name: "pos:apply-discount" },
+  },
   { id: "removeSelected", key: "Delete", category: "Sale", descriptive: true },
   { id: "openPayment", key: "Ctrl+P", category: "Sale", global: true, event: pay("pay") },
   { id: "payNoReceipt", key: "Ctrl+Shift+P", category: "Sale", global: true, event: pay("pay-no-receipt") },
@@ -199,7 +227,15 @@ export const TILL_SHORTCUTS: readonly ShortcutDef[] = [
   { id: "openDrawer", key: "Ctrl+Shift+O", category: "Sale", global: true, permission: "pos.cash.drop", needsShift: true },
   { id: "chooseCustomer", key: "Ctrl+Shift+C", category: "Sale", global: true, event: { name: "pos:open-customer-picker" } },
   { id: "lineNote", key: "Ctrl+Shift+N", category: "Sale", global: true, event: { name: "pos:edit-line-note" } },
-  { id: "sellToEmployee", key: "Ctrl+Shift+E", category: "Sale", global: true, action: "sellToEmployee", permission: "pos.sale.employee", event: { name: "pos:sell-to-employee" } },
+  {
+    id: "sellToEmployee",
+    key: "Ctrl+Shift+E",
+    category: "Sale",
+    global: true,
+    action: "sellToEmployee",
+    permission: "pos.sale.employee",
+    event: { name: "pos:sell-to-employee" },
+  },
   { id: "deliveryDetails", key: "Ctrl+Shift+D", category: "Sale", global: true, event: { name: "pos:delivery-details" } },
   { id: "clearSelection", key: "Alt+Backspace", category: "Sale", global: true },
   { id: "focusSearch", key: "Ctrl+B", category: "Sale", global: true, route: "/sale" },
@@ -254,7 +290,14 @@ export interface ChordDef {
   atTill: boolean;
 }
 
-const chord = (second: string, id: string, route: string | null, permission?: string, atTill = true): ChordDef => ({ id, first: "g", second, route, permission, atTill });
+const chord = (second: string, id: string, route: string | null, permission?: string, atTill = true): ChordDef => ({
+  id,
+  first: "g",
+  second,
+  route,
+  permission,
+  atTill,
+});
 
 /** The "Navigation" chords: "g" then a letter. */
 export const TILL_CHORDS: readonly ChordDef[] = [

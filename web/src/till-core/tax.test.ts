@@ -12,14 +12,33 @@ const ruleset: TaxRuleset = {
   zeroRatedClasses: ["EXPORT"],
   asOf: "2025-06-01",
 };
-const request: TaxRequest = { taxPointDate: "2025-06-15T10:00:00Z", jurisdiction: "LB", direction: "output", exchangeRateUsdToLbp: "89500.0000" };
+const request: TaxRequest = {
+  taxPointDate: "2025-06-15T10:00:00Z",
+  jurisdiction: "LB",
+  direction: "output",
+  exchangeRateUsdToLbp: "89500.0000",
+};
 
 describe("tax of a sale rung offline", () => {
   it("takes the tax out of a price that includes it, in dollars", () => {
     const result = determineTax(request, [{ lineRef: "sale", amountUsd: "11.10" }], ruleset);
     expect(result.components).toHaveLength(1);
-    expect(result.components[0]).toMatchObject({ rate: "0.11", baseUsd: "10.00", taxUsd: "1.10", baseLbp: "895000.00", taxLbp: "98450.00", rateId: "r-std", exemptionReason: null });
-    expect(result).toMatchObject({ totalNetUsd: "10.00", totalTaxUsd: "1.10", totalGrossUsd: "11.10", zeroRatedOrExempt: false, totalExciseUsd: "0.00" });
+    expect(result.components[0]).toMatchObject({
+      rate: "0.11",
+      baseUsd: "10.00",
+      taxUsd: "1.10",
+      baseLbp: "895000.00",
+      taxLbp: "98450.00",
+      rateId: "r-std",
+      exemptionReason: null,
+    });
+    expect(result).toMatchObject({
+      totalNetUsd: "10.00",
+      totalTaxUsd: "1.10",
+      totalGrossUsd: "11.10",
+      zeroRatedOrExempt: false,
+      totalExciseUsd: "0.00",
+    });
     expect(singleVatRate(result)).toBe("0.11");
   });
 
@@ -27,11 +46,20 @@ describe("tax of a sale rung offline", () => {
     const result = determineTax(request, [{ lineRef: "sale", amountUsd: "12.40", amountLbp: "1110000" }], ruleset);
     // 110,000 lira at 89,500 is 1.2290… dollars.
     expect(result.components[0]).toMatchObject({ baseLbp: "1000000.00", taxLbp: "110000.00", taxUsd: "1.23", baseUsd: "11.17" });
-    expect(() => determineTax(request, [{ lineRef: "sale", amountUsd: "1", amountLbp: "1.5" }], ruleset)).toThrow("Line 'sale' lira amount must be whole lira (1.5)");
+    expect(() => determineTax(request, [{ lineRef: "sale", amountUsd: "1", amountLbp: "1.5" }], ruleset)).toThrow(
+      "Line 'sale' lira amount must be whole lira (1.5)",
+    );
   });
 
   it("adds the tax to prices that exclude it", () => {
-    const result = determineTax({ ...request, pricesIncludeTax: false }, [{ lineRef: "a", amountUsd: "10.005" }, { lineRef: "b", amountUsd: "1", amountLbp: "100000" }], ruleset);
+    const result = determineTax(
+      { ...request, pricesIncludeTax: false },
+      [
+        { lineRef: "a", amountUsd: "10.005" },
+        { lineRef: "b", amountUsd: "1", amountLbp: "100000" },
+      ],
+      ruleset,
+    );
     expect(result.components.map((c) => [c.baseUsd, c.taxUsd, c.baseLbp, c.taxLbp])).toEqual([
       ["10.01", "1.10", "895895.00", "98450.00"],
       ["1", "0.12", "100000.00", "11000.00"],
@@ -40,7 +68,15 @@ describe("tax of a sale rung offline", () => {
   });
 
   it("leaves out an out-of-scope line and zero-taxes exempt and zero-rated ones", () => {
-    const result = determineTax(request, [{ lineRef: "g", amountUsd: "5", taxClassCode: "GIFT" }, { lineRef: "b", amountUsd: "2", taxClassCode: "BREAD" }, { lineRef: "e", amountUsd: "3", taxClassCode: "EXPORT" }], ruleset);
+    const result = determineTax(
+      request,
+      [
+        { lineRef: "g", amountUsd: "5", taxClassCode: "GIFT" },
+        { lineRef: "b", amountUsd: "2", taxClassCode: "BREAD" },
+        { lineRef: "e", amountUsd: "3", taxClassCode: "EXPORT" },
+      ],
+      ruleset,
+    );
     expect(result.components.map((c) => [c.lineRef, c.ordinal, c.exemptionReason, c.rate])).toEqual([
       ["b", 1, "exempt", "0.000000"],
       ["e", 2, "zero_rated", "0.000000"],
@@ -49,8 +85,17 @@ describe("tax of a sale rung offline", () => {
   });
 
   it("has a seller outside VAT make only untaxed components", () => {
-    const result = determineTax(request, [{ lineRef: "s", amountUsd: "11.10", taxClassCode: "GIFT" }], { ...ruleset, sellerVatRegistered: false });
-    expect(result.components[0]).toMatchObject({ exemptionReason: "out_of_scope", baseUsd: "11.10", taxUsd: "0.00", baseLbp: "993450.00", rateId: null });
+    const result = determineTax(request, [{ lineRef: "s", amountUsd: "11.10", taxClassCode: "GIFT" }], {
+      ...ruleset,
+      sellerVatRegistered: false,
+    });
+    expect(result.components[0]).toMatchObject({
+      exemptionReason: "out_of_scope",
+      baseUsd: "11.10",
+      taxUsd: "0.00",
+      baseLbp: "993450.00",
+      rateId: null,
+    });
     expect(result.zeroRatedOrExempt).toBe(true);
     expect(result.sellerVatRegistered).toBe(false);
   });
@@ -66,7 +111,9 @@ describe("tax of a sale rung offline", () => {
 
   it("refuses a bad rate and determines nothing for an external tax source", () => {
     for (const rate of ["0", "abc", "-1"]) {
-      expect(() => determineTax({ ...request, exchangeRateUsdToLbp: rate }, [], ruleset)).toThrow(`Invalid exchange rate for tax determination: '${rate}'`);
+      expect(() => determineTax({ ...request, exchangeRateUsdToLbp: rate }, [], ruleset)).toThrow(
+        `Invalid exchange rate for tax determination: '${rate}'`,
+      );
     }
     const external = determineTax({ ...request, taxSource: "external" }, [{ lineRef: "s", amountUsd: "5" }], ruleset);
     expect(external).toMatchObject({ components: [], totalNetUsd: "0.00", zeroRatedOrExempt: true });

@@ -123,7 +123,9 @@ function effectiveRate(ruleset: TaxRuleset, taxClass: string, day: string): TaxR
   const effective = (code: string) =>
     ruleset.rates
       .filter((r) => r.taxKind === "vat" && r.taxClassCode === code && (!r.effectiveFrom || r.effectiveFrom.slice(0, 10) <= day))
-      .sort((a, b) => ((b.effectiveFrom ?? "") < (a.effectiveFrom ?? "") ? -1 : (b.effectiveFrom ?? "") > (a.effectiveFrom ?? "") ? 1 : 0))[0];
+      .sort((a, b) =>
+        (b.effectiveFrom ?? "") < (a.effectiveFrom ?? "") ? -1 : (b.effectiveFrom ?? "") > (a.effectiveFrom ?? "") ? 1 : 0,
+      )[0];
   return effective(taxClass) ?? effective(STANDARD_TAX_CLASS);
 }
 
@@ -167,7 +169,8 @@ function taxedFigures(line: TaxLine, vat: Decimal, rate: Decimal, includes: bool
   const amount = parseDecimal(line.amountUsd, "amount");
   if (line.amountLbp) {
     const lira = parseDecimal(line.amountLbp, "liraAmount");
-    if (lira.units % pow10(lira.scale) !== 0n) refuse("tax.error.liraNotWhole", { lineRef: line.lineRef, text: line.amountLbp }, VALIDATION);
+    if (lira.units % pow10(lira.scale) !== 0n)
+      refuse("tax.error.liraNotWhole", { lineRef: line.lineRef, text: line.amountLbp }, VALIDATION);
     const w = { units: lira.units / pow10(lira.scale), scale: 0 };
     const net = includes ? netOfTax(w, vat, 0) : w.units;
     const tax = includes ? w.units - net : divideRounded(w.units * vat.units, pow10(vat.scale));
@@ -214,7 +217,11 @@ export function determineTax(request: TaxRequest, lines: readonly TaxLine[], rul
       continue;
     }
     if (ruleset.outOfScopeClasses.includes(taxClass)) continue;
-    const untaxed: ExemptionReason | null = ruleset.exemptClasses.includes(taxClass) ? "exempt" : ruleset.zeroRatedClasses.includes(taxClass) ? "zero_rated" : null;
+    const untaxed: ExemptionReason | null = ruleset.exemptClasses.includes(taxClass)
+      ? "exempt"
+      : ruleset.zeroRatedClasses.includes(taxClass)
+        ? "zero_rated"
+        : null;
     if (untaxed) {
       result.components.push(component(line, untaxedFigures(line, rate), { exemptionReason: untaxed }));
       continue;
@@ -228,7 +235,8 @@ export function determineTax(request: TaxRequest, lines: readonly TaxLine[], rul
 }
 
 function withTotals(result: TaxDetermination): TaxDetermination {
-  const total = (pick: (c: TaxComponent) => string) => parseDecimal(cents(sumValues(result.components.map((c) => parseDecimal(pick(c), "amount")))), "amount");
+  const total = (pick: (c: TaxComponent) => string) =>
+    parseDecimal(cents(sumValues(result.components.map((c) => parseDecimal(pick(c), "amount")))), "amount");
   const netUsd = total((c) => c.baseUsd);
   const taxUsd = total((c) => c.taxUsd);
   const netLbp = total((c) => c.baseLbp);
@@ -246,7 +254,10 @@ function withTotals(result: TaxDetermination): TaxDetermination {
 }
 
 /** The tax class of a sale from its variants' classes; "STANDARD" when they differ (`mixed`). */
-export function saleTaxClass(snapshot: { taxClasses?: Record<string, unknown> | null }, variantIds: readonly string[]): { taxClass: string; mixed: boolean } {
+export function saleTaxClass(
+  snapshot: { taxClasses?: Record<string, unknown> | null },
+  variantIds: readonly string[],
+): { taxClass: string; mixed: boolean } {
   const classes = variantIds.map((id) => {
     const value = snapshot.taxClasses?.[id];
     return typeof value === "string" && value ? value : STANDARD_TAX_CLASS;

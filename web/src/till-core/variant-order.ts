@@ -48,7 +48,10 @@ const matches = (variant: ChooserVariant, chosen: Readonly<Record<string, string
 export function initialFilters(variants: readonly ChooserVariant[], filters: readonly string[]): Record<string, string> {
   const chosen: Record<string, string> = {};
   for (const filter of filters) {
-    const values = valuesOf(variants.filter((v) => matches(v, chosen)), filter);
+    const values = valuesOf(
+      variants.filter((v) => matches(v, chosen)),
+      filter,
+    );
     const pick = values.find((value) => variants.some((v) => v.available && matches(v, { ...chosen, [filter]: value }))) ?? values[0];
     if (pick !== undefined) chosen[filter] = pick;
   }
@@ -56,21 +59,36 @@ export function initialFilters(variants: readonly ChooserVariant[], filters: rea
 }
 
 /** Choosing a filter's value resets each later filter to its first value that exists. */
-export function chooseFilter(variants: readonly ChooserVariant[], filters: readonly string[], chosen: Readonly<Record<string, string>>, filter: string, value: string): Record<string, string> {
+export function chooseFilter(
+  variants: readonly ChooserVariant[],
+  filters: readonly string[],
+  chosen: Readonly<Record<string, string>>,
+  filter: string,
+  value: string,
+): Record<string, string> {
   const at = filters.indexOf(filter);
   const next: Record<string, string> = {};
   for (const earlier of filters.slice(0, at)) if (chosen[earlier] !== undefined) next[earlier] = chosen[earlier]!;
   next[filter] = value;
   for (const later of filters.slice(at + 1)) {
-    const first = valuesOf(variants.filter((v) => matches(v, next)), later)[0];
+    const first = valuesOf(
+      variants.filter((v) => matches(v, next)),
+      later,
+    )[0];
     if (first !== undefined) next[later] = first;
   }
   return next;
 }
 
 /** The grid: the variants matching the filters, cheapest first, then by the grid attribute's value. */
-export function gridVariants(variants: readonly ChooserVariant[], chosen: Readonly<Record<string, string>>, gridAttribute: string | undefined): ChooserVariant[] {
+export function gridVariants(
+  variants: readonly ChooserVariant[],
+  chosen: Readonly<Record<string, string>>,
+  gridAttribute: string | undefined,
+): ChooserVariant[] {
   return variants
     .filter((v) => matches(v, chosen))
-    .sort((a, b) => a.price - b.price || compareChoiceValues(a.attributes[gridAttribute ?? ""] ?? "", b.attributes[gridAttribute ?? ""] ?? ""));
+    .sort(
+      (a, b) => a.price - b.price || compareChoiceValues(a.attributes[gridAttribute ?? ""] ?? "", b.attributes[gridAttribute ?? ""] ?? ""),
+    );
 }

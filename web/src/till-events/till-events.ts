@@ -16,7 +16,10 @@ export interface TillEventDetails {
 
 export type TillEventDetail<N extends TillEventName> = N extends keyof TillEventDetails ? TillEventDetails[N] : undefined;
 
-export function raiseTillEvent<N extends TillEventName>(name: N, ...detail: TillEventDetail<N> extends undefined ? [] : [TillEventDetail<N>]): void {
+export function raiseTillEvent<N extends TillEventName>(
+  name: N,
+  ...detail: TillEventDetail<N> extends undefined ? [] : [TillEventDetail<N>]
+): void {
   window.dispatchEvent(new CustomEvent(name, { detail: detail[0] }));
 }
 

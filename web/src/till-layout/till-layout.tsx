@@ -173,13 +173,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
         {path === SALE_PATH && gate === "screen" ? <OpenOrderTabs registerId={registerId} /> : null}
         <main ref={main} tabIndex={-1} className="till-main">
           {gate === "screen" ? <Outlet /> : null}
-          {gate === "open-shift" ? (
-            <OpenShiftPanel
-              registerId={registerId}
-              offersLira={offersLira}
-              onOpened={setCheckingFloat}
-            />
-          ) : null}
+          {gate === "open-shift" ? <OpenShiftPanel registerId={registerId} offersLira={offersLira} onOpened={setCheckingFloat} /> : null}
           {gate === "shift-in-use" && shift.shift ? (
             <ShiftInUseNotice
               shift={shift.shift}
@@ -193,9 +187,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
           ) : null}
         </main>
       </div>
-      {checkingFloat ? (
-        <FloatCheckFlow shiftId={checkingFloat} offersLira={offersLira} onDone={() => setCheckingFloat(null)} />
-      ) : null}
+      {checkingFloat ? <FloatCheckFlow shiftId={checkingFloat} offersLira={offersLira} onDone={() => setCheckingFloat(null)} /> : null}
       {pendingChord ? <ChordPending first={pendingChord} /> : null}
       {voiding.dialog(lineCount, cart.data?.totalUsd ?? "0")}
       {Calculator ? <Calculator opened={calculatorOpen} onClose={() => setCalculatorOpen(false)} liraRate={liraRate} /> : null}

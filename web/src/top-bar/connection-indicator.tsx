@@ -52,7 +52,9 @@ export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }
             <Icon size={16} aria-hidden="true" /> {label}
           </p>
           {detail ? <p>{detail}</p> : null}
-          {connectivity.lastPingMs !== null ? <p className="is-muted">{t("frame.connection.latency", { ms: connectivity.lastPingMs })}</p> : null}
+          {connectivity.lastPingMs !== null ? (
+            <p className="is-muted">{t("frame.connection.latency", { ms: connectivity.lastPingMs })}</p>
+          ) : null}
           {connectivity.lastSuccessAt !== null ? (
             <p className="is-muted">{t("frame.connection.lastConnected", { time: format.formatTime(connectivity.lastSuccessAt) })}</p>
           ) : null}
@@ -90,10 +92,14 @@ function ConnectionActions({ disconnected, close }: { disconnected: boolean; clo
   return (
     <div className="top-bar-panel-actions">
       {isDesktop() ? (
-        <button type="button" onClick={() => (close(), void navigate({ to: "/settings/sync" }))}>{t("frame.connection.syncHistory")}</button>
+        <button type="button" onClick={() => (close(), void navigate({ to: "/settings/sync" }))}>
+          {t("frame.connection.syncHistory")}
+        </button>
       ) : null}
       {disconnected ? (
-        <button type="button" className="is-primary" onClick={() => (close(), void probeNow())}>{t("frame.connection.retry")}</button>
+        <button type="button" className="is-primary" onClick={() => (close(), void probeNow())}>
+          {t("frame.connection.retry")}
+        </button>
       ) : null}
     </div>
   );

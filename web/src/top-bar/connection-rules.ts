@@ -23,13 +23,14 @@ export interface ConnectionView {
 }
 
 export function connectionView(status: ConnectivityStatus, standing: OfflineStanding | undefined): ConnectionView {
-  if (status === "connected") return { labelKey: "online", tone: "ok", pulse: false, offlineSelling: false, buttonTextKey: null, detailKey: null };
-  if (status === "slow") return { labelKey: "slow", tone: "warning", pulse: true, offlineSelling: false, buttonTextKey: null, detailKey: null };
+  if (status === "connected")
+    return { labelKey: "online", tone: "ok", pulse: false, offlineSelling: false, buttonTextKey: null, detailKey: null };
+  if (status === "slow")
+    return { labelKey: "slow", tone: "warning", pulse: true, offlineSelling: false, buttonTextKey: null, detailKey: null };
   const canSell = standing?.canSell ?? null;
   const aged = typeof standing?.catalogueSyncedAt === "number";
   const offlineSelling = canSell === true;
-  const detailKey =
-    canSell === null ? null : canSell ? (aged ? "canSell" : "canSellNoAge") : aged ? "cannotSell" : "cannotSellNoAge";
+  const detailKey = canSell === null ? null : canSell ? (aged ? "canSell" : "canSellNoAge") : aged ? "cannotSell" : "cannotSellNoAge";
   return {
     labelKey: "offline",
     tone: offlineSelling ? "muted" : "danger",

@@ -10,12 +10,31 @@ export interface TopBarCrumb {
 }
 
 const OWN: Record<string, string> = {
-  "/sale": "sale", "/returns": "returns", "/cash": "cash", "/transactions": "transactions", "/reports": "reports",
-  "/open-orders": "openOrders", "/profile": "profile", "/quick-count": "quickCount", "/quick-waste": "quickWaste",
-  "/kitchen": "kitchen", "/tables": "tables", "/deliveries": "deliveries", "/home": "home", "/dashboard": "dashboard",
-  "/customers": "customers", "/delivery": "delivery", "/discounts": "discounts", "/roles": "roles", "/settings/roles": "roles",
-  "/settings/users": "users", "/users": "users", "/settings/modules": "modules", "/modules": "modules",
-  "/settings/rates": "rates", "/exchange-rates": "rates",
+  "/sale": "sale",
+  "/returns": "returns",
+  "/cash": "cash",
+  "/transactions": "transactions",
+  "/reports": "reports",
+  "/open-orders": "openOrders",
+  "/profile": "profile",
+  "/quick-count": "quickCount",
+  "/quick-waste": "quickWaste",
+  "/kitchen": "kitchen",
+  "/tables": "tables",
+  "/deliveries": "deliveries",
+  "/home": "home",
+  "/dashboard": "dashboard",
+  "/customers": "customers",
+  "/delivery": "delivery",
+  "/discounts": "discounts",
+  "/roles": "roles",
+  "/settings/roles": "roles",
+  "/settings/users": "users",
+  "/users": "users",
+  "/settings/modules": "modules",
+  "/modules": "modules",
+  "/settings/rates": "rates",
+  "/exchange-rates": "rates",
 };
 
 const LEAF_KEYS: Record<string, string> = { new: "new", newIngredient: "newIngredient", edit: "edit", details: "details" };
@@ -24,7 +43,10 @@ export function topBarCrumbs(path: string): TopBarCrumb[] {
   if (OWN[path]) return [{ labelKey: `frame.crumb.${OWN[path]}`, path: null }];
   const delivery = /^\/delivery\/([^/]+)$/.exec(path);
   if (delivery && delivery[1] !== "overview") {
-    return [{ labelKey: "frame.crumb.deliveries", path: "/deliveries" }, { labelKey: "frame.crumb.details", path: null }];
+    return [
+      { labelKey: "frame.crumb.deliveries", path: "/deliveries" },
+      { labelKey: "frame.crumb.details", path: null },
+    ];
   }
   const trail = breadcrumbs(path);
   return trail.map((crumb, index) => {

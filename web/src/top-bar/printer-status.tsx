@@ -13,7 +13,12 @@ import { useShellEvent } from "../shell/events";
 import { isDesktop } from "../shell/platform";
 import { Popover } from "../frame/popover";
 import {
-  paperKey, readPrinterStatus, receiptPrinterConfig, receiptPrinterConnection, type PrinterConnection, type PrinterStatusRecord,
+  paperKey,
+  readPrinterStatus,
+  receiptPrinterConfig,
+  receiptPrinterConnection,
+  type PrinterConnection,
+  type PrinterStatusRecord,
 } from "./printer-rules";
 
 export interface PrinterStatusProps {
@@ -47,7 +52,9 @@ function useReceiptPrinterStatus(): PrinterStatusRecord | null {
 }
 
 const TEST_PRINT_ANSWERS: Record<string, "answered" | "noAnswer" | "cannotAnswer"> = {
-  answered: "answered", noAnswer: "noAnswer", cannotAnswer: "cannotAnswer",
+  answered: "answered",
+  noAnswer: "noAnswer",
+  cannotAnswer: "cannotAnswer",
 };
 
 function ReceiptPrinterStatus({ connection, paperWidth }: { connection: PrinterConnection; paperWidth: string | null }) {
@@ -106,7 +113,12 @@ function ReceiptPrinterStatus({ connection, paperWidth }: { connection: PrinterC
             <p className="is-muted">{t("frame.printer.lastChecked", { time: localeFormat().formatTime(status.lastUpdated) })}</p>
           ) : null}
           <div className="top-bar-panel-actions">
-            <button type="button" className="is-primary" disabled={busy} onClick={() => (close(), run(status.reachable ? testPrint : reconnect))}>
+            <button
+              type="button"
+              className="is-primary"
+              disabled={busy}
+              onClick={() => (close(), run(status.reachable ? testPrint : reconnect))}
+            >
               {t(status.reachable ? "frame.printer.testPrint" : "frame.printer.reconnect")}
             </button>
           </div>

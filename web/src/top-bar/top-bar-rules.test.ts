@@ -9,19 +9,39 @@ const now = Date.UTC(2026, 11, 15);
 
 describe("the outbox status", () => {
   it.each([
-    [{ pending: 0, blocked: 0, oldestRungAt: null }, { unsent: 0, anyUnsent: false, urgency: "ok", daysLeft: null }],
-    [{ pending: 2, blocked: 1, oldestRungAt: now - DAY }, { unsent: 3, blocked: 1, anyUnsent: true, urgency: "ok", daysLeft: 29 }],
-    [{ pending: 1, blocked: 0, oldestRungAt: now - 8 * DAY }, { urgency: "warn", daysLeft: 22 }],
-    [{ pending: 1, blocked: 0, oldestRungAt: now - 22 * DAY }, { urgency: "urgent", daysLeft: 8 }],
-    [{ pending: 1, blocked: 0, oldestRungAt: now - 31 * DAY }, { urgency: "expired", daysLeft: 0 }],
+    [
+      { pending: 0, blocked: 0, oldestRungAt: null },
+      { unsent: 0, anyUnsent: false, urgency: "ok", daysLeft: null },
+    ],
+    [
+      { pending: 2, blocked: 1, oldestRungAt: now - DAY },
+      { unsent: 3, blocked: 1, anyUnsent: true, urgency: "ok", daysLeft: 29 },
+    ],
+    [
+      { pending: 1, blocked: 0, oldestRungAt: now - 8 * DAY },
+      { urgency: "warn", daysLeft: 22 },
+    ],
+    [
+      { pending: 1, blocked: 0, oldestRungAt: now - 22 * DAY },
+      { urgency: "urgent", daysLeft: 8 },
+    ],
+    [
+      { pending: 1, blocked: 0, oldestRungAt: now - 31 * DAY },
+      { urgency: "expired", daysLeft: 0 },
+    ],
   ])("%j reads %j", (counts, expected) => {
     expect(outboxStatus(counts, now)).toMatchObject(expected);
   });
 
   it("reads nothing unsent before the first read, and sums several registers", () => {
     expect(outboxStatus(null, now)).toEqual({ unsent: 0, blocked: 0, anyUnsent: false, urgency: "ok", daysLeft: null });
-    expect(sumCounts([{ pending: 1, blocked: 0, oldestRungAt: 50 }, { pending: 2, blocked: 1, oldestRungAt: 20 }, { pending: 0, blocked: 0, oldestRungAt: null }]))
-      .toEqual({ pending: 3, blocked: 1, oldestRungAt: 20 });
+    expect(
+      sumCounts([
+        { pending: 1, blocked: 0, oldestRungAt: 50 },
+        { pending: 2, blocked: 1, oldestRungAt: 20 },
+        { pending: 0, blocked: 0, oldestRungAt: null },
+      ]),
+    ).toEqual({ pending: 3, blocked: 1, oldestRungAt: 20 });
     expect(outboxRegisters("reg_front", "reg_front")).toEqual(["reg_front"]);
     expect(outboxRegisters(null, "reg_2")).toEqual(["reg_2"]);
   });
@@ -40,7 +60,12 @@ describe("the outbox status", () => {
 describe("the connection indicator", () => {
   it("is muted and still while offline selling with a known catalogue age", () => {
     expect(connectionView("disconnected", { canSell: true, catalogueSyncedAt: now - 120_000 })).toEqual({
-      labelKey: "offline", tone: "muted", pulse: false, offlineSelling: true, buttonTextKey: "offlineSellingAge", detailKey: "canSell",
+      labelKey: "offline",
+      tone: "muted",
+      pulse: false,
+      offlineSelling: true,
+      buttonTextKey: "offlineSellingAge",
+      detailKey: "canSell",
     });
   });
 
@@ -64,14 +89,26 @@ describe("the receipt printer", () => {
   it("is the printer assigned the role receipt, configured with one copy and the template's paper", () => {
     const storage = storageWith({ assignments: { receipt: { id: "p1", connection: { type: "network", address: "10.0.0.9:9100" } } } });
     const connection = receiptPrinterConnection(storage)!;
-    expect(receiptPrinterConfig(connection, null)).toEqual({ connectionType: "network", address: "10.0.0.9:9100", baudRate: 115200, paperWidth: "80mm", copies: 1 });
+    expect(receiptPrinterConfig(connection, null)).toEqual({
+      connectionType: "network",
+      address: "10.0.0.9:9100",
+      baudRate: 115200,
+      paperWidth: "80mm",
+      copies: 1,
+    });
     expect(receiptPrinterConfig({ ...connection, baudRate: 9600 }, "58mm")).toMatchObject({ baudRate: 9600, paperWidth: "58mm" });
     expect(receiptPrinterConnection(storageWith({ assignments: { kitchen: { connection: { type: "usb", address: "x" } } } }))).toBeNull();
     expect(receiptPrinterConnection(storageWith(null))).toBeNull();
   });
 
   it("reads a status the till sends and refuses one without a summary", () => {
-    const status = readPrinterStatus({ reachable: true, paperPresent: true, paperNearEnd: true, severity: "warning", summaryKey: "paperLow" })!;
+    const status = readPrinterStatus({
+      reachable: true,
+      paperPresent: true,
+      paperNearEnd: true,
+      severity: "warning",
+      summaryKey: "paperLow",
+    })!;
     expect(status).toMatchObject({ severity: "warning", summaryKey: "paperLow", coverOpen: false });
     expect(paperKey(status)).toBe("paperLow");
     expect(paperKey({ ...status, paperPresent: false })).toBe("paperOut");
@@ -83,8 +120,22 @@ describe("the receipt printer", () => {
 describe("breadcrumbs", () => {
   it.each([
     ["/sale", [{ labelKey: "frame.crumb.sale", path: null }]],
-    ["/delivery/d_7", [{ labelKey: "frame.crumb.deliveries", path: "/deliveries" }, { labelKey: "frame.crumb.details", path: null }]],
-    ["/products/new", [{ labelKey: "navItem.home", path: "/home" }, { labelKey: "navGroup.commerce", path: "/commerce" }, { labelKey: "navItem.products", path: "/products" }, { labelKey: "frame.crumb.new", path: null }]],
+    [
+      "/delivery/d_7",
+      [
+        { labelKey: "frame.crumb.deliveries", path: "/deliveries" },
+        { labelKey: "frame.crumb.details", path: null },
+      ],
+    ],
+    [
+      "/products/new",
+      [
+        { labelKey: "navItem.home", path: "/home" },
+        { labelKey: "navGroup.commerce", path: "/commerce" },
+        { labelKey: "navItem.products", path: "/products" },
+        { labelKey: "frame.crumb.new", path: null },
+      ],
+    ],
     ["/nowhere", []],
   ])("%s", (path, crumbs) => {
     expect(topBarCrumbs(path)).toEqual(crumbs);

@@ -45,17 +45,30 @@ export function TopBar(props: TopBarProps) {
     <header className="top-bar" {...drag}>
       <div className="top-bar-start">
         {props.showMobileMenu !== false ? (
-          <button type="button" className="top-bar-tool is-narrow-only" aria-label={t("frame.topBar.openMenu")} onClick={() => useSidebar.getState().setMobileOpen(true)}>
+          <button
+            type="button"
+            className="top-bar-tool is-narrow-only"
+            aria-label={t("frame.topBar.openMenu")}
+            onClick={() => useSidebar.getState().setMobileOpen(true)}
+          >
             <Menu size={18} aria-hidden="true" />
           </button>
         ) : null}
         {props.onBackToHome ? (
-          <button type="button" className="top-bar-tool" aria-label={t("frame.topBar.backToHome")} title={t("frame.topBar.backToHome")} onClick={props.onBackToHome}>
+          <button
+            type="button"
+            className="top-bar-tool"
+            aria-label={t("frame.topBar.backToHome")}
+            title={t("frame.topBar.backToHome")}
+            onClick={props.onBackToHome}
+          >
             <Home size={16} aria-hidden="true" />
             <span className="is-wide-only">{t("frame.crumb.home")}</span>
           </button>
         ) : null}
-        <span className="is-narrow-only"><ProductMark /></span>
+        <span className="is-narrow-only">
+          <ProductMark />
+        </span>
         {props.hideRegisterStatus ? null : (
           <span className="top-bar-register is-wide-only">
             <span className={`top-bar-dot ${dot}`} aria-hidden="true" />
@@ -65,7 +78,9 @@ export function TopBar(props: TopBarProps) {
         {crumbs.length > 0 ? <Crumbs crumbs={crumbs} path={path} /> : null}
         <div id={TOP_BAR_SLOT_ID} className="top-bar-slot" />
         {props.shiftStatus !== "open" && props.onOpenShift ? (
-          <button type="button" className="top-bar-open-shift is-wide-only" onClick={props.onOpenShift}>{t("frame.sidebar.openShift")}</button>
+          <button type="button" className="top-bar-open-shift is-wide-only" onClick={props.onOpenShift}>
+            {t("frame.sidebar.openShift")}
+          </button>
         ) : null}
       </div>
       <div className="top-bar-end">
@@ -74,12 +89,24 @@ export function TopBar(props: TopBarProps) {
         <LocaleSwitcher />
         {props.keyboardSwitch}
         {props.onOpenCalculator ? (
-          <button type="button" className="top-bar-tool" aria-label={t("frame.topBar.calculator")} title={t("frame.topBar.calculatorKey")} onClick={props.onOpenCalculator}>
+          <button
+            type="button"
+            className="top-bar-tool"
+            aria-label={t("frame.topBar.calculator")}
+            title={t("frame.topBar.calculatorKey")}
+            onClick={props.onOpenCalculator}
+          >
             <Calculator size={16} aria-hidden="true" />
           </button>
         ) : null}
         {props.onOpenAssistant ? (
-          <button type="button" className="top-bar-tool" aria-label={t("frame.topBar.assistant")} title={t("frame.topBar.assistant")} onClick={props.onOpenAssistant}>
+          <button
+            type="button"
+            className="top-bar-tool"
+            aria-label={t("frame.topBar.assistant")}
+            title={t("frame.topBar.assistant")}
+            onClick={props.onOpenAssistant}
+          >
             <Sparkles size={16} aria-hidden="true" />
           </button>
         ) : null}
@@ -96,7 +123,9 @@ function Crumbs({ crumbs, path }: { crumbs: TopBarCrumb[]; path: string }) {
       <ol>
         {crumbs.map((crumb, index) => (
           <Fragment key={`${crumb.labelKey}-${index}`}>
-            <li className="top-bar-crumb-separator" aria-hidden="true">/</li>
+            <li className="top-bar-crumb-separator" aria-hidden="true">
+              /
+            </li>
             <li>
               {crumb.path ? (
                 <Link to={crumb.path}>{t(crumb.labelKey)}</Link>
@@ -118,7 +147,13 @@ function ThemeSwitch() {
   const dark = theme === "dark";
   const label = t(dark ? "palette.command.lightMode" : "palette.command.darkMode");
   return (
-    <button type="button" className="top-bar-tool" aria-label={label} title={label} onClick={() => useTheme.getState().setTheme(dark ? "light" : "dark")}>
+    <button
+      type="button"
+      className="top-bar-tool"
+      aria-label={label}
+      title={label}
+      onClick={() => useTheme.getState().setTheme(dark ? "light" : "dark")}
+    >
       {dark ? <Sun size={16} aria-hidden="true" /> : <Moon size={16} aria-hidden="true" />}
     </button>
   );

@@ -103,9 +103,7 @@ export function sqliteFixture(): SqliteFixture {
   const version = run("SELECT sqlite_version();").trim();
   const [major = 0, minor = 0] = version.split(".").map(Number);
   const modern = major > 3 || (major === 3 && minor >= 43);
-  const texts = migrationTexts().map((text) =>
-    modern ? text : text.replace("content = '', contentless_delete = 1, ", ""),
-  );
+  const texts = migrationTexts().map((text) => (modern ? text : text.replace("content = '', contentless_delete = 1, ", "")));
   run(texts.join("\n"));
   return fixture;
 }
