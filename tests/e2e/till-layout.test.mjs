@@ -117,6 +117,26 @@ describe('the till layout', { timeout: 240000 }, () => {
     await dialog.waitFor({ state: 'hidden', timeout: 5000 });
   });
 
+  test('the top bar names the register and opens the calculator and the on-screen keyboard', async () => {
+    const { page } = stand;
+    const registers = await call(stand, 'pos.register.list', {}, 'query');
+    const name = registers.find((register) => register.id === REGISTER).name;
+    const bar = page.locator('header.top-bar');
+    await bar.getByText(name, { exact: true }).waitFor(wait);
+
+    await bar.getByRole('button', { name: 'Calculator' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Calculator' });
+    await dialog.waitFor(wait);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'hidden', timeout: 5000 });
+
+    const keyboard = bar.getByRole('button', { name: 'On-screen keyboard' });
+    await keyboard.click();
+    await bar.getByRole('button', { name: 'On-screen keyboard', pressed: true }).waitFor(wait);
+    await keyboard.click();
+    await bar.getByRole('button', { name: 'On-screen keyboard', pressed: false }).waitFor(wait);
+  });
+
   test('holds an order with Ctrl+H, switches between open orders and names one', async () => {
     const { page } = stand;
     await call(stand, 'pos.cart.addItem', { registerId: REGISTER, variantId: 'var_00001_1' });

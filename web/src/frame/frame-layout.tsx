@@ -13,6 +13,8 @@ import { useTillSession } from "../session/till-session";
 import { lazyModule } from "../shell/lazy";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../till-core/shortcuts";
 import { useTillEvent } from "../till-events/till-events";
+import { KeyboardSwitch } from "../osk/keyboard-switch";
+import { useTillTopBarInputs } from "../top-bar/till-inputs";
 import { TopBar } from "../top-bar/top-bar";
 import { framedPath } from "./framed-paths";
 import { SideNavigation } from "./side-navigation";
@@ -59,6 +61,7 @@ function Frame({ children }: { children: ReactNode }) {
   const registerId = useTillSession((state) => state.registerId);
   const shiftId = useTillSession((state) => state.shiftId);
   const mobileOpen = useSidebar((state) => state.mobileOpen);
+  const till = useTillTopBarInputs();
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
@@ -96,10 +99,12 @@ function Frame({ children }: { children: ReactNode }) {
       ) : null}
       <div className="frame-main">
         <TopBar
-          registerName={t("frame.topBar.register")}
+          registerName={till.registerName ?? t("frame.topBar.register")}
           shiftStatus={hasOpenShift ? "open" : registerId ? "closed" : "none"}
           hideRegisterStatus={web}
           onOpenShift={openShift}
+          onOpenCalculator={till.onOpenCalculator ?? undefined}
+          keyboardSwitch={web ? null : <KeyboardSwitch />}
         />
         <main className="frame-page">{children}</main>
       </div>

@@ -5,7 +5,7 @@
 // known, it shows "Please wait".
 import { useQuery } from "@tanstack/react-query";
 import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { useLazyPart } from "../boot/lazy-part";
@@ -25,6 +25,7 @@ import { isDesktop } from "../shell/platform";
 import { lazyModule } from "../shell/lazy";
 import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
+import { useProvideTillTopBar } from "../top-bar/till-inputs";
 import { usePrinterAlerts } from "./printer-alerts";
 import { SALE_PATH, useReachSale } from "./reach-sale";
 import { continuedShift, continueOnShift, tillGate, useDrawerPolicy, useTillShift } from "./shift-state";
@@ -122,6 +123,8 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const [continued, setContinued] = useState(() => continuedShift(user.id));
   const [calculatorOpen, setCalculatorOpen] = useState(false);
   const Calculator = useLazyPart(loadCalculator, calculatorOpen);
+  const openCalculator = useCallback(() => setCalculatorOpen(true), []);
+  useProvideTillTopBar(registerName, openCalculator);
   const orders = useOrderActions();
   const reachSale = useReachSale();
   const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
@@ -136,7 +139,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
     voidOrder: () => {
       if (lineCount > 0) voiding.ask();
     },
-    openCalculator: () => setCalculatorOpen(true),
+    openCalculator,
     focusScanField,
     lockScreen: () => session.getState().lockScreen(),
     switchToBackOffice: () => {
