@@ -3,29 +3,31 @@
 // web view's own print. Screens call it and never the print commands
 // themselves, so every print shows the same notices and takes the same
 // fallback.
-//
-// Until the printer store and the receipt builder are in place the hook
-// prints nothing and reports no thermal printer; its shape is the one the
-// screens are written against.
 import { useMemo } from "react";
+import type { DocumentRef } from "../../../contract/server";
+import { create } from "zustand";
+import { i18n } from "../i18n";
+import { persistedState, safeLocalStorage } from "../lib/storage";
+import { toast } from "../notify/toast-store";
+import { useBusinessFormat } from "../format/currency-config";
+import { server } from "../server/client";
+import { callCommand } from "../shell/commands";
+import { isDesktop } from "../shell/platform";
+import { liraFeaturesOffered } from "../till-core/currency";
+import type { LineCurrency } from "../till-core/display";
+import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+import { runPrintCommand } from "./print-command";
+import { kickDrawer, printBillJob, printReceiptJob, printReportJob, type PrintEnvironment } from "./print-jobs";
+import { readPrinterSettings, usePrinterStore } from "./printer-store";
+import { receiptTexts } from "./receipt-language";
+import type { ReportRecord } from "./report-record";
 
-/** A receipt record as `pos.receipt` answers it, or as a sale rung offline keeps it. */
-export type ReceiptRecord = Record<string, unknown> & { language?: string | null };
-/** The business's receipt template (`pos.receiptTemplate.get`). */
-export type ReceiptTemplate = Record<string, unknown>;
-/** An open order's unpaid bill, as the bill dialog builds it. */
-export type BillRecord = Record<string, unknown> & { language?: string | null };
-/** A report to print: its title, date, sections and footer lines. */
-export interface ReportRecord {
-  title: string;
-  date: string;
-  sections: Record<string, unknown>[];
-  footerLines?: string[];
-}
+export type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+export type { ReportRecord } from "./report-record";
 
 export interface PrintReceiptOptions {
-  /** The document's reference, recorded as delivered once it printed. */
-  documentReference?: string;
+  /** The document, recorded as delivered once it printed. */
+  documentReference?: DocumentRef;
   /** Kick the drawer after a sale's receipt (never on a reprint). */
   openDrawer?: boolean;
 }
@@ -45,7 +47,12 @@ export interface PrintHook {
     template: ReceiptTemplate | null,
     options?: PrintReceiptOptions,
   ): Promise<boolean>;
-  printBill(bill: BillRecord, template: ReceiptTemplate | null, options?: { documentReference?: string }): Promise<boolean>;
+  /** The bill's business name is the business details' name, else none. */
+  printBill(
+    bill: BillRecord,
+    template: ReceiptTemplate | null,
+    options?: { documentReference?: DocumentRef; businessName?: string | null },
+  ): Promise<boolean>;
   printReport(report: ReportRecord): Promise<boolean>;
   /** The current page through the web view's print dialog. */
   printPage(): Promise<void>;
@@ -53,18 +60,66 @@ export interface PrintHook {
   openCashDrawer(): Promise<void>;
 }
 
+// One flag for every screen: a second print button is disabled while any print runs.
+const usePrintingCount = create<{ running: number }>(() => ({ running: 0 }));
+
+async function whilePrinting<T>(job: () => Promise<T>): Promise<T> {
+  usePrintingCount.setState((state) => ({ running: state.running + 1 }));
+  try {
+    return await job();
+  } finally {
+    usePrintingCount.setState((state) => ({ running: state.running - 1 }));
+  }
+}
+
+export const LINE_CURRENCY_STORE_KEY = "pos:sale:till-line-currency";
+
+function tillLineCurrency(): { offered: boolean; line: LineCurrency } {
+  const line = persistedState(safeLocalStorage(), LINE_CURRENCY_STORE_KEY)?.line === "secondary" ? "secondary" : "primary";
+  return { offered: liraFeaturesOffered(useBusinessFormat.getState().currency, true), line };
+}
+
+async function printPage(): Promise<void> {
+  if (isDesktop()) await callCommand("plugin:webview|print");
+  else window.print();
+}
+
+const pageText = (key: string) => i18n.t(key, { ns: "pos" });
+
+export const tillPrintEnvironment: PrintEnvironment = {
+  inTill: isDesktop,
+  printers: readPrinterSettings,
+  run: runPrintCommand,
+  texts: receiptTexts,
+  lineCurrency: tillLineCurrency,
+  printPage,
+  notifySuccess: () => toast.success(pageText("printer.printSuccess")),
+  notifyFailure: (error) => toast.error(pageText("printer.printFailed"), error),
+  recordDelivery: (documentReference) =>
+    server.documents.recordDelivery.mutate({ ...documentReference, channel: "thermal_print", verification: "confirmed" }),
+};
+
 export function usePrintHook(): PrintHook {
+  const receiptPrinter = usePrinterStore((state) => state.assignments.receipt);
+  const known = usePrinterStore((state) => state.known);
+  const isPrinting = usePrintingCount((state) => state.running > 0);
+  const isThermalAvailable = isDesktop() && receiptPrinter !== undefined;
+  const operations = useMemo(() => {
+    const env = tillPrintEnvironment;
+    return {
+      printReceipt: (...args: Parameters<PrintHook["printReceipt"]>) => whilePrinting(() => printReceiptJob(env, ...args)),
+      printBill: (
+        bill: BillRecord,
+        template: ReceiptTemplate | null,
+        options: { documentReference?: DocumentRef; businessName?: string | null } = {},
+      ) => whilePrinting(() => printBillJob(env, bill, options.businessName ?? null, template, options)),
+      printReport: (report: ReportRecord) => whilePrinting(() => printReportJob(env, report)),
+      printPage: () => printPage().catch(() => undefined),
+      openCashDrawer: () => kickDrawer(env),
+    };
+  }, []);
   return useMemo(
-    () => ({
-      isThermalAvailable: false,
-      isReceiptPrinterKnown: true,
-      isPrinting: false,
-      printReceipt: async () => false,
-      printBill: async () => false,
-      printReport: async () => false,
-      printPage: async () => {},
-      openCashDrawer: async () => {},
-    }),
-    [],
+    () => ({ isThermalAvailable, isReceiptPrinterKnown: known, isPrinting, ...operations }),
+    [isThermalAvailable, known, isPrinting, operations],
   );
 }

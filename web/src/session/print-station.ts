@@ -2,14 +2,13 @@
 // back office sends to it. It claims one job at a time from the server,
 // prints the job's HTML through the till and reports how it went. Failures
 // are the server's to see; the person at the till is never interrupted.
-import { persistedState, safeLocalStorage } from "../lib/storage";
+import { readPrinterSettings } from "../printing/printer-store";
 import { server } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
 import { callCommand } from "../shell/commands";
 import { isDesktop } from "../shell/platform";
 
 export const PRINT_STATION_EVERY_MS = 3000;
-export const PRINTER_STORE_KEY = "pos_printer";
 
 export interface PrintStationEnvironment {
   claimNext(claimedBy: string): Promise<{ id: string; copies: number; attempts: number } | null>;
@@ -24,7 +23,7 @@ export interface PrintStationEnvironment {
 }
 
 export function tillIsPrintStation(): boolean {
-  return persistedState(safeLocalStorage(), PRINTER_STORE_KEY)?.isPrintStation === true;
+  return readPrinterSettings().isPrintStation;
 }
 
 function defaultEnvironment(terminalId: () => string | null): PrintStationEnvironment {

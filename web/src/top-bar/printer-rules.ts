@@ -1,15 +1,5 @@
-// The receipt printer as the top bar shows it: which printer holds the role
-// "receipt" on this till (the device's printer store "pos_printer"), the
-// configuration the print commands take for it, and how a status reads.
-import { persistedState, safeLocalStorage } from "../lib/storage";
-import { PRINTER_STORE_KEY } from "../session/print-station";
-
-export interface PrinterConnection {
-  type: string;
-  address: string;
-  baudRate?: number | null;
-}
-
+// How the receipt printer's status reads on the top bar: the status the till
+// tells, and the paper's state in words.
 export interface PrinterStatusRecord {
   reachable: boolean;
   online: boolean;
@@ -20,31 +10,6 @@ export interface PrinterStatusRecord {
   severity: "ok" | "warning" | "error";
   summaryKey: string;
   lastUpdated: string | null;
-}
-
-export const DEFAULT_BAUD_RATE = 115_200;
-export const DEFAULT_PAPER_WIDTH = "80mm";
-
-/** The connection of the printer assigned the role "receipt", or null when none is. */
-export function receiptPrinterConnection(storage: Storage | undefined = safeLocalStorage()): PrinterConnection | null {
-  const assignments = persistedState(storage, PRINTER_STORE_KEY)?.assignments;
-  const receipt = assignments && typeof assignments === "object" ? (assignments as Record<string, unknown>).receipt : null;
-  const connection = receipt && typeof receipt === "object" ? (receipt as Record<string, unknown>).connection : null;
-  if (!connection || typeof connection !== "object") return null;
-  const { type, address, baudRate } = connection as Record<string, unknown>;
-  if (typeof type !== "string" || typeof address !== "string") return null;
-  return { type, address, baudRate: typeof baudRate === "number" ? baudRate : null };
-}
-
-/** What `start_status_monitor` and `test_print` take: one copy, the receipt template's paper width. */
-export function receiptPrinterConfig(connection: PrinterConnection, paperWidth: string | null | undefined) {
-  return {
-    connectionType: connection.type,
-    address: connection.address,
-    baudRate: connection.baudRate ?? DEFAULT_BAUD_RATE,
-    paperWidth: paperWidth || DEFAULT_PAPER_WIDTH,
-    copies: 1,
-  };
 }
 
 export function readPrinterStatus(value: unknown): PrinterStatusRecord | null {

@@ -12,14 +12,8 @@ import { errorText } from "../shell/error-text";
 import { useShellEvent } from "../shell/events";
 import { isDesktop } from "../shell/platform";
 import { Popover } from "../frame/popover";
-import {
-  paperKey,
-  readPrinterStatus,
-  receiptPrinterConfig,
-  receiptPrinterConnection,
-  type PrinterConnection,
-  type PrinterStatusRecord,
-} from "./printer-rules";
+import { printerConfigFor, usePrinterStore, type AssignedPrinter } from "../printing/printer-store";
+import { paperKey, readPrinterStatus, type PrinterStatusRecord } from "./printer-rules";
 
 export interface PrinterStatusProps {
   /** The receipt template's paper width, when known. */
@@ -27,8 +21,8 @@ export interface PrinterStatusProps {
 }
 
 export function PrinterStatus({ paperWidth }: PrinterStatusProps) {
-  const connection = isDesktop() ? receiptPrinterConnection() : null;
-  return connection ? <ReceiptPrinterStatus connection={connection} paperWidth={paperWidth ?? null} /> : null;
+  const printer = usePrinterStore((state) => state.assignments.receipt);
+  return isDesktop() && printer ? <ReceiptPrinterStatus printer={printer} paperWidth={paperWidth ?? null} /> : null;
 }
 
 function useReceiptPrinterStatus(): PrinterStatusRecord | null {
@@ -57,14 +51,15 @@ const TEST_PRINT_ANSWERS: Record<string, "answered" | "noAnswer" | "cannotAnswer
   cannotAnswer: "cannotAnswer",
 };
 
-function ReceiptPrinterStatus({ connection, paperWidth }: { connection: PrinterConnection; paperWidth: string | null }) {
+function ReceiptPrinterStatus({ printer, paperWidth }: { printer: AssignedPrinter; paperWidth: string | null }) {
   const { t } = useTranslation("pos");
   const status = useReceiptPrinterStatus();
   const [busy, setBusy] = useState(false);
   if (!status) return null;
   const summary = t(`frame.printer.status.${status.summaryKey}`, { defaultValue: status.summaryKey });
   const tone = status.severity === "error" ? "danger" : status.severity === "warning" ? "warning" : "ok";
-  const config = receiptPrinterConfig(connection, paperWidth);
+  // The status check and the test page use one copy and the receipt template's paper.
+  const config = printerConfigFor(printer, { paperWidth });
   const reconnect = async () => {
     try {
       await callCommand("start_status_monitor", { config });

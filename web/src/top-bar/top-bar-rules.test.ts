@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { connectionView, queueBadgeTone } from "./connection-rules";
 import { outboxRegisters, outboxStatus, sumCounts } from "./outbox-status";
-import { paperKey, readPrinterStatus, receiptPrinterConfig, receiptPrinterConnection } from "./printer-rules";
+import { paperKey, readPrinterStatus } from "./printer-rules";
 import { topBarCrumbs } from "./crumbs";
 
 const DAY = 24 * 3_600_000;
@@ -81,26 +81,6 @@ describe("the connection indicator", () => {
 });
 
 describe("the receipt printer", () => {
-  const storageWith = (value: unknown) => {
-    const storage = new Map<string, string>([["pos_printer", JSON.stringify({ state: value, version: 0 })]]);
-    return { getItem: (key: string) => storage.get(key) ?? null } as Storage;
-  };
-
-  it("is the printer assigned the role receipt, configured with one copy and the template's paper", () => {
-    const storage = storageWith({ assignments: { receipt: { id: "p1", connection: { type: "network", address: "10.0.0.9:9100" } } } });
-    const connection = receiptPrinterConnection(storage)!;
-    expect(receiptPrinterConfig(connection, null)).toEqual({
-      connectionType: "network",
-      address: "10.0.0.9:9100",
-      baudRate: 115200,
-      paperWidth: "80mm",
-      copies: 1,
-    });
-    expect(receiptPrinterConfig({ ...connection, baudRate: 9600 }, "58mm")).toMatchObject({ baudRate: 9600, paperWidth: "58mm" });
-    expect(receiptPrinterConnection(storageWith({ assignments: { kitchen: { connection: { type: "usb", address: "x" } } } }))).toBeNull();
-    expect(receiptPrinterConnection(storageWith(null))).toBeNull();
-  });
-
   it("reads a status the till sends and refuses one without a summary", () => {
     const status = readPrinterStatus({
       reachable: true,

@@ -1,0 +1,143 @@
+// What the print hook does, apart from React: print a sale's receipt or an
+// open order's bill on the receipt printer, a report on the report printer,
+// kick the drawer; show the notice of each outcome and fall back to the web
+// view's print where the thermal printer cannot be used. A job that stopped
+// partway is never printed a second way: part of it may be on paper already.
+import type { DocumentRef } from "../../../contract/server";
+import { buildBillPayload, buildReceiptPayload, buildTemplateConfig } from "../receipt/receipt-builder";
+import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+import { templateForLineCurrency } from "../receipt/receipt-sections";
+import type { LineCurrency } from "../till-core/display";
+import { runPrintCommand, stoppedPartway } from "./print-command";
+import { printerConfigFor, receiptPrinterConfig, type PrinterConfig, type PrinterSettings } from "./printer-store";
+import type { ReceiptTexts } from "./receipt-language";
+import type { ReportRecord } from "./report-record";
+
+/** What the jobs need from the page and the till; the hook gives the real ones, tests their own. */
+export interface PrintEnvironment {
+  inTill(): boolean;
+  printers(): PrinterSettings;
+  run: typeof runPrintCommand;
+  texts(language: string | null | undefined, businessName: string): Promise<ReceiptTexts>;
+  lineCurrency(): { offered: boolean; line: LineCurrency };
+  printPage(): Promise<void>;
+  notifySuccess(): void;
+  notifyFailure(error: string): void;
+  recordDelivery(documentReference: DocumentRef): Promise<unknown>;
+}
+
+export interface ReceiptJobOptions {
+  documentReference?: DocumentRef;
+  openDrawer?: boolean;
+}
+
+/** The drawer through the receipt printer, at the receipt's paper and one copy; its failure changes nothing. */
+export async function kickDrawer(env: PrintEnvironment): Promise<void> {
+  const printer = env.printers().assignments.receipt;
+  if (!env.inTill() || !printer) return;
+  await env.run("open_cash_drawer", { printer: { ...printerConfigFor(printer), paperWidth: "80mm" } });
+}
+
+function adjusted(env: PrintEnvironment, template: ReceiptTemplate | null): ReceiptTemplate | null {
+  const { offered, line } = env.lineCurrency();
+  return templateForLineCurrency(template, offered, line);
+}
+
+/** Sends one `print_receipt` and answers whether the paper came out, with the notices and the fallback. */
+async function afterFailure(env: PrintEnvironment, error: string): Promise<boolean> {
+  env.notifyFailure(error);
+  return stoppedPartway(error) ? false : printPageInstead(env);
+}
+
+const asRecord = (value: object) => value as unknown as Record<string, unknown>;
+
+/** The page through the web view's print instead; answers whether it went to print. */
+async function printPageInstead(env: PrintEnvironment): Promise<boolean> {
+  try {
+    await env.printPage();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Answers whether it printed, on the receipt printer or through the web view. */
+export async function printReceiptJob(
+  env: PrintEnvironment,
+  record: ReceiptRecord,
+  businessName: string | null,
+  logoKey: string | null,
+  template: ReceiptTemplate | null,
+  options: ReceiptJobOptions = {},
+): Promise<boolean> {
+  const name = record.businessName || businessName || "";
+  const logo = record.logoUrl || logoKey || null;
+  try {
+    const texts = await env.texts(record.language, name);
+    const forLines = adjusted(env, template);
+    const settings = env.printers();
+    const printer = env.inTill() ? receiptPrinterConfig(settings.assignments, true) : null;
+    if (!printer) return await printPageInstead(env);
+    const outcome = await env.run("print_receipt", {
+      receipt: asRecord(buildReceiptPayload(record, forLines, texts.formatters, texts.labels)),
+      template: asRecord(buildTemplateConfig(forLines, name, logo)),
+      printer,
+      locale: texts.locale,
+    });
+    if (!outcome.success) return await afterFailure(env, outcome.error);
+    env.notifySuccess();
+    if (options.documentReference) await env.recordDelivery(options.documentReference).catch(() => undefined);
+    if (options.openDrawer && env.printers().openCashDrawerOnReceipt) await kickDrawer(env);
+    return true;
+  } catch (error) {
+    return afterFailure(env, error instanceof Error ? error.message : String(error));
+  }
+}
+
+/** The unpaid bill of an open order; one copy, no logo, never the drawer. */
+export async function printBillJob(
+  env: PrintEnvironment,
+  order: BillRecord,
+  businessName: string | null,
+  template: ReceiptTemplate | null,
+  options: { documentReference?: DocumentRef } = {},
+): Promise<boolean> {
+  const name = businessName ?? "";
+  try {
+    const texts = await env.texts(order.language, name);
+    const forLines = adjusted(env, template);
+    const printer = env.inTill() ? receiptPrinterConfig(env.printers().assignments, false) : null;
+    if (!printer) return await printPageInstead(env);
+    const outcome = await env.run("print_receipt", {
+      receipt: asRecord(buildBillPayload(order, texts.formatters, name, forLines, texts.labels)),
+      template: asRecord(buildTemplateConfig(forLines, name, null)),
+      printer,
+      locale: texts.locale,
+    });
+    if (!outcome.success) return await afterFailure(env, outcome.error);
+    env.notifySuccess();
+    if (options.documentReference) await env.recordDelivery(options.documentReference).catch(() => undefined);
+    return true;
+  } catch (error) {
+    return afterFailure(env, error instanceof Error ? error.message : String(error));
+  }
+}
+
+function reportPrinter(settings: PrinterSettings): PrinterConfig | null {
+  const printer = settings.assignments.report ?? settings.assignments.receipt;
+  return printer ? printerConfigFor(printer, { withCopies: true }) : null;
+}
+
+/** A report on the report printer, else the receipt printer, else the page. */
+export async function printReportJob(env: PrintEnvironment, report: ReportRecord): Promise<boolean> {
+  const settings = env.printers();
+  const printer = env.inTill() && settings.assignments.receipt ? reportPrinter(settings) : null;
+  if (!printer) return printPageInstead(env);
+  const outcome = await env.run("print_report", {
+    report: asRecord({ title: report.title, headerLines: [report.date], sections: report.sections, footerLines: report.footerLines ?? [] }),
+    printer,
+  });
+  if (!outcome.success) return afterFailure(env, outcome.error);
+  env.notifySuccess();
+  return true;
+}
