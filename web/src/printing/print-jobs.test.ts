@@ -18,7 +18,14 @@ const SALE: ReceiptRecord = {
 
 const PRINTERS: PrinterSettings = {
   assignments: {
-    receipt: { id: "p1", name: "Front", connection: { type: "network", address: "127.0.0.1:9100" }, paperWidth: "58mm", copies: 2, language: null },
+    receipt: {
+      id: "p1",
+      name: "Front",
+      connection: { type: "network", address: "127.0.0.1:9100" },
+      paperWidth: "58mm",
+      copies: 2,
+      language: null,
+    },
   },
   openCashDrawerOnReceipt: true,
   isPrintStation: false,
@@ -43,9 +50,11 @@ function environment(printers: PrinterSettings = PRINTERS, change: Partial<Print
 }
 
 const ok: Answer = () => null;
-const refuse = (text: string): Answer => () => {
-  throw text;
-};
+const refuse =
+  (text: string): Answer =>
+  () => {
+    throw text;
+  };
 const commands = (shell: ReturnType<typeof installFakeShell>) => shell.calls.map((call) => call.cmd);
 const DOCUMENT = { documentType: "pos_receipt" as never, documentId: "sale-1" };
 
@@ -150,7 +159,10 @@ describe("printing a report", () => {
     const shell = installFakeShell({ answers: { print_report: ok } });
     const printers = {
       ...PRINTERS,
-      assignments: { ...PRINTERS.assignments, report: { ...PRINTERS.assignments.receipt!, id: "p2", connection: { type: "usb", address: "usb-1" }, copies: 3 } },
+      assignments: {
+        ...PRINTERS.assignments,
+        report: { ...PRINTERS.assignments.receipt!, id: "p2", connection: { type: "usb", address: "usb-1" }, copies: 3 },
+      },
     };
     const env = environment(printers);
     expect(await printReportJob(env, REPORT)).toBe(true);
@@ -183,6 +195,12 @@ describe("the command wrapper and the drawer", () => {
     await kickDrawer(environment({ ...PRINTERS, assignments: {} }));
     expect(shell.calls).toEqual([]);
     await kickDrawer(environment());
-    expect(shell.calls[0]!.args.printer).toEqual({ connectionType: "network", address: "127.0.0.1:9100", paperWidth: "80mm", baudRate: 115200, copies: 1 });
+    expect(shell.calls[0]!.args.printer).toEqual({
+      connectionType: "network",
+      address: "127.0.0.1:9100",
+      paperWidth: "80mm",
+      baudRate: 115200,
+      copies: 1,
+    });
   });
 });

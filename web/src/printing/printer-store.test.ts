@@ -2,8 +2,7 @@ import { describe, expect, it } from "vitest";
 import { printerConfigFor, readPrinterSettings, receiptPrinterConfig } from "./printer-store";
 import { receiptLanguage } from "./receipt-language";
 
-const storageWith = (text: string | null) =>
-  ({ getItem: (key: string) => (key === "pos_printer" ? text : null) }) as Storage;
+const storageWith = (text: string | null) => ({ getItem: (key: string) => (key === "pos_printer" ? text : null) }) as Storage;
 const stored = (state: unknown) => storageWith(JSON.stringify({ state, version: 0 }));
 
 describe("the printer store", () => {
@@ -12,7 +11,13 @@ describe("the printer store", () => {
       stored({
         assignments: {
           receipt: { id: "p1", name: "Front", connection: { type: "network", address: "127.0.0.1:9100" }, copies: 2 },
-          kitchen: { id: "p2", name: "Hot line", connection: { type: "serial", address: "/dev/ttyS0", baudRate: 9600 }, paperWidth: "58mm", language: "ar" },
+          kitchen: {
+            id: "p2",
+            name: "Hot line",
+            connection: { type: "serial", address: "/dev/ttyS0", baudRate: 9600 },
+            paperWidth: "58mm",
+            language: "ar",
+          },
           label: { id: "p3", connection: { type: "usb" } },
           nonsense: { connection: { type: "usb", address: "x" } },
         },

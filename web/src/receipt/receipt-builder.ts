@@ -6,7 +6,18 @@
 // till is the print hook's.
 import { mediaUrl } from "../config/build";
 import { formatPhoneForDisplay } from "../format/phone";
-import { addValues, multiplyValues, roundToScale, subtractValues, sumValues, toDecimal, unitsToText, valueToNumber, ZERO, type Decimal } from "../till-core/decimal";
+import {
+  addValues,
+  multiplyValues,
+  roundToScale,
+  subtractValues,
+  sumValues,
+  toDecimal,
+  unitsToText,
+  valueToNumber,
+  ZERO,
+  type Decimal,
+} from "../till-core/decimal";
 import { formattersForRecord, type ReceiptFormatters } from "./receipt-formatters";
 import { BUILT_IN_LABELS, type ReceiptLabels } from "./receipt-labels";
 import type {
@@ -87,7 +98,9 @@ class ReceiptContext {
     }
     const main = this.format.formatPrimary(d);
     if (!secondaryOn || !(this.rate > 0)) return { main };
-    const converted = this.format.formatSecondary(valueToNumber(multiplyValues(toDecimal(d, "amount"), toDecimal(this.rate, "exchangeRate"))));
+    const converted = this.format.formatSecondary(
+      valueToNumber(multiplyValues(toDecimal(d, "amount"), toDecimal(this.rate, "exchangeRate"))),
+    );
     return primaryOn ? { main, beside: converted } : { main: converted };
   }
 
@@ -153,7 +166,9 @@ function optionText(option: ReceiptModifier, context: ReceiptContext): string {
 // ---- lines ----
 
 function variantText(item: ReceiptRecordItem): string {
-  return Object.values(item.variantAttributes ?? {}).filter(present).join(" / ");
+  return Object.values(item.variantAttributes ?? {})
+    .filter(present)
+    .join(" / ");
 }
 
 function itemLine(item: ReceiptRecordItem, context: ReceiptContext): ReceiptItemPayload {
@@ -175,7 +190,8 @@ function itemLine(item: ReceiptRecordItem, context: ReceiptContext): ReceiptItem
   if (variant) line.variant = variant;
   const discountLira = amount(item.discountAmountLbp);
   const discountShown = discountLira !== null ? valueToNumber(discountLira) : n(item.discountAmount);
-  if (discountShown > 0) line.discount = context.lineAmount(n(item.discountAmount), discountLira === null ? null : valueToNumber(discountLira)).main;
+  if (discountShown > 0)
+    line.discount = context.lineAmount(n(item.discountAmount), discountLira === null ? null : valueToNumber(discountLira)).main;
   if (item.discountType === "unit_price" && quantity > 0) {
     const unitUsd = Number((n(item.unitPriceUsd) - n(item.discountAmount) / quantity).toFixed(2));
     const unitLira = amount(item.unitPriceLbp) !== null ? Math.round(n(item.unitPriceLbp) - n(item.discountAmountLbp) / quantity) : null;
@@ -187,7 +203,8 @@ function itemLine(item: ReceiptRecordItem, context: ReceiptContext): ReceiptItem
   if (context.on("itemNote") && present(item.note)) line.note = item.note;
   if (item.serials?.length) {
     const serials = [fillFirst(labels.serials, "serials", item.serials.join(", "))];
-    if (present(item.warrantyUntil)) serials.push(fillFirst(labels.warrantyUntil, "date", context.format.formatCalendarDay(item.warrantyUntil)));
+    if (present(item.warrantyUntil))
+      serials.push(fillFirst(labels.warrantyUntil, "date", context.format.formatCalendarDay(item.warrantyUntil)));
     line.serials = serials;
   }
   return line;
@@ -204,7 +221,13 @@ function cents(value: unknown): bigint {
 
 function dealRow(lines: readonly ReceiptRecordItem[], context: ReceiptContext): ReceiptItemPayload {
   const first = lines[0]!;
-  const dollars = (pick: (item: ReceiptRecordItem) => bigint) => Number(unitsToText(lines.reduce((sum, item) => sum + pick(item), 0n), 2));
+  const dollars = (pick: (item: ReceiptRecordItem) => bigint) =>
+    Number(
+      unitsToText(
+        lines.reduce((sum, item) => sum + pick(item), 0n),
+        2,
+      ),
+    );
   const grossUsd = dollars((item) => roundToScale(multiplyValues(orZero(item.unitPriceUsd), orZero(item.quantity)), 2));
   const discountUsd = dollars((item) => cents(item.discountAmount));
   const totalUsd = dollars((item) => cents(item.lineTotalUsd));
@@ -318,7 +341,8 @@ function legalNumberFields(context: ReceiptContext): Pick<ReceiptPayload, "legal
       legalNumber: `${legal.kind === "invoice" ? labels.invoiceNumber : labels.creditNoteNumber} ${legal.number}`,
     };
     if (present(legal.creditsInvoice)) fields.legalNumberNote = fillFirst(labels.creditsInvoice, "number", legal.creditsInvoice);
-    else if (present(record.provisionalReference)) fields.legalNumberNote = fillFirst(labels.provisionalReference, "number", record.provisionalReference);
+    else if (present(record.provisionalReference))
+      fields.legalNumberNote = fillFirst(labels.provisionalReference, "number", record.provisionalReference);
     const issued = legal.kind === "invoice" && validInstant(legal.issuedAt) ? format.formatDateTime(legal.issuedAt) : "";
     if (issued) {
       const dates = [fillFirst(labels.invoiceDate, "date", issued)];
@@ -403,10 +427,12 @@ export function buildReceiptPayload(
     taxLabel: taxCaption(context),
   };
   if (present(record.cartId) && context.on("orderNumber")) {
-    payload.orderNumber = record.ticketNumber != null && String(record.ticketNumber) !== "" ? String(record.ticketNumber) : record.cartId.slice(-4);
+    payload.orderNumber =
+      record.ticketNumber != null && String(record.ticketNumber) !== "" ? String(record.ticketNumber) : record.cartId.slice(-4);
   }
   const saleDiscount = liraPriced ? n(record.discountTotalLbp) : n(record.discountTotalUsd);
-  if (context.on("discount") && saleDiscount > 0) payload.discount = `-${context.saleAmount(record.discountTotalUsd, record.discountTotalLbp)}`;
+  if (context.on("discount") && saleDiscount > 0)
+    payload.discount = `-${context.saleAmount(record.discountTotalUsd, record.discountTotalLbp)}`;
   const rounding = liraPriced ? valueToNumber(liraRounding(record, context.taxInclusive)) : n(record.roundingUsd);
   if (context.on("rounding") && context.taxInclusive && rounding !== 0) {
     payload.rounding = context.saleAmount(record.roundingUsd ?? 0, rounding);
@@ -500,7 +526,9 @@ function billRecord(order: BillRecord, now: Date): ReceiptRecord {
     };
     if (liraOrder && amount(line.unitPriceLbp) !== null) {
       item.unitPriceLbp = line.unitPriceLbp;
-      item.lineTotalLbp = valueToNumber(subtractValues(multiplyValues(orZero(line.unitPriceLbp), orZero(line.quantity)), orZero(line.discountAmountLbp)));
+      item.lineTotalLbp = valueToNumber(
+        subtractValues(multiplyValues(orZero(line.unitPriceLbp), orZero(line.quantity)), orZero(line.discountAmountLbp)),
+      );
       item.discountAmountLbp = n(line.discountAmountLbp);
       item.discountAmount = n(line.discountAmount);
     }
@@ -523,7 +551,12 @@ function billRecord(order: BillRecord, now: Date): ReceiptRecord {
     orderType: order.orderType,
   };
   if (liraOrder) {
-    Object.assign(record, { priceCurrency: "LBP", discountTotalLbp: order.discountTotalLbp, deliveryFeeLbp: order.deliveryFeeLbp, taxLbp: 0 });
+    Object.assign(record, {
+      priceCurrency: "LBP",
+      discountTotalLbp: order.discountTotalLbp,
+      deliveryFeeLbp: order.deliveryFeeLbp,
+      taxLbp: 0,
+    });
   }
   return record;
 }
@@ -546,7 +579,11 @@ export function buildBillPayload(
 
 // ---- the template the till lays the receipt out with ----
 
-export function buildTemplateConfig(template: ReceiptTemplate | null, businessName: string | null, logoKey: string | null): ReceiptTemplateConfig {
+export function buildTemplateConfig(
+  template: ReceiptTemplate | null,
+  businessName: string | null,
+  logoKey: string | null,
+): ReceiptTemplateConfig {
   return {
     showBarcode: template?.showBarcode ?? false,
     showTaxBreakdown: template?.showTaxBreakdown ?? true,

@@ -44,7 +44,10 @@ function currencyFormat(locale: string, code: string, decimals: number): (amount
 }
 
 /** The formatters of a record: its own currencies when it names them, else those given. */
-export function formattersForRecord(given: ReceiptFormatters | null | undefined, snapshot: CurrencySnapshot | null | undefined): ReceiptFormatters {
+export function formattersForRecord(
+  given: ReceiptFormatters | null | undefined,
+  snapshot: CurrencySnapshot | null | undefined,
+): ReceiptFormatters {
   const base = given ?? BUILT_IN_FORMATTERS;
   if (!snapshot?.primary) return base;
   const locale = snapshot.primaryLocale || "en-US";

@@ -6,7 +6,8 @@ import type { LineCurrency } from "../till-core/display";
 import type { ReceiptSection, ReceiptTemplate } from "./receipt-record";
 
 type Zone = "header" | "meta" | "items" | "totals" | "payment" | "footer";
-type OlderSwitch = "showLogo" | "showBusinessAddress" | "showBusinessPhone" | "showBusinessEmail" | "showTaxId" | "showBarcode" | "showTaxBreakdown";
+type OlderSwitch =
+  "showLogo" | "showBusinessAddress" | "showBusinessPhone" | "showBusinessEmail" | "showTaxId" | "showBarcode" | "showTaxBreakdown";
 
 interface SectionDefinition {
   key: string;
