@@ -1,0 +1,208 @@
+// Receipts printed by the page's own print flow on the till, through the
+// browser bridge, on the virtual printer: a dollar sale and a lira-priced
+// sale in English, French and Arabic, each job decoded and its picture
+// compared with a golden one; the drawer pulse sent after a sale's receipt
+// and not after a reprint. The print flow (language, captions, template,
+// builder, printer and drawer rules) runs from the page's sources; only the
+// command call crosses the bridge, as in the page.
+// TIVRA_UPDATE_GOLDEN=1 rewrites the golden pictures after a deliberate change:
+// look at them before committing.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { freePort, invoke, startStand, stopStand, waitFor } from './harness.mjs';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const webDir = join(root, 'web');
+const goldenDir = fileURLToPath(new URL('./golden', import.meta.url));
+const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
+
+const DOLLAR_SALE = {
+  transactionNumber: 'T-20261216-0042',
+  cartId: 'cart_9f3a0017',
+  ticketNumber: 17,
+  date: '2026-12-16T08:30:00Z',
+  cashierName: 'Rana',
+  registerName: 'Front counter',
+  businessName: 'Cedar Corner Market',
+  businessAddressLines: ['Hamra Street 12, Beirut'],
+  businessTaxId: '1234567-601',
+  items: [
+    { productName: 'Arabic coffee 250 g', quantity: 2, unitPriceUsd: 6.5, lineTotalUsd: 13 },
+    { productName: 'Halloumi', quantity: 0.45, isWeighted: true, uomAbbreviation: 'kg', unitPriceUsd: 14, lineTotalUsd: 6.3 },
+    { productName: 'Mineral water 1.5 L', quantity: 1, unitPriceUsd: 0.7, lineTotalUsd: 0.7 },
+  ],
+  subtotalUsd: 18.02,
+  taxUsd: 1.98,
+  totalUsd: 20,
+  totalLbp: 1790000,
+  exchangeRate: 89500,
+  taxLabel: 'VAT',
+  taxRatePercent: '11',
+  paymentMethod: 'cash',
+  paymentSplits: [
+    { method: 'cash', currency: 'USD', amountUsd: 20, amountNative: 20, tenderedNative: 50, changeNative: 2685000, changeCurrency: 'LBP' },
+  ],
+  changeGiven: 30,
+};
+
+const LIRA_SALE = {
+  transactionNumber: 'T-20261216-0043',
+  date: '2026-12-16T08:41:00Z',
+  cashierName: 'Rana',
+  registerName: 'Front counter',
+  businessName: 'Cedar Corner Market',
+  priceCurrency: 'LBP',
+  items: [
+    { productName: 'Kaak bread', quantity: 3, unitPriceUsd: 0.56, unitPriceLbp: 50000, lineTotalUsd: 1.68, lineTotalLbp: 150000 },
+    { productName: 'Labneh 500 g', quantity: 1, unitPriceUsd: 3.35, unitPriceLbp: 300000, lineTotalUsd: 3.35, lineTotalLbp: 300000 },
+  ],
+  totalUsd: 5.03,
+  totalLbp: 450000,
+  taxUsd: 0.5,
+  taxLbp: 44595,
+  exchangeRate: 89500,
+  paymentMethod: 'cash',
+  paymentSplits: [
+    { method: 'cash', currency: 'LBP', amountUsd: 5.03, amountNative: 450000, tenderedNative: 500000, changeNative: 50000, changeCurrency: 'LBP' },
+  ],
+};
+
+const TEMPLATE = { footerLines: [], sections: [{ key: 'itemSecondaryAmount', enabled: false }] };
+
+async function startVirtualPrinter(out) {
+  const port = await freePort();
+  const child = spawn(printerBin, ['--port', String(port), '--out', out], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  await waitFor(() => output.includes(String(port)), 10000, 'the virtual printer to listen');
+  return { port, stop: () => child.kill('SIGTERM') };
+}
+
+// The page's sources, loaded the way the page's build reads them.
+async function loadPrintFlow() {
+  const { createServer } = await import(pathToFileURL(join(webDir, 'node_modules/vite/dist/node/index.js')).href);
+  const vite = await createServer({
+    root: webDir,
+    configFile: false,
+    logLevel: 'error',
+    appType: 'custom',
+    server: { middlewareMode: true, hmr: false, watch: null },
+    optimizeDeps: { noDiscovery: true, include: [] },
+  });
+  const jobs = await vite.ssrLoadModule('/src/printing/print-jobs.ts');
+  const language = await vite.ssrLoadModule('/src/printing/receipt-language.ts');
+  return { vite, jobs, language };
+}
+
+describe('receipts on the virtual printer', { timeout: 300000 }, () => {
+  let stand, printer, flow, out;
+  const jobNames = () => readdirSync(out).filter((name) => /^job-\d+\.json$/.test(name)).sort();
+  const summary = (name) => JSON.parse(readFileSync(join(out, name), 'utf8'));
+
+  function environment(change = {}) {
+    return {
+      inTill: () => true,
+      printers: () => ({
+        assignments: {
+          receipt: { id: 'vp', name: 'Virtual', connection: { type: 'network', address: `127.0.0.1:${printer.port}` }, paperWidth: null, copies: 1, language: null },
+        },
+        openCashDrawerOnReceipt: true,
+        isPrintStation: false,
+      }),
+      run: async (name, args) => {
+        const answer = await invoke(stand.page, name, args);
+        return answer.ok ? { success: true } : { success: false, error: answer.error };
+      },
+      texts: flow.language.receiptTexts,
+      lineCurrency: () => ({ offered: true, line: 'primary' }),
+      printPage: async () => assert.fail('the page should not have been printed'),
+      notifySuccess: () => {},
+      notifyFailure: (error) => assert.fail(`the print failed: ${error}`),
+      recordDelivery: async () => ({}),
+      ...change,
+    };
+  }
+
+  // Prints and answers the new jobs' summaries once the printer has kept them.
+  async function print(record, options) {
+    const before = jobNames().length;
+    const printed = await flow.jobs.printReceiptJob(environment(), record, null, null, TEMPLATE, options);
+    assert.equal(printed, true);
+    const expected = before + (options.openDrawer ? 2 : 1);
+    await waitFor(() => jobNames().length >= expected, 15000, 'the virtual printer to keep the job');
+    return jobNames().slice(before).map(summary);
+  }
+
+  function expectGolden(job, name) {
+    const picture = join(out, `job-${String(job.job).padStart(4, '0')}.png`);
+    const golden = join(goldenDir, `${name}.png`);
+    if (process.env.TIVRA_UPDATE_GOLDEN) {
+      mkdirSync(goldenDir, { recursive: true });
+      copyFileSync(picture, golden);
+    }
+    assert.ok(existsSync(golden), `no golden ${golden} (run with TIVRA_UPDATE_GOLDEN=1 and look at it)`);
+    assert.ok(readFileSync(picture).equals(readFileSync(golden)), `${name} differs from its golden picture (printed: ${picture})`);
+  }
+
+  before(async () => {
+    out = mkdtempSync(join(tmpdir(), 'tivra-receipts-'));
+    printer = await startVirtualPrinter(out);
+    flow = await loadPrintFlow();
+    stand = await startStand();
+  });
+
+  after(async () => {
+    await stopStand(stand);
+    await flow?.vite.close();
+    printer?.stop();
+    if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
+  });
+
+  for (const language of ['en', 'fr', 'ar']) {
+    test(`a dollar sale's receipt in ${language}, with the drawer pulse after it`, async () => {
+      const [receipt, drawer] = await print({ ...DOLLAR_SALE, language }, { openDrawer: true });
+      assert.equal(receipt.drawerKicks, 0);
+      assert.equal(receipt.cuts, 1);
+      assert.deepEqual(receipt.problems, []);
+      assert.equal(drawer.drawerKicks, 1);
+      expectGolden(receipt, `receipt-dollar-${language}`);
+    });
+
+    test(`a lira-priced sale's receipt in ${language}, reprinted without the drawer`, async () => {
+      const jobs = await print({ ...LIRA_SALE, language }, { openDrawer: false });
+      assert.equal(jobs.length, 1);
+      assert.equal(jobs[0].drawerKicks, 0);
+      assert.deepEqual(jobs[0].problems, []);
+      expectGolden(jobs[0], `receipt-lira-${language}`);
+    });
+  }
+
+  test('a printer that cannot be reached says why, the page prints instead, and the reprint comes out later', async () => {
+    const unplugged = await freePort();
+    const seen = { failures: [], pages: 0 };
+    const env = environment({
+      printers: () => ({
+        assignments: { receipt: { id: 'gone', name: 'Gone', connection: { type: 'network', address: `127.0.0.1:${unplugged}` }, paperWidth: null, copies: 1, language: null } },
+        openCashDrawerOnReceipt: true,
+        isPrintStation: false,
+      }),
+      notifyFailure: (error) => seen.failures.push(error),
+      printPage: async () => void seen.pages++,
+    });
+    const before = jobNames().length;
+    assert.equal(await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true }), true);
+    assert.equal(seen.failures.length, 1);
+    assert.match(seen.failures[0], /^(Connection failed|Network error|Max retries exceeded|IO error)/);
+    assert.equal(seen.pages, 1);
+    assert.equal(jobNames().length, before);
+    const [reprint] = await print({ ...DOLLAR_SALE, language: 'en' }, { openDrawer: false });
+    assert.equal(reprint.drawerKicks, 0);
+    expectGolden(reprint, 'receipt-dollar-en');
+  });
+});
