@@ -4,7 +4,16 @@
 // once and keeps it with the queued sale for reprints.
 import { formatPhoneForDisplay } from "../format/phone";
 import { dueInCurrency, type CashRoundingConfig } from "../till-core/cash-rounding";
-import { multiplyValues, roundToScale, subtractValues, toDecimal, trimZeros, unitsToText, valueToNumber, type Decimal } from "../till-core/decimal";
+import {
+  multiplyValues,
+  roundToScale,
+  subtractValues,
+  toDecimal,
+  trimZeros,
+  unitsToText,
+  valueToNumber,
+  type Decimal,
+} from "../till-core/decimal";
 import type { CurrencySnapshot, ModifierKind, ReceiptRecord, ReceiptRecordItem, ReceiptTemplate } from "./receipt-record";
 import { normaliseSections, sectionOn } from "./receipt-sections";
 
@@ -85,7 +94,8 @@ export function receiptSnapshotFor(context: OfflineReceiptContext, facts: Snapsh
   }
   const snapshot: ReceiptSnapshot = { ...context, tax, parties };
   if (facts.deliveryAddress) snapshot.deliveryAddress = facts.deliveryAddress;
-  if (typeof facts.deliveryFeeUsd === "string" && /^\d+(\.\d+)?$/.test(facts.deliveryFeeUsd.trim())) snapshot.deliveryFeeUsd = facts.deliveryFeeUsd.trim();
+  if (typeof facts.deliveryFeeUsd === "string" && /^\d+(\.\d+)?$/.test(facts.deliveryFeeUsd.trim()))
+    snapshot.deliveryFeeUsd = facts.deliveryFeeUsd.trim();
   if (facts.itemUnits && Object.keys(facts.itemUnits).length > 0) snapshot.itemUnits = facts.itemUnits;
   return snapshot;
 }
@@ -152,7 +162,8 @@ function ratePercent(rate: number | null | undefined): string | undefined {
   return trimZeros(unitsToText(roundToScale(multiplyValues(toDecimal(rate, "taxRate"), { units: 100n, scale: 0 }), 4), 4));
 }
 
-const decimal = (value: number | null | undefined): Decimal => toDecimal(typeof value === "number" && Number.isFinite(value) ? value : 0, "amount");
+const decimal = (value: number | null | undefined): Decimal =>
+  toDecimal(typeof value === "number" && Number.isFinite(value) ? value : 0, "amount");
 
 function liraLine(item: OfflineSaleItem): Pick<ReceiptRecordItem, "unitPriceLbp" | "lineTotalLbp" | "discountAmountLbp"> {
   const unit = roundToScale(decimal(item.unitPriceLbp), 0);
@@ -171,7 +182,9 @@ function recordItems(sale: OfflineSaleFacts, snapshot: ReceiptSnapshot, serialsO
   const serialsGiven = new Set<string>();
   return sale.items.map((item) => {
     const unit = snapshot.itemUnits?.[item.variantId];
-    const lineTotalUsd = valueToNumber(subtractValues(multiplyValues(decimal(item.unitPriceUsd), decimal(item.quantity)), decimal(item.discountAmount)));
+    const lineTotalUsd = valueToNumber(
+      subtractValues(multiplyValues(decimal(item.unitPriceUsd), decimal(item.quantity)), decimal(item.discountAmount)),
+    );
     const line: ReceiptRecordItem = {
       variantId: item.variantId,
       productName: item.productName,

@@ -121,11 +121,22 @@ describe("the receipt of each kind of sale", () => {
   });
 
   it("carries the legal number, and the sale date only when the invoice came on another business day", () => {
-    const issued = (issuedAt: string) => build({ ...OFFLINE_SALE, provisionalReference: "PRV-1", legalNumber: { kind: "invoice", number: "INV-77", issuedAt } });
+    const issued = (issuedAt: string) =>
+      build({ ...OFFLINE_SALE, provisionalReference: "PRV-1", legalNumber: { kind: "invoice", number: "INV-77", issuedAt } });
     const formatters = { ...BUILT_IN_FORMATTERS, businessDayKey: (instant: string) => instant.slice(0, 10) };
-    const later = buildReceiptPayload({ ...OFFLINE_SALE, legalNumber: { kind: "invoice", number: "INV-77", issuedAt: "2026-12-18T09:00:00Z" } }, null, formatters, null);
+    const later = buildReceiptPayload(
+      { ...OFFLINE_SALE, legalNumber: { kind: "invoice", number: "INV-77", issuedAt: "2026-12-18T09:00:00Z" } },
+      null,
+      formatters,
+      null,
+    );
     expect(later.legalNumberDates).toEqual(["Invoice date: 2026-12-18T09:00:00Z", "Sale date: 2026-12-16T08:00:00Z"]);
-    const sameDay = buildReceiptPayload({ ...OFFLINE_SALE, legalNumber: { kind: "invoice", number: "INV-77", issuedAt: "2026-12-16T20:00:00Z" } }, null, formatters, null);
+    const sameDay = buildReceiptPayload(
+      { ...OFFLINE_SALE, legalNumber: { kind: "invoice", number: "INV-77", issuedAt: "2026-12-16T20:00:00Z" } },
+      null,
+      formatters,
+      null,
+    );
     expect(sameDay.legalNumberDates).toEqual(["Invoice date: 2026-12-16T20:00:00Z"]);
     expect(issued("2026-12-16T20:00:00Z")).toMatchObject({ legalNumber: "Invoice No. INV-77", legalNumberNote: "Provisional ref PRV-1" });
     expect(issued("2026-12-16T20:00:00Z").hiddenSections).toEqual(["barcode"]);
@@ -138,7 +149,11 @@ describe("the receipt of each kind of sale", () => {
 describe("amounts that print only when they mean something", () => {
   it.each([
     ["prices excluding tax never print a rounding", { taxInclusive: false, roundingUsd: 0.02 }, { rounding: undefined, subtotal: "9.01" }],
-    ["a rounding under prices including tax prints", { roundingUsd: 0.02 }, { rounding: "0.02", roundingLabel: "Rounding", subtotal: "9.98" }],
+    [
+      "a rounding under prices including tax prints",
+      { roundingUsd: 0.02 },
+      { rounding: "0.02", roundingLabel: "Rounding", subtotal: "9.98" },
+    ],
     ["a seller not VAT-registered with no tax prints no tax", { vatRegistered: false, taxUsd: 0 }, { tax: undefined }],
     ["a tax named Tax takes the receipt's word", { taxLabel: "Tax" }, { taxLabel: "Tax (11%)" }],
     ["no change prints no change", { changeGiven: 0 }, { change: undefined }],
@@ -179,9 +194,20 @@ describe("lines", () => {
       bundleName: "Lunch deal",
       note,
     });
-    const record = { ...DOLLAR_SALE, items: [deal("v1", "Wrap"), DOLLAR_SALE.items[2]!, deal("v1", "Wrap", "no sauce"), deal("v2", "Juice")] };
+    const record = {
+      ...DOLLAR_SALE,
+      items: [deal("v1", "Wrap"), DOLLAR_SALE.items[2]!, deal("v1", "Wrap", "no sauce"), deal("v2", "Juice")],
+    };
     const [row, water] = build(record).items;
-    expect(row).toEqual({ name: "Lunch deal", quantity: 1, price: "12.00", total: "10.50", discount: "1.50", modifiers: ["2 × Wrap", "Juice"], note: "Wrap: no sauce" });
+    expect(row).toEqual({
+      name: "Lunch deal",
+      quantity: 1,
+      price: "12.00",
+      total: "10.50",
+      discount: "1.50",
+      modifiers: ["2 × Wrap", "Juice"],
+      note: "Wrap: no sauce",
+    });
     expect(water!.name).toBe("Water");
   });
 
@@ -212,7 +238,12 @@ describe("the template", () => {
   it("shows both line amounts, or the one the till's line currency names", () => {
     const both: ReceiptTemplate = { sections: [{ key: "itemSecondaryAmount", enabled: true }] };
     expect(build(DOLLAR_SALE, both).items[2]).toMatchObject({ total: "1.00", secondaryTotal: "89500" });
-    const neither: ReceiptTemplate = { sections: [{ key: "itemPrimaryAmount", enabled: false }, { key: "foreignTotal", enabled: false }] };
+    const neither: ReceiptTemplate = {
+      sections: [
+        { key: "itemPrimaryAmount", enabled: false },
+        { key: "foreignTotal", enabled: false },
+      ],
+    };
     const secondary = templateForLineCurrency(neither, true, "secondary");
     const payload = build(DOLLAR_SALE, secondary);
     expect(payload.items[2]).toEqual(expect.objectContaining({ total: "89500" }));
@@ -224,9 +255,17 @@ describe("the template", () => {
 
   it("completes a stored list that misses sections, drops unknown keys and keeps the always-on ones", () => {
     const sections = normaliseSections({
-      sections: [{ key: "footerMessage", enabled: false }, { key: "bogus", enabled: true }, { key: "total", enabled: false }, { key: "logo", enabled: false }],
+      sections: [
+        { key: "footerMessage", enabled: false },
+        { key: "bogus", enabled: true },
+        { key: "total", enabled: false },
+        { key: "logo", enabled: false },
+      ],
     });
-    expect(sections.slice(0, 2)).toEqual([{ key: "logo", enabled: false }, { key: "businessName", enabled: true }]);
+    expect(sections.slice(0, 2)).toEqual([
+      { key: "logo", enabled: false },
+      { key: "businessName", enabled: true },
+    ]);
     expect(sections.find((entry) => entry.key === "total")).toEqual({ key: "total", enabled: true });
     expect(sections.find((entry) => entry.key === "bogus")).toBeUndefined();
     expect(sections.at(-1)).toEqual({ key: "poweredBy", enabled: true });
@@ -257,7 +296,10 @@ describe("the template", () => {
       headerLines: [],
       footerLines: [],
     });
-    expect(buildTemplateConfig({ paperWidth: "58mm" }, "Shop", "https://cdn.example/logo.png")).toMatchObject({ paperWidth: "58mm", logoUrl: "https://cdn.example/logo.png" });
+    expect(buildTemplateConfig({ paperWidth: "58mm" }, "Shop", "https://cdn.example/logo.png")).toMatchObject({
+      paperWidth: "58mm",
+      logoUrl: "https://cdn.example/logo.png",
+    });
     expect(buildTemplateConfig(null, "Shop", "private/logo.png").logoUrl).toBeNull();
   });
 });
@@ -284,7 +326,13 @@ describe("a receipt in each language", () => {
   it.each([
     ["en", "Total", "Provisional receipt PRV-R1-20261216-0003", "VAT (11%) (included)", "Thank you for shopping at Corner Shop!"],
     ["fr", "Total", "Reçu provisoire PRV-R1-20261216-0003", "VAT (11 %) (incluse)", "Merci de vos achats chez Corner Shop !"],
-    ["ar", "المجموع", "إيصال مؤقت PRV-R1-20261216-0003", "\u2068\u2068VAT\u2069 (\u206811\u2069%)\u2069 (مشمولة)", "شكراً لتسوقكم لدى \u2068Corner Shop\u2069!"],
+    [
+      "ar",
+      "المجموع",
+      "إيصال مؤقت PRV-R1-20261216-0003",
+      "\u2068\u2068VAT\u2069 (\u206811\u2069%)\u2069 (مشمولة)",
+      "شكراً لتسوقكم لدى \u2068Corner Shop\u2069!",
+    ],
   ])("%s", async (language, total, legalNumber, taxLabel, thanks) => {
     const { labels, formatters, locale } = await receiptTexts(language, "Corner Shop");
     const payload = buildReceiptPayload(OFFLINE_SALE, null, formatters, labels);
