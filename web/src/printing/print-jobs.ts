@@ -5,7 +5,7 @@
 // partway is never printed a second way: part of it may be on paper already.
 import type { DocumentRef } from "../../../contract/server";
 import { buildBillPayload, buildReceiptPayload, buildTemplateConfig } from "../receipt/receipt-builder";
-import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+import type { BillRecord, ReceiptPayload, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
 import { templateForLineCurrency } from "../receipt/receipt-sections";
 import type { LineCurrency } from "../till-core/display";
 import { runPrintCommand, stoppedPartway } from "./print-command";
@@ -61,6 +61,38 @@ async function printPageInstead(env: PrintEnvironment): Promise<boolean> {
   }
 }
 
+interface ReceiptPrint {
+  language: string | null | undefined;
+  businessName: string;
+  logoKey: string | null;
+  template: ReceiptTemplate | null;
+  withCopies: boolean;
+  documentReference?: DocumentRef;
+  build(texts: ReceiptTexts, template: ReceiptTemplate | null): ReceiptPayload;
+}
+
+/** One `print_receipt` with its notices and fallback; answers whether it printed, on paper or through the web view. */
+async function printOnReceiptPrinter(env: PrintEnvironment, job: ReceiptPrint): Promise<"printed" | "page" | "failed"> {
+  try {
+    const texts = await env.texts(job.language, job.businessName);
+    const forLines = adjusted(env, job.template);
+    const printer = env.inTill() ? receiptPrinterConfig(env.printers().assignments, job.withCopies) : null;
+    if (!printer) return (await printPageInstead(env)) ? "page" : "failed";
+    const outcome = await env.run("print_receipt", {
+      receipt: asRecord(job.build(texts, forLines)),
+      template: asRecord(buildTemplateConfig(forLines, job.businessName, job.logoKey)),
+      printer,
+      locale: texts.locale,
+    });
+    if (!outcome.success) return (await afterFailure(env, outcome.error)) ? "page" : "failed";
+    env.notifySuccess();
+    if (job.documentReference) await env.recordDelivery(job.documentReference).catch(() => undefined);
+    return "printed";
+  } catch (error) {
+    return (await afterFailure(env, error instanceof Error ? error.message : String(error))) ? "page" : "failed";
+  }
+}
+
 /** Answers whether it printed, on the receipt printer or through the web view. */
 export async function printReceiptJob(
   env: PrintEnvironment,
@@ -70,28 +102,18 @@ export async function printReceiptJob(
   template: ReceiptTemplate | null,
   options: ReceiptJobOptions = {},
 ): Promise<boolean> {
-  const name = record.businessName || businessName || "";
-  const logo = record.logoUrl || logoKey || null;
-  try {
-    const texts = await env.texts(record.language, name);
-    const forLines = adjusted(env, template);
-    const settings = env.printers();
-    const printer = env.inTill() ? receiptPrinterConfig(settings.assignments, true) : null;
-    if (!printer) return await printPageInstead(env);
-    const outcome = await env.run("print_receipt", {
-      receipt: asRecord(buildReceiptPayload(record, forLines, texts.formatters, texts.labels)),
-      template: asRecord(buildTemplateConfig(forLines, name, logo)),
-      printer,
-      locale: texts.locale,
-    });
-    if (!outcome.success) return await afterFailure(env, outcome.error);
-    env.notifySuccess();
-    if (options.documentReference) await env.recordDelivery(options.documentReference).catch(() => undefined);
-    if (options.openDrawer && env.printers().openCashDrawerOnReceipt) await kickDrawer(env);
-    return true;
-  } catch (error) {
-    return afterFailure(env, error instanceof Error ? error.message : String(error));
-  }
+  const outcome = await printOnReceiptPrinter(env, {
+    language: record.language,
+    businessName: record.businessName || businessName || "",
+    logoKey: record.logoUrl || logoKey || null,
+    template,
+    withCopies: true,
+    documentReference: options.documentReference,
+    build: (texts, forLines) => buildReceiptPayload(record, forLines, texts.formatters, texts.labels),
+  });
+  // The drawer opens only after the sale's own receipt came out on the printer.
+  if (outcome === "printed" && options.openDrawer && env.printers().openCashDrawerOnReceipt) await kickDrawer(env);
+  return outcome !== "failed";
 }
 
 /** The unpaid bill of an open order; one copy, no logo, never the drawer. */
@@ -103,24 +125,16 @@ export async function printBillJob(
   options: { documentReference?: DocumentRef } = {},
 ): Promise<boolean> {
   const name = businessName ?? "";
-  try {
-    const texts = await env.texts(order.language, name);
-    const forLines = adjusted(env, template);
-    const printer = env.inTill() ? receiptPrinterConfig(env.printers().assignments, false) : null;
-    if (!printer) return await printPageInstead(env);
-    const outcome = await env.run("print_receipt", {
-      receipt: asRecord(buildBillPayload(order, texts.formatters, name, forLines, texts.labels)),
-      template: asRecord(buildTemplateConfig(forLines, name, null)),
-      printer,
-      locale: texts.locale,
-    });
-    if (!outcome.success) return await afterFailure(env, outcome.error);
-    env.notifySuccess();
-    if (options.documentReference) await env.recordDelivery(options.documentReference).catch(() => undefined);
-    return true;
-  } catch (error) {
-    return afterFailure(env, error instanceof Error ? error.message : String(error));
-  }
+  const outcome = await printOnReceiptPrinter(env, {
+    language: order.language,
+    businessName: name,
+    logoKey: null,
+    template,
+    withCopies: false,
+    documentReference: options.documentReference,
+    build: (texts, forLines) => buildBillPayload(order, texts.formatters, name, forLines, texts.labels),
+  });
+  return outcome !== "failed";
 }
 
 function reportPrinter(settings: PrinterSettings): PrinterConfig | null {

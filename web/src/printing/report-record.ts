@@ -1,23 +1,6 @@
-// A report as a screen hands it to the print hook, and the rows the till's
-// `print_report` lays out.
-
-export interface TableCell {
-  text: string;
-  align: "left" | "center" | "right";
-  bold: boolean;
-}
-
-export type ReportRow =
-  | { type: "labelValue"; label: string; value: string; bold: boolean }
-  | { type: "separator" }
-  | { type: "subtotal"; label: string; value: string }
-  | { type: "tableHeader"; columns: string[] }
-  | { type: "table"; cells: TableCell[] };
-
-export interface ReportSection {
-  title: string;
-  rows: ReportRow[];
-}
+// A report as a screen hands it to the print hook; its sections are the
+// till's report sections, laid out by the till's `print_report`.
+import type { ReportSection } from "../till-core/reports";
 
 /** A report to print: its title, date (already written out), sections and footer lines. */
 export interface ReportRecord {
