@@ -68,7 +68,15 @@ const LIRA_SALE = {
   exchangeRate: 89500,
   paymentMethod: 'cash',
   paymentSplits: [
-    { method: 'cash', currency: 'LBP', amountUsd: 5.03, amountNative: 450000, tenderedNative: 500000, changeNative: 50000, changeCurrency: 'LBP' },
+    {
+      method: 'cash',
+      currency: 'LBP',
+      amountUsd: 5.03,
+      amountNative: 450000,
+      tenderedNative: 500000,
+      changeNative: 50000,
+      changeCurrency: 'LBP',
+    },
   ],
 };
 
@@ -102,7 +110,10 @@ async function loadPrintFlow() {
 
 describe('receipts on the virtual printer', { timeout: 300000 }, () => {
   let stand, printer, flow, out;
-  const jobNames = () => readdirSync(out).filter((name) => /^job-\d+\.json$/.test(name)).sort();
+  const jobNames = () =>
+    readdirSync(out)
+      .filter((name) => /^job-\d+\.json$/.test(name))
+      .sort();
   const summary = (name) => JSON.parse(readFileSync(join(out, name), 'utf8'));
 
   function environment(change = {}) {
@@ -110,7 +121,14 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       inTill: () => true,
       printers: () => ({
         assignments: {
-          receipt: { id: 'vp', name: 'Virtual', connection: { type: 'network', address: `127.0.0.1:${printer.port}` }, paperWidth: null, copies: 1, language: null },
+          receipt: {
+            id: 'vp',
+            name: 'Virtual',
+            connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
+            paperWidth: null,
+            copies: 1,
+            language: null,
+          },
         },
         openCashDrawerOnReceipt: true,
         isPrintStation: false,
@@ -188,7 +206,16 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
     const seen = { failures: [], pages: 0 };
     const env = environment({
       printers: () => ({
-        assignments: { receipt: { id: 'gone', name: 'Gone', connection: { type: 'network', address: `127.0.0.1:${unplugged}` }, paperWidth: null, copies: 1, language: null } },
+        assignments: {
+          receipt: {
+            id: 'gone',
+            name: 'Gone',
+            connection: { type: 'network', address: `127.0.0.1:${unplugged}` },
+            paperWidth: null,
+            copies: 1,
+            language: null,
+          },
+        },
         openCashDrawerOnReceipt: true,
         isPrintStation: false,
       }),
@@ -196,7 +223,10 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       printPage: async () => void seen.pages++,
     });
     const before = jobNames().length;
-    assert.equal(await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true }), true);
+    assert.equal(
+      await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true }),
+      true,
+    );
     assert.equal(seen.failures.length, 1);
     assert.match(seen.failures[0], /^(Connection failed|Network error|Max retries exceeded|IO error)/);
     assert.equal(seen.pages, 1);

@@ -72,7 +72,7 @@ async function whilePrinting<T>(job: () => Promise<T>): Promise<T> {
   }
 }
 
-export const LINE_CURRENCY_STORE_KEY = "pos:sale:till-line-currency";
+const LINE_CURRENCY_STORE_KEY = "pos:sale:till-line-currency";
 
 function tillLineCurrency(): { offered: boolean; line: LineCurrency } {
   const line = persistedState(safeLocalStorage(), LINE_CURRENCY_STORE_KEY)?.line === "secondary" ? "secondary" : "primary";
@@ -86,7 +86,7 @@ async function printPage(): Promise<void> {
 
 const pageText = (key: string) => i18n.t(key, { ns: "pos" });
 
-export const tillPrintEnvironment: PrintEnvironment = {
+const tillPrintEnvironment: PrintEnvironment = {
   inTill: isDesktop,
   printers: readPrinterSettings,
   run: runPrintCommand,
