@@ -31,7 +31,11 @@ export interface ReceiptDialogProps {
 }
 
 function typingIn(target: EventTarget | null): boolean {
-  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
+  return (
+    target instanceof HTMLInputElement ||
+    target instanceof HTMLTextAreaElement ||
+    (target instanceof HTMLElement && target.isContentEditable)
+  );
 }
 
 export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: ReceiptDialogProps) {
