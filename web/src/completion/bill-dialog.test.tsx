@@ -13,7 +13,18 @@ const hook = vi.hoisted(() => ({ current: null as unknown as PrintHook }));
 vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
 
 const item = (over: Partial<CartItem>) =>
-  ({ itemId: "i", productName: "Tea", variantSku: "TEA", quantity: 1, uomAbbreviation: "unit", unitPriceUsd: "0.50", unitPriceLbp: "45000", bundleGroupId: null, bundleName: null, ...over }) as CartItem;
+  ({
+    itemId: "i",
+    productName: "Tea",
+    variantSku: "TEA",
+    quantity: 1,
+    uomAbbreviation: "unit",
+    unitPriceUsd: "0.50",
+    unitPriceLbp: "45000",
+    bundleGroupId: null,
+    bundleName: null,
+    ...over,
+  }) as CartItem;
 
 // A lira-priced table order: 2 × 45,000 + 93,000 = 183,000, to be paid in cash as 185,000.
 const cart = {
@@ -91,8 +102,24 @@ describe("the bill", () => {
     fireEvent.click(button);
     fireEvent.click(button);
     const [bill] = vi.mocked(hook.current.printBill).mock.calls[0]!;
-    expect(bill).toMatchObject({ totalLbp: "185000", tableName: "4", language: "ar", notice: "غير مدفوعة — هذه ليست إيصالًا" });
-    expect(bill.lira).toEqual({ discountTotalLbp: "0", deliveryFeeLbp: "0" });
+    expect(bill).toMatchObject({
+      totalLbp: 185000,
+      discountTotalLbp: 0,
+      deliveryFeeLbp: 0,
+      tableName: "4",
+      language: "ar",
+      notice: "غير مدفوعة — هذه ليست إيصالًا",
+    });
+    expect(
+      (bill.items as { productName: string; quantity: number; unitPriceLbp: number }[]).map((l) => [
+        l.productName,
+        l.quantity,
+        l.unitPriceLbp,
+      ]),
+    ).toEqual([
+      ["Tea", 2, 45000],
+      ["Mezze", 1, 93000],
+    ]);
     await act(async () => (hook.current as unknown as { release: () => void }).release());
     expect(hook.current.printBill).toHaveBeenCalledTimes(1);
     expect(calls).toEqual(["recordBillPrint"]);

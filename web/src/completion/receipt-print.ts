@@ -33,6 +33,8 @@ export function useReceiptPrinting() {
   const queryClient = useQueryClient();
   const hook = usePrintHook();
   const [pending, setPending] = useState<{ request: ReceiptPrintRequest; seq: number } | null>(null);
+  // Kept on the page, hidden, for the web view's print when no receipt printer can take it.
+  const [printable, setPrintable] = useState<ReceiptRecord | null>(null);
 
   const run = useCallback(
     async (request: ReceiptPrintRequest) => {
@@ -44,6 +46,7 @@ export function useReceiptPrinting() {
         return;
       }
       if (!receipt) return;
+      setPrintable(receipt);
       const template = request.receipt ? null : await settledTemplate(queryClient, server);
       const business = await queryClient.fetchQuery(businessQuery(server)).catch(() => null);
       await hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, templateOf(receipt, template), {
@@ -61,5 +64,5 @@ export function useReceiptPrinting() {
   }, [pending, known, run]);
 
   const print = useCallback((request: ReceiptPrintRequest) => setPending((before) => ({ request, seq: (before?.seq ?? 0) + 1 })), []);
-  return { print, busy: pending !== null || hook.isPrinting };
+  return { print, printable };
 }

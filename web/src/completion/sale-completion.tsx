@@ -10,6 +10,7 @@ import type { Cart } from "../../../contract/server";
 import { useLazyPart } from "../boot/lazy-part";
 import { toast } from "../notify/toast-store";
 import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import "./completion.css";
 import { toServerCallError } from "../server/call-error";
 import { getConnectivity } from "../server/connectivity";
 import { procedureKey } from "../server/query-client";
@@ -22,6 +23,7 @@ import { useTillEvent } from "../till-events/till-events";
 import { afterPayment, chooseLastReceipt, lastCompletedOf, quickToastAmount, type ServerLastSale } from "./choices";
 import { useCompletedSale, type CompletedSale } from "./complete-sale";
 import { keptOfflineReceiptsOfShift } from "./kept-receipts";
+import { ReceiptPreview } from "./receipt-preview";
 import { drawerOnReceipt } from "./receipt-sources";
 import { useReceiptPrinting } from "./receipt-print";
 
@@ -108,6 +110,11 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
 
   return (
     <>
+      {printing.printable && !shown ? (
+        <div className="receipt-printable receipt-printable-hidden">
+          <ReceiptPreview receipt={printing.printable} businessName={null} />
+        </div>
+      ) : null}
       {shown && ReceiptDialog ? (
         <ReceiptDialog
           key={shown.transactionId}
