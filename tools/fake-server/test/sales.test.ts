@@ -22,7 +22,8 @@ describe("completed sales", () => {
     shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
   });
 
-  const ring = (body: object) => control(s.get(), "sale", { ...reg, ...body }) as Promise<{ transactionId: string; transactionNumber: string }>;
+  const ring = (body: object) =>
+    control(s.get(), "sale", { ...reg, ...body }) as Promise<{ transactionId: string; transactionNumber: string }>;
 
   test("a cart rung up prints as its receipt record, and the register starts a new cart", async () => {
     ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.variants[0]!.id, quantity: 2 }));

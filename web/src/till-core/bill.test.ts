@@ -89,7 +89,13 @@ describe("bill totals", () => {
   });
 
   it("has no rounding row when the lira total is already a cash amount, nor ever for a dollar cart", () => {
-    expect(billTotals(cartTotals({ priceCurrency: "LBP", subtotalLbp: "180000", totalLbp: "180000", totalUsd: "2.01" }), DEFAULT_CASH_ROUNDING, true).rounding).toBeNull();
+    expect(
+      billTotals(
+        cartTotals({ priceCurrency: "LBP", subtotalLbp: "180000", totalLbp: "180000", totalUsd: "2.01" }),
+        DEFAULT_CASH_ROUNDING,
+        true,
+      ).rounding,
+    ).toBeNull();
     const dollars = billTotals(cartTotals({ subtotalUsd: "10.01", totalUsd: "10.01", totalLbp: "895895" }), DEFAULT_CASH_ROUNDING, true);
     expect(dollars).toMatchObject({ currency: "USD", rounding: null, total: "10.01", other: { currency: "LBP", amount: "895000" } });
   });

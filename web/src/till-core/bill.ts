@@ -121,7 +121,11 @@ export function billTotals(cart: BillCartTotals, rounding: CashRoundingConfig, l
     currency: liraPriced ? "LBP" : "USD",
     subtotal,
     discount: positive(discount) ? discount : null,
-    fee: positive(waived) ? { kind: "free", over: decimalToText(toDecimal(over ?? 0, "amount")) } : positive(fee) ? { kind: "charged", amount: fee } : null,
+    fee: positive(waived)
+      ? { kind: "free", over: decimalToText(toDecimal(over ?? 0, "amount")) }
+      : positive(fee)
+        ? { kind: "charged", amount: fee }
+        : null,
     rounding: liraRounding === 0 ? null : String(liraRounding),
     total: liraPriced ? String(roundedLbp) : decimalToText(toDecimal(cart.totalUsd, "amount")),
     other: liraPriced ? { currency: "USD", amount: dollars } : liraOffered ? { currency: "LBP", amount: String(roundedLbp) } : null,
