@@ -59,13 +59,14 @@ describe('completing a sale', { timeout: 300000 }, () => {
     await bill.waitFor({ state: 'detached', ...wait });
   });
 
-  test('F6 reprints the shift\'s last completed sale by its id', async () => {
+  test("F6 reprints the shift's last completed sale by its id", async () => {
     const sale = await control('sale', { ...reg, tenderedUsd: 20 });
     await page.keyboard.press('F6');
     await waitFor(
-      async () => callsOf(await stand.server.log(), 'pos.receipt').some((entry) => JSON.stringify(entry.input).includes(sale.transactionId)),
+      async () =>
+        callsOf(await stand.server.log(), 'pos.receipt').some((entry) => JSON.stringify(entry.input).includes(sale.transactionId)),
       10000,
-      'the last sale\'s receipt to be fetched',
+      "the last sale's receipt to be fetched",
     );
   });
 

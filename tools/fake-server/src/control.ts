@@ -203,7 +203,7 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
     }
     case "GET /sales":
       return answer(res, 200, {
-        sales: [...store.till.sales.values()],
+        sales: [...store.till.completedSales.values()],
         drawerEvents: store.till.drawerEvents,
         billPrints: store.till.billPrints,
       });

@@ -18,7 +18,7 @@ import { fail, requirePermission, signedIn } from "./procedure.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
-import type { SaleRecord } from "./till-state.js";
+import type { CompletedSaleRecord } from "./till-state.js";
 
 export interface SalePayment {
   method: "cash" | "card";
@@ -66,7 +66,7 @@ function receiptItems(cart: Cart): SaleReceiptItem[] {
  * record is made from the cart as it stands, and the register gets a new,
  * empty cart. Refused when the cart is empty.
  */
-export function completeCart(store: Store, businessId: string, registerId: string, payment: SalePayment): SaleRecord {
+export function completeCart(store: Store, businessId: string, registerId: string, payment: SalePayment): CompletedSaleRecord {
   const business = store.business(businessId);
   const register = store.fixtures.registers.find((r) => r.id === registerId && r.businessId === businessId);
   if (!business || !register) fail("NOT_FOUND", "That register does not exist in this business.");
@@ -77,7 +77,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
   const totalCents = cents(record.totalUsd);
   const tenderedCents = payment.tenderedUsd === null ? totalCents : Math.round(payment.tenderedUsd * 100);
   if (tenderedCents < totalCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
-  const sequence = store.till.sales.size + 1;
+  const sequence = store.till.completedSales.size + 1;
   const id = `txn_${sequence}_${randomToken(6)}`;
   const createdAt = new Date();
   const receipt: SaleReceipt = {
@@ -110,7 +110,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     logoUrl: null,
     language: null,
   };
-  const sale: SaleRecord = {
+  const sale: CompletedSaleRecord = {
     id,
     businessId,
     registerId,
@@ -119,7 +119,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     createdAt,
     receipt,
   };
-  store.till.sales.set(id, sale);
+  store.till.completedSales.set(id, sale);
   store.till.carts.delete(cart.id);
   return sale;
 }
@@ -133,7 +133,7 @@ const receiptTemplate: ReceiptTemplate = {
 
 export const receiptRouter = {
   receipt: signedIn.input(z.object({ transactionId: z.string().max(100) })).query(({ ctx, input }): SaleReceipt => {
-    const sale = ctx.store.till.sales.get(input.transactionId);
+    const sale = ctx.store.till.completedSales.get(input.transactionId);
     if (!sale || sale.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That sale does not exist.");
     return sale.receipt;
   }),
@@ -149,7 +149,7 @@ export const receiptRouter = {
     lastCompletedSale: signedIn.input(z.object({ shiftId: z.string().max(100) })).query(({ ctx, input }): ShiftSale[] => {
       const shift = ctx.store.till.shifts.get(input.shiftId);
       if (!shift || shift.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That shift does not exist.");
-      return [...ctx.store.till.sales.values()]
+      return [...ctx.store.till.completedSales.values()]
         .filter((s) => s.shiftId === shift.id)
         .reverse()
         .map((s) => ({ id: s.id, status: s.status, createdAt: s.createdAt }));

@@ -62,7 +62,7 @@ export interface ShiftRecord {
 }
 
 /** A completed sale: its place in the shift and the receipt record it prints. */
-export interface SaleRecord {
+export interface CompletedSaleRecord {
   id: string;
   businessId: string;
   registerId: string;
@@ -103,7 +103,7 @@ export class TillState {
   /** Codes linked at the till to a variant, by business and code. */
   linkedCodes = new Map<string, string>();
   /** Completed sales by transaction id, in the order they were made. */
-  sales = new Map<string, SaleRecord>();
+  completedSales = new Map<string, CompletedSaleRecord>();
   drawerEvents: DrawerEventRecord[] = [];
   /** Bills printed for an open order, by register and cart. */
   billPrints: { registerId: string; cartId: string }[] = [];
@@ -155,7 +155,7 @@ export class TillState {
     this.failedOverrides.clear();
     this.unknownCodes.clear();
     this.linkedCodes.clear();
-    this.sales.clear();
+    this.completedSales.clear();
     this.drawerEvents = [];
     this.billPrints = [];
     this.receiptLanguage = null;
