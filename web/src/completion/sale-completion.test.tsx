@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart } from "../../../contract/server";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import type { PrintHook } from "../printing/print-hook";
@@ -91,6 +91,11 @@ const outcome = (over: Partial<PaymentOutcome>): PaymentOutcome => ({
 
 const toastTitles = () => useToasts.getState().toasts.map((toast) => toast.title);
 const printed = () => vi.mocked(hook.current.printReceipt).mock.calls.map((call) => [call[0].transactionNumber, call[4]?.openDrawer]);
+
+// The dialog is a chunk of its own: loaded once here, so a busy machine's slow first load is not a test's wait.
+beforeAll(async () => {
+  await import("./receipt-dialog");
+}, 60_000);
 
 beforeEach(() => {
   hook.current = fakeHook();
