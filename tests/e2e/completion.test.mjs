@@ -51,8 +51,8 @@ describe('completing a sale', { timeout: 300000 }, () => {
     await page.locator('.cart-lines > li').first().waitFor(wait);
     await page.keyboard.press('F7');
     const bill = page.getByRole('dialog', { name: 'Bill' });
-    await bill.getByText('NOT PAID — this is not a receipt').waitFor(wait);
-    await bill.getByText('Espresso').first().waitFor(wait);
+    await bill.locator('.bill-notice', { hasText: 'NOT PAID — this is not a receipt' }).waitFor(wait);
+    await bill.locator('.receipt-preview', { hasText: 'Espresso' }).waitFor(wait);
     await bill.getByRole('button', { name: 'Print Bill' }).click();
     await waitFor(async () => (await control('sales', undefined, 'GET')).billPrints.length === 1, 10000, 'the bill print to be recorded');
     await bill.getByRole('button', { name: 'Close' }).first().click();
