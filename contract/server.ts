@@ -718,7 +718,8 @@ export interface SaleReceipt {
   provisional?: boolean;
   cartId: string | null;
   ticketNumber: string | number | null;
-  date: Date;
+  /** The instant of the sale, as ISO 8601 text. */
+  date: string;
   cashierName: string;
   registerName: string;
   items: SaleReceiptItem[];

@@ -84,7 +84,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     transactionNumber: `TX-${String(sequence).padStart(6, "0")}`,
     cartId: cart.id,
     ticketNumber: null,
-    date: createdAt,
+    date: createdAt.toISOString(),
     cashierName: store.people.get(cart.cashierId)?.name ?? "",
     registerName: register.name,
     items: receiptItems(record),

@@ -35,7 +35,7 @@ describe("completed sales", () => {
     assert.equal(receipt.totalUsd, Number(cart.totalUsd));
     assert.equal(receipt.amountTendered, 50);
     assert.equal(receipt.changeGiven, Math.round((50 - Number(cart.totalUsd)) * 100) / 100);
-    assert.ok(receipt.date instanceof Date);
+    assert.ok(!Number.isNaN(Date.parse(receipt.date)));
     assert.deepEqual([receipt.cashierName, receipt.registerName, receipt.paymentMethod], ["Lina Saad", "Front Till", "cash"]);
     // The deal's lines keep their group, and every line's total is its gross less its saving.
     assert.equal(new Set(receipt.items.filter((i: any) => i.bundleGroupId).map((i: any) => i.bundleGroupId)).size, 1);

@@ -5,8 +5,8 @@
 // the dialog, the quick print and the reprint share the answers.
 import { useQuery, type QueryClient } from "@tanstack/react-query";
 import type { ReceiptTemplate } from "../../../contract/server";
-import { readStoredJson, safeLocalStorage } from "../lib/storage";
 import type { ReceiptRecord } from "../printing/print-hook";
+import { readPrinterSettings } from "../printing/printer-store";
 import { procedureKey } from "../server/query-client";
 import { usePage, type PageObjects } from "../session/page-objects";
 
@@ -73,6 +73,5 @@ export async function settledTemplate(queryClient: QueryClient, server: PageObje
 
 /** The device's printer setting: kick the drawer after a cash sale's receipt. */
 export function drawerOnReceipt(): boolean {
-  const stored = readStoredJson(safeLocalStorage(), "pos_printer") as { state?: { openCashDrawerOnReceipt?: unknown } } | null;
-  return stored?.state?.openCashDrawerOnReceipt === true;
+  return readPrinterSettings().openCashDrawerOnReceipt;
 }
