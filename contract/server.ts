@@ -684,6 +684,99 @@ export type PrintTarget = { ok: false } | { ok: true; terminalLabel: string; las
 type CartOf<I> = { registerId: string } & I;
 
 /** One entry of every procedure: its kind, what it takes and what it answers. */
+/** One line of a completed sale's receipt record; lines of one deal share a `bundleGroupId`. */
+export interface SaleReceiptItem {
+  productName: string;
+  sku: string | null;
+  quantity: number;
+  isWeighted: boolean;
+  uomAbbreviation: string | null;
+  unitPriceUsd: number;
+  unitPriceLbp: number | null;
+  lineTotalUsd: number;
+  lineTotalLbp: number | null;
+  discountAmount: number;
+  discountAmountLbp: number | null;
+  discountType: string | null;
+  variantAttributes: Record<string, string>;
+  variantId: string;
+  modifiers: { optionName: string; kind: string | null; priceAdjustmentUsd: number; priceAdjustmentLbp: number | null }[];
+  note: string | null;
+  serials: string[];
+  warrantyUntil: string | null;
+  bundleGroupId: string | null;
+  bundleName: string | null;
+}
+
+/**
+ * `pos.receipt`: the record of a completed sale that the till prints. Money
+ * is in plain numbers of the currency named; the till formats it. Members
+ * the till does not read may follow.
+ */
+export interface SaleReceipt {
+  transactionNumber: string;
+  provisional?: boolean;
+  cartId: string | null;
+  ticketNumber: string | number | null;
+  /** The instant of the sale, as ISO 8601 text. */
+  date: string;
+  cashierName: string;
+  registerName: string;
+  items: SaleReceiptItem[];
+  subtotalUsd: number;
+  discountTotalUsd: number;
+  discountTotalLbp: number;
+  taxUsd: number;
+  taxLbp: number;
+  totalUsd: number;
+  totalLbp: number;
+  deliveryFeeUsd: number;
+  deliveryFeeLbp: number;
+  roundingUsd: number;
+  exchangeRate: number;
+  priceCurrency: Currency;
+  taxInclusive?: boolean;
+  taxLabel?: string | null;
+  taxRatePercent?: string | null;
+  paymentMethod: string;
+  amountTendered: number | null;
+  changeGiven: number | null;
+  paymentSplits?: {
+    method: string; currency: Currency; amountUsd: number; amountNative: number | null; tenderedNative: number | null;
+    amountTendered: number | null; changeNative: number | null; changeCurrency: Currency | null; changeGiven: number | null;
+  }[];
+  isReturn?: boolean;
+  orderType: OrderType | null;
+  customerName: string | null;
+  businessName: string | null;
+  logoUrl: string | null;
+  language: Locale | null;
+  templateSnapshot?: ReceiptTemplate | null;
+  [member: string]: unknown;
+}
+
+/** The business's receipt template: layout switches and sections, read whole by the receipt builder. */
+export interface ReceiptTemplate {
+  paperWidth?: "58mm" | "80mm" | null;
+  headerLines?: string[];
+  footerLines?: string[];
+  sections?: { key: string; enabled: boolean; zone?: string }[];
+  [field: string]: unknown;
+}
+
+export interface BusinessInfo {
+  name: string | null;
+  logoUrl: string | null;
+}
+
+/** A sale of a shift as `pos.transactions.lastCompletedSale` lists it, newest first. */
+export interface ShiftSale {
+  id: string;
+  status: "completed" | "voided" | "returned" | "pending";
+  createdAt: Date;
+}
+
+export type DrawerEventType = "no_sale" | "cash_drop" | "pay_in" | "payout";
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -920,6 +1013,18 @@ export interface Procedures {
     kind: "mutation";
     input: DocumentRef & { role: string; locale: Locale; idempotencyKey: string };
     output: DocumentPrintJob;
+  };
+  "pos.receipt": { kind: "query"; input: { transactionId: string }; output: SaleReceipt };
+  "pos.receiptTemplate.get": { kind: "query"; input: void; output: ReceiptTemplate | null };
+  "pos.receiptTemplate.language": { kind: "query"; input: void; output: { forThisTill: Locale | null } };
+  "pos.businessInfo": { kind: "query"; input: void; output: BusinessInfo };
+  "pos.printerConfig.get": { kind: "query"; input: void; output: PrinterAssignments & { autoPrintReceipt: boolean } };
+  "pos.transactions.lastCompletedSale": { kind: "query"; input: { shiftId: string }; output: ShiftSale[] };
+  "pos.cart.recordBillPrint": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
+  "pos.shifts.recordDrawerEvent": {
+    kind: "mutation";
+    input: { shiftId: string; registerId: string; userId: string; type: DrawerEventType; amount: number; notes: string };
+    output: { success: true; id: string };
   };
 }
 

@@ -7,6 +7,7 @@ import { z } from "zod";
 import { demoCatalogueSize, largestCatalogueSize } from "./catalogue.js";
 import type { Knobs } from "./knobs.js";
 import { scriptClashes } from "./router.js";
+import { completeCart } from "./sales-router.js";
 import type { Store } from "./store.js";
 
 const errorCodes = [
@@ -66,6 +67,13 @@ const bodies = {
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
   person: z.object({ id: z.string().min(1), active: z.boolean() }),
   catalogue: z.object({ size: z.number().int().min(demoCatalogueSize).max(largestCatalogueSize) }),
+  sale: z.object({
+    businessId: z.string().default("biz_demo"),
+    registerId: z.string().min(1),
+    method: z.enum(["cash", "card"]).default("cash"),
+    tenderedUsd: z.number().finite().min(0).nullable().default(null),
+  }),
+  receiptLanguage: z.object({ language: z.enum(["en", "ar", "fr"]).nullable() }),
 };
 
 function answer(res: ServerResponse, status: number, value: unknown): void {
@@ -181,6 +189,28 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
     }
     case "POST /catalogue":
       return apply(bodies.catalogue, (v) => store.till.resizeCatalogue(v.size));
+    case "POST /sale": {
+      // Rings up the register's cart as a paid sale, as a payment would.
+      const parsed = parse(bodies.sale, body);
+      if (!parsed.ok) return answer(res, 400, { error: parsed.message });
+      const { businessId, registerId, method, tenderedUsd } = parsed.value;
+      try {
+        const sale = completeCart(store, businessId, registerId, { method, tenderedUsd });
+        return answer(res, 200, { transactionId: sale.id, transactionNumber: sale.receipt.transactionNumber });
+      } catch (error) {
+        return answer(res, 400, { error: error instanceof Error ? error.message : String(error) });
+      }
+    }
+    case "GET /sales":
+      return answer(res, 200, {
+        sales: [...store.till.completedSales.values()],
+        drawerEvents: store.till.drawerEvents,
+        billPrints: store.till.billPrints,
+      });
+    case "POST /receipt-language":
+      return apply(bodies.receiptLanguage, (v) => {
+        store.till.receiptLanguage = v.language;
+      });
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -25,6 +25,7 @@ import { attemptLimit, type Person, type PrintJob, type Session, type Store, typ
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
+import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
 import { warmup } from "./warmup-router.js";
@@ -327,10 +328,10 @@ const procedures = {
   pos: {
     ...posRouter,
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
-    printerConfig: printTargetRouter,
+    printerConfig: { ...printTargetRouter, ...printerConfigRouter },
     feedback: feedbackRouter,
-    cart: cartRouter,
-    shifts: shiftsRouter,
+    cart: { ...cartRouter, ...billRouter },
+    shifts: { ...shiftsRouter, ...drawerRouter },
     reports: reportsRouter,
     returns: returnsRouter,
     employeeSales: employeeSalesRouter,
@@ -338,6 +339,7 @@ const procedures = {
     offline: offlineRouter,
     warmup,
     unknownScans: unknownScansRouter,
+    ...receiptRouter,
   },
   catalog: catalogRouter,
   customer: customerRouter,

@@ -2,7 +2,7 @@
 // orders, the shifts, the customers and their addresses, the pinned
 // products, and the size of the demo catalogue. A reset brings it back to
 // the fixtures.
-import type { Currency, OrderType, RecordedFloat } from "../../../contract/server.js";
+import type { Currency, DrawerEventType, Locale, OrderType, RecordedFloat, SaleReceipt, ShiftSale } from "../../../contract/server.js";
 import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogue.js";
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
@@ -61,6 +61,28 @@ export interface ShiftRecord {
   floatTransfers: Map<Currency, RecordedFloat>;
 }
 
+/** A completed sale: its place in the shift and the receipt record it prints. */
+export interface CompletedSaleRecord {
+  id: string;
+  businessId: string;
+  registerId: string;
+  shiftId: string | null;
+  status: ShiftSale["status"];
+  createdAt: Date;
+  receipt: SaleReceipt;
+}
+
+export interface DrawerEventRecord {
+  id: string;
+  shiftId: string;
+  registerId: string;
+  userId: string;
+  type: DrawerEventType;
+  amount: number;
+  notes: string;
+  at: Date;
+}
+
 export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
   addresses: CustomerFixture["addresses"];
   locations: CustomerFixture["locations"];
@@ -80,6 +102,13 @@ export class TillState {
   unknownCodes = new Set<string>();
   /** Codes linked at the till to a variant, by business and code. */
   linkedCodes = new Map<string, string>();
+  /** Completed sales by transaction id, in the order they were made. */
+  completedSales = new Map<string, CompletedSaleRecord>();
+  drawerEvents: DrawerEventRecord[] = [];
+  /** Bills printed for an open order, by register and cart. */
+  billPrints: { registerId: string; cartId: string }[] = [];
+  /** The language this till's receipts print in; null: the page's own. */
+  receiptLanguage: Locale | null = null;
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -126,6 +155,10 @@ export class TillState {
     this.failedOverrides.clear();
     this.unknownCodes.clear();
     this.linkedCodes.clear();
+    this.completedSales.clear();
+    this.drawerEvents = [];
+    this.billPrints = [];
+    this.receiptLanguage = null;
   }
 
   catalogue(): DemoCatalogue {

@@ -1,9 +1,9 @@
 // What the sale screen does once a payment was taken: the receipt printed
 // or shown, the drawer, the toast of a quick sale, and the next sale. The
-// payment dialog hands its outcome here and nothing else.
-//
-// Until the receipt dialog and the drawer are in place a completed sale only
-// starts the next one (the caller reloads the cart).
+// payment dialog hands its outcome here and nothing else; the sale screen's
+// completion host (sale-completion.tsx) takes it from the store below, so a
+// payment that ends while the host is mounted is completed exactly once.
+import { create } from "zustand";
 import type { ReceiptRecord } from "../printing/print-hook";
 
 export interface PaymentOutcome {
@@ -21,6 +21,19 @@ export interface PaymentOutcome {
   receipt: ReceiptRecord | null;
 }
 
+export interface CompletedSale {
+  outcome: PaymentOutcome;
+  /** Counts hand-overs, so the host tells a new sale from a repaint. */
+  seq: number;
+}
+
+interface CompletionState {
+  latest: CompletedSale | null;
+}
+
+export const useCompletedSale = create<CompletionState>(() => ({ latest: null }));
+
 export function completeSale(outcome: PaymentOutcome): void {
-  void outcome;
+  const seq = (useCompletedSale.getState().latest?.seq ?? 0) + 1;
+  useCompletedSale.setState({ latest: { outcome, seq } });
 }

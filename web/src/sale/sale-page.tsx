@@ -11,7 +11,7 @@ import { usePage } from "../session/page-objects";
 import { setSaleOpenSource } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
-import { useTillEvent } from "../till-events/till-events";
+import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { useScanListener } from "../scanning/scan-listener";
 import { CatalogueBrowser } from "./catalogue-browser";
 import { CartPanel } from "./cart-panel";
@@ -20,6 +20,7 @@ import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
+import { SaleCompletion } from "../completion/sale-completion";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
@@ -82,9 +83,6 @@ export function SalePage() {
     else openPaymentDialog({ registerId, cartId: cart.data.cartId, mode, serials: [] });
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
-  useTillEvent("pos:print-bill", () => {
-    if (items.length > 0) toast.warning(t("sale.payment.billNotYet"));
-  });
   useTillEvent("pos:edit-line-note", () => {
     if (items.length === 0) toast.warning(t("sale.note.noLines"));
     else if (items.length > 1) toast.warning(t("sale.note.chooseLine"));
@@ -149,11 +147,12 @@ export function SalePage() {
           pending={pending}
           handlers={handlers}
           onCheckout={startPayment}
-          onPrintBill={() => toast.warning(t("sale.payment.billNotYet"))}
+          onPrintBill={() => raiseTillEvent("pos:print-bill")}
           onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
           orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
         />
       </div>
+      {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
       {registerId ? (
         <SaleDialogs
           flow={flow}

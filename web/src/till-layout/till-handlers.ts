@@ -15,6 +15,8 @@ export interface TillActions {
   lockScreen(): void;
   switchToBackOffice(): void;
   navigate(path: string): void;
+  /** Opens the drawer without a sale, recorded on the shift first. */
+  openDrawer(): void;
   /** Runs `then` on the sale screen: at once there, else 100 ms after going there. */
   reachSale(then: () => void): void;
 }
@@ -24,6 +26,7 @@ const OWN_HANDLERS: Record<string, (actions: TillActions) => void> = {
   holdOrder: (actions) => actions.holdOrder(),
   voidCart: (actions) => actions.voidOrder(),
   calculator: (actions) => actions.openCalculator(),
+  openDrawer: (actions) => actions.openDrawer(),
   searchProducts: (actions) => actions.reachSale(actions.focusScanField),
   focusSearch: (actions) => actions.reachSale(actions.focusScanField),
   lockScreen: (actions) => actions.lockScreen(),

@@ -14,6 +14,7 @@ function fakeActions() {
     lockScreen: vi.fn(),
     switchToBackOffice: vi.fn(),
     navigate: vi.fn(),
+    openDrawer: vi.fn(),
     reachSale: (then: () => void) => then(),
   } satisfies TillActions;
 }
@@ -111,6 +112,12 @@ describe("the till's keyboard listener", () => {
     fireEvent.keyDown(window, { key: "?", code: "Slash", shiftKey: true });
     expect(fireEvent.keyDown(window, { key: "k", code: "KeyK", ctrlKey: true })).toBe(false);
     expect(heard.map((event) => event.name)).toEqual(["pos:show-shortcuts", "pos:show-shortcuts"]);
+  });
+
+  it("opens the drawer without a sale on Ctrl+Shift+O, on a shift and with the permission", () => {
+    const { actions } = mount();
+    expect(fireEvent.keyDown(window, { key: "O", code: "KeyO", ctrlKey: true, shiftKey: true })).toBe(false);
+    expect(actions.openDrawer).toHaveBeenCalledTimes(1);
   });
 
   it.each([

@@ -22,6 +22,7 @@ import { FloatCheckFlow } from "../shift/float-check";
 import { OpenShiftPanel } from "../shift/open-shift-panel";
 import { useOffersLira } from "../shift/shift-gate";
 import { isDesktop } from "../shell/platform";
+import { useNoSaleDrawer } from "../completion/no-sale";
 import { lazyModule } from "../shell/lazy";
 import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
@@ -127,6 +128,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   useProvideTillTopBar(registerName, openCalculator);
   const orders = useOrderActions();
   const reachSale = useReachSale();
+  const noSale = useNoSaleDrawer();
   const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
   const lineCount = cart.data?.items.length ?? 0;
   usePrinterAlerts();
@@ -148,6 +150,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
     },
     navigate: go,
     reachSale,
+    openDrawer: () => void noSale.openFromKeyboard({ shiftId: shift.shiftId, registerId, userId: user.id }),
   };
   const { pendingChord } = useTillKeyboard({
     shiftOpen: shift.open,

@@ -1,0 +1,208 @@
+// Completed sales and what the till does around them: turning a register's
+// cart into a sale with its receipt record (for the payment, and for the
+// control route that rings a sale without one), the receipt and its
+// template, the receipt language, the business details, the shift's last
+// sale, the bill printed for an open order, and drawer events (no-sale).
+import { z } from "zod";
+import type {
+  BusinessInfo,
+  Cart,
+  PrinterAssignments,
+  ReceiptTemplate,
+  SaleReceipt,
+  SaleReceiptItem,
+  ShiftSale,
+} from "../../../contract/server.js";
+import { cartRecord, type CartWorld } from "./cart-view.js";
+import { fail, requirePermission, signedIn } from "./procedure.js";
+import { randomToken } from "./secrets.js";
+import type { Store } from "./store.js";
+import { registerOf, settingsOf, type TillCall } from "./till-context.js";
+import type { CompletedSaleRecord } from "./till-state.js";
+
+export interface SalePayment {
+  method: "cash" | "card";
+  /** Dollars handed over; null: the exact total. */
+  tenderedUsd: number | null;
+}
+
+const cents = (amount: number | string) => Math.round(Number(amount) * 100);
+
+function receiptItems(cart: Cart): SaleReceiptItem[] {
+  return cart.items.map((item) => {
+    const gross = Math.round(cents(item.unitPriceUsd) * item.quantity);
+    return {
+      productName: item.productName,
+      sku: item.variantSku,
+      quantity: item.quantity,
+      isWeighted: item.productType === "weighted",
+      uomAbbreviation: item.uomAbbreviation,
+      unitPriceUsd: Number(item.unitPriceUsd),
+      unitPriceLbp: item.unitPriceLbp === null ? null : Number(item.unitPriceLbp),
+      lineTotalUsd: (gross - cents(item.discountAmount)) / 100,
+      lineTotalLbp: null,
+      discountAmount: Number(item.discountAmount),
+      discountAmountLbp: item.discountAmountLbp === null ? null : Number(item.discountAmountLbp),
+      discountType: item.discountType,
+      variantAttributes: { ...item.variantAttributes },
+      variantId: item.variantId,
+      modifiers: item.modifiers.map((m) => ({
+        optionName: m.optionName,
+        kind: m.kind,
+        priceAdjustmentUsd: Number(m.priceAdjustmentUsd),
+        priceAdjustmentLbp: m.priceAdjustmentLbp === null ? null : Number(m.priceAdjustmentLbp),
+      })),
+      note: item.note,
+      serials: [],
+      warrantyUntil: null,
+      bundleGroupId: item.bundleGroupId,
+      bundleName: item.bundleName,
+    };
+  });
+}
+
+/**
+ * Ends the register's cart on screen as a completed sale: the receipt
+ * record is made from the cart as it stands, and the register gets a new,
+ * empty cart. Refused when the cart is empty.
+ */
+export function completeCart(store: Store, businessId: string, registerId: string, payment: SalePayment): CompletedSaleRecord {
+  const business = store.business(businessId);
+  const register = store.fixtures.registers.find((r) => r.id === registerId && r.businessId === businessId);
+  if (!business || !register) fail("NOT_FOUND", "That register does not exist in this business.");
+  const cart = [...store.till.carts.values()].find((c) => c.registerId === registerId && c.status === "current");
+  if (!cart || cart.lines.length === 0) fail("BAD_REQUEST", "There is nothing in this order to pay for.");
+  const world: CartWorld = { catalogue: store.till.catalogue(), settings: business.till, fixtures: store.fixtures, till: store.till };
+  const record = cartRecord(cart, world);
+  const totalCents = cents(record.totalUsd);
+  const tenderedCents = payment.tenderedUsd === null ? totalCents : Math.round(payment.tenderedUsd * 100);
+  if (tenderedCents < totalCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
+  const sequence = store.till.completedSales.size + 1;
+  const id = `txn_${sequence}_${randomToken(6)}`;
+  const createdAt = new Date();
+  const receipt: SaleReceipt = {
+    transactionNumber: `TX-${String(sequence).padStart(6, "0")}`,
+    cartId: cart.id,
+    ticketNumber: null,
+    date: createdAt.toISOString(),
+    cashierName: store.people.get(cart.cashierId)?.name ?? "",
+    registerName: register.name,
+    items: receiptItems(record),
+    subtotalUsd: Number(record.subtotalUsd),
+    discountTotalUsd: Number(record.discountTotalUsd),
+    discountTotalLbp: Number(record.discountTotalLbp),
+    taxUsd: 0,
+    taxLbp: 0,
+    totalUsd: Number(record.totalUsd),
+    totalLbp: Number(record.totalLbp),
+    deliveryFeeUsd: Number(record.deliveryFeeUsd),
+    deliveryFeeLbp: Number(record.deliveryFeeLbp),
+    roundingUsd: 0,
+    exchangeRate: record.exchangeRateUsdToLbp,
+    priceCurrency: record.priceCurrency,
+    taxInclusive: true,
+    paymentMethod: payment.method,
+    amountTendered: tenderedCents / 100,
+    changeGiven: (tenderedCents - totalCents) / 100,
+    orderType: record.orderType,
+    customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
+    businessName: business.name,
+    logoUrl: null,
+    language: null,
+  };
+  const sale: CompletedSaleRecord = {
+    id,
+    businessId,
+    registerId,
+    shiftId: store.till.openShiftOn(registerId)?.id ?? null,
+    status: "completed",
+    createdAt,
+    receipt,
+  };
+  store.till.completedSales.set(id, sale);
+  store.till.carts.delete(cart.id);
+  return sale;
+}
+
+const receiptTemplate: ReceiptTemplate = {
+  paperWidth: "80mm",
+  headerLines: [],
+  footerLines: [],
+  sections: [],
+};
+
+export const receiptRouter = {
+  receipt: signedIn.input(z.object({ transactionId: z.string().max(100) })).query(({ ctx, input }): SaleReceipt => {
+    const sale = ctx.store.till.completedSales.get(input.transactionId);
+    if (!sale || sale.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That sale does not exist.");
+    return sale.receipt;
+  }),
+  receiptTemplate: {
+    get: signedIn.query((): ReceiptTemplate | null => receiptTemplate),
+    language: signedIn.query(({ ctx }) => ({ forThisTill: ctx.store.till.receiptLanguage })),
+  },
+  businessInfo: signedIn.query(({ ctx }): BusinessInfo => ({
+    name: ctx.store.business(ctx.session.businessId)?.name ?? null,
+    logoUrl: null,
+  })),
+  transactions: {
+    lastCompletedSale: signedIn.input(z.object({ shiftId: z.string().max(100) })).query(({ ctx, input }): ShiftSale[] => {
+      const shift = ctx.store.till.shifts.get(input.shiftId);
+      if (!shift || shift.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That shift does not exist.");
+      return [...ctx.store.till.completedSales.values()]
+        .filter((s) => s.shiftId === shift.id)
+        .reverse()
+        .map((s) => ({ id: s.id, status: s.status, createdAt: s.createdAt }));
+    }),
+  },
+};
+
+export const printerConfigRouter = {
+  // The demo business's one receipt printer, shared by every terminal, prints a receipt after each sale.
+  get: signedIn.query((): PrinterAssignments & { autoPrintReceipt: boolean } => ({
+    printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }],
+    autoPrintReceipt: true,
+  })),
+};
+
+export const billRouter = {
+  recordBillPrint: signedIn.input(z.object({ registerId: z.string() })).mutation(({ ctx, input }) => {
+    registerOf(ctx, input.registerId);
+    const cart = ctx.store.till.currentCart(ctx.session.businessId, input.registerId, ctx.session.personId);
+    ctx.store.till.billPrints.push({ registerId: input.registerId, cartId: cart.id });
+    return { success: true as const };
+  }),
+};
+
+const drawerEvent = z.object({
+  shiftId: z.string().max(100),
+  registerId: z.string().max(100),
+  userId: z.string().max(100),
+  type: z.enum(["no_sale", "cash_drop", "pay_in", "payout"]),
+  amount: z.number().finite().min(0).max(100_000_000),
+  notes: z.string().max(500),
+});
+
+function checkDrawerEvent(ctx: TillCall, input: z.infer<typeof drawerEvent>): void {
+  requirePermission(ctx, "pos.cash.drop");
+  registerOf(ctx, input.registerId);
+  // The event is the signed-in person's own: a till cannot record it in a colleague's name.
+  if (input.userId !== ctx.session.personId) fail("FORBIDDEN", "A drawer event is recorded by the person who opens the drawer.");
+  const shift = ctx.store.till.shifts.get(input.shiftId);
+  if (!shift || shift.businessId !== ctx.session.businessId || shift.registerId !== input.registerId) {
+    fail("NOT_FOUND", "That shift is not open on this register.");
+  }
+  if (shift.status !== "open") fail("CONFLICT", "This shift is already closed.");
+  if (input.type === "no_sale" && input.amount !== 0) fail("BAD_REQUEST", "A no-sale moves no money.");
+  if (input.type !== "no_sale" && !(input.amount > 0)) fail("BAD_REQUEST", "Enter the amount moved.");
+  settingsOf(ctx);
+}
+
+export const drawerRouter = {
+  recordDrawerEvent: signedIn.input(drawerEvent).mutation(({ ctx, input }) => {
+    checkDrawerEvent(ctx, input);
+    const id = `dev_${ctx.store.till.drawerEvents.length + 1}_${randomToken(6)}`;
+    ctx.store.till.drawerEvents.push({ id, ...input, at: new Date() });
+    return { success: true as const, id };
+  }),
+};

@@ -1,0 +1,128 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { Cart, CartItem } from "../../../contract/server";
+import type { PrintHook } from "../printing/print-hook";
+import type { ServerClient } from "../server/client";
+import { pageObjects, PageObjectsProvider } from "../session/page-objects";
+import { BillDialog } from "./bill-dialog";
+
+configure({ asyncUtilTimeout: 5000 });
+
+const hook = vi.hoisted(() => ({ current: null as unknown as PrintHook }));
+vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
+
+const item = (over: Partial<CartItem>) =>
+  ({
+    itemId: "i",
+    productName: "Tea",
+    variantSku: "TEA",
+    quantity: 1,
+    uomAbbreviation: "unit",
+    unitPriceUsd: "0.50",
+    unitPriceLbp: "45000",
+    bundleGroupId: null,
+    bundleName: null,
+    ...over,
+  }) as CartItem;
+
+// A lira-priced table order: 2 × 45,000 + 93,000 = 183,000, to be paid in cash as 185,000.
+const cart = {
+  cartId: "cart_1",
+  items: [item({ itemId: "a", quantity: 2 }), item({ itemId: "b", productName: "Mezze", variantSku: "MZ", unitPriceLbp: "93000" })],
+  priceCurrency: "LBP",
+  exchangeRateUsdToLbp: 89500,
+  subtotalUsd: "2.04",
+  subtotalLbp: "183000",
+  discountTotalUsd: "0",
+  discountTotalLbp: "0",
+  deliveryFeeUsd: "0",
+  deliveryFeeLbp: "0",
+  deliveryFeeWaivedUsd: "0",
+  deliveryFeeWaivedLbp: "0",
+  deliveryFreeOverUsd: null,
+  deliveryFreeOverLbp: null,
+  totalUsd: "2.04",
+  totalLbp: "183000",
+  tableName: "4",
+  orderType: "dine_in",
+} as unknown as Cart;
+
+function mount(language: string | null) {
+  let resolveLanguage: (value: { forThisTill: string | null }) => void = () => {};
+  const calls: string[] = [];
+  const server = {
+    pos: {
+      receiptTemplate: {
+        get: { query: async () => ({ paperWidth: "80mm" }) },
+        language: { query: () => new Promise((resolve) => (resolveLanguage = resolve)) },
+      },
+      cart: { recordBillPrint: { mutate: async () => void calls.push("recordBillPrint") } },
+    },
+  } as unknown as ServerClient;
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  render(
+    <QueryClientProvider client={client}>
+      <PageObjectsProvider objects={{ ...pageObjects, server }}>
+        <BillDialog cart={cart} registerId="reg_front" onClose={() => {}} />
+      </PageObjectsProvider>
+    </QueryClientProvider>,
+  );
+  return { calls, answerLanguage: () => act(() => resolveLanguage({ forThisTill: language })) };
+}
+
+beforeEach(() => {
+  let release: () => void = () => {};
+  hook.current = {
+    isThermalAvailable: true,
+    isReceiptPrinterKnown: true,
+    isPrinting: false,
+    printReceipt: vi.fn(async () => true),
+    // The first print stays running until the test lets it end.
+    printBill: vi.fn(() => new Promise<boolean>((resolve) => (release = () => resolve(true)))),
+    printReport: vi.fn(async () => true),
+    printPage: vi.fn(async () => {}),
+    openCashDrawer: vi.fn(async () => {}),
+  };
+  (hook.current as unknown as { release: () => void }).release = () => release();
+});
+
+describe("the bill", () => {
+  it("shows a table's unpaid bill with its lira rounding, waits for the receipt language and prints once however often pressed", async () => {
+    const { calls, answerLanguage } = mount("ar");
+    expect(screen.getByRole("dialog", { name: "Table 4" })).toBeTruthy();
+    expect(screen.getAllByText("NOT PAID — this is not a receipt").length).toBeGreaterThan(0);
+    expect(screen.getAllByText("+2,000 LBP").length).toBeGreaterThan(0);
+    const button = screen.getByRole("button", { name: "Print Bill" });
+    fireEvent.click(button);
+    expect(button.getAttribute("aria-busy")).toBe("true");
+    expect(hook.current.printBill).not.toHaveBeenCalled();
+    answerLanguage();
+    await waitFor(() => expect(hook.current.printBill).toHaveBeenCalledTimes(1));
+    fireEvent.click(button);
+    fireEvent.click(button);
+    const [bill] = vi.mocked(hook.current.printBill).mock.calls[0]!;
+    expect(bill).toMatchObject({
+      totalLbp: 185000,
+      discountTotalLbp: 0,
+      deliveryFeeLbp: 0,
+      tableName: "4",
+      language: "ar",
+      notice: "غير مدفوعة — هذه ليست إيصالًا",
+    });
+    expect(
+      (bill.items as { productName: string; quantity: number; unitPriceLbp: number }[]).map((l) => [
+        l.productName,
+        l.quantity,
+        l.unitPriceLbp,
+      ]),
+    ).toEqual([
+      ["Tea", 2, 45000],
+      ["Mezze", 1, 93000],
+    ]);
+    await act(async () => (hook.current as unknown as { release: () => void }).release());
+    expect(hook.current.printBill).toHaveBeenCalledTimes(1);
+    expect(calls).toEqual(["recordBillPrint"]);
+    expect(hook.current.openCashDrawer).not.toHaveBeenCalled();
+  });
+});

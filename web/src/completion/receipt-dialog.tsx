@@ -1,0 +1,128 @@
+// "Receipt": the completed sale's receipt on screen, with "Print" and "New
+// Sale" (P and Enter). When the printer configuration asks for it, the
+// dialog prints the receipt by itself once per transaction, with the
+// drawer, however often it repaints or is opened again for the same sale.
+// Loaded the first time a sale shows it.
+import { Modal } from "@mantine/core";
+import "@mantine/core/styles/Overlay.css";
+import "@mantine/core/styles/CloseButton.css";
+import "@mantine/core/styles/ModalBase.css";
+import "@mantine/core/styles/Modal.css";
+import { useQuery } from "@tanstack/react-query";
+import { useCallback, useEffect, useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { toast } from "../notify/toast-store";
+import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import { usePage } from "../session/page-objects";
+import { ComponentLibrary } from "../theme/component-library";
+import { autoPrintStep } from "./choices";
+import { ReceiptPreview } from "./receipt-preview";
+import { receiptQuery, templateOf, useAutoPrintReceipt, useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
+import "./completion.css";
+
+/** Transactions the dialog has printed by itself in this page: never twice. */
+const printedAutomatically = new Set<string>();
+
+export interface ReceiptDialogProps {
+  transactionId: string;
+  /** The receipt built on the till for a sale rung offline. */
+  localReceipt: ReceiptRecord | null;
+  onNewSale: () => void;
+}
+
+function typingIn(target: EventTarget | null): boolean {
+  return (
+    target instanceof HTMLInputElement ||
+    target instanceof HTMLTextAreaElement ||
+    (target instanceof HTMLElement && target.isContentEditable)
+  );
+}
+
+export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: ReceiptDialogProps) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const hook = usePrintHook();
+  const fetched = useQuery({ ...receiptQuery(server, transactionId), enabled: localReceipt === null });
+  const template = useReceiptTemplate(localReceipt === null);
+  const business = useBusinessInfo();
+  const auto = useAutoPrintReceipt();
+  const receipt = localReceipt ?? fetched.data ?? null;
+  const loading = localReceipt === null && fetched.isPending;
+
+  const print = useCallback(() => {
+    if (!receipt) return;
+    const liveTemplate = localReceipt ? null : (template.data ?? null);
+    void hook.printReceipt(receipt, business.data?.name ?? null, business.data?.logoUrl ?? null, templateOf(receipt, liveTemplate), {
+      openDrawer: true,
+    });
+  }, [business.data, hook, localReceipt, receipt, template.data]);
+
+  const step = autoPrintStep({
+    opened: true,
+    autoPrintReceipt: auto.on,
+    alreadyPrinted: printedAutomatically.has(transactionId),
+    receiptReady: receipt !== null,
+    templateSettled: localReceipt !== null || !template.isPending,
+    printerKnown: hook.isReceiptPrinterKnown,
+    businessKnown: !business.isPending,
+    thermalAvailable: hook.isThermalAvailable,
+  });
+  useEffect(() => {
+    if (step !== "print" && step !== "no-printer") return;
+    printedAutomatically.add(transactionId);
+    if (step === "print") print();
+    else toast.error(t("completion.receipt.noPrinter"), t("completion.receipt.assignPrinter"));
+  }, [step, transactionId, print, t]);
+
+  const latest = useRef({ print, onNewSale, canPrint: false });
+  latest.current = { print, onNewSale, canPrint: receipt !== null && !hook.isPrinting };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.ctrlKey || event.metaKey || event.altKey || typingIn(event.target)) return;
+      if (event.key === "p" || event.key === "P") {
+        event.preventDefault();
+        if (latest.current.canPrint) latest.current.print();
+      } else if (event.key === "Enter") {
+        event.preventDefault();
+        latest.current.onNewSale();
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  return (
+    <ComponentLibrary>
+      <Modal.Root opened onClose={onNewSale} centered size="sm">
+        <Modal.Overlay />
+        <Modal.Content aria-describedby="receipt-dialog-description">
+          <Modal.Header>
+            <Modal.Title>{t("completion.receipt.title")}</Modal.Title>
+            <Modal.CloseButton aria-label={t("completion.close")} />
+          </Modal.Header>
+          <Modal.Body>
+            <p id="receipt-dialog-description" className="visually-hidden">
+              {t("completion.receipt.description")}
+            </p>
+            {loading ? <div className="receipt-skeleton" aria-busy="true" /> : null}
+            {!loading && receipt ? (
+              <div className="receipt-printable">
+                <ReceiptPreview receipt={receipt} businessName={business.data?.name ?? null} />
+              </div>
+            ) : null}
+            {!loading && !receipt ? <p role="status">{t("completion.receipt.notFound")}</p> : null}
+            <p className="receipt-hint">{t("completion.receipt.hint")}</p>
+            <div className="till-dialog-actions">
+              <button type="button" className="till-button" disabled={!receipt || hook.isPrinting} onClick={print}>
+                {t("completion.receipt.print")}
+              </button>
+              <button type="button" className="till-button is-primary" onClick={onNewSale} data-autofocus>
+                {t("completion.receipt.newSale")}
+              </button>
+            </div>
+          </Modal.Body>
+        </Modal.Content>
+      </Modal.Root>
+    </ComponentLibrary>
+  );
+}

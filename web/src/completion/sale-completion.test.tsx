@@ -1,0 +1,199 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Cart } from "../../../contract/server";
+import { resetToastsForTests, useToasts } from "../notify/toast-store";
+import type { PrintHook } from "../printing/print-hook";
+import type { ServerClient } from "../server/client";
+import { pageObjects, PageObjectsProvider } from "../session/page-objects";
+import { useTillSession } from "../session/till-session";
+import { raiseTillEvent } from "../till-events/till-events";
+import { completeSale, type PaymentOutcome } from "./complete-sale";
+import { SaleCompletion } from "./sale-completion";
+
+configure({ asyncUtilTimeout: 5000 });
+
+const hook = vi.hoisted(() => ({
+  current: null as unknown as PrintHook,
+}));
+vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
+
+function fakeHook(over: Partial<PrintHook> = {}): PrintHook {
+  return {
+    isThermalAvailable: true,
+    isReceiptPrinterKnown: true,
+    isPrinting: false,
+    printReceipt: vi.fn(async () => true),
+    printBill: vi.fn(async () => true),
+    printReport: vi.fn(async () => true),
+    printPage: vi.fn(async () => {}),
+    openCashDrawer: vi.fn(async () => {}),
+    ...over,
+  };
+}
+
+const receipt = { transactionNumber: "TX-000001", items: [], totalUsd: 10, subtotalUsd: 10, date: new Date("2026-12-16T09:00:00Z") };
+const cart = { cartId: "cart_1", items: [{ itemId: "i" }], totalUsd: "10.00", totalLbp: "895000" } as unknown as Cart;
+
+function fakeServer(over: Record<string, (input: never) => Promise<unknown>> = {}) {
+  const calls: { name: string; input: unknown }[] = [];
+  const call = (name: string, fallback: () => unknown) => async (input: never) => {
+    calls.push({ name, input });
+    return over[name] ? over[name]!(input) : fallback();
+  };
+  const server = {
+    pos: {
+      receipt: { query: call("pos.receipt", () => receipt) },
+      receiptTemplate: {
+        get: { query: call("pos.receiptTemplate.get", () => ({ paperWidth: "80mm" })) },
+        language: { query: call("pos.receiptTemplate.language", () => ({ forThisTill: null })) },
+      },
+      businessInfo: { query: call("pos.businessInfo", () => ({ name: "Demo Market", logoUrl: null })) },
+      printerConfig: { get: { query: call("pos.printerConfig.get", () => ({ printers: [], autoPrintReceipt: true })) } },
+      transactions: { lastCompletedSale: { query: call("pos.transactions.lastCompletedSale", () => []) } },
+    },
+  };
+  return { server: server as unknown as ServerClient, calls };
+}
+
+function Host({ server }: { server: ServerClient }) {
+  const [, repaint] = useState(0);
+  return (
+    <PageObjectsProvider objects={{ ...pageObjects, server }}>
+      <button type="button" onClick={() => repaint((n) => n + 1)}>
+        repaint
+      </button>
+      <SaleCompletion registerId="reg_front" cart={cart} />
+    </PageObjectsProvider>
+  );
+}
+
+function mount(server: ServerClient) {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  return render(
+    <QueryClientProvider client={client}>
+      <Host server={server} />
+    </QueryClientProvider>,
+  );
+}
+
+const outcome = (over: Partial<PaymentOutcome>): PaymentOutcome => ({
+  registerId: "reg_front",
+  transactionId: "txn_1",
+  print: true,
+  quick: false,
+  cashTaken: true,
+  cash: null,
+  receipt: null,
+  ...over,
+});
+
+const toastTitles = () => useToasts.getState().toasts.map((toast) => toast.title);
+const printed = () => vi.mocked(hook.current.printReceipt).mock.calls.map((call) => [call[0].transactionNumber, call[4]?.openDrawer]);
+
+// The dialog is a chunk of its own: loaded once here, so a busy machine's slow first load is not a test's wait.
+beforeAll(async () => {
+  await import("./receipt-dialog");
+}, 60_000);
+
+beforeEach(() => {
+  hook.current = fakeHook();
+  resetToastsForTests();
+  localStorage.clear();
+  useTillSession.setState({ shiftId: "shf_1" });
+});
+afterEach(() => localStorage.clear());
+
+describe("completing a sale", () => {
+  it("prints a quick sale's receipt at once with the drawer, once, and says what was paid", async () => {
+    mount(fakeServer().server);
+    act(() => completeSale(outcome({ quick: true, cash: { currency: "LBP", amount: 900000 } })));
+    await waitFor(() => expect(printed()).toEqual([["TX-000001", true]]));
+    expect(toastTitles()).toContain("Paid 900,000 LBP in cash");
+    fireEvent.click(screen.getByText("repaint"));
+    await act(async () => {});
+    expect(printed()).toHaveLength(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("kicks the drawer after a cash sale without a receipt only when the device says so, and prints nothing", async () => {
+    mount(fakeServer().server);
+    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "t_a" })));
+    localStorage.setItem("pos_printer", JSON.stringify({ state: { openCashDrawerOnReceipt: true } }));
+    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "t_b" })));
+    act(() => completeSale(outcome({ quick: true, print: false, cashTaken: false, transactionId: "t_c" })));
+    await act(async () => {});
+    expect(hook.current.openCashDrawer).toHaveBeenCalledTimes(1);
+    expect(hook.current.printReceipt).not.toHaveBeenCalled();
+  });
+
+  it("shows the receipt dialog, prints it by itself once with the drawer, prints again on P and ends on Enter", async () => {
+    mount(fakeServer().server);
+    act(() => completeSale(outcome({})));
+    expect(await screen.findByText("Receipt")).toBeTruthy();
+    await waitFor(() => expect(printed()).toEqual([["TX-000001", true]]));
+    fireEvent.click(screen.getByText("repaint"));
+    await act(async () => {});
+    expect(printed()).toHaveLength(1);
+    fireEvent.keyDown(window, { key: "p", code: "KeyP" });
+    expect(printed()).toEqual([
+      ["TX-000001", true],
+      ["TX-000001", true],
+    ]);
+    fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
+    await waitFor(() => expect(screen.queryByText("Receipt")).toBeNull());
+  });
+
+  it("says no receipt printer is set instead of printing when the dialog has none", async () => {
+    hook.current = fakeHook({ isThermalAvailable: false });
+    mount(fakeServer().server);
+    act(() => completeSale(outcome({ transactionId: "txn_no_printer" })));
+    await waitFor(() => expect(toastTitles()).toContain("No receipt printer configured"));
+    expect(hook.current.printReceipt).not.toHaveBeenCalled();
+  });
+
+  it("shows Print failed when the receipt cannot be fetched, and the sale is still over", async () => {
+    const { server } = fakeServer({
+      "pos.receipt": async () => {
+        throw new Error("Server exploded");
+      },
+    });
+    mount(server);
+    act(() => completeSale(outcome({ quick: true })));
+    await waitFor(() => expect(toastTitles()).toContain("Print failed"));
+    expect(hook.current.printReceipt).not.toHaveBeenCalled();
+  });
+});
+
+describe("the last receipt", () => {
+  it("reprints the shift's last completed sale without the drawer", async () => {
+    const { server, calls } = fakeServer({
+      "pos.transactions.lastCompletedSale": async () => [
+        { id: "txn_v", status: "voided", createdAt: new Date() },
+        { id: "txn_9", status: "completed", createdAt: new Date() },
+      ],
+    });
+    mount(server);
+    act(() => raiseTillEvent("pos:print-last-receipt"));
+    await waitFor(() => expect(printed()).toEqual([["TX-000001", false]]));
+    expect(calls.find((c) => c.name === "pos.receipt")?.input).toEqual({ transactionId: "txn_9" });
+    expect(calls.find((c) => c.name === "pos.transactions.lastCompletedSale")?.input).toEqual({ shiftId: "shf_1" });
+  });
+
+  it.each([
+    ["no sale yet", async () => [], "No sale on this shift yet"],
+    [
+      "the server's failure, with nothing kept on the till",
+      async () => {
+        throw new Error("Server exploded");
+      },
+      "Print failed",
+    ],
+  ])("says so when there is %s, and prints nothing", async (_, answer, title) => {
+    mount(fakeServer({ "pos.transactions.lastCompletedSale": answer }).server);
+    act(() => raiseTillEvent("pos:print-last-receipt"));
+    await waitFor(() => expect(toastTitles()).toContain(title));
+    expect(hook.current.printReceipt).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,129 @@
+// The sale screen's part in completing a sale: it takes the payment's
+// outcome (complete-sale.ts) and starts the next sale, shows the quick
+// sale's toast, kicks the drawer or prints the receipt or shows the receipt
+// dialog; it answers the last-receipt key (F6) and the bill (F7, "Print
+// Bill"). Mounted once by the sale screen.
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Cart } from "../../../contract/server";
+import { useLazyPart } from "../boot/lazy-part";
+import { toast } from "../notify/toast-store";
+import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import "./completion.css";
+import { toServerCallError } from "../server/call-error";
+import { getConnectivity } from "../server/connectivity";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
+import { useTillSession } from "../session/till-session";
+import { lazyModule } from "../shell/lazy";
+import { cartKey } from "../till-cart/cart-queue";
+import { amountText } from "../till-core";
+import { useTillEvent } from "../till-events/till-events";
+import { afterPayment, chooseLastReceipt, lastCompletedOf, quickToastAmount, type ServerLastSale } from "./choices";
+import { useCompletedSale, type CompletedSale } from "./complete-sale";
+import { keptOfflineReceiptsOfShift } from "./kept-receipts";
+import { ReceiptPreview } from "./receipt-preview";
+import { drawerOnReceipt } from "./receipt-sources";
+import { useReceiptPrinting } from "./receipt-print";
+
+const loadReceiptDialog = lazyModule(() => import("./receipt-dialog").then(({ ReceiptDialog }) => ReceiptDialog));
+const loadBillDialog = lazyModule(() => import("./bill-dialog").then(({ BillDialog }) => BillDialog));
+
+interface ShownReceipt {
+  transactionId: string;
+  receipt: ReceiptRecord | null;
+}
+
+/** Hands each new payment outcome over once; a sale completed before the screen was drawn is not taken again. */
+function useNewCompletions(registerId: string, take: (sale: CompletedSale) => void): void {
+  const seen = useRef(useCompletedSale.getState().latest?.seq ?? 0);
+  const latest = useCompletedSale((state) => state.latest);
+  const handler = useRef(take);
+  handler.current = take;
+  useEffect(() => {
+    if (!latest || latest.seq <= seen.current || latest.outcome.registerId !== registerId) return;
+    seen.current = latest.seq;
+    handler.current(latest);
+  }, [latest, registerId]);
+}
+
+function useLastReceipt(registerId: string, reprint: (target: { transactionId: string | null; receipt: ReceiptRecord | null }) => void) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const shiftId = useTillSession((state) => state.shiftId);
+  return useCallback(async () => {
+    const kept = await keptOfflineReceiptsOfShift(registerId, shiftId);
+    let answer: ServerLastSale = { answered: false };
+    if (getConnectivity().status !== "disconnected" && shiftId) {
+      try {
+        answer = { answered: true, sale: lastCompletedOf(await server.pos.transactions.lastCompletedSale.query({ shiftId })) };
+      } catch (error) {
+        if (kept.length === 0) {
+          toast.error(t("completion.printFailed"), toServerCallError(error).message);
+          return;
+        }
+      }
+    }
+    const choice = chooseLastReceipt(kept, answer);
+    if (choice.kind === "kept") reprint({ transactionId: null, receipt: choice.receipt });
+    else if (choice.kind === "server") reprint({ transactionId: choice.transactionId, receipt: null });
+    else if (choice.kind === "not-kept") toast.warning(t("completion.lastReceipt.notKept"));
+    else if (choice.kind === "needs-connection") toast.warning(t("completion.lastReceipt.needsConnection"));
+    else toast.warning(t("completion.lastReceipt.none"));
+  }, [registerId, reprint, server, shiftId, t]);
+}
+
+export function SaleCompletion({ registerId, cart }: { registerId: string; cart: Cart | undefined }) {
+  const { t } = useTranslation("pos");
+  const queryClient = useQueryClient();
+  const { openCashDrawer } = usePrintHook();
+  const printing = useReceiptPrinting();
+  const [shown, setShown] = useState<ShownReceipt | null>(null);
+  const [billOpen, setBillOpen] = useState(false);
+  const ReceiptDialog = useLazyPart(loadReceiptDialog, shown !== null);
+  const BillDialog = useLazyPart(loadBillDialog, billOpen);
+
+  useNewCompletions(registerId, ({ outcome }) => {
+    // The server has started a new cart: reading it again also forgets the customer and the order type.
+    void queryClient.invalidateQueries({ queryKey: cartKey(registerId) });
+    void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
+    if (outcome.quick) {
+      const paid = quickToastAmount(outcome.cash, cart?.totalUsd ?? null);
+      if (paid) toast.success(t("completion.paidInCash", { amount: amountText(paid.amount, paid.currency) }));
+    }
+    const next = afterPayment(outcome, drawerOnReceipt());
+    if (next === "kick-drawer") void openCashDrawer();
+    else if (next === "print") printing.print({ transactionId: outcome.transactionId, receipt: outcome.receipt, openDrawer: true });
+    else if (next === "dialog") setShown({ transactionId: outcome.transactionId, receipt: outcome.receipt });
+  });
+
+  const reprint = printing.print;
+  const printLast = useLastReceipt(
+    registerId,
+    useCallback((target) => reprint({ ...target, openDrawer: false }), [reprint]),
+  );
+  useTillEvent("pos:print-last-receipt", () => void printLast());
+  useTillEvent("pos:print-bill", () => {
+    if ((cart?.items.length ?? 0) > 0) setBillOpen(true);
+  });
+
+  return (
+    <>
+      {printing.printable && !shown ? (
+        <div className="receipt-printable receipt-printable-hidden">
+          <ReceiptPreview receipt={printing.printable} businessName={null} />
+        </div>
+      ) : null}
+      {shown && ReceiptDialog ? (
+        <ReceiptDialog
+          key={shown.transactionId}
+          transactionId={shown.transactionId}
+          localReceipt={shown.receipt}
+          onNewSale={() => setShown(null)}
+        />
+      ) : null}
+      {billOpen && cart && BillDialog ? <BillDialog cart={cart} registerId={registerId} onClose={() => setBillOpen(false)} /> : null}
+    </>
+  );
+}
