@@ -28,6 +28,7 @@ import { dictionariesReady } from "./i18n";
 import { App, createQueryClient } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
+import { startRevertReport } from "./update/start-revert-report";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
@@ -51,6 +52,9 @@ installStallDetector(document);
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
+
+// A revert the recovery tool made is told to the server, once it takes it.
+startRevertReport();
 
 // The first screen's texts load while the rest above starts; the screen is
 // drawn once they are in (a dictionary that fails to load leaves its keys).
