@@ -131,8 +131,7 @@ export function UpdateProvider({
         void client.later().catch(ignore);
       },
       openRecovery: () => client.openRecovery(),
-      revert: () =>
-        client.revert({ confirmed: true, minimumVersion: useUpdateRequirement.getState().requirement?.minimum ?? null }),
+      revert: () => client.revert({ confirmed: true, minimumVersion: useUpdateRequirement.getState().requirement?.minimum ?? null }),
     };
   }, [client, snapshot, lastCheckedAt, deferred, saleOpen, paymentOpen, queryClient, setFollowed]);
   return <UpdateContext.Provider value={value}>{children}</UpdateContext.Provider>;

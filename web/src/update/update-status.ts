@@ -3,14 +3,7 @@
 // the install and revert commands. Anything the till sends that does not
 // read as a status is dropped rather than shown half-read.
 
-export type BlockReason =
-  | "sale_open"
-  | "payment_open"
-  | "printing"
-  | "outbox_unsent"
-  | "below_minimum"
-  | "no_previous"
-  | "parked_sales";
+export type BlockReason = "sale_open" | "payment_open" | "printing" | "outbox_unsent" | "below_minimum" | "no_previous" | "parked_sales";
 
 export type UpdateFailure =
   | "check_failed"
