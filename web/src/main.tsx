@@ -1,6 +1,6 @@
 // The page's start: what must hold before the first paint, then the first
 // render. Each step runs in this order; the till's update client and its
-// revert report join after the language, before the render.
+// revert report start with the page's root (web/src/update).
 import "@fontsource/ibm-plex-sans-arabic/300.css";
 import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";
@@ -28,7 +28,6 @@ import { dictionariesReady } from "./i18n";
 import { App, createQueryClient } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
-import { startRevertReport } from "./update/start-revert-report";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
@@ -52,9 +51,6 @@ installStallDetector(document);
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
-
-// A revert the recovery tool made is told to the server, once it takes it.
-startRevertReport();
 
 // The first screen's texts load while the rest above starts; the screen is
 // drawn once they are in (a dictionary that fails to load leaves its keys).

@@ -1,6 +1,6 @@
 // The pieces at the root of the page, outside the routes, in their order.
-// The update state wraps them all, pairing and sign-in included, so that a
-// refused version is blocked on every screen.
+// The update state wraps them all, pairing and sign-in included, and holds
+// the screens of a refused version, which block every screen.
 import type { ReactNode } from "react";
 import { AboutListener } from "../about/about-listener";
 import { DisplaySizeKeys } from "../display-size/keys";
@@ -9,7 +9,6 @@ import { OnScreenKeyboard } from "../osk/onscreen-keyboard";
 import { SessionRoot } from "../session/session-root";
 import { WindowCaption } from "../shell/caption";
 import { UpdateProvider } from "../update/update-provider";
-import { UpdateRequirementHost } from "../update/requirement-host";
 import { CrashBoundary } from "./crash-screen";
 
 export function RootLayout({ children }: { children: ReactNode }) {
@@ -21,7 +20,6 @@ export function RootLayout({ children }: { children: ReactNode }) {
       <DisplaySizeKeys />
       <OnScreenKeyboard />
       <Toaster />
-      <UpdateRequirementHost />
       <WindowCaption />
     </UpdateProvider>
   );

@@ -4,8 +4,6 @@
 // only inside the desktop shell; a browser has no client.
 import { callCommand } from "../shell/commands";
 import { lazyModule } from "../shell/lazy";
-import { DISPLAY_LABEL } from "../display/open-display";
-import { isDesktop, windowLabel } from "../shell/platform";
 import {
   readRevertRecord,
   readUpdateStatus,
@@ -76,9 +74,4 @@ export function createShellUpdateClient(): UpdateClient {
       return stop;
     },
   };
-}
-
-/** The shell's client, or none in a browser and on the customer display, whose window may not hear the till's events. */
-export function shellUpdateClient(): UpdateClient | null {
-  return isDesktop() && windowLabel() !== DISPLAY_LABEL ? createShellUpdateClient() : null;
 }

@@ -95,8 +95,7 @@ function UpdateActions({ update, onBackground, onClose, showCheck }: UpdatePanel
   const phase = update.snapshot.state;
   const working = ["downloading", "backing_up", "installing", "restarting"].includes(phase.kind);
   const restored = phase.kind === "failed" && phase.restored;
-  const offersCheck =
-    showCheck && (phase.kind === "idle" || phase.kind === "checking" || phase.kind === "done" || restored);
+  const offersCheck = showCheck && (phase.kind === "idle" || phase.kind === "checking" || phase.kind === "done" || restored);
   const install = () => {
     setInstalling(true);
     // What blocks comes back in the till's ready phase; a rejection leaves the button to try again.

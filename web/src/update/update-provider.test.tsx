@@ -8,9 +8,11 @@ import { installFakeShell, settle, type FakeShell } from "../test/fake-shell";
 import { cartKey } from "../till-cart/cart-queue";
 // Loaded lazily by the client; loaded here so that its first load does not count against a wait.
 import "../shell/events";
+import "./update-root";
 import { paymentDialogStore } from "./till-busy";
 import { UPDATE_STATE_EVENT } from "./update-client";
-import { CHECK_EVERY_MS, UpdateProvider, useUpdate, type UpdateContextValue } from "./update-provider";
+import { CHECK_EVERY_MS } from "./update-follower";
+import { UpdateProvider, useUpdate, type UpdateContextValue } from "./update-provider";
 import type { UpdatePhase } from "./update-status";
 
 const status = (state: UpdatePhase) => ({ state, current: "0.4.9", previous: null, minimumVersion: null, skipped: null });
@@ -24,6 +26,7 @@ function tillShell(first: UpdatePhase = { kind: "idle" }): FakeShell {
       update_later: () => null,
       update_install_now: () => ({ ok: false, blocked: ["printing"] }),
       update_revert: () => ({ ok: true }),
+      update_pending_revert: () => null,
     },
   });
 }
@@ -46,7 +49,8 @@ function renderProvider(options: { now?: () => number; autoCheck?: boolean; quer
   return seen;
 }
 
-const names = (shell: FakeShell) => shell.calls.map((call) => call.cmd);
+// The revert report asks for its record once per page, whichever test comes first.
+const names = (shell: FakeShell) => shell.calls.map((call) => call.cmd).filter((name) => name !== "update_pending_revert");
 
 beforeEach(() => {
   useTillSession.getState().reset();

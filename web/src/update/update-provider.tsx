@@ -1,18 +1,13 @@
-// The one holder of the till's update state for every screen: the latest
-// status the till told, when a check last ended, whether the person chose
-// "Later" for the ready update, and whether the till is busy. It asks for a
-// check at once and every four hours. Outside the shell, or while the till
+// The one holder of the till's update state for every screen, wrapping the
+// whole page. Outside the shell, on the customer display, or while the till
 // has not answered, there is no context and the update screens stay away.
-import { useQueryClient } from "@tanstack/react-query";
-import { createContext, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { BUILD_ID } from "../config/build";
-import { useTillSession } from "../session/till-session";
-import { useUpdateRequirement } from "../server/update-requirement";
-import { readTillBusy, useTillBusy } from "./till-busy";
-import { shellUpdateClient, type UpdateClient } from "./update-client";
+// What it follows, and the screens of an update the server asks for, load
+// after the first screen (update-root).
+import { createContext, useContext, useState, type ReactNode } from "react";
+import { useLazyPart } from "../boot/lazy-part";
+import { lazyModule } from "../shell/lazy";
+import type { UpdateClient } from "./update-client";
 import type { InstallAnswer, RevertAnswer, TillBusy, UpdateStatus } from "./update-status";
-
-export const CHECK_EVERY_MS = 14_400_000;
 
 export interface UpdateContextValue {
   snapshot: UpdateStatus;
@@ -33,61 +28,10 @@ export function useUpdate(): UpdateContextValue | null {
   return useContext(UpdateContext);
 }
 
-interface Followed {
-  snapshot: UpdateStatus | null;
-  lastCheckedAt: number | null;
-  deferred: boolean;
-}
-
-/** What one status received changes; the rules of the provider, kept apart from React. */
-export function followStatus(known: Followed, next: UpdateStatus, now: number): Followed {
-  const before = known.snapshot?.state.kind;
-  return {
-    snapshot: next,
-    lastCheckedAt: before === "checking" && next.state.kind !== "checking" ? now : known.lastCheckedAt,
-    deferred: next.state.kind === "ready" && before !== undefined && before !== "ready" ? false : known.deferred,
-  };
-}
-
-const ignore = () => {};
-
-function useFollowedStatus(client: UpdateClient | null, now: () => number) {
-  const [followed, setFollowed] = useState<Followed>({ snapshot: null, lastCheckedAt: null, deferred: false });
-  const clock = useRef(now);
-  clock.current = now;
-  useEffect(() => {
-    if (!client) return undefined;
-    let live = true;
-    let stop: (() => void) | null = null;
-    client
-      .subscribe((status) => {
-        if (live) setFollowed((known) => followStatus(known, status, clock.current()));
-      })
-      .then(
-        (unsubscribe) => (live ? (stop = unsubscribe) : unsubscribe()),
-        // Without a first status the screens behave as in a browser.
-        ignore,
-      );
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, [client]);
-  return [followed, setFollowed] as const;
-}
-
-function useAutoCheck(client: UpdateClient | null, enabled: boolean) {
-  useEffect(() => {
-    if (!client || !enabled) return undefined;
-    const check = () => void client.start().catch(ignore);
-    check();
-    const timer = setInterval(check, CHECK_EVERY_MS);
-    return () => clearInterval(timer);
-  }, [client, enabled]);
-}
+const loadRoot = lazyModule(() => import("./update-root"));
 
 export function UpdateProvider({
-  client: given,
+  client,
   autoCheck = true,
   now = Date.now,
   children,
@@ -98,41 +42,12 @@ export function UpdateProvider({
   now?: () => number;
   children: ReactNode;
 }) {
-  const [client] = useState(() => (given === undefined ? shellUpdateClient() : given));
-  const queryClient = useQueryClient();
-  const [followed, setFollowed] = useFollowedStatus(client, now);
-  useAutoCheck(client, autoCheck);
-  const busy = useTillBusy();
-  const shiftId = useTillSession((state) => state.shiftId);
-  const hadShift = useRef(shiftId !== null);
-  useEffect(() => {
-    // A closed shift asks again about an update put off during it.
-    if (hadShift.current && shiftId === null) setFollowed((known) => ({ ...known, deferred: false }));
-    hadShift.current = shiftId !== null;
-  }, [shiftId, setFollowed]);
-
-  const { snapshot, lastCheckedAt, deferred } = followed;
-  const { saleOpen, paymentOpen } = busy;
-  const value = useMemo<UpdateContextValue | null>(() => {
-    if (!client || !snapshot) return null;
-    return {
-      snapshot,
-      build: BUILD_ID,
-      lastCheckedAt,
-      deferred,
-      busy: { saleOpen, paymentOpen },
-      check: () => void client.start().catch(ignore),
-      install: () => {
-        setFollowed((known) => ({ ...known, deferred: false }));
-        return client.installNow(readTillBusy(queryClient));
-      },
-      later: () => {
-        setFollowed((known) => ({ ...known, deferred: true }));
-        void client.later().catch(ignore);
-      },
-      openRecovery: () => client.openRecovery(),
-      revert: () => client.revert({ confirmed: true, minimumVersion: useUpdateRequirement.getState().requirement?.minimum ?? null }),
-    };
-  }, [client, snapshot, lastCheckedAt, deferred, saleOpen, paymentOpen, queryClient, setFollowed]);
-  return <UpdateContext.Provider value={value}>{children}</UpdateContext.Provider>;
+  const [value, setValue] = useState<UpdateContextValue | null>(null);
+  const root = useLazyPart(loadRoot);
+  return (
+    <UpdateContext.Provider value={value}>
+      {children}
+      {root ? <root.UpdateRoot client={client} autoCheck={autoCheck} now={now} onValue={setValue} /> : null}
+    </UpdateContext.Provider>
+  );
 }

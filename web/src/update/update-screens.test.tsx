@@ -13,6 +13,8 @@ import { paymentDialogStore } from "./till-busy";
 import { TopBarUpdateIndicator } from "./top-bar-update";
 import type { UpdateClient } from "./update-client";
 import { UpdateProvider } from "./update-provider";
+// Loaded lazily by the provider; loaded here so that a render settles in a tick.
+import "./update-root";
 import type { BlockReason, UpdatePhase, UpdateStatus } from "./update-status";
 
 const status = (state: UpdatePhase, more: Partial<UpdateStatus> = {}): UpdateStatus => ({
@@ -23,8 +25,19 @@ const status = (state: UpdatePhase, more: Partial<UpdateStatus> = {}): UpdateSta
   skipped: null,
   ...more,
 });
-const ready = (blocked: BlockReason[] | null = null): UpdatePhase => ({ kind: "ready", version: "0.4.10", notes: null, needsConfirm: true, blocked });
-const failed = (reason: string, restored = false, detail: string | null = null): UpdatePhase => ({ kind: "failed", reason, detail, restored });
+const ready = (blocked: BlockReason[] | null = null): UpdatePhase => ({
+  kind: "ready",
+  version: "0.4.10",
+  notes: null,
+  needsConfirm: true,
+  blocked,
+});
+const failed = (reason: string, restored = false, detail: string | null = null): UpdatePhase => ({
+  kind: "failed",
+  reason,
+  detail,
+  restored,
+});
 
 /** A till whose status the test sets; every operation is recorded. */
 function fakeTill(first: UpdateStatus) {
@@ -126,7 +139,10 @@ describe("the top bar's update", () => {
   });
 
   it("shows the download's percent in the ring and its label", async () => {
-    await show(<TopBarUpdateIndicator />, fakeTill(status({ kind: "downloading", version: "0.4.10", pct: 39.6, bytes: 4, totalBytes: 10 })));
+    await show(
+      <TopBarUpdateIndicator />,
+      fakeTill(status({ kind: "downloading", version: "0.4.10", pct: 39.6, bytes: 4, totalBytes: 10 })),
+    );
     const ring = screen.getByRole("img", { name: "Downloading Tivra 0.4.10, 40%" });
     expect(ring.textContent).toBe("40");
   });
@@ -200,7 +216,9 @@ describe("the update panel in the About dialog", () => {
 
   it("confirms a revert in place, and keeps what blocks it in the confirmation", async () => {
     useSessionStore.setState({ user: { permissions: ["pos.terminals.manage"] } as never });
-    const till = fakeTill(status({ kind: "idle" }, { previous: { version: "0.4.8", savedAt: "2026-12-01T10:00:00Z" }, minimumVersion: "0.4.9" }));
+    const till = fakeTill(
+      status({ kind: "idle" }, { previous: { version: "0.4.8", savedAt: "2026-12-01T10:00:00Z" }, minimumVersion: "0.4.9" }),
+    );
     till.client.revert.mockResolvedValueOnce({ ok: false, blocked: ["below_minimum", "parked_sales"] });
     const { dialog } = await about({ kind: "idle" }, {}, till);
     fireEvent.click(within(dialog).getByRole("button", { name: "Revert to previous version" }));

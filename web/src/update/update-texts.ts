@@ -90,7 +90,11 @@ export function failureText(t: T, reason: string, current: string, restored: boo
   return t("updates.failure.unknown");
 }
 
-export function blockedTexts(t: T, reasons: readonly BlockReason[], versions: { previous?: string | null; minimum?: string | null } = {}): string[] {
+export function blockedTexts(
+  t: T,
+  reasons: readonly BlockReason[],
+  versions: { previous?: string | null; minimum?: string | null } = {},
+): string[] {
   return reasons.map((reason) =>
     reason === "below_minimum"
       ? t("updates.blocked.below_minimum", { version: versions.previous ?? "", minimum: versions.minimum ?? "" })
@@ -100,9 +104,7 @@ export function blockedTexts(t: T, reasons: readonly BlockReason[], versions: { 
 
 /** The till's list as it stands now: a sale or payment finished since drops out at once. */
 export function filterBlocked(blocked: readonly BlockReason[] | null | undefined, busy: TillBusy): BlockReason[] {
-  return (blocked ?? []).filter(
-    (reason) => (reason !== "sale_open" || busy.saleOpen) && (reason !== "payment_open" || busy.paymentOpen),
-  );
+  return (blocked ?? []).filter((reason) => (reason !== "sale_open" || busy.saleOpen) && (reason !== "payment_open" || busy.paymentOpen));
 }
 
 /** The percent a ring shows for downloading and backing up, else none. */
