@@ -361,14 +361,15 @@ export function callsOf(log, procedure) {
 
 // One fake server and one till pointed at it, with a browser page on the
 // till: what every browser test of the page against the server starts from.
-// `apiUrl` turns the server's address into the TIVRA_API_URL the till gets.
-export async function startStand({ apiUrl = (url) => url } = {}) {
+// `apiUrl` turns the server's address into the TIVRA_API_URL the till gets;
+// `env` adds to the till's environment.
+export async function startStand({ apiUrl = (url) => url, env = {} } = {}) {
   const stand = {};
   try {
     stand.port = await freePort();
     stand.server = await startFakeServer(stand.port);
     stand.home = makeHome();
-    stand.till = await startTill(stand.home, { env: { TIVRA_API_URL: apiUrl(stand.server.url) } });
+    stand.till = await startTill(stand.home, { env: { ...env, TIVRA_API_URL: apiUrl(stand.server.url) } });
     stand.browser = await launchBrowser();
     stand.page = await openPage(stand.browser, stand.till.info.url);
     return stand;

@@ -6,43 +6,13 @@
 // update_install_now starts the stand-in installer and ends the till with 0.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import http from 'node:http';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { signedPackage, startUpdateServer, updateDocument } from './update-server.mjs';
 import { dataFile, invoke, launchBrowser, makeHome, openPage, removeHome, startTill, waitFor, withDeadline } from './harness.mjs';
 
 const standIn = fileURLToPath(new URL('../../till/src/safe_update/tests/stand-ins/record-args.sh', import.meta.url));
-
-// The update server of this test: the document and one package.
-function startUpdateServer(files) {
-  return new Promise((resolve) => {
-    const server = http.createServer((request, response) => {
-      const body = files[request.url];
-      if (body === undefined) {
-        response.writeHead(404, 'Not Found').end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Length': body.length }).end(body);
-    });
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
-
-function signedPackage(dir) {
-  const pub = join(dir, 'maker.pub');
-  const key = join(dir, 'maker.key');
-  execFileSync('minisign', ['-G', '-f', '-W', '-p', pub, '-s', key], { stdio: 'ignore' });
-  const file = join(dir, 'tivra-setup.sh');
-  copyFileSync(standIn, file);
-  execFileSync('minisign', ['-S', '-s', key, '-m', file, '-x', `${file}.minisig`], { stdio: 'ignore' });
-  return {
-    publicKey: readFileSync(pub).toString('base64'),
-    signature: readFileSync(`${file}.minisig`).toString('base64'),
-    bytes: readFileSync(file),
-  };
-}
 
 describe('safe update through the browser bridge', { timeout: 120000 }, () => {
   let home;
@@ -50,6 +20,7 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
   let till;
   let browser;
   let page;
+  let offerNewer;
 
   before(async () => {
     home = makeHome();
@@ -71,18 +42,13 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
         lastRestored: null,
       }),
     );
-    const pkg = signedPackage(home.root);
+    const pkg = signedPackage(home.root, standIn);
     const files = { '/pos/0.4.10/tivra-setup.sh': pkg.bytes };
     server = await startUpdateServer(files);
     const base = `http://127.0.0.1:${server.address().port}/pos`;
-    files['/pos/latest/update.json'] = Buffer.from(
-      JSON.stringify({
-        version: '0.4.10',
-        notes: 'Faster receipts',
-        pub_date: '2026-01-01T00:00:00Z',
-        platforms: { 'linux-x86_64': { url: `${base}/0.4.10/tivra-setup.sh`, signature: pkg.signature } },
-      }),
-    );
+    // The page checks by itself once loaded: this till's own version first, the newer one once the test offers it.
+    offerNewer = () => (files['/pos/latest/update.json'] = updateDocument('0.4.10', `${base}/0.4.10/tivra-setup.sh`, pkg.signature));
+    files['/pos/latest/update.json'] = updateDocument('0.4.9', `${base}/0.4.10/tivra-setup.sh`, pkg.signature);
     till = await startTill(home, { env: { TIVRA_RELEASES_URL: base, TIVRA_UPDATER_PUBKEY: pkg.publicKey } });
     browser = await launchBrowser();
   });
@@ -100,11 +66,12 @@ describe('safe update through the browser bridge', { timeout: 120000 }, () => {
     const state = () => JSON.parse(readFileSync(dataFile(home, 'recovery/state.json'), 'utf8'));
     await waitFor(() => state().cameUp?.version === '0.4.9', 10000, 'the version to be recorded as come up');
     assert.equal(state().pending, null);
-    const status = await invoke(page, 'update_status', {});
-    assert.deepEqual(status.value.state, { kind: 'done', version: '0.4.9' });
+    // The page's own check at load finds nothing newer.
+    await waitFor(async () => (await invoke(page, 'update_status', {})).value.state.kind === 'idle', 15000, "the page's check to end");
   });
 
   test('update_start goes to ready and the page hears every phase', async () => {
+    offerNewer();
     await page.evaluate(() => {
       window.__phases = [];
       return window.__TIVRA__.listen('tivra://update-state', (event) => window.__phases.push(event.payload.state));

@@ -1,6 +1,6 @@
 // The page's start: what must hold before the first paint, then the first
 // render. Each step runs in this order; the till's update client and its
-// revert report join after the language, before the render.
+// revert report start with the page's root (web/src/update).
 import "@fontsource/ibm-plex-sans-arabic/300.css";
 import "@fontsource/ibm-plex-sans-arabic/400.css";
 import "@fontsource/ibm-plex-sans-arabic/500.css";

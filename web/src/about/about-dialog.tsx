@@ -8,13 +8,15 @@ import "@mantine/core/styles/CloseButton.css";
 import "@mantine/core/styles/ModalBase.css";
 import "@mantine/core/styles/Divider.css";
 import "@mantine/core/styles/Modal.css";
-import { useEffect, useState, type ReactNode } from "react";
+import { Suspense, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MAKER_NAME, ProductMark } from "../brand/product-mark";
 import { APP_VERSION, BUILD_ID } from "../config/build";
 import { isDesktop } from "../shell/platform";
 import { OPEN_ABOUT_EVENT } from "../shell/open-about";
 import { ComponentLibrary } from "../theme/component-library";
+import { AboutUpdateSection } from "../update/about-update-section";
+import { useUpdate } from "../update/update-provider";
 import "./about-dialog.css";
 
 export const PRODUCT_NAME = "Tivra";
@@ -35,18 +37,22 @@ export function useAboutOpen(openAtStart = false): [boolean, () => void] {
 export function AboutDialog({
   version = APP_VERSION,
   build = BUILD_ID,
-  updateSection = null,
   openAtStart = false,
 }: {
   version?: string;
   build?: string;
-  /** The safe-update client's status and actions, shown below a rule once that client exists. */
-  updateSection?: ReactNode;
   /** Mounted by the event that opens it, so it starts open. */
   openAtStart?: boolean;
 }) {
   const { t } = useTranslation("nav");
   const [opened, close] = useAboutOpen(openAtStart);
+  const update = useUpdate();
+  // The section's texts may still be loading before sign-in; the rest of the dialog does not wait for them.
+  const section = update ? (
+    <Suspense fallback={null}>
+      <AboutUpdateSection update={update} />
+    </Suspense>
+  ) : null;
   return (
     <ComponentLibrary>
       <Modal.Root opened={opened} onClose={close} centered size="sm">
@@ -62,10 +68,10 @@ export function AboutDialog({
               {build ? t("aboutDialog.versionWithBuild", { version, build }) : t("aboutDialog.version", { version })}
             </p>
             <p className="about-maker">{t("aboutDialog.by", { maker: MAKER_NAME })}</p>
-            {updateSection ? (
+            {section ? (
               <>
                 <Divider className="about-rule" />
-                {updateSection}
+                {section}
               </>
             ) : null}
           </Modal.Body>

@@ -1,6 +1,6 @@
 // The pieces at the root of the page, outside the routes, in their order.
-// The update state provider and the forced-update screens take their places
-// here as they land.
+// The update state wraps them all, pairing and sign-in included, and holds
+// the screens of a refused version, which block every screen.
 import type { ReactNode } from "react";
 import { AboutListener } from "../about/about-listener";
 import { DisplaySizeKeys } from "../display-size/keys";
@@ -8,11 +8,12 @@ import { Toaster } from "../notify/toaster";
 import { OnScreenKeyboard } from "../osk/onscreen-keyboard";
 import { SessionRoot } from "../session/session-root";
 import { WindowCaption } from "../shell/caption";
+import { UpdateProvider } from "../update/update-provider";
 import { CrashBoundary } from "./crash-screen";
 
 export function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <>
+    <UpdateProvider>
       <CrashBoundary>{children}</CrashBoundary>
       <SessionRoot />
       <AboutListener />
@@ -20,6 +21,6 @@ export function RootLayout({ children }: { children: ReactNode }) {
       <OnScreenKeyboard />
       <Toaster />
       <WindowCaption />
-    </>
+    </UpdateProvider>
   );
 }

@@ -21,9 +21,15 @@ describe("dictionaries", () => {
   });
 
   it("isolates inserted values and Latin names inside Arabic texts", () => {
+    // A date, a count, a percent or a sentence already written in Arabic
+    // takes the direction of the text around it.
+    const bare = new Set(["{{when}}", "{{status}}", "{{percent}}", "{{n}}"]);
     for (const text of leaves(dictionaries.ar)) {
-      for (const placeholder of text.match(/\{\{\w+\}\}/g) ?? []) expect(text).toContain(`\u2068${placeholder}\u2069`);
-      for (const latin of text.match(/[A-Za-z][A-Za-z0-9]*/g) ?? []) expect(text).toMatch(new RegExp(`\u2068[^\u2069]*${latin}`));
+      for (const placeholder of text.match(/\{\{\w+\}\}/g) ?? []) {
+        if (!bare.has(placeholder)) expect(text).toContain(`\u2068${placeholder}\u2069`);
+      }
+      for (const latin of text.replace(/\{\{\w+\}\}/g, "").match(/[A-Za-z][A-Za-z0-9]*/g) ?? [])
+        expect(text).toMatch(new RegExp(`\u2068[^\u2069]*${latin}`));
     }
   });
 

@@ -16,6 +16,7 @@ import { ConnectionIndicator } from "./connection-indicator";
 import type { OfflineStanding } from "./connection-rules";
 import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
 import { PrinterStatus } from "./printer-status";
+import { TopBarUpdateIndicator } from "../update/top-bar-update";
 
 export const TOP_BAR_SLOT_ID = "top-bar-slot";
 
@@ -84,6 +85,7 @@ export function TopBar(props: TopBarProps) {
         ) : null}
       </div>
       <div className="top-bar-end">
+        <TopBarUpdateIndicator />
         <PrinterStatus paperWidth={props.receiptPaperWidth} />
         <ConnectionIndicator standing={props.offlineStanding} />
         <LocaleSwitcher />

@@ -1,0 +1,44 @@
+// The update's pieces at the root of the page, loaded after the first
+// screen: in the till's main window the follower of the update state with
+// the shell's client, and the revert report started once per page load; in
+// every window the screens of an update the server asks for.
+import { DISPLAY_LABEL } from "../display/open-display";
+import { clientErrorReporter } from "../errors/client-errors";
+import { isDesktop, windowLabel } from "../shell/platform";
+import { UpdateRequirementHost } from "./requirement-host";
+import { startRevertReporting } from "./revert-report";
+import { createShellUpdateClient, type UpdateClient } from "./update-client";
+import { UpdateFollower } from "./update-follower";
+import type { UpdateContextValue } from "./update-provider";
+
+// One client serves the page: it holds nothing of its own.
+let shellClient: UpdateClient | null = null;
+
+function pageShellClient(): UpdateClient | null {
+  if (!isDesktop() || windowLabel() === DISPLAY_LABEL) return null;
+  if (!shellClient) {
+    shellClient = createShellUpdateClient();
+    startRevertReporting(createShellUpdateClient(), (kind, message, options) => clientErrorReporter.sendNow(kind, message, options));
+  }
+  return shellClient;
+}
+
+export function UpdateRoot({
+  client,
+  autoCheck,
+  now,
+  onValue,
+}: {
+  client: UpdateClient | null | undefined;
+  autoCheck: boolean;
+  now: () => number;
+  onValue: (value: UpdateContextValue | null) => void;
+}) {
+  const chosen = client === undefined ? pageShellClient() : client;
+  return (
+    <>
+      {chosen ? <UpdateFollower client={chosen} autoCheck={autoCheck} now={now} onValue={onValue} /> : null}
+      <UpdateRequirementHost />
+    </>
+  );
+}
