@@ -65,6 +65,7 @@ const bodies = {
   tokens: z.object({ accessTokenSeconds: z.number().int().min(1) }),
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
   person: z.object({ id: z.string().min(1), active: z.boolean() }),
+  payment: z.object({ answersLost: z.number().int().min(0).max(100) }),
   catalogue: z.object({ size: z.number().int().min(demoCatalogueSize).max(largestCatalogueSize) }),
 };
 
@@ -94,6 +95,7 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     refusedTerminals: [...knobs.refusedTerminals],
     refuseTerminalAs: knobs.refuseTerminalAs,
     clientErrorStatus: knobs.clientErrorStatus,
+    paymentAnswersLost: knobs.paymentAnswersLost,
     maxAddressLength: knobs.maxAddressLength,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
@@ -181,6 +183,12 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
     }
     case "POST /catalogue":
       return apply(bodies.catalogue, (v) => store.till.resizeCatalogue(v.size));
+    case "POST /payment":
+      return apply(bodies.payment, (v) => {
+        knobs.paymentAnswersLost = v.answersLost;
+      });
+    case "GET /sales":
+      return answer(res, 200, [...store.till.sales.values()]);
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -27,6 +27,7 @@ import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
+import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
@@ -338,6 +339,7 @@ const procedures = {
     offline: offlineRouter,
     warmup,
     unknownScans: unknownScansRouter,
+    processPayment,
   },
   catalog: catalogRouter,
   customer: customerRouter,
@@ -353,6 +355,7 @@ const procedures = {
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
     ...businessRouter,
+    ...tenderSettingsRouter,
   },
   module: {
     enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),

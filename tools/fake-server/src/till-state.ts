@@ -61,6 +61,23 @@ export interface ShiftRecord {
   floatTransfers: Map<Currency, RecordedFloat>;
 }
 
+/** A sale the server took, kept under the till's request id. */
+export interface SaleRecord {
+  id: string;
+  transactionNumber: string;
+  businessId: string;
+  registerId: string;
+  shiftId: string;
+  cartId: string;
+  clientRequestId: string;
+  totalUsd: string;
+  customerId: string | null;
+  paymentMethod: string;
+  amountTendered: string | null;
+  payments: Record<string, unknown>[];
+  takenAt: Date;
+}
+
 export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
   addresses: CustomerFixture["addresses"];
   locations: CustomerFixture["locations"];
@@ -80,6 +97,9 @@ export class TillState {
   unknownCodes = new Set<string>();
   /** Codes linked at the till to a variant, by business and code. */
   linkedCodes = new Map<string, string>();
+  /** Sales taken, by business and the till's request id. */
+  sales = new Map<string, SaleRecord>();
+  paymentsTaken = 0;
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -126,6 +146,8 @@ export class TillState {
     this.failedOverrides.clear();
     this.unknownCodes.clear();
     this.linkedCodes.clear();
+    this.sales.clear();
+    this.paymentsTaken = 0;
   }
 
   catalogue(): DemoCatalogue {
