@@ -20,6 +20,7 @@ import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
+import { PaymentHost } from "../payment/payment-host";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
@@ -166,6 +167,7 @@ export function SalePage() {
           onSerialsDone={() => setSerialsFor(null)}
         />
       ) : null}
+      <PaymentHost />
     </div>
   );
 }
