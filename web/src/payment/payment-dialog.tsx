@@ -33,9 +33,14 @@ export interface PaymentDialogProps {
 }
 
 export function PaymentDialog({ request, onDone }: PaymentDialogProps) {
-  const cart = useCart(request.registerId).data;
-  if (!cart || cart.cartId !== request.cartId) return null;
-  return <PaymentForCart request={request} cart={cart} onDone={onDone} />;
+  const latest = useCart(request.registerId).data;
+  // The register moves to a new cart once the server took the payment, even
+  // when its answer was lost: the dialog keeps the cart it is paying, so the
+  // retry asks for that sale again.
+  const [paying, setPaying] = useState<Cart | null>(null);
+  if (latest && latest.cartId === request.cartId && latest !== paying) setPaying(latest);
+  if (!paying) return null;
+  return <PaymentForCart request={request} cart={paying} onDone={onDone} />;
 }
 
 function useAccountCustomer(cart: Cart) {
