@@ -17,7 +17,15 @@ import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
-import { type Currency, type PaymentMethod, amountText, offlineAccountSentenceKey, planPayment, roundingMatters } from "../till-core";
+import {
+  type Currency,
+  type PaymentMethod,
+  amountText,
+  offlineAccountSentenceKey,
+  planPayment,
+  roundingMatters,
+  waitingForRounding,
+} from "../till-core";
 import { type PaymentInputs, paymentDraft } from "./payment-draft";
 import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel } from "./payment-panels";
 import { usePaymentSend } from "./payment-send";
@@ -139,7 +147,9 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   // Quick cash: the exact amount without the dialog, when nothing about the payment needs the cashier.
   const [quickDone, setQuickDone] = useState(false);
   const changeCurrency = inputs.changeCurrency ?? inputs.payCurrency;
-  const roundingPending = roundingMatters(plan.liraMode, inputs.payCurrency, changeCurrency) && settings.roundingFetching;
+  const roundingPending =
+    (roundingMatters(plan.liraMode, inputs.payCurrency, changeCurrency) && settings.roundingFetching) ||
+    waitingForRounding(plan, settings.liraOffered, settings.roundingFetching, reachable);
   const plainCash = inputs.method === "cash" && !inputs.split && inputs.tendered === "" && !exchange && request.serials.length === 0;
   const quickStep = shown || quickDone ? "none" : roundingPending ? "wait" : plainCash && draft.block === null ? "pay" : "show";
   const latestComplete = useRef(complete);
