@@ -98,7 +98,7 @@ export class Knobs {
   /** How a refused terminal is told: per call in the batch, or an HTTP 401 for the whole request. */
   refuseTerminalAs: "call" | "http401" = "call";
   clientErrorStatus: number | null = null;
-  /** How many payments are still to be taken and then left unanswered (the connection dropped). */
+  /** How many payments are still to be taken and then answered only with a gateway time-out. */
   paymentAnswersLost = 0;
   /** Longer request addresses answer 414, as common web servers and proxies do. */
   maxAddressLength = 8192;

@@ -121,9 +121,10 @@ export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, inpu
   const known = ctx.store.till.sales.get(saleKey(ctx, input.clientRequestId));
   const sale = known ?? takePayment(ctx, input);
   if (!known && ctx.knobs.paymentAnswersLost > 0) {
-    // The payment is taken; the till hears nothing back.
+    // The payment is taken, and the gateway in front gave up waiting for it:
+    // the till hears only that no answer came in time.
     ctx.knobs.paymentAnswersLost -= 1;
-    ctx.answerLost.value = true;
+    fail("GATEWAY_TIMEOUT", "The server did not answer in time.");
   }
   return { id: sale.id, transactionNumber: sale.transactionNumber };
 });

@@ -17,8 +17,6 @@ export interface Context {
   signal: AbortSignal;
   /** Where this server is reached, for the addresses it hands out (product images). */
   baseUrl: string;
-  /** Set by a resolver that did its work but whose answer must never reach the caller. */
-  answerLost: { value: boolean };
 }
 
 /** Carries a domain code from a thrown error into the error's `data`. */

@@ -121,7 +121,6 @@ async function serveTrpc(
 
   const abort = new AbortController();
   res.on("close", () => abort.abort());
-  const answerLost = { value: false };
   const request = new Request(url, {
     method: req.method,
     headers: Object.entries(req.headers).flatMap(([k, v]) =>
@@ -142,14 +141,9 @@ async function serveTrpc(
       session,
       signal: abort.signal,
       baseUrl,
-      answerLost,
     }),
   });
   const text = await response.text();
-  if (answerLost.value) {
-    req.socket.destroy();
-    return;
-  }
   res.writeHead(response.status, { "content-type": response.headers.get("content-type") ?? "application/json" });
   res.end(text);
 }

@@ -1,6 +1,6 @@
 // Taking a payment: once per request id, whatever is sent again; refused
 // when it does not cover the cart, names no customer for an account sale,
-// or the cart moved on; and the knob that takes a payment and drops the answer.
+// or the cart moved on; and the knob that takes a payment and loses the answer.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue } from "../src/catalogue.js";
@@ -66,9 +66,9 @@ describe("pos.processPayment", () => {
     assert.equal((await sales())[0]!.payments.length, 2);
   });
 
-  test("the lost-answer knob takes the payment and drops the connection; the retry is answered", async () => {
+  test("the lost-answer knob takes the payment and answers a time-out; the retry is answered", async () => {
     await control(s.get(), "payment", { answersLost: 1 });
-    await assert.rejects(pay({}));
+    assert.equal((await pay({})).code, "GATEWAY_TIMEOUT");
     assert.equal((await sales()).length, 1, "taken although unanswered");
     const again = ok(await pay({}));
     assert.equal(again.id, (await sales())[0]!.id);

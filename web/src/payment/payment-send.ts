@@ -24,7 +24,8 @@ export type PaymentBody = Omit<ProcessPaymentInput, "clientRequestId">;
 /** The words for a payment that did not go through. */
 export function paymentFailureText(error: unknown): string {
   const failure = toServerCallError(error);
-  if (error instanceof PaymentTimedOut || failure.transport) return i18n.t("payment.error.timedOut", { ns: "pos" });
+  const gaveUp = failure.data?.code === "TIMEOUT" || failure.data?.code === "GATEWAY_TIMEOUT";
+  if (error instanceof PaymentTimedOut || failure.transport || gaveUp) return i18n.t("payment.error.timedOut", { ns: "pos" });
   return failure.message || i18n.t("payment.error.failed", { ns: "pos" });
 }
 
