@@ -16,7 +16,7 @@ describe('the payment dialog', { timeout: 300000 }, () => {
   let stand, page, caller, product;
   const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
   const dialog = () => page.getByRole('dialog', { name: 'Payment' });
-  const sales = () => stand.server.control('GET', 'sales');
+  const sales = () => stand.server.control('GET', 'payments');
   const paymentCalls = async () => callsOf(await stand.server.log(), 'pos.processPayment').filter((entry) => entry.method === 'POST');
   const requestIdOf = (entry) => /"clientRequestId":"([^"]+)"/.exec(JSON.stringify(entry.input))?.[1];
 

@@ -187,8 +187,8 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       return apply(bodies.payment, (v) => {
         knobs.paymentAnswersLost = v.answersLost;
       });
-    case "GET /sales":
-      return answer(res, 200, [...store.till.sales.values()]);
+    case "GET /payments":
+      return answer(res, 200, [...store.till.payments.values()]);
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

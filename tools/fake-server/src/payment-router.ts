@@ -8,7 +8,7 @@ import { cartRecord } from "./cart-view.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { randomToken } from "./secrets.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
-import type { SaleRecord } from "./till-state.js";
+import type { PaymentRecord } from "./till-state.js";
 
 export function cashRoundingOf(): TillTenderSettings["cashRounding"] {
   return { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" };
@@ -78,7 +78,7 @@ function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, cu
   if (paidCents(input, totalCents) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
 }
 
-function takePayment(ctx: TillCall, input: PaymentInput): SaleRecord {
+function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
   requirePermission(ctx, "pos.sale.create");
   registerOf(ctx, input.registerId);
   const shift = ctx.store.till.openShiftOn(input.registerId);
@@ -94,7 +94,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): SaleRecord {
   const customerId = input.customerId ?? cart.customerId;
   checkPayment(ctx, input, toCents(shown.totalUsd), customerId);
   till.paymentsTaken += 1;
-  const sale: SaleRecord = {
+  const sale: PaymentRecord = {
     id: `txn_${randomToken(9)}`,
     transactionNumber: `T-${String(till.paymentsTaken).padStart(6, "0")}`,
     businessId: ctx.session.businessId,
@@ -109,7 +109,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): SaleRecord {
     payments: input.payments?.map((p) => ({ ...p, amountUsd: String(p.amountUsd) })) ?? [],
     takenAt: new Date(),
   };
-  till.sales.set(saleKey(ctx, input.clientRequestId), sale);
+  till.payments.set(saleKey(ctx, input.clientRequestId), sale);
   till.carts.delete(cart.id);
   till.newCart(ctx.session.businessId, input.registerId, ctx.session.personId);
   return sale;
@@ -118,7 +118,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): SaleRecord {
 const saleKey = (ctx: TillCall, clientRequestId: string) => `${ctx.session.businessId}:${clientRequestId}`;
 
 export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, input }): PaymentAnswer => {
-  const known = ctx.store.till.sales.get(saleKey(ctx, input.clientRequestId));
+  const known = ctx.store.till.payments.get(saleKey(ctx, input.clientRequestId));
   const sale = known ?? takePayment(ctx, input);
   if (!known && ctx.knobs.paymentAnswersLost > 0) {
     // The payment is taken, and the gateway in front gave up waiting for it:

@@ -61,8 +61,8 @@ export interface ShiftRecord {
   floatTransfers: Map<Currency, RecordedFloat>;
 }
 
-/** A sale the server took, kept under the till's request id. */
-export interface SaleRecord {
+/** A payment the server took, kept under the till's request id. */
+export interface PaymentRecord {
   id: string;
   transactionNumber: string;
   businessId: string;
@@ -97,8 +97,8 @@ export class TillState {
   unknownCodes = new Set<string>();
   /** Codes linked at the till to a variant, by business and code. */
   linkedCodes = new Map<string, string>();
-  /** Sales taken, by business and the till's request id. */
-  sales = new Map<string, SaleRecord>();
+  /** Payments taken, by business and the till's request id. */
+  payments = new Map<string, PaymentRecord>();
   paymentsTaken = 0;
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
@@ -146,7 +146,7 @@ export class TillState {
     this.failedOverrides.clear();
     this.unknownCodes.clear();
     this.linkedCodes.clear();
-    this.sales.clear();
+    this.payments.clear();
     this.paymentsTaken = 0;
   }
 

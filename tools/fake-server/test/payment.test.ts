@@ -30,7 +30,7 @@ describe("pos.processPayment", () => {
       expectedCartTotalUsd: total,
       ...fields,
     });
-  const sales = async () => (await control(s.get(), "sales", undefined, "GET")) as { id: string; payments: unknown[] }[];
+  const sales = async () => (await control(s.get(), "payments", undefined, "GET")) as { id: string; payments: unknown[] }[];
 
   test("a repeat of a request id answers the first sale and never charges again", async () => {
     const first = ok(await pay({ amountTendered: 20 }));
