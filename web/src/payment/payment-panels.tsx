@@ -124,12 +124,12 @@ function ChangeBlock({
     <>
       {draft.change ? (
         <p className="payment-change" data-testid="payment-change">
-          <span>{t("payment.cash.changeDue")}</span> <strong>{amountText(draft.change.amount, draft.change.currency)}</strong>
+          <span>{t("payment.tender.changeDue")}</span> <strong>{amountText(draft.change.amount, draft.change.currency)}</strong>
         </p>
       ) : null}
       {liraOffered ? (
         <CurrencyChoice
-          label={t("payment.cash.changeIn")}
+          label={t("payment.tender.changeIn")}
           value={inputs.changeCurrency ?? inputs.payCurrency}
           onChoose={(changeCurrency) => onChange({ changeCurrency })}
         />
@@ -159,34 +159,34 @@ export function CashTender({
   const quick = lira ? (preview?.dueNative ? liraQuickAmounts(preview.dueNative) : []) : settings.denominations.map(String);
   const errorText =
     draft.tenderError === "tooLarge"
-      ? t("payment.cash.tooLarge")
+      ? t("payment.tender.tooLarge")
       : draft.tenderError === "invalid"
         ? lira
-          ? t("payment.cash.liraInvalid")
-          : t("payment.cash.invalid")
+          ? t("payment.tender.liraInvalid")
+          : t("payment.tender.invalid")
         : draft.tenderError === "short"
-          ? t("payment.cash.minimum", { amount: amountText(exact, inputs.payCurrency) })
+          ? t("payment.tender.minimum", { amount: amountText(exact, inputs.payCurrency) })
           : null;
   return (
     <section className="payment-tender">
       {settings.liraOffered && plan.rate > 0 ? (
         <CurrencyChoice
-          label={t("payment.cash.paidIn")}
+          label={t("payment.tender.paidIn")}
           value={inputs.payCurrency}
           onChoose={(payCurrency) => onChange({ payCurrency, tendered: "" })}
         />
       ) : null}
       {lira ? (
         <p className="payment-line">
-          {t("payment.cash.dueInLira")} <strong>{amountText(exact, "LBP")}</strong>
+          {t("payment.tender.dueInLira")} <strong>{amountText(exact, "LBP")}</strong>
         </p>
       ) : null}
       {rounded ? (
-        <p className="payment-hint">{t("payment.cash.roundedFrom", { amount: amountText(preview.exactNative!, inputs.payCurrency) })}</p>
+        <p className="payment-hint">{t("payment.tender.roundedFrom", { amount: amountText(preview.exactNative!, inputs.payCurrency) })}</p>
       ) : null}
       <div className="payment-quick">
         <button type="button" className="payment-note-button" onClick={() => onChange({ tendered: exact })}>
-          {lira ? t("payment.cash.exactPlain") : t("payment.cash.exact", { amount: amountText(exact, "USD") })}
+          {lira ? t("payment.tender.exactPlain") : t("payment.tender.exact", { amount: amountText(exact, "USD") })}
         </button>
         {quick.map((note) => (
           <button key={note} type="button" className="payment-note-button" onClick={() => onChange({ tendered: note })}>
@@ -195,7 +195,7 @@ export function CashTender({
         ))}
       </div>
       <label className="chooser-field">
-        <span>{lira ? t("payment.cash.liraTendered") : t("payment.cash.tendered")}</span>
+        <span>{lira ? t("payment.tender.liraTendered") : t("payment.tender.tendered")}</span>
         <input
           className="chooser-search"
           inputMode="decimal"
@@ -232,13 +232,17 @@ export function CardTender({
   return (
     <section className="payment-tender">
       {liraOffered && plan.rate > 0 ? (
-        <CurrencyChoice label={t("payment.cash.paidIn")} value={inputs.payCurrency} onChoose={(payCurrency) => onChange({ payCurrency })} />
+        <CurrencyChoice
+          label={t("payment.tender.paidIn")}
+          value={inputs.payCurrency}
+          onChoose={(payCurrency) => onChange({ payCurrency })}
+        />
       ) : null}
       <p className="payment-line">
-        {t("payment.card.process")} <strong>{amountText(amount, inputs.payCurrency)}</strong>
+        {t("payment.cardTender.process")} <strong>{amountText(amount, inputs.payCurrency)}</strong>
       </p>
       {rounded ? (
-        <p className="payment-hint">{t("payment.cash.roundedFrom", { amount: amountText(preview.exactNative!, inputs.payCurrency) })}</p>
+        <p className="payment-hint">{t("payment.tender.roundedFrom", { amount: amountText(preview.exactNative!, inputs.payCurrency) })}</p>
       ) : null}
     </section>
   );
@@ -433,7 +437,7 @@ export function SplitPanel({
         <div className="payment-leg-form">
           <MethodButtons methods={methods} chosen={method} delivery={delivery} onChoose={setMethod} />
           {settings.liraOffered && plan.rate > 0 && method !== "cod" ? (
-            <CurrencyChoice label={t("payment.cash.paidIn")} value={currency} onChoose={setCurrency} />
+            <CurrencyChoice label={t("payment.tender.paidIn")} value={currency} onChoose={setCurrency} />
           ) : null}
           <label className="chooser-field">
             <span>{amountLabel}</span>
