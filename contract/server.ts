@@ -631,6 +631,49 @@ export interface TillWarmup {
   tenderSettings?: TillTenderSettings;
   deliveryZones?: DeliveryZone[];
 }
+/** One payment method as the business offers it at its tills. */
+export type TenderPaymentMethod = TillTenderSettings["paymentMethods"][number];
+
+export type PaymentMethod = "cash" | "card" | "cod";
+
+/** One tender of a payment: a currency leg (`currency`, `amountNative`) or a plain dollar one (`amountTendered`). */
+export interface PaymentEntry {
+  method: PaymentMethod;
+  amountUsd: number | Money;
+  currency?: Currency;
+  amountNative?: Money;
+  amountTendered?: number | Money;
+  changeCurrency?: Currency;
+}
+
+/** `pos.processPayment`: the register's cart paid, once per `clientRequestId` however often it is sent. */
+export interface ProcessPaymentInput {
+  registerId: string;
+  shiftId: string;
+  clientRequestId: string;
+  paymentMethod: PaymentMethod;
+  amountTendered?: number | Money;
+  payments?: PaymentEntry[];
+  expectedCartTotalUsd: Money;
+  expectedCartTotalLbp?: Money;
+  priceCurrency?: Currency;
+  cashRounding?: TillTenderSettings["cashRounding"];
+  customerId?: string;
+  orderType?: OrderType;
+  exchangeCreditUsd?: number;
+  exchangeReturnId?: string;
+  serials?: { variantId: string; serials: string[] }[];
+  creditOverride?: SupervisorOverride;
+}
+
+export interface PaymentAnswer {
+  /** The transaction. */
+  id: string;
+  transactionNumber?: string;
+  /** A receipt already built (the offline path). */
+  receipt?: unknown;
+}
+
 /** An order as the palette's quick search lists it (`orders.getAll`). */
 export interface OrderSummary {
   id: string;
@@ -1026,6 +1069,10 @@ export interface Procedures {
     input: { shiftId: string; registerId: string; userId: string; type: DrawerEventType; amount: number; notes: string };
     output: { success: true; id: string };
   };
+  "pos.processPayment": { kind: "mutation"; input: ProcessPaymentInput; output: PaymentAnswer };
+  "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
+  "business.paymentMethods.get": { kind: "query"; input: void; output: TenderPaymentMethod[] };
+  "business.denominations.get": { kind: "query"; input: void; output: { value: number[] | null } };
 }
 
 export type ProcedureName = keyof Procedures;

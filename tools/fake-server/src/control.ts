@@ -66,6 +66,7 @@ const bodies = {
   tokens: z.object({ accessTokenSeconds: z.number().int().min(1) }),
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
   person: z.object({ id: z.string().min(1), active: z.boolean() }),
+  payment: z.object({ answersLost: z.number().int().min(0).max(100) }),
   catalogue: z.object({ size: z.number().int().min(demoCatalogueSize).max(largestCatalogueSize) }),
   sale: z.object({
     businessId: z.string().default("biz_demo"),
@@ -102,6 +103,7 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     refusedTerminals: [...knobs.refusedTerminals],
     refuseTerminalAs: knobs.refuseTerminalAs,
     clientErrorStatus: knobs.clientErrorStatus,
+    paymentAnswersLost: knobs.paymentAnswersLost,
     maxAddressLength: knobs.maxAddressLength,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
@@ -211,6 +213,12 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       return apply(bodies.receiptLanguage, (v) => {
         store.till.receiptLanguage = v.language;
       });
+    case "POST /payment":
+      return apply(bodies.payment, (v) => {
+        knobs.paymentAnswersLost = v.answersLost;
+      });
+    case "GET /payments":
+      return answer(res, 200, [...store.till.payments.values()]);
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -54,7 +54,17 @@ export interface LogEntry {
 
 /** Headers and input keys whose values the log never holds. */
 const secretHeaders = new Set(["authorization", "x-pos-terminal-secret", "cookie"]);
-const secretKeys = new Set(["pin", "password", "newPassword", "refreshToken", "accessToken", "terminalSecret", "challengeSession", "code"]);
+const secretKeys = new Set([
+  "pin",
+  "supervisorPin",
+  "password",
+  "newPassword",
+  "refreshToken",
+  "accessToken",
+  "terminalSecret",
+  "challengeSession",
+  "code",
+]);
 
 export function redactHeaders(headers: Record<string, string | string[] | undefined>): Record<string, string> {
   const out: Record<string, string> = {};
@@ -88,6 +98,8 @@ export class Knobs {
   /** How a refused terminal is told: per call in the batch, or an HTTP 401 for the whole request. */
   refuseTerminalAs: "call" | "http401" = "call";
   clientErrorStatus: number | null = null;
+  /** How many payments are still to be taken and then answered only with a gateway time-out. */
+  paymentAnswersLost = 0;
   /** Longer request addresses answer 414, as common web servers and proxies do. */
   maxAddressLength = 8192;
   log: LogEntry[] = [];

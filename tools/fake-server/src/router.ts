@@ -28,6 +28,7 @@ import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
+import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
@@ -340,6 +341,7 @@ const procedures = {
     warmup,
     unknownScans: unknownScansRouter,
     ...receiptRouter,
+    processPayment,
   },
   catalog: catalogRouter,
   customer: customerRouter,
@@ -355,6 +357,7 @@ const procedures = {
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
     ...businessRouter,
+    ...tenderSettingsRouter,
   },
   module: {
     enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),

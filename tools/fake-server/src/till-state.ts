@@ -83,6 +83,23 @@ export interface DrawerEventRecord {
   at: Date;
 }
 
+/** A payment the server took, kept under the till's request id. */
+export interface PaymentRecord {
+  id: string;
+  transactionNumber: string;
+  businessId: string;
+  registerId: string;
+  shiftId: string;
+  cartId: string;
+  clientRequestId: string;
+  totalUsd: string;
+  customerId: string | null;
+  paymentMethod: string;
+  amountTendered: string | null;
+  payments: Record<string, unknown>[];
+  takenAt: Date;
+}
+
 export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
   addresses: CustomerFixture["addresses"];
   locations: CustomerFixture["locations"];
@@ -109,6 +126,9 @@ export class TillState {
   billPrints: { registerId: string; cartId: string }[] = [];
   /** The language this till's receipts print in; null: the page's own. */
   receiptLanguage: Locale | null = null;
+  /** Payments taken, by business and the till's request id. */
+  payments = new Map<string, PaymentRecord>();
+  paymentsTaken = 0;
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -159,6 +179,8 @@ export class TillState {
     this.drawerEvents = [];
     this.billPrints = [];
     this.receiptLanguage = null;
+    this.payments.clear();
+    this.paymentsTaken = 0;
   }
 
   catalogue(): DemoCatalogue {

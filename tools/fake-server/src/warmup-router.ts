@@ -5,6 +5,7 @@
 // that every terminal shares.
 import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
+import { cashRoundingOf, paymentMethodsOf } from "./payment-router.js";
 import { fail, signedIn } from "./procedure.js";
 import { deliveryZonesOf } from "./settings-router.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
@@ -36,7 +37,7 @@ function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
     },
     printerConfig: { printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }] },
     tenderSettings: {
-      cashRounding: { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" },
+      cashRounding: cashRoundingOf(),
       currencyConfig: {
         primary: "USD",
         secondary: settings.offersLira ? "LBP" : null,
@@ -45,10 +46,7 @@ function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
         primaryDecimals: 2,
         secondaryDecimals: 0,
       },
-      paymentMethods: [
-        { method: "cash", enabled: true },
-        { method: "card", enabled: true },
-      ],
+      paymentMethods: paymentMethodsOf(),
       denominations: null,
       orderTypes: { enabled: [...settings.orderTypes.enabled], default: settings.orderTypes.default },
       drawerPolicy: settings.drawerPolicy,

@@ -1,9 +1,7 @@
-// Where payment starts. The payment dialog is not part of this screen yet:
-// `openPaymentDialog` is the hook point it plugs into, with everything the
-// sale screen gathers before it (the mode and the serial numbers). Until
-// then it tells the cashier that payment is not available here.
-import { i18n } from "../i18n";
-import { toast } from "../notify/toast-store";
+// Where payment starts: the Pay button, "pos:open-payment" and F10 or
+// Shift+F10 hand the cart here with the mode and the serial numbers the
+// sale screen gathered, and the payment dialog takes it from there.
+import { askForPayment } from "../payment/payment-store";
 
 export type PaymentMode = "pay" | "pay-no-receipt" | "quick" | "quick-no-receipt";
 
@@ -15,6 +13,5 @@ export interface PaymentRequest {
 }
 
 export function openPaymentDialog(request: PaymentRequest): void {
-  void request;
-  toast.warning(i18n.t("sale.payment.notYet", { ns: "pos" }));
+  askForPayment(request);
 }

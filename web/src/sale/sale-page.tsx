@@ -21,6 +21,7 @@ import { SaleDialogs } from "./sale-dialogs";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
 import { SaleCompletion } from "../completion/sale-completion";
+import { PaymentHost } from "../payment/payment-host";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
@@ -165,6 +166,7 @@ export function SalePage() {
           onSerialsDone={() => setSerialsFor(null)}
         />
       ) : null}
+      <PaymentHost />
     </div>
   );
 }

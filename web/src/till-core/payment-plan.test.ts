@@ -10,6 +10,7 @@ import {
   paidNowPlan,
   paymentPath,
   planPayment,
+  tenderBeyondCeiling,
   plainSplitComplete,
   splitLegProblem,
   splitNeedsSettlement,
@@ -206,5 +207,18 @@ describe("completing", () => {
     expect([ids.forCart("a"), ids.forCart("a"), ids.forCart("b")]).toEqual(["id-1", "id-1", "id-2"]);
     ids.paymentSucceeded("a");
     expect([ids.forCart("a"), ids.forCart("b")]).toEqual(["id-3", "id-2"]);
+  });
+});
+
+describe("a tender beyond the lira ceiling", () => {
+  it.each([
+    ["9999999999", "LBP", 89_500, false],
+    ["10000000000", "LBP", 89_500, true],
+    ["111731.84", "USD", 89_500, false],
+    ["111731.85", "USD", 89_500, true],
+    ["1e9", "USD", 89_500, false],
+    ["5000000", "USD", 0, false],
+  ] as const)("%s %s at %d: %s", (amount, currency, rate, beyond) => {
+    expect(tenderBeyondCeiling(amount, currency, rate)).toBe(beyond);
   });
 });

@@ -3,7 +3,7 @@
 // becomes, what the next split leg must be, when completing is allowed, which
 // request path a payment takes, and the one request id a cart keeps across
 // retries so that a payment whose answer was lost is never taken twice.
-import { type Currency, rateText, usdToLira, valueInUsdCents } from "./currency";
+import { type Currency, LARGEST_LIRA, liraScaled, LIRA_SCALE, rateText, usdToLira, valueInUsdCents } from "./currency";
 import {
   type CashRoundingConfig,
   type PaymentMethod,
@@ -13,7 +13,7 @@ import {
   liraDueInCurrency,
   plainDueInCurrency,
 } from "./cash-rounding";
-import { centsToText, compareDecimal, fixedText, numberToDecimal, parseDecimal, toCents } from "./decimal";
+import { centsToText, compareDecimal, fixedText, numberToDecimal, parseDecimal, pow10, toCents } from "./decimal";
 import { type PaymentLeg, remainingLira } from "./settlement";
 
 export interface ExchangeCredit {
@@ -301,4 +301,15 @@ export class ClientRequestIds {
   paymentSucceeded(cartId: string): void {
     this.store.delete(cartId);
   }
+}
+
+/**
+ * A tender worth more than the most a sale can hold in lira is a mistyped
+ * amount, not money handed over. Without a rate only a lira tender can be
+ * judged.
+ */
+export function tenderBeyondCeiling(amount: string, currency: Currency, rate: number): boolean {
+  const text = amount.trim().replace(/,/g, "");
+  if (!/^\d+(?:\.\d{1,2})?$/.test(text) || (currency === "USD" && !(rate > 0))) return false;
+  return liraScaled(text, currency, rateText(rate > 0 ? rate : 1)) > LARGEST_LIRA * pow10(LIRA_SCALE);
 }

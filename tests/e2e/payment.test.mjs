@@ -1,0 +1,142 @@
+// The payment dialog through the browser bridge against the stand-in: a
+// shift is opened through the stand-in's procedures and the cashier signs
+// in; each test rings up a product by its code and pays for it: cash in
+// dollars with change in lira, a split of card and lira cash, an account
+// sale with a part paid now, a retry after the stand-in took a payment and
+// lost the answer, and a double press. The stand-in's own record of the
+// sales it took says what was charged.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { callsOf, startStand, stopStand } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+
+const wait = { timeout: 15000 };
+
+describe('the payment dialog', { timeout: 300000 }, () => {
+  let stand, page, caller, product;
+  const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
+  const dialog = () => page.getByRole('dialog', { name: 'Payment' });
+  const sales = () => stand.server.control('GET', 'payments');
+  const paymentCalls = async () => callsOf(await stand.server.log(), 'pos.processPayment').filter((entry) => entry.method === 'POST');
+  const requestIdOf = (entry) => /"clientRequestId":"([^"]+)"/.exec(JSON.stringify(entry.input))?.[1];
+
+  async function ringUp() {
+    await scanField().fill(product.variants[0].barcode);
+    await scanField().press('Enter');
+    await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
+    await page.getByRole('button', { name: 'Checkout' }).click(wait);
+    await dialog().waitFor(wait);
+  }
+
+  async function paid() {
+    await dialog().waitFor({ state: 'detached', ...wait });
+    await page
+      .locator('.cart-lines > li')
+      .first()
+      .waitFor({ state: 'detached', ...wait });
+  }
+
+  before(async () => {
+    stand = await startStand();
+    page = stand.page;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    caller = await openShiftOnStand(stand.server);
+    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Dairy & Eggs' });
+    product = items.find((p) => p.variants.length === 1 && p.variants[0].barcode && Number(p.variants[0].priceUsd) < 20);
+    assert.ok(product, 'a demo product with a barcode under $20');
+    await pairAndSignIn(page);
+    await settleAfterPinSignIn(page);
+    await scanField().waitFor(wait);
+  });
+
+  after(() => stopStand(stand));
+
+  test('cash in dollars with the change in lira', async () => {
+    await ringUp();
+    await dialog().getByLabel('Amount tendered (optional)').fill('50');
+    await dialog().getByRole('group', { name: 'Give change in' }).getByRole('button', { name: 'Lira' }).click();
+    await dialog().getByTestId('payment-change').filter({ hasText: 'LBP' }).waitFor(wait);
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await paid();
+    const [sale] = await sales();
+    assert.equal(sale.paymentMethod, 'cash');
+    assert.deepEqual(
+      sale.payments.map((p) => [p.method, p.currency, p.amountNative, p.changeCurrency]),
+      [['cash', 'USD', '50', 'LBP']],
+    );
+  });
+
+  test('a split of card dollars and lira cash', async () => {
+    await ringUp();
+    await dialog().getByRole('button', { name: 'Split Payment' }).click();
+    await dialog().getByRole('button', { name: 'CARD' }).click();
+    await dialog().getByLabel('Amount (USD)').fill('1');
+    await dialog().getByRole('button', { name: 'Add Split' }).click();
+    await dialog().getByRole('button', { name: 'CASH' }).click();
+    await dialog().getByRole('group', { name: 'Paid in' }).getByRole('button', { name: 'Lira' }).click();
+    await dialog().getByRole('button', { name: 'Fill Remaining' }).click();
+    await dialog().getByRole('button', { name: 'Add Split' }).click();
+    await dialog().getByTestId('payment-remaining').filter({ hasText: '$0.00' }).waitFor(wait);
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await paid();
+    const sale = (await sales()).at(-1);
+    assert.deepEqual(
+      sale.payments.map((p) => [p.method, p.currency]),
+      [
+        ['card', 'USD'],
+        ['cash', 'LBP'],
+      ],
+    );
+  });
+
+  test('on account with a part paid now', async () => {
+    await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_nour' });
+    await ringUp();
+    await dialog().getByRole('button', { name: 'On Account' }).click();
+    await dialog().getByRole('button', { name: 'Yes, part of it was paid' }).click();
+    await dialog().getByLabel('Paid now').fill('1');
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await paid();
+    const sale = (await sales()).at(-1);
+    assert.equal(sale.customerId, 'cus_nour');
+    assert.deepEqual(
+      sale.payments.map((p) => [p.method, Number(p.amountUsd)]),
+      [
+        ['cash', 1],
+        ['cod', Number(sale.totalUsd) - 1],
+      ],
+    );
+  });
+
+  test('a payment taken whose answer was lost is retried with its id and charged once', async () => {
+    const before = (await sales()).length;
+    const callsBefore = (await paymentCalls()).length;
+    await stand.server.control('POST', 'payment', { answersLost: 1 });
+    await ringUp();
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await dialog().getByRole('alert').filter({ hasText: 'The server did not answer in time' }).waitFor(wait);
+    assert.equal((await sales()).length, before + 1, 'the stand-in took it');
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await paid();
+    assert.equal((await sales()).length, before + 1, 'and took it once');
+    const ids = (await paymentCalls()).slice(callsBefore).map(requestIdOf);
+    assert.equal(ids.length, 2);
+    assert.equal(ids[0], ids[1]);
+    assert.equal(ids[0], (await sales()).at(-1).clientRequestId);
+  });
+
+  test('a double press sends one payment', async () => {
+    const before = (await sales()).length;
+    const callsBefore = (await paymentCalls()).length;
+    await stand.server.control('POST', 'script', { procedure: 'pos.processPayment', kind: 'mutation', delayMs: 800, times: 1 });
+    await ringUp();
+    const complete = dialog().getByRole('button', { name: 'Complete Payment' });
+    await complete.evaluate((button) => {
+      button.click();
+      button.click();
+    });
+    await paid();
+    assert.equal((await paymentCalls()).length - callsBefore, 1);
+    assert.equal((await sales()).length, before + 1);
+  });
+});

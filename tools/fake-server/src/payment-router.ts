@@ -1,0 +1,143 @@
+// `pos.processPayment` and the tender settings the payment dialog reads. A
+// payment is taken once per `clientRequestId`: a repeat of an id this server
+// has charged answers that first sale again, whatever the cart holds now, so
+// a till retrying after a lost answer never charges twice.
+import { z } from "zod";
+import type { PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
+import { cartRecord } from "./cart-view.js";
+import { completeCart } from "./sales-router.js";
+import { fail, requirePermission, signedIn } from "./procedure.js";
+import { registerOf, settingsOf, type TillCall } from "./till-context.js";
+import type { PaymentRecord } from "./till-state.js";
+
+export function cashRoundingOf(): TillTenderSettings["cashRounding"] {
+  return { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" };
+}
+
+export function paymentMethodsOf(): TenderPaymentMethod[] {
+  return [
+    { method: "cash", enabled: true },
+    { method: "card", enabled: true },
+    { method: "cod", enabled: true },
+  ];
+}
+
+const money = z.union([z.number().finite(), z.string().regex(/^-?\d{1,13}(\.\d{1,10})?$/)]);
+const currency = z.enum(["USD", "LBP"]);
+const method = z.enum(["cash", "card", "cod"]);
+
+const paymentEntry = z.object({
+  method,
+  amountUsd: money,
+  currency: currency.optional(),
+  amountNative: money.optional(),
+  amountTendered: money.optional(),
+  changeCurrency: currency.optional(),
+});
+
+const paymentInput = z.object({
+  registerId: z.string().max(100),
+  shiftId: z.string().max(100),
+  clientRequestId: z.string().min(8).max(100),
+  paymentMethod: method,
+  amountTendered: money.optional(),
+  payments: z.array(paymentEntry).min(1).max(20).optional(),
+  expectedCartTotalUsd: z.string().max(20),
+  expectedCartTotalLbp: z.string().max(20).optional(),
+  priceCurrency: currency.optional(),
+  cashRounding: z.unknown().optional(),
+  customerId: z.string().max(100).optional(),
+  orderType: z.enum(["dine_in", "takeaway", "delivery", "drive_thru", "pickup", "online_order"]).optional(),
+  exchangeCreditUsd: money.optional(),
+  exchangeReturnId: z.string().max(100).optional(),
+  serials: z.array(z.object({ variantId: z.string(), serials: z.array(z.string().max(100)).max(1000) })).optional(),
+  creditOverride: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
+});
+
+type PaymentInput = z.infer<typeof paymentInput>;
+
+const toCents = (value: string | number) => Math.round(Number(value) * 100);
+
+/** What the payment puts towards the sale, in cents, before change. */
+function paidCents(input: PaymentInput, totalCents: number): number {
+  const credit = input.exchangeCreditUsd === undefined ? 0 : toCents(input.exchangeCreditUsd);
+  if (input.payments) return credit + input.payments.reduce((sum, p) => sum + toCents(p.amountUsd), 0);
+  // A card, or cash with nothing typed, is the amount due.
+  if (input.paymentMethod !== "cash" || input.amountTendered === undefined) return totalCents;
+  return credit + toCents(input.amountTendered);
+}
+
+function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, customerId: string | null): void {
+  const amounts = [input.amountTendered, ...(input.payments ?? []).flatMap((p) => [p.amountUsd, p.amountTendered])];
+  if (amounts.some((a) => a !== undefined && Number(a) < 0)) fail("BAD_REQUEST", "An amount of the payment is below zero.");
+  const onAccount = input.paymentMethod === "cod" || (input.payments ?? []).some((p) => p.method === "cod");
+  if (onAccount && !customerId) fail("BAD_REQUEST", "Choose the customer whose account this goes on.");
+  if (onAccount && customerId && !ctx.store.till.customers.has(customerId)) fail("NOT_FOUND", "That customer does not exist.");
+  // A little below is the shop's rounding, which the till settled; anything more is short.
+  const tolerance = 5;
+  if (paidCents(input, totalCents) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
+}
+
+function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
+  requirePermission(ctx, "pos.sale.create");
+  registerOf(ctx, input.registerId);
+  const shift = ctx.store.till.openShiftOn(input.registerId);
+  if (!shift || shift.id !== input.shiftId) fail("CONFLICT", "This register's shift is not open. Open a shift to take payments.");
+  const till = ctx.store.till;
+  const cart = till.currentCart(ctx.session.businessId, input.registerId, ctx.session.personId);
+  if (cart.lines.length === 0) fail("BAD_REQUEST", "This order has no items to pay for.");
+  const world = { catalogue: till.catalogue(), settings: settingsOf(ctx), fixtures: ctx.store.fixtures, till };
+  const shown = cartRecord(cart, world);
+  if (shown.totalUsd !== input.expectedCartTotalUsd) {
+    fail("CONFLICT", "The order changed since it was shown. Check it and pay again.");
+  }
+  const customerId = input.customerId ?? cart.customerId;
+  checkPayment(ctx, input, toCents(shown.totalUsd), customerId);
+  till.paymentsTaken += 1;
+  // The sale the payment makes is the one its receipt and the shift's last
+  // sale are read from; it ends the cart.
+  const plainCash = input.paymentMethod === "cash" && !input.payments?.length && input.amountTendered !== undefined;
+  const tenderedUsd = plainCash ? Number(input.amountTendered) : null;
+  const completed = completeCart(ctx.store, ctx.session.businessId, input.registerId, {
+    method: input.paymentMethod === "cash" ? "cash" : "card",
+    tenderedUsd,
+  });
+  const sale: PaymentRecord = {
+    id: completed.id,
+    transactionNumber: completed.receipt.transactionNumber,
+    businessId: ctx.session.businessId,
+    registerId: input.registerId,
+    shiftId: shift.id,
+    cartId: cart.id,
+    clientRequestId: input.clientRequestId,
+    totalUsd: shown.totalUsd,
+    customerId,
+    paymentMethod: input.paymentMethod,
+    amountTendered: input.amountTendered === undefined ? null : String(input.amountTendered),
+    payments: input.payments?.map((p) => ({ ...p, amountUsd: String(p.amountUsd) })) ?? [],
+    takenAt: new Date(),
+  };
+  till.payments.set(saleKey(ctx, input.clientRequestId), sale);
+  till.newCart(ctx.session.businessId, input.registerId, ctx.session.personId);
+  return sale;
+}
+
+const saleKey = (ctx: TillCall, clientRequestId: string) => `${ctx.session.businessId}:${clientRequestId}`;
+
+export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, input }): PaymentAnswer => {
+  const known = ctx.store.till.payments.get(saleKey(ctx, input.clientRequestId));
+  const sale = known ?? takePayment(ctx, input);
+  if (!known && ctx.knobs.paymentAnswersLost > 0) {
+    // The payment is taken, and the gateway in front gave up waiting for it:
+    // the till hears only that no answer came in time.
+    ctx.knobs.paymentAnswersLost -= 1;
+    fail("GATEWAY_TIMEOUT", "The server did not answer in time.");
+  }
+  return { id: sale.id, transactionNumber: sale.transactionNumber };
+});
+
+export const tenderSettingsRouter = {
+  cashRounding: { get: signedIn.query(() => cashRoundingOf()) },
+  paymentMethods: { get: signedIn.query(() => paymentMethodsOf()) },
+  denominations: { get: signedIn.query((): { value: number[] | null } => ({ value: null })) },
+};

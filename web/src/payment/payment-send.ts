@@ -1,0 +1,113 @@
+// Sending the payment: one `pos.processPayment` at a time, in the till-cart
+// queue behind every earlier change of the cart, with the cart's one request
+// id, a time limit, and a supervisor's approval when the customer's credit
+// is held. A success forgets the id and hands the sale on; a failure keeps
+// the id for the retry and answers the words to show.
+import { useCallback, useRef, useState } from "react";
+import type { PaymentAnswer, ProcessPaymentInput } from "../../../contract/server";
+import { useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
+import { completeSale, type PaymentOutcome } from "../completion/complete-sale";
+import { i18n } from "../i18n";
+import type { ReceiptRecord } from "../printing/print-hook";
+import { toServerCallError } from "../server/call-error";
+import { usePage } from "../session/page-objects";
+import { useCartMutation } from "../till-cart/cart-queue";
+import { paymentRequestIds } from "./request-ids";
+
+/** Cart and payment calls are given up after this long without an answer. */
+export const PAYMENT_TIME_LIMIT_MS = 20_000;
+
+class PaymentTimedOut extends Error {}
+
+export type PaymentBody = Omit<ProcessPaymentInput, "clientRequestId">;
+
+/** The words for a payment that did not go through. */
+export function paymentFailureText(error: unknown): string {
+  const failure = toServerCallError(error);
+  const gaveUp = failure.data?.code === "TIMEOUT" || failure.data?.code === "GATEWAY_TIMEOUT";
+  if (error instanceof PaymentTimedOut || failure.transport || gaveUp) return i18n.t("payment.error.timedOut", { ns: "pos" });
+  return failure.message || i18n.t("payment.error.failed", { ns: "pos" });
+}
+
+/** What the sale screen is told about a payment that went through. */
+export function outcomeOf(body: PaymentBody, answer: PaymentAnswer, print: boolean, quick: boolean): PaymentOutcome {
+  const entries = body.payments ?? [];
+  const only = entries.length === 1 ? entries[0]! : null;
+  return {
+    registerId: body.registerId,
+    transactionId: answer.id,
+    print,
+    quick,
+    cashTaken: body.paymentMethod === "cash" || entries.some((entry) => entry.method === "cash"),
+    cash:
+      only && only.method === "cash" && only.currency && only.amountNative !== undefined
+        ? { currency: only.currency, amount: Number(only.amountNative) }
+        : null,
+    receipt: (answer.receipt as ReceiptRecord | undefined) ?? null,
+  };
+}
+
+export interface PaymentSend {
+  /** Sends the payment; a press while one is on its way does nothing. Answers whether it went through. */
+  pay(body: PaymentBody, print: boolean): Promise<boolean>;
+  inFlight: boolean;
+  /** The print choice of the payment on its way. */
+  pressed: boolean | null;
+  failure: string | null;
+  /** The supervisor's dialog, when the guard asks for one. */
+  approval: React.ReactNode;
+}
+
+export function usePaymentSend(cartId: string, quick: boolean, onSent: () => void): PaymentSend {
+  const { server } = usePage();
+  const sending = useRef(false);
+  const [pressed, setPressed] = useState<boolean | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const mutation = useCartMutation(
+    "pos.processPayment",
+    async (input: ProcessPaymentInput) => {
+      const abort = new AbortController();
+      const timer = setTimeout(() => abort.abort(), PAYMENT_TIME_LIMIT_MS);
+      try {
+        return await server.pos.processPayment.mutate(input, { signal: abort.signal });
+      } catch (error) {
+        throw abort.signal.aborted ? new PaymentTimedOut("time limit", { cause: error }) : error;
+      } finally {
+        clearTimeout(timer);
+      }
+    },
+    { meta: { ownsErrors: true } },
+  );
+  const send = mutation.mutateAsync;
+  const call = useCallback(
+    ({ override, ...input }: ProcessPaymentInput & { override?: SupervisorOverride }) =>
+      send(override ? { ...input, creditOverride: override } : input),
+    [send],
+  );
+  const guard = useApprovalGuard<ProcessPaymentInput, PaymentAnswer>(call);
+  const run = guard.run;
+
+  const pay = useCallback(
+    async (body: PaymentBody, print: boolean) => {
+      if (sending.current) return false;
+      sending.current = true;
+      setPressed(print);
+      setFailure(null);
+      try {
+        const answer = await run({ ...body, clientRequestId: paymentRequestIds.forCart(cartId) });
+        paymentRequestIds.paymentSucceeded(cartId);
+        completeSale(outcomeOf(body, answer, print, quick));
+        onSent();
+        return true;
+      } catch (error) {
+        setFailure(paymentFailureText(error));
+        return false;
+      } finally {
+        sending.current = false;
+        setPressed(null);
+      }
+    },
+    [run, cartId, quick, onSent],
+  );
+  return { pay, inFlight: pressed !== null, pressed, failure, approval: guard.dialog };
+}
