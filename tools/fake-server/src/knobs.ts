@@ -54,7 +54,17 @@ export interface LogEntry {
 
 /** Headers and input keys whose values the log never holds. */
 const secretHeaders = new Set(["authorization", "x-pos-terminal-secret", "cookie"]);
-const secretKeys = new Set(["pin", "password", "newPassword", "refreshToken", "accessToken", "terminalSecret", "challengeSession", "code"]);
+const secretKeys = new Set([
+  "pin",
+  "supervisorPin",
+  "password",
+  "newPassword",
+  "refreshToken",
+  "accessToken",
+  "terminalSecret",
+  "challengeSession",
+  "code",
+]);
 
 export function redactHeaders(headers: Record<string, string | string[] | undefined>): Record<string, string> {
   const out: Record<string, string> = {};

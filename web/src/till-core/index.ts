@@ -28,3 +28,4 @@ export * from "./osk";
 export * from "./catalogue-layout";
 export * from "./variant-order";
 export * from "./sale-screen";
+export * from "./discount-entry";
