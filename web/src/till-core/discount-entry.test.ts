@@ -8,7 +8,14 @@ describe("a typed discount", () => {
   it.each([
     ["10 % of 7 × $3.00", dollars, "percentage", "10", { type: "percentage", value: 10 }, 2.1],
     ["$5 off", dollars, "fixed", "5", { type: "fixed", value: 5 }, 5],
-    ["100 lira off at 89,500: a cent, the least the server takes", lira, "fixed", "100", { type: "fixed", value: 0.01, valueLbp: 100 }, 100],
+    [
+      "100 lira off at 89,500: a cent, the least the server takes",
+      lira,
+      "fixed",
+      "100",
+      { type: "fixed", value: 0.01, valueLbp: 100 },
+      100,
+    ],
     ["sold at $2.50 each", dollars, "price", "2.50", { type: "unit_price", value: 2.5 }, 3.5],
     ["sold at nothing: the whole line off", dollars, "price", "0", { type: "percentage", value: 100 }, 21],
     ["sold at 179,000 lira each", lira, "price", "179000", { type: "unit_price", value: 2, valueLbp: 179000 }, 179000],
@@ -54,7 +61,14 @@ describe("a rule's discount", () => {
 
 describe("a line total typed in place", () => {
   it.each([
-    ["a lower total becomes the fixed discount that makes it", dollars, 21, false, "18.5", { kind: "fixed", request: { type: "fixed", value: 2.5 } }],
+    [
+      "a lower total becomes the fixed discount that makes it",
+      dollars,
+      21,
+      false,
+      "18.5",
+      { kind: "fixed", request: { type: "fixed", value: 2.5 } },
+    ],
     ["the total it has already does nothing", dollars, 18.5, true, "18.504", { kind: "none" }],
     ["the gross again removes the discount", dollars, 18.5, true, "21", { kind: "remove" }],
     ["the gross on an undiscounted line does nothing", dollars, 20, false, "21", { kind: "none" }],

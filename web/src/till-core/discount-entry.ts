@@ -135,7 +135,10 @@ export function ruleDiscount(line: DiscountLine, rule: RuleFacts): number {
 }
 
 /** Several lines under one discount: the sum of their gross and of their discounts. */
-export function bulkDiscount(lines: readonly DiscountLine[], discount: (line: DiscountLine) => number): { gross: number; discount: number } {
+export function bulkDiscount(
+  lines: readonly DiscountLine[],
+  discount: (line: DiscountLine) => number,
+): { gross: number; discount: number } {
   let gross = 0;
   let off = 0;
   for (const line of lines) {
