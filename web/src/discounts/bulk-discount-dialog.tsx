@@ -4,12 +4,11 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../contract/server";
-import { isApprovalDismissed, useApprovalGuard } from "../approval/approval-guard";
+import { useApprovalGuard } from "../approval/approval-guard";
 import { ChooserDialog } from "../choosers/chooser-dialog";
-import { failureText } from "../sale/use-cart";
 import { amountText, bulkDiscount, discountEntry, ruleDiscount } from "../till-core";
 import { discountLineOf, useDiscountCalls, useDiscountChoices } from "./discount-calls";
-import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useProblemText } from "./discount-parts";
+import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useDiscountApply, useProblemText } from "./discount-parts";
 
 const MODES = ["percentage", "rule"] as const;
 type Mode = (typeof MODES)[number];
@@ -37,8 +36,6 @@ export function BulkDiscountDialog({
   const [percent, setPercent] = useState("");
   const [ruleId, setRuleId] = useState<string | null>(null);
   const [reasonCodeId, setReasonCodeId] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
 
   // Lira only when every chosen line has its lira price.
   const rate = liraRate !== null && items.every((item) => item.unitPriceLbp !== null) ? liraRate : null;
@@ -54,23 +51,14 @@ export function BulkDiscountDialog({
   });
   const allowed = mode === "rule" ? rule !== null : entry?.ok === true;
 
-  const apply = async () => {
-    const terms =
-      mode === "rule"
-        ? rule && { type: rule.type, value: Number(rule.value), ruleId: rule.id }
-        : entry?.ok && { type: "percentage" as const, value: entry.request.value };
-    if (!terms || busy) return;
-    setBusy(true);
-    setFailure(null);
-    try {
-      await guard.run({ registerId, itemIds: items.map((item) => item.itemId), ...terms, ...(reasonCodeId ? { reasonCodeId } : {}) });
-      onClose();
-    } catch (error) {
-      if (!isApprovalDismissed(error)) setFailure(failureText(error));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const terms =
+    mode === "rule"
+      ? rule && { type: rule.type, value: Number(rule.value), ruleId: rule.id }
+      : entry?.ok && { type: "percentage" as const, value: entry.request.value };
+  const send = terms
+    ? () => guard.run({ registerId, itemIds: items.map((item) => item.itemId), ...terms, ...(reasonCodeId ? { reasonCodeId } : {}) })
+    : null;
+  const { busy, apply, failure } = useDiscountApply(send, onClose);
 
   if (guard.pending) return guard.dialog;
   const problem = mode === "percentage" && entry && !entry.ok ? problemText(entry.problem, amountText(totals.gross, currency)) : null;
@@ -109,11 +97,7 @@ export function BulkDiscountDialog({
       ) : null}
       <ReasonChoice reasons={reasons.data} chosen={reasonCodeId} onChoose={setReasonCodeId} />
       <DiscountPreview gross={totals.gross} discount={totals.discount} currency={currency} />
-      {failure ? (
-        <p className="chooser-error" role="alert">
-          {failure}
-        </p>
-      ) : null}
+      {failure}
     </ChooserDialog>
   );
 }

@@ -1,8 +1,10 @@
 // The pieces the line and bulk discount dialogs share: the choice of mode,
 // the list of rules, the reason code, the preview and the footer.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DiscountRule, ReasonCode } from "../../../contract/server";
+import { isApprovalDismissed } from "../approval/approval-guard";
+import { failureText } from "../sale/use-cart";
 import { amountText, ruleTerms, type Currency, type DiscountProblem } from "../till-core";
 import "./discounts.css";
 
@@ -149,4 +151,34 @@ export function DiscountFooter({
       </button>
     </>
   );
+}
+
+/**
+ * A dialog's one discount call: busy while it runs, so a double press sends
+ * it once; closes the dialog when it went through, and keeps the server's
+ * words when it did not. A cancelled approval leaves the dialog as it was.
+ * `send` is null while there is nothing valid to send.
+ */
+export function useDiscountApply(send: (() => Promise<unknown>) | null, onClose: () => void) {
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const apply = async () => {
+    if (busy || !send) return;
+    setBusy(true);
+    setFailure(null);
+    try {
+      await send();
+      onClose();
+    } catch (error) {
+      if (!isApprovalDismissed(error)) setFailure(failureText(error));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const shown = failure ? (
+    <p className="chooser-error" role="alert">
+      {failure}
+    </p>
+  ) : null;
+  return { busy, apply, failure: shown };
 }

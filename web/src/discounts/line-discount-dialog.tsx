@@ -5,12 +5,11 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../contract/server";
-import { isApprovalDismissed, useApprovalGuard } from "../approval/approval-guard";
+import { useApprovalGuard } from "../approval/approval-guard";
 import { ChooserDialog } from "../choosers/chooser-dialog";
-import { failureText } from "../sale/use-cart";
 import { amountText, discountEntry, discountPercent, lineGross, ruleDiscount, type DiscountEntry } from "../till-core";
 import { discountLineOf, useDiscountCalls, useDiscountChoices } from "./discount-calls";
-import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useProblemText } from "./discount-parts";
+import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useDiscountApply, useProblemText } from "./discount-parts";
 
 const MODES = ["percentage", "fixed", "price", "rule"] as const;
 type Mode = (typeof MODES)[number];
@@ -38,8 +37,6 @@ export function LineDiscountDialog({
   const [texts, setTexts] = useState<Record<Exclude<Mode, "rule">, string>>({ percentage: "", fixed: "", price: "" });
   const [ruleId, setRuleId] = useState<string | null>(null);
   const [reasonCodeId, setReasonCodeId] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
 
   const line = discountLineOf(item, liraRate);
   const currency = liraRate !== null ? "LBP" : "USD";
@@ -50,21 +47,12 @@ export function LineDiscountDialog({
   const discount = mode === "rule" ? (rule ? ruleDiscount(line, rule) : 0) : entry?.ok ? entry.discount : 0;
   const allowed = mode === "rule" ? rule !== null : entry?.ok === true;
 
-  const apply = async () => {
-    const terms =
-      mode === "rule" ? (rule ? { type: rule.type, value: Number(rule.value), ruleId: rule.id } : null) : entry?.ok ? entry.request : null;
-    if (!terms || busy) return;
-    setBusy(true);
-    setFailure(null);
-    try {
-      await guard.run({ registerId, variantId: item.variantId, itemId: item.itemId, ...terms, ...(reasonCodeId ? { reasonCodeId } : {}) });
-      onClose();
-    } catch (error) {
-      if (!isApprovalDismissed(error)) setFailure(failureText(error));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const terms =
+    mode === "rule" ? (rule ? { type: rule.type, value: Number(rule.value), ruleId: rule.id } : null) : entry?.ok ? entry.request : null;
+  const send = terms
+    ? () => guard.run({ registerId, variantId: item.variantId, itemId: item.itemId, ...terms, ...(reasonCodeId ? { reasonCodeId } : {}) })
+    : null;
+  const { busy, apply, failure } = useDiscountApply(send, onClose);
 
   if (guard.pending) return guard.dialog;
   const typed = (key: Exclude<Mode, "rule">) => ({
@@ -132,11 +120,7 @@ export function LineDiscountDialog({
       ) : null}
       <ReasonChoice reasons={reasons.data} chosen={reasonCodeId} onChoose={setReasonCodeId} />
       <DiscountPreview gross={gross} discount={discount} currency={currency} />
-      {failure ? (
-        <p className="chooser-error" role="alert">
-          {failure}
-        </p>
-      ) : null}
+      {failure}
     </ChooserDialog>
   );
 }
