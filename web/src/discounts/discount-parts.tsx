@@ -59,7 +59,7 @@ export function RuleList({
             onClick={() => onChoose(rule.id)}
           >
             <span>{rule.name}</span>
-            <span className="discount-rule-value">
+            <span className="discount-rule-value" dir="ltr">
               {ruleValueText(rule, currency, liraRate)}
               {cap !== null ? ` (${t("discount.ruleMax", { amount: amountText(cap, currency) })})` : ""}
             </span>
@@ -104,15 +104,15 @@ export function DiscountPreview({ gross, discount, currency }: { gross: number; 
       <dl>
         <div>
           <dt>{t("discount.original")}</dt>
-          <dd>{amountText(gross, currency)}</dd>
+          <dd dir="ltr">{amountText(gross, currency)}</dd>
         </div>
         <div>
           <dt>{t("discount.discount")}</dt>
-          <dd>{amountText(discount, currency, "-")}</dd>
+          <dd dir="ltr">{amountText(discount, currency, "-")}</dd>
         </div>
         <div className="discount-new">
           <dt>{t("discount.newPrice")}</dt>
-          <dd>{amountText(Math.max(0, gross - discount), currency)}</dd>
+          <dd dir="ltr">{amountText(Math.max(0, gross - discount), currency)}</dd>
         </div>
       </dl>
     </section>
