@@ -388,6 +388,32 @@ export interface SupervisorOverride {
   reason: string;
 }
 
+/** A discount the business set up for the till to offer (the module "discounts"). */
+export interface DiscountRule {
+  id: string;
+  name: string;
+  type: "percentage" | "fixed" | "bogo" | "unit_price";
+  value: Money;
+  maxDiscountUsd: Money | null;
+}
+
+/** Why a discount was given, as the business names it. */
+export interface ReasonCode {
+  id: string;
+  code: string;
+  description: string | null;
+}
+
+/** A line's discount as sent: `value` in dollars, with the lira typed beside it on a lira-priced cart. */
+export interface LineDiscountInput {
+  type: DiscountRule["type"];
+  value: number;
+  valueLbp?: number;
+  ruleId?: string;
+  reasonCodeId?: string;
+  override?: SupervisorOverride;
+}
+
 export interface OpenOrderSummary {
   cartId: string;
   isCurrent: boolean;
@@ -1073,6 +1099,19 @@ export interface Procedures {
   "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
   "business.paymentMethods.get": { kind: "query"; input: void; output: TenderPaymentMethod[] };
   "business.denominations.get": { kind: "query"; input: void; output: { value: number[] | null } };
+  "discount.applyLineDiscount": {
+    kind: "mutation";
+    input: CartOf<LineDiscountInput & { variantId: string; itemId: string }>;
+    output: { success: true };
+  };
+  "discount.applyBulkLineDiscount": {
+    kind: "mutation";
+    input: CartOf<Omit<LineDiscountInput, "valueLbp"> & { itemIds: string[] }>;
+    output: { success: true };
+  };
+  "discount.removeLineDiscount": { kind: "mutation"; input: CartOf<{ variantId: string; itemId: string }>; output: { success: true } };
+  "discount.rules.list": { kind: "query"; input: void; output: DiscountRule[] };
+  "discount.reasonCodes.list": { kind: "query"; input: void; output: ReasonCode[] };
 }
 
 export type ProcedureName = keyof Procedures;

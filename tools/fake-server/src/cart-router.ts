@@ -16,16 +16,16 @@ import type { CartLine, ServerCart } from "./till-state.js";
 export const orderTypes = ["dine_in", "takeaway", "delivery", "drive_thru", "pickup", "online_order"] as const;
 const maxQuantity = 100_000;
 
-const override = z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional();
+export const override = z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional();
 const quantity = z.number().positive().max(maxQuantity);
-const onRegister = <T extends z.ZodRawShape>(shape: T) => z.object({ registerId: z.string(), ...shape });
+export const onRegister = <T extends z.ZodRawShape>(shape: T) => z.object({ registerId: z.string(), ...shape });
 
-function worldOf(ctx: TillCall): CartWorld {
+export function worldOf(ctx: TillCall): CartWorld {
   return { catalogue: ctx.store.till.catalogue(), settings: settingsOf(ctx), fixtures: ctx.store.fixtures, till: ctx.store.till };
 }
 
 /** The register's cart on screen, for a person who may sell. */
-function cartFor(ctx: TillCall, registerId: string, selling = true): ServerCart {
+export function cartFor(ctx: TillCall, registerId: string, selling = true): ServerCart {
   if (selling) requirePermission(ctx, "pos.sale.create");
   registerOf(ctx, registerId);
   return ctx.store.till.currentCart(ctx.session.businessId, registerId, ctx.session.personId);
@@ -39,7 +39,7 @@ function answerChange(ctx: TillCall, cart: ServerCart): CartChange {
   return { ...answer(ctx, cart), kitchenCancellation: noKitchenCancellation };
 }
 
-function lineOf(cart: ServerCart, itemId: string, variantId?: string): CartLine {
+export function lineOf(cart: ServerCart, itemId: string, variantId?: string): CartLine {
   const line = cart.lines.find((l) => l.itemId === itemId && (variantId === undefined || l.variantId === variantId));
   if (!line) fail("NOT_FOUND", "That line is no longer in this order.");
   return line;
@@ -180,6 +180,7 @@ export const cartRouter = {
 
   clear: signedIn.input(onRegister({ override })).mutation(({ ctx, input }) => {
     const cart = cartFor(ctx, input.registerId);
+    if (input.override) checkOverride(ctx, input.override);
     cart.lines = [];
     return answerChange(ctx, cart);
   }),

@@ -5,6 +5,7 @@ import type { Cart, CartItem, KitchenCancellation, OpenOrderSummary } from "../.
 import { optionGroups, type DemoCatalogue } from "./catalogue.js";
 import { cents } from "./catalogue-view.js";
 import type { Fixtures, TillSettingsFixture } from "./fixtures.js";
+import { givenDiscountCents } from "./discounts.js";
 import type { CartLine, ServerCart, TillState } from "./till-state.js";
 
 /** Employees pay this share of the shelf price. */
@@ -36,13 +37,15 @@ function lira(centsValue: number, rate: number): string {
   return String(Math.round((centsValue * rate) / 100));
 }
 
-interface PricedLine {
+export interface PricedLine {
   item: CartItem;
   grossCents: number;
   discountCents: number;
+  /** The part of the discount a cashier gave. */
+  givenCents: number;
 }
 
-function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): PricedLine {
+export function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): PricedLine {
   const hit = world.catalogue.byVariantId.get(line.variantId);
   if (!hit) throw new Error(`Cart ${cart.id} holds ${line.variantId}, which the catalogue no longer has.`);
   const { product, variant } = hit;
@@ -57,6 +60,10 @@ function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): PricedLi
   const employeeCents = cart.employeeId ? Math.round(shelfCents * employeePriceShare) : null;
   const unitCents = employeeCents ?? shelfCents;
   const grossCents = Math.round(unitCents * line.quantity);
+  const givenCents = line.lineDiscount
+    ? givenDiscountCents(line.lineDiscount, unitCents, line.quantity, grossCents - line.discountCents)
+    : 0;
+  const discountCents = line.discountCents + givenCents;
   const rate = world.settings.exchangeRateUsdToLbp;
   const item: CartItem = {
     itemId: line.itemId,
@@ -68,9 +75,9 @@ function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): PricedLi
     quantity: line.quantity,
     unitPriceUsd: cents(shelfCents),
     unitPriceLbp: null,
-    discountAmount: cents(line.discountCents),
-    discountAmountLbp: line.discountCents ? lira(line.discountCents, rate) : null,
-    discountType: line.discountCents ? "bundle" : null,
+    discountAmount: cents(discountCents),
+    discountAmountLbp: discountCents ? lira(discountCents, rate) : null,
+    discountType: givenCents ? line.lineDiscount!.type : line.discountCents ? "bundle" : null,
     packConfigId: pack?.packConfigId ?? null,
     packName: pack?.name.en ?? null,
     packUnitsPerPack: pack?.unitsPerPack ?? null,
@@ -99,7 +106,7 @@ function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): PricedLi
     employeeLimitReached: false,
     serialTracked: false,
   };
-  return { item, grossCents, discountCents: line.discountCents };
+  return { item, grossCents, discountCents, givenCents };
 }
 
 function deliveryFee(cart: ServerCart, world: CartWorld, subtotalCents: number) {

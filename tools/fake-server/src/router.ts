@@ -18,6 +18,7 @@ import type {
 import { cartRouter } from "./cart-router.js";
 import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
+import { discountRouter } from "./discount-router.js";
 import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
 import type { Script } from "./knobs.js";
 import { checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t } from "./procedure.js";
@@ -345,6 +346,7 @@ const procedures = {
   },
   catalog: catalogRouter,
   customer: customerRouter,
+  discount: discountRouter,
   documents: documentsRouter,
   orders: ordersRouter,
   delivery: { zones: zonesRouter },

@@ -20,6 +20,17 @@ export interface CartLine {
   bundleName: string | null;
   /** The deal's saving on this line, in cents. */
   discountCents: number;
+  /** The discount a cashier gave the line, worked out again as the line changes. */
+  lineDiscount?: GivenDiscount | null;
+}
+
+export interface GivenDiscount {
+  type: "percentage" | "fixed" | "bogo" | "unit_price";
+  /** Dollars, or a percentage, or the units bought per free one. */
+  value: number;
+  capCents: number | null;
+  ruleId: string | null;
+  reasonCodeId: string | null;
 }
 
 export interface ServerCart {

@@ -6,6 +6,7 @@ import { NotebookPen, Trash2 } from "lucide-react";
 import { memo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
+import { LineDiscountButton, LinePrice } from "../discounts/line-price";
 import {
   amountText,
   cleanQuantityText,
@@ -96,10 +97,8 @@ export const CartLine = memo(function CartLine({
         ) : (
           <QuantityControl item={item} handlers={handlers} />
         )}
-        <span className="cart-line-total">
-          {figures.discounted ? <s className="cart-line-gross">{amountText(figures.gross, figures.currency)}</s> : null}
-          {amountText(figures.total, figures.currency)}
-        </span>
+        <LinePrice item={item} />
+        <LineDiscountButton item={item} />
         <button
           type="button"
           className="cart-icon-button"

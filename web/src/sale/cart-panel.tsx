@@ -5,6 +5,8 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../contract/server";
+import { OrderDiscountButton } from "../discounts/line-price";
+import { VoidOrder } from "../discounts/void-order";
 import { useBusinessFormat } from "../format/currency-config";
 import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
 import { CartLine, type LineHandlers } from "./cart-line";
@@ -81,6 +83,7 @@ export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrin
       {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}
       {cart ? <Totals cart={cart} liraPriced={liraPriced} /> : null}
       <div className="cart-actions">
+        {cart ? <VoidOrder cart={cart} /> : null}
         <button type="button" className="cart-action" disabled={count === 0} onClick={onPrintBill} title={t("sale.cart.printBillTitle")}>
           {t("sale.cart.printBill")}
         </button>
@@ -156,7 +159,10 @@ function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
   return (
     <dl className="cart-totals">
       <div className="cart-total-row">
-        <dt>{t("sale.totals.subtotal")}</dt>
+        <dt>
+          {t("sale.totals.subtotal")}
+          <OrderDiscountButton items={cart.items} />
+        </dt>
         <dd>{subtotal}</dd>
       </div>
       {discount > 0 ? (

@@ -14,6 +14,7 @@ import { GROUP_SEPARATOR, decrementStep, incrementStep, pricingOf, serialLinesOf
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { useScanListener } from "../scanning/scan-listener";
 import { CatalogueBrowser } from "./catalogue-browser";
+import { DiscountHost } from "../discounts/discount-host";
 import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
@@ -154,6 +155,7 @@ export function SalePage() {
         />
       </div>
       {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
+      {registerId && cart.data ? <DiscountHost registerId={registerId} cart={cart.data} /> : null}
       {registerId ? (
         <SaleDialogs
           flow={flow}

@@ -29,3 +29,4 @@ export * from "./catalogue-layout";
 export * from "./variant-order";
 export * from "./sale-screen";
 export * from "./bill";
+export * from "./discount-entry";
