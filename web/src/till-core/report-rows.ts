@@ -45,8 +45,7 @@ export interface ReportFormat {
 
 export type Money = number | string | null | undefined;
 
-export const dec = (value: Money): Decimal =>
-  value === null || value === undefined || value === "" ? ZERO : toDecimal(value, "amount");
+export const dec = (value: Money): Decimal => (value === null || value === undefined || value === "" ? ZERO : toDecimal(value, "amount"));
 export const text = (value: Money) => decimalToText(dec(value));
 export const isZero = (value: Money) => dec(value).units === 0n;
 export const above0 = (value: Money) => dec(value).units > 0n;

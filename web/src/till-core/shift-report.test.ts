@@ -177,7 +177,12 @@ describe("the shift report", () => {
       ["Driver hand-ins", "+$60.00"],
       ["Delivery fees kept by drivers", "-$5.00"],
     ]);
-    const within = shiftReportPayload(closedShift({}, { codCollectedUsd: "100", deliveryHandInsUsd: "40", dropsUsd: "0" }), "screen", 0, fmt);
+    const within = shiftReportPayload(
+      closedShift({}, { codCollectedUsd: "100", deliveryHandInsUsd: "40", dropsUsd: "0" }),
+      "screen",
+      0,
+      fmt,
+    );
     expect(sectionOf(within, "Cash drawer")!.slice(2, 4)).toEqual([
       ["COD (Collected)", "+$100.00"],
       ["of which driver hand-ins", "$40.00"],
@@ -221,12 +226,7 @@ describe("the shift report", () => {
         { customerName: "Nada", count: 1, amountUsd: "0.20" },
       ],
       "0",
-      [
-        ["Rami (2)", "$10.10"],
-        ["Nada (1)", "$0.20"],
-        ["---"],
-        ["=", "Total", "$10.30"],
-      ],
+      [["Rami (2)", "$10.10"], ["Nada (1)", "$0.20"], ["---"], ["=", "Total", "$10.30"]],
     ],
   ])("on account with %s", (_, onAccount, codPendingUsd, expected) => {
     expect(sectionOf(shiftReportPayload(closedShift({ onAccount, codPendingUsd }), "screen", 0, fmt), "On account")).toEqual(expected);
@@ -237,7 +237,9 @@ describe("the shift report", () => {
       onAccount: [{ customerName: "Rami", count: 2, amountUsd: "10" }],
       delivery: {
         byStatus: [{ status: "delivered", count: 2 }],
-        handIns: [{ driverName: "Ali", deliveries: 2, codUsd: "30", feesKeptUsd: "4", handedInUsd: "26", voidedUsd: "0", voidedDeliveries: 0 }],
+        handIns: [
+          { driverName: "Ali", deliveries: 2, codUsd: "30", feesKeptUsd: "4", handedInUsd: "26", voidedUsd: "0", voidedDeliveries: 0 },
+        ],
       },
       commissions: [{ employeeName: "Lina", records: 3, commissionUsd: "2.40", saleUsd: "80", reversedUsd: "0.40" }],
       unpaidBills: { count: 1, totalUsd: "9" },

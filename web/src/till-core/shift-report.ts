@@ -209,10 +209,20 @@ function onAccountSection(r: Report, layout: ShiftReportLayout, fmt: ReportForma
   if (r.onAccount.length > 0) {
     const total = fmt.usd(sum(r.onAccount.map((a) => a.amountUsd)));
     if (layout === "screen") {
-      for (const account of r.onAccount) rows.push(line(withCount(account.customerName, account.count, fmt), fmt.usd(text(account.amountUsd))));
+      for (const account of r.onAccount)
+        rows.push(line(withCount(account.customerName, account.count, fmt), fmt.usd(text(account.amountUsd))));
       rows.push(SEPARATOR, subtotal(t("total"), total));
     } else {
-      rows.push(subtotal(withCount(t("total"), r.onAccount.reduce((n, a) => n + a.count, 0), fmt), total));
+      rows.push(
+        subtotal(
+          withCount(
+            t("total"),
+            r.onAccount.reduce((n, a) => n + a.count, 0),
+            fmt,
+          ),
+          total,
+        ),
+      );
     }
   }
   if (!isZero(r.codPendingUsd)) rows.push(line(t("codPending"), fmt.usd(text(r.codPendingUsd))));
@@ -258,7 +268,8 @@ function movementsSection(r: Report, fmt: ReportFormat): Section {
   const word = { drop: t("movement.drop"), payout: t("movement.payout"), pay_in: t("movement.payIn") };
   const rows = r.cashMovements.map((m) => {
     const label = [fmt.dateTime(m.at), word[m.type], m.by, m.notes].filter((part) => part).join(" · ");
-    const amount = m.currency !== "USD" && present(m.amountNative) ? fmt.money(text(m.amountNative), m.currency) : fmt.usd(text(m.amountUsd));
+    const amount =
+      m.currency !== "USD" && present(m.amountNative) ? fmt.money(text(m.amountNative), m.currency) : fmt.usd(text(m.amountUsd));
     return line(label, `${m.type === "pay_in" ? "+" : "-"}${amount}`);
   });
   return section("movements", rows, fmt);
@@ -287,17 +298,15 @@ function deliverySection(r: Report, layout: ShiftReportLayout, fmt: ReportFormat
     if (handIns.length === 0) return null;
     const rows: ReportRow[] = [
       { type: "tableHeader", columns: [t("driver"), t("deliveries"), t("cod"), t("feeKeptByDriver")] },
-      ...handIns.map(
-        (h): ReportRow => ({
-          type: "table",
-          cells: [
-            cell(h.driverName),
-            cell(fmt.count(h.deliveries), "right"),
-            cell(fmt.usd(text(h.codUsd)), "right"),
-            cell(lessOrZero(h.feesKeptUsd, fmt), "right"),
-          ],
-        }),
-      ),
+      ...handIns.map((h): ReportRow => ({
+        type: "table",
+        cells: [
+          cell(h.driverName),
+          cell(fmt.count(h.deliveries), "right"),
+          cell(fmt.usd(text(h.codUsd)), "right"),
+          cell(lessOrZero(h.feesKeptUsd, fmt), "right"),
+        ],
+      })),
     ];
     return section("delivery", rows, fmt);
   }
@@ -381,7 +390,8 @@ function extraSection(r: Report, layout: ShiftReportLayout, fmt: ReportFormat): 
   } else {
     rows.push(line(t("billCount"), fmt.count(r.sales.count)));
   }
-  if (r.unpaidBills.count > 0) rows.push(line(withCount(t("unpaidBills"), r.unpaidBills.count, fmt), fmt.usd(text(r.unpaidBills.totalUsd))));
+  if (r.unpaidBills.count > 0)
+    rows.push(line(withCount(t("unpaidBills"), r.unpaidBills.count, fmt), fmt.usd(text(r.unpaidBills.totalUsd))));
   if (layout === "screen" && r.loyalty.pointsEarned > 0) rows.push(line(t("loyaltyEarned"), fmt.count(r.loyalty.pointsEarned)));
   return section("extra", rows, fmt);
 }
