@@ -60,6 +60,10 @@ describe("shift and till reports", () => {
     assert.equal((await lina.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" })).code, "FORBIDDEN");
     const karim = await tillAs(s.get(), "usr_manager");
     assert.equal(ok(await karim.q("pos.reports.cashierPerformance", { cashierId: "usr_manager" })).cashierName, "Karim Nassar");
-    assert.equal((await karim.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" })).code, "FORBIDDEN", "others need pos.user.view");
+    assert.equal(
+      (await karim.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" })).code,
+      "FORBIDDEN",
+      "others need pos.user.view",
+    );
   });
 });

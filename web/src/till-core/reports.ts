@@ -194,8 +194,8 @@ export function scopeText(registerName: string | null | undefined, locationName:
 export interface ShiftSummary extends DrawerInput, RoundingFigures, PaymentFigures {
   registerName?: string | null;
   cashierName?: string | null;
-  openedAt?: string | number | null;
-  closedAt?: string | number | null;
+  openedAt?: string | number | Date | null;
+  closedAt?: string | number | Date | null;
   transactionCount?: number | null;
   returnCount?: number | null;
   totalSalesUsd?: Money;
