@@ -60,6 +60,7 @@ const CustomerDisplayPage = lazyPage(
   "CustomerDisplayPage",
 );
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
+const ReportsPage = lazyPage(() => import("../reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })), "ReportsPage");
 const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
 
@@ -161,9 +162,10 @@ export function buildRouteTree(root: RootRoute) {
     ]),
     till.addChildren([
       createRoute({ getParentRoute: () => till, path: "sale", component: () => <SalePage /> }),
+      createRoute({ getParentRoute: () => till, path: "reports", component: () => <ReportsPage /> }),
       ...pages(
         till,
-        TILL_PATHS.filter((path) => path !== "/sale"),
+        TILL_PATHS.filter((path) => path !== "/sale" && path !== "/reports"),
       ),
     ]),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
