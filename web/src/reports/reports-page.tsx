@@ -66,8 +66,17 @@ function XReport() {
         <PrintReportButton paper={payload} label={t("tillReports.print")} />
       </div>
       <div className="reports-tiles">
-        <Tile label={t("reports.totalSales")} value={amountText(data.totalSalesUsd, "USD")} note={t("tillReports.transactionsCount", { count: data.transactionCount })} />
-        <Tile label={t("reports.totalReturns")} value={amountText(data.totalReturnsUsd, "USD")} note={t("tillReports.returnsCount", { count: data.returnCount })} destructive />
+        <Tile
+          label={t("reports.totalSales")}
+          value={amountText(data.totalSalesUsd, "USD")}
+          note={t("tillReports.transactionsCount", { count: data.transactionCount })}
+        />
+        <Tile
+          label={t("reports.totalReturns")}
+          value={amountText(data.totalReturnsUsd, "USD")}
+          note={t("tillReports.returnsCount", { count: data.returnCount })}
+          destructive
+        />
         <Tile label={t("reports.netSales")} value={amountText(subtractDecimal(data.totalSalesUsd, data.totalReturnsUsd), "USD")} />
         <Tile label={t("reports.section.transactions")} value={fmt.count(data.transactionCount + data.returnCount)} />
       </div>
@@ -184,7 +193,9 @@ function CashierPerformance() {
         </div>
       </div>
       {performance.isPending ? <p className="report-notice">{t("tillReports.loading")}</p> : null}
-      {performance.isError ? <LoadFailure error={performance.error} sentence={(message) => t("tillReports.loadError", { message })} /> : null}
+      {performance.isError ? (
+        <LoadFailure error={performance.error} sentence={(message) => t("tillReports.loadError", { message })} />
+      ) : null}
       {data ? (
         <>
           <p className="report-meta">{`${t("reports.cashier")}: ${data.cashierName}`}</p>

@@ -24,7 +24,17 @@ export function countedIn(count: DrawerCount, currency: FloatCurrency): string |
 
 const EXAMPLES: Record<FloatCurrency, string> = { USD: "150.00", LBP: "4475000" };
 
-function TotalField({ currency, label, value, onChange }: { currency: FloatCurrency; label: string; value: string; onChange: (v: string) => void }) {
+function TotalField({
+  currency,
+  label,
+  value,
+  onChange,
+}: {
+  currency: FloatCurrency;
+  label: string;
+  value: string;
+  onChange: (v: string) => void;
+}) {
   const { t } = useTranslation("pos");
   const id = useId();
   const read = value.trim() === "" ? null : readOpeningFloat(value, currency);
@@ -54,7 +64,11 @@ function TotalField({ currency, label, value, onChange }: { currency: FloatCurre
 function NoteTable({ currency, rows, onChange }: { currency: FloatCurrency; rows: NoteRow[]; onChange: (rows: NoteRow[]) => void }) {
   const { t } = useTranslation("pos");
   return (
-    <div className="close-notes" role="group" aria-label={currency === "USD" ? t("shiftClose.count.dollarNotes") : t("shiftClose.count.liraNotes")}>
+    <div
+      className="close-notes"
+      role="group"
+      aria-label={currency === "USD" ? t("shiftClose.count.dollarNotes") : t("shiftClose.count.liraNotes")}
+    >
       {rows.map((row, index) => (
         <label key={String(row.value)} className="close-note-row">
           <span>{amountText(row.value, currency)}</span>
@@ -106,7 +120,9 @@ export function CountStep({
             value={count.totals.USD}
             onChange={setTotal("USD")}
           />
-          {liraApart ? <TotalField currency="LBP" label={t("shiftClose.count.totalLbp")} value={count.totals.LBP} onChange={setTotal("LBP")} /> : null}
+          {liraApart ? (
+            <TotalField currency="LBP" label={t("shiftClose.count.totalLbp")} value={count.totals.LBP} onChange={setTotal("LBP")} />
+          ) : null}
         </>
       ) : (
         <>

@@ -75,7 +75,15 @@ function useCloseFacts(shiftId: string, registerId: string) {
   };
 }
 
-function Warnings({ unsent, held, exchange }: { unsent: number; held: { itemCount: number }[]; exchange: { returnNumber: string } | null }) {
+function Warnings({
+  unsent,
+  held,
+  exchange,
+}: {
+  unsent: number;
+  held: { itemCount: number }[];
+  exchange: { returnNumber: string } | null;
+}) {
   const { t } = useTranslation("pos");
   const navigate = useNavigate();
   return (
@@ -118,10 +126,18 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
   const liraApart = step === "count" ? offersLira && summary?.countMode === "per_currency" : frozenLira;
   const counted = countedIn(count, "USD");
   const liraCounted = liraApart ? countedIn(count, "LBP") : null;
-  const difference = summary ? closeDifference(counted ?? "0", summary.expectedCash, liraCounted, summary.expectedLbp, summary.exchangeRateUsdToLbp) : null;
+  const difference = summary
+    ? closeDifference(counted ?? "0", summary.expectedCash, liraCounted, summary.expectedLbp, summary.exchangeRateUsdToLbp)
+    : null;
   const asks = difference ? varianceAsks(difference.combinedVariance, facts.threshold) : { reasonField: false, approvalNeeded: false };
   const approval: ApprovalFields = facts.refused
-    ? { reasonShown: facts.threshold !== null, reasonNeeded: false, pinShown: false, reasonLabel: t("shiftClose.summary.reasonIfOff"), threshold: null }
+    ? {
+        reasonShown: facts.threshold !== null,
+        reasonNeeded: false,
+        pinShown: false,
+        reasonLabel: t("shiftClose.summary.reasonIfOff"),
+        threshold: null,
+      }
     : {
         reasonShown: asks.reasonField,
         reasonNeeded: asks.approvalNeeded,
@@ -137,7 +153,12 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
     mutationFn: async () => {
       if (facts.exchange && !colleagues) {
         await server.pos.returns.cancelExchange.mutate({ returnId: facts.exchange.id }).catch((error: unknown) => {
-          setFailure(t("shiftClose.exchange.notCancelled", { returnNumber: facts.exchange!.returnNumber, message: toServerCallError(error).message }));
+          setFailure(
+            t("shiftClose.exchange.notCancelled", {
+              returnNumber: facts.exchange!.returnNumber,
+              message: toServerCallError(error).message,
+            }),
+          );
         });
       }
       const trimmed = reason.trim();
@@ -211,7 +232,9 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
                 <SummaryFigures summary={summary} counted={counted ?? "0"} liraCounted={liraCounted} difference={difference} />
               ) : null}
               {difference && asks.reasonField ? (
-                <p className="close-variance">{t("shiftClose.summary.variance", { amount: amountText(difference.combinedVariance, "USD") })}</p>
+                <p className="close-variance">
+                  {t("shiftClose.summary.variance", { amount: amountText(difference.combinedVariance, "USD") })}
+                </p>
               ) : null}
               <ApprovalInputs fields={approval} reason={reason} pin={pin} onReason={setReason} onPin={setPin} />
             </>

@@ -30,7 +30,11 @@ function figuresPayload(summary: ShiftSummary, counted: string, difference: Clos
     ...dollarDrawerRows(summary).map((row) => line(t(`shift.${row.key}`), `${row.sign}${usd(row.amount)}`)),
     subtotal(t("reports.expectedCash"), usd(summary.expectedCash)),
     line(t("shiftClose.summary.counted"), usd(counted)),
-    line(t("shiftClose.summary.discrepancy"), `${amountText(difference.differenceUsd, "USD", "auto")} · ${t(`shift.close.${standing}`)}`, true),
+    line(
+      t("shiftClose.summary.discrepancy"),
+      `${amountText(difference.differenceUsd, "USD", "auto")} · ${t(`shift.close.${standing}`)}`,
+      true,
+    ),
   ];
   return {
     title: t("shiftClose.summary.title"),
@@ -44,7 +48,15 @@ function figuresPayload(summary: ShiftSummary, counted: string, difference: Clos
   };
 }
 
-function LiraCard({ summary, liraCounted, difference }: { summary: ShiftSummary; liraCounted: string | null; difference: CloseDifference }) {
+function LiraCard({
+  summary,
+  liraCounted,
+  difference,
+}: {
+  summary: ShiftSummary;
+  liraCounted: string | null;
+  difference: CloseDifference;
+}) {
   const { t } = useTranslation("pos");
   const shown = !summary.liraAtRateUsd && (liraCounted !== null || !isZero(summary.expectedLbp) || !isZero(summary.openingLbp));
   if (!shown) return null;
@@ -127,7 +139,9 @@ export function ApprovalInputs(props: {
               onChange={(event) => props.onPin(event.target.value)}
             />
           </label>
-          {fields.reasonNeeded && props.reason.trim() === "" ? <p className="shift-error">{t("shiftClose.summary.reasonMissing")}</p> : null}
+          {fields.reasonNeeded && props.reason.trim() === "" ? (
+            <p className="shift-error">{t("shiftClose.summary.reasonMissing")}</p>
+          ) : null}
         </>
       ) : null}
     </div>
