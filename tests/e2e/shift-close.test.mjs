@@ -51,7 +51,7 @@ for (const language of ['en', 'fr', 'ar']) {
 
     test('the X report shows the open shift, and the Z report the day of this till', async () => {
       const { page } = stand;
-      await page.locator('a[href="/reports"]').first().click();
+      await page.locator('nav a[href="/reports"]').first().click();
       await waitForPath(page, '/reports');
       const tiles = page.locator('.reports-tile');
       await tiles.first().waitFor(wait);
@@ -82,7 +82,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await totals.nth(1).waitFor(wait);
       await totals.nth(0).fill('abc');
       await dialog.locator('.shift-error').waitFor(wait);
-      if (language === 'en') assert.equal(await dialog.locator('.shift-error').textContent(), 'Type the amount in digits only, such as 150.00.');
+      if (language === 'en')
+        assert.equal(await dialog.locator('.shift-error').textContent(), 'Type the amount in digits only, such as 150.00.');
       assert.ok(await dialog.locator('.shift-dialog-actions button').last().isDisabled(), 'no summary for a count it cannot read');
       await shot('close-count-refused');
       await totals.nth(0).fill('100');
@@ -98,20 +99,25 @@ for (const language of ['en', 'fr', 'ar']) {
       await shot('close-summary');
       await confirm.click();
       await dialog.locator('.close-done').waitFor(wait);
-      await dialog.locator('.shift-report .report-view').waitFor(wait);
-      const report = await dialog.locator('.shift-report .report-view').textContent();
+      await dialog.locator('.shift-report > .report-view').waitFor(wait);
+      const report = await dialog.locator('.shift-report > .report-view').textContent();
       assert.match(report, /Change given twice/);
       assert.match(report, /-\$15\.00/);
       if (language === 'en') assert.match(report, /Closing Session/);
       await shot('shift-report');
-      const closes = callsOf((await server.log()).filter((entry) => entry.method !== 'OPTIONS'), 'pos.shifts.close');
+      const closes = callsOf(
+        (await server.log()).filter((entry) => entry.method !== 'OPTIONS'),
+        'pos.shifts.close',
+      );
       assert.deepEqual(
         closes.map((entry) => entry.status),
         [200],
         'closed once',
       );
       await dialog.locator('.shift-dialog-actions button').last().click();
-      await page.locator('.shift-card').waitFor(wait);
+      await dialog.waitFor({ state: 'detached', ...wait });
+      // The register has no shift again: the sidebar offers to open one.
+      await page.locator('button.frame-prominent').waitFor(wait);
     });
   });
 }

@@ -214,7 +214,6 @@ const managerKeys = [
   "pos.report.shift_summary",
   "pos.report.daily_summary",
   "pos.report.cashier_performance",
-  "pos.menu.reports",
   "pos.transaction.view_all",
   "pos.cash.payout",
   "pos.register.view",
