@@ -29,7 +29,10 @@ export function reportRecord(payload: ReportPayload): ReportRecord {
   return {
     title: payload.title,
     date: payload.headerLines.join(" · "),
-    sections: payload.sections.map((section) => ({ ...section })),
+    sections: payload.sections.map((section) => ({
+      title: section.title,
+      rows: section.rows.map((row) => (row.type === "labelValue" ? { ...row, bold: row.bold ?? false } : row)),
+    })),
     footerLines: payload.footerLines,
   };
 }
