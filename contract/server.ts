@@ -50,6 +50,7 @@ export interface Register {
   id: string;
   name: string;
   status: RegisterStatus;
+  locationId?: string;
   locationName: string;
 }
 
@@ -476,6 +477,151 @@ export interface ShiftSummary {
   expectedLbp: Money;
   /** Present when the business counts lira at the day's rate inside the dollar figures. */
   liraAtRateUsd?: Money;
+}
+
+/** A shift's figures as the shift report reads them (`pos.reports.shiftClose`); money in dollars unless named. */
+export interface ShiftCloseReport {
+  status: "closed" | "open";
+  businessName: string;
+  registerName: string;
+  openedBy: string;
+  openedAt: Date | string;
+  closedBy: string | null;
+  closedAt: Date | string | null;
+  /** Lira per dollar. */
+  rates: { atClose: number | null; usedMin: number | null; usedMax: number | null };
+  references: { firstSale: string | null; lastSale: string | null; firstReturn: string | null; lastReturn: string | null };
+  drawer: {
+    openingUsd: Money;
+    cashSalesUsd: Money;
+    codCollectedUsd: Money;
+    cashRefundsUsd: Money;
+    dropsUsd: Money;
+    payoutsUsd: Money;
+    payInsUsd: Money;
+    liraAtRateUsd?: Money | null;
+    handInsCodUsd?: Money | null;
+    handInsFeesUsd?: Money | null;
+    voidedHandInsUsd?: Money | null;
+    deliveryHandInsUsd?: Money | null;
+    expectedUsd: Money;
+    countedUsd: Money | null;
+    discrepancyUsd: Money | null;
+    openingLbp: Money;
+    expectedLbp: Money;
+    countedLbp: Money | null;
+    discrepancyLbp: Money | null;
+    noSaleOpens: number;
+  };
+  varianceReason: string | null;
+  varianceApprovedBy: string | null;
+  sales: {
+    totalUsd: Money;
+    count: number;
+    discountUsd: Money;
+    vatUsd: Money;
+    exciseUsd: Money;
+    deliveryFeesUsd: Money;
+    itemsSold: number | string;
+    roundingUsd: Money;
+    priceConversionUsd: Money;
+  };
+  vatRegistered: boolean;
+  netSalesUsd: Money;
+  returns: { totalUsd: Money; count: number; vatUsd: Money };
+  exchanges: { totalUsd: Money; count: number };
+  voids: { totalUsd: Money; count: number };
+  waste: { costUsd: Money; count: number } | null;
+  employeeSales: {
+    count: number;
+    chargedUsd: Money;
+    givenUsd: Money;
+    byEmployee: { employeeName: string; count: number; chargedUsd: Money; givenUsd: Money }[];
+  };
+  byOrderType: { orderType: string; count: number; totalUsd: Money }[];
+  payments: { method: string; currency: string; count: number; amountUsd: Money; amountNative: Money | null }[];
+  creditsAppliedUsd: Money;
+  change: { amount: Money; currency: string }[];
+  refunds: { method: string; count: number; amountUsd: Money }[];
+  onAccount: { customerName: string; count: number; amountUsd: Money }[];
+  codPendingUsd: Money;
+  byDeliveryApp: { name: string; count: number; totalUsd: Money }[];
+  discountsByReason: { reason: string; count: number; amountUsd: Money }[];
+  cashMovements: {
+    at: Date | string;
+    type: "drop" | "payout" | "pay_in";
+    by: string | null;
+    notes: string | null;
+    currency: string;
+    amountNative: Money | null;
+    amountUsd: Money;
+  }[];
+  cashiers: { name: string; saleCount: number; totalUsd: Money }[];
+  topItems: { name: string; quantity: number | string; totalUsd: Money }[];
+  delivery: {
+    byStatus: { status: string; count: number }[];
+    handIns: {
+      driverName: string;
+      deliveries: number;
+      codUsd: Money;
+      feesKeptUsd: Money;
+      handedInUsd: Money;
+      voidedUsd: Money;
+      voidedDeliveries: number;
+    }[];
+  };
+  commissions: { employeeName: string; records: number; commissionUsd: Money; saleUsd: Money; reversedUsd: Money }[];
+  carriedOver: {
+    count: number;
+    totalUsd: Money;
+    orders: { label: string; tableName: string | null; orderType: string; itemCount: number; totalUsd: Money }[];
+  };
+  arrivedAfterClose: {
+    count: number;
+    totalUsd: Money;
+    sales: { transactionNumber: string; reason: string; approvedBy: string | null; totalUsd: Money }[];
+  };
+  offlineConflicts: { count: number; sales: { transactionNumber: string; alsoSoldAs: string | null; totalUsd: Money }[] };
+  unpaidBills: { count: number; totalUsd: Money };
+  loyalty: { pointsEarned: number };
+}
+
+/** One payment method and currency of a day, as the Z report lists it. */
+export interface TenderTotal {
+  method: string;
+  currency: string;
+  count: number;
+  amountUsd: Money;
+  amountNative: Money | null;
+}
+
+/** The day's summary for a till, a location or the whole business (`pos.reports.dailySummary`). */
+export interface DailySummary {
+  date: string;
+  scope: { registerName: string | null; locationName: string | null };
+  transactionCount: number;
+  returnCount: number;
+  totalSalesUsd: Money;
+  totalReturnsUsd: Money;
+  netSalesUsd: Money;
+  averageTransactionUsd: Money;
+  roundingUsd: Money;
+  priceConversionUsd: Money;
+  deliveryFeesUsd: Money;
+  driverFeesKeptUsd: Money;
+  tenders: TenderTotal[];
+  change: { amount: Money; currency: string }[];
+  employeeSales: { count: number; chargedUsd: Money; givenUsd: Money } | null;
+  categories: { rows: { name: string | null; nameAr: string | null; quantity: Money; netUsd: Money }[]; notOnLinesUsd: Money; netUsd: Money };
+  topItems: { productName: string; variantSku: string | null; totalQuantity: Money; totalUsd: Money }[];
+}
+
+export interface CashierPerformance {
+  cashierName: string;
+  totalSalesUsd: Money;
+  transactionCount: number;
+  averageTransactionUsd: Money;
+  returnCount: number;
 }
 
 export interface PendingExchange {
@@ -1025,6 +1171,18 @@ export interface Procedures {
     output: { success: true };
   };
   "pos.reports.shiftSummary": { kind: "query"; input: { shiftId: string }; output: ShiftSummary };
+  "pos.reports.shiftClose": { kind: "query"; input: { shiftId: string }; output: ShiftCloseReport };
+  /** `registerId` for one till, `locationId` for one location, neither for the whole business. */
+  "pos.reports.dailySummary": {
+    kind: "query";
+    input: { date: string; registerId?: string; locationId?: string };
+    output: DailySummary;
+  };
+  "pos.reports.cashierPerformance": {
+    kind: "query";
+    input: { cashierId: string; fromDate?: string; toDate?: string };
+    output: CashierPerformance;
+  };
   "pos.returns.getPending": { kind: "query"; input: { registerId: string }; output: PendingExchange | null };
   "pos.returns.cancelExchange": { kind: "mutation"; input: { returnId: string }; output: { success: true } };
 

@@ -57,6 +57,7 @@ export interface RegisterFixture {
   businessId: string;
   name: string;
   status: RegisterStatus;
+  locationId: string;
   locationName: string;
 }
 
@@ -212,6 +213,7 @@ const managerKeys = [
   "pos.price.override",
   "pos.report.shift_summary",
   "pos.report.daily_summary",
+  "pos.report.cashier_performance",
   "pos.transaction.view_all",
   "pos.cash.payout",
   "pos.register.view",
@@ -306,10 +308,17 @@ export const demoFixtures: Fixtures = {
     },
   ],
   registers: [
-    { id: "reg_front", businessId: "biz_demo", name: "Front Till", status: "active", locationName: "Main Store" },
-    { id: "reg_second", businessId: "biz_demo", name: "Second Till", status: "active", locationName: "Main Store" },
-    { id: "reg_back", businessId: "biz_demo", name: "Back Till", status: "maintenance", locationName: "Warehouse" },
-    { id: "reg_cafe", businessId: "biz_cafe", name: "Café Counter", status: "active", locationName: "Café" },
+    { id: "reg_front", businessId: "biz_demo", name: "Front Till", status: "active", locationId: "loc_main", locationName: "Main Store" },
+    { id: "reg_second", businessId: "biz_demo", name: "Second Till", status: "active", locationId: "loc_main", locationName: "Main Store" },
+    {
+      id: "reg_back",
+      businessId: "biz_demo",
+      name: "Back Till",
+      status: "maintenance",
+      locationId: "loc_warehouse",
+      locationName: "Warehouse",
+    },
+    { id: "reg_cafe", businessId: "biz_cafe", name: "Café Counter", status: "active", locationId: "loc_cafe", locationName: "Café" },
   ],
   people: [
     {

@@ -9,6 +9,7 @@ import { checkOverride } from "./approval.js";
 import { cents } from "./catalogue-view.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
+import { cashierPerformance, dailySummary, shiftCloseReport } from "./shift-reports.js";
 import type { ShiftRecord } from "./till-state.js";
 
 const money = z.number().finite().min(0).max(100_000_000);
@@ -49,7 +50,8 @@ function floatDifference(box: { booksUsd: string; booksLbp: string }, shift: Shi
   return { books: String(books), float: String(counted), difference: counted - books, text: String(counted - books) };
 }
 
-function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput): void {
+/** Refuses a close that needs a supervisor until one approves; answers the approver of the difference, if one was needed. */
+function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput): string | null {
   const own = shift.cashierId === ctx.session.personId;
   const anyShift = ctx.store.userOf(personOf(ctx), ctx.session.businessId).permissions.includes("pos.shift.close_any");
   if (!own && !anyShift) {
@@ -57,15 +59,15 @@ function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput):
     checkOverride(ctx, input.override);
   }
   const threshold = settingsOf(ctx).shiftVarianceUsd;
-  if (threshold === null) return;
+  if (threshold === null) return null;
   const rate = settingsOf(ctx).exchangeRateUsdToLbp;
   const dollars = Math.abs(input.closingCash - Number(shift.openingCash));
   const liraPart = input.closingCashLbp === undefined ? 0 : Math.abs(input.closingCashLbp - Number(shift.openingLbp)) / rate;
   const variance = Math.round(dollars * 100) / 100 + Math.round(liraPart * 100) / 100;
-  if (variance <= Number(threshold) + 0.004) return;
+  if (variance <= Number(threshold) + 0.004) return null;
   const reason = input.varianceReason?.trim() ?? "";
   if (!input.supervisorPin || !reason) fail("FORBIDDEN", `A difference over ${threshold} needs a supervisor's approval.`);
-  checkOverride(ctx, { supervisorPin: input.supervisorPin, reason });
+  return checkOverride(ctx, { supervisorPin: input.supervisorPin, reason });
 }
 
 const closeInput = z.object({
@@ -114,6 +116,8 @@ export const shiftsRouter = {
         closingCash: null,
         closingLbp: null,
         varianceReason: null,
+        closedBy: null,
+        varianceApprovedBy: null,
         floatTransfers: new Map(),
       });
       return { id };
@@ -164,8 +168,10 @@ export const shiftsRouter = {
     requirePermission(ctx, "pos.shift.close");
     const shift = shiftOf(ctx, input.shiftId);
     if (shift.status !== "open") fail("CONFLICT", "This shift is already closed.");
-    closingApprovals(ctx, shift, input);
+    const approvedBy = closingApprovals(ctx, shift, input);
     Object.assign(shift, {
+      closedBy: ctx.session.personId,
+      varianceApprovedBy: approvedBy,
       status: "closed",
       closedAt: new Date(),
       closingCash: input.closingCash.toFixed(2),
@@ -176,10 +182,48 @@ export const shiftsRouter = {
   }),
 };
 
+function visibleShift(ctx: TillCall, shiftId: string): ShiftRecord {
+  const shift = shiftOf(ctx, shiftId);
+  if (shift.cashierId !== ctx.session.personId) requirePermission(ctx, "pos.shift.view_all");
+  return shift;
+}
+
+const calendarDay = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
+
 export const reportsRouter = {
+  shiftClose: signedIn
+    .input(z.object({ shiftId: z.string() }))
+    .query(({ ctx, input }) => shiftCloseReport(ctx, visibleShift(ctx, input.shiftId))),
+
+  dailySummary: signedIn
+    .input(z.object({ date: calendarDay, registerId: z.string().optional(), locationId: z.string().optional() }))
+    .query(({ ctx, input }) => {
+      requirePermission(ctx, "pos.report.daily_summary");
+      if (input.registerId) {
+        const register = registerOf(ctx, input.registerId);
+        return dailySummary(input.date, { registerName: register.name, locationName: register.locationName });
+      }
+      if (input.locationId) {
+        const register = ctx.store.fixtures.registers.find(
+          (r) => r.businessId === ctx.session.businessId && r.locationId === input.locationId,
+        );
+        if (!register) fail("NOT_FOUND", "That location does not exist in this business.");
+        return dailySummary(input.date, { registerName: null, locationName: register.locationName });
+      }
+      return dailySummary(input.date, { registerName: null, locationName: null });
+    }),
+
+  cashierPerformance: signedIn
+    .input(z.object({ cashierId: z.string(), fromDate: calendarDay.optional(), toDate: calendarDay.optional() }))
+    .query(({ ctx, input }) => {
+      requirePermission(ctx, "pos.report.cashier_performance");
+      if (input.cashierId !== ctx.session.personId) requirePermission(ctx, "pos.user.view");
+      if (!ctx.store.people.has(input.cashierId)) fail("NOT_FOUND", "That person does not exist.");
+      return cashierPerformance(ctx, input.cashierId);
+    }),
+
   shiftSummary: signedIn.input(z.object({ shiftId: z.string() })).query(({ ctx, input }): ShiftSummary => {
-    const shift = shiftOf(ctx, input.shiftId);
-    if (shift.cashierId !== ctx.session.personId) requirePermission(ctx, "pos.shift.view_all");
+    const shift = visibleShift(ctx, input.shiftId);
     const settings = settingsOf(ctx);
     const register = registerOf(ctx, shift.registerId);
     return {

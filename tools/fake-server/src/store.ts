@@ -162,7 +162,7 @@ export class Store {
   registers(businessId: string): Register[] {
     return this.fixtures.registers
       .filter((r) => r.businessId === businessId)
-      .map(({ id, name, status, locationName }) => ({ id, name, status, locationName }));
+      .map(({ id, name, status, locationId, locationName }) => ({ id, name, status, locationId, locationName }));
   }
 
   personByEmail(email: string): Person | undefined {

@@ -68,6 +68,9 @@ export interface ShiftRecord {
   closingCash: string | null;
   closingLbp: string | null;
   varianceReason: string | null;
+  closedBy: string | null;
+  /** The supervisor who approved the closing difference. */
+  varianceApprovedBy: string | null;
   /** The opening float's difference recorded as a transfer with the safe, per currency. */
   floatTransfers: Map<Currency, RecordedFloat>;
 }
@@ -166,6 +169,8 @@ export class TillState {
             closingCash: null,
             closingLbp: null,
             varianceReason: null,
+            closedBy: null,
+            varianceApprovedBy: null,
             floatTransfers: new Map(),
           },
         ];

@@ -60,8 +60,12 @@ const CustomerDisplayPage = lazyPage(
   "CustomerDisplayPage",
 );
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
+const ReportsPage = lazyPage(() => import("../reports/reports-page"), "ReportsPage");
 const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
+
+// The till's pages built so far; the others show their title.
+const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
 
 function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
   return createRoute({ getParentRoute: () => parent, path, component });
@@ -159,13 +163,15 @@ export function buildRouteTree(root: RootRoute) {
         SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),
       ),
     ]),
-    till.addChildren([
-      createRoute({ getParentRoute: () => till, path: "sale", component: () => <SalePage /> }),
-      ...pages(
-        till,
-        TILL_PATHS.filter((path) => path !== "/sale"),
+    till.addChildren(
+      TILL_PATHS.map((path) =>
+        createRoute({
+          getParentRoute: () => till,
+          path: path.slice(1),
+          component: TILL_PAGES[path] ?? (() => <Placeholder path={path} />),
+        }),
       ),
-    ]),
+    ),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
   ]);

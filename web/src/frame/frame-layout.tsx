@@ -79,6 +79,7 @@ function Frame({ children }: { children: ReactNode }) {
       web={web}
       hasOpenShift={hasOpenShift}
       onOpenShift={openShift}
+      onEndShift={web ? undefined : () => useTillSession.setState({ shiftCloseRequested: true })}
       onCommandPaletteOpen={() => setPaletteOpen(true)}
       onLock={() => page.session.getState().lockScreen()}
       onLogout={() => window.dispatchEvent(new Event(SIGN_OUT_EVENT))}

@@ -10,6 +10,8 @@ import { hasPermission } from "../access/permissions";
 import { errorCode, toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
+import { useBusinessFormat } from "../format/currency-config";
+import { liraFeaturesOffered } from "../till-core/currency";
 import { readOpeningFloat, type FloatCurrency, type OpeningFloat } from "../till-core/shift";
 import { currentShiftKey } from "./current-shift";
 import "./shift.css";
@@ -20,6 +22,11 @@ export interface OpenShiftPanelProps {
   offersLira: boolean;
   /** Called with the new shift's id once it is open. */
   onOpened: (shiftId: string) => void;
+}
+
+/** Whether the business offers lira beside dollars. */
+export function useOffersLira(): boolean {
+  return useBusinessFormat((state) => liraFeaturesOffered(state.currency, true));
 }
 
 const EXAMPLES: Record<FloatCurrency, string> = { USD: "150.00", LBP: "4475000" };

@@ -24,6 +24,7 @@ export * from "./drawer";
 export * from "./shift";
 export * from "./order-details";
 export * from "./reports";
+export * from "./shift-report";
 export * from "./osk";
 export * from "./catalogue-layout";
 export * from "./variant-order";

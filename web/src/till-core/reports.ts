@@ -3,60 +3,32 @@
 // and the two payloads. Texts come through `t` and amounts through the
 // formatters passed in, so the same payload is drawn on screen and printed.
 import type { Translate } from "./errors";
-import { type DrawerInput, type DrawerRow, dollarDrawerRows, liraDrawerRows } from "./drawer";
-import { type Decimal, ZERO, decimalToText, roundToScale, subtractValues, toDecimal, trimZeros, unitsToText } from "./decimal";
+import { type DrawerInput, dollarDrawerRows, liraDrawerRows } from "./drawer";
+import { decimalToText, subtractValues } from "./decimal";
+import {
+  type Money,
+  type ReportFormat,
+  type ReportPayload,
+  type ReportRow,
+  type ReportSection,
+  SEPARATOR,
+  above0,
+  cell,
+  dec,
+  drawerLine,
+  isZero,
+  labelled,
+  less,
+  line,
+  nonNull,
+  present,
+  quantityText,
+  subtotal,
+  text,
+  withCount,
+} from "./report-rows";
 
-export interface TableCell {
-  text: string;
-  align: "left" | "center" | "right";
-  bold: boolean;
-}
-
-export type ReportRow =
-  | { type: "labelValue"; label: string; value: string; bold?: boolean }
-  | { type: "separator" }
-  | { type: "subtotal"; label: string; value: string }
-  | { type: "tableHeader"; columns: string[] }
-  | { type: "table"; cells: TableCell[] };
-
-export interface ReportSection {
-  title: string;
-  rows: ReportRow[];
-}
-
-export interface ReportPayload {
-  title: string;
-  headerLines: string[];
-  sections: ReportSection[];
-  footerLines: string[];
-}
-
-export interface ReportFormat {
-  t: Translate;
-  /** Dollars from decimal text. */
-  usd(amount: string): string;
-  /** An amount in a currency from decimal text (lira without decimals). */
-  money(amount: string, currency: string): string;
-  count(value: number): string;
-  dateTime(value: string | number): string;
-  /** The interface is in Arabic: names read in Arabic where they have one. */
-  arabic: boolean;
-}
-
-type Money = number | string | null | undefined;
-
-const dec = (value: Money): Decimal => (value === null || value === undefined || value === "" ? ZERO : toDecimal(value, "amount"));
-const text = (value: Money) => decimalToText(dec(value));
-const isZero = (value: Money) => dec(value).units === 0n;
-const above0 = (value: Money) => dec(value).units > 0n;
-const present = (value: Money) => value !== null && value !== undefined && value !== "";
-
-const line = (label: string, value: string, bold = false): ReportRow =>
-  bold ? { type: "labelValue", label, value, bold } : { type: "labelValue", label, value };
-const subtotal = (label: string, value: string): ReportRow => ({ type: "subtotal", label, value });
-const SEPARATOR: ReportRow = { type: "separator" };
-const withCount = (label: string, count: number, fmt: ReportFormat) => `${label} (${fmt.count(count)})`;
-const less = (amount: Money, fmt: ReportFormat) => `-${fmt.usd(text(amount))}`;
+export type { ReportFormat, ReportPayload, ReportRow, ReportSection, TableCell } from "./report-rows";
 
 export interface RoundingFigures {
   roundingUsd?: Money;
@@ -142,8 +114,6 @@ export function employeeSalesSection(sales: EmployeeSales | null | undefined, fm
   };
 }
 
-const drawerLine = (row: DrawerRow, value: string, fmt: ReportFormat) => line(fmt.t(`shift.${row.key}`), `${row.sign}${value}`);
-
 export interface LiraDrawerFigures extends DrawerInput {
   expectedLbp?: Money;
   closingLbp?: Money;
@@ -201,13 +171,6 @@ export interface CategoryFigures {
   netUsd: Money;
 }
 
-const cell = (value: string, align: TableCell["align"] = "left", bold = false): TableCell => ({ text: value, align, bold });
-
-/** A quantity rounded to four decimals. */
-function quantityText(value: Money): string {
-  return trimZeros(unitsToText(roundToScale(dec(value), 4), 4));
-}
-
 export function categoriesSection(categories: CategoryFigures, fmt: ReportFormat): ReportSection {
   const t = fmt.t;
   const rows: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.category"), t("reports.quantity"), t("reports.revenue")] }];
@@ -231,8 +194,8 @@ export function scopeText(registerName: string | null | undefined, locationName:
 export interface ShiftSummary extends DrawerInput, RoundingFigures, PaymentFigures {
   registerName?: string | null;
   cashierName?: string | null;
-  openedAt?: string | number | null;
-  closedAt?: string | number | null;
+  openedAt?: string | number | Date | null;
+  closedAt?: string | number | Date | null;
   transactionCount?: number | null;
   returnCount?: number | null;
   totalSalesUsd?: Money;
@@ -253,9 +216,6 @@ export interface ReportMeta {
   /** When the data was fetched. */
   fetchedAt: number;
 }
-
-const nonNull = <T>(value: T | null): value is T => value !== null;
-const labelled = (label: string, value: string) => `${label}: ${value}`;
 
 /** The X report: the running figures of the open shift. */
 export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: ReportFormat): ReportPayload {

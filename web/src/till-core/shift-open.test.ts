@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { floatCheckCurrencies, floatMove, opensShiftPanel, readOpeningFloat, shiftInForce } from "./shift";
+import { floatCheckCurrencies, floatMove, readOpeningFloat, shiftInForce } from "./shift";
 
 describe("the opening float as typed", () => {
   it.each([
@@ -53,17 +53,5 @@ describe("needing a shift", () => {
     expect(shiftInForce(undefined, "shf_stored")).toBe("shf_stored");
     expect(shiftInForce(null, "shf_stored")).toBeNull();
     expect(shiftInForce({ id: "shf_new" }, null)).toBe("shf_new");
-  });
-
-  it.each([
-    [{ shiftId: null, role: "cashier", path: "/sale" }, true],
-    [{ shiftId: null, role: "cashier", path: "/open-orders" }, true],
-    [{ shiftId: "shf_1", role: "cashier", path: "/sale" }, false],
-    [{ shiftId: null, role: "driver", path: "/sale" }, false],
-    [{ shiftId: null, role: "cashier", path: "/reports" }, false],
-    [{ shiftId: null, role: "cashier", path: "/transactions/txn_1" }, false],
-    [{ shiftId: null, role: "cashier", path: "/reportsx" }, true],
-  ])("%j shows the panel: %s", (facts, shown) => {
-    expect(opensShiftPanel(facts)).toBe(shown);
   });
 });

@@ -59,6 +59,19 @@ describe("the difference at close", () => {
   });
 
   it.each([
+    ["dollars only, over", 520, 500, null, null, "20", "20", false],
+    ["dollars only, short", 479.99, 500, null, null, "-20.01", "20.01", true],
+    ["lira only, short", 500, 500, 0, 1_790_000, "0", "20.00", false],
+    ["lira only, over", 500, 500, 3_700_000, 1_790_000, "0", "21.34", true],
+    ["both, pulling apart", 510, 500, 895_000, 1_790_000, "10", "20.00", false],
+    ["both, short", 485, 500, 1_100_000, 2_000_000, "-15", "25.06", true],
+  ])("%s: the combined variance against a threshold of 20", (_, usd, expectedUsd, lbp, expectedLbp, differenceUsd, combined, approval) => {
+    const result = closeDifference(usd, expectedUsd, lbp, expectedLbp, 89500);
+    expect([result.differenceUsd, result.combinedVariance]).toEqual([differenceUsd, combined]);
+    expect(varianceAsks(result.combinedVariance, 20).approvalNeeded).toBe(approval);
+  });
+
+  it.each([
     ["0.004", null, false, false],
     ["0.005", null, true, false],
     ["20.004", 20, true, false],

@@ -214,12 +214,3 @@ export function floatCheckCurrencies(offersLira: boolean): FloatCurrency[] {
 export function shiftInForce(answer: { id: string } | null | undefined, storedShiftId: string | null): string | null {
   return answer === undefined ? storedShiftId : (answer?.id ?? null);
 }
-
-/** Screens a person without a shift may still use. */
-export const SCREENS_WITHOUT_SHIFT: readonly string[] = ["/transactions", "/reports"];
-
-/** The open-shift panel replaces the screen with no shift in force, except for drivers and the screens without one. */
-export function opensShiftPanel(facts: { shiftId: string | null; role: string | null; path: string }): boolean {
-  if (facts.shiftId !== null || facts.role === "driver") return false;
-  return !SCREENS_WITHOUT_SHIFT.some((screen) => facts.path === screen || facts.path.startsWith(`${screen}/`));
-}

@@ -10,6 +10,7 @@ import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
 import { currentShiftKey } from "../shift/current-shift";
+import { shiftInForce } from "../till-core/shift";
 
 export const SHIFT_POLL_MS = 30_000;
 export const DRAWER_POLICY_FRESH_MS = 60_000;
@@ -33,7 +34,7 @@ export function useTillShift(registerId: string | null): TillShift {
   });
   const answered = current.isSuccess;
   const shift = answered ? current.data : null;
-  const shiftId = answered ? (shift?.id ?? null) : storedId;
+  const shiftId = shiftInForce(answered ? shift : undefined, storedId);
   const cashierId = shift?.cashierId ?? null;
   useEffect(() => {
     if (!answered) return;

@@ -3,7 +3,8 @@ import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet
 import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
-import type { Cart, OpenOrderSummary, Shift } from "../../../contract/server";
+import type { Cart, FloatCheck, OpenOrderSummary, Shift } from "../../../contract/server";
+import { ServerCallError } from "../server/call-error";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import type { ServerClient } from "../server/client";
 import { pageObjects, PageObjectsProvider } from "../session/page-objects";
@@ -45,7 +46,14 @@ function fakeServer(overrides: Partial<Record<string, (input: never) => Promise<
   };
   const server = {
     pos: {
-      shifts: { getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) } },
+      shifts: {
+        getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) },
+        open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
+        floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
+        recordFloat: {
+          mutate: call("pos.shifts.recordFloat", () => ({ amount: "20.00", amountUsd: "20.00", transferNumber: "CT-00001" })),
+        },
+      },
       register: {
         list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
       },
@@ -212,6 +220,8 @@ describe("the shift gate", () => {
       "shift-in-use",
     ],
     ["a colleague's shift on /reports", { shift: open("usr_manager"), path: "/reports" }, "screen"],
+    ["no shift on a screen under /transactions", { shift: open(null), path: "/transactions/txn_1" }, "screen"],
+    ["no shift on a screen that only begins like /reports", { shift: open(null), path: "/reportsx" }, "open-shift"],
   ])("%s: %s", (_, input, gate) => {
     expect(tillGate({ ...base, ...input })).toBe(gate);
   });
@@ -221,5 +231,120 @@ describe("the shift gate", () => {
     expect(continuedShift("usr_cashier")).toBe("shf_1");
     expect(continuedShift("usr_owner")).toBeNull();
     expect(window.sessionStorage.getItem("pos:shift-continued:usr_cashier")).toBe("shf_1");
+  });
+});
+
+describe("opening a shift at the till", () => {
+  // The stand-in's front register: books of $100.00 and 4,475,000 LBP, a safe beside it.
+  const frontBox = {
+    boxName: "Front Till drawer",
+    boxNameAr: "درج الصندوق الأمامي",
+    vaultName: "Main safe",
+    vaultNameAr: "الخزنة الرئيسية",
+  };
+
+  function shiftServer(checks: Partial<Record<"USD" | "LBP", FloatCheck | Error>> = {}) {
+    let current: Shift | null = null;
+    const opened: unknown[] = [];
+    const fake = fakeServer({
+      "pos.shifts.getCurrent": async () => current,
+      "pos.shifts.open": async (input: { openingCash: number }) => {
+        opened.push(input);
+        current = { ...shiftOf(lina.id), openingCash: input.openingCash.toFixed(2) };
+        return { id: "shf_1" };
+      },
+      "pos.shifts.floatCheck": async ({ currency }: { currency: "USD" | "LBP" }) => {
+        const answer = checks[currency] ?? null;
+        if (answer instanceof Error) throw answer;
+        return answer;
+      },
+    });
+    return { ...fake, opened, openElsewhere: (shift: Shift) => (current = shift) };
+  }
+
+  const dollars = () => screen.getByLabelText("Opening Cash (USD)");
+  const lira = () => screen.getByLabelText("Opening Cash (LBP)");
+  const openShift = () => fireEvent.click(screen.getByRole("button", { name: "Open Shift" }));
+
+  it("refuses a float it cannot read, in words, and sends nothing", async () => {
+    const stand = shiftServer();
+    mountTill("/sale", stand.server);
+    await screen.findByRole("heading", { name: "Open Shift" });
+    for (const [usd, lbp, message] of [
+      ["1e9", "", "Type the amount in digits only, such as 150.00."],
+      ["-0", "", "A float cannot be below zero."],
+      ["abc", "", "Type the amount in digits only, such as 150.00."],
+      ["12.345", "", "Dollars have at most two decimals."],
+      ["100", "12.50", "Lira is counted in whole lira, without decimals."],
+      ["100", "10000000000", "That is more than a drawer holds. Check the amount."],
+    ] as const) {
+      fireEvent.change(dollars(), { target: { value: usd } });
+      fireEvent.change(lira(), { target: { value: lbp } });
+      openShift();
+      expect(screen.getByRole("alert").textContent).toBe(message);
+    }
+    expect(stand.opened).toEqual([]);
+  });
+
+  it("opens with the float, then checks dollars against the books and records the difference from the safe", async () => {
+    const stand = shiftServer({ USD: { ...frontBox, difference: "20.00", books: "100.00", float: "120.00" } });
+    mountTill("/sale", stand.server);
+    fireEvent.change(await screen.findByLabelText("Opening Cash (USD)"), { target: { value: "120" } });
+    fireEvent.change(lira(), { target: { value: "4,475,000" } });
+    openShift();
+    await screen.findByRole("heading", { name: "Sale" });
+    expect(stand.opened).toEqual([{ registerId: "reg_front", cashierId: "usr_cashier", openingCash: 120, openingCashLbp: 4475000 }]);
+    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+    await screen.findByText("Does the drawer match the books?");
+    expect(screen.getByText(/^The books say/).textContent).toBe(
+      "The books say \u2068Front Till drawer\u2069 holds \u2068$100.00\u2069, and you counted \u2068$120.00\u2069.",
+    );
+    expect(screen.getByText(/^If the/).textContent).toBe(
+      "If the \u2068$20.00\u2069 came from \u2068Main safe\u2069, record it as a float moved from \u2068Main safe\u2069 to \u2068Front Till drawer\u2069.",
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Record it" }));
+    await waitFor(() => expect(useToasts.getState().toasts[0]?.title).toBe("Recorded \u2068$20.00\u2069 as float (\u2068CT-00001\u2069)"));
+    expect(stand.calls).toContain("pos.shifts.recordFloat");
+    // Lira matches the books: its check ends without a dialog.
+    await waitFor(() => expect(stand.calls.filter((name) => name === "pos.shifts.floatCheck")).toHaveLength(2));
+    expect(screen.queryByText("Does the drawer match the books?")).toBeNull();
+  }, 20_000);
+
+  it("skips a currency whose check fails, and without a safe only says whom to ask", async () => {
+    const stand = shiftServer({
+      USD: new ServerCallError("no answer", { transport: true }),
+      LBP: { ...frontBox, vaultName: null, vaultNameAr: null, difference: "-475000", books: "4475000", float: "4000000" },
+    });
+    mountTill("/sale", stand.server);
+    await screen.findByLabelText("Opening Cash (USD)");
+    openShift();
+    await screen.findByText(/^There is no safe at this branch/);
+    expect(screen.getByText(/^The books say/).textContent).toContain("\u20684,475,000 LBP\u2069");
+    expect(screen.queryByRole("button", { name: "Record it" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(screen.queryByText("Does the drawer match the books?")).toBeNull());
+    expect(stand.calls).not.toContain("pos.shifts.recordFloat");
+  }, 20_000);
+
+  it("follows a shift someone opened meanwhile", async () => {
+    const stand = shiftServer();
+    const karims = shiftOf(lina.id);
+    const server = stand.server as unknown as { pos: { shifts: { open: { mutate: () => Promise<unknown> } } } };
+    server.pos.shifts.open.mutate = async () => {
+      stand.openElsewhere(karims);
+      throw new ServerCallError("Front Till already has a shift open: Karim's.", { data: { code: "CONFLICT" } });
+    };
+    mountTill("/sale", stand.server);
+    await screen.findByLabelText("Opening Cash (USD)");
+    await act(async () => openShift());
+    await screen.findByRole("heading", { name: "Sale" });
+    expect(useTillSession.getState().shiftOpener).toEqual({ shiftId: "shf_1", cashierId: lina.id });
+  });
+
+  it("offers reports and skipping by the person's rights", async () => {
+    useSessionStore.setState({ user: { ...lina, role: "manager", permissions: ["pos.menu.reports", "admin.dashboard.view"] } });
+    mountTill("/sale", shiftServer().server);
+    expect((await screen.findByRole("link", { name: "View reports" })).getAttribute("href")).toBe("/reports");
+    expect(screen.getByRole("link", { name: "Skip for now" }).getAttribute("href")).toBe("/home");
   });
 });

@@ -19,8 +19,7 @@ import { usePage } from "../session/page-objects";
 import type { SessionUser } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { FloatCheckFlow } from "../shift/float-check";
-import { OpenShiftPanel } from "../shift/open-shift-panel";
-import { useOffersLira } from "../shift/shift-gate";
+import { OpenShiftPanel, useOffersLira } from "../shift/open-shift-panel";
 import { isDesktop } from "../shell/platform";
 import { useNoSaleDrawer } from "../completion/no-sale";
 import { lazyModule } from "../shell/lazy";
@@ -37,6 +36,7 @@ import "./till-layout.css";
 
 const loadCalculator = lazyModule(() => import("./calculator-dialog").then(({ CalculatorDialog }) => CalculatorDialog));
 const loadVoidDialog = lazyModule(() => import("./void-order-dialog").then(({ VoidOrderDialog }) => VoidOrderDialog));
+const loadCloseDialog = lazyModule(() => import("../shift/close-shift-dialog").then(({ CloseShiftDialog }) => CloseShiftDialog));
 
 /** The sale screen's search-or-scan field carries this attribute; F2 and Ctrl+B focus it. */
 export const SCAN_FIELD_SELECTOR = "[data-scan-field]";
@@ -80,6 +80,19 @@ function ChordPending({ first }: { first: string }) {
       <kbd>{first}</kbd> …
     </div>
   );
+}
+
+/** "End Shift" asks through the session; the close dialog opens on a shift in force for a person who may close it. */
+function useCloseRequest(shift: ReturnType<typeof useTillShift>, user: SessionUser) {
+  const requested = useTillSession((state) => state.shiftCloseRequested);
+  const [closing, setClosing] = useState<string | null>(null);
+  const Dialog = useLazyPart(loadCloseDialog, closing !== null);
+  useEffect(() => {
+    if (!requested) return;
+    useTillSession.setState({ shiftCloseRequested: false });
+    if (shift.shiftId && hasPermission(user, "pos.shift.close")) setClosing(shift.shiftId);
+  }, [requested, shift.shiftId, user]);
+  return { closing, Dialog, done: () => setClosing(null) };
 }
 
 /** Ctrl+Backspace: the confirmation, then the cart cleared in the till's queue. */
@@ -135,6 +148,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
 
   const go = (to: string) => void navigate({ to });
   const voiding = useVoidOrder(registerId, () => go(SALE_PATH));
+  const close = useCloseRequest(shift, user);
   const actions: TillActions = {
     newOrder: () => orders.setAside.mutate({ registerId }, { onSuccess: () => go(SALE_PATH) }),
     holdOrder: () => orders.hold.mutate({ registerId }),
@@ -196,6 +210,15 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
       {checkingFloat ? <FloatCheckFlow shiftId={checkingFloat} offersLira={offersLira} onDone={() => setCheckingFloat(null)} /> : null}
       {pendingChord ? <ChordPending first={pendingChord} /> : null}
       {voiding.dialog(lineCount, cart.data?.totalUsd ?? "0")}
+      {close.Dialog && close.closing ? (
+        <close.Dialog
+          shiftId={close.closing}
+          registerId={registerId}
+          colleagues={shift.shift !== null && shift.shift.cashierId !== user.id}
+          offersLira={offersLira}
+          onClose={close.done}
+        />
+      ) : null}
       {Calculator ? <Calculator opened={calculatorOpen} onClose={() => setCalculatorOpen(false)} liraRate={liraRate} /> : null}
     </div>
   );
