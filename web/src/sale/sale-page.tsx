@@ -3,7 +3,7 @@
 // a product may need on its way into the cart. The cart is the server's:
 // every change goes through the till-cart queue and answers the whole cart.
 import { useLocation } from "@tanstack/react-router";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
@@ -100,6 +100,8 @@ export function SalePage() {
   }, []);
 
   const handlers = useLineHandlers(registerId, actions, flow.setDialog);
+  const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
+  useArrowsIntoCart(cartEntry);
   return (
     <div className="sale-screen">
       <h1 className="visually-hidden">{t("sale.title")}</h1>
@@ -152,6 +154,7 @@ export function SalePage() {
           onPrintBill={() => toast.warning(t("sale.payment.billNotYet"))}
           onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
           orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
+          cartEntry={cartEntry}
         />
       </div>
       {registerId ? (
@@ -170,6 +173,24 @@ export function SalePage() {
   );
 }
 
+const ARROWS_STAY =
+  "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";
+
+/** Up and Down pressed outside a text field, a dialog, the grid and the cart (the scan field counts as outside) go into the cart. */
+function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>) {
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+      if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+      if (event.target instanceof Element && event.target.closest(ARROWS_STAY)) return;
+      event.preventDefault();
+      enter.current?.(event.key);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [enter]);
+}
+
 function useLineHandlers(
   registerId: string | null,
   actions: ReturnType<typeof useCartActions>,
@@ -177,6 +198,7 @@ function useLineHandlers(
 ): LineHandlers {
   const update = actions.updateItem.mutate;
   const remove = actions.removeItem.mutate;
+  const removeMany = actions.removeItems.mutate;
   const changePack = actions.changePack.mutate;
   // Stable while the register is, so that a cart answer repaints only the lines that changed.
   return useMemo(() => {
@@ -201,7 +223,17 @@ function useLineHandlers(
           item,
         }),
       editNote: (item) => open({ kind: "note", item }),
+      editOptions: (item) =>
+        open({
+          kind: "options",
+          productId: item.productId,
+          variantId: item.variantId,
+          name: item.productName,
+          packConfigId: item.packConfigId,
+          item,
+        }),
       remove: (item) => remove(on(item)),
+      removeMany: (items) => removeMany({ registerId: registerId ?? "", itemIds: items.map((item) => item.itemId) }),
     };
-  }, [registerId, update, remove, changePack, open]);
+  }, [registerId, update, remove, removeMany, changePack, open]);
 }

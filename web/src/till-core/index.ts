@@ -28,3 +28,5 @@ export * from "./osk";
 export * from "./catalogue-layout";
 export * from "./variant-order";
 export * from "./sale-screen";
+export * from "./cart-selection";
+export * from "./split-item";
