@@ -66,7 +66,14 @@ export function ContextMenu({ menu, label, onClose }: { menu: MenuAt; label: str
   const left = Math.min(menu.x, window.innerWidth - 240);
   const top = Math.min(menu.y, window.innerHeight - menu.entries.length * 40 - 16);
   return (
-    <ul ref={ref} className="context-menu" role="menu" aria-label={label} style={{ left: Math.max(0, left), top: Math.max(0, top) }} onKeyDown={onKeyDown}>
+    <ul
+      ref={ref}
+      className="context-menu"
+      role="menu"
+      aria-label={label}
+      style={{ left: Math.max(0, left), top: Math.max(0, top) }}
+      onKeyDown={onKeyDown}
+    >
       {menu.entries.map((entry) => (
         <li key={entry.label} role="none">
           <button

@@ -12,6 +12,7 @@ import { usePage } from "../session/page-objects";
 import { codeShape, isRetailCode, parseGs1 } from "../till-core";
 import { outcomeOfLookup, outcomeOfTap, type AddRequest, type CodeOutcome } from "../scanning/lookup-outcome";
 import { failureText, type CartActions } from "./use-cart";
+import type { SplitPartChoice } from "../choosers/split-chooser";
 
 export type OpenDialog =
   | { kind: "sizes"; productId: string }
@@ -19,6 +20,8 @@ export type OpenDialog =
   | { kind: "weight"; variantId: string; name: string; sku: string; priceUsd: string; unit: string; item?: CartItem }
   | { kind: "deal"; bundleId: string }
   | { kind: "note"; item: CartItem }
+  | { kind: "split"; category: string | null; first: SplitPartChoice | null }
+  | { kind: "details"; productId: string; name: string }
   | { kind: "unknown"; code: string };
 
 export interface FieldMessage {

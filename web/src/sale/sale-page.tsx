@@ -5,7 +5,9 @@
 import { useLocation } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import type { CartItem } from "../../../contract/server";
+import type { CartItem, CatalogueProduct } from "../../../contract/server";
+import { useModules } from "../access/modules";
+import type { SplitPartChoice } from "../choosers/split-chooser";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
 import { setSaleOpenSource } from "../session/till-activity";
@@ -100,6 +102,16 @@ export function SalePage() {
   }, []);
 
   const handlers = useLineHandlers(registerId, actions, flow.setDialog);
+  const { setDialog } = flow;
+  const openDetails = useCallback(
+    (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
+    [setDialog],
+  );
+  const openSplit = useCallback(
+    (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
+    [setDialog],
+  );
+  const splitOffered = useModules((state) => state.modules.some((module) => module.id === "restaurant" && module.enabled));
   const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
   useArrowsIntoCart(cartEntry);
   return (
@@ -143,6 +155,8 @@ export function SalePage() {
             pricing={pricing}
             onTap={flow.tap}
             onDeal={flow.openDeal}
+            onDetails={openDetails}
+            onSplit={splitOffered ? openSplit : null}
           />
         ) : null}
         <CartPanel

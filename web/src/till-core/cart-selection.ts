@@ -60,15 +60,18 @@ export function cartKeyStep(lines: readonly SelectableLine[], selection: CartSel
   const at = lines.findIndex((line) => line.itemId === selection.focused);
   const focused = at < 0 ? null : lines[at]!;
   const { key } = press;
-  if (key === "ArrowDown" || key === "ArrowUp") return { kind: "select", selection: move(lines, selection, at, key === "ArrowDown" ? 1 : -1, press.shift) };
+  if (key === "ArrowDown" || key === "ArrowUp")
+    return { kind: "select", selection: move(lines, selection, at, key === "ArrowDown" ? 1 : -1, press.shift) };
   if (press.command && key.toLowerCase() === "a") {
     const all = selection.selected.length === lines.length;
     return { kind: "select", selection: { ...selection, selected: all ? [] : lines.map((line) => line.itemId) } };
   }
-  if (key === "Escape") return selection.selected.length > 0 ? { kind: "select", selection: { ...selection, selected: [] } } : { kind: "ignore" };
+  if (key === "Escape")
+    return selection.selected.length > 0 ? { kind: "select", selection: { ...selection, selected: [] } } : { kind: "ignore" };
   if (press.command) return { kind: "ignore" };
   if (key === "Delete" || key === "Backspace") {
-    if (selection.selected.length > 0) return { kind: "removeMany", itemIds: [...selection.selected], selection: { ...selection, selected: [] } };
+    if (selection.selected.length > 0)
+      return { kind: "removeMany", itemIds: [...selection.selected], selection: { ...selection, selected: [] } };
     if (!focused) return { kind: "ignore" };
     // Removing the last line leaves the focus on the line that is last now.
     const last = at === lines.length - 1;

@@ -195,3 +195,18 @@ export function dealSelections(picks: DealPicks): { slotId: string; variantId: s
       .map(([variantId, quantity]) => ({ slotId, variantId, quantity })),
   );
 }
+
+interface SortedGroup {
+  productId: string;
+  sortOrder?: number;
+  options: { sortOrder?: number }[];
+}
+
+/** A product's option groups as the sale snapshot keeps them: its own, groups and options each by their sort order. */
+export function snapshotOptionGroups<G extends SortedGroup>(groups: readonly G[], productId: string): G[] {
+  const bySort = (a: { sortOrder?: number }, b: { sortOrder?: number }) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0);
+  return groups
+    .filter((group) => group.productId === productId)
+    .sort(bySort)
+    .map((group) => ({ ...group, options: [...group.options].sort(bySort) }));
+}

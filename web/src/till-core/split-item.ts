@@ -41,7 +41,7 @@ export function fractionText(fraction: number): string {
 }
 
 /** Changing the number of parts keeps the flavours that still fit. */
-export function resizeParts(parts: readonly (SplitFlavour | null)[], count: SplitCount): (SplitFlavour | null)[] {
+export function resizeParts<P extends SplitFlavour>(parts: readonly (P | null)[], count: SplitCount): (P | null)[] {
   return Array.from({ length: count }, (_, i) => parts[i] ?? null);
 }
 
