@@ -47,7 +47,9 @@ export function ProductDetailsSheet({ productId, name, registerId, businessId, p
 
 function DetailsBody({ product, pricing }: { product: ProductDetails; pricing: PricingContext }) {
   const { t } = useTranslation("pos");
-  const variants = [...product.variants].sort((a, b) => Number(priceOf(product, a, pricing).amount) - Number(priceOf(product, b, pricing).amount));
+  const variants = [...product.variants].sort(
+    (a, b) => Number(priceOf(product, a, pricing).amount) - Number(priceOf(product, b, pricing).amount),
+  );
   const lowest = variants[0] ? priceOf(product, variants[0], pricing) : shownPrice(product, null, pricing);
   const single = variants.length === 1 ? variants[0]! : null;
   return (
@@ -104,7 +106,12 @@ function Codes({ variant }: { variant: CatalogueVariant }) {
   return (
     <span className="details-code">
       <code>{code}</code>
-      <button type="button" className="chooser-secondary details-copy" onClick={copy} aria-label={t("sale.details.copy", { barcode: code })}>
+      <button
+        type="button"
+        className="chooser-secondary details-copy"
+        onClick={copy}
+        aria-label={t("sale.details.copy", { barcode: code })}
+      >
         {copied ? t("sale.details.copied") : t("sale.details.copyShort")}
       </button>
     </span>

@@ -8,15 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { CatalogueProduct, CatalogueVariant } from "../../../contract/server";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
-import {
-  firstEmptyPart,
-  fractionText,
-  resizeParts,
-  splitReady,
-  splitShares,
-  type SplitCount,
-  type SplitFlavour,
-} from "../till-core";
+import { firstEmptyPart, fractionText, resizeParts, splitReady, splitShares, type SplitCount, type SplitFlavour } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
 

@@ -27,6 +27,10 @@ export interface CatalogueBrowserProps {
   registerId: string;
   businessId: string | null;
   search: string;
+  /** The catalogue's own search field's text, once the cashier stops typing. */
+  onSearch: (text: string) => void;
+  /** The hint under the catalogue for the part of the screen that has focus. */
+  hint: string | null;
   pricing: PricingContext;
   onTap: (product: CatalogueProduct, name: string, available: boolean) => void;
   onDeal: (bundleId: string) => void;
@@ -35,7 +39,18 @@ export interface CatalogueBrowserProps {
   onSplit: ((category: string | null, first: SplitPartChoice | null) => void) | null;
 }
 
-export function CatalogueBrowser({ registerId, businessId, search, pricing, onTap, onDeal, onDetails, onSplit }: CatalogueBrowserProps) {
+export function CatalogueBrowser({
+  registerId,
+  businessId,
+  search,
+  onSearch,
+  hint,
+  pricing,
+  onTap,
+  onDeal,
+  onDetails,
+  onSplit,
+}: CatalogueBrowserProps) {
   const { t, i18n } = useTranslation("pos");
   const productMenu = useContextMenu();
   const openMenu = productMenu.open;
@@ -113,6 +128,7 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
 
   return (
     <section className="catalogue" aria-label={t("sale.catalogue.label")}>
+      <CatalogueSearch search={search} onSearch={onSearch} />
       <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
         {(deals.data?.length ?? 0) > 0 ? (
           <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
@@ -179,7 +195,55 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
       {total !== null && !dealsShown ? (
         <p className="catalogue-footer">{t("sale.catalogue.count", { loaded: items.length, total })}</p>
       ) : null}
+      {hint ? <p className="catalogue-hint">{hint}</p> : null}
     </section>
+  );
+}
+
+const SEARCH_MS = 300;
+
+/** The catalogue's own search field; it also shows a search that came from the scan field. */
+function CatalogueSearch({ search, onSearch }: { search: string; onSearch: (text: string) => void }) {
+  const { t } = useTranslation("pos");
+  const [text, setText] = useState(search);
+  const [shown, setShown] = useState(search);
+  if (search !== shown) {
+    setShown(search);
+    if (text.trim() !== search) setText(search);
+  }
+  const latest = useRef(onSearch);
+  useEffect(() => {
+    latest.current = onSearch;
+  });
+  useEffect(() => {
+    const timer = window.setTimeout(() => latest.current(text.trim()), SEARCH_MS);
+    return () => window.clearTimeout(timer);
+  }, [text]);
+  return (
+    <div className="catalogue-search-row">
+      <input
+        className="catalogue-search"
+        type="search"
+        autoComplete="off"
+        maxLength={200}
+        placeholder={t("sale.catalogue.searchPlaceholder")}
+        aria-label={t("sale.catalogue.search")}
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={(event) => {
+          // Enter searches at once rather than after the pause.
+          if (event.key === "Enter") {
+            event.preventDefault();
+            onSearch(text.trim());
+          }
+        }}
+      />
+      {text !== "" && text.trim() === "" ? (
+        <p className="catalogue-note" role="status">
+          {t("sale.catalogue.spacesOnly")}
+        </p>
+      ) : null}
+    </div>
   );
 }
 

@@ -20,6 +20,7 @@ import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
+import { PluField } from "./plu-field";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
@@ -42,6 +43,7 @@ export function SalePage() {
   const [search, setSearch] = useState("");
   const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
   const fieldRef = useRef<HTMLInputElement>(null);
+  const zone = useFocusZone();
   const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
 
   // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
@@ -145,6 +147,7 @@ export function SalePage() {
             {flow.message.text}
           </p>
         ) : null}
+        <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
       </div>
       <div className="sale-body">
         {registerId ? (
@@ -152,6 +155,8 @@ export function SalePage() {
             registerId={registerId}
             businessId={businessId}
             search={search}
+            onSearch={setSearch}
+            hint={zoneHint(zone, t)}
             pricing={pricing}
             onTap={flow.tap}
             onDeal={flow.openDeal}
@@ -203,6 +208,45 @@ function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => v
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [enter]);
+}
+
+type FocusZone = "barcode" | "browser-search" | "product-grid" | "cart";
+
+const ZONES: [string, FocusZone][] = [
+  ["[data-scan-field]", "barcode"],
+  [".catalogue-search", "browser-search"],
+  [".product-grid", "product-grid"],
+  [".cart-lines", "cart"],
+];
+
+/** Which of the screen's four parts has focus; a press elsewhere, or the window losing focus, clears it. */
+function useFocusZone(): FocusZone | null {
+  const [zone, setZone] = useState<FocusZone | null>(null);
+  useEffect(() => {
+    const zoneOf = (target: EventTarget | null) =>
+      target instanceof Element ? (ZONES.find(([selector]) => target.closest(selector))?.[1] ?? null) : null;
+    const onFocus = (event: FocusEvent) => setZone(zoneOf(event.target));
+    const onPress = (event: PointerEvent) => {
+      if (zoneOf(event.target) === null) setZone(null);
+    };
+    const onBlur = () => setZone(null);
+    document.addEventListener("focusin", onFocus);
+    document.addEventListener("pointerdown", onPress);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      document.removeEventListener("focusin", onFocus);
+      document.removeEventListener("pointerdown", onPress);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, []);
+  return zone;
+}
+
+function zoneHint(zone: FocusZone | null, t: (key: string) => string): string | null {
+  if (zone === "browser-search") return t("sale.catalogue.hintSearch");
+  if (zone === "product-grid") return t("sale.catalogue.hintGrid");
+  if (zone === "barcode") return t("sale.catalogue.hintBarcode");
+  return null;
 }
 
 function useLineHandlers(

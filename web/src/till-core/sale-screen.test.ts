@@ -15,6 +15,7 @@ import {
   pricingOf,
   shownPrice,
   snapshotOptionGroups,
+  pluShape,
   toggleOption,
   type ChoiceGroup,
   type OptionChoice,
@@ -174,5 +175,20 @@ describe("a product's options from the sale snapshot", () => {
     expect(local.map((g) => g.modifierGroupId)).toEqual(["crust", "size"]);
     expect(local[1]!.options.map((o) => o.id)).toEqual(["size-1", "size-2", "size-3"]);
     expect(groups[0]!.options[0]!.id).toBe("size-3");
+  });
+});
+
+describe("what the PLU field holds", () => {
+  it.each([
+    ["  ", { kind: "empty" }],
+    ["4011", { kind: "plu", code: "4011" }],
+    [" ٤٠١١ ", { kind: "plu", code: "4011" }],
+    ["abc", { kind: "notDigits" }],
+    ["40 11", { kind: "notDigits" }],
+    ["4011'; DROP TABLE", { kind: "notDigits" }],
+    ["12345678901234", { kind: "plu", code: "12345678901234" }],
+    ["1".repeat(10_000), { kind: "tooLong" }],
+  ])("%j is %j", (text, shape) => {
+    expect(pluShape(text)).toEqual(shape);
   });
 });

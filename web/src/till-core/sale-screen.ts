@@ -3,6 +3,7 @@
 // gross and shown total, what "−" does to a line, a scanned code's shape,
 // the options chooser's choice and a deal's picks.
 import { liraLineTotal, rateText, usdToLira, type Currency } from "./currency";
+import { asciiDigits } from "./quantity";
 import { addValues, decimalToText, maxValue, multiplyValues, subtractValues, toDecimal, ZERO } from "./decimal";
 
 export type PricingContext = { currency: "USD" } | { currency: "LBP"; rate: string };
@@ -209,4 +210,18 @@ export function snapshotOptionGroups<G extends SortedGroup>(groups: readonly G[]
     .filter((group) => group.productId === productId)
     .sort(bySort)
     .map((group) => ({ ...group, options: [...group.options].sort(bySort) }));
+}
+
+/** The longest PLU the field takes: a code beyond a GTIN's 14 digits is no price look-up. */
+export const MAX_PLU_LENGTH = 14;
+
+export type PluShape = { kind: "empty" } | { kind: "notDigits" } | { kind: "tooLong" } | { kind: "plu"; code: string };
+
+/** What the PLU field holds: digits only (Arabic-Indic ones read as such), at most a GTIN's length. */
+export function pluShape(text: string): PluShape {
+  const code = asciiDigits(text.trim());
+  if (code === "") return { kind: "empty" };
+  if (!/^\d+$/.test(code)) return { kind: "notDigits" };
+  if (code.length > MAX_PLU_LENGTH) return { kind: "tooLong" };
+  return { kind: "plu", code };
 }
