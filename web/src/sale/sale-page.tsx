@@ -21,6 +21,8 @@ import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
 import { PluField } from "./plu-field";
+import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
+import { ExchangeBanner } from "./exchange-banner";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
@@ -30,9 +32,10 @@ const FIELD_SEARCH_MS = 120;
 
 export function SalePage() {
   const { t } = useTranslation("pos");
-  const { terminal } = usePage();
+  const { terminal, session } = usePage();
   const registerId = useTillSession((state) => state.registerId);
-  const businessId = terminal.use().terminal?.businessId ?? null;
+  const terminalRecord = terminal.use().terminal;
+  const businessId = terminalRecord?.businessId ?? null;
   const cart = useCart(registerId);
   const actions = useCartActions();
   const flow = useSaleFlow(registerId, actions);
@@ -44,6 +47,8 @@ export function SalePage() {
   const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
   const fieldRef = useRef<HTMLInputElement>(null);
   const zone = useFocusZone();
+  const userId = session((state) => state.user?.id ?? null);
+  const width = useCatalogueWidth(terminalRecord?.terminalId ?? null, userId);
   const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
 
   // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
@@ -148,9 +153,21 @@ export function SalePage() {
           </p>
         ) : null}
         <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
+        <button
+          type="button"
+          className="sale-catalogue-toggle"
+          aria-expanded={!width.hidden}
+          onClick={() => width.setHidden(!width.hidden)}
+        >
+          {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
+        </button>
       </div>
-      <div className="sale-body">
-        {registerId ? (
+      <ExchangeBanner pricing={pricing} />
+      <div
+        className={width.hidden ? "sale-body sale-body-hidden" : "sale-body"}
+        style={{ gridTemplateColumns: width.hidden ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
+      >
+        {registerId && !width.hidden ? (
           <CatalogueBrowser
             registerId={registerId}
             businessId={businessId}
@@ -164,6 +181,7 @@ export function SalePage() {
             onSplit={splitOffered ? openSplit : null}
           />
         ) : null}
+        {registerId && !width.hidden ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
         <CartPanel
           cart={cart.data}
           loading={cart.isPending}
