@@ -118,15 +118,23 @@ function Codes({ variant }: { variant: CatalogueVariant }) {
   );
 }
 
-function Photos({ images }: { images: { url: string; name: string | null }[] }) {
+function Photos({ images: all }: { images: { url: string; name: string }[] }) {
   const { t } = useTranslation("pos");
   const [at, setAt] = useState(0);
+  const [broken, setBroken] = useState<ReadonlySet<string>>(new Set());
+  // A photo that does not load is left out rather than shown as a broken frame.
+  const images = all.filter((image) => !broken.has(image.url));
   if (images.length === 0) return null;
   const current = images[Math.min(at, images.length - 1)]!;
   const step = (by: number) => setAt((i) => (i + by + images.length) % images.length);
   return (
     <div className="details-photos">
-      <img className="details-photo" src={current.url} alt={current.name ?? ""} />
+      <img
+        className="details-photo"
+        src={current.url}
+        alt={current.name}
+        onError={() => setBroken((before) => new Set([...before, current.url]))}
+      />
       {images.length > 1 ? (
         <div className="details-photo-controls">
           <button type="button" className="chooser-secondary" onClick={() => step(-1)} aria-label={t("sale.details.previousPhoto")}>

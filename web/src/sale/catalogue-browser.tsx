@@ -136,7 +136,7 @@ export function CatalogueBrowser({
           </button>
         ) : null}
         {onSplit ? (
-          <button type="button" className="chip" onClick={() => onSplit(category, null)}>
+          <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
             {t("sale.catalogue.split")}
           </button>
         ) : null}
