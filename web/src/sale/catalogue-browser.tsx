@@ -202,7 +202,11 @@ export function CatalogueBrowser({
 
 const SEARCH_MS = 300;
 
-/** The catalogue's own search field; it also shows a search that came from the scan field. */
+/**
+ * The catalogue's own search field; it also shows a search that came from the
+ * scan field. Only the cashier's own typing is sent back as a search, so a
+ * search taken over from the scan field is never sent again late.
+ */
 function CatalogueSearch({ search, onSearch }: { search: string; onSearch: (text: string) => void }) {
   const { t } = useTranslation("pos");
   const [text, setText] = useState(search);
@@ -211,14 +215,17 @@ function CatalogueSearch({ search, onSearch }: { search: string; onSearch: (text
     setShown(search);
     if (text.trim() !== search) setText(search);
   }
-  const latest = useRef(onSearch);
-  useEffect(() => {
-    latest.current = onSearch;
-  });
-  useEffect(() => {
-    const timer = window.setTimeout(() => latest.current(text.trim()), SEARCH_MS);
-    return () => window.clearTimeout(timer);
-  }, [text]);
+  const timer = useRef<number | null>(null);
+  const stop = () => {
+    if (timer.current !== null) window.clearTimeout(timer.current);
+    timer.current = null;
+  };
+  useEffect(() => stop, []);
+  const type = (next: string) => {
+    setText(next);
+    stop();
+    timer.current = window.setTimeout(() => onSearch(next.trim()), SEARCH_MS);
+  };
   return (
     <div className="catalogue-search-row">
       <input
@@ -229,11 +236,12 @@ function CatalogueSearch({ search, onSearch }: { search: string; onSearch: (text
         placeholder={t("sale.catalogue.searchPlaceholder")}
         aria-label={t("sale.catalogue.search")}
         value={text}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => type(event.target.value)}
         onKeyDown={(event) => {
           // Enter searches at once rather than after the pause.
           if (event.key === "Enter") {
             event.preventDefault();
+            stop();
             onSearch(text.trim());
           }
         }}
