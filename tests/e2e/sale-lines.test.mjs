@@ -182,7 +182,9 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
       await page.keyboard.press('Shift+ArrowDown');
       await page.locator('.cart-selection-bar').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-sale-selection.png`) });
-      await lines().first().click({ button: 'right', position: { x: 40, y: 10 } });
+      await lines()
+        .first()
+        .click({ button: 'right', position: { x: 40, y: 10 } });
       await page.locator('.context-menu').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-line-menu.png`) });
       await page.keyboard.press('Escape');
