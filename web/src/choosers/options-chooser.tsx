@@ -14,17 +14,20 @@ import {
   chosenOptionIds,
   initialChoice,
   keepChoice,
+  snapshotOptionGroups,
   toggleOption,
   usdToLira,
   type OptionChoice,
   type PricingContext,
 } from "../till-core";
 import { nameIn } from "../sale/product-names";
+import { saleSnapshotFor, wholeSaleSnapshot } from "../offline/sale-snapshot";
 import { ChooserDialog } from "./chooser-dialog";
 import { useChooserCall } from "./use-chooser-call";
 
 export interface OptionsChooserProps {
   productId: string;
+  businessId: string | null;
   name: string;
   pricing: PricingContext;
   /** The options already on the line when editing it. */
@@ -33,13 +36,31 @@ export interface OptionsChooserProps {
   onClose: () => void;
 }
 
-export function OptionsChooser({ productId, name, pricing, chosen, onConfirm, onClose }: OptionsChooserProps) {
+/** The product's groups kept with the sale snapshot, shown until (or instead of) the server's. */
+function useLocalGroups(businessId: string | null, productId: string) {
+  return useQuery({
+    queryKey: ["sale.snapshot.options", businessId, productId],
+    enabled: businessId !== null,
+    queryFn: async (): Promise<ModifierGroup[]> => {
+      const found = await saleSnapshotFor(businessId!, { productIds: [productId] });
+      const stored = found === "whole" ? await wholeSaleSnapshot(businessId!) : found;
+      // The snapshot keeps the groups as the server sent them, with their product and sort order.
+      const kept = (stored?.snapshot.modifierGroups ?? []) as unknown as (ModifierGroup & { productId: string; sortOrder?: number })[];
+      return snapshotOptionGroups(kept, productId);
+    },
+  });
+}
+
+export function OptionsChooser({ productId, businessId, name, pricing, chosen, onConfirm, onClose }: OptionsChooserProps) {
   const { t, i18n } = useTranslation("pos");
   const { server } = usePage();
-  const groups = useQuery({
+  const remote = useQuery({
     queryKey: procedureKey("restaurant.modifiers.getProductModifiers", { productId }),
     queryFn: (): Promise<ModifierGroup[]> => server.restaurant.modifiers.getProductModifiers.query({ productId }),
   });
+  const local = useLocalGroups(businessId, productId);
+  // The server's answer wins once it comes; until then, or when it fails, the snapshot's groups.
+  const groups = remote.isSuccess || !local.isSuccess || (remote.isPending && local.data.length === 0) ? remote : local;
   const list = groups.data ?? [];
   const [choice, setChoice] = useState<OptionChoice | null>(null);
   const current = choice ? keepChoice(list, choice) : initialChoice(list, chosen ?? null);

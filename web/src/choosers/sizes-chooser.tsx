@@ -35,7 +35,7 @@ export interface SizesChooserProps {
 }
 
 /** The product from the server, else from the till's local catalogue while the server does not answer. */
-function useProduct(productId: string, registerId: string, businessId: string | null) {
+export function useProduct(productId: string, registerId: string, businessId: string | null) {
   const { server } = usePage();
   return useQuery({
     queryKey: procedureKey("catalog.get", { idOrSlug: productId, registerId }),

@@ -4,6 +4,7 @@
 // one line repaints only that line.
 import { NotebookPen, Trash2 } from "lucide-react";
 import { memo, useState, type KeyboardEvent } from "react";
+import { menuPoint } from "./context-menu";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { LineDiscountButton, LinePrice } from "../discounts/line-price";
@@ -24,7 +25,20 @@ export interface LineHandlers {
   changePack(item: CartItem, packConfigId: string | null): void;
   editWeight(item: CartItem): void;
   editNote(item: CartItem): void;
+  /** Opens the options chooser on the line's own options. */
+  editOptions(item: CartItem): void;
   remove(item: CartItem): void;
+  removeMany(items: CartItem[]): void;
+}
+
+/** How the cart's keyboard sees one line; plain values, so the memo holds for lines that did not change. */
+export interface LineFocus {
+  focused: boolean;
+  selected: boolean;
+  /** A digit typed on the focused line, which opens its quantity field; `times` tells two alike apart. */
+  typed: { digit: string; times: number } | null;
+  onFocusLine(itemId: string): void;
+  onMenu(item: CartItem, at: { x: number; y: number }): void;
 }
 
 function variantText(item: CartItem): string {
@@ -38,12 +52,13 @@ export const CartLine = memo(function CartLine({
   liraPriced,
   highlighted,
   handlers,
+  ...focus
 }: {
   item: CartItem;
   liraPriced: boolean;
   highlighted: boolean;
   handlers: LineHandlers;
-}) {
+} & LineFocus) {
   const { t } = useTranslation("pos");
   const figures = lineFigures(item, liraPriced);
   const unit = liraPriced ? (item.unitPriceLbp ?? "0") : item.unitPriceUsd;
@@ -55,7 +70,27 @@ export const CartLine = memo(function CartLine({
       : t("sale.cart.each");
   const variant = variantText(item);
   return (
-    <li className={highlighted ? "cart-line cart-line-new" : "cart-line"} data-item-id={item.itemId} aria-label={item.productName}>
+    <li
+      className={["cart-line", highlighted ? "cart-line-new" : "", focus.selected ? "cart-line-selected" : ""].join(" ").trim()}
+      data-item-id={item.itemId}
+      data-context-menu=""
+      aria-label={item.productName}
+      aria-selected={focus.selected}
+      role="option"
+      tabIndex={focus.focused ? 0 : -1}
+      onFocus={() => focus.onFocusLine(item.itemId)}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        focus.onMenu(item, menuPoint(event));
+      }}
+      onKeyDown={(event) => {
+        if (event.key === "ContextMenu") {
+          event.preventDefault();
+          event.stopPropagation();
+          focus.onMenu(item, menuPoint(event));
+        }
+      }}
+    >
       <div className="cart-line-main">
         <span className="cart-line-name">
           {item.productName}
@@ -95,7 +130,7 @@ export const CartLine = memo(function CartLine({
             {formatQuantity(item.quantity, item.uomDecimalPrecision || 3)} {item.uomAbbreviation}
           </button>
         ) : (
-          <QuantityControl item={item} handlers={handlers} />
+          <QuantityControl key={focus.typed?.times ?? 0} item={item} handlers={handlers} typed={focus.typed?.digit ?? null} />
         )}
         <LinePrice item={item} />
         <LineDiscountButton item={item} />
@@ -117,9 +152,9 @@ export const CartLine = memo(function CartLine({
 
 const NOT_A_QUANTITY = /[^\d.,\s\u0660-\u0669\u06F0-\u06F9\u066B]/;
 
-function QuantityControl({ item, handlers }: { item: CartItem; handlers: LineHandlers }) {
+function QuantityControl({ item, handlers, typed }: { item: CartItem; handlers: LineHandlers; typed: string | null }) {
   const { t } = useTranslation("pos");
-  const [editing, setEditing] = useState<string | null>(null);
+  const [editing, setEditing] = useState<string | null>(typed);
   const [warning, setWarning] = useState<string | null>(null);
   const precision = quantityPrecision({ decimalPrecision: item.uomDecimalPrecision, productType: item.productType });
   const commit = () => {

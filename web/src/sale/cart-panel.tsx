@@ -2,7 +2,7 @@
 // the lines with the pending additions under them ("Adding…"), the place of
 // the order's details (order type, customer, employee), the order's name,
 // and the totals with the buttons that take the order further.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../contract/server";
 import { OrderDiscountButton } from "../discounts/line-price";
@@ -10,6 +10,8 @@ import { VoidOrder } from "../discounts/void-order";
 import { useBusinessFormat } from "../format/currency-config";
 import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
 import { CartLine, type LineHandlers } from "./cart-line";
+import { useCartKeyboard } from "./cart-keys";
+import { ContextMenu, useContextMenu, type MenuEntry } from "./context-menu";
 import type { PendingAddition } from "./use-cart";
 
 const HIGHLIGHT_MS = 600;
@@ -24,6 +26,8 @@ export interface CartPanelProps {
   onRename: (label: string | null) => void;
   /** The order's details (order type, customer, employee sale), drawn by their own components. */
   orderDetails?: ReactNode;
+  /** Lets the sale screen move the focus into the cart from outside it (the arrow keys). */
+  cartEntry?: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>;
 }
 
 /** The lines whose quantity grew since the last answer, and the one added last. */
@@ -53,12 +57,33 @@ function useGrowth(items: CartItem[]) {
   return { grown, lastAdded };
 }
 
-export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrintBill, onRename, orderDetails }: CartPanelProps) {
+export function CartPanel({
+  cart,
+  loading,
+  pending,
+  handlers,
+  onCheckout,
+  onPrintBill,
+  onRename,
+  orderDetails,
+  cartEntry,
+}: CartPanelProps) {
   const { t } = useTranslation("pos");
   const items = useMemo(() => cart?.items ?? [], [cart]);
   const liraPriced = cart?.priceCurrency === "LBP" && (cart?.exchangeRateUsdToLbp ?? 0) > 0;
   const { grown, lastAdded } = useGrowth(items);
+  const keys = useCartKeyboard(items, handlers);
+  const lineMenu = useContextMenu();
+  const openMenu = lineMenu.open;
+  const onMenu = useCallback(
+    (item: CartItem, at: { x: number; y: number }) => openMenu({ ...at, entries: lineMenuEntries(item, handlers, t) }),
+    [openMenu, handlers, t],
+  );
+  useEffect(() => {
+    if (cartEntry) cartEntry.current = keys.enterFrom;
+  });
   const count = items.length;
+  const selected = keys.selection.selected;
   return (
     <section className="cart-panel" aria-label={t("sale.cart.label")}>
       <header className="cart-header">
@@ -67,9 +92,46 @@ export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrin
       </header>
       {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
       {loading && !cart ? <p className="cart-empty">{t("sale.cart.loading")}</p> : null}
-      <ul className="cart-lines" aria-label={t("sale.cart.lines")}>
+      {selected.length > 0 ? (
+        <div className="cart-selection-bar" role="toolbar" aria-label={t("sale.cart.selectionBar")}>
+          <span>{t("sale.cart.selected", { count: selected.length })}</span>
+          <button type="button" className="cart-action" onClick={keys.clear}>
+            {t("sale.cart.clearSelection")}
+          </button>
+          <button
+            type="button"
+            className="cart-action cart-action-danger"
+            onClick={() => {
+              handlers.removeMany(items.filter((item) => selected.includes(item.itemId)));
+              keys.clear();
+            }}
+          >
+            {t("sale.cart.deleteSelected")}
+          </button>
+        </div>
+      ) : null}
+      <ul
+        ref={keys.listRef}
+        className="cart-lines"
+        aria-label={t("sale.cart.lines")}
+        role="listbox"
+        aria-multiselectable="true"
+        tabIndex={items.length > 0 && keys.selection.focused === null ? 0 : -1}
+        onKeyDown={keys.onKeyDown}
+      >
         {items.map((item) => (
-          <CartLine key={item.itemId} item={item} liraPriced={liraPriced} highlighted={grown.has(item.itemId)} handlers={handlers} />
+          <CartLine
+            key={item.itemId}
+            item={item}
+            liraPriced={liraPriced}
+            highlighted={grown.has(item.itemId)}
+            handlers={handlers}
+            focused={keys.selection.focused === item.itemId}
+            selected={selected.includes(item.itemId)}
+            typed={keys.typed?.itemId === item.itemId ? keys.typed : null}
+            onFocusLine={keys.onLineFocus}
+            onMenu={onMenu}
+          />
         ))}
         {pending.map((line, i) => (
           <li key={`pending-${i}`} className="cart-line cart-line-pending" aria-busy="true">
@@ -80,6 +142,8 @@ export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrin
         ))}
       </ul>
       {cart && count === 0 && pending.length === 0 ? <p className="cart-empty">{t("sale.cart.empty")}</p> : null}
+      {count > 0 ? <p className="cart-hint">{t("sale.cart.hint")}</p> : null}
+      {lineMenu.menu ? <ContextMenu menu={lineMenu.menu} label={t("sale.cart.lineMenu")} onClose={lineMenu.close} /> : null}
       {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}
       {cart ? <Totals cart={cart} liraPriced={liraPriced} /> : null}
       <div className="cart-actions">
@@ -108,6 +172,21 @@ export function CartPanel({ cart, loading, pending, handlers, onCheckout, onPrin
       </div>
     </section>
   );
+}
+
+/** What a line's right click offers; the discount entries are the discount controls' own. */
+function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string) => string): MenuEntry[] {
+  const weighted = item.productType === "weighted";
+  const entries: MenuEntry[] = [
+    weighted
+      ? { label: t("sale.cart.menu.editWeight"), run: () => handlers.editWeight(item) }
+      : { label: t("sale.cart.menu.editQuantity"), run: () => handlers.increment(item) },
+  ];
+  if (item.hasModifiers && item.firedQuantity === 0)
+    entries.push({ label: t("sale.cart.menu.editOptions"), run: () => handlers.editOptions(item) });
+  entries.push({ label: item.note ? t("sale.cart.editNote") : t("sale.cart.addNote"), run: () => handlers.editNote(item) });
+  entries.push({ label: t("sale.cart.removeItem"), run: () => handlers.remove(item) });
+  return entries;
 }
 
 function lastAddedName(item: CartItem): string {

@@ -2,7 +2,8 @@
 // the stock filter, the pinned band, and the grid of products as tiles or
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { Info } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
@@ -10,6 +11,8 @@ import type { CatalogProduct } from "../offline/records";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { useCatalogueProducts, useCategories, useDeals, usePinnedProducts } from "./catalogue-source";
 import { nameIn } from "./product-names";
+import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "./context-menu";
+import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
 
 const LAYOUT_KEY = "pos:sale:catalogueLayout";
 const STOCK_KEY = "pos:sale:hideOutOfStock";
@@ -24,13 +27,50 @@ export interface CatalogueBrowserProps {
   registerId: string;
   businessId: string | null;
   search: string;
+  /** The catalogue's own search field's text, once the cashier stops typing. */
+  onSearch: (text: string) => void;
+  /** The hint under the catalogue for the part of the screen that has focus. */
+  hint: string | null;
   pricing: PricingContext;
   onTap: (product: CatalogueProduct, name: string, available: boolean) => void;
   onDeal: (bundleId: string) => void;
+  onDetails: (product: CatalogueProduct, name: string) => void;
+  /** Opens the half-and-half chooser for the category, with a first flavour when one was chosen. */
+  onSplit: ((category: string | null, first: SplitPartChoice | null) => void) | null;
 }
 
-export function CatalogueBrowser({ registerId, businessId, search, pricing, onTap, onDeal }: CatalogueBrowserProps) {
+export function CatalogueBrowser({
+  registerId,
+  businessId,
+  search,
+  onSearch,
+  hint,
+  pricing,
+  onTap,
+  onDeal,
+  onDetails,
+  onSplit,
+}: CatalogueBrowserProps) {
   const { t, i18n } = useTranslation("pos");
+  const productMenu = useContextMenu();
+  const openMenu = productMenu.open;
+  const onMenu = useCallback(
+    (product: CatalogueProduct, name: string, at: { x: number; y: number }) => {
+      const canSell = available(product);
+      const entries: MenuEntry[] = [
+        { label: t("sale.catalogue.menu.add"), run: () => onTap(product, name, canSell), disabled: !canSell },
+        { label: t("sale.catalogue.menu.details"), run: () => onDetails(product, name) },
+      ];
+      const only = product.variants.length === 1 ? product.variants[0] : undefined;
+      if (onSplit && product.productType !== "weighted")
+        entries.push({
+          label: t("sale.catalogue.menu.split"),
+          run: () => onSplit(product.category, only ? splitPartOf(product, only, name) : null),
+        });
+      openMenu({ ...at, entries });
+    },
+    [openMenu, onTap, onDetails, onSplit, t],
+  );
   const [category, setCategory] = useState<string | null>(null);
   const [hideOutOfStock, setHideOutOfStock] = useState(() => readStoredText(safeLocalStorage(), STOCK_KEY) !== "0");
   const [layout, setLayout] = useState<CatalogueLayout>(storedLayout);
@@ -88,10 +128,16 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
 
   return (
     <section className="catalogue" aria-label={t("sale.catalogue.label")}>
+      <CatalogueSearch search={search} onSearch={onSearch} />
       <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
         {(deals.data?.length ?? 0) > 0 ? (
           <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
             {t("sale.catalogue.deals")}
+          </button>
+        ) : null}
+        {onSplit ? (
+          <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
+            {t("sale.catalogue.split")}
           </button>
         ) : null}
         <button
@@ -129,7 +175,7 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
       {pinned.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
-          <ProductGrid products={pinned} layout={layout} pricing={pricing} onTap={onTap} />
+          <ProductGrid products={pinned} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
         </div>
       ) : null}
       <div className="catalogue-list" ref={listRef}>
@@ -137,7 +183,7 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
           <DealList deals={deals.data ?? []} onDeal={onDeal} />
         ) : (
           <>
-            <ProductGrid products={items} layout={layout} pricing={pricing} onTap={onTap} />
+            <ProductGrid products={items} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
             {products.isPending ? <p className="catalogue-note">{t("sale.catalogue.loading")}</p> : null}
             {products.isSuccess && items.length === 0 ? <p className="catalogue-note">{t("sale.catalogue.empty")}</p> : null}
             <div ref={markerRef} className="catalogue-marker" />
@@ -145,10 +191,67 @@ export function CatalogueBrowser({ registerId, businessId, search, pricing, onTa
           </>
         )}
       </div>
+      {productMenu.menu ? <ContextMenu menu={productMenu.menu} label={t("sale.catalogue.menu.label")} onClose={productMenu.close} /> : null}
       {total !== null && !dealsShown ? (
         <p className="catalogue-footer">{t("sale.catalogue.count", { loaded: items.length, total })}</p>
       ) : null}
+      {hint ? <p className="catalogue-hint">{hint}</p> : null}
     </section>
+  );
+}
+
+const SEARCH_MS = 300;
+
+/**
+ * The catalogue's own search field; it also shows a search that came from the
+ * scan field. Only the cashier's own typing is sent back as a search, so a
+ * search taken over from the scan field is never sent again late.
+ */
+function CatalogueSearch({ search, onSearch }: { search: string; onSearch: (text: string) => void }) {
+  const { t } = useTranslation("pos");
+  const [text, setText] = useState(search);
+  const [shown, setShown] = useState(search);
+  if (search !== shown) {
+    setShown(search);
+    if (text.trim() !== search) setText(search);
+  }
+  const timer = useRef<number | null>(null);
+  const stop = () => {
+    if (timer.current !== null) window.clearTimeout(timer.current);
+    timer.current = null;
+  };
+  useEffect(() => stop, []);
+  const type = (next: string) => {
+    setText(next);
+    stop();
+    timer.current = window.setTimeout(() => onSearch(next.trim()), SEARCH_MS);
+  };
+  return (
+    <div className="catalogue-search-row">
+      <input
+        className="catalogue-search"
+        type="search"
+        autoComplete="off"
+        maxLength={200}
+        placeholder={t("sale.catalogue.searchPlaceholder")}
+        aria-label={t("sale.catalogue.search")}
+        value={text}
+        onChange={(event) => type(event.target.value)}
+        onKeyDown={(event) => {
+          // Enter searches at once rather than after the pause.
+          if (event.key === "Enter") {
+            event.preventDefault();
+            stop();
+            onSearch(text.trim());
+          }
+        }}
+      />
+      {text !== "" && text.trim() === "" ? (
+        <p className="catalogue-note" role="status">
+          {t("sale.catalogue.spacesOnly")}
+        </p>
+      ) : null}
+    </div>
   );
 }
 
@@ -227,11 +330,15 @@ function ProductGrid({
   layout,
   pricing,
   onTap,
+  onDetails,
+  onMenu,
 }: {
   products: CatalogueProduct[];
   layout: CatalogueLayout;
   pricing: PricingContext;
   onTap: CatalogueBrowserProps["onTap"];
+  onDetails: CatalogueBrowserProps["onDetails"];
+  onMenu: (product: CatalogueProduct, name: string, at: { x: number; y: number }) => void;
 }) {
   const { t, i18n } = useTranslation("pos");
   return (
@@ -242,22 +349,48 @@ function ProductGrid({
         const canSell = available(product);
         const image = product.images[0];
         return (
-          <button
+          <div
             key={product.id}
-            type="button"
-            className="product-tile"
-            disabled={!canSell}
-            onClick={() => onTap(product, name, canSell)}
-            data-product-id={product.id}
+            className="product-cell"
+            data-context-menu=""
+            onContextMenu={(event) => {
+              event.preventDefault();
+              onMenu(product, name, menuPoint(event));
+            }}
+            onKeyDown={(event) => {
+              if (event.key !== "ContextMenu") return;
+              event.preventDefault();
+              onMenu(product, name, menuPoint(event));
+            }}
           >
-            {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
-            <span className="product-name">{name}</span>
-            <span className="product-price">{amountText(price.amount, price.currency)}</span>
-            {isSoldOut(product as unknown as CatalogProduct) ? <span className="product-badge">{t("sale.catalogue.soldOut")}</span> : null}
-            {product.sellsFromRecipe && (product.availableServings ?? 0) > 0 ? (
-              <span className="product-badge">{t("sale.catalogue.servings", { count: product.availableServings ?? 0 })}</span>
-            ) : null}
-          </button>
+            <button
+              type="button"
+              className="product-tile"
+              disabled={!canSell}
+              onClick={() => onTap(product, name, canSell)}
+              data-product-id={product.id}
+            >
+              {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
+              <span className="product-name">{name}</span>
+              <span className="product-price">{amountText(price.amount, price.currency)}</span>
+              {isSoldOut(product as unknown as CatalogProduct) ? (
+                <span className="product-badge">{t("sale.catalogue.soldOut")}</span>
+              ) : null}
+              {product.sellsFromRecipe && (product.availableServings ?? 0) > 0 ? (
+                <span className="product-badge">{t("sale.catalogue.servings", { count: product.availableServings ?? 0 })}</span>
+              ) : null}
+            </button>
+            <button
+              type="button"
+              className="product-details-button"
+              tabIndex={-1}
+              aria-label={t("sale.catalogue.viewDetails", { name })}
+              title={t("sale.catalogue.menu.details")}
+              onClick={() => onDetails(product, name)}
+            >
+              <Info size={14} aria-hidden="true" />
+            </button>
+          </div>
         );
       })}
     </div>

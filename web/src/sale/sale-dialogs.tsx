@@ -9,6 +9,8 @@ import { DealChooser } from "../choosers/deal-chooser";
 import { NoteDialog } from "../choosers/note-dialog";
 import { OptionsChooser } from "../choosers/options-chooser";
 import { SizesChooser } from "../choosers/sizes-chooser";
+import { SplitChooser } from "../choosers/split-chooser";
+import { ProductDetailsSheet } from "../choosers/product-details";
 import { WeightDialog } from "../choosers/weight-dialog";
 import { SerialNumbersDialog } from "../scanning/serial-numbers";
 import { UnknownCodeDialog } from "../scanning/unknown-code-dialog";
@@ -102,6 +104,7 @@ export function SaleDialogs({
       return (
         <OptionsChooser
           productId={dialog.productId}
+          businessId={businessId}
           name={dialog.name}
           pricing={pricing}
           chosen={dialog.item?.modifiers.map((m) => m.optionId)}
@@ -172,6 +175,27 @@ export function SaleDialogs({
           fired={dialog.item.firedQuantity > 0}
           onClose={close}
           onSave={(note) => closeAfter(() => actions.setItemNote.mutateAsync({ registerId, itemId: dialog.item.itemId, note }))()}
+        />
+      );
+    case "split":
+      return (
+        <SplitChooser
+          registerId={registerId}
+          category={dialog.category}
+          first={dialog.first}
+          onClose={close}
+          onAdd={(parts) => closeAfter(() => actions.addSplit.mutateAsync({ registerId, parts }))()}
+        />
+      );
+    case "details":
+      return (
+        <ProductDetailsSheet
+          productId={dialog.productId}
+          name={dialog.name}
+          registerId={registerId}
+          businessId={businessId}
+          pricing={pricing}
+          onClose={close}
         />
       );
     case "unknown":

@@ -2,16 +2,17 @@
 // code typed or scanned into the search-or-scan field, or a scan made
 // elsewhere. Each ends in one cart call or opens the chooser it needs; the
 // flow holds which dialog is open and the line under the scan field.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, CatalogueProduct, LookupResult } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
 import { isModuleEnabled } from "../access/modules";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
-import { codeShape, isRetailCode, parseGs1 } from "../till-core";
+import { codeShape, isRetailCode, parseGs1, pluShape } from "../till-core";
 import { outcomeOfLookup, outcomeOfTap, type AddRequest, type CodeOutcome } from "../scanning/lookup-outcome";
 import { failureText, type CartActions } from "./use-cart";
+import type { SplitPartChoice } from "../choosers/split-chooser";
 
 export type OpenDialog =
   | { kind: "sizes"; productId: string }
@@ -19,6 +20,8 @@ export type OpenDialog =
   | { kind: "weight"; variantId: string; name: string; sku: string; priceUsd: string; unit: string; item?: CartItem }
   | { kind: "deal"; bundleId: string }
   | { kind: "note"; item: CartItem }
+  | { kind: "split"; category: string | null; first: SplitPartChoice | null }
+  | { kind: "details"; productId: string; name: string }
   | { kind: "unknown"; code: string };
 
 export interface FieldMessage {
@@ -27,34 +30,57 @@ export interface FieldMessage {
 }
 
 const ADDED_MS = 2500;
+const PLU_ADDED_MS = 1500;
+const PLU_FAILED_MS = 3000;
+
+/** A line under a field that clears itself after the time given (or stays, without one). */
+function useTimedMessage() {
+  const [message, setMessage] = useState<FieldMessage | null>(null);
+  const clearTimer = useRef<number | null>(null);
+  useEffect(
+    () => () => {
+      if (clearTimer.current !== null) window.clearTimeout(clearTimer.current);
+    },
+    [],
+  );
+  const say = useCallback((next: FieldMessage | null, ms?: number) => {
+    if (clearTimer.current !== null) window.clearTimeout(clearTimer.current);
+    clearTimer.current = ms ? window.setTimeout(() => setMessage(null), ms) : null;
+    setMessage(next);
+  }, []);
+  return [message, say] as const;
+}
 
 export function useSaleFlow(registerId: string | null, actions: CartActions) {
   const { t, i18n } = useTranslation("pos");
   const { server, session } = usePage();
   const user = session((state) => state.user);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
-  const [message, setMessage] = useState<FieldMessage | null>(null);
-  const clearTimer = useRef<number | null>(null);
+  const [message, say] = useTimedMessage();
+  const [pluMessage, sayPlu] = useTimedMessage();
   const optionsAsked = isModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
 
-  const say = useCallback((next: FieldMessage | null, ms?: number) => {
-    if (clearTimer.current !== null) window.clearTimeout(clearTimer.current);
-    clearTimer.current = ms ? window.setTimeout(() => setMessage(null), ms) : null;
-    setMessage(next);
-  }, []);
+  /** Adds the line; the server's refusal as text, or null when it went in. */
+  const tryAdd = useCallback(
+    async (request: AddRequest): Promise<string | null> => {
+      if (!registerId) return failureText(null);
+      try {
+        await actions.addItem.mutateAsync({ registerId, ...request });
+        return null;
+      } catch (error) {
+        return failureText(error);
+      }
+    },
+    [actions.addItem, registerId],
+  );
 
   const add = useCallback(
     async (request: AddRequest): Promise<boolean> => {
-      if (!registerId) return false;
-      try {
-        await actions.addItem.mutateAsync({ registerId, ...request });
-        return true;
-      } catch (error) {
-        toast.error(t("sale.addFailed"), failureText(error));
-        return false;
-      }
+      const failure = await tryAdd(request);
+      if (failure !== null) toast.error(t("sale.addFailed"), failure);
+      return failure === null;
     },
-    [actions.addItem, registerId, t],
+    [tryAdd, t],
   );
 
   const tap = useCallback(
@@ -120,7 +146,58 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
     [follow, optionsAsked, say, server, t],
   );
 
-  return { dialog, setDialog, message, say, tap, openDeal, submitCode, optionsAsked, language: i18n.language };
+  /** A PLU typed into its field: looked up without scale labels, then added or handed to its chooser. */
+  const submitPlu = useCallback(
+    async (text: string): Promise<boolean> => {
+      const shape = pluShape(text);
+      if (shape.kind === "empty") return false;
+      if (shape.kind !== "plu") {
+        sayPlu({ tone: "error", text: t(shape.kind === "tooLong" ? "sale.plu.tooLong" : "sale.plu.digitsOnly") }, PLU_FAILED_MS);
+        return false;
+      }
+      const { code } = shape;
+      let result: LookupResult | null;
+      try {
+        result = await server.pos.lookupBarcode.query({ sku: code });
+      } catch (error) {
+        sayPlu({ tone: "error", text: failureText(error) }, PLU_FAILED_MS);
+        return false;
+      }
+      const outcome = outcomeOfLookup(result, optionsAsked);
+      if (outcome.kind === "notFound") {
+        sayPlu({ tone: "error", text: t("sale.plu.notFound", { code }) }, PLU_FAILED_MS);
+        return false;
+      }
+      if (outcome.kind === "blocked") {
+        sayPlu({ tone: "error", text: t("sale.scan.blocked", { name: outcome.name, date: outcome.expiry }) }, PLU_FAILED_MS);
+        return false;
+      }
+      if (outcome.kind !== "add") {
+        sayPlu(null);
+        setDialog(outcome.kind === "deal" ? { kind: "deal", bundleId: outcome.bundleId } : outcome);
+        return true;
+      }
+      const failure = await tryAdd(outcome.request);
+      if (failure !== null) sayPlu({ tone: "error", text: failure }, PLU_FAILED_MS);
+      else sayPlu({ tone: "success", text: t("sale.plu.added") }, PLU_ADDED_MS);
+      return failure === null;
+    },
+    [optionsAsked, sayPlu, server, t, tryAdd],
+  );
+
+  return {
+    dialog,
+    setDialog,
+    message,
+    say,
+    pluMessage,
+    tap,
+    openDeal,
+    submitCode,
+    submitPlu,
+    optionsAsked,
+    language: i18n.language,
+  };
 }
 
 export type SaleFlow = ReturnType<typeof useSaleFlow>;

@@ -3,9 +3,11 @@
 // a product may need on its way into the cart. The cart is the server's:
 // every change goes through the till-cart queue and answers the whole cart.
 import { useLocation } from "@tanstack/react-router";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import type { CartItem } from "../../../contract/server";
+import type { CartItem, CatalogueProduct } from "../../../contract/server";
+import { useModules } from "../access/modules";
+import type { SplitPartChoice } from "../choosers/split-chooser";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
 import { setSaleOpenSource } from "../session/till-activity";
@@ -19,6 +21,9 @@ import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
+import { PluField } from "./plu-field";
+import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
+import { ExchangeBanner } from "./exchange-banner";
 import { useSaleFlow } from "./sale-flow";
 import { OrderDetails } from "../order/order-details";
 import { SaleCompletion } from "../completion/sale-completion";
@@ -30,9 +35,10 @@ const FIELD_SEARCH_MS = 120;
 
 export function SalePage() {
   const { t } = useTranslation("pos");
-  const { terminal } = usePage();
+  const { terminal, session } = usePage();
   const registerId = useTillSession((state) => state.registerId);
-  const businessId = terminal.use().terminal?.businessId ?? null;
+  const terminalRecord = terminal.use().terminal;
+  const businessId = terminalRecord?.businessId ?? null;
   const cart = useCart(registerId);
   const actions = useCartActions();
   const flow = useSaleFlow(registerId, actions);
@@ -43,6 +49,9 @@ export function SalePage() {
   const [search, setSearch] = useState("");
   const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
   const fieldRef = useRef<HTMLInputElement>(null);
+  const zone = useFocusZone();
+  const userId = session((state) => state.user?.id ?? null);
+  const width = useCatalogueWidth(terminalRecord?.terminalId ?? null, userId);
   const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
 
   // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
@@ -100,6 +109,18 @@ export function SalePage() {
   }, []);
 
   const handlers = useLineHandlers(registerId, actions, flow.setDialog);
+  const { setDialog } = flow;
+  const openDetails = useCallback(
+    (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
+    [setDialog],
+  );
+  const openSplit = useCallback(
+    (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
+    [setDialog],
+  );
+  const splitOffered = useModules((state) => state.modules.some((module) => module.id === "restaurant" && module.enabled));
+  const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
+  useArrowsIntoCart(cartEntry);
   return (
     <div className="sale-screen">
       <h1 className="visually-hidden">{t("sale.title")}</h1>
@@ -131,18 +152,36 @@ export function SalePage() {
             {flow.message.text}
           </p>
         ) : null}
+        <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
+        <button
+          type="button"
+          className="sale-catalogue-toggle"
+          aria-expanded={!width.hidden}
+          onClick={() => width.setHidden(!width.hidden)}
+        >
+          {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
+        </button>
       </div>
-      <div className="sale-body">
-        {registerId ? (
+      <ExchangeBanner pricing={pricing} />
+      <div
+        className={width.hidden ? "sale-body sale-body-hidden" : "sale-body"}
+        style={{ gridTemplateColumns: width.hidden ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
+      >
+        {registerId && !width.hidden ? (
           <CatalogueBrowser
             registerId={registerId}
             businessId={businessId}
             search={search}
+            onSearch={setSearch}
+            hint={zoneHint(zone, t)}
             pricing={pricing}
             onTap={flow.tap}
             onDeal={flow.openDeal}
+            onDetails={openDetails}
+            onSplit={splitOffered ? openSplit : null}
           />
         ) : null}
+        {registerId && !width.hidden ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
         <CartPanel
           cart={cart.data}
           loading={cart.isPending}
@@ -152,6 +191,7 @@ export function SalePage() {
           onPrintBill={() => raiseTillEvent("pos:print-bill")}
           onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
           orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
+          cartEntry={cartEntry}
         />
       </div>
       {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
@@ -173,6 +213,63 @@ export function SalePage() {
   );
 }
 
+const ARROWS_STAY =
+  "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";
+
+/** Up and Down pressed outside a text field, a dialog, the grid and the cart (the scan field counts as outside) go into the cart. */
+function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>) {
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+      if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+      if (event.target instanceof Element && event.target.closest(ARROWS_STAY)) return;
+      event.preventDefault();
+      enter.current?.(event.key);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [enter]);
+}
+
+type FocusZone = "barcode" | "browser-search" | "product-grid" | "cart";
+
+const ZONES: [string, FocusZone][] = [
+  ["[data-scan-field]", "barcode"],
+  [".catalogue-search", "browser-search"],
+  [".product-grid", "product-grid"],
+  [".cart-lines", "cart"],
+];
+
+/** Which of the screen's four parts has focus; a press elsewhere, or the window losing focus, clears it. */
+function useFocusZone(): FocusZone | null {
+  const [zone, setZone] = useState<FocusZone | null>(null);
+  useEffect(() => {
+    const zoneOf = (target: EventTarget | null) =>
+      target instanceof Element ? (ZONES.find(([selector]) => target.closest(selector))?.[1] ?? null) : null;
+    const onFocus = (event: FocusEvent) => setZone(zoneOf(event.target));
+    const onPress = (event: PointerEvent) => {
+      if (zoneOf(event.target) === null) setZone(null);
+    };
+    const onBlur = () => setZone(null);
+    document.addEventListener("focusin", onFocus);
+    document.addEventListener("pointerdown", onPress);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      document.removeEventListener("focusin", onFocus);
+      document.removeEventListener("pointerdown", onPress);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, []);
+  return zone;
+}
+
+function zoneHint(zone: FocusZone | null, t: (key: string) => string): string | null {
+  if (zone === "browser-search") return t("sale.catalogue.hintSearch");
+  if (zone === "product-grid") return t("sale.catalogue.hintGrid");
+  if (zone === "barcode") return t("sale.catalogue.hintBarcode");
+  return null;
+}
+
 function useLineHandlers(
   registerId: string | null,
   actions: ReturnType<typeof useCartActions>,
@@ -180,6 +277,7 @@ function useLineHandlers(
 ): LineHandlers {
   const update = actions.updateItem.mutate;
   const remove = actions.removeItem.mutate;
+  const removeMany = actions.removeItems.mutate;
   const changePack = actions.changePack.mutate;
   // Stable while the register is, so that a cart answer repaints only the lines that changed.
   return useMemo(() => {
@@ -204,7 +302,17 @@ function useLineHandlers(
           item,
         }),
       editNote: (item) => open({ kind: "note", item }),
+      editOptions: (item) =>
+        open({
+          kind: "options",
+          productId: item.productId,
+          variantId: item.variantId,
+          name: item.productName,
+          packConfigId: item.packConfigId,
+          item,
+        }),
       remove: (item) => remove(on(item)),
+      removeMany: (items) => removeMany({ registerId: registerId ?? "", itemIds: items.map((item) => item.itemId) }),
     };
-  }, [registerId, update, remove, changePack, open]);
+  }, [registerId, update, remove, removeMany, changePack, open]);
 }

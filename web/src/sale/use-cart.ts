@@ -41,7 +41,10 @@ export function useCart(registerId: string | null) {
 /** The additions still on their way, in the order they were made. */
 export function usePendingAdditions(): PendingAddition[] {
   return useMutationState({
-    filters: { status: "pending", predicate: (m) => [ADD_ITEM, ADD_BUNDLE].includes(String(m.options.mutationKey?.[0])) },
+    filters: {
+      status: "pending",
+      predicate: (m) => [ADD_ITEM, ADD_BUNDLE, "pos.cart.addSplit"].includes(String(m.options.mutationKey?.[0])),
+    },
     select: (m) => {
       const input = m.state.variables as { shownName?: string; quantity?: number } | undefined;
       return { name: input?.shownName ?? null, quantity: input?.quantity ?? 1 };
@@ -122,7 +125,12 @@ export function useCartActions() {
     (input: { registerId: string; label: string | null }) => server.pos.cart.setIdentity.mutate(input),
     { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
   );
-  return { addItem, addBundle, updateItem, removeItem, removeItems, changePack, setItemNote, updateItemModifiers, setLabel };
+  const addSplit = useCartMutation(
+    "pos.cart.addSplit",
+    (input: { registerId: string; parts: { variantId: string; fraction: number }[] }) => server.pos.cart.addSplit.mutate(input),
+    { ...owns, onSuccess: replace },
+  );
+  return { addItem, addBundle, addSplit, updateItem, removeItem, removeItems, changePack, setItemNote, updateItemModifiers, setLabel };
 }
 
 export type CartActions = ReturnType<typeof useCartActions>;

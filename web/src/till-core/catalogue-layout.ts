@@ -65,3 +65,35 @@ export const isAvailable: (product: CatalogProduct) => boolean = isInStock;
 export function isSoldOut(product: CatalogProduct): boolean {
   return !isAvailable(product) && product.availableServings === 0;
 }
+
+/** The catalogue's share of the sale screen's width, in percent. */
+export const CATALOGUE_PERCENT = { min: 10, max: 75, initial: 60, step: 2 } as const;
+
+/** Where the share is kept: per till and per person, so each cashier finds their own. */
+export function cataloguePercentKey(terminalId: string | null, userId: string | null): string {
+  return `pos:sale:catalogPercent:${terminalId ?? "browser"}:${userId ?? "anyone"}`;
+}
+
+/** A stored or dragged share within the allowed range; anything unreadable is the initial share. */
+export function clampCataloguePercent(value: unknown): number {
+  const n = typeof value === "string" && value.trim() !== "" ? Number(value) : typeof value === "number" ? value : NaN;
+  if (!Number.isFinite(n)) return CATALOGUE_PERCENT.initial;
+  return Math.min(CATALOGUE_PERCENT.max, Math.max(CATALOGUE_PERCENT.min, Math.round(n * 10) / 10));
+}
+
+/** The share a pointer at `x` gives, measured from the start side (the right in right-to-left). */
+export function percentAtPointer(x: number, box: { left: number; width: number }, rtl: boolean): number {
+  if (!(box.width > 0)) return CATALOGUE_PERCENT.initial;
+  const fromStart = rtl ? box.left + box.width - x : x - box.left;
+  return clampCataloguePercent((fromStart / box.width) * 100);
+}
+
+/** The arrow keys on the handle: the one towards the cart widens the catalogue. */
+export function percentAfterKey(current: number, key: string, rtl: boolean): number | null {
+  const widen = rtl ? "ArrowLeft" : "ArrowRight";
+  const narrow = rtl ? "ArrowRight" : "ArrowLeft";
+  if (key === widen) return clampCataloguePercent(current + CATALOGUE_PERCENT.step);
+  if (key === narrow) return clampCataloguePercent(current - CATALOGUE_PERCENT.step);
+  if (key === "Enter") return CATALOGUE_PERCENT.initial;
+  return null;
+}

@@ -31,3 +31,5 @@ export * from "./variant-order";
 export * from "./sale-screen";
 export * from "./bill";
 export * from "./discount-entry";
+export * from "./cart-selection";
+export * from "./split-item";

@@ -14,6 +14,8 @@ import {
   lineFigures,
   pricingOf,
   shownPrice,
+  snapshotOptionGroups,
+  pluShape,
   toggleOption,
   type ChoiceGroup,
   type OptionChoice,
@@ -157,5 +159,36 @@ describe("a deal's picks", () => {
       { slotId: "main", variantId: "burger", quantity: 2 },
       { slotId: "drink", variantId: "cola", quantity: 1 },
     ]);
+  });
+});
+
+describe("a product's options from the sale snapshot", () => {
+  it("keeps the product's own groups, each group and option in its sort order", () => {
+    const group = (id: string, productId: string, sortOrder: number, options: number[]) => ({
+      modifierGroupId: id,
+      productId,
+      sortOrder,
+      options: options.map((order) => ({ id: `${id}-${order}`, sortOrder: order })),
+    });
+    const groups = [group("size", "pizza", 2, [3, 1, 2]), group("other", "soup", 0, [1]), group("crust", "pizza", 1, [2, 1])];
+    const local = snapshotOptionGroups(groups, "pizza");
+    expect(local.map((g) => g.modifierGroupId)).toEqual(["crust", "size"]);
+    expect(local[1]!.options.map((o) => o.id)).toEqual(["size-1", "size-2", "size-3"]);
+    expect(groups[0]!.options[0]!.id).toBe("size-3");
+  });
+});
+
+describe("what the PLU field holds", () => {
+  it.each([
+    ["  ", { kind: "empty" }],
+    ["4011", { kind: "plu", code: "4011" }],
+    [" ٤٠١١ ", { kind: "plu", code: "4011" }],
+    ["abc", { kind: "notDigits" }],
+    ["40 11", { kind: "notDigits" }],
+    ["4011'; DROP TABLE", { kind: "notDigits" }],
+    ["12345678901234", { kind: "plu", code: "12345678901234" }],
+    ["1".repeat(10_000), { kind: "tooLong" }],
+  ])("%j is %j", (text, shape) => {
+    expect(pluShape(text)).toEqual(shape);
   });
 });

@@ -3,6 +3,7 @@
 // gross and shown total, what "−" does to a line, a scanned code's shape,
 // the options chooser's choice and a deal's picks.
 import { liraLineTotal, rateText, usdToLira, type Currency } from "./currency";
+import { asciiDigits } from "./quantity";
 import { addValues, decimalToText, maxValue, multiplyValues, subtractValues, toDecimal, ZERO } from "./decimal";
 
 export type PricingContext = { currency: "USD" } | { currency: "LBP"; rate: string };
@@ -194,4 +195,33 @@ export function dealSelections(picks: DealPicks): { slotId: string; variantId: s
       .filter(([, n]) => n > 0)
       .map(([variantId, quantity]) => ({ slotId, variantId, quantity })),
   );
+}
+
+interface SortedGroup {
+  productId: string;
+  sortOrder?: number;
+  options: { sortOrder?: number }[];
+}
+
+/** A product's option groups as the sale snapshot keeps them: its own, groups and options each by their sort order. */
+export function snapshotOptionGroups<G extends SortedGroup>(groups: readonly G[], productId: string): G[] {
+  const bySort = (a: { sortOrder?: number }, b: { sortOrder?: number }) => (a.sortOrder ?? 0) - (b.sortOrder ?? 0);
+  return groups
+    .filter((group) => group.productId === productId)
+    .sort(bySort)
+    .map((group) => ({ ...group, options: [...group.options].sort(bySort) }));
+}
+
+/** The longest PLU the field takes: a code beyond a GTIN's 14 digits is no price look-up. */
+export const MAX_PLU_LENGTH = 14;
+
+export type PluShape = { kind: "empty" } | { kind: "notDigits" } | { kind: "tooLong" } | { kind: "plu"; code: string };
+
+/** What the PLU field holds: digits only (Arabic-Indic ones read as such), at most a GTIN's length. */
+export function pluShape(text: string): PluShape {
+  const code = asciiDigits(text.trim());
+  if (code === "") return { kind: "empty" };
+  if (!/^\d+$/.test(code)) return { kind: "notDigits" };
+  if (code.length > MAX_PLU_LENGTH) return { kind: "tooLong" };
+  return { kind: "plu", code };
 }

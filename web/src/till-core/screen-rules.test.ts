@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { backspace, clearField, insertText } from "./osk";
-import { cartRowLayout, cataloguePageSize, isAvailable, isDenseScreen, isSoldOut } from "./catalogue-layout";
+import {
+  cartRowLayout,
+  cataloguePageSize,
+  cataloguePercentKey,
+  clampCataloguePercent,
+  isAvailable,
+  isDenseScreen,
+  isSoldOut,
+  percentAfterKey,
+  percentAtPointer,
+} from "./catalogue-layout";
 import { amountText, lineAmountShown, lineCurrencyLabels, rateLine } from "./display";
 import { type ChooserVariant, attributeOrder, chooseFilter, gridVariants, initialFilters, valuesOf } from "./variant-order";
 
@@ -119,5 +129,36 @@ describe("amount display", () => {
     expect(lineAmountShown({ usd: 1.5 }, false, "secondary", 89500)).toEqual({ amount: "134250", currency: "LBP" });
     expect(lineAmountShown({ usd: 1.5, lbp: 134000 }, true, "primary", 89500)).toEqual({ amount: "134000", currency: "LBP" });
     expect(lineAmountShown({ usd: 1.5, lbp: 134000 }, true, "secondary", 89500)).toEqual({ amount: "1.5", currency: "USD" });
+  });
+});
+
+describe("the catalogue's share of the sale screen", () => {
+  it("is kept per till and person, clamped to 10..75, 60 when unreadable", () => {
+    expect(cataloguePercentKey("term-1", "u-7")).toBe("pos:sale:catalogPercent:term-1:u-7");
+    expect(cataloguePercentKey(null, null)).toBe("pos:sale:catalogPercent:browser:anyone");
+    expect([null, "", "wide", "5", "90", "42.25", 33].map(clampCataloguePercent)).toEqual([60, 60, 60, 10, 75, 42.3, 33]);
+  });
+
+  it("follows the pointer from the start side, which is the right in right-to-left", () => {
+    const box = { left: 100, width: 1000 };
+    expect(percentAtPointer(500, box, false)).toBe(40);
+    expect(percentAtPointer(500, box, true)).toBe(60);
+    expect(percentAtPointer(1090, box, false)).toBe(75);
+    expect(percentAtPointer(0, { left: 0, width: 0 }, false)).toBe(60);
+  });
+
+  it.each([
+    ["ArrowRight", false, 62],
+    ["ArrowLeft", false, 58],
+    ["ArrowLeft", true, 62],
+    ["Enter", false, 60],
+    ["Home", false, null],
+  ])("%s (right-to-left %s) from 60 gives %s", (key, rtl, expected) => {
+    expect(percentAfterKey(60, key, rtl)).toBe(expected);
+  });
+
+  it("stops at the ends", () => {
+    expect(percentAfterKey(75, "ArrowRight", false)).toBe(75);
+    expect(percentAfterKey(10, "ArrowLeft", false)).toBe(10);
   });
 });

@@ -237,7 +237,7 @@ export const TILL_SHORTCUTS: readonly ShortcutDef[] = [
     event: { name: "pos:sell-to-employee" },
   },
   { id: "deliveryDetails", key: "Ctrl+Shift+D", category: "Sale", global: true, event: { name: "pos:delivery-details" } },
-  { id: "clearSelection", key: "Alt+Backspace", category: "Sale", global: true },
+  { id: "clearSelection", key: "Alt+Backspace", category: "Sale", global: true, event: { name: "pos:clear-line-selection" } },
   { id: "focusSearch", key: "Ctrl+B", category: "Sale", global: true, route: "/sale" },
   { id: "goToBarcode", key: "Tab", category: "Sale", descriptive: true },
   { id: "cartFromBarcode", key: "↑ / ↓", category: "Sale", descriptive: true },
@@ -278,6 +278,7 @@ export const TILL_EVENTS = {
   showShortcuts: "pos:show-shortcuts",
   navigate: "pos:navigate",
   scannedCode: "pos:scanned-code",
+  clearLineSelection: "pos:clear-line-selection",
 } as const;
 
 export interface ChordDef {

@@ -14,6 +14,8 @@ export interface TillActions {
   focusScanField(): void;
   lockScreen(): void;
   switchToBackOffice(): void;
+  /** Folds or unfolds the side navigation's panel beside the rail. */
+  toggleSidePanel(): void;
   navigate(path: string): void;
   /** Opens the drawer without a sale, recorded on the shift first. */
   openDrawer(): void;
@@ -31,6 +33,7 @@ const OWN_HANDLERS: Record<string, (actions: TillActions) => void> = {
   focusSearch: (actions) => actions.reachSale(actions.focusScanField),
   lockScreen: (actions) => actions.lockScreen(),
   switchMode: (actions) => actions.switchToBackOffice(),
+  toggleAdmin: (actions) => actions.toggleSidePanel(),
   showShortcuts: () => raiseTillEvent(TILL_EVENTS.showShortcuts),
   showShortcutsHelp: () => raiseTillEvent(TILL_EVENTS.showShortcuts),
 };

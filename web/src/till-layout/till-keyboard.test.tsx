@@ -13,6 +13,7 @@ function fakeActions() {
     focusScanField: vi.fn(),
     lockScreen: vi.fn(),
     switchToBackOffice: vi.fn(),
+    toggleSidePanel: vi.fn(),
     navigate: vi.fn(),
     openDrawer: vi.fn(),
     reachSale: (then: () => void) => then(),
@@ -41,7 +42,7 @@ const CASHIER = ["pos.sale.create", "pos.cash.drop"];
 function mount(shiftOpen = true, permissions = CASHIER) {
   const actions = fakeActions();
   const heard: { name: string; detail: unknown }[] = [];
-  for (const name of ["pos:open-payment", "pos:apply-discount", "pos:print-bill", "pos:show-shortcuts"]) {
+  for (const name of ["pos:open-payment", "pos:apply-discount", "pos:print-bill", "pos:show-shortcuts", "pos:clear-line-selection"]) {
     const listener = (event: Event) => heard.push({ name, detail: (event as CustomEvent).detail });
     window.addEventListener(name, listener);
     stopHearing.push(() => window.removeEventListener(name, listener));
@@ -95,6 +96,15 @@ describe("the till's keyboard listener", () => {
     expect(actions.openCalculator).toHaveBeenCalledTimes(1);
     expect(actions.holdOrder).toHaveBeenCalledTimes(1);
     expect(heard).toEqual([]);
+  });
+
+  it("clears the line selection with Alt+Backspace, in an empty field too, and folds the side panel with Ctrl+\\", () => {
+    const { actions, heard } = mount();
+    expect(fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", altKey: true })).toBe(false);
+    expect(fireEvent.keyDown(field("scan", ""), { key: "Backspace", code: "Backspace", altKey: true })).toBe(false);
+    expect(heard.map((event) => event.name)).toEqual(["pos:clear-line-selection", "pos:clear-line-selection"]);
+    expect(fireEvent.keyDown(field("note", "no ice"), { key: "\\", code: "Backslash", ctrlKey: true })).toBe(false);
+    expect(actions.toggleSidePanel).toHaveBeenCalledTimes(1);
   });
 
   it("leaves Escape and keys a component already took alone", () => {

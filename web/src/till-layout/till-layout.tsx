@@ -9,6 +9,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { useLazyPart } from "../boot/lazy-part";
+import { useSidebar } from "../frame/sidebar-store";
 import { localeFormat } from "../format/locale-format";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { SellingCacheLoops } from "../offline/cache-loops";
@@ -162,6 +163,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
       preferBackOffice();
       go("/home");
     },
+    toggleSidePanel: () => useSidebar.getState().toggleCollapsed(),
     navigate: go,
     reachSale,
     openDrawer: () => void noSale.openFromKeyboard({ shiftId: shift.shiftId, registerId, userId: user.id }),

@@ -1,0 +1,213 @@
+// The sale screen's lines and tools through the browser bridge against the
+// stand-in: the cart's keyboard (moving, selecting, removing the selection)
+// and a line's right-click menu, a half-and-half item, the PLU field with
+// its refusals, and the product details sheet. The steps build on one cart,
+// in order.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+
+const wait = { timeout: 15000 };
+const shots = process.env.SALE_SHOTS ?? null;
+
+describe('the sale screen: lines, split items, PLU and details', { timeout: 300000 }, () => {
+  let stand, page, caller, products;
+  const lines = () => page.locator('.cart-lines > li:not(.cart-line-pending)');
+  const line = (name) => lines().filter({ hasText: name });
+  const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
+  const pluField = () => page.getByRole('textbox', { name: 'PLU code' });
+  const itemsOnServer = async () => (await caller.query('pos.cart.get', { registerId: 'reg_front' })).items;
+  const posted = async (procedure) => callsOf(await stand.server.log(), procedure).filter((entry) => entry.method !== 'OPTIONS');
+
+  async function singles(count) {
+    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Pantry' });
+    const found = items.filter((p) => p.variants.length === 1 && p.productType !== 'weighted' && p.variants[0].availableStock > 5);
+    assert.ok(found.length >= count, 'the demo has too few single-variant pantry goods');
+    return found.slice(0, count);
+  }
+
+  async function tap(product) {
+    await scanField().fill(product.name);
+    await page.locator(`button.product-tile[data-product-id="${product.id}"]`).first().click(wait);
+    await line(product.name).waitFor(wait);
+    await scanField().fill('');
+  }
+
+  before(async () => {
+    stand = await startStand();
+    page = stand.page;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    caller = await openShiftOnStand(stand.server);
+    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Butcher & Deli' });
+    const weighed = items.find((p) => p.productType === 'weighted' && p.variants[0].pluCode);
+    assert.ok(weighed, 'no weighed good with a PLU in the demo');
+    const [jam, honey, tea, rice] = await singles(4);
+    products = { jam, honey, tea, rice, weighed };
+    await pairAndSignIn(page);
+    await settleAfterPinSignIn(page);
+    await scanField().waitFor(wait);
+  });
+
+  after(() => stopStand(stand));
+
+  test('the cart keyboard moves, selects a range and removes the selection in one call; Alt+Backspace clears it', async () => {
+    for (const product of [products.jam, products.honey, products.tea]) await tap(product);
+    await scanField().focus();
+    const focusOn = (name) => page.waitForFunction((n) => document.activeElement?.getAttribute('aria-label') === n, name, wait);
+    await page.keyboard.press('ArrowDown');
+    await focusOn(products.jam.name);
+    await page.keyboard.press('Shift+ArrowDown');
+    await page.getByText('2 selected').waitFor(wait);
+    await focusOn(products.honey.name);
+    await page.keyboard.press('Alt+Backspace');
+    await page.getByText('2 selected').waitFor({ state: 'detached', ...wait });
+    // Space picks lines one by one: the focused one, then the one above it.
+    await page.keyboard.press('Space');
+    await page.getByText('1 selected').waitFor(wait);
+    await page.keyboard.press('ArrowUp');
+    await focusOn(products.jam.name);
+    await page.keyboard.press('Space');
+    await page.getByText('2 selected').waitFor(wait);
+    await page.keyboard.press('Delete');
+    await line(products.honey.name).waitFor({ state: 'detached', ...wait });
+    await line(products.jam.name).waitFor({ state: 'detached', ...wait });
+    const removals = await posted('pos.cart.removeItems');
+    assert.equal(removals.length, 1);
+    assert.deepEqual(
+      (await itemsOnServer()).map((item) => item.productName),
+      [products.tea.name],
+    );
+  });
+
+  test("a line's right click offers its actions; Edit Quantity adds one and Remove Item removes the line", async () => {
+    await line(products.tea.name).click({ button: 'right' });
+    const menu = page.getByRole('menu', { name: 'Line actions' });
+    await menu.waitFor(wait);
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Edit Quantity', 'Add a note', 'Remove Item']);
+    await menu.getByRole('menuitem', { name: 'Edit Quantity' }).click();
+    const teaQuantity = async () => (await itemsOnServer()).find((item) => item.productName === products.tea.name)?.quantity;
+    await waitFor(async () => (await teaQuantity()) === 2, 15000, 'the line to hold two');
+    await line(products.tea.name).click({ button: 'right' });
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached', ...wait });
+    await line(products.tea.name).click({ button: 'right' });
+    await menu.getByRole('menuitem', { name: 'Remove Item' }).click();
+    await line(products.tea.name).waitFor({ state: 'detached', ...wait });
+  });
+
+  test('a half-and-half item from the Split chip goes in as one line of two halves', async () => {
+    await page.getByRole('button', { name: 'Split', exact: true }).click();
+    const chooser = page.getByRole('dialog', { name: 'Split item' });
+    await chooser.waitFor(wait);
+    const search = chooser.getByRole('searchbox', { name: 'Search or scan' });
+    await search.fill(products.jam.name);
+    await chooser.locator('.split-flavours button', { hasText: products.jam.name }).first().click(wait);
+    // The same flavour twice is a whole item, not a split.
+    await chooser.getByRole('button', { name: /^Part 2/ }).click();
+    await chooser.locator('.split-flavours button', { hasText: products.jam.name }).first().click(wait);
+    await chooser.getByText('Choose at least two flavours. One flavour is a whole item: add it normally.').waitFor(wait);
+    assert.equal(await chooser.getByRole('button', { name: 'Add to order' }).isDisabled(), true);
+    await chooser.getByRole('button', { name: /^Part 2/ }).click();
+    await search.fill(products.rice.name);
+    await chooser.locator('.split-flavours button', { hasText: products.rice.name }).first().click(wait);
+    await chooser.getByText(`½ ${products.jam.name} · ½ ${products.rice.name}`).waitFor(wait);
+    await chooser.getByRole('button', { name: 'Add to order' }).click();
+    await chooser.waitFor({ state: 'detached', ...wait });
+    const halves = async () => (await itemsOnServer()).filter((item) => item.bundleName === 'Split item');
+    await waitFor(async () => (await halves()).length === 2, 15000, 'the split item on the server');
+    assert.deepEqual(
+      (await halves()).map((item) => [item.productName, item.quantity]),
+      [
+        [products.jam.name, 0.5],
+        [products.rice.name, 0.5],
+      ],
+    );
+    assert.equal((await posted('pos.cart.addSplit')).length, 1);
+    await line(products.rice.name).waitFor(wait);
+  });
+
+  test('the PLU field refuses letters and an over-long code with their sentences, and a weighed PLU opens the weight dialog', async () => {
+    const lookupsBefore = (await posted('pos.lookupBarcode')).length;
+    await pluField().fill('abc');
+    await pluField().press('Enter');
+    await page.getByText('A PLU is digits only.').waitFor(wait);
+    await pluField().fill('9'.repeat(10000));
+    await pluField().press('Enter');
+    await page.getByText('That is too long to be a PLU: at most 14 digits.').waitFor(wait);
+    assert.equal((await posted('pos.lookupBarcode')).length, lookupsBefore);
+    await pluField().fill('999999');
+    await page.getByRole('button', { name: 'Add', exact: true }).click();
+    await page.getByText('PLU not found: 999999').waitFor(wait);
+    await pluField().fill(products.weighed.variants[0].pluCode);
+    await pluField().press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'Enter Weight' });
+    await dialog.waitFor(wait);
+    await dialog.getByRole('textbox').fill('0.5');
+    await dialog.getByRole('textbox').press('Enter');
+    await line(products.weighed.name).waitFor(wait);
+    const [lookup] = (await posted('pos.lookupBarcode')).slice(-1);
+    assert.ok(!JSON.stringify(lookup).includes('scaleLabels'), 'the PLU field asks without scale labels');
+  });
+
+  test("the details sheet shows a product's price, code and description, and closes with Escape", async () => {
+    await scanField().fill(products.honey.name);
+    const cell = page.locator('.product-cell', { has: page.locator(`[data-product-id="${products.honey.id}"]`) }).first();
+    await cell.click({ button: 'right' });
+    await page.getByRole('menu', { name: 'Product actions' }).getByRole('menuitem', { name: 'View Details' }).click();
+    const sheet = page.getByRole('dialog', { name: `Details for ${products.honey.name}` });
+    await sheet.waitFor(wait);
+    const code = products.honey.variants[0].barcode || products.honey.variants[0].sku;
+    await sheet.getByText(code, { exact: true }).waitFor(wait);
+    await sheet.getByRole('heading', { name: 'Description' }).waitFor(wait);
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached', ...wait });
+    await scanField().fill('');
+  });
+
+  test('the new controls in English, French and Arabic', { skip: !shots }, async () => {
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+      await page.reload(wait);
+      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await page.locator('.sale-plu-field').waitFor(wait);
+      await page.locator('.sale-plu-field').fill('12a');
+      await page.locator('.sale-plu-field').press('Enter');
+      await page.locator('.sale-plu .sale-scan-message').waitFor(wait);
+      await page.locator('[data-scan-field]').focus();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Shift+ArrowDown');
+      await page.locator('.cart-selection-bar').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-sale-selection.png`) });
+      await lines()
+        .first()
+        .click({ button: 'right', position: { x: 40, y: 10 } });
+      await page.locator('.context-menu').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-line-menu.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.product-cell').first().click({ button: 'right' });
+      await page.locator('.context-menu').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-product-menu.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.chip-split').click();
+      await page.locator('dialog.chooser').waitFor(wait);
+      for (const product of [products.jam, products.rice]) {
+        const name = { en: product.name, fr: product.nameFr || product.name, ar: product.nameAr || product.name }[language];
+        await page.locator('dialog.chooser input[type="search"]').fill(name);
+        await page.locator('.split-flavours button', { hasText: name }).first().click(wait);
+      }
+      await page.screenshot({ path: join(shots, `${language}-split.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.product-details-button').first().click();
+      await page.locator('.details-sheet').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-details.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.sale-catalogue-toggle').click();
+      await page.screenshot({ path: join(shots, `${language}-catalogue-hidden.png`) });
+      await page.locator('.sale-catalogue-toggle').click();
+    }
+  });
+});

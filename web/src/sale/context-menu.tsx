@@ -1,0 +1,94 @@
+// A right-click menu of the sale screen: its entries at the pointer (or under
+// the element for the keyboard's menu key), moved by the arrow keys, closed
+// by Escape, a choice or a press outside it.
+import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
+
+export interface MenuEntry {
+  label: string;
+  run: () => void;
+  disabled?: boolean;
+}
+
+export interface MenuAt {
+  x: number;
+  y: number;
+  entries: MenuEntry[];
+}
+
+/** Where to open the menu for a right click, or for the menu key on a focused element. */
+export function menuPoint(event: ReactMouseEvent | ReactKeyboardEvent): { x: number; y: number } {
+  if ("clientX" in event && (event.clientX !== 0 || event.clientY !== 0)) return { x: event.clientX, y: event.clientY };
+  const box = (event.currentTarget as HTMLElement).getBoundingClientRect();
+  return { x: box.left + 8, y: box.bottom };
+}
+
+/** One open menu at a time for a screen part; `open` is given to the elements that have one. */
+export function useContextMenu() {
+  const [menu, setMenu] = useState<MenuAt | null>(null);
+  return { menu, open: setMenu, close: () => setMenu(null) };
+}
+
+export function ContextMenu({ menu, label, onClose }: { menu: MenuAt; label: string; onClose: () => void }) {
+  const ref = useRef<HTMLUListElement>(null);
+  const latestClose = useRef(onClose);
+  useEffect(() => {
+    latestClose.current = onClose;
+  });
+  useEffect(() => {
+    ref.current?.querySelector<HTMLButtonElement>("button:not(:disabled)")?.focus();
+    const outside = (event: PointerEvent) => {
+      if (!ref.current?.contains(event.target as Node)) latestClose.current();
+    };
+    const away = () => latestClose.current();
+    document.addEventListener("pointerdown", outside, true);
+    window.addEventListener("blur", away);
+    window.addEventListener("resize", away);
+    return () => {
+      document.removeEventListener("pointerdown", outside, true);
+      window.removeEventListener("blur", away);
+      window.removeEventListener("resize", away);
+    };
+  }, [menu]);
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLUListElement>) => {
+    const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>("button:not(:disabled)")];
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+    if (step !== undefined && buttons.length > 0) {
+      event.preventDefault();
+      buttons[(at + step + buttons.length) % buttons.length]!.focus();
+    } else if (event.key === "Escape" || event.key === "Tab") {
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+    }
+  };
+  // Kept inside the window: a menu opened near the end or the bottom edge opens the other way.
+  const left = Math.min(menu.x, window.innerWidth - 240);
+  const top = Math.min(menu.y, window.innerHeight - menu.entries.length * 40 - 16);
+  return (
+    <ul
+      ref={ref}
+      className="context-menu"
+      role="menu"
+      aria-label={label}
+      style={{ left: Math.max(0, left), top: Math.max(0, top) }}
+      onKeyDown={onKeyDown}
+    >
+      {menu.entries.map((entry) => (
+        <li key={entry.label} role="none">
+          <button
+            type="button"
+            role="menuitem"
+            disabled={entry.disabled}
+            onClick={() => {
+              onClose();
+              entry.run();
+            }}
+          >
+            {entry.label}
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
+}
