@@ -31,6 +31,7 @@ import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, Split
 import { usePaymentSend } from "./payment-send";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
+import { setPaymentDialogOpen } from "../update/till-busy";
 
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */
 export const QUICK_ROUNDING_WAIT_MS = 2000;
@@ -156,6 +157,11 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   useEffect(() => {
     latestComplete.current = complete;
   });
+  // An update waits while a payment is being taken.
+  useEffect(() => {
+    setPaymentDialogOpen(true);
+    return () => setPaymentDialogOpen(false);
+  }, []);
   useEffect(() => {
     if (quickStep === "wait") {
       const timer = setTimeout(() => setShown(true), QUICK_ROUNDING_WAIT_MS);

@@ -5,10 +5,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../contract/server";
+import { isEmployeeLine, useMayDiscount } from "../discounts/discount-calls";
 import { OrderDiscountButton } from "../discounts/line-price";
 import { VoidOrder } from "../discounts/void-order";
 import { useBusinessFormat } from "../format/currency-config";
 import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
+import { raiseTillEvent } from "../till-events/till-events";
 import { CartLine, type LineHandlers } from "./cart-line";
 import { useCartKeyboard } from "./cart-keys";
 import { ContextMenu, useContextMenu, type MenuEntry } from "./context-menu";
@@ -75,9 +77,11 @@ export function CartPanel({
   const keys = useCartKeyboard(items, handlers);
   const lineMenu = useContextMenu();
   const openMenu = lineMenu.open;
+  const mayDiscount = useMayDiscount();
   const onMenu = useCallback(
-    (item: CartItem, at: { x: number; y: number }) => openMenu({ ...at, entries: lineMenuEntries(item, handlers, t) }),
-    [openMenu, handlers, t],
+    (item: CartItem, at: { x: number; y: number }) =>
+      openMenu({ ...at, entries: lineMenuEntries(item, handlers, t, mayDiscount && !isEmployeeLine(item)) }),
+    [openMenu, handlers, t, mayDiscount],
   );
   useEffect(() => {
     if (cartEntry) cartEntry.current = keys.enterFrom;
@@ -175,7 +179,7 @@ export function CartPanel({
 }
 
 /** What a line's right click offers; the discount entries are the discount controls' own. */
-function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string) => string): MenuEntry[] {
+function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string) => string, mayDiscount: boolean): MenuEntry[] {
   const weighted = item.productType === "weighted";
   const entries: MenuEntry[] = [
     weighted
@@ -185,6 +189,8 @@ function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string
   if (item.hasModifiers && item.firedQuantity === 0)
     entries.push({ label: t("sale.cart.menu.editOptions"), run: () => handlers.editOptions(item) });
   entries.push({ label: item.note ? t("sale.cart.editNote") : t("sale.cart.addNote"), run: () => handlers.editNote(item) });
+  if (mayDiscount)
+    entries.push({ label: t("discount.lineButton"), run: () => raiseTillEvent("pos:apply-discount", { itemIds: [item.itemId] }) });
   entries.push({ label: t("sale.cart.removeItem"), run: () => handlers.remove(item) });
   return entries;
 }
