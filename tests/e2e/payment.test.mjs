@@ -28,8 +28,14 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     await dialog().waitFor(wait);
   }
 
+  // A paid sale shows its receipt, read from the sale the payment made;
+  // "New Sale" starts the next one.
   async function paid() {
     await dialog().waitFor({ state: 'detached', ...wait });
+    const receipt = page.getByRole('dialog', { name: 'Receipt' });
+    await receipt.getByText(product.name, { exact: false }).first().waitFor(wait);
+    await receipt.getByRole('button', { name: 'New Sale' }).click();
+    await receipt.waitFor({ state: 'detached', ...wait });
     await page
       .locator('.cart-lines > li')
       .first()

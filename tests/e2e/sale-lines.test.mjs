@@ -86,7 +86,12 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     await line(products.tea.name).click({ button: 'right' });
     const menu = page.getByRole('menu', { name: 'Line actions' });
     await menu.waitFor(wait);
-    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Edit Quantity', 'Add a note', 'Remove Item']);
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), [
+      'Edit Quantity',
+      'Add a note',
+      'Discount this line',
+      'Remove Item',
+    ]);
     await menu.getByRole('menuitem', { name: 'Edit Quantity' }).click();
     const teaQuantity = async () => (await itemsOnServer()).find((item) => item.productName === products.tea.name)?.quantity;
     await waitFor(async () => (await teaQuantity()) === 2, 15000, 'the line to hold two');
