@@ -68,13 +68,17 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
       10000,
       `a 207 answer for a batch with ${failing}`,
     );
-    // The registers, answered in the same batch, are listed without asking
-    // again: the failed call did not fail its neighbours.
+    // The calls answered beside it in that batch reach the screen without
+    // being asked again: the failed call did not fail its neighbours. Which
+    // calls share a batch depends on when the page asks, so the neighbours
+    // are read from the batch itself.
+    const failed = (await server.log()).find((e) => e.status === 207 && e.procedures.includes(failing));
+    for (const neighbour of failed.procedures.filter((name) => name !== failing)) {
+      const asked = callsOf(await server.log(), neighbour).filter((e) => e.method === 'GET');
+      assert.equal(asked.length, 1, `${neighbour}: ${JSON.stringify(asked.map((e) => [e.path, e.status]))}`);
+    }
     await page.getByText('Front Till').waitFor({ timeout: 15000 });
     assert.ok(await page.getByText('Second Till').isVisible());
-    const asked = callsOf(await server.log(), 'pos.register.list').filter((e) => e.method === 'GET');
-    assert.equal(asked.length, 1, JSON.stringify(asked.map((e) => [e.path, e.status])));
-    assert.equal(asked[0].status, 207);
   });
 
   test('a stopped server shows the banner after two failed probes, and two answers take it away', async () => {
