@@ -53,7 +53,10 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
   test('a 207 fails only the failed call of the batch', async () => {
     // Fail the first query of the batch the page sent on its last start; the
     // others in it must still reach the screen.
-    const [earlier] = batchedGets(await server.log());
+    // The register chooser's calls go out together, so its batch is the one
+    // whose grouping a reload repeats.
+    const gets = batchedGets(await server.log());
+    const earlier = gets.find((b) => b.procedures.includes('pos.register.list') && b.procedures.length > 1) ?? gets[0];
     assert.ok(earlier, 'no batched GET to fail a call of');
     const failing = earlier.procedures.find((name) => name !== 'pos.register.list') ?? earlier.procedures[0];
     await server.control('DELETE', 'log');
