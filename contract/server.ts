@@ -818,6 +818,65 @@ export interface PaymentEntry {
   changeCurrency?: Currency;
 }
 
+/** A basket line as the till hands it to the server (an adopted basket, a payment made from it). */
+export interface HandedBackLine {
+  /** Only for a line the server already knows (adoption, or a fired line of a payment). */
+  itemId?: string;
+  variantId: string;
+  quantity: number;
+  packConfigId: string | null;
+  modifierOptionIds?: string[];
+  note: string | null;
+  lotNumber?: string;
+  firedQuantity?: number;
+}
+
+/** A server cart the till's basket copied, named by its id and the fingerprint of its lines. */
+export interface SupersededCart {
+  cartId: string;
+  fingerprint: string;
+}
+
+/** `pos.cart.adoptBasket`: the till's basket becomes the register's cart, or a held order with `status` "held". */
+export interface AdoptBasketInput {
+  registerId: string;
+  status?: "held";
+  cartId: string;
+  sourceCart?: SupersededCart;
+  deliveryFeeUsd: number;
+  deliveryFeeLbp?: number;
+  customerId: string | null;
+  orderType: OrderType | null;
+  guestCount: number | null;
+  label: string | null;
+  deliveryAppId?: string;
+  appOrderNumber?: string | null;
+  /** ISO text. */
+  kitchenFiredAt?: string;
+  lines: HandedBackLine[];
+}
+
+/** The basket a payment is made from, when the till rang it while the server's cart was out of date. */
+export interface PaymentBasket {
+  deliveryFeeUsd: number;
+  priceCurrency?: "LBP";
+  deliveryFeeLbp?: number;
+  lines: HandedBackLine[];
+  /** ISO text. */
+  kitchenFiredAt?: string;
+}
+
+/** `pos.cart.retireSuperseded`: why the till no longer needs a server cart. */
+export type SupersededReason = "sold" | "parked" | "cleared";
+
+export interface RetireSupersededAnswer {
+  cartId: string;
+  /** The server's copy was retired. */
+  retired: boolean;
+  /** Not retired because it was changed on the server after the till copied it. */
+  changedOnServer: boolean;
+}
+
 /** `pos.processPayment`: the register's cart paid, once per `clientRequestId` however often it is sent. */
 export interface ProcessPaymentInput {
   registerId: string;
@@ -836,6 +895,10 @@ export interface ProcessPaymentInput {
   exchangeReturnId?: string;
   serials?: { variantId: string; serials: string[] }[];
   creditOverride?: SupervisorOverride;
+  /** The sale is made from this basket instead of the server's cart. */
+  basket?: PaymentBasket;
+  /** The server cart that basket copied; retired once the sale is made. */
+  sourceCart?: SupersededCart;
 }
 
 export interface PaymentAnswer {
@@ -1154,6 +1217,12 @@ export interface Procedures {
   "pos.cart.switchTo": { kind: "mutation"; input: CartOf<{ cartId: string }>; output: Cart };
   "pos.cart.setAside": { kind: "mutation"; input: CartOf<{}>; output: { setAside: boolean } };
   "pos.cart.hold": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
+  "pos.cart.adoptBasket": { kind: "mutation"; input: AdoptBasketInput; output: Cart };
+  "pos.cart.retireSuperseded": {
+    kind: "mutation";
+    input: CartOf<{ cartId: string; fingerprint: string; reason: SupersededReason }>;
+    output: RetireSupersededAnswer;
+  };
 
   "pos.shifts.open": {
     kind: "mutation";

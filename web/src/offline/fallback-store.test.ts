@@ -16,7 +16,18 @@ const product = (id: string, name: string, category?: string): CatalogProduct =>
   stockTracking: "not_tracked",
 });
 
-const cart: LocalCart = { cartId: "c1", businessId: "b1", registerId: "r1", cashierId: "u1", exchangeRateUsdToLbp: null, updatedAt: 5 };
+const cart: LocalCart = {
+  cartId: "c1",
+  businessId: "b1",
+  registerId: "r1",
+  cashierId: "u1",
+  customerId: null,
+  deliveryFeeUsd: 0,
+  exchangeRateUsdToLbp: null,
+  lines: [],
+  updatedAt: 5,
+  dirty: false,
+};
 
 describe("the fallback store", () => {
   it("keeps one business's catalogue and answers nothing for another", async () => {
@@ -70,7 +81,11 @@ describe("the fallback store", () => {
     ["enqueueOutbox", () => store.enqueueOutbox({} as never), UNSENT_SALES_REFUSAL],
     ["recordSynced", () => store.recordSynced({} as never), UNSENT_SALES_REFUSAL],
     ["retryOutboxEntry", () => store.retryOutboxEntry("b", "r", "id", 0), UNSENT_SALES_REFUSAL],
-    ["putParkedCart", () => store.putParkedCart({ cart, parkedAt: 1 }), "This terminal cannot park an order: its storage is not durable."],
+    [
+      "putParkedCart",
+      () => store.putParkedCart({ cart, parkedAt: 1, cashierName: "Ann", parkedFrom: { cartId: "c1", updatedAt: 5 } }),
+      "This terminal cannot park an order: its storage is not durable.",
+    ],
     ["putHeldCopy", () => store.putHeldCopy({} as never), "This terminal cannot keep a held order: its storage is not durable."],
     [
       "putNumberState",

@@ -1,6 +1,7 @@
 // The records the offline store takes and gives back. Most of them are the
 // server's own objects, kept whole as JSON; only the fields the store itself
 // reads or writes into columns are typed here.
+import type { OrderType } from "../../../contract/server";
 
 /** A product of the server's catalogue, as the till caches it. */
 export interface CatalogProduct {
@@ -100,30 +101,150 @@ export interface SaleSnapshotRequest {
   packBarcodes?: readonly string[];
 }
 
-/** The till's copy of a basket; the store reads only its keys and rate. */
+/** One option chosen on a basket line, as the server's cart carries it. */
+export interface LocalModifier {
+  optionId: string;
+  groupName: string;
+  optionName: string;
+  /** Decimal text. */
+  priceAdjustmentUsd: string;
+  priceAdjustmentLbp?: string | null;
+  kind?: "no" | "less" | "extra" | "add" | null;
+}
+
+/** One line of the till's basket. */
+export interface LocalCartLine {
+  itemId: string;
+  variantId: string;
+  productId: string;
+  productName: string;
+  variantSku: string;
+  variantAttributes: Record<string, string>;
+  quantity: number;
+  unitPriceUsd: number;
+  unitPriceLbp: number | null;
+  packConfigId: string | null;
+  packUnitsPerPack: number | null;
+  packName: string | null;
+  modifiers: LocalModifier[];
+  note: string | null;
+  uomAbbreviation: string;
+  uomDecimalPrecision: number;
+  availableStock: number | null;
+  barcode: string | null;
+  pluCode: string | null;
+  serialTracked?: boolean;
+  lotNumber?: string | null;
+  /** What the kitchen already has of this line; absent when nothing. */
+  firedQuantity?: number;
+}
+
+/** The till's copy of a basket, one per business, register and cashier. */
 export interface LocalCart {
   cartId: string;
   businessId: string;
   registerId: string;
   cashierId: string;
+  customerId: string | null;
+  deliveryFeeUsd: number;
+  /** The rate fixed for the basket. */
   exchangeRateUsdToLbp: number | null;
+  lines: LocalCartLine[];
   updatedAt: number;
-  [field: string]: unknown;
+  /** Changed on the till since it was copied from the server or started. */
+  dirty: boolean;
+  idMintedOnTill?: boolean;
+  /** Set when the basket first has lines. */
+  openedAt?: number;
+  priceCurrency?: "LBP";
+  deliveryFeeLbp?: number | null;
+  deliveryFreeOverLbp?: number | null;
+  deliveryFreeOverUsd?: number | null;
+  label?: string | null;
+  orderType?: OrderType | null;
+  guestCount?: number | null;
+  deliveryAppId?: string | null;
+  appOrderNumber?: string | null;
+  kitchenFiredAt?: number | null;
+  kitchenFiredHereAt?: number | null;
+  /** The server's kitchen ticket number. */
+  kitchenTicketNumber?: string | number | null;
+  /** The till's own kitchen ticket number, made offline. */
+  kitchenLocalNumber?: string | number | null;
+  /** The server cart this basket copies. */
+  mirroredFrom?: { cartId: string; fingerprint: string } | null;
+  /** The payment's request id, once an offline payment of this basket started. */
+  tenderClientRequestId?: string | null;
 }
 
+/** An order parked on the till while the server was out of reach. */
 export interface ParkedOrder {
   cart: LocalCart;
   parkedAt: number;
-  [field: string]: unknown;
+  cashierName: string;
+  /** The basket it came from, to tell a finished park from a half-done one. */
+  parkedFrom: { cartId: string; updatedAt: number };
 }
 
+/** One item of an open or held order's list entry. */
+export interface OrderListItem {
+  itemId: string;
+  variantId: string;
+  productName: string;
+  quantity: number;
+  unitPriceUsd: number;
+  lineTotalUsd: number;
+  discountUsd: 0;
+  lineTotalLbp?: number;
+  discountLbp?: 0;
+}
+
+/** Where a held order can be opened from this till. */
+export type HeldAvailability = "here" | "elsewhere" | "needsConnection";
+
+/** An open or held order as the selling screen's lists show it. */
+export interface OrderListEntry {
+  cartId: string;
+  openedAt: number | null;
+  cashierId: string;
+  cashierName: string;
+  customerId: string | null;
+  customerName: null;
+  orderType: OrderType | null;
+  tableId: null;
+  tableName: null;
+  guestCount: number | null;
+  label: string | null;
+  deliveryAppId: string | null;
+  appOrderNumber: string | null;
+  firedAt: null;
+  itemCount: number;
+  /** Two places. */
+  totalUsd: string;
+  totalLbp: string;
+  exchangeRateUsdToLbp: number | null;
+  priceCurrency: "USD" | "LBP";
+  items: OrderListItem[];
+  fingerprint: string;
+  isCurrent?: boolean;
+  heldAt?: number | null;
+  heldOnServer?: HeldAvailability;
+}
+
+/** The till's copy of an order held on the server. */
 export interface HeldCopy {
   businessId: string;
   registerId: string;
   cartId: string;
+  /** The server held it at this till's request, and the till kept the cart. */
   heldHere: boolean;
+  heldAt: number;
+  fingerprint: string;
+  summary: OrderListEntry | null;
+  cart: LocalCart | null;
   syncedAt: number;
-  [field: string]: unknown;
+  /** The time of the last server list that still showed it unchanged. */
+  confirmedAt: number;
 }
 
 export interface PrinterConfigCache {

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
-import type { CatalogProduct, NumberState, OutboxEntry } from "./records";
+import type { CatalogProduct, LocalCart, NumberState, OutboxEntry } from "./records";
 import { UNSENT_SALES_UNREADABLE } from "./operations";
 
 type Store = typeof import("./sqlite-store");
@@ -42,6 +42,19 @@ const sale = (id: string, fields: Partial<OutboxEntry> = {}): OutboxEntry => ({
   payload: JSON.stringify({ clientRequestId: id }),
   ...fields,
 });
+
+const EMPTY_CART: LocalCart = {
+  cartId: "",
+  businessId: "",
+  registerId: "",
+  cashierId: "",
+  customerId: null,
+  deliveryFeeUsd: 0,
+  exchangeRateUsdToLbp: null,
+  lines: [],
+  updatedAt: 0,
+  dirty: false,
+};
 
 const count = (sql: string) => Number(db.select(sql)[0]!.n);
 
@@ -316,12 +329,18 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       businessId: "b1",
       registerId: "r1",
       cashierId: "u1",
+      customerId: null,
+      deliveryFeeUsd: 0,
       exchangeRateUsdToLbp: 89500,
+      lines: [],
       updatedAt: 1,
+      dirty: false,
     });
     await store.putParkedCart({
-      cart: { cartId: "c2", businessId: "b1", registerId: "r1", cashierId: "u1", exchangeRateUsdToLbp: null, updatedAt: 1 },
+      cart: { ...EMPTY_CART, cartId: "c2", businessId: "b1", registerId: "r1", cashierId: "u1", updatedAt: 1 },
       parkedAt: 3,
+      cashierName: "Ann",
+      parkedFrom: { cartId: "c1", updatedAt: 1 },
     });
     await store.putPrinterConfigCache({ businessId: "b1", syncedAt: 1, config: {} });
     db.script(

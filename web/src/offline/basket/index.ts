@@ -1,0 +1,31 @@
+// The local basket, parked orders, held copies and the hand-back: what the
+// offline link and the selling screens use of them.
+export * from "./types";
+export { cartFingerprint } from "./fingerprint";
+export { hasUnsentBasket, hasParkedOrders, pendingHandBacks, handBackDue } from "./flags";
+export {
+  getOrNewBasket,
+  saveEditedBasket,
+  startFreshBasket,
+  refreshUnsentFlag,
+  deleteBasket,
+  mirrorServerCart,
+  basketFromServerCart,
+  keepServerTicketNumber,
+  adoptionInput,
+  paymentHandBack,
+  afterAdoption,
+} from "./basket";
+export { cartView } from "./cart-view";
+export { LOCAL_CART_PROCEDURES, isLocalCartPath, runLocalCartProcedure, type LocalCartPath } from "./procedures";
+export { PARKED_LIMIT, reconcileParked, parkBasket, recallParked, discardParked, listOpenLocal, listHeldLocal } from "./parking";
+export {
+  HELD_CONFIRM_MS,
+  heldAvailability,
+  keepHeldCopy,
+  dropHeldCopy,
+  refreshHeldCopies,
+  heldCopiesForLists,
+  recallHeldCopy,
+} from "./held-copies";
+export { noteSuperseded, handBackCandidates, handBackPending } from "./hand-back";
