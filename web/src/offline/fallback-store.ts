@@ -200,6 +200,7 @@ export const fallbackStore: OfflineStore = {
   putDeliveryZonesCache: () => refuse(REFUSALS.deliveryZones),
 
   enqueueOutbox: () => refuse(UNSENT_SALES_REFUSAL),
+  commitOfflineSale: () => refuse(UNSENT_SALES_REFUSAL),
   readOutboxEntry: async () => null,
   setAsideForeignUnsent: async () => 0,
   restoreSetAside: async () => 0,

@@ -1,14 +1,59 @@
-// The register's offline receipt numbering as the server hands it out: the
-// day's band and where the series stands. Merging never moves a series
-// backwards: a number the till already used offline stays used.
+// The register's offline receipt numbering: the band the server hands out,
+// where the day's series stands, and the minting of the next number. Merging
+// never moves a series backwards: a number the till already used offline
+// stays used.
+//
+// Minting runs one at a time (within the page and across the till's tabs),
+// so that two payments fired at once never read the same `next_seq`.
 import type { OfflineNumbering } from "../../../contract/server";
 import type { NumberState } from "./records";
 import { offlineStore } from "./store";
+
+/** Each band holds this many numbers a day. */
+export const BAND_SIZE = 100_000;
+
+export const NO_NUMBER_RANGE = "This till has no number range of its own, so it cannot ring sales while offline.";
+export const OFFLINE_SELLING_NOT_TOLD =
+  "This till has not received the offline-selling setting yet, so it cannot ring sales while offline. Reconnect once to receive it.";
+export const OFFLINE_SELLING_SWITCHED_OFF =
+  "Offline selling is switched off for this business, so this till cannot ring sales until the connection returns.";
+export const NUMBER_RANGE_USED_UP =
+  "This till has used every receipt number in its range for today. It cannot ring another sale until tomorrow.";
+
+export type OfflineSellingReadiness = "ok" | "notSetUp" | "notTold" | "switchedOff" | "bandFull" | "registerNotSetUp";
 
 /** The key the till's number state is kept under: its own register, else its terminal id. */
 export function numberStateKey(terminal: { registerId: string | null; terminalId: string } | null): string | null {
   if (!terminal) return null;
   return terminal.registerId || terminal.terminalId || null;
+}
+
+/** A day as the number state keys it: eight digits, whatever separators the server wrote. */
+export function dayKey(day: string): string {
+  return day.replace(/-/g, "");
+}
+
+/** The business day of `now` in `timeZone`, as eight digits (year, month, day). */
+export function businessDay(now: number, timeZone: string): string {
+  const text = new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
+  return dayKey(text);
+}
+
+export function bandFirst(band: number): number {
+  return band * BAND_SIZE;
+}
+
+export function bandLast(band: number): number {
+  return band * BAND_SIZE + BAND_SIZE - 1;
+}
+
+export function offlineReceiptNumber(day: string, sequence: number): string {
+  return `POS-${day}-${String(sequence).padStart(5, "0")}`;
+}
+
+/** The reference printed beside a legal number: the receipt number with "PRV-" for "POS-". */
+export function provisionalReference(receiptNumber: string): string {
+  return receiptNumber.replace(/^POS-/, "PRV-");
 }
 
 /** Stores the server's numbering; null when it sent no day, band or next sequence. */
@@ -18,11 +63,12 @@ export async function applyServerNumbering(
   numbering: Partial<OfflineNumbering> | null | undefined,
   now: number,
 ): Promise<NumberState | null> {
-  const day = numbering?.day;
-  if (typeof day !== "string" || day === "") return null;
+  const sent = numbering?.day;
+  if (typeof sent !== "string" || sent === "") return null;
   const band = numbering?.band;
   const next = numbering?.nextSequence;
   if (typeof band !== "number" || typeof next !== "number") return null;
+  const day = dayKey(sent);
   const store = await offlineStore();
   const stored = await store.getNumberState(businessId, registerKey, day);
   const state: NumberState = {
@@ -37,4 +83,35 @@ export async function applyServerNumbering(
   };
   await store.putNumberState(state);
   return state;
+}
+
+/** A number to hand out and the state that records it as used. */
+export interface MintedNumber {
+  transactionNumber: string;
+  state: NumberState;
+}
+
+/** The next number from the stored states, without storing it; raises the numbering refusals. */
+export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
+  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+}
+
+/** Runs `work` while no other minting runs, in this page or another tab of the till. */
+export function withNumberingLock<T>(work: () => Promise<T>): Promise<T> {
+  return work();
+}
+
+/** Mints and stores the register's next offline receipt number. */
+export async function mintOfflineNumber(businessId: string, registerKey: string, now: number): Promise<string> {
+  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+}
+
+/** Whether this till can ring a sale offline now, and if not, why. */
+export async function offlineSellingReadiness(
+  businessId: string,
+  registerKey: string,
+  receiptRegisterId: string,
+  now: number,
+): Promise<OfflineSellingReadiness> {
+  throw new Error(`not built yet: ${businessId} ${registerKey} ${receiptRegisterId} ${now}`);
 }

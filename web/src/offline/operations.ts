@@ -13,6 +13,8 @@ import type {
   HeldCopy,
   LocalCart,
   NumberState,
+  OfflineSaleCommit,
+  OfflineSaleWrite,
   OutboxCounts,
   OutboxEntry,
   ParkedOrder,
@@ -55,6 +57,8 @@ export interface OfflineStore {
   getDeliveryZonesCache(businessId: string): Promise<DeliveryZonesCache | null>;
   putDeliveryZonesCache(record: DeliveryZonesCache): Promise<void>;
   enqueueOutbox(entry: OutboxEntry): Promise<void>;
+  /** A sale's number, outbox row and basket deletion in one transaction; only a durable store has it. */
+  commitOfflineSale(write: OfflineSaleWrite): Promise<OfflineSaleCommit>;
   readOutboxEntry(clientRequestId: string): Promise<OutboxEntry | null>;
   setAsideForeignUnsent(businessId: string): Promise<number>;
   restoreSetAside(businessId: string): Promise<number>;
@@ -86,6 +90,7 @@ export type OperationName = keyof OfflineStore;
 /** The operations after which outbox badges and the like must refresh. */
 export const CHANGE_OPERATIONS: readonly OperationName[] = [
   "enqueueOutbox",
+  "commitOfflineSale",
   "deleteOutboxEntry",
   "rescheduleOutboxEntry",
   "blockOutboxEntry",

@@ -332,3 +332,16 @@ export interface NumberState {
   timeZone: string | null;
   offlineSelling: boolean | null;
 }
+
+/**
+ * The writes of one sale rung offline, made together or not at all: the
+ * number it used, its outbox row, and the end of the basket it was rung from.
+ */
+export interface OfflineSaleWrite {
+  numberState: NumberState;
+  entry: OutboxEntry;
+  basket: { businessId: string; registerId: string; cashierId: string; cartId: string };
+}
+
+/** "alreadyQueued": the outbox held that request id, and nothing was written. */
+export type OfflineSaleCommit = "queued" | "alreadyQueued";

@@ -10,6 +10,8 @@ import type {
   HeldCopy,
   LocalCart,
   NumberState,
+  OfflineSaleCommit,
+  OfflineSaleWrite,
   OutboxCounts,
   OutboxEntry,
   ParkedOrder,
@@ -295,6 +297,11 @@ export async function enqueueOutbox(entry: OutboxEntry): Promise<void> {
       entry.payload,
     ],
   );
+}
+
+/** One offline sale's writes in one transaction of the page's own. */
+export async function commitOfflineSale(write: OfflineSaleWrite): Promise<OfflineSaleCommit> {
+  throw new Error(`not built yet: ${write.entry.clientRequestId}`);
 }
 
 export async function readOutboxEntry(clientRequestId: string): Promise<OutboxEntry | null> {
@@ -592,6 +599,7 @@ export const sqliteStore = {
   getDeliveryZonesCache,
   putDeliveryZonesCache,
   enqueueOutbox,
+  commitOfflineSale,
   readOutboxEntry,
   setAsideForeignUnsent,
   restoreSetAside,

@@ -77,7 +77,7 @@ describe("the warm-up", () => {
     expect(asked).toEqual([undefined]);
     expect(memory.writes).toEqual(["numberState", "receiptContext", "printerConfig", "tenderSettings", "deliveryZones"]);
     expect(memory.numbers).toEqual([
-      expect.objectContaining({ registerId: "r1", day: "2026-12-15", band: 3, nextSeq: 7, timeZone: "Asia/Beirut", offlineSelling: true }),
+      expect.objectContaining({ registerId: "r1", day: "20261215", band: 3, nextSeq: 7, timeZone: "Asia/Beirut", offlineSelling: true }),
     ]);
     const { useTillSettings } = await import("./till-settings-state");
     expect(useTillSettings.getState()).toMatchObject({ businessId: "b1", registerName: "Front Till" });
