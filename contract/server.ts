@@ -1055,6 +1055,107 @@ export interface ShiftSale {
 }
 
 export type DrawerEventType = "no_sale" | "cash_drop" | "pay_in" | "payout";
+/** A tender of a sale rung offline, as the till replays it. */
+export interface ReplayPayment {
+  method: string;
+  amountUsd: number | Money;
+  amountTendered?: number | Money;
+  currency?: Currency;
+  amountNative?: number | Money;
+  changeCurrency?: Currency;
+}
+
+/** One line of a sale rung offline; the server prices it again. */
+export interface ReplayLine {
+  variantId: string;
+  quantity: number;
+  packConfigId?: string;
+  modifierOptionIds?: string[];
+  note?: string;
+  lotNumber?: string;
+  firedQuantity?: number;
+  itemId?: string;
+}
+
+/** `pos.replayQueuedSale`: a sale the till rang while the server was out of reach, booked once per `clientRequestId`. */
+export interface ReplayQueuedSaleInput {
+  clientRequestId: string;
+  /** When the till rang it, ISO text. */
+  rungAt: string;
+  transactionNumber: string;
+  receiptSnapshot: unknown;
+  exchangeRateUsdToLbp?: number | Money;
+  priceCurrency?: "LBP";
+  shiftId: string;
+  paymentMethod: string;
+  amountTendered?: number | Money;
+  payments?: ReplayPayment[];
+  customerId?: string;
+  orderType?: string;
+  deliveryInfo?: { customerName: string; customerPhone: string; deliveryAddress: string; zoneId?: string };
+  deliveryApp?: { appId: string; orderNumber: string };
+  serials?: { variantId: string; serials: string[] }[];
+  sourceCart?: { cartId: string; fingerprint: string };
+  kitchenTicket?: unknown;
+  basket: {
+    deliveryFeeUsd: number | Money;
+    priceCurrency?: "LBP";
+    deliveryFeeLbp?: number | Money;
+    lines: ReplayLine[];
+    kitchenFiredAt?: string;
+  };
+}
+
+/** An item the server booked with less in stock than was sold. */
+export interface StockShortfall {
+  variantId?: string;
+  productName: string | null;
+  sku: string | null;
+  quantityRequested: string;
+  quantityShort: string;
+}
+
+/** What the server booked for a replayed sale; the till compares it with what it rang. */
+export interface ReplayedSale {
+  id: string;
+  transactionNumber: string;
+  createdAt: Date | string;
+  totalUsd: Money;
+  totalLbp: Money;
+  roundingUsd?: Money;
+  exchangeRateUsdToLbp: number | Money;
+  stockShortfalls: StockShortfall[];
+  sourceCartStillOpen?: boolean;
+  sourceCartSoldAs?: string | null;
+  sourceCartCancelled?: boolean;
+  invoiceNumber?: string | null;
+  invoiceDate?: Date | string | null;
+}
+
+/** The drawer movements a till queues while offline ("drop" is the server's "cash_drop"). */
+export type QueuedDrawerEventType = "no_sale" | "payout" | "drop" | "pay_in";
+
+/** `pos.shifts.replayDrawerEvent`: a drawer movement made offline, booked once per `clientRequestId`. */
+export interface ReplayDrawerEventInput {
+  clientRequestId: string;
+  /** ISO text. */
+  rungAt: string;
+  shiftId: string;
+  userId: string;
+  type: QueuedDrawerEventType;
+  /** Dollars with two places; "0.00" for a lira movement. */
+  amount: Money;
+  currency?: "LBP";
+  amountNative?: Money;
+  notes?: string;
+}
+
+/** `pos.terminals.reportOutbox`: what this till still holds for the server. */
+export interface OutboxReportInput {
+  unsentSales: number;
+  shiftIds: string[];
+}
+
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -1339,6 +1440,19 @@ export interface Procedures {
   "discount.removeLineDiscount": { kind: "mutation"; input: CartOf<{ variantId: string; itemId: string }>; output: { success: true } };
   "discount.rules.list": { kind: "query"; input: void; output: DiscountRule[] };
   "discount.reasonCodes.list": { kind: "query"; input: void; output: ReasonCode[] };
+  "pos.replayQueuedSale": { kind: "mutation"; input: ReplayQueuedSaleInput; output: ReplayedSale };
+  "pos.carryQueuedSale": {
+    kind: "mutation";
+    input: ReplayQueuedSaleInput & { override: SupervisorOverride };
+    output: ReplayedSale;
+  };
+  "pos.shifts.replayDrawerEvent": { kind: "mutation"; input: ReplayDrawerEventInput; output: { success: true; id: string } };
+  "pos.shifts.carryDrawerEvent": {
+    kind: "mutation";
+    input: ReplayDrawerEventInput & { override: SupervisorOverride };
+    output: { success: true; id: string };
+  };
+  "pos.terminals.reportOutbox": { kind: "mutation"; input: OutboxReportInput; output: { success: true } };
 }
 
 export type ProcedureName = keyof Procedures;

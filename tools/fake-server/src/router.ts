@@ -28,6 +28,7 @@ import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
+import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
@@ -233,6 +234,7 @@ const posRouter = {
       for (const [id, s] of ctx.store.sessions) if (s.terminalId === ctx.terminal.id) ctx.store.sessions.delete(id);
       return { success: true as const };
     }),
+    reportOutbox,
   },
 };
 
@@ -333,7 +335,7 @@ const procedures = {
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
     feedback: feedbackRouter,
     cart: { ...cartRouter, ...billRouter },
-    shifts: { ...shiftsRouter, ...drawerRouter },
+    shifts: { ...shiftsRouter, ...drawerRouter, ...outboxShiftsRouter },
     reports: reportsRouter,
     returns: returnsRouter,
     employeeSales: employeeSalesRouter,
@@ -343,6 +345,8 @@ const procedures = {
     unknownScans: unknownScansRouter,
     ...receiptRouter,
     processPayment,
+    replayQueuedSale,
+    carryQueuedSale,
   },
   catalog: catalogRouter,
   customer: customerRouter,
