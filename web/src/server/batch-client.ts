@@ -6,7 +6,7 @@ import type { AnyTRPCRouter } from "@trpc/server";
 import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
-import { createServerFetch, type FetchFunction } from "./server-fetch";
+import { createTillFetch, type FetchFunction } from "./till-fetch";
 import { sessionRequestHeaders } from "./session-hooks";
 import { typedJson } from "./typed-json";
 import type { ServerClient } from "./client";
@@ -33,7 +33,7 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
     httpBatchLink({
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
-      fetch: options.fetch ?? createServerFetch(),
+      fetch: options.fetch ?? createTillFetch(),
       headers: async () => ({ ...clientHeaders(), ...(await sessionRequestHeaders()), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),

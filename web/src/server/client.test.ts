@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import superjson from "superjson";
 import { createServerClient } from "./batch-client";
 import { ServerCallError, toServerCallError } from "./call-error";
-import { createServerFetch } from "./server-fetch";
+import { createTillFetch } from "./till-fetch";
 import { updateRequirementStore } from "./update-requirement";
 
 interface Sent {
@@ -31,7 +31,7 @@ function fakeServer(...replies: Reply[]) {
     return new Response(text, { status: reply.status ?? 200, headers: { "content-type": "application/json", ...reply.headers } });
   });
   let clock = 0;
-  const serverFetch = createServerFetch({ fetch, now: () => (clock += 7), answered: (ms) => answered.push(ms), unreachable });
+  const serverFetch = createTillFetch({ fetch, now: () => (clock += 7), answered: (ms) => answered.push(ms), unreachable });
   const client = createServerClient({ url: "http://server.test/trpc", fetch: serverFetch });
   return { client, sent, answered, unreachable };
 }

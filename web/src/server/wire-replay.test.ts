@@ -7,7 +7,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import superjson from "superjson";
 import { createServerClient } from "./batch-client";
 import { toServerCallError } from "./call-error";
-import { createServerFetch } from "./server-fetch";
+import { createTillFetch } from "./till-fetch";
 import { updateRequirementStore } from "./update-requirement";
 import { installFakeShell } from "../test/fake-shell";
 
@@ -60,7 +60,7 @@ describe("recorded wire exchanges", () => {
     );
     const client = createServerClient({
       url: "http://server.test/trpc",
-      fetch: createServerFetch({ fetch, answered: () => {}, unreachable: () => {} }),
+      fetch: createTillFetch({ fetch, answered: () => {}, unreachable: () => {} }),
       headers: () => terminal,
     });
 
