@@ -45,7 +45,7 @@ export function lineOf(cart: ServerCart, itemId: string, variantId?: string): Ca
   return line;
 }
 
-function sellable(ctx: TillCall, variantId: string): { product: DemoProduct } {
+export function sellable(ctx: TillCall, variantId: string): { product: DemoProduct } {
   const world = worldOf(ctx);
   const hit = world.catalogue.byVariantId.get(variantId);
   if (!hit || !sells(world.settings, hit.product)) fail("NOT_FOUND", "That product is not in this business's catalogue.");
@@ -53,7 +53,7 @@ function sellable(ctx: TillCall, variantId: string): { product: DemoProduct } {
 }
 
 /** Refuses a quantity the product's unit cannot take. */
-function checkQuantity(product: DemoProduct, value: number): void {
+export function checkQuantity(product: DemoProduct, value: number): void {
   const decimals = (String(value).split(".")[1] ?? "").length;
   if (decimals > product.uomDecimals) {
     fail(
@@ -65,19 +65,19 @@ function checkQuantity(product: DemoProduct, value: number): void {
   }
 }
 
-function checkOptions(product: DemoProduct, optionIds: readonly string[]): void {
+export function checkOptions(product: DemoProduct, optionIds: readonly string[]): void {
   for (const id of optionIds) {
     if (!optionOf(id, product.optionGroupKeys)) fail("BAD_REQUEST", `Modifier option ${id} is not offered by this product`);
   }
 }
 
-function checkPack(product: DemoProduct, packConfigId: string | null | undefined): void {
+export function checkPack(product: DemoProduct, packConfigId: string | null | undefined): void {
   if (packConfigId && !product.packs.some((p) => p.packConfigId === packConfigId)) {
     fail("BAD_REQUEST", "That pack is not one this product is sold in.");
   }
 }
 
-function newLine(fields: Omit<CartLine, "itemId">): CartLine {
+export function newLine(fields: Omit<CartLine, "itemId">): CartLine {
   return { itemId: `itm_${randomToken(9)}`, ...fields };
 }
 

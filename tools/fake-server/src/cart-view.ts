@@ -111,6 +111,8 @@ export function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): P
 
 function deliveryFee(cart: ServerCart, world: CartWorld, subtotalCents: number) {
   const zone = world.fixtures.deliveryZones.find((z) => z.id === cart.deliveryZoneId);
+  // A basket the till rang offline brings its fee with it, zone or not.
+  if (!zone && cart.deliveryFeeOverride) return { feeCents: cart.deliveryFeeOverride.cents, waivedCents: 0, freeOverCents: null };
   if (!zone || cart.orderType !== "delivery") return { feeCents: 0, waivedCents: 0, freeOverCents: null };
   const zoneCents = Math.round(Number(zone.deliveryFeeUsd) * 100);
   const feeCents = cart.deliveryFeeOverride?.cents ?? zoneCents;

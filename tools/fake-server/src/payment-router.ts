@@ -4,6 +4,7 @@
 // a till retrying after a lost answer never charges twice.
 import { z } from "zod";
 import type { PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
+import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from "./basket-router.js";
 import { cartRecord } from "./cart-view.js";
 import { completeCart } from "./sales-router.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
@@ -52,6 +53,8 @@ const paymentInput = z.object({
   exchangeReturnId: z.string().max(100).optional(),
   serials: z.array(z.object({ variantId: z.string(), serials: z.array(z.string().max(100)).max(1000) })).optional(),
   creditOverride: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
+  basket: paymentBasket.optional(),
+  sourceCart: supersededCart.optional(),
 });
 
 type PaymentInput = z.infer<typeof paymentInput>;
@@ -84,7 +87,10 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
   const shift = ctx.store.till.openShiftOn(input.registerId);
   if (!shift || shift.id !== input.shiftId) fail("CONFLICT", "This register's shift is not open. Open a shift to take payments.");
   const till = ctx.store.till;
-  const cart = till.currentCart(ctx.session.businessId, input.registerId, ctx.session.personId);
+  // A basket rung on the till while this server's cart was out of date: the sale is made from it.
+  const cart = input.basket
+    ? cartFromBasket(ctx, input.registerId, input.basket, input.sourceCart)
+    : till.currentCart(ctx.session.businessId, input.registerId, ctx.session.personId);
   if (cart.lines.length === 0) fail("BAD_REQUEST", "This order has no items to pay for.");
   const world = { catalogue: till.catalogue(), settings: settingsOf(ctx), fixtures: ctx.store.fixtures, till };
   const shown = cartRecord(cart, world);
@@ -118,6 +124,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
     takenAt: new Date(),
   };
   till.payments.set(saleKey(ctx, input.clientRequestId), sale);
+  if (input.basket) retireIfUnchanged(ctx, input.sourceCart);
   till.newCart(ctx.session.businessId, input.registerId, ctx.session.personId);
   return sale;
 }

@@ -15,6 +15,7 @@ import type {
   SignedIn,
   Tile,
 } from "../../../contract/server.js";
+import { basketRouter } from "./basket-router.js";
 import { cartRouter } from "./cart-router.js";
 import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
@@ -334,7 +335,7 @@ const procedures = {
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
     feedback: feedbackRouter,
-    cart: { ...cartRouter, ...billRouter },
+    cart: { ...cartRouter, ...billRouter, ...basketRouter },
     shifts: { ...shiftsRouter, ...drawerRouter, ...outboxShiftsRouter },
     reports: reportsRouter,
     returns: returnsRouter,

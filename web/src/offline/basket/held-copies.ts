@@ -50,7 +50,12 @@ export async function heldCopiesForLists(key: BasketKey): Promise<OrderListEntry
 }
 
 /** Opens a held copy as the basket on screen; null when nothing was recalled. */
-export async function recallHeldCopy(key: BasketKey, cashierName: string, cartId: string, mode: Exclude<RecallMode, "replace">): Promise<LocalCart | null> {
+export async function recallHeldCopy(
+  key: BasketKey,
+  cashierName: string,
+  cartId: string,
+  mode: Exclude<RecallMode, "replace">,
+): Promise<LocalCart | null> {
   void key;
   void cashierName;
   void cartId;

@@ -1,7 +1,7 @@
 // The local basket, parked orders, held copies and the hand-back: what the
 // offline link and the selling screens use of them.
 export * from "./types";
-export { cartFingerprint } from "./fingerprint";
+export { basketFingerprint } from "./fingerprint";
 export { hasUnsentBasket, hasParkedOrders, pendingHandBacks, handBackDue } from "./flags";
 export {
   getOrNewBasket,

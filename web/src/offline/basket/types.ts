@@ -40,7 +40,12 @@ export interface HandBackCandidate {
 }
 
 /** Calls the server's `pos.cart.retireSuperseded`. */
-export type RetireSuperseded = (input: { registerId: string; cartId: string; fingerprint: string; reason: SupersededReason }) => Promise<unknown>;
+export type RetireSuperseded = (input: {
+  registerId: string;
+  cartId: string;
+  fingerprint: string;
+  reason: SupersededReason;
+}) => Promise<unknown>;
 
 /** How a recall treats an order already on screen. */
 export type RecallMode = "refuse" | "park" | "replace";

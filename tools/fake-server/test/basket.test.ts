@@ -1,0 +1,160 @@
+// What a till hands back after ringing on its own basket: the basket adopted
+// as the register's cart or as a held order, superseded carts retired only
+// while unchanged, and a payment made from the basket it carries.
+import assert from "node:assert/strict";
+import { beforeEach, describe, test } from "node:test";
+import { cartFingerprint } from "../../../web/src/till-core/cart-fingerprint.js";
+import { demoCatalogue } from "../src/catalogue.js";
+import { control, useServer } from "./helpers.js";
+import { ok, tillAs, type Till } from "./till-helpers.js";
+
+const reg = { registerId: "reg_front" };
+const products = demoCatalogue().products;
+const espresso = products.find((p) => p.en === "Espresso")!.variants[0]!;
+const latte = products.find((p) => p.en === "Caffè latte")!.variants[0]!;
+
+const fingerprintOf = (cart: {
+  items: { itemId: string; variantId: string; quantity: number; packConfigId: string | null; modifiers: { optionId: string }[] }[];
+}) => cartFingerprint(cart.items.map((i) => ({ ...i, modifierOptionIds: i.modifiers.map((m) => m.optionId) })));
+
+const basket = (lines: object[], fields: object = {}) => ({
+  ...reg,
+  cartId: "till-basket-0001",
+  deliveryFeeUsd: 0,
+  customerId: null,
+  orderType: null,
+  guestCount: null,
+  label: null,
+  lines,
+  ...fields,
+});
+
+describe("the hand-back of a till's basket", () => {
+  const s = useServer();
+  let till: Till;
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+    till = await tillAs(s.get(), "usr_cashier");
+  });
+  const cartOnScreen = async () => ok(await till.q("pos.cart.get", reg));
+  const openOrders = async () => ok(await till.q("pos.cart.listOpen", reg)) as { cartId: string; isCurrent: boolean }[];
+  const serverCartWith = async (variantId: string) => ok(await till.m("pos.cart.addItem", { ...reg, variantId }));
+
+  test("adopts the basket under its own id and retires the unchanged cart it copied", async () => {
+    const copied = await serverCartWith(espresso.id);
+    const sourceCart = { cartId: copied.cartId, fingerprint: fingerprintOf(copied) };
+    const line = { variantId: latte.id, quantity: 2, packConfigId: null, note: "oat", firedQuantity: 1 };
+    const adopted = ok(await till.m("pos.cart.adoptBasket", basket([line], { sourceCart, deliveryFeeUsd: 1.5, label: "Rami" })));
+    assert.equal(adopted.cartId, "till-basket-0001");
+    assert.deepEqual(
+      adopted.items.map((i: any) => [i.variantId, i.quantity, i.note]),
+      [[latte.id, 2, "oat"]],
+    );
+    assert.equal(adopted.deliveryFeeUsd, "1.50");
+    assert.equal(adopted.label, "Rami");
+    assert.equal((await cartOnScreen()).cartId, "till-basket-0001");
+    assert.deepEqual(
+      (await openOrders()).map((o) => o.cartId),
+      ["till-basket-0001"],
+      "the copied cart is gone",
+    );
+  });
+
+  test("keeps a cart on screen that changed after the till copied it, set aside", async () => {
+    const copied = await serverCartWith(espresso.id);
+    const sourceCart = { cartId: copied.cartId, fingerprint: fingerprintOf(copied) };
+    await serverCartWith(latte.id);
+    ok(
+      await till.m("pos.cart.adoptBasket", basket([{ variantId: latte.id, quantity: 1, packConfigId: null, note: null }], { sourceCart })),
+    );
+    const orders = await openOrders();
+    assert.deepEqual(
+      orders.map((o) => [o.cartId, o.isCurrent]).sort(),
+      [
+        [copied.cartId, false],
+        ["till-basket-0001", true],
+      ].sort(),
+    );
+  });
+
+  test("adopts a basket as a held order without touching the cart on screen", async () => {
+    const onScreen = await serverCartWith(espresso.id);
+    const held = ok(
+      await till.m("pos.cart.adoptBasket", {
+        ...basket([{ variantId: latte.id, quantity: 1, packConfigId: null, note: null }]),
+        status: "held",
+      }),
+    );
+    assert.equal(held.cartId, "till-basket-0001");
+    assert.equal((await cartOnScreen()).cartId, onScreen.cartId);
+    const entry = (await openOrders()).find((o) => o.cartId === "till-basket-0001");
+    assert.equal(entry?.isCurrent, false);
+  });
+
+  test("refuses a basket the catalogue cannot take, and changes nothing", async () => {
+    const onScreen = await serverCartWith(espresso.id);
+    const cases: [string, object[], string][] = [
+      ["an unknown variant", [{ variantId: "var_nope", quantity: 1, packConfigId: null, note: null }], "NOT_FOUND"],
+      [
+        "an option the product lacks",
+        [{ variantId: espresso.id, quantity: 1, packConfigId: null, note: null, modifierOptionIds: ["mop_milk_1"] }],
+        "BAD_REQUEST",
+      ],
+      ["a quantity of nothing", [{ variantId: espresso.id, quantity: 0, packConfigId: null, note: null }], "BAD_REQUEST"],
+    ];
+    for (const [what, lines, code] of cases) assert.equal((await till.m("pos.cart.adoptBasket", basket(lines))).code, code, what);
+    const after = await cartOnScreen();
+    assert.equal(after.cartId, onScreen.cartId);
+    assert.equal(after.items.length, 1);
+  });
+
+  test("retires a superseded cart only while it is the one the till copied", async () => {
+    const copied = await serverCartWith(espresso.id);
+    const fingerprint = fingerprintOf(copied);
+    const retire = (cartId: string, print: string) =>
+      till.m("pos.cart.retireSuperseded", { ...reg, cartId, fingerprint: print, reason: "sold" });
+    const changed = ok(await retire(copied.cartId, "0000000000000000"));
+    assert.deepEqual(changed, { cartId: copied.cartId, retired: false, changedOnServer: true });
+    assert.equal((await cartOnScreen()).cartId, copied.cartId, "a changed cart is kept");
+    assert.deepEqual(ok(await retire(copied.cartId, fingerprint)), { cartId: copied.cartId, retired: true, changedOnServer: false });
+    assert.notEqual((await cartOnScreen()).cartId, copied.cartId);
+    assert.deepEqual(
+      ok(await retire(copied.cartId, fingerprint)),
+      { cartId: copied.cartId, retired: true, changedOnServer: false },
+      "again: still retired",
+    );
+    const other = await tillAs(s.get(), "usr_manager");
+    assert.equal(
+      (await other.m("pos.cart.retireSuperseded", { registerId: "reg_cafe", cartId: "x", fingerprint, reason: "sold" })).code,
+      "NOT_FOUND",
+    );
+  });
+
+  test("makes the sale from the basket a payment carries, once, and retires its source", async () => {
+    const shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
+    const copied = await serverCartWith(espresso.id);
+    const sourceCart = { cartId: copied.cartId, fingerprint: fingerprintOf(copied) };
+    const lines = [{ variantId: latte.id, quantity: 3, packConfigId: null, note: null }];
+    const total = ((latte.priceCents * 3) / 100).toFixed(2);
+    const pay = () =>
+      till.m("pos.processPayment", {
+        ...reg,
+        shiftId,
+        clientRequestId: "req-basket-0001",
+        paymentMethod: "card",
+        expectedCartTotalUsd: total,
+        basket: { deliveryFeeUsd: 0, lines },
+        sourceCart,
+      });
+    const sale = ok(await pay());
+    const again = ok(await pay());
+    assert.equal(again.id, sale.id, "a repeat answers the first sale");
+    const payments = (await control(s.get(), "payments", undefined, "GET")) as { totalUsd: string; cartId: string }[];
+    assert.deepEqual(
+      payments.map((p) => p.totalUsd),
+      [total],
+    );
+    const orders = await openOrders();
+    assert.ok(!orders.some((o) => o.cartId === copied.cartId), "the copied cart is retired");
+  });
+});
