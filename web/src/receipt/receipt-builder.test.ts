@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { receiptTexts } from "../printing/receipt-language";
 import { buildBillPayload, buildReceiptPayload, buildTemplateConfig } from "./receipt-builder";
-import { BUILT_IN_FORMATTERS, formattersForRecord } from "./receipt-formatters";
+import { amountForPaper, BUILT_IN_FORMATTERS, formattersForRecord } from "./receipt-formatters";
 import { BUILT_IN_LABELS } from "./receipt-labels";
 import type { ReceiptRecord, ReceiptTemplate } from "./receipt-record";
 import { normaliseSections, templateForLineCurrency } from "./receipt-sections";
@@ -344,10 +344,45 @@ describe("a receipt in each language", () => {
     expect(payload.exchangeRate).toContain("USD");
   });
 
+  // The till puts a right-to-left paragraph at the start of an amount column:
+  // an amount that reads right to left must reach it isolated to end at the
+  // paper's right edge, and every other amount unchanged.
+  it.each([
+    ["an Arabic dollar amount, led by a right-to-left mark", "\u200F\u0661\u0663\u066B\u0660\u0660\u00A0US$", true],
+    ["an Arabic lira amount", "\u200F\u0662\u0662\u0665\u066C\u0660\u0660\u0660 \u0644.\u0644.\u200F", true],
+    ["a negative Arabic amount, led by the Arabic letter mark", "\u061C-\u200F\u0661\u066B\u0665\u0660\u00A0US$", true],
+    ["an amount whose first letter is Arabic", "5 \u0644.\u0644.", true],
+    ["an English amount", "$1,234.50", false],
+    ["a French amount", "1\u202F234,50\u00A0$US", false],
+    ["an amount led by a left-to-right mark", "\u200E\u0644.\u0644. 5", false],
+    ["digits alone", "12.50", false],
+  ])("isolates %s only when it reads right to left", (_, text, isolated) => {
+    expect(amountForPaper(text)).toBe(isolated ? `\u2068${text}\u2069` : text);
+  });
+
+  it("sends every Arabic amount isolated and the English and French ones as the page writes them", async () => {
+    const amounts = (payload: ReturnType<typeof buildReceiptPayload>) => [
+      payload.items[0]!.total,
+      payload.subtotal,
+      payload.total,
+      payload.totalLbp,
+      payload.payments[0]!.amount,
+      payload.change,
+    ];
+    for (const language of ["en", "fr", "ar"] as const) {
+      const { labels, formatters } = await receiptTexts(language, "Corner Shop");
+      for (const amount of amounts(buildReceiptPayload(DOLLAR_SALE, null, formatters, labels))) {
+        expect(amount?.startsWith("\u2068") && amount.endsWith("\u2069"), `${language}: ${amount}`).toBe(language === "ar");
+      }
+    }
+  });
+
   it("formats a reprint in the currencies the sale recorded", () => {
     const format = formattersForRecord(BUILT_IN_FORMATTERS, { primary: "EUR", primaryLocale: "fr-FR", primaryDecimals: 2 });
     expect(format.formatPrimary(12.5)).toBe(new Intl.NumberFormat("fr-FR", { style: "currency", currency: "EUR" }).format(12.5));
     expect(format.formatSecondary(5)).toBe("5");
     expect(formattersForRecord(BUILT_IN_FORMATTERS, { primary: "not a code" })).toBe(BUILT_IN_FORMATTERS);
+    const arabic = formattersForRecord(BUILT_IN_FORMATTERS, { primary: "USD", primaryLocale: "ar-LB", primaryDecimals: 2 });
+    expect(arabic.formatPrimary(12.5)).toMatch(/^\u2068.*\u2069$/u);
   });
 });

@@ -2,6 +2,11 @@
 // in the receipt's language normally; built-in plain ones when none are
 // given; and, for a sale that recorded the currencies in force when it was
 // made, those currencies, so a reprint shows what the customer paid in.
+// Amounts that read right to left (Arabic ones lead with a right-to-left
+// mark) go to paper isolated: the till lays a paragraph out by its first
+// strong character, and an amount column's end is its left side for a
+// right-to-left paragraph. Isolated, the amount keeps its own order and the
+// column's end is the paper's right edge.
 import type { LocaleFormat } from "../format/locale-format";
 import type { CurrencySnapshot } from "./receipt-record";
 
@@ -21,11 +26,36 @@ export const BUILT_IN_FORMATTERS: ReceiptFormatters = {
   formatCalendarDay: (day) => day,
 };
 
+const FIRST_STRONG_ISOLATE = "\u2068";
+const POP_DIRECTIONAL_ISOLATE = "\u2069";
+const RIGHT_TO_LEFT_MARKS = new Set(["\u200F", "\u061C"]);
+const RIGHT_TO_LEFT_LETTER = /[\p{Script=Arabic}\p{Script=Hebrew}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}]/u;
+
+/** Whether a text's first strong character reads right to left. */
+function readsRightToLeft(text: string): boolean {
+  for (const character of text) {
+    if (RIGHT_TO_LEFT_MARKS.has(character)) return true;
+    if (character === "\u200E") return false;
+    if (/\p{L}/u.test(character)) return RIGHT_TO_LEFT_LETTER.test(character);
+  }
+  return false;
+}
+
+/** An amount as the paper takes it: isolated when it reads right to left, else as it is. */
+export function amountForPaper(text: string): string {
+  return readsRightToLeft(text) ? FIRST_STRONG_ISOLATE + text + POP_DIRECTIONAL_ISOLATE : text;
+}
+
+const forPaper =
+  (format: (amount: number) => string) =>
+  (amount: number): string =>
+    amountForPaper(format(amount));
+
 /** The till's formatters in one language. */
 export function tillFormatters(format: LocaleFormat): ReceiptFormatters {
   return {
-    formatPrimary: format.formatPrimary,
-    formatSecondary: format.formatSecondary,
+    formatPrimary: forPaper(format.formatPrimary),
+    formatSecondary: forPaper(format.formatSecondary),
     formatDateTime: format.formatDateTime,
     formatCalendarDay: format.formatCalendarDay,
     businessDayKey: format.businessDayKey,
@@ -40,7 +70,7 @@ function currencyFormat(locale: string, code: string, decimals: number): (amount
     minimumFractionDigits: decimals,
     maximumFractionDigits: decimals,
   });
-  return (amount) => format.format(amount);
+  return (amount) => amountForPaper(format.format(amount));
 }
 
 /** The formatters of a record: its own currencies when it names them, else those given. */

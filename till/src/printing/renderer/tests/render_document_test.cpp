@@ -256,6 +256,45 @@ TEST(RenderDocument, RightColumnAlignsByReadingDirection) {
   EXPECT_LT(ahi, 500);
 }
 
+// An Arabic amount as the page formats it leads with a right-to-left mark, a
+// strong right-to-left character: alone it makes the amount a right-to-left
+// paragraph, which `End` puts at the column's left. Isolated, the paragraph
+// has no strong character of its own, reads left to right and ends at the
+// paper's right edge, while the amount inside keeps its own order.
+TEST(RenderDocument, AnIsolatedArabicAmountEndsAtThePapersRightEdge) {
+  const std::string amount = "\u200F\u0661\u0663\u066B\u0660\u0660\u00A0US$";
+  auto marked = render({pair_row("المجموع", amount, 24, false)});
+  ASSERT_TRUE(marked.ok());
+  auto isolated = render({pair_row("المجموع", "\u2068" + amount + "\u2069", 24, false)});
+  ASSERT_TRUE(isolated.ok());
+  // The amount's own ink, right of the label's column.
+  auto amount_columns = [](const MonoBitmap& bm) {
+    int lo = -1, hi = -1;
+    for (int y = 0; y < bm.height; ++y)
+      for (int x = 346; x < 576; ++x)
+        if (dot(bm, x, y)) {
+          if (lo < 0 || x < lo) lo = x;
+          hi = std::max(hi, x);
+        }
+    return std::make_pair(lo, hi);
+  };
+  auto [mlo, mhi] = amount_columns(marked.value());
+  EXPECT_LE(mlo, 350);
+  EXPECT_LT(mhi, 500);
+  auto [ilo, ihi] = amount_columns(isolated.value());
+  EXPECT_GE(ihi, 570);
+  // The same glyphs in the same visual order, only moved.
+  EXPECT_EQ(ihi - ilo, mhi - mlo);
+  FontSystem& fonts = test_font_state().font_system.value;
+  auto glyph_ids = [&](const std::string& text) {
+    std::vector<std::uint32_t> ids;
+    for (const PlacedGlyph& g : lay_out_text(fonts, text, 24, false, 230, TextAlign::End).lines.at(0).glyphs)
+      ids.push_back(g.glyph_id);
+    return ids;
+  };
+  EXPECT_EQ(glyph_ids("\u2068" + amount + "\u2069"), glyph_ids(amount));
+}
+
 TEST(RenderDocument, LongRightTextWrapsInsideItsColumn) {
   auto bm = render({pair_row("Item", "a very long right hand side text that cannot fit", 24, false)});
   ASSERT_TRUE(bm.ok());
