@@ -2,7 +2,7 @@
 // browser bridge, on the virtual printer: a dollar sale and a lira-priced
 // sale in English, French and Arabic, each job decoded and its picture
 // compared with a golden one; the drawer pulse sent after a sale's receipt
-// and not after a reprint. The print flow (language, captions, template,
+// and not after a reprint; a kitchen ticket and a label from the print hook. The print flow (language, captions, template,
 // builder, printer and drawer rules) runs from the page's sources; only the
 // command call crosses the bridge, as in the page.
 // TIVRA_UPDATE_GOLDEN=1 rewrites the golden pictures after a deliberate change:
@@ -200,6 +200,51 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       expectGolden(jobs[0], `receipt-lira-${language}`);
     });
   }
+
+  test("a kitchen ticket and a label come out on the kitchen and label printers, cut once, the label's code as a barcode", async () => {
+    const at = (role) => ({
+      id: role,
+      name: role,
+      connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
+      paperWidth: null,
+      copies: null,
+      language: null,
+    });
+    const env = environment({
+      printers: () => ({
+        assignments: { kitchen: at('kitchen'), label: at('label') },
+        openCashDrawerOnReceipt: false,
+        isPrintStation: false,
+      }),
+      notifyError: (key, error) => assert.fail(`${key}: ${error}`),
+    });
+    const before = jobNames().length;
+    const ticket = {
+      orderReference: 'Table 4',
+      orderType: 'Dine In',
+      firedAt: '16 Dec 2026, 10:30',
+      note: 'Allergy: sesame',
+      items: [
+        { name: 'Chicken shawarma', quantity: 2, modifiers: ['No garlic', 'Extra pickles'], note: 'Well done' },
+        { name: 'فتوش', quantity: 1, category: 'Salads' },
+        { name: 'Mezze deal', quantity: 1, dealGroups: [{ category: 'Dips', lines: ['Hummus', 'Moutabal'] }] },
+      ],
+    };
+    assert.equal(await flow.jobs.printKitchenTicketJob(env, ticket), true);
+    const label = { name: "Za'atar 250 g", code: '6221234567890', price: '$4.50' };
+    assert.equal(await flow.jobs.printLabelJob(env, label), 'printed');
+    await waitFor(() => jobNames().length >= before + 2, 15000, 'the virtual printer to keep both jobs');
+    const [kitchen, printed] = jobNames().slice(before).map(summary);
+    for (const job of [kitchen, printed]) {
+      assert.deepEqual(job.problems, []);
+      assert.equal(job.cuts, 1);
+      assert.equal(job.drawerKicks, 0);
+    }
+    assert.deepEqual(
+      printed.barcodes.map((barcode) => barcode.data),
+      [`{B${label.code}`],
+    );
+  });
 
   test('a printer that cannot be reached says why, the page prints instead, and the reprint comes out later', async () => {
     const unplugged = await freePort();

@@ -83,6 +83,10 @@ beforeEach(() => {
     printReport: vi.fn(async () => true),
     printPage: vi.fn(async () => {}),
     openCashDrawer: vi.fn(async () => {}),
+    isKitchenPrinterAvailable: false,
+    kitchenPrinterLanguage: null,
+    printKitchenTicket: vi.fn(async () => false),
+    printLabel: vi.fn(async () => "no-printer" as const),
   };
   (hook.current as unknown as { release: () => void }).release = () => release();
 });

@@ -29,6 +29,10 @@ function fakeHook(over: Partial<PrintHook> = {}): PrintHook {
     printReport: vi.fn(async () => true),
     printPage: vi.fn(async () => {}),
     openCashDrawer: vi.fn(async () => {}),
+    isKitchenPrinterAvailable: false,
+    kitchenPrinterLanguage: null,
+    printKitchenTicket: vi.fn(async () => false),
+    printLabel: vi.fn(async () => "no-printer" as const),
     ...over,
   };
 }

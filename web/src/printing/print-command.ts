@@ -17,7 +17,7 @@ export function stoppedPartway(error: string): boolean {
   return error.startsWith(STOPPED_PARTWAY);
 }
 
-type PrintCommand = "print_receipt" | "print_report" | "print_kitchen_ticket" | "print_label" | "open_cash_drawer";
+type PrintCommand = "print_receipt" | "print_report" | "print_kitchen_ticket" | "print_label" | "print_document_html" | "open_cash_drawer";
 
 export async function runPrintCommand<N extends PrintCommand & TillCommandName>(name: N, args: TillCommandArgs<N>): Promise<PrintOutcome> {
   if (!isDesktop()) return { success: false, error: NOT_IN_TILL };

@@ -1,8 +1,8 @@
-// The till's print hook: the one way the page prints a receipt, a bill or a
-// report on the till's printers, opens the cash drawer, or falls back to the
-// web view's own print. Screens call it and never the print commands
-// themselves, so every print shows the same notices and takes the same
-// fallback.
+// The till's print hook: the one way the page prints a receipt, a bill, a
+// report, a kitchen ticket or a label on the till's printers, opens the cash
+// drawer, or falls back to the web view's own print. Screens call it and
+// never the print commands themselves, so every print shows the same notices
+// and takes the same fallback.
 import { useMemo } from "react";
 import type { DocumentRef } from "../../../contract/server";
 import { create } from "zustand";
@@ -17,12 +17,26 @@ import { liraFeaturesOffered } from "../till-core/currency";
 import type { LineCurrency } from "../till-core/display";
 import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
 import { runPrintCommand } from "./print-command";
-import { kickDrawer, printBillJob, printReceiptJob, printReportJob, type PrintEnvironment } from "./print-jobs";
-import { readPrinterSettings, usePrinterStore } from "./printer-store";
-import { receiptTexts } from "./receipt-language";
+import type { Language } from "../i18n/languages";
+import {
+  kickDrawer,
+  printBillJob,
+  printKitchenTicketJob,
+  printLabelJob,
+  printReceiptJob,
+  printReportJob,
+  type KitchenTicketFailure,
+  type LabelOutcome,
+  type PrintEnvironment,
+} from "./print-jobs";
+import type { KitchenTicketPayload, LabelPayload } from "./print-records";
+import { readPrinterSettings, usePrinterStore, type AssignedPrinter } from "./printer-store";
+import { receiptLanguage, receiptTexts } from "./receipt-language";
 import type { ReportRecord } from "./report-record";
 
 export type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+export type { KitchenTicketFailure, LabelOutcome } from "./print-jobs";
+export type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload, LabelPayload } from "./print-records";
 export type { ReportRecord } from "./report-record";
 
 export interface PrintReceiptOptions {
@@ -58,6 +72,16 @@ export interface PrintHook {
   printPage(): Promise<void>;
   /** Kicks the drawer through the receipt printer; its failure is ignored. */
   openCashDrawer(): Promise<void>;
+  /** Inside the till with a printer holding the kitchen role. */
+  isKitchenPrinterAvailable: boolean;
+  /** The kitchen printer's own ticket language, or null. */
+  kitchenPrinterLanguage: Language | null;
+  /**
+   * Answers whether the ticket printed on the kitchen printer. A failure goes
+   * to `onFailure` when given, else the hook shows it.
+   */
+  printKitchenTicket(ticket: KitchenTicketPayload, onFailure?: (failure: KitchenTicketFailure) => void): Promise<boolean>;
+  printLabel(label: LabelPayload): Promise<LabelOutcome>;
 }
 
 // One flag for every screen: a second print button is disabled while any print runs.
@@ -95,15 +119,36 @@ const tillPrintEnvironment: PrintEnvironment = {
   printPage,
   notifySuccess: () => toast.success(pageText("printer.printSuccess")),
   notifyFailure: (error) => toast.error(pageText("printer.printFailed"), error),
+  notifyError: (key, error) => toast.error(pageText(key), error),
   recordDelivery: (documentReference) =>
     server.documents.recordDelivery.mutate({ ...documentReference, channel: "thermal_print", verification: "confirmed" }),
 };
 
+const ticketLanguage = (printer: AssignedPrinter | undefined): Language | null => receiptLanguage(printer?.language);
+
+// For the till's own work outside a screen (an offline sale's kitchen ticket):
+// the same prints as the hook's, read from the printer store when called.
+
+export function isKitchenPrinterAvailable(): boolean {
+  return isDesktop() && readPrinterSettings().assignments.kitchen !== undefined;
+}
+
+export function kitchenPrinterLanguage(): Language | null {
+  return ticketLanguage(readPrinterSettings().assignments.kitchen);
+}
+
+export function printKitchenTicket(ticket: KitchenTicketPayload, onFailure?: (failure: KitchenTicketFailure) => void): Promise<boolean> {
+  return printKitchenTicketJob(tillPrintEnvironment, ticket, onFailure);
+}
+
 export function usePrintHook(): PrintHook {
   const receiptPrinter = usePrinterStore((state) => state.assignments.receipt);
+  const kitchenPrinter = usePrinterStore((state) => state.assignments.kitchen);
   const known = usePrinterStore((state) => state.known);
   const isPrinting = usePrintingCount((state) => state.running > 0);
   const isThermalAvailable = isDesktop() && receiptPrinter !== undefined;
+  const isKitchenPrinterAvailable = isDesktop() && kitchenPrinter !== undefined;
+  const kitchenPrinterLanguage = ticketLanguage(kitchenPrinter);
   const operations = useMemo(() => {
     const env = tillPrintEnvironment;
     return {
@@ -116,10 +161,19 @@ export function usePrintHook(): PrintHook {
       printReport: (report: ReportRecord) => whilePrinting(() => printReportJob(env, report)),
       printPage: () => printPage().catch(() => undefined),
       openCashDrawer: () => kickDrawer(env),
+      printKitchenTicket,
+      printLabel: (label: LabelPayload) => printLabelJob(env, label),
     };
   }, []);
   return useMemo(
-    () => ({ isThermalAvailable, isReceiptPrinterKnown: known, isPrinting, ...operations }),
-    [isThermalAvailable, known, isPrinting, operations],
+    () => ({
+      isThermalAvailable,
+      isReceiptPrinterKnown: known,
+      isPrinting,
+      isKitchenPrinterAvailable,
+      kitchenPrinterLanguage,
+      ...operations,
+    }),
+    [isThermalAvailable, known, isPrinting, isKitchenPrinterAvailable, kitchenPrinterLanguage, operations],
   );
 }

@@ -4,8 +4,20 @@ import { BUILT_IN_FORMATTERS } from "../receipt/receipt-formatters";
 import { BUILT_IN_LABELS } from "../receipt/receipt-labels";
 import type { ReceiptRecord } from "../receipt/receipt-record";
 import { NOT_IN_TILL, runPrintCommand } from "./print-command";
-import { kickDrawer, printBillJob, printReceiptJob, printReportJob, type PrintEnvironment } from "./print-jobs";
-import type { PrinterSettings } from "./printer-store";
+import { isKitchenPrinterAvailable, kitchenPrinterLanguage } from "./print-hook";
+import {
+  KITCHEN_TICKET_FAILED,
+  KITCHEN_TICKET_STOPPED_PARTWAY,
+  kickDrawer,
+  LABEL_FAILED,
+  printBillJob,
+  printKitchenTicketJob,
+  printLabelJob,
+  printReceiptJob,
+  printReportJob,
+  type PrintEnvironment,
+} from "./print-jobs";
+import { PRINTER_STORE_KEY, type AssignedPrinter, type PrinterSettings } from "./printer-store";
 import { isDesktop } from "../shell/platform";
 
 const SALE: ReceiptRecord = {
@@ -44,6 +56,7 @@ function environment(printers: PrinterSettings = PRINTERS, change: Partial<Print
     printPage: vi.fn(async () => {}),
     notifySuccess: vi.fn(),
     notifyFailure: vi.fn(),
+    notifyError: vi.fn(),
     recordDelivery: vi.fn(async () => ({})),
     ...change,
   };
@@ -60,6 +73,7 @@ const DOCUMENT = { documentType: "pos_receipt" as never, documentId: "sale-1" };
 
 afterEach(() => {
   delete window.__TIVRA__;
+  localStorage.clear();
 });
 
 describe("printing a sale's receipt", () => {
@@ -202,5 +216,152 @@ describe("the command wrapper and the drawer", () => {
       baudRate: 115200,
       copies: 1,
     });
+  });
+});
+
+const printerOf = (role: string, connection: AssignedPrinter["connection"], more: Partial<AssignedPrinter> = {}): AssignedPrinter => ({
+  id: role,
+  name: role,
+  connection,
+  paperWidth: null,
+  copies: null,
+  language: null,
+  ...more,
+});
+
+const withPrinter = (role: "kitchen" | "label", printer: AssignedPrinter): PrinterSettings => ({
+  ...PRINTERS,
+  assignments: { ...PRINTERS.assignments, [role]: printer },
+});
+
+describe("printing a kitchen ticket", () => {
+  const TICKET = {
+    orderReference: "Table 4",
+    firedAt: "08:30",
+    items: [{ name: "Shawarma", quantity: 2, modifiers: ["No garlic"], dealGroups: [{ category: "Sides", lines: ["Fries"] }] }],
+  };
+  const HOT_LINE = printerOf("kitchen", { type: "serial", address: "/dev/ttyS0", baudRate: 9600 }, { paperWidth: "58mm", copies: 2 });
+
+  it("prints on the kitchen printer with its paper, line speed and copies, and on 80mm once by default", async () => {
+    const shell = installFakeShell({ answers: { print_kitchen_ticket: ok } });
+    const env = environment(withPrinter("kitchen", HOT_LINE));
+    expect(await printKitchenTicketJob(env, TICKET)).toBe(true);
+    expect(shell.calls).toEqual([
+      {
+        cmd: "print_kitchen_ticket",
+        args: {
+          ticket: TICKET,
+          printer: { connectionType: "serial", address: "/dev/ttyS0", paperWidth: "58mm", baudRate: 9600, copies: 2 },
+        },
+      },
+    ]);
+    await printKitchenTicketJob(environment(withPrinter("kitchen", printerOf("kitchen", { type: "network", address: "k:9100" }))), TICKET);
+    expect(shell.calls[1]!.args.printer).toMatchObject({ paperWidth: "80mm", copies: 1, baudRate: 115200 });
+    expect(env.notifyError).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["outside the till", false, withPrinter("kitchen", HOT_LINE)],
+    ["with only a receipt printer", true, PRINTERS],
+  ])("prints nothing %s and answers false", async (_, inShell, printers) => {
+    const shell = inShell ? installFakeShell({ answers: { print_kitchen_ticket: ok, print_receipt: ok } }) : null;
+    const env = environment(printers);
+    expect(await printKitchenTicketJob(env, TICKET)).toBe(false);
+    expect(shell?.calls ?? []).toEqual([]);
+    expect(env.notifyError).not.toHaveBeenCalled();
+    expect(env.printPage).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["an ordinary failure", "Connection failed: refused", KITCHEN_TICKET_FAILED, false],
+    ["a job that stopped partway", PARTWAY, KITCHEN_TICKET_STOPPED_PARTWAY, true],
+  ])("shows %s with the printer's words, or hands it to the caller instead", async (_, error, key, stoppedMidJob) => {
+    installFakeShell({ answers: { print_kitchen_ticket: refuse(error) } });
+    const shown = environment(withPrinter("kitchen", HOT_LINE));
+    expect(await printKitchenTicketJob(shown, TICKET)).toBe(false);
+    expect(shown.notifyError).toHaveBeenCalledWith(key, error);
+    expect(shown.printPage).not.toHaveBeenCalled();
+
+    const handled = environment(withPrinter("kitchen", HOT_LINE));
+    const onFailure = vi.fn();
+    expect(await printKitchenTicketJob(handled, TICKET, onFailure)).toBe(false);
+    expect(onFailure).toHaveBeenCalledWith({ stoppedMidJob, error });
+    expect(handled.notifyError).not.toHaveBeenCalled();
+  });
+});
+
+describe("printing a label", () => {
+  const LABEL = { name: "Za'atar <250 g>", code: "6221234567890", price: "$4.50" };
+  const RASTER = printerOf("label", { type: "usb", address: "usb:0x0416:0x5011" }, { copies: 3 });
+  const QUEUE = printerOf("label", { type: "system", address: "Shelf labels" }, { copies: 2 });
+
+  it("sends the label to a thermal label printer with its copies", async () => {
+    const shell = installFakeShell({ answers: { print_label: ok } });
+    expect(await printLabelJob(environment(withPrinter("label", RASTER)), LABEL)).toBe("printed");
+    expect(shell.calls).toEqual([
+      {
+        cmd: "print_label",
+        args: {
+          label: LABEL,
+          printer: { connectionType: "usb", address: "usb:0x0416:0x5011", paperWidth: "80mm", baudRate: 115200, copies: 3 },
+        },
+      },
+    ]);
+  });
+
+  it("prints an HTML label on a printer of the system's queue, by its name, with its copies and no dialog", async () => {
+    const shell = installFakeShell({ answers: { print_document_html: ok } });
+    expect(await printLabelJob(environment(withPrinter("label", QUEUE)), { ...LABEL, price: "  ", name: "زعتر <b>" })).toBe("printed");
+    const { args } = shell.calls[0]!.args as { args: { html: string; copies: number; printerName: string; showDialog: boolean } };
+    expect(shell.calls.map((call) => call.cmd)).toEqual(["print_document_html"]);
+    expect(args).toMatchObject({ copies: 2, printerName: "Shelf labels", showDialog: false });
+    expect(args.html).toContain('<div class="name" dir="auto">زعتر &lt;b&gt;</div>');
+    expect(args.html).toContain('<div class="code" dir="auto">6221234567890</div>');
+    expect(args.html).not.toContain('class="price"');
+    expect(args.html).not.toContain("<b>");
+  });
+
+  it.each([
+    ["the thermal printer", RASTER, "print_label"],
+    ["the system's queue", QUEUE, "print_document_html"],
+  ])("shows the failure of %s and answers failed", async (_, printer, command) => {
+    installFakeShell({ answers: { [command]: refuse("Printer not found: gone") } });
+    const env = environment(withPrinter("label", printer));
+    expect(await printLabelJob(env, LABEL)).toBe("failed");
+    expect(env.notifyError).toHaveBeenCalledWith(LABEL_FAILED, "Printer not found: gone");
+  });
+
+  it("answers no-printer outside the till or without a label printer", async () => {
+    expect(await printLabelJob(environment(withPrinter("label", RASTER)), LABEL)).toBe("no-printer");
+    const shell = installFakeShell({ answers: { print_label: ok } });
+    expect(await printLabelJob(environment(PRINTERS), LABEL)).toBe("no-printer");
+    expect(shell.calls).toEqual([]);
+  });
+});
+
+describe("the kitchen printer as the screens see it", () => {
+  const store = (kitchen: unknown) =>
+    localStorage.setItem(PRINTER_STORE_KEY, JSON.stringify({ state: { assignments: { kitchen } }, version: 0 }));
+  const KITCHEN = { id: "k", name: "Hot line", connection: { type: "network", address: "k:9100" } };
+
+  it.each([
+    ["ar", "ar"],
+    ["fr-LB", "fr"],
+    ["de", null],
+    [undefined, null],
+  ])("reads the ticket language %s as %s", (language, expected) => {
+    installFakeShell();
+    store({ ...KITCHEN, language });
+    expect(isKitchenPrinterAvailable()).toBe(true);
+    expect(kitchenPrinterLanguage()).toBe(expected);
+  });
+
+  it("has no kitchen printer outside the till or when none is assigned", () => {
+    store(KITCHEN);
+    expect(isKitchenPrinterAvailable()).toBe(false);
+    installFakeShell();
+    localStorage.clear();
+    expect(isKitchenPrinterAvailable()).toBe(false);
+    expect(kitchenPrinterLanguage()).toBeNull();
   });
 });

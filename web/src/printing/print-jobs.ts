@@ -1,5 +1,6 @@
 // What the print hook does, apart from React: print a sale's receipt or an
 // open order's bill on the receipt printer, a report on the report printer,
+// a kitchen ticket on the kitchen printer and a label on the label printer,
 // kick the drawer; show the notice of each outcome and fall back to the web
 // view's print where the thermal printer cannot be used. A job that stopped
 // partway is never printed a second way: part of it may be on paper already.
@@ -8,7 +9,9 @@ import { buildBillPayload, buildReceiptPayload, buildTemplateConfig } from "../r
 import type { BillRecord, ReceiptPayload, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
 import { templateForLineCurrency } from "../receipt/receipt-sections";
 import type { LineCurrency } from "../till-core/display";
+import { labelHtml } from "./label-html";
 import { runPrintCommand, stoppedPartway } from "./print-command";
+import type { KitchenTicketPayload, LabelPayload } from "./print-records";
 import { printerConfigFor, receiptPrinterConfig, type PrinterConfig, type PrinterSettings } from "./printer-store";
 import type { ReceiptTexts } from "./receipt-language";
 import type { ReportRecord } from "./report-record";
@@ -23,8 +26,15 @@ export interface PrintEnvironment {
   printPage(): Promise<void>;
   notifySuccess(): void;
   notifyFailure(error: string): void;
+  /** An error notice: the text under a "pos" key, with the printer's words. */
+  notifyError(key: PrintErrorKey, error: string): void;
   recordDelivery(documentReference: DocumentRef): Promise<unknown>;
 }
+
+export const KITCHEN_TICKET_FAILED = "printer.kitchenTicketFailed";
+export const KITCHEN_TICKET_STOPPED_PARTWAY = "printer.kitchenTicketStoppedPartway";
+export const LABEL_FAILED = "printer.labelFailed";
+export type PrintErrorKey = typeof KITCHEN_TICKET_FAILED | typeof KITCHEN_TICKET_STOPPED_PARTWAY | typeof LABEL_FAILED;
 
 export interface ReceiptJobOptions {
   documentReference?: DocumentRef;
@@ -154,4 +164,53 @@ export async function printReportJob(env: PrintEnvironment, report: ReportRecord
   if (!outcome.success) return afterFailure(env, outcome.error);
   env.notifySuccess();
   return true;
+}
+
+/** How a kitchen ticket failed, for a caller that tells the cashier itself. */
+export interface KitchenTicketFailure {
+  /** Part of the ticket may be on paper: check it before sending again. */
+  stoppedMidJob: boolean;
+  error: string;
+}
+
+/**
+ * A kitchen ticket on the kitchen printer with its copies; answers whether
+ * it printed. Without a kitchen printer, or outside the till, nothing prints.
+ */
+export async function printKitchenTicketJob(
+  env: PrintEnvironment,
+  ticket: KitchenTicketPayload,
+  onFailure?: (failure: KitchenTicketFailure) => void,
+): Promise<boolean> {
+  const printer = env.inTill() ? env.printers().assignments.kitchen : undefined;
+  if (!printer) return false;
+  const outcome = await env.run("print_kitchen_ticket", {
+    ticket: asRecord(ticket),
+    printer: printerConfigFor(printer, { withCopies: true }),
+  });
+  if (outcome.success) return true;
+  const stoppedMidJob = stoppedPartway(outcome.error);
+  if (onFailure) onFailure({ stoppedMidJob, error: outcome.error });
+  else env.notifyError(stoppedMidJob ? KITCHEN_TICKET_STOPPED_PARTWAY : KITCHEN_TICKET_FAILED, outcome.error);
+  return false;
+}
+
+export type LabelOutcome = "printed" | "failed" | "no-printer";
+
+/**
+ * A label on the label printer with its copies: a printer of the system's
+ * print queue takes it as an HTML page, any other as the till's raster label.
+ */
+export async function printLabelJob(env: PrintEnvironment, label: LabelPayload): Promise<LabelOutcome> {
+  const printer = env.inTill() ? env.printers().assignments.label : undefined;
+  if (!printer) return "no-printer";
+  const outcome =
+    printer.connection.type === "system"
+      ? await env.run("print_document_html", {
+          args: { html: labelHtml(label), copies: printer.copies ?? 1, printerName: printer.connection.address, showDialog: false },
+        })
+      : await env.run("print_label", { label: asRecord(label), printer: printerConfigFor(printer, { withCopies: true }) });
+  if (outcome.success) return "printed";
+  env.notifyError(LABEL_FAILED, outcome.error);
+  return "failed";
 }
