@@ -7,9 +7,13 @@ find_package(spdlog REQUIRED)
 find_package(fmt REQUIRED)
 find_package(OpenSSL REQUIRED)
 
-# Standalone Asio is header-only.
+# Standalone Asio is header-only. Asio decides whether to allocate its
+# coroutine frames with aligned_alloc from a macro of libstdc++'s that is
+# defined only once a standard header came first, so the sources that include
+# Asio first disagreed with the rest: a frame allocated with operator new was
+# given back with free. Saying it once here makes every source agree.
 add_library(tivra_asio INTERFACE)
-target_compile_definitions(tivra_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_compile_definitions(tivra_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_HAS_STD_ALIGNED_ALLOC=1)
 target_link_libraries(tivra_asio INTERFACE Threads::Threads)
 
 pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)

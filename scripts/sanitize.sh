@@ -10,8 +10,9 @@
 # Builds what the run needs (incrementally, so a second run is quick), runs
 # those programs' tests and exits non-zero on any failure; a sanitizer's
 # finding fails the test it happens in. The window and the browser bridge
-# (GTK, WebKitGTK) stay out: their libraries are not built with the
-# sanitizers and report what is theirs.
+# (GTK, WebKitGTK) and the recovery tool's window (SDL2, with its D-Bus) stay
+# out: their libraries are not built with the sanitizers and report what is
+# theirs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -63,5 +64,5 @@ echo "sanitize $1: built in $((SECONDS - started)) s"
 
 # The tree defines every test, but only these programs are built: the rest
 # stand as "<program>_NOT_BUILT", and the fuzz corpus replays as their
-# programs; both are left out.
-ctest --test-dir "$tree" -E '_NOT_BUILT$|^fuzz_corpus_' -j"$(nproc)" --output-on-failure --timeout 600
+# programs; both are left out, with the runs of the recovery tool's window.
+ctest --test-dir "$tree" -E '_NOT_BUILT$|^fuzz_corpus_|^tivra_recovery_(window|handover|program)_' -j"$(nproc)" --output-on-failure --timeout 600

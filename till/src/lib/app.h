@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +77,8 @@ class Runtime {
   bool stopped_ = false;
 };
 
+class WeakApp;
+
 class App {
  public:
   App(std::shared_ptr<Shell> shell, std::shared_ptr<Runtime> runtime);
@@ -110,13 +113,34 @@ class App {
   Shell& shell() const { return *core_->shell; }
 
  private:
+  friend class WeakApp;
   struct Core {
     std::shared_ptr<Shell> shell;
     std::shared_ptr<Runtime> runtime;
     mutable std::mutex state_mutex;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states;
   };
+  explicit App(std::shared_ptr<Core> core) : core_(std::move(core)) {}
   std::shared_ptr<Core> core_;
+};
+
+// A handle that does not keep the application alive: for managed state that
+// must reach the application (to send events), since the application holds
+// its managed state and a full handle there would make a cycle that is never
+// freed.
+class WeakApp {
+ public:
+  WeakApp() = default;
+  WeakApp(const App& app) : core_(app.core_) {}  // NOLINT(google-explicit-constructor): a handle converts
+  // The application while it still exists.
+  std::optional<App> lock() const {
+    auto core = core_.lock();
+    if (!core) return std::nullopt;
+    return App(std::move(core));
+  }
+
+ private:
+  std::weak_ptr<App::Core> core_;
 };
 
 }  // namespace tivra::till

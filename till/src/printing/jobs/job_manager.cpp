@@ -23,7 +23,7 @@ std::string job_json(const PrintJob& job) {
 }
 
 void announce(const PrintJobManager& manager, const PrintJob& job) {
-  (void)manager.app.emit("print-job-update", job_json(job));
+  if (auto app = manager.app.lock()) (void)app->emit("print-job-update", job_json(job));
 }
 
 }  // namespace

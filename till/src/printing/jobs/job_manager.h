@@ -21,7 +21,7 @@ namespace tivra::printing {
 inline constexpr std::size_t max_recent_jobs = 50;
 
 struct PrintJobManager {
-  till::App app;  // the handle of whoever first took the lock; events go through it
+  till::WeakApp app;  // the application of whoever first took the lock; events go through it
   std::shared_ptr<const PrintTiming> timing;
   std::vector<PrintJob> jobs;       // oldest first
   std::uint64_t last_clock_ns = 0;  // the clock reading of the newest identifier
