@@ -91,19 +91,64 @@ export interface MintedNumber {
   state: NumberState;
 }
 
-/** The next number from the stored states, without storing it; raises the numbering refusals. */
-export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+function dayIn(now: number, timeZone: string): string | null {
+  try {
+    return businessDay(now, timeZone);
+  } catch {
+    // A zone the clock does not know gives no business day.
+    return null;
+  }
 }
 
-/** Runs `work` while no other minting runs, in this page or another tab of the till. */
+/** The next number from the stored states, without storing it; raises the numbering refusals. */
+export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
+  const store = await offlineStore();
+  const current = await store.getCurrentNumberState(businessId, registerKey);
+  const today = current?.timeZone ? dayIn(now, current.timeZone) : null;
+  if (!current || today === null) throw new Error(NO_NUMBER_RANGE);
+  if (current.offlineSelling === null) throw new Error(OFFLINE_SELLING_NOT_TOLD);
+  if (!current.offlineSelling) throw new Error(OFFLINE_SELLING_SWITCHED_OFF);
+  const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
+  const band = current.band;
+  const candidate = Math.max(todays && todays.band === band ? todays.nextSeq : bandFirst(band), bandFirst(band));
+  if (candidate > bandLast(band)) throw new Error(NUMBER_RANGE_USED_UP);
+  return {
+    transactionNumber: offlineReceiptNumber(today, candidate),
+    state: {
+      businessId,
+      registerId: registerKey,
+      day: today,
+      band,
+      nextSeq: candidate + 1,
+      updatedAt: now,
+      timeZone: current.timeZone,
+      offlineSelling: current.offlineSelling,
+    },
+  };
+}
+
+const NUMBERING_LOCK = "tivra.offline-numbering";
+let queue: Promise<unknown> = Promise.resolve();
+
+/**
+ * Runs `work` while no other minting runs: one at a time within the page,
+ * and under the browser's lock across the till's tabs where it has one.
+ */
 export function withNumberingLock<T>(work: () => Promise<T>): Promise<T> {
-  return work();
+  const locks = typeof navigator === "undefined" ? undefined : navigator.locks;
+  const exclusive = (): Promise<T> => (locks ? (locks.request(NUMBERING_LOCK, work) as Promise<T>) : work());
+  const turn = queue.then(exclusive, exclusive);
+  queue = turn.catch(() => undefined);
+  return turn;
 }
 
 /** Mints and stores the register's next offline receipt number. */
-export async function mintOfflineNumber(businessId: string, registerKey: string, now: number): Promise<string> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+export function mintOfflineNumber(businessId: string, registerKey: string, now: number): Promise<string> {
+  return withNumberingLock(async () => {
+    const minted = await nextOfflineNumber(businessId, registerKey, now);
+    await (await offlineStore()).putNumberState(minted.state);
+    return minted.transactionNumber;
+  });
 }
 
 /** Whether this till can ring a sale offline now, and if not, why. */
@@ -113,5 +158,13 @@ export async function offlineSellingReadiness(
   receiptRegisterId: string,
   now: number,
 ): Promise<OfflineSellingReadiness> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${receiptRegisterId} ${now}`);
+  const store = await offlineStore();
+  const current = await store.getCurrentNumberState(businessId, registerKey);
+  const today = current?.timeZone ? dayIn(now, current.timeZone) : null;
+  if (!current || today === null) return "notSetUp";
+  if (current.offlineSelling === null) return "notTold";
+  if (!current.offlineSelling) return "switchedOff";
+  const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
+  if (todays && todays.band === current.band && todays.nextSeq > bandLast(current.band)) return "bandFull";
+  return (await store.getReceiptContext(businessId, receiptRegisterId)) ? "ok" : "registerNotSetUp";
 }

@@ -55,6 +55,18 @@ export function memoryStore(): MemoryStore {
     memory.writes.push(field);
     memory[field] = copy(record);
   };
+  // As the durable store merges: the larger `next_seq` stays, and an absent zone or flag keeps the stored one.
+  const putNumbers = (state: NumberState) => {
+    const same = (n: NumberState) => n.businessId === state.businessId && n.registerId === state.registerId && n.day === state.day;
+    const stored = memory.numbers.find(same);
+    memory.numbers = memory.numbers.filter((n) => !same(n));
+    memory.numbers.push({
+      ...copy(state),
+      nextSeq: Math.max(state.nextSeq, stored?.nextSeq ?? state.nextSeq),
+      timeZone: state.timeZone ?? stored?.timeZone ?? null,
+      offlineSelling: state.offlineSelling ?? stored?.offlineSelling ?? null,
+    });
+  };
   memory.store = {
     getReceiptContext: async (businessId, registerId) =>
       memory.receiptContext?.registerId === registerId ? ofBusiness(memory.receiptContext, businessId) : null,
@@ -75,10 +87,7 @@ export function memoryStore(): MemoryStore {
       ),
     putNumberState: async (state) => {
       memory.writes.push("numberState");
-      memory.numbers = memory.numbers.filter(
-        (n) => !(n.businessId === state.businessId && n.registerId === state.registerId && n.day === state.day),
-      );
-      memory.numbers.push(copy(state));
+      putNumbers(state);
     },
     getSaleSnapshot: async () => copy(memory.snapshot),
     putSaleSnapshot: async (snapshot: SaleSnapshot) => {
