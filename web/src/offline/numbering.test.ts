@@ -42,7 +42,12 @@ describe("minting an offline number", () => {
     ["band 0 pads the first number to five digits", [row({ band: 0, nextSeq: 17 })], "POS-20261216-00000", 1],
     ["today's row goes on where it stands", [row(), row({ day: TODAY, nextSeq: 300_500 })], "POS-20261216-300500", 300_501],
     ["a series stored below the band starts at the band", [row({ day: TODAY, nextSeq: 1 })], "POS-20261216-300000", 300_001],
-    ["today's row of another band starts the current band", [row({ day: TODAY, band: 2, nextSeq: 200_009 })], "POS-20261216-200009", 200_010],
+    [
+      "today's row of another band starts the current band",
+      [row({ day: TODAY, band: 2, nextSeq: 200_009 })],
+      "POS-20261216-200009",
+      200_010,
+    ],
   ])("%s", async (_, rows, number, next) => {
     memory.numbers = rows;
     expect(await numbering.mintOfflineNumber("b1", "r1", NOW)).toBe(number);
