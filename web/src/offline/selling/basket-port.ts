@@ -4,6 +4,39 @@
 import type { LocalCart } from "../records";
 import { offlineStore } from "../store";
 
+/** The fields of a basket line that the sale and the kitchen read. */
+export interface BasketLine {
+  itemId: string;
+  variantId: string;
+  productId: string;
+  productName: string;
+  variantSku?: string | null;
+  variantAttributes?: Record<string, string> | null;
+  quantity: number;
+  unitPriceUsd: number;
+  unitPriceLbp?: number | null;
+  packConfigId?: string | null;
+  packUnitsPerPack?: number | null;
+  modifiers?: {
+    optionId: string;
+    groupName: string;
+    optionName: string;
+    priceAdjustmentUsd: string;
+    priceAdjustmentLbp?: string | null;
+    kind?: string | null;
+  }[];
+  note?: string | null;
+  uomAbbreviation?: string | null;
+  uomDecimalPrecision?: number | null;
+  lotNumber?: string | null;
+  firedQuantity?: number;
+  [field: string]: unknown;
+}
+
+export function basketLines(basket: LocalCart | null): BasketLine[] {
+  return Array.isArray(basket?.lines) ? (basket.lines as BasketLine[]) : [];
+}
+
 export interface BasketKey {
   businessId: string;
   registerId: string;

@@ -57,7 +57,11 @@ describe("a drawer movement offline", () => {
 
   it.each([
     ["a no-sale opening of 0", { type: "no_sale", amount: 0 }, { amount: "0.00" }],
-    ["a lira pay in", { type: "pay_in", amount: 0, currency: "LBP", amountNative: 450000 }, { amount: "0.00", currency: "LBP", amountNative: "450000.00" }],
+    [
+      "a lira pay in",
+      { type: "pay_in", amount: 0, currency: "LBP", amountNative: 450000 },
+      { amount: "0.00", currency: "LBP", amountNative: "450000.00" },
+    ],
     ["a payout with both rights", { type: "payout", amount: 3 }, { amount: "3.00" }],
     ["another's shift when the drawer is shared", { shiftId: "s2" }, { shiftId: "s2" }],
   ])("accepts %s", async (_, input, fields) => {
@@ -75,8 +79,18 @@ describe("a drawer movement offline", () => {
     ["an unknown type", { type: "cash_drop" }, {}, sentences.DRAWER_BAD_AMOUNT],
     ["no shift", { shiftId: undefined }, {}, sentences.DRAWER_BAD_AMOUNT],
     ["no right to move cash", {}, { user: { ...FACTS.user!, permissions: [] } }, sentences.DRAWER_NOT_ALLOWED],
-    ["a payout without its own right", { type: "payout" }, { user: { ...FACTS.user!, permissions: ["pos.cash.drop"] } }, sentences.DRAWER_NOT_ALLOWED],
-    ["another's drawer kept per person", {}, { drawerPolicy: "per_person", shiftOpener: { shiftId: "s1", cashierId: "u9" } }, sentences.DRAWER_NOT_YOURS],
+    [
+      "a payout without its own right",
+      { type: "payout" },
+      { user: { ...FACTS.user!, permissions: ["pos.cash.drop"] } },
+      sentences.DRAWER_NOT_ALLOWED,
+    ],
+    [
+      "another's drawer kept per person",
+      {},
+      { drawerPolicy: "per_person", shiftOpener: { shiftId: "s1", cashierId: "u9" } },
+      sentences.DRAWER_NOT_YOURS,
+    ],
     ["a drop of 0", { amount: 0 }, {}, sentences.DRAWER_BAD_AMOUNT],
     ["a negative amount", { amount: -5 }, {}, sentences.DRAWER_BAD_AMOUNT],
     ["an amount that is not a number", { amount: Number.NaN }, {}, sentences.DRAWER_BAD_AMOUNT],
