@@ -297,7 +297,16 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
     const basket = { businessId: "b1", registerId: "r1", cashierId: "c1", cartId: "cart-1" };
     const write = (id: string, fields: Partial<OutboxEntry> = {}) => ({ numberState: numbers(), entry: sale(id, fields), basket });
     const putBasket = (cashierId = "c1") =>
-      store.putLocalCart({ ...basket, cashierId, exchangeRateUsdToLbp: null, updatedAt: 1, lines: [{ variantId: "v1" }] });
+      store.putLocalCart({
+        ...basket,
+        cashierId,
+        customerId: null,
+        deliveryFeeUsd: 0,
+        exchangeRateUsdToLbp: null,
+        updatedAt: 1,
+        dirty: true,
+        lines: [],
+      });
     const state = () => ({
       outbox: count("SELECT count(*) AS n FROM outbox"),
       nextSeq: db.select("SELECT next_seq FROM number_state")[0]?.next_seq ?? null,

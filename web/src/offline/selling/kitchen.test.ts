@@ -2,9 +2,9 @@
 // the names in the ticket's language, the refusals, and the undo after a
 // ticket that did not print.
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { LocalCart } from "../records";
+import type { LocalCart, LocalCartLine } from "../records";
 import type { SaleContext } from "../sale-context";
-import type { BasketKey, BasketLine, BasketPort } from "./basket-port";
+import type { BasketKey, BasketPort } from "./basket-port";
 import * as sentences from "./sentences";
 
 type Kitchen = typeof import("./kitchen");
@@ -13,21 +13,37 @@ let kitchen: Kitchen;
 const NOW = new Date(2026, 11, 16, 12, 0).getTime();
 const KEY: BasketKey = { businessId: "b1", registerId: "r1", cashierId: "c1" };
 
-const line = (itemId: string, fields: Partial<BasketLine> = {}): BasketLine => ({
+const line = (itemId: string, fields: Partial<LocalCartLine> = {}): LocalCartLine => ({
   itemId,
   variantId: `${itemId}-v`,
   productId: "p-soup",
   productName: "Lentil soup",
+  variantSku: "",
+  variantAttributes: {},
   quantity: 2,
   unitPriceUsd: 4,
+  unitPriceLbp: null,
+  packConfigId: null,
+  packUnitsPerPack: null,
+  packName: null,
+  modifiers: [],
+  note: null,
+  uomAbbreviation: "pc",
+  uomDecimalPrecision: 0,
+  availableStock: null,
+  barcode: null,
+  pluCode: null,
   ...fields,
 });
 
-const basket = (lines: BasketLine[], fields: Partial<LocalCart> = {}): LocalCart => ({
+const basket = (lines: LocalCartLine[], fields: Partial<LocalCart> = {}): LocalCart => ({
   ...KEY,
   cartId: "cart-1",
+  customerId: null,
+  deliveryFeeUsd: 0,
   exchangeRateUsdToLbp: null,
   updatedAt: 1,
+  dirty: true,
   lines,
   orderType: "dine_in",
   ...fields,
@@ -50,11 +66,13 @@ const CONTEXT: SaleContext = {
   index: { byCode: {}, byVariantId: {}, packByBarcode: {}, weighedByItemCode: {} },
 };
 
+const EMPTY = basket([]);
+
 function fakePort(start: LocalCart | null) {
   const saved: LocalCart[] = [];
   let stored = start;
   const port: BasketPort = {
-    read: async () => (stored ? structuredClone(stored) : null),
+    read: async () => structuredClone(stored ?? EMPTY),
     saveEdited: async (next) => {
       stored = structuredClone(next);
       saved.push(stored);
@@ -75,7 +93,7 @@ beforeEach(async () => {
 
 describe("an offline fire", () => {
   it("fires what the kitchen has not had, named in the business's kitchen language", async () => {
-    const modifiers = [{ optionId: "o1", groupName: "Bread", optionName: "No bread", priceAdjustmentUsd: "0.00", kind: "no" }];
+    const modifiers = [{ optionId: "o1", groupName: "Bread", optionName: "No bread", priceAdjustmentUsd: "0.00", kind: "no" as const }];
     const { port, stored } = fakePort(
       basket([line("i1", { quantity: 3, firedQuantity: 1, modifiers, note: "hot" }), line("i2", { firedQuantity: 2 })]),
     );
@@ -101,7 +119,7 @@ describe("an offline fire", () => {
       localTicketNumber: 1,
     });
     expect(stored()).toMatchObject({ kitchenFiredAt: NOW, kitchenFiredHereAt: NOW, kitchenLocalNumber: 1 });
-    expect((stored()!.lines as BasketLine[]).map((l) => l.firedQuantity)).toEqual([3, 2]);
+    expect(stored()!.lines.map((l) => l.firedQuantity)).toEqual([3, 2]);
   });
 
   it("numbers the day's local tickets per register, keeps a cart's number, and starts again the next day", async () => {
@@ -137,11 +155,15 @@ describe("an offline fire", () => {
   });
 
   it.each([
-    ["a takeaway order once fired", { orderType: "takeaway", kitchenFiredAt: 5 }],
-    ["an order with a table", { orderType: "takeaway", tableId: "t1" }],
-  ])("sends %s before payment", async (_, fields) => {
+    ["a takeaway order once fired", { orderType: "takeaway", kitchenFiredAt: 5 }, CONTEXT],
+    [
+      "any order where the kitchen takes orders before payment",
+      { orderType: "takeaway" },
+      { ...CONTEXT, snapshot: { ...CONTEXT.snapshot, kitchenSendBeforePayment: true } },
+    ],
+  ] as const)("sends %s before payment", async (_, fields, context) => {
     const { port } = fakePort(basket([line("i1")], fields));
-    await expect(kitchen.fireOffline(CONTEXT, NOW, "en", port)).resolves.toMatchObject({ linesFired: 1, ticketLanguage: "en" });
+    await expect(kitchen.fireOffline(context, NOW, "en", port)).resolves.toMatchObject({ linesFired: 1, ticketLanguage: "en" });
   });
 });
 

@@ -7,9 +7,9 @@ import { readStoredText, safeLocalStorage, writeStoredText } from "../../lib/sto
 import { useSessionStore } from "../../session/session-store";
 import { useTillSession } from "../../session/till-session";
 import { currentTerminal } from "../../terminal/identity";
-import type { CatalogProduct, LocalCart, SaleSnapshot } from "../records";
+import type { CatalogProduct, LocalCart, LocalCartLine, SaleSnapshot } from "../records";
 import type { SaleContext } from "../sale-context";
-import { basketLines, storeBasketPort, type BasketKey, type BasketLine, type BasketPort } from "./basket-port";
+import { basketModulePort, type BasketKey, type BasketPort } from "./basket-port";
 import { FIRE_AFTER_PAYMENT, KITCHEN_HAS_EVERYTHING, NOTHING_TO_FIRE } from "./sentences";
 
 export type ModifierKind = "no" | "less" | "extra" | "add";
@@ -80,14 +80,14 @@ interface FireMemo {
   cartId: string;
   /** Each fired line's fired quantity before the fire; undefined when it had none. */
   lines: { itemId: string; before: number | undefined }[];
-  kitchenFiredAt: unknown;
-  kitchenFiredHereAt: unknown;
+  kitchenFiredAt: LocalCart["kitchenFiredAt"];
+  kitchenFiredHereAt: LocalCart["kitchenFiredHereAt"];
 }
 
 interface Fired {
   basket: LocalCart;
   /** The lines fired now, each with the quantity fired now. */
-  now: { line: BasketLine; quantity: number }[];
+  now: { line: LocalCartLine; quantity: number }[];
   memo: FireMemo;
 }
 
@@ -100,7 +100,7 @@ function fireLines(basket: LocalCart, at: number): Fired {
     kitchenFiredHereAt: basket.kitchenFiredHereAt,
   };
   const now: Fired["now"] = [];
-  const lines = basketLines(basket).map((line) => {
+  const lines = basket.lines.map((line) => {
     const unfired = line.quantity - (line.firedQuantity ?? 0);
     if (!(unfired > 0)) return line;
     memo.lines.push({ itemId: line.itemId, before: line.firedQuantity });
@@ -150,7 +150,7 @@ interface SnapshotGroup {
   options?: (Named & { id?: string })[];
 }
 
-function itemName(line: BasketLine, product: CatalogProduct | undefined, language: TicketLanguage | null): string {
+function itemName(line: LocalCartLine, product: CatalogProduct | undefined, language: TicketLanguage | null): string {
   const name = nameIn(language, product, line.productName);
   const variant = product?.variants?.find((v) => v.id === line.variantId) as Named | undefined;
   const translated = language === "ar" ? variant?.nameAr : language === "fr" ? variant?.nameFr : null;
@@ -163,7 +163,7 @@ function itemName(line: BasketLine, product: CatalogProduct | undefined, languag
   return attributes ? `${name} (${attributes})` : name;
 }
 
-function firedModifiers(line: BasketLine, groups: SnapshotGroup[], language: TicketLanguage | null): FiredModifier[] {
+function firedModifiers(line: LocalCartLine, groups: SnapshotGroup[], language: TicketLanguage | null): FiredModifier[] {
   return (line.modifiers ?? []).map((modifier) => {
     const group = groups.find((g) => g.options?.some((o) => o.id === modifier.optionId));
     const option = group?.options?.find((o) => o.id === modifier.optionId);
@@ -177,7 +177,7 @@ function firedModifiers(line: BasketLine, groups: SnapshotGroup[], language: Tic
   });
 }
 
-function firedItem(context: SaleContext, line: BasketLine, quantity: number, language: TicketLanguage | null): FiredItem {
+function firedItem(context: SaleContext, line: LocalCartLine, quantity: number, language: TicketLanguage | null): FiredItem {
   const product = context.products.find((p) => p.id === line.productId);
   const groups = ((context.snapshot.modifierGroups ?? []) as SnapshotGroup[]).filter((g) => g.productId === line.productId);
   const categories = (Array.isArray(context.snapshot.categories) ? context.snapshot.categories : []) as (Named & {
@@ -226,7 +226,8 @@ function currentKey(): BasketKey | null {
 
 function mayFireBeforePayment(basket: LocalCart, snapshot: SaleSnapshot): boolean {
   if (basket.kitchenFiredAt != null) return true;
-  return snapshot.kitchenSendBeforePayment !== false || basket.orderType === "dine_in" || typeof basket.tableId === "string";
+  // A basket rung on the till never has a table: seating one needs the server.
+  return snapshot.kitchenSendBeforePayment !== false || basket.orderType === "dine_in";
 }
 
 /** Fires the basket's unfired lines offline and answers the ticket. */
@@ -234,11 +235,11 @@ export async function fireOffline(
   context: SaleContext,
   now: number,
   kitchenLanguage: string | null | undefined,
-  port: BasketPort = storeBasketPort,
+  port: BasketPort = basketModulePort,
 ): Promise<KitchenFireAnswer> {
   const key = { businessId: context.businessId, registerId: context.registerId, cashierId: context.cashierId };
   const basket = await port.read(key);
-  if (!basket || basketLines(basket).length === 0) throw new Error(NOTHING_TO_FIRE);
+  if (basket.lines.length === 0) throw new Error(NOTHING_TO_FIRE);
   if (!mayFireBeforePayment(basket, context.snapshot)) throw new Error(FIRE_AFTER_PAYMENT);
   const fired = fireLines(basket, now);
   if (fired.now.length === 0) throw new Error(KITCHEN_HAS_EVERYTHING);
@@ -267,14 +268,14 @@ export function fireForSale(
 }
 
 /** Undoes the last offline fire of this business, register and cashier; whether anything changed. */
-export async function undoOfflineFire(key: BasketKey | null = currentKey(), port: BasketPort = storeBasketPort): Promise<boolean> {
+export async function undoOfflineFire(key: BasketKey | null = currentKey(), port: BasketPort = basketModulePort): Promise<boolean> {
   if (!key) return false;
   const memo = memos.get(memoKey(key));
   memos.delete(memoKey(key));
   if (!memo) return false;
   const basket = await port.read(key);
-  if (!basket || basket.cartId !== memo.cartId) return false;
-  const lines = basketLines(basket).map((line): BasketLine => {
+  if (basket.cartId !== memo.cartId) return false;
+  const lines = basket.lines.map((line): LocalCartLine => {
     const remembered = memo.lines.find((entry) => entry.itemId === line.itemId);
     if (!remembered) return line;
     const restored = { ...line };

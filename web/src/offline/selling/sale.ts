@@ -7,7 +7,7 @@ import type { PaymentEntry } from "../../../../contract/server";
 import type { ReceiptRecord } from "../../receipt/receipt-record";
 import type { LocalCart } from "../records";
 import type { SaleContext } from "../sale-context";
-import { storeBasketPort, type BasketPort } from "./basket-port";
+import { basketModulePort, type BasketPort } from "./basket-port";
 import type { KitchenFireAnswer } from "./kitchen";
 
 /** The `pos.processPayment` input, as the caller sent it. */
@@ -49,6 +49,6 @@ export async function ringOfflineSale(
   input: OfflinePaymentInput,
   options: OfflineSaleOptions,
 ): Promise<OfflineSaleAnswer> {
-  const port = options.basketPort ?? storeBasketPort;
+  const port = options.basketPort ?? basketModulePort;
   throw new Error(`not built yet: ${context.businessId} ${basket.cartId} ${JSON.stringify(input)} ${typeof port}`);
 }
