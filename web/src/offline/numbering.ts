@@ -51,11 +51,6 @@ export function offlineReceiptNumber(day: string, sequence: number): string {
   return `POS-${day}-${String(sequence).padStart(5, "0")}`;
 }
 
-/** The reference printed beside a legal number: the receipt number with "PRV-" for "POS-". */
-export function provisionalReference(receiptNumber: string): string {
-  return receiptNumber.replace(/^POS-/, "PRV-");
-}
-
 /** Stores the server's numbering; null when it sent no day, band or next sequence. */
 export async function applyServerNumbering(
   businessId: string,

@@ -109,7 +109,8 @@ export function receiptTender(
       amountNative: leg.amountNative !== undefined ? num(leg.amountNative) : null,
       amountTendered: leg.amountTendered !== undefined ? num(leg.amountTendered) : null,
     };
-    if (last && change) Object.assign(split, { changeNative: num(change.amountNative), changeCurrency: change.currency, changeGiven: num(change.amountUsd) });
+    if (last && change)
+      Object.assign(split, { changeNative: num(change.amountNative), changeCurrency: change.currency, changeGiven: num(change.amountUsd) });
     return split;
   });
   return { paymentMethod, amountTendered: tendered, changeGiven: change ? num(change.amountUsd) : changeGiven, paymentSplits };
@@ -149,7 +150,12 @@ export function saleTax(basket: LocalCart, snapshot: SaleSnapshot, money: SaleMo
     basket.lines.map((line) => line.variantId),
   );
   const determination = determineTax(
-    { taxPointDate: new Date(at).toISOString(), jurisdiction: ruleset.jurisdiction, direction: "output", exchangeRateUsdToLbp: rateText(money.rate) },
+    {
+      taxPointDate: new Date(at).toISOString(),
+      jurisdiction: ruleset.jurisdiction,
+      direction: "output",
+      exchangeRateUsdToLbp: rateText(money.rate),
+    },
     [
       {
         lineRef: "sale",

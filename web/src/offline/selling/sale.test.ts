@@ -85,7 +85,14 @@ const CASH: OfflinePaymentInput = { paymentMethod: "cash", amountTendered: 20, s
 
 const TENDER = {
   cashRounding: { rules: { LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" },
-  currencyConfig: { primary: "USD", secondary: "LBP", primaryLocale: "en-US", secondaryLocale: "en-US", primaryDecimals: 2, secondaryDecimals: 0 },
+  currencyConfig: {
+    primary: "USD",
+    secondary: "LBP",
+    primaryLocale: "en-US",
+    secondaryLocale: "en-US",
+    primaryDecimals: 2,
+    secondaryDecimals: 0,
+  },
   paymentMethods: [{ method: "cash", enabled: true }],
   denominations: null,
   orderTypes: { enabled: ["takeaway", "delivery"], default: "takeaway" },
@@ -206,7 +213,10 @@ describe("a sale rung offline", () => {
   });
 
   it("gives two payments fired at once distinct numbers", async () => {
-    const [one, two] = await Promise.all([ring(basket()), ring(basket({ cashierId: "c2", cartId: "cart-2" }), CASH, { ...CONTEXT, cashierId: "c2" })]);
+    const [one, two] = await Promise.all([
+      ring(basket()),
+      ring(basket({ cashierId: "c2", cartId: "cart-2" }), CASH, { ...CONTEXT, cashierId: "c2" }),
+    ]);
     expect(new Set([one.answer.transactionNumber, two.answer.transactionNumber]).size).toBe(2);
     expect(memory.outbox).toHaveLength(2);
     expect(nextSeq()).toBe(300_009);
@@ -220,7 +230,11 @@ describe("a sale rung offline", () => {
     expect(answer.receipt.paymentSplits).toEqual([
       expect.objectContaining({ method: "cash", currency: "LBP", amountNative: 1_000_000, changeCurrency: "LBP", changeNative: 5000 }),
     ]);
-    expect(queued()[0]).toMatchObject({ priceCurrency: "LBP", deliveryFeeLbp: 0, tender: { payments: [{ currency: "LBP", amountNative: "1000000" }] } });
+    expect(queued()[0]).toMatchObject({
+      priceCurrency: "LBP",
+      deliveryFeeLbp: 0,
+      tender: { payments: [{ currency: "LBP", amountNative: "1000000" }] },
+    });
   });
 
   it("fires the unfired lines with the payment and answers their ticket", async () => {
@@ -254,9 +268,24 @@ describe("a sale rung offline", () => {
     ["loyalty credit", { loyaltyCreditUsd: "2.00" }, {}, sentences.LOYALTY_REDEMPTION],
     ["an exchange credit", { exchangeCreditUsd: 5 }, {}, sentences.EXCHANGE_CREDIT],
     ["an empty basket", {}, { lines: [] }, sentences.EMPTY_BASKET],
-    ["a delivery without an address", { orderType: "delivery", deliveryInfo: { customerName: "M", customerPhone: "03123456" } }, {}, sentences.DELIVERY_CONTACT],
-    ["a delivery with a name over 200 characters", { orderType: "delivery", deliveryInfo: { customerName: "M".repeat(201), customerPhone: "03123456", deliveryAddress: "x" } }, {}, sentences.DELIVERY_CONTACT],
-    ["a delivery to a number the till cannot read", { orderType: "delivery", deliveryInfo: { customerName: "M", customerPhone: "12", deliveryAddress: "x" } }, {}, sentences.DELIVERY_PHONE],
+    [
+      "a delivery without an address",
+      { orderType: "delivery", deliveryInfo: { customerName: "M", customerPhone: "03123456" } },
+      {},
+      sentences.DELIVERY_CONTACT,
+    ],
+    [
+      "a delivery with a name over 200 characters",
+      { orderType: "delivery", deliveryInfo: { customerName: "M".repeat(201), customerPhone: "03123456", deliveryAddress: "x" } },
+      {},
+      sentences.DELIVERY_CONTACT,
+    ],
+    [
+      "a delivery to a number the till cannot read",
+      { orderType: "delivery", deliveryInfo: { customerName: "M", customerPhone: "12", deliveryAddress: "x" } },
+      {},
+      sentences.DELIVERY_PHONE,
+    ],
     ["a payment in lira for a basket priced in dollars", { priceCurrency: "LBP" }, {}, sentences.NO_LONGER_IN_LIRA],
   ] as const)("refuses %s and queues nothing", async (_, input, fields, refusal) => {
     await expect(ring(basket(fields as Partial<LocalCart>), { ...CASH, ...(input as OfflinePaymentInput) })).rejects.toThrow(refusal);
