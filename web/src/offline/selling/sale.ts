@@ -335,8 +335,9 @@ export async function ringOfflineSale(
   };
   const registerKey = options.registerKey ?? numberStateKey(currentTerminal()) ?? basket.registerId;
   const answer = await withNumberingLock(() => queueOnce(rung, marked.id, registerKey));
+  // The sale is queued: what follows only tidies up, and must not make it look untaken.
   const key = { businessId: context.businessId, registerId: context.registerId, cashierId: context.cashierId };
-  await port.forget(key);
+  await port.forget(key).catch(() => undefined);
   if (basket.mirroredFrom) port.noteSuperseded(basket.mirroredFrom.cartId);
   void lowerCachedStock(context, rung.basket.lines);
   return answer;
