@@ -7,6 +7,7 @@
 // so that two payments fired at once never read the same `next_seq`.
 import type { OfflineNumbering } from "../../../contract/server";
 import type { NumberState } from "./records";
+import { getReceiptContextCached } from "./settings-caches";
 import { offlineStore } from "./store";
 
 /** Each band holds this many numbers a day. */
@@ -161,5 +162,5 @@ export async function offlineSellingReadiness(
   if (!current.offlineSelling) return "switchedOff";
   const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
   if (todays && todays.band === current.band && todays.nextSeq > bandLast(current.band)) return "bandFull";
-  return (await store.getReceiptContext(businessId, receiptRegisterId)) ? "ok" : "registerNotSetUp";
+  return (await getReceiptContextCached(businessId, receiptRegisterId)) ? "ok" : "registerNotSetUp";
 }

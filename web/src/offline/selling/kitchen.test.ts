@@ -6,6 +6,7 @@ import type { LocalCart, LocalCartLine } from "../records";
 import type { SaleContext } from "../sale-context";
 import type { BasketKey, BasketPort } from "./basket-port";
 import * as sentences from "./sentences";
+import { basketLine, unsentBasket } from "./test-fixtures";
 
 type Kitchen = typeof import("./kitchen");
 let kitchen: Kitchen;
@@ -13,41 +14,18 @@ let kitchen: Kitchen;
 const NOW = new Date(2026, 11, 16, 12, 0).getTime();
 const KEY: BasketKey = { businessId: "b1", registerId: "r1", cashierId: "c1" };
 
-const line = (itemId: string, fields: Partial<LocalCartLine> = {}): LocalCartLine => ({
-  itemId,
-  variantId: `${itemId}-v`,
-  productId: "p-soup",
-  productName: "Lentil soup",
-  variantSku: "",
-  variantAttributes: {},
-  quantity: 2,
-  unitPriceUsd: 4,
-  unitPriceLbp: null,
-  packConfigId: null,
-  packUnitsPerPack: null,
-  packName: null,
-  modifiers: [],
-  note: null,
-  uomAbbreviation: "pc",
-  uomDecimalPrecision: 0,
-  availableStock: null,
-  barcode: null,
-  pluCode: null,
-  ...fields,
-});
+const line = (itemId: string, fields: Partial<LocalCartLine> = {}): LocalCartLine =>
+  basketLine(itemId, {
+    variantId: `${itemId}-v`,
+    productId: "p-soup",
+    productName: "Lentil soup",
+    quantity: 2,
+    unitPriceUsd: 4,
+    ...fields,
+  });
 
-const basket = (lines: LocalCartLine[], fields: Partial<LocalCart> = {}): LocalCart => ({
-  ...KEY,
-  cartId: "cart-1",
-  customerId: null,
-  deliveryFeeUsd: 0,
-  exchangeRateUsdToLbp: null,
-  updatedAt: 1,
-  dirty: true,
-  lines,
-  orderType: "dine_in",
-  ...fields,
-});
+const basket = (lines: LocalCartLine[], fields: Partial<LocalCart> = {}): LocalCart =>
+  unsentBasket({ lines, orderType: "dine_in", ...fields });
 
 const CONTEXT: SaleContext = {
   ...KEY,

@@ -10,6 +10,7 @@ import { sharedMemory as memory } from "../testing/memory-store";
 import type { BasketPort } from "./basket-port";
 import type { OfflinePaymentInput } from "./sale";
 import * as sentences from "./sentences";
+import { basketLine, unsentBasket } from "./test-fixtures";
 
 vi.mock("../sqlite-store", async () => (await import("../testing/memory-store")).memoryStoreChunk());
 
@@ -18,43 +19,10 @@ let sale: Sale;
 
 const NOW = Date.UTC(2026, 11, 16, 8, 0);
 
-const line = (itemId: string, fields: Partial<LocalCartLine> = {}): LocalCartLine => ({
-  itemId,
-  variantId: `${itemId}-v`,
-  productId: `${itemId}-p`,
-  productName: `Item ${itemId}`,
-  variantSku: "",
-  variantAttributes: {},
-  quantity: 1,
-  unitPriceUsd: 11.1,
-  unitPriceLbp: null,
-  packConfigId: null,
-  packUnitsPerPack: null,
-  packName: null,
-  modifiers: [],
-  note: null,
-  uomAbbreviation: "pc",
-  uomDecimalPrecision: 0,
-  availableStock: null,
-  barcode: null,
-  pluCode: null,
-  ...fields,
-});
+const line = (itemId: string, fields: Partial<LocalCartLine> = {}): LocalCartLine => basketLine(itemId, { unitPriceUsd: 11.1, ...fields });
 
-const basket = (fields: Partial<LocalCart> = {}): LocalCart => ({
-  cartId: "cart-1",
-  businessId: "b1",
-  registerId: "r1",
-  cashierId: "c1",
-  customerId: null,
-  deliveryFeeUsd: 0,
-  exchangeRateUsdToLbp: 89_500,
-  lines: [line("a")],
-  updatedAt: 1,
-  dirty: true,
-  label: "Table by the door",
-  ...fields,
-});
+const basket = (fields: Partial<LocalCart> = {}): LocalCart =>
+  unsentBasket({ exchangeRateUsdToLbp: 89_500, lines: [line("a")], label: "Table by the door", ...fields });
 
 const CONTEXT: SaleContext = {
   businessId: "b1",
