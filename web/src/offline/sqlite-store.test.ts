@@ -200,6 +200,11 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(await store.listOutbox("b1", "r1")).toEqual([expect.objectContaining({ payload: '{"first":true}', setAsideAt: null })]);
     });
 
+    it("fails a row the table cannot take rather than dropping it", async () => {
+      await expect(store.enqueueOutbox(sale("s1", { payload: null as unknown as string }))).rejects.toMatch(/NOT NULL/);
+      expect(count("SELECT count(*) AS n FROM outbox")).toBe(0);
+    });
+
     it("sets other businesses' sales aside and restores them on pairing back", async () => {
       await store.enqueueOutbox(sale("old1", { businessId: "old" }));
       await store.enqueueOutbox(sale("old2", { businessId: "old", registerId: "r9" }));

@@ -6,7 +6,15 @@ import type { SaleContext } from "../sale-context";
 import { basketLine } from "./test-fixtures";
 
 const products: Record<string, CatalogProduct> = {
-  milk: { id: "milk", name: "Milk", stockTracking: "tracked", variants: [{ id: "milk-1l", availableStock: 10 }, { id: "milk-2l", availableStock: 1 }] },
+  milk: {
+    id: "milk",
+    name: "Milk",
+    stockTracking: "tracked",
+    variants: [
+      { id: "milk-1l", availableStock: 10 },
+      { id: "milk-2l", availableStock: 1 },
+    ],
+  },
   bag: { id: "bag", name: "Bag", stockTracking: "not_tracked", variants: [{ id: "bag-v", availableStock: null }] },
 };
 const patched: CatalogProduct[][] = [];
@@ -34,7 +42,17 @@ describe("the cached stock after an offline sale", () => {
       basketLine("c", { productId: "milk", variantId: "milk-2l", quantity: 4 }),
       basketLine("d", { productId: "bag", variantId: "bag-v", quantity: 1 }),
     ]);
-    expect(patched).toEqual([[{ ...products.milk, variants: [{ id: "milk-1l", availableStock: 3 }, { id: "milk-2l", availableStock: 0 }] }]]);
+    expect(patched).toEqual([
+      [
+        {
+          ...products.milk,
+          variants: [
+            { id: "milk-1l", availableStock: 3 },
+            { id: "milk-2l", availableStock: 0 },
+          ],
+        },
+      ],
+    ]);
     expect(refreshed).toEqual(patched);
   });
 });
