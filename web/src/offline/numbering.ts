@@ -96,25 +96,43 @@ function dayIn(now: number, timeZone: string): string | null {
   }
 }
 
-/** The next number from the stored states, without storing it; raises the numbering refusals. */
-export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
+type Standing =
+  { kind: "notSetUp" | "notTold" | "switchedOff" } | { kind: "ready"; current: NumberState; today: string; todays: NumberState | null };
+
+/** Where the register's series stands today, or why it cannot number a sale. */
+async function standing(businessId: string, registerKey: string, now: number): Promise<Standing> {
   const store = await offlineStore();
   const current = await store.getCurrentNumberState(businessId, registerKey);
   const today = current?.timeZone ? dayIn(now, current.timeZone) : null;
-  if (!current || today === null) throw new Error(NO_NUMBER_RANGE);
-  if (current.offlineSelling === null) throw new Error(OFFLINE_SELLING_NOT_TOLD);
-  if (!current.offlineSelling) throw new Error(OFFLINE_SELLING_SWITCHED_OFF);
+  if (!current || today === null) return { kind: "notSetUp" };
+  if (current.offlineSelling === null) return { kind: "notTold" };
+  if (!current.offlineSelling) return { kind: "switchedOff" };
   const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
-  const band = current.band;
-  const candidate = Math.max(todays && todays.band === band ? todays.nextSeq : bandFirst(band), bandFirst(band));
-  if (candidate > bandLast(band)) throw new Error(NUMBER_RANGE_USED_UP);
+  return { kind: "ready", current, today, todays };
+}
+
+const REFUSALS = { notSetUp: NO_NUMBER_RANGE, notTold: OFFLINE_SELLING_NOT_TOLD, switchedOff: OFFLINE_SELLING_SWITCHED_OFF };
+
+/** The day's next sequence of the current band: what today's row holds of it, at least the band's first. */
+function candidateOf(current: NumberState, todays: NumberState | null): number {
+  const first = bandFirst(current.band);
+  return Math.max(todays && todays.band === current.band ? todays.nextSeq : first, first);
+}
+
+/** The next number from the stored states, without storing it; raises the numbering refusals. */
+export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
+  const found = await standing(businessId, registerKey, now);
+  if (found.kind !== "ready") throw new Error(REFUSALS[found.kind]);
+  const { current, today } = found;
+  const candidate = candidateOf(current, found.todays);
+  if (candidate > bandLast(current.band)) throw new Error(NUMBER_RANGE_USED_UP);
   return {
     transactionNumber: offlineReceiptNumber(today, candidate),
     state: {
       businessId,
       registerId: registerKey,
       day: today,
-      band,
+      band: current.band,
       nextSeq: candidate + 1,
       updatedAt: now,
       timeZone: current.timeZone,
@@ -154,13 +172,8 @@ export async function offlineSellingReadiness(
   receiptRegisterId: string,
   now: number,
 ): Promise<OfflineSellingReadiness> {
-  const store = await offlineStore();
-  const current = await store.getCurrentNumberState(businessId, registerKey);
-  const today = current?.timeZone ? dayIn(now, current.timeZone) : null;
-  if (!current || today === null) return "notSetUp";
-  if (current.offlineSelling === null) return "notTold";
-  if (!current.offlineSelling) return "switchedOff";
-  const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
-  if (todays && todays.band === current.band && todays.nextSeq > bandLast(current.band)) return "bandFull";
+  const found = await standing(businessId, registerKey, now);
+  if (found.kind !== "ready") return found.kind;
+  if (candidateOf(found.current, found.todays) > bandLast(found.current.band)) return "bandFull";
   return (await getReceiptContextCached(businessId, receiptRegisterId)) ? "ok" : "registerNotSetUp";
 }
