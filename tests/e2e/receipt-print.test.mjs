@@ -9,17 +9,14 @@
 // look at them before committing.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { freePort, invoke, startStand, stopStand, waitFor } from './harness.mjs';
+import { loadPrintFlow, startVirtualPrinter } from './virtual-printer.mjs';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
-const webDir = join(root, 'web');
 const goldenDir = fileURLToPath(new URL('./golden', import.meta.url));
-const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
 
 const DOLLAR_SALE = {
   transactionNumber: 'T-20261216-0042',
@@ -81,32 +78,6 @@ const LIRA_SALE = {
 };
 
 const TEMPLATE = { footerLines: [], sections: [{ key: 'itemSecondaryAmount', enabled: false }] };
-
-async function startVirtualPrinter(out) {
-  const port = await freePort();
-  const child = spawn(printerBin, ['--port', String(port), '--out', out], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  child.stdout.on('data', (chunk) => (output += chunk));
-  child.stderr.on('data', (chunk) => (output += chunk));
-  await waitFor(() => output.includes(String(port)), 10000, 'the virtual printer to listen');
-  return { port, stop: () => child.kill('SIGTERM') };
-}
-
-// The page's sources, loaded the way the page's build reads them.
-async function loadPrintFlow() {
-  const { createServer } = await import(pathToFileURL(join(webDir, 'node_modules/vite/dist/node/index.js')).href);
-  const vite = await createServer({
-    root: webDir,
-    configFile: false,
-    logLevel: 'error',
-    appType: 'custom',
-    server: { middlewareMode: true, hmr: false, watch: null },
-    optimizeDeps: { noDiscovery: true, include: [] },
-  });
-  const jobs = await vite.ssrLoadModule('/src/printing/print-jobs.ts');
-  const language = await vite.ssrLoadModule('/src/printing/receipt-language.ts');
-  return { vite, jobs, language };
-}
 
 describe('receipts on the virtual printer', { timeout: 300000 }, () => {
   let stand, printer, flow, out;

@@ -149,6 +149,21 @@ describe("completing a sale", () => {
     await waitFor(() => expect(screen.queryByText("Receipt")).toBeNull());
   });
 
+  it("prints a sale rung offline from the receipt its payment answered, with the drawer, asking the server for nothing of it", async () => {
+    const offline = { ...receipt, transactionNumber: "POS-20261216-300007", provisional: true };
+    const { server, calls } = fakeServer({
+      "pos.businessInfo": async () => {
+        throw new Error("Failed to fetch");
+      },
+    });
+    mount(server);
+    act(() => completeSale(outcome({ quick: true, transactionId: "POS-20261216-300007", receipt: offline as never })));
+    await waitFor(() => expect(printed()).toEqual([["POS-20261216-300007", true]]));
+    expect(calls.map((c) => c.name)).not.toContain("pos.receipt");
+    expect(calls.map((c) => c.name)).not.toContain("pos.receiptTemplate.get");
+    expect(toastTitles()).not.toContain("Print failed");
+  });
+
   it("says no receipt printer is set instead of printing when the dialog has none", async () => {
     hook.current = fakeHook({ isThermalAvailable: false });
     mount(fakeServer().server);

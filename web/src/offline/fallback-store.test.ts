@@ -79,6 +79,7 @@ describe("the fallback store", () => {
 
   it.each([
     ["enqueueOutbox", () => store.enqueueOutbox({} as never), UNSENT_SALES_REFUSAL],
+    ["commitOfflineSale", () => store.commitOfflineSale({} as never), UNSENT_SALES_REFUSAL],
     ["recordSynced", () => store.recordSynced({} as never), UNSENT_SALES_REFUSAL],
     ["retryOutboxEntry", () => store.retryOutboxEntry("b", "r", "id", 0), UNSENT_SALES_REFUSAL],
     [

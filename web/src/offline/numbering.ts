@@ -7,6 +7,7 @@
 // so that two payments fired at once never read the same `next_seq`.
 import type { OfflineNumbering } from "../../../contract/server";
 import type { NumberState } from "./records";
+import { getReceiptContextCached } from "./settings-caches";
 import { offlineStore } from "./store";
 
 /** Each band holds this many numbers a day. */
@@ -51,11 +52,6 @@ export function offlineReceiptNumber(day: string, sequence: number): string {
   return `POS-${day}-${String(sequence).padStart(5, "0")}`;
 }
 
-/** The reference printed beside a legal number: the receipt number with "PRV-" for "POS-". */
-export function provisionalReference(receiptNumber: string): string {
-  return receiptNumber.replace(/^POS-/, "PRV-");
-}
-
 /** Stores the server's numbering; null when it sent no day, band or next sequence. */
 export async function applyServerNumbering(
   businessId: string,
@@ -91,19 +87,82 @@ export interface MintedNumber {
   state: NumberState;
 }
 
-/** The next number from the stored states, without storing it; raises the numbering refusals. */
-export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+function dayIn(now: number, timeZone: string): string | null {
+  try {
+    return businessDay(now, timeZone);
+  } catch {
+    // A zone the clock does not know gives no business day.
+    return null;
+  }
 }
 
-/** Runs `work` while no other minting runs, in this page or another tab of the till. */
+type Standing =
+  { kind: "notSetUp" | "notTold" | "switchedOff" } | { kind: "ready"; current: NumberState; today: string; todays: NumberState | null };
+
+/** Where the register's series stands today, or why it cannot number a sale. */
+async function standing(businessId: string, registerKey: string, now: number): Promise<Standing> {
+  const store = await offlineStore();
+  const current = await store.getCurrentNumberState(businessId, registerKey);
+  const today = current?.timeZone ? dayIn(now, current.timeZone) : null;
+  if (!current || today === null) return { kind: "notSetUp" };
+  if (current.offlineSelling === null) return { kind: "notTold" };
+  if (!current.offlineSelling) return { kind: "switchedOff" };
+  const todays = current.day === today ? current : await store.getNumberState(businessId, registerKey, today);
+  return { kind: "ready", current, today, todays };
+}
+
+const REFUSALS = { notSetUp: NO_NUMBER_RANGE, notTold: OFFLINE_SELLING_NOT_TOLD, switchedOff: OFFLINE_SELLING_SWITCHED_OFF };
+
+/** The day's next sequence of the current band: what today's row holds of it, at least the band's first. */
+function candidateOf(current: NumberState, todays: NumberState | null): number {
+  const first = bandFirst(current.band);
+  return Math.max(todays && todays.band === current.band ? todays.nextSeq : first, first);
+}
+
+/** The next number from the stored states, without storing it; raises the numbering refusals. */
+export async function nextOfflineNumber(businessId: string, registerKey: string, now: number): Promise<MintedNumber> {
+  const found = await standing(businessId, registerKey, now);
+  if (found.kind !== "ready") throw new Error(REFUSALS[found.kind]);
+  const { current, today } = found;
+  const candidate = candidateOf(current, found.todays);
+  if (candidate > bandLast(current.band)) throw new Error(NUMBER_RANGE_USED_UP);
+  return {
+    transactionNumber: offlineReceiptNumber(today, candidate),
+    state: {
+      businessId,
+      registerId: registerKey,
+      day: today,
+      band: current.band,
+      nextSeq: candidate + 1,
+      updatedAt: now,
+      timeZone: current.timeZone,
+      offlineSelling: current.offlineSelling,
+    },
+  };
+}
+
+const NUMBERING_LOCK = "tivra.offline-numbering";
+let queue: Promise<unknown> = Promise.resolve();
+
+/**
+ * Runs `work` while no other minting runs: one at a time within the page,
+ * and under the browser's lock across the till's tabs where it has one.
+ */
 export function withNumberingLock<T>(work: () => Promise<T>): Promise<T> {
-  return work();
+  const locks = typeof navigator === "undefined" ? undefined : navigator.locks;
+  const exclusive = (): Promise<T> => (locks ? (locks.request(NUMBERING_LOCK, work) as Promise<T>) : work());
+  const turn = queue.then(exclusive, exclusive);
+  queue = turn.catch(() => undefined);
+  return turn;
 }
 
 /** Mints and stores the register's next offline receipt number. */
-export async function mintOfflineNumber(businessId: string, registerKey: string, now: number): Promise<string> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${now}`);
+export function mintOfflineNumber(businessId: string, registerKey: string, now: number): Promise<string> {
+  return withNumberingLock(async () => {
+    const minted = await nextOfflineNumber(businessId, registerKey, now);
+    await (await offlineStore()).putNumberState(minted.state);
+    return minted.transactionNumber;
+  });
 }
 
 /** Whether this till can ring a sale offline now, and if not, why. */
@@ -113,5 +172,8 @@ export async function offlineSellingReadiness(
   receiptRegisterId: string,
   now: number,
 ): Promise<OfflineSellingReadiness> {
-  throw new Error(`not built yet: ${businessId} ${registerKey} ${receiptRegisterId} ${now}`);
+  const found = await standing(businessId, registerKey, now);
+  if (found.kind !== "ready") return found.kind;
+  if (candidateOf(found.current, found.todays) > bandLast(found.current.band)) return "bandFull";
+  return (await getReceiptContextCached(businessId, receiptRegisterId)) ? "ok" : "registerNotSetUp";
 }

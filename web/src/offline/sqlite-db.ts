@@ -1,6 +1,11 @@
-// The durable store's one database handle and its statement helpers. The
-// handle is opened on first use and kept; a failed open is forgotten, so the
-// next call opens again.
+// The durable store's one database handle, its statement helpers, and the
+// page's own transactions. The handle is opened on first use and kept; a
+// failed open is forgotten, so the next call opens again.
+//
+// A transaction the page holds spans several bridge calls on the till's one
+// connection. While it is open every other call of the page waits, and it
+// begins only once the calls already sent have answered, so that no write of
+// another module lands inside it and is rolled back with it.
 import { load, type SqlDatabase, type SqlValue } from "./sql";
 
 /** At most this many rows go into one multi-row statement. */
@@ -40,14 +45,85 @@ export function listPlaceholders(count: number, first = 1): string {
   return Array.from({ length: count }, (_, i) => `$${first + i}`).join(", ");
 }
 
-export async function selectRows<Row>(query: string, values: readonly SqlValue[] = []): Promise<Row[]> {
+let openTransaction: Promise<unknown> | null = null;
+const inFlight = new Set<Promise<unknown>>();
+
+const settled = (call: Promise<unknown>) =>
+  call.then(
+    () => undefined,
+    () => undefined,
+  );
+
+/** Sends a call once no transaction is open, and keeps it in flight until it answers. */
+async function outsideTransaction<T>(call: (db: SqlDatabase) => Promise<T>): Promise<T> {
   const db = await offlineDatabase();
-  return db.select<Row>(query, values);
+  while (openTransaction) await settled(openTransaction);
+  const sent = call(db);
+  inFlight.add(sent);
+  void settled(sent).then(() => inFlight.delete(sent));
+  return sent;
+}
+
+export function selectRows<Row>(query: string, values: readonly SqlValue[] = []): Promise<Row[]> {
+  return outsideTransaction((db) => db.select<Row>(query, values));
 }
 
 export async function run(query: string, values: readonly SqlValue[] = []): Promise<number> {
+  return (await outsideTransaction((db) => db.execute(query, values))).rowsAffected;
+}
+
+/** The statements of one transaction; the plain helpers would wait for it to end. */
+export interface Transaction {
+  run(query: string, values?: readonly SqlValue[]): Promise<number>;
+  select<Row>(query: string, values?: readonly SqlValue[]): Promise<Row[]>;
+}
+
+const LEFT_OPEN = /within a transaction/i;
+
+async function begin(db: SqlDatabase): Promise<void> {
+  try {
+    await db.execute("BEGIN IMMEDIATE");
+  } catch (error) {
+    // Only this page's own transactions are open while it runs: one found open
+    // was left by a page that went away mid-write, and it ends unfinished.
+    if (!LEFT_OPEN.test(String((error as Error)?.message ?? error))) throw error;
+    await db.execute("ROLLBACK");
+    await db.execute("BEGIN IMMEDIATE");
+  }
+}
+
+/**
+ * Runs `work` in one transaction: it commits when `work` answers and rolls
+ * back when `work` or the commit fails, so that its writes land all or none.
+ */
+export async function inTransaction<T>(work: (tx: Transaction) => Promise<T>): Promise<T> {
   const db = await offlineDatabase();
-  return (await db.execute(query, values)).rowsAffected;
+  for (;;) {
+    while (openTransaction) await settled(openTransaction);
+    if (inFlight.size === 0) break;
+    await Promise.all([...inFlight].map(settled));
+  }
+  const tx: Transaction = {
+    run: async (query, values = []) => (await db.execute(query, values)).rowsAffected,
+    select: (query, values = []) => db.select(query, values),
+  };
+  const body = (async () => {
+    await begin(db);
+    try {
+      const result = await work(tx);
+      await db.execute("COMMIT");
+      return result;
+    } catch (error) {
+      await db.execute("ROLLBACK").catch(() => undefined);
+      throw error;
+    }
+  })();
+  openTransaction = body;
+  try {
+    return await body;
+  } finally {
+    if (openTransaction === body) openTransaction = null;
+  }
 }
 
 /** Runs one multi-row statement per batch: `head` VALUES (…), (…) `tail`. */

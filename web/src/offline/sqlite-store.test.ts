@@ -200,6 +200,11 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(await store.listOutbox("b1", "r1")).toEqual([expect.objectContaining({ payload: '{"first":true}', setAsideAt: null })]);
     });
 
+    it("fails a row the table cannot take rather than dropping it", async () => {
+      await expect(store.enqueueOutbox(sale("s1", { payload: null as unknown as string }))).rejects.toMatch(/NOT NULL/);
+      expect(count("SELECT count(*) AS n FROM outbox")).toBe(0);
+    });
+
     it("sets other businesses' sales aside and restores them on pairing back", async () => {
       await store.enqueueOutbox(sale("old1", { businessId: "old" }));
       await store.enqueueOutbox(sale("old2", { businessId: "old", registerId: "r9" }));
@@ -280,6 +285,110 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
     );
     await store.putNumberState(state({ day: "2026-12-16", nextSeq: 5, offlineSelling: false }));
     expect(await store.getCurrentNumberState("b1", "r1")).toMatchObject({ day: "2026-12-16", nextSeq: 5, offlineSelling: false });
+  });
+
+  describe("one offline sale's writes", () => {
+    const numbers = (fields: Partial<NumberState> = {}): NumberState => ({
+      businessId: "b1",
+      registerId: "r1",
+      day: "20261215",
+      band: 3,
+      nextSeq: 300_001,
+      updatedAt: 5,
+      timeZone: "Asia/Beirut",
+      offlineSelling: true,
+      ...fields,
+    });
+    const basket = { businessId: "b1", registerId: "r1", cashierId: "c1", cartId: "cart-1" };
+    const write = (id: string, fields: Partial<OutboxEntry> = {}) => ({ numberState: numbers(), entry: sale(id, fields), basket });
+    const putBasket = (cashierId = "c1") =>
+      store.putLocalCart({
+        ...basket,
+        cashierId,
+        customerId: null,
+        deliveryFeeUsd: 0,
+        exchangeRateUsdToLbp: null,
+        updatedAt: 1,
+        dirty: true,
+        lines: [],
+      });
+    const state = () => ({
+      outbox: count("SELECT count(*) AS n FROM outbox"),
+      nextSeq: db.select("SELECT next_seq FROM number_state")[0]?.next_seq ?? null,
+      baskets: count("SELECT count(*) AS n FROM local_carts"),
+    });
+    const failOn = (prefix: string) => {
+      const execute = db.answers["plugin:sql|execute"]!;
+      shell.answers["plugin:sql|execute"] = (args) => {
+        if (String(args.query).startsWith(prefix)) throw "disk I/O error";
+        return execute(args);
+      };
+    };
+
+    it("writes the row, the number and the basket's end together, and a repeated id writes nothing", async () => {
+      await store.putNumberState(numbers({ nextSeq: 300_000 }));
+      await putBasket();
+      expect(await store.commitOfflineSale(write("s1"))).toBe("queued");
+      expect(state()).toEqual({ outbox: 1, nextSeq: 300_001, baskets: 0 });
+
+      await putBasket();
+      const again = { ...write("s1", { payload: "{}" }), numberState: numbers({ nextSeq: 300_002 }) };
+      expect(await store.commitOfflineSale(again)).toBe("alreadyQueued");
+      expect(state()).toEqual({ outbox: 1, nextSeq: 300_001, baskets: 1 });
+      expect((await store.readOutboxEntry("s1"))!.payload).toBe(JSON.stringify({ clientRequestId: "s1" }));
+    });
+
+    it.each([
+      ["the outbox row breaks the table's rules", "", { businessId: null as unknown as string }],
+      ["the basket cannot be deleted", "DELETE FROM local_carts", {}],
+      ["the commit fails", "COMMIT", {}],
+    ])("leaves nothing written when %s", async (_, failing, fields) => {
+      await store.putNumberState(numbers({ nextSeq: 300_000 }));
+      await putBasket();
+      if (failing) failOn(failing);
+      await expect(store.commitOfflineSale(write("s1", fields))).rejects.toBeTruthy();
+      expect(state()).toEqual({ outbox: 0, nextSeq: 300_000, baskets: 1 });
+      // The transaction is over: a later sale goes through.
+      shell.answers["plugin:sql|execute"] = db.answers["plugin:sql|execute"]!;
+      expect(await store.commitOfflineSale(write("s2"))).toBe("queued");
+      expect(state()).toEqual({ outbox: 1, nextSeq: 300_001, baskets: 0 });
+    });
+
+    it("holds back the page's other writes until the transaction ends, so a rollback keeps them", async () => {
+      await putBasket();
+      const { inTransaction } = await import("./sqlite-db");
+      let release!: () => void;
+      const held = new Promise<void>((resolve) => (release = resolve));
+      const failed = inTransaction(async (tx) => {
+        await tx.run("DELETE FROM local_carts");
+        await held;
+        throw new Error("the sale could not be built");
+      });
+      await vi.waitFor(() => expect(db.log.at(-1)?.query).toBe("DELETE FROM local_carts"));
+      const other = putBasket("c2");
+      // Time enough for the write to go out, were it not held back.
+      for (let turn = 0; turn < 5; turn++) await new Promise((resolve) => setTimeout(resolve, 0));
+      release();
+      await expect(failed).rejects.toThrow("the sale could not be built");
+      await other;
+      const order = db.log.map((entry) => entry.query.split(" ")[0]);
+      expect(order.slice(-3)).toEqual(["DELETE", "ROLLBACK", "INSERT"]);
+      expect(db.select("SELECT cashier_id FROM local_carts ORDER BY cashier_id")).toEqual([{ cashier_id: "c1" }, { cashier_id: "c2" }]);
+    });
+
+    it("ends a transaction a vanished page left open before it begins its own", async () => {
+      await putBasket();
+      db.execute("BEGIN");
+      db.execute("DELETE FROM local_carts");
+      expect(await store.commitOfflineSale(write("s1"))).toBe("queued");
+      expect(state()).toEqual({ outbox: 1, nextSeq: 300_001, baskets: 0 });
+      expect(db.log.map((entry) => entry.query).filter((query) => /^(BEGIN|ROLLBACK|COMMIT)/.test(query))).toEqual([
+        "BEGIN IMMEDIATE",
+        "ROLLBACK",
+        "BEGIN IMMEDIATE",
+        "COMMIT",
+      ]);
+    });
   });
 
   it("splits the sale snapshot and reads back only what a sale asks for", async () => {

@@ -22,7 +22,8 @@ import type {
   TenderSettingsCache,
 } from "./records";
 import { UNSENT_SALES_UNREADABLE, type OfflineStore } from "./operations";
-import { countOf, offlineDatabase, parseJson, run, selectRows } from "./sqlite-db";
+import { countOf, inTransaction, offlineDatabase, parseJson, run, selectRows } from "./sqlite-db";
+import type { SqlValue } from "./sql";
 import { forgetListingMemos } from "./sqlite-catalogue";
 import { forgetSnapshotMemo } from "./sqlite-snapshot";
 
@@ -277,9 +278,15 @@ async function outboxRows(where: string, values: (string | number)[], tail = "")
   return rows.map(outboxEntry);
 }
 
-/** A sale queued twice keeps the first: the server would see one request id anyway. */
-export async function enqueueOutbox(entry: OutboxEntry): Promise<void> {
-  await run(
+type Statement = [query: string, values: SqlValue[]];
+
+/**
+ * A row whose request id is queued already stays as it is: the server would
+ * see one request id anyway. Only that conflict is passed over; a row that
+ * breaks any other rule of the table fails.
+ */
+function outboxInsert(entry: OutboxEntry): Statement {
+  return [
     "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, " +
       "next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) " +
       "ON CONFLICT (client_request_id) DO NOTHING",
@@ -296,12 +303,31 @@ export async function enqueueOutbox(entry: OutboxEntry): Promise<void> {
       entry.lastError ?? null,
       entry.payload,
     ],
-  );
+  ];
 }
 
-/** One offline sale's writes in one transaction of the page's own. */
-export async function commitOfflineSale(write: OfflineSaleWrite): Promise<OfflineSaleCommit> {
-  throw new Error(`not built yet: ${write.entry.clientRequestId}`);
+export async function enqueueOutbox(entry: OutboxEntry): Promise<void> {
+  await run(...outboxInsert(entry));
+}
+
+/**
+ * One offline sale's writes in one transaction of the page's own: its outbox
+ * row, the number it used and the deletion of its basket. A request id the
+ * outbox holds already writes nothing at all.
+ */
+export function commitOfflineSale(write: OfflineSaleWrite): Promise<OfflineSaleCommit> {
+  const { businessId, registerId, cashierId, cartId } = write.basket;
+  return inTransaction(async (tx) => {
+    if ((await tx.run(...outboxInsert(write.entry))) === 0) return "alreadyQueued";
+    await tx.run(...numberStateUpsert(write.numberState));
+    await tx.run("DELETE FROM local_carts WHERE business_id = $1 AND register_id = $2 AND cashier_id = $3 AND cart_id = $4", [
+      businessId,
+      registerId,
+      cashierId,
+      cartId,
+    ]);
+    return "queued";
+  });
 }
 
 export async function readOutboxEntry(clientRequestId: string): Promise<OutboxEntry | null> {
@@ -512,8 +538,8 @@ export async function getCurrentNumberState(businessId: string, registerId: stri
 }
 
 /** A merge never moves a series backwards: the larger `next_seq` stays, whatever the band. */
-export async function putNumberState(state: NumberState): Promise<void> {
-  await run(
+function numberStateUpsert(state: NumberState): Statement {
+  return [
     `INSERT INTO number_state (${NUMBER_COLUMNS}) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ` +
       "ON CONFLICT (business_id, register_id, day) DO UPDATE SET band = excluded.band, " +
       "next_seq = max(number_state.next_seq, excluded.next_seq), updated_at = excluded.updated_at, " +
@@ -529,7 +555,11 @@ export async function putNumberState(state: NumberState): Promise<void> {
       state.timeZone ?? null,
       state.offlineSelling === null || state.offlineSelling === undefined ? null : state.offlineSelling ? 1 : 0,
     ],
-  );
+  ];
+}
+
+export async function putNumberState(state: NumberState): Promise<void> {
+  await run(...numberStateUpsert(state));
 }
 
 // ---- unpair ----

@@ -64,17 +64,48 @@ export function sqliteFixture(): SqliteFixture {
     const rows = values.map((value, i) => `('$${i + 1}', ${literal(value)})`).join(", ");
     return `.parameter init\nINSERT INTO temp.sqlite_parameters (key, value) VALUES ${rows};\n`;
   };
+  // The program runs each call as a process of its own, so a transaction the
+  // page holds across calls is replayed: every call inside it runs after the
+  // statements that came before, in a transaction that is rolled back, and
+  // COMMIT runs them all once more for good.
+  let held: string[] | null = null;
+  const statement = (query: string, values: SqlValue[]) => `.parameter clear\n${bound(values)}${query};\n`;
+  const inHeld = (tail: string) =>
+    held === null ? tail : `.output /dev/null\nBEGIN;\n${held.join("")}.output stdout\n.parameter clear\n${tail}ROLLBACK;\n`;
+  const control = (query: string): [number, number] | null => {
+    const word = query.trim().split(/\s+/)[0]!.toUpperCase();
+    if (word === "BEGIN") {
+      if (held !== null) throw new Error("cannot start a transaction within a transaction");
+      held = [];
+    } else if (word === "COMMIT" || word === "END") {
+      if (held === null) throw new Error("cannot commit - no transaction is active");
+      const statements = held;
+      held = null;
+      run(`BEGIN;\n${statements.join("")}COMMIT;\n`);
+    } else if (word === "ROLLBACK") {
+      if (held === null) throw new Error("cannot rollback - no transaction is active");
+      held = null;
+    } else {
+      return null;
+    }
+    return [0, 0];
+  };
   const fixture: SqliteFixture = {
     file,
     log: [],
     select(query, values = []) {
-      const out = run(`${bound(values)}.mode json\n${query};\n`).trim();
+      const out = run(inHeld(`${bound(values)}.mode json\n${query};\n`)).trim();
       return out === "" ? [] : (JSON.parse(out) as Record<string, unknown>[]);
     },
     execute(query, values = []) {
+      const controlled = control(query);
+      if (controlled) return controlled;
       const out = run(
-        `${bound(values)}.output /dev/null\n${query};\n.output stdout\n.mode json\nSELECT changes() AS c, last_insert_rowid() AS id;\n`,
+        inHeld(
+          `${bound(values)}.output /dev/null\n${query};\n.output stdout\n.mode json\nSELECT changes() AS c, last_insert_rowid() AS id;\n`,
+        ),
       );
+      held?.push(statement(query, values));
       const [row] = JSON.parse(out.trim()) as { c: number; id: number }[];
       return [row!.c, row!.id];
     },

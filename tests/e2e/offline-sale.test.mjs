@@ -1,0 +1,213 @@
+// A sale rung while the stand-in server cannot be reached, through the
+// browser bridge: the cashier scans, pays and gets the receipt with its
+// provisional number from the register's band; the till's outbox holds the
+// sale once. Paying the same basket again after the answer was lost answers
+// the first sale and queues nothing new. The receipt the sale printed is
+// then put on paper by the virtual printer and decoded (TIVRA_KEEP_JOBS
+// keeps the picture to look at).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { invoke, startStand, stopStand, waitFor } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
+import { loadPrintFlow, startVirtualPrinter } from './virtual-printer.mjs';
+
+const wait = { timeout: 20000 };
+
+function select(page, query, values = []) {
+  return page.evaluate(
+    async ([q, v]) => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+      return shell.invoke('plugin:sql|select', { db, query: q, values: v });
+    },
+    [query, values],
+  );
+}
+
+function execute(page, query, values = []) {
+  return page.evaluate(
+    async ([q, v]) => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+      return shell.invoke('plugin:sql|execute', { db, query: q, values: v });
+    },
+    [query, values],
+  );
+}
+
+describe(
+  'a sale rung offline',
+  {
+    timeout: 300000,
+    // Until the page's offline link takes the local basket and the selling operations
+    // (web/src/server/offline-link-defaults.ts), no sale can be rung offline through the page.
+    skip: 'the offline link does not answer sales on the till yet',
+  },
+  () => {
+    let stand, page, product;
+    const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
+    const receiptDialog = () => page.getByRole('dialog', { name: 'Receipt' });
+    const queuedSales = async () =>
+      (
+        await select(page, "SELECT client_request_id AS id, rung_at AS rungAt, payload FROM outbox WHERE kind = 'sale' ORDER BY rung_at")
+      ).map((row) => ({ ...row, sale: JSON.parse(row.payload) }));
+
+    let paidBasket = null;
+
+    // Scans the product (unless the basket has lines), pays in cash and answers the number the receipt shows.
+    async function ringAndPay({ scan = true } = {}) {
+      await scanField().waitFor(wait);
+      if (scan) {
+        await scanField().fill(product.variants[0].barcode);
+        await scanField().press('Enter');
+      }
+      await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
+      await page.getByRole('button', { name: 'Checkout' }).click(wait);
+      const dialog = page.getByRole('dialog', { name: 'Payment' });
+      await dialog.waitFor(wait);
+      paidBasket = (await select(page, 'SELECT payload FROM local_carts'))[0]?.payload ?? null;
+      await dialog.getByRole('button', { name: 'Complete Payment' }).click(wait);
+      const number = receiptDialog()
+        .getByText(/^#PRV-\d{8}-\d{5,}$/)
+        .first();
+      await number.waitFor(wait);
+      return (await number.innerText()).slice(1);
+    }
+
+    async function newSale() {
+      await receiptDialog().getByRole('button', { name: 'New Sale' }).click(wait);
+      await receiptDialog().waitFor({ state: 'detached', ...wait });
+    }
+
+    before(async () => {
+      stand = await startStand();
+      page = stand.page;
+      await page.setViewportSize({ width: 1280, height: 800 });
+      const caller = await openShiftOnStand(stand.server);
+      const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Dairy & Eggs' });
+      product = items.find((p) => p.variants.length === 1 && p.variants[0].barcode && Number(p.variants[0].priceUsd) < 20);
+      assert.ok(product, 'a demo product with a barcode under $20');
+      await pairAndSignIn(page);
+      await settleAfterPinSignIn(page);
+      await waitFor(
+        async () => {
+          const [row] = await select(
+            page,
+            'SELECT (SELECT count(*) FROM cached_products) AS products, (SELECT count(*) FROM cached_receipt_context) AS receipt, ' +
+              '(SELECT count(*) FROM number_state) AS numbers, (SELECT count(*) FROM cached_printer_config) AS printers',
+          );
+          return [row.products, row.receipt, row.numbers, row.printers].every((n) => Number(n) > 0);
+        },
+        60000,
+        "the till's offline caches to fill",
+      );
+      await takeServerDown(page, stand.server);
+    });
+
+    after(() => stopStand(stand));
+
+    test('prints its provisional receipt from the band and queues it once', async () => {
+      const [state] = await select(page, 'SELECT band, next_seq AS nextSeq, day FROM number_state ORDER BY day DESC LIMIT 1');
+      const printed = await ringAndPay();
+      const queued = await queuedSales();
+      assert.equal(queued.length, 1);
+      const { sale } = queued[0];
+      assert.equal(printed, sale.transactionNumber.replace(/^POS-/, 'PRV-'));
+      const sequence = Number(sale.transactionNumber.split('-')[2]);
+      assert.ok(sequence >= state.band * 100000 && sequence <= state.band * 100000 + 99999, `${sequence} is in band ${state.band}`);
+      assert.equal(sale.lines[0].variantId, product.variants[0].id);
+      assert.equal(sale.printedReceipt.provisional, true);
+      const left = await select(page, 'SELECT payload FROM local_carts');
+      assert.deepEqual(
+        left.flatMap((row) => JSON.parse(row.payload).lines),
+        [],
+        'the paid basket is gone',
+      );
+      await newSale();
+    });
+
+    test('paying the same basket again after a lost answer answers the first sale and queues nothing new', async () => {
+      const [first] = await queuedSales();
+      const { sale } = first;
+      // The basket as it stood when its payment was taken, the answer lost on the way back.
+      assert.ok(paidBasket, 'the basket was kept before it was paid');
+      const basket = { ...JSON.parse(paidBasket), tenderClientRequestId: first.id, updatedAt: Date.now() };
+      await execute(
+        page,
+        'INSERT INTO local_carts (business_id, register_id, cashier_id, cart_id, exchange_rate_locked, updated_at, payload) ' +
+          'VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (business_id, register_id, cashier_id) DO UPDATE SET ' +
+          'cart_id = excluded.cart_id, updated_at = excluded.updated_at, payload = excluded.payload',
+        [
+          basket.businessId,
+          basket.registerId,
+          basket.cashierId,
+          basket.cartId,
+          basket.exchangeRateUsdToLbp,
+          basket.updatedAt,
+          JSON.stringify(basket),
+        ],
+      );
+      await page.reload();
+      const printed = await ringAndPay({ scan: false });
+      assert.equal(printed, sale.transactionNumber.replace(/^POS-/, 'PRV-'));
+      const queued = await queuedSales();
+      assert.equal(queued.length, 1);
+      assert.equal(queued[0].rungAt, first.rungAt);
+      await newSale();
+    });
+
+    test('the receipt the sale printed comes out on paper with its provisional number', async () => {
+      const out = mkdtempSync(join(tmpdir(), 'tivra-offline-receipt-'));
+      const printer = await startVirtualPrinter(out);
+      const flow = await loadPrintFlow();
+      try {
+        const [{ sale }] = await queuedSales();
+        const environment = {
+          inTill: () => true,
+          printers: () => ({
+            assignments: {
+              receipt: {
+                id: 'vp',
+                name: 'Virtual',
+                connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
+                paperWidth: null,
+                copies: 1,
+                language: null,
+              },
+            },
+            openCashDrawerOnReceipt: true,
+            isPrintStation: false,
+          }),
+          run: async (name, args) => {
+            const answer = await invoke(page, name, args);
+            return answer.ok ? { success: true } : { success: false, error: answer.error };
+          },
+          texts: flow.language.receiptTexts,
+          lineCurrency: () => ({ offered: true, line: 'primary' }),
+          printPage: async () => assert.fail('the page should not have been printed'),
+          notifySuccess: () => {},
+          notifyFailure: (error) => assert.fail(`the print failed: ${error}`),
+          recordDelivery: async () => ({}),
+        };
+        const printed = await flow.jobs.printReceiptJob(environment, sale.printedReceipt, null, null, null, { openDrawer: true });
+        assert.equal(printed, true);
+        const jobs = () =>
+          readdirSync(out)
+            .filter((name) => /^job-\d+\.json$/.test(name))
+            .sort();
+        await waitFor(() => jobs().length >= 2, 15000, 'the receipt and the drawer pulse');
+        const [receipt, drawer] = jobs().map((name) => JSON.parse(readFileSync(join(out, name), 'utf8')));
+        assert.deepEqual(receipt.problems, []);
+        assert.equal(receipt.cuts, 1);
+        assert.equal(drawer.drawerKicks, 1);
+      } finally {
+        await flow.vite.close();
+        printer.stop();
+        if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
+      }
+    });
+  },
+);

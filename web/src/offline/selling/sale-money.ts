@@ -1,0 +1,176 @@
+// The money of a sale rung offline, from the till's own rules: the basket's
+// totals, the lira legs settled with the shop's cash rounding, the tender as
+// the receipt shows it, and the tax from the ruleset cached with the sale
+// snapshot.
+import type { PaymentEntry } from "../../../../contract/server";
+import type { ReceiptPaymentLeg } from "../../receipt/receipt-record";
+import { cartTotals, type CartTotals } from "../../till-core/cart";
+import type { CashRoundingConfig, PaymentMethod } from "../../till-core/cash-rounding";
+import { rateText, type Currency } from "../../till-core/currency";
+import { fixedText } from "../../till-core/decimal";
+import { settleLiraPayment, type LiraSettlement, type PaymentLeg } from "../../till-core/settlement";
+import { determineTax, saleTaxClass, singleVatRate, type TaxDetermination, type TaxRuleset } from "../../till-core/tax";
+import type { LocalCart, SaleSnapshot } from "../records";
+import { NO_CASH_ROUNDING, NO_LONGER_IN_LIRA } from "./sentences";
+
+export interface SaleMoney {
+  totals: CartTotals;
+  rate: number;
+  lira: boolean;
+  totalUsd: number;
+  totalLbp: number;
+  roundingUsd: number;
+  /** The lira legs as settled, when the payment was taken in lira. */
+  settlement: LiraSettlement | null;
+}
+
+const num = (value: unknown): number => {
+  const n = typeof value === "string" ? Number(value) : typeof value === "number" ? value : NaN;
+  return Number.isFinite(n) ? n : 0;
+};
+
+const cents = (value: number) => Number(fixedText(value, 2, "amount"));
+
+function settlementLegs(payments: readonly PaymentEntry[]): PaymentLeg[] {
+  return payments.map((leg) => ({
+    method: leg.method as PaymentMethod,
+    currency: (leg.currency ?? "USD") as Currency,
+    amountNative: String(leg.amountNative ?? leg.amountTendered ?? leg.amountUsd),
+  }));
+}
+
+/** The basket's totals and, for a payment in lira, its settled legs. */
+export function saleMoney(
+  basket: LocalCart,
+  snapshot: SaleSnapshot,
+  payment: { priceCurrency?: string; payments?: PaymentEntry[] },
+  cashRounding: CashRoundingConfig | null,
+): SaleMoney {
+  const snapshotRate = num(snapshot.exchangeRateUsdToLbp);
+  const rate = basket.exchangeRateUsdToLbp && basket.exchangeRateUsdToLbp > 0 ? basket.exchangeRateUsdToLbp : snapshotRate;
+  const lira = basket.priceCurrency === "LBP" && rate > 0;
+  if (payment.priceCurrency === "LBP" && !lira) throw new Error(NO_LONGER_IN_LIRA);
+  const totals = cartTotals(
+    basket.lines.map((line) => ({ unitPriceUsd: line.unitPriceUsd, unitPriceLbp: line.unitPriceLbp ?? 0, quantity: line.quantity })),
+    {
+      deliveryFeeUsd: basket.deliveryFeeUsd,
+      deliveryFreeOverUsd: basket.deliveryFreeOverUsd,
+      deliveryFeeLbp: basket.deliveryFeeLbp,
+      deliveryFreeOverLbp: basket.deliveryFreeOverLbp,
+    },
+    lira ? "LBP" : "USD",
+    rate,
+  );
+  const payments = payment.payments ?? [];
+  const settleInLira = lira && payment.priceCurrency === "LBP" && totals.totalLbp > 0 && payments.some((leg) => leg.currency);
+  if (!settleInLira) {
+    return { totals, rate, lira, totalUsd: totals.totalUsd, totalLbp: totals.totalLbp, roundingUsd: 0, settlement: null };
+  }
+  if (!cashRounding) throw new Error(NO_CASH_ROUNDING);
+  const last = payments[payments.length - 1];
+  const settlement = settleLiraPayment(
+    String(totals.totalLbp),
+    rateText(rate),
+    settlementLegs(payments),
+    cashRounding,
+    last?.changeCurrency,
+  );
+  return {
+    totals,
+    rate,
+    lira,
+    totalUsd: num(settlement.saleUsd),
+    totalLbp: num(settlement.saleLbp),
+    roundingUsd: num(settlement.roundingUsd),
+    settlement,
+  };
+}
+
+/** The tender as the receipt prints it: the method, what was handed over, the change, each leg. */
+export function receiptTender(
+  payment: { paymentMethod?: string; amountTendered?: number | string; payments?: PaymentEntry[] },
+  money: SaleMoney,
+): { paymentMethod: string; amountTendered: number | null; changeGiven: number | null; paymentSplits: ReceiptPaymentLeg[] | null } {
+  const payments = payment.payments ?? [];
+  const paymentMethod = payments.length > 1 ? "split" : (payments[0]?.method ?? payment.paymentMethod ?? "cash");
+  const tenderedLegs = payments.map((leg) => num(leg.amountTendered ?? leg.amountUsd));
+  const tendered =
+    payment.amountTendered !== undefined ? num(payment.amountTendered) : payments.length ? tenderedLegs.reduce((a, b) => a + b, 0) : null;
+  const changeGiven = tendered === null ? null : cents(Math.max(0, tendered - money.totalUsd));
+  if (payments.length === 0) return { paymentMethod, amountTendered: tendered, changeGiven, paymentSplits: null };
+  const change = money.settlement?.change ?? null;
+  const paymentSplits = payments.map((leg, i): ReceiptPaymentLeg => {
+    const settled = money.settlement?.legs[i];
+    const last = i === payments.length - 1;
+    const split: ReceiptPaymentLeg = {
+      method: leg.method,
+      currency: leg.currency ?? "USD",
+      amountUsd: settled ? num(settled.amountUsd) : num(leg.amountUsd),
+      amountNative: leg.amountNative !== undefined ? num(leg.amountNative) : null,
+      amountTendered: leg.amountTendered !== undefined ? num(leg.amountTendered) : null,
+    };
+    if (last && change)
+      Object.assign(split, { changeNative: num(change.amountNative), changeCurrency: change.currency, changeGiven: num(change.amountUsd) });
+    return split;
+  });
+  return { paymentMethod, amountTendered: tendered, changeGiven: change ? num(change.amountUsd) : changeGiven, paymentSplits };
+}
+
+/** The snapshot's tax ruleset, with its instant as a date; null when none is cached. */
+export function taxRulesetOf(snapshot: SaleSnapshot): TaxRuleset | null {
+  const raw = snapshot.taxRuleset as (Partial<TaxRuleset> & { asOfMs?: unknown }) | null | undefined;
+  if (!raw || typeof raw !== "object" || typeof raw.jurisdiction !== "string" || !Array.isArray(raw.rates)) return null;
+  const asOf = typeof raw.asOfMs === "number" ? new Date(raw.asOfMs).toISOString().slice(0, 10) : (raw.asOf ?? "");
+  return {
+    jurisdiction: raw.jurisdiction,
+    rates: raw.rates,
+    outOfScopeClasses: raw.outOfScopeClasses ?? [],
+    exemptClasses: raw.exemptClasses ?? [],
+    zeroRatedClasses: raw.zeroRatedClasses ?? [],
+    pricesIncludeTax: raw.pricesIncludeTax ?? null,
+    sellerVatRegistered: raw.sellerVatRegistered ?? null,
+    asOf,
+  };
+}
+
+export interface SaleTax {
+  determination: TaxDetermination | null;
+  taxUsd: number;
+  taxLbp: number;
+  /** The one VAT rate of the sale as a fraction, for the receipt. */
+  rate: number | null;
+}
+
+/** The sale's tax: one line of its dollar (and lira) amount, by its variants' class. */
+export function saleTax(basket: LocalCart, snapshot: SaleSnapshot, money: SaleMoney, at: number): SaleTax {
+  const ruleset = taxRulesetOf(snapshot);
+  if (!ruleset || !(money.rate > 0)) return { determination: null, taxUsd: 0, taxLbp: 0, rate: null };
+  const { taxClass } = saleTaxClass(
+    snapshot,
+    basket.lines.map((line) => line.variantId),
+  );
+  const determination = determineTax(
+    {
+      taxPointDate: new Date(at).toISOString(),
+      jurisdiction: ruleset.jurisdiction,
+      direction: "output",
+      exchangeRateUsdToLbp: rateText(money.rate),
+    },
+    [
+      {
+        lineRef: "sale",
+        amountUsd: fixedText(money.totalUsd, 2, "amount"),
+        amountLbp: money.lira ? String(money.totalLbp) : null,
+        taxClassCode: taxClass,
+      },
+    ],
+    ruleset,
+  );
+  const vat = singleVatRate(determination);
+  return {
+    determination,
+    taxUsd: num(determination.totalTaxUsd),
+    taxLbp: Math.round(num(determination.totalTaxLbp)),
+    rate: vat === null ? null : num(vat),
+  };
+}
