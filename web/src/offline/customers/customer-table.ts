@@ -71,7 +71,12 @@ export async function customerCacheMeta(): Promise<CustomerCacheMeta | null> {
   );
   const row = rows[0];
   if (!row) return null;
-  return { businessId: row.business_id, syncedAt: Number(row.synced_at), rowCount: Number(row.row_count), watermark: row.watermark ?? null };
+  return {
+    businessId: row.business_id,
+    syncedAt: Number(row.synced_at),
+    rowCount: Number(row.row_count),
+    watermark: row.watermark ?? null,
+  };
 }
 
 export async function clearCustomerCache(): Promise<void> {
@@ -142,7 +147,9 @@ function pageQuery(search: CustomerSearch, values: SqlValue[], size: number): st
 }
 
 function parsedCustomers(rows: { payload: unknown }[]): OfflineCustomer[] {
-  return rows.map((row) => parseJson<OfflineCustomer>(row.payload)).filter((c): c is OfflineCustomer => c !== null && typeof c === "object");
+  return rows
+    .map((row) => parseJson<OfflineCustomer>(row.payload))
+    .filter((c): c is OfflineCustomer => c !== null && typeof c === "object");
 }
 
 export async function searchCachedCustomers(search: CustomerSearch): Promise<CustomerSearchPage> {
