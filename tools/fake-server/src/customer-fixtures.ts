@@ -8,8 +8,43 @@ export const generatedCustomerCount = 320;
 
 // No name here contains another fixture customer's name ("nour", "rima"),
 // so the searches the tests make still find only their customers.
-const firstNames = ["Ziad", "Maya", "Elie", "Hiba", "Samir", "Layal", "Fadi", "Joelle", "Tarek", "Yara", "Walid", "Carla", "Bassam", "Dima", "Rami", "Lara"];
-const lastNames = ["Haddad", "Khoury", "Saliba", "Aoun", "Frem", "Gemayel", "Chidiac", "Nassif", "Karam", "Abboud", "Daher", "Hobeika", "Sfeir", "Bitar", "Tannous", "Zein", "Makhlouf"];
+const firstNames = [
+  "Ziad",
+  "Maya",
+  "Elie",
+  "Hiba",
+  "Samir",
+  "Layal",
+  "Fadi",
+  "Joelle",
+  "Tarek",
+  "Yara",
+  "Walid",
+  "Carla",
+  "Bassam",
+  "Dima",
+  "Rami",
+  "Lara",
+];
+const lastNames = [
+  "Haddad",
+  "Khoury",
+  "Saliba",
+  "Aoun",
+  "Frem",
+  "Gemayel",
+  "Chidiac",
+  "Nassif",
+  "Karam",
+  "Abboud",
+  "Daher",
+  "Hobeika",
+  "Sfeir",
+  "Bitar",
+  "Tannous",
+  "Zein",
+  "Makhlouf",
+];
 const cities = ["Beirut", "Jounieh", "Byblos", "Zahle", "Tripoli", "Saida", "Batroun"];
 const mobilePrefixes = ["3", "70", "76", "78", "79", "81"];
 

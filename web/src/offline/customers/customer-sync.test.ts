@@ -58,11 +58,13 @@ function memoryTable() {
       for (const [id, row] of rows) if (row.crawlId !== crawlId || row.businessId !== businessId) rows.delete(id);
       meta = { businessId, syncedAt: Date.now(), rowCount: count(businessId), watermark };
     }),
-    applyCustomerDelta: vi.fn(async (businessId: string, customers: readonly OfflineCustomer[], removed: readonly string[], watermark: string | null) => {
-      for (const customer of customers) rows.set(customer.id, { businessId, crawlId: rows.get(customer.id)?.crawlId ?? null, customer });
-      for (const id of removed) rows.delete(id);
-      meta = { businessId, syncedAt: meta?.syncedAt ?? 0, rowCount: count(businessId), watermark };
-    }),
+    applyCustomerDelta: vi.fn(
+      async (businessId: string, customers: readonly OfflineCustomer[], removed: readonly string[], watermark: string | null) => {
+        for (const customer of customers) rows.set(customer.id, { businessId, crawlId: rows.get(customer.id)?.crawlId ?? null, customer });
+        for (const id of removed) rows.delete(id);
+        meta = { businessId, syncedAt: meta?.syncedAt ?? 0, rowCount: count(businessId), watermark };
+      },
+    ),
   } satisfies CustomerTable & Record<string, unknown>;
   return table;
 }

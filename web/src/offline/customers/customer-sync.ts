@@ -28,7 +28,12 @@ export interface CustomerTable {
   countCachedCustomers(search: CustomerCount): Promise<number>;
   putCustomerPage(businessId: string, crawlId: string, customers: readonly OfflineCustomer[]): Promise<void>;
   finishCustomerCrawl(businessId: string, crawlId: string, watermark: string | null): Promise<void>;
-  applyCustomerDelta(businessId: string, customers: readonly OfflineCustomer[], removedIds: readonly string[], watermark: string | null): Promise<void>;
+  applyCustomerDelta(
+    businessId: string,
+    customers: readonly OfflineCustomer[],
+    removedIds: readonly string[],
+    watermark: string | null,
+  ): Promise<void>;
 }
 
 /** A crawl that has not reached its last page yet. */
@@ -126,7 +131,9 @@ async function crawl(
   const seen = new Set<string>();
   for (;;) {
     check();
-    const page = await deps.server.page(current.cursor === null ? { limit: CUSTOMER_PAGE_SIZE } : { limit: CUSTOMER_PAGE_SIZE, cursor: current.cursor });
+    const page = await deps.server.page(
+      current.cursor === null ? { limit: CUSTOMER_PAGE_SIZE } : { limit: CUSTOMER_PAGE_SIZE, cursor: current.cursor },
+    );
     check();
     if (page.items.length > 0) {
       await table.putCustomerPage(businessId, current.crawlId, page.items);

@@ -101,7 +101,11 @@ describe.skipIf(!sqliteAvailable())("the customer cache in SQL", { timeout: 120_
     expect(first.next !== null).toBe(want.length > 40);
     if (first.next) {
       const second = await table.searchCachedCustomers({ businessId: "b1", search, limit: 40, after: first.next });
-      expect(second.items.map((c) => c.id)).toEqual(expected(search, first.next).slice(0, 40).map((c) => c.id));
+      expect(second.items.map((c) => c.id)).toEqual(
+        expected(search, first.next)
+          .slice(0, 40)
+          .map((c) => c.id),
+      );
     }
     expect(await table.countCachedCustomers({ businessId: "b1", search })).toBe(want.length);
   });
@@ -148,7 +152,12 @@ describe.skipIf(!sqliteAvailable())("the customer cache's crawls and deltas", { 
     // The removed rows' search entries went with them.
     expect(await byPhone("999 001")).toEqual([]);
 
-    await table.applyCustomerDelta("b1", [customer("a1", "Amal Frem-Haddad", "+9613222001"), customer("a4", "Dima Karam", null)], ["a3"], "2026-12-01T11:00:00.000Z");
+    await table.applyCustomerDelta(
+      "b1",
+      [customer("a1", "Amal Frem-Haddad", "+9613222001"), customer("a4", "Dima Karam", null)],
+      ["a3"],
+      "2026-12-01T11:00:00.000Z",
+    );
     expect(await table.customerCacheMeta()).toEqual({ ...crawled, rowCount: 2, watermark: "2026-12-01T11:00:00.000Z" });
     expect(db.select("SELECT id, crawl_id FROM cached_customers ORDER BY id")).toEqual([
       { id: "a1", crawl_id: "new" },

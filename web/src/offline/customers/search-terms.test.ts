@@ -22,9 +22,7 @@ describe("customer search terms", () => {
 
   it("quotes in a name stay inside one phrase of the full-text query", () => {
     expect(fullTextQuery(customerSearchTerms('Say "OR" x'))).toBe('search_text : "say ""or"" x"');
-    expect(fullTextQuery(customerSearchTerms("01 234"))).toBe(
-      'search_text : "01 234" OR phone_digits : "01234" OR phone_digits : "1234"',
-    );
+    expect(fullTextQuery(customerSearchTerms("01 234"))).toBe('search_text : "01 234" OR phone_digits : "01234" OR phone_digits : "1234"');
   });
 
   it.each([
