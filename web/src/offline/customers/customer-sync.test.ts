@@ -4,6 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { OfflineCustomer, OfflineCustomerChanges } from "../../../../contract/server";
 import type { ConnectivityStatus } from "../../server/connectivity";
+import { offlineCustomer } from "../testing/offline-customer";
 import type { CustomerCacheMeta } from "./customer-cache";
 import {
   CUSTOMER_CRAWL_AFTER_MS,
@@ -15,18 +16,7 @@ import {
   type CustomerTable,
 } from "./customer-sync";
 
-const person = (id: string): OfflineCustomer => ({
-  id,
-  name: `Customer ${id}`,
-  phone: null,
-  customerType: "individual",
-  creditHold: false,
-  creditLimitUsd: null,
-  balanceUsd: "0.00",
-  balanceAsOf: null,
-  addresses: [],
-  updatedAt: "2026-12-01T00:00:00.000Z",
-});
+const person = (id: string) => offlineCustomer(id);
 
 interface Row {
   businessId: string;

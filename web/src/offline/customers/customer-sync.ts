@@ -8,7 +8,7 @@
 // had not written yet. A crawl that read nothing never empties a filled cache.
 import type { OfflineCustomer, OfflineCustomerChanges, OfflineCustomerPage } from "../../../../contract/server";
 import type { ConnectivityStatus } from "../../server/connectivity";
-import { CANCELLED, syncLoop, type RunControl } from "../sync-loop";
+import { CANCELLED, syncWhileConnected, type RunControl } from "../sync-loop";
 import type { CustomerCacheMeta, CustomerCount } from "./customer-cache";
 
 export const CUSTOMER_SYNC_TICK_MS = 60_000;
@@ -164,17 +164,9 @@ export interface CustomerSyncLoopDeps extends CustomerSyncDeps {
  * in progress and keeps its half-done crawl.
  */
 export function customerCacheSync(businessId: string, deps: CustomerSyncLoopDeps): () => void {
-  const loop = syncLoop({
-    everyMs: CUSTOMER_SYNC_TICK_MS,
-    keepAsksWhileRunning: false,
-    run: async (control) => (deps.isConnected() && deps.permitted() ? syncCustomersOnce(businessId, deps, control) : undefined),
-  });
-  const stopListening = deps.onStatusChange((status) => {
-    if (status === "connected") loop.ask();
-  });
-  loop.ask();
-  return () => {
-    loop.stop();
-    stopListening();
-  };
+  return syncWhileConnected(
+    CUSTOMER_SYNC_TICK_MS,
+    async (control) => (deps.isConnected() && deps.permitted() ? syncCustomersOnce(businessId, deps, control) : undefined),
+    deps.onStatusChange,
+  );
 }

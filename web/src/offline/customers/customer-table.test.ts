@@ -6,6 +6,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { OfflineCustomer } from "../../../../contract/server";
 import { installFakeShell } from "../../test/fake-shell";
+import { offlineCustomer } from "../testing/offline-customer";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../testing/sqlite-cli";
 import type { CustomerListingKey } from "./customer-cache";
 import { customerSearchTerms, phoneDigits } from "./search-terms";
@@ -15,20 +16,7 @@ type Table = typeof import("./customer-table");
 let db: SqliteFixture;
 let table: Table;
 
-function customer(id: string, name: string, phone: string | null): OfflineCustomer {
-  return {
-    id,
-    name,
-    phone,
-    customerType: "individual",
-    creditHold: false,
-    creditLimitUsd: null,
-    balanceUsd: "0.00",
-    balanceAsOf: null,
-    addresses: [],
-    updatedAt: "2026-12-01T00:00:00.000Z",
-  };
-}
+const customer = (id: string, name: string, phone: string | null) => offlineCustomer(id, name, phone);
 
 const OTHERS = ["Joelle Sfeir", 'Say "When" Aoun', "Lara O'Neil", "Abir Daher", "Tarek Bitar"];
 
