@@ -126,23 +126,24 @@ async function ringSale(till, product, onPaid) {
   await receipt.waitFor({ state: 'detached', ...wait });
 }
 
-/** Runs `work` and, when `killAfterMs` is a number, kills the till that long after it began. */
+/**
+ * Runs `work` and, when `killAfterMs` is a number, kills the till that long
+ * after it began; answers whether the till was killed (then `work` may have
+ * failed part way, which is what a kill does).
+ */
 async function withKill(till, killAfterMs, work) {
-  if (killAfterMs === null) return { killed: false, outcome: await work() };
   let killing = null;
-  const timer = setTimeout(() => {
-    killing = till.kill();
-  }, killAfterMs);
+  const timer = killAfterMs === null ? null : setTimeout(() => (killing = till.kill()), killAfterMs);
   try {
-    const outcome = await work();
-    return { killed: false, outcome };
+    await work();
   } catch (error) {
     if (!killing) throw error;
-    return { killed: true };
   } finally {
     clearTimeout(timer);
-    if (killing) await killing;
   }
+  if (!killing) return false;
+  await killing;
+  return true;
 }
 
 // ---- the stand-in's side ----
@@ -211,8 +212,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     while (paid.length < sales) {
       attempt += 1;
       const killAfterMs = random() < killChance ? Math.floor(random() * KILL_WINDOW_MS) : null;
-      const { killed } = await withKill(till, killAfterMs, () => ringSale(till, product, (number) => paid.push(number)));
-      if (killed) {
+      if (await withKill(till, killAfterMs, () => ringSale(till, product, (number) => paid.push(number)))) {
         figures.kills += 1;
         kills.push({ sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs });
         await till.start();
