@@ -148,17 +148,10 @@ async function withKill(till, killAfterMs, work) {
 
 // ---- the stand-in's side ----
 
-/** The sales the stand-in booked from the till's outbox: how often each id and each number. */
+/** How many sales the stand-in holds per till request id (paid online or booked from a replay). */
 async function bookedAtStandIn(server) {
-  const sales = await server.control('GET', 'queued-sales');
-  const byId = new Map();
-  const byNumber = new Map();
-  for (const sale of sales) {
-    byId.set(sale.clientRequestId, (byId.get(sale.clientRequestId) ?? 0) + 1);
-    const key = numberKey(sale.transactionNumber);
-    byNumber.set(key, (byNumber.get(key) ?? 0) + 1);
-  }
-  return { byId, byNumber, count: sales.length };
+  const { salesByRequest } = await server.control('GET', 'replayed');
+  return new Map(Object.entries(salesByRequest));
 }
 
 // ---- the run ----
@@ -187,7 +180,18 @@ async function waitForWarmCaches(till) {
 
 export async function runKillTest({ sales, seed, killChance, drainKills, log = console.log }) {
   const random = seededRandom(seed);
-  const figures = { seed, sales: 0, kills: 0, drainKills: 0, rungUnseen: 0, lost: 0, duplicated: 0, numberClashes: 0, outboxLeft: null };
+  const figures = {
+    seed,
+    sales: 0,
+    kills: 0,
+    drainKills: 0,
+    rungUnseen: 0,
+    booked: 0,
+    lost: 0,
+    duplicated: 0,
+    numberClashes: 0,
+    outboxLeft: null,
+  };
   const kills = [];
   const paid = [];
   const problems = [];
@@ -250,18 +254,14 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
 
     const booked = await bookedAtStandIn(server);
     for (const sale of queued) {
-      const times = booked.byId.get(sale.id) ?? 0;
+      const times = booked.get(sale.id) ?? 0;
       if (times === 0) figures.lost += 1;
       if (times > 1) figures.duplicated += times - 1;
-    }
-    for (const number of paid) {
-      const times = booked.byNumber.get(numberKey(number)) ?? 0;
-      if (times === 0 && !missingBeforeDrain.includes(number)) problems.push(`paid sale ${number} is not at the stand-in`);
-      if (times > 1) problems.push(`paid sale ${number} is at the stand-in ${times} times`);
+      if (times !== 1) problems.push(`queued sale ${sale.number} (${sale.id}) is at the stand-in ${times} times`);
     }
     figures.lost += missingBeforeDrain.length;
-    figures.duplicated += [...booked.byNumber.values()].filter((n) => n > 1).length;
-    figures.booked = booked.count;
+    figures.booked = [...booked.values()].reduce((sum, n) => sum + n, 0);
+    if (figures.booked !== queued.length) problems.push(`the stand-in holds ${figures.booked} sales for ${queued.length} queued`);
   } catch (error) {
     problems.push(`the run stopped: ${error.stack ?? error}`);
   } finally {
@@ -276,7 +276,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
   log(
     `kills ${figures.kills + figures.drainKills} (${figures.kills} selling, ${figures.drainKills} draining), ` +
       `sales ${figures.sales} paid (+${figures.rungUnseen} rung whose receipt a kill hid), ` +
-      `lost ${figures.lost}, duplicated ${figures.duplicated}, number clashes ${figures.numberClashes}, outbox left ${figures.outboxLeft}`,
+      `booked at the stand-in ${figures.booked}, lost ${figures.lost}, duplicated ${figures.duplicated}, number clashes ${figures.numberClashes}, outbox left ${figures.outboxLeft}`,
   );
   if (figures.outboxLeft !== 0) problems.push(`the outbox still holds ${figures.outboxLeft} rows`);
   if (figures.lost || figures.duplicated || figures.numberClashes) problems.push('sales were lost, duplicated or numbered twice');
