@@ -21,7 +21,16 @@
 import { parseArgs } from 'node:util';
 import { pathToFileURL } from 'node:url';
 import { freePort, launchBrowser, makeHome, openPage, removeHome, startFakeServer, startTill, waitFor } from '../harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from '../flows.mjs';
+import {
+  demo,
+  openShiftOnStand,
+  pairAndSignIn,
+  pressPin,
+  settleAfterPinSignIn,
+  signInWithTile,
+  standCaller,
+  takeServerDown,
+} from '../flows.mjs';
 
 const wait = { timeout: 20000 };
 /** A kill falls this long at most after the start of a sale's first step. */
@@ -97,6 +106,21 @@ class TillUnderTest {
 
   scanField() {
     return this.page.getByRole('searchbox', { name: 'Search or scan a product' });
+  }
+
+  /** After a restart: the sale screen, through the PIN sign-in or the lock screen when the till shows one. */
+  async reachSaleScreen() {
+    const { page } = this;
+    const field = this.scanField();
+    const lock = page.getByText('Screen is locked');
+    const signIn = page.getByText('Select your account');
+    await field.or(lock).or(signIn).first().waitFor(wait);
+    if (await signIn.isVisible()) await signInWithTile(page, demo.cashier);
+    if (await lock.isVisible()) {
+      await pressPin(page, demo.cashier.pin);
+      await lock.waitFor({ state: 'detached', ...wait });
+    }
+    await field.waitFor(wait);
   }
 }
 
@@ -220,6 +244,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
         figures.kills += 1;
         kills.push({ sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs });
         await till.start();
+        await till.reachSaleScreen();
       }
       if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills`);
     }
