@@ -667,6 +667,36 @@ export interface CustomerAddressFields {
   isDefault?: boolean;
 }
 
+/** A customer as the till caches it for selling offline (`customer.offline.*`). */
+export interface OfflineCustomer {
+  id: string;
+  name: string;
+  phone: string | null;
+  customerType: "individual" | "company";
+  creditHold: boolean;
+  /** null: no limit. */
+  creditLimitUsd: Money | null;
+  balanceUsd: Money;
+  balanceAsOf: string | null;
+  addresses: CustomerAddress[];
+  updatedAt: string;
+}
+
+export interface OfflineCustomerChanges {
+  items: OfflineCustomer[];
+  removedIds: string[];
+  /** The watermark to ask from next time. */
+  serverTime: string;
+  /** More changed than one answer holds: crawl the customers again. */
+  truncated: boolean;
+}
+
+export interface OfflineCustomerPage {
+  items: OfflineCustomer[];
+  /** Where the next page starts; null on the last page. */
+  nextCursor: string | null;
+}
+
 export interface ShipToLocation {
   id: string;
   label: string;
@@ -1376,6 +1406,13 @@ export interface Procedures {
   "customer.addresses.setDefault": { kind: "mutation"; input: { customerId: string; id: string }; output: CustomerAddress[] };
   "customer.addresses.delete": { kind: "mutation"; input: { customerId: string; id: string }; output: CustomerAddress[] };
   "customer.locations.list": { kind: "query"; input: { customerId: string }; output: ShipToLocation[] };
+  /** With `watermarkOnly`: only `serverTime` is meaningful (the lists are empty). */
+  "customer.offline.changesSince": {
+    kind: "query";
+    input: { since: string; watermarkOnly?: boolean };
+    output: OfflineCustomerChanges;
+  };
+  "customer.offline.page": { kind: "query"; input: { limit?: number; cursor?: string }; output: OfflineCustomerPage };
 
   "pos.employeeSales.config": { kind: "query"; input: void; output: { enabled: boolean } };
   "pos.employeeSales.employees": { kind: "query"; input: { search?: string }; output: SaleEmployee[] };

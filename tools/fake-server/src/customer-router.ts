@@ -1,8 +1,10 @@
 // Customers at the till: search, one customer, quick create, the delivery
-// addresses (one default at a time) and a company's ship-to locations.
+// addresses (one default at a time), a company's ship-to locations, and the
+// lists the till's customer cache is filled from.
 import { z } from "zod";
 import type { CustomerAddress, CustomerRecord } from "../../../contract/server.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
+import { customerOfflineRouter } from "./customer-offline-router.js";
 import { randomToken } from "./secrets.js";
 import type { TillCall } from "./till-context.js";
 import type { CustomerRecordState } from "./till-state.js";
@@ -98,6 +100,7 @@ export const customerRouter = {
         customerType: "individual",
         addresses: [],
         locations: [],
+        updatedAt: new Date(),
       };
       ctx.store.till.customers.set(customer.id, customer);
       return record(customer);
@@ -121,6 +124,7 @@ export const customerRouter = {
         isDefault: false,
       };
       customer.addresses.push(address);
+      customer.updatedAt = new Date();
       // The first address is the default; a later one only when asked.
       if (input.isDefault || customer.addresses.length === 1) makeDefault(customer, address.id);
       return { ...address };
@@ -138,12 +142,14 @@ export const customerRouter = {
         deliveryInstructions: blankToNull(input.deliveryInstructions),
       });
       if (input.isDefault) makeDefault(customer, address.id);
+      customer.updatedAt = new Date();
       return { ...address };
     }),
     setDefault: signedIn.input(z.object({ customerId: z.string(), id: z.string() })).mutation(({ ctx, input }) => {
       requirePermission(ctx, "pos.customer.update");
       const customer = customerOf(ctx, input.customerId);
       makeDefault(customer, addressOf(customer, input.id).id);
+      customer.updatedAt = new Date();
       return copies(customer);
     }),
     delete: signedIn.input(z.object({ customerId: z.string(), id: z.string() })).mutation(({ ctx, input }) => {
@@ -152,9 +158,11 @@ export const customerRouter = {
       const address = addressOf(customer, input.id);
       customer.addresses = customer.addresses.filter((a) => a !== address);
       if (address.isDefault && customer.addresses[0]) customer.addresses[0].isDefault = true;
+      customer.updatedAt = new Date();
       return copies(customer);
     }),
   },
+  offline: customerOfflineRouter,
   locations: {
     list: signedIn.input(z.object({ customerId: z.string() })).query(({ ctx, input }) => {
       requirePermission(ctx, "pos.customer.view");

@@ -1,6 +1,7 @@
 // The demo business: what the fake server knows at start and after a reset.
 // The PINs, passwords and terminal secret here are demo values; the store
 // keeps only their salted hashes.
+import { generatedCustomers } from "./customer-fixtures.js";
 import type { DrawerPolicy, OrderType, RegisterStatus } from "../../../contract/server.js";
 
 export interface PersonFixture {
@@ -512,6 +513,7 @@ export const demoFixtures: Fixtures = {
       addresses: [],
       locations: [{ id: "loc_byblos", label: "Guesthouse", addressLine1: "Old Souk 3", city: "Byblos", isDefault: true }],
     },
+    ...generatedCustomers("biz_demo"),
   ],
   employees: [
     { id: "emp_lina", businessId: "biz_demo", name: "Lina Saad", employeeNumber: "E-003", personId: "usr_cashier" },

@@ -117,6 +117,8 @@ export interface PaymentRecord {
 export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
   addresses: CustomerFixture["addresses"];
   locations: CustomerFixture["locations"];
+  /** When the customer or one of its addresses last changed; the till's customer cache asks by it. */
+  updatedAt: Date;
 };
 
 export class TillState {
@@ -176,6 +178,7 @@ export class TillState {
         ];
       }),
     );
+    const loadedAt = new Date();
     this.customers = new Map(
       fixtures.customers.map((c) => [
         c.id,
@@ -183,6 +186,7 @@ export class TillState {
           ...c,
           addresses: c.addresses.map((a) => ({ ...a })),
           locations: c.locations.map((l) => ({ ...l })),
+          updatedAt: loadedAt,
         },
       ]),
     );

@@ -164,6 +164,42 @@ describe("customers", () => {
     );
   });
 
+  test("the offline lists: every customer once across the pages, and the changes since a watermark", async () => {
+    const till = await tillAs(s.get(), "usr_cashier");
+    const seen: string[] = [];
+    let cursor: string | undefined;
+    let pages = 0;
+    do {
+      const page = ok(await till.q("customer.offline.page", cursor === undefined ? { limit: 100 } : { limit: 100, cursor }));
+      seen.push(...page.items.map((c: any) => c.id));
+      cursor = page.nextCursor ?? undefined;
+      pages++;
+    } while (cursor !== undefined);
+    assert.equal(new Set(seen).size, seen.length, "no customer twice");
+    assert.ok(seen.length > 300 && seen.includes("cus_nour"), `${seen.length} customers`);
+    assert.equal(pages, Math.ceil(seen.length / 100));
+
+    const { serverTime: watermark } = ok(
+      await till.q("customer.offline.changesSince", { since: new Date().toISOString(), watermarkOnly: true }),
+    );
+    const quiet = ok(await till.q("customer.offline.changesSince", { since: watermark }));
+    assert.deepEqual([quiet.items, quiet.truncated], [[], false]);
+    const manager = await tillAs(s.get(), "usr_manager");
+    ok(await manager.m("customer.addresses.add", { customerId: "cus_georges", addressLine1: "Main Street 5", city: "Zahle" }));
+    const changed = ok(await till.q("customer.offline.changesSince", { since: watermark }));
+    assert.deepEqual(
+      changed.items.map((c: any) => [c.id, c.addresses.length]),
+      [["cus_georges", 1]],
+    );
+    assert.ok(changed.serverTime >= watermark);
+    const everyone = ok(await till.q("customer.offline.changesSince", { since: "2000-01-01T00:00:00Z" }));
+    assert.equal(everyone.truncated, true, "more changes than one answer holds");
+
+    const driver = await tillAs(s.get(), "usr_driver");
+    assert.equal((await driver.q("customer.offline.page", {})).code, "FORBIDDEN");
+    assert.equal((await till.q("customer.offline.changesSince", { since: "yesterday" })).code, "BAD_REQUEST");
+  });
+
   test("a company's ship-to locations", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
     assert.deepEqual(

@@ -5,12 +5,16 @@
 // changes. They draw nothing.
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
+import { hasPermission } from "../access/permissions";
 import { server } from "../server/client";
 import { getConnectivity, onStatusChange } from "../server/connectivity";
+import { useSessionStore } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { useTerminalIdentity } from "../terminal/identity";
 import { invalidateCatalogueIndex } from "./catalogue-index";
 import { catalogueSync } from "./catalogue-sync";
+import { customerCacheAvailable } from "./customers/customer-cache";
+import { customerCacheSync } from "./customers/customer-sync";
 import { numberStateKey } from "./numbering";
 import { saleSnapshotSync } from "./sale-snapshot-sync";
 import { followSettingsQueries } from "./settings-queries";
@@ -50,7 +54,7 @@ export function WarmupLoop() {
   return null;
 }
 
-/** Mount in the selling frame: keeps the cached catalogue and the sale snapshot fresh. */
+/** Mount in the selling frame: keeps the cached catalogue, the sale snapshot and the customers fresh. */
 export function SellingCacheLoops() {
   const { businessId, registerId } = useTill();
   useEffect(() => {
@@ -71,6 +75,20 @@ export function SellingCacheLoops() {
     return saleSnapshotSync(businessId, {
       fetchSnapshot: (input) => server.pos.offline.snapshot.query(input),
       isConnected,
+    });
+  }, [businessId]);
+  useEffect(() => {
+    if (!businessId) return undefined;
+    return customerCacheSync(businessId, {
+      available: customerCacheAvailable,
+      table: () => import("./customers/customer-table"),
+      server: {
+        changesSince: (input) => server.customer.offline.changesSince.query(input),
+        page: (input) => server.customer.offline.page.query(input),
+      },
+      onStatusChange,
+      isConnected,
+      permitted: () => hasPermission(useSessionStore.getState().user, "pos.customer.view"),
     });
   }, [businessId]);
   return null;

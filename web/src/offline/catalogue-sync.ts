@@ -11,7 +11,7 @@ import type { CatalogueChanges, CatalogueListInput, CataloguePage } from "../../
 import type { ConnectivityStatus } from "../server/connectivity";
 import type { OfflineStore } from "./operations";
 import type { CatalogProduct } from "./records";
-import { CANCELLED, syncLoop, type RunControl } from "./sync-loop";
+import { CANCELLED, syncWhileConnected, type RunControl } from "./sync-loop";
 
 export const CATALOGUE_SYNC_TICK_MS = 60_000;
 /** A full crawl is due when the last one is older than this. */
@@ -144,17 +144,9 @@ export interface CatalogueSyncLoopDeps extends CatalogueSyncDeps {
  * is dropped. Answers the stop, which cancels a run in progress.
  */
 export function catalogueSync(businessId: string, registerId: string, deps: CatalogueSyncLoopDeps): () => void {
-  const loop = syncLoop({
-    everyMs: CATALOGUE_SYNC_TICK_MS,
-    keepAsksWhileRunning: false,
-    run: async (control) => (deps.isConnected() ? syncCatalogueOnce(businessId, registerId, deps, control) : undefined),
-  });
-  const stopListening = deps.onStatusChange((status) => {
-    if (status === "connected") loop.ask();
-  });
-  loop.ask();
-  return () => {
-    loop.stop();
-    stopListening();
-  };
+  return syncWhileConnected(
+    CATALOGUE_SYNC_TICK_MS,
+    async (control) => (deps.isConnected() ? syncCatalogueOnce(businessId, registerId, deps, control) : undefined),
+    deps.onStatusChange,
+  );
 }

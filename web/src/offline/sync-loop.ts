@@ -1,6 +1,8 @@
 // The rhythm shared by the till's cache loops (catalogue, sale snapshot,
 // warm-up): a run on every tick and on every ask, never two at once, a run
 // cut short run again, and a stop that cancels the run in progress.
+import type { ConnectivityStatus } from "../server/connectivity";
+
 export interface RunControl {
   readonly cancelled: boolean;
 }
@@ -63,5 +65,27 @@ export function syncLoop(options: SyncLoopOptions): SyncLoop {
       if (running) running.cancelled = true;
       clearInterval(timer);
     },
+  };
+}
+
+/**
+ * The cache syncs' loop: a run now, on every tick and whenever the
+ * connectivity becomes "connected" (not "slow"); never two at once, and a
+ * tick during a run is dropped. Answers the stop, which cancels a run in
+ * progress.
+ */
+export function syncWhileConnected(
+  everyMs: number,
+  run: SyncLoopOptions["run"],
+  onStatusChange: (listener: (status: ConnectivityStatus) => void) => () => void,
+): () => void {
+  const loop = syncLoop({ everyMs, keepAsksWhileRunning: false, run });
+  const stopListening = onStatusChange((status) => {
+    if (status === "connected") loop.ask();
+  });
+  loop.ask();
+  return () => {
+    loop.stop();
+    stopListening();
   };
 }
