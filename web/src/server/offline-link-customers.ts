@@ -57,11 +57,7 @@ async function addresses(deps: OfflineLinkDeps, business: string, input: Record<
 }
 
 /** The till's answer to a customer read, or null when the cache cannot give one. */
-export async function localCustomerAnswer(
-  deps: OfflineLinkDeps,
-  path: string,
-  input: Record<string, unknown>,
-): Promise<unknown[] | null> {
+export async function localCustomerAnswer(deps: OfflineLinkDeps, path: string, input: Record<string, unknown>): Promise<unknown[] | null> {
   const { businessId } = deps.till();
   if (!businessId || !deps.hasPermission("pos.customer.view")) return null;
   if (path === "customer.search") return search(deps, businessId, input);

@@ -2,14 +2,15 @@
 // recalling, discarding and listing open and held orders, on the till when an
 // order is parked here or the till answers by itself, and the bookkeeping of
 // the local copies of orders the server holds.
-import { answer, dataOf, type LinkBasket, type LinkCall, type LinkListEntry, type LinkTools, type TillCallContext } from "./offline-link";
+import { answer, dataOf, type LinkCall, type LinkListEntry, type LinkTools, type TillCallContext } from "./offline-link";
 import { COPY_KEEPING_PROCEDURES } from "./offline-link";
+import type { LocalCart } from "../offline/records";
 
 type Envelope = Awaited<ReturnType<LinkTools["passOn"]>>;
 
 const DROPS_HELD_COPY = new Set(["pos.cart.switchTo", "pos.cart.recall", "pos.cart.discardHeld"]);
 
-function hasFiredLines(basket: LinkBasket): boolean {
+function hasFiredLines(basket: LocalCart): boolean {
   return basket.lines.some((line) => (line.firedQuantity ?? 0) > 0);
 }
 

@@ -9,6 +9,7 @@ import type { Operation, OperationResultEnvelope, TRPCLink } from "@trpc/client"
 import type { AnyTRPCRouter } from "@trpc/server";
 import { observable } from "@trpc/server/observable";
 import type { TillRefusal } from "../errors/client-errors";
+import type { LocalCart } from "../offline/records";
 import type { SaleContext, SaleContextHints } from "../offline/sale-context";
 import { refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "../offline/refusals";
 import { TillRuleError } from "../till-core/errors";
@@ -82,13 +83,6 @@ export interface TillCallContext {
   cashierName: string;
 }
 
-/** What the link reads of a local basket. */
-export interface LinkBasket {
-  cartId: string;
-  updatedAt: number;
-  lines: readonly { itemId: string; quantity: number; firedQuantity?: number }[];
-}
-
 /** An entry of a list of open or held orders, as far as the link sorts and merges them. */
 export interface LinkListEntry {
   cartId: string;
@@ -113,21 +107,21 @@ export interface OfflineLinkBasket {
   /** At least one order is parked on the till. */
   parkedHere(call: TillCallContext): Promise<boolean>;
   /** The order parked on the till under this id, or null. */
-  parkedOrder(call: TillCallContext, cartId: string): Promise<LinkBasket | null>;
+  parkedOrder(call: TillCallContext, cartId: string): Promise<LocalCart | null>;
   handBackIsPending(): boolean;
   handBackPending(call: TillCallContext, retire: (input: RetireInput) => Promise<unknown>): Promise<void>;
-  current(call: TillCallContext): Promise<LinkBasket>;
+  current(call: TillCallContext): Promise<LocalCart>;
   deleteBasket(call: TillCallContext): Promise<void>;
   mirrorServerCart(call: TillCallContext, cart: unknown): Promise<void>;
   keepServerTicketNumber(call: TillCallContext, ticketNumber: number): Promise<void>;
   paymentHandBack(call: TillCallContext): Promise<{ basket: unknown; sourceCart?: unknown } | null>;
-  adoptionInput(basket: LinkBasket): Record<string, unknown>;
-  afterAdoption(call: TillCallContext, handedBack: LinkBasket, serverCart: unknown): Promise<boolean>;
+  adoptionInput(basket: LocalCart): Record<string, unknown>;
+  afterAdoption(call: TillCallContext, handedBack: LocalCart, serverCart: unknown): Promise<boolean>;
   runLocalCartProcedure(path: string, input: unknown, context: SaleContext): Promise<unknown>;
   /** The cart view of the basket as it is stored now. */
   cartView(call: TillCallContext): Promise<unknown>;
   parkBasket(call: TillCallContext, cashierName: string, options: { emptyIsError: boolean }): Promise<string | null>;
-  recallParked(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LinkBasket | null>;
+  recallParked(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
   discardParked(call: TillCallContext, cartId: string): Promise<boolean>;
   /** Deletes a parked order the server has taken over, fired lines and all. */
   forgetParked(call: TillCallContext, cartId: string): Promise<void>;
@@ -137,17 +131,12 @@ export interface OfflineLinkBasket {
   dropHeldCopy(call: TillCallContext, cartId: string): Promise<void>;
   refreshHeldCopies(call: TillCallContext, list: unknown, askedAt: number): Promise<void>;
   heldCopiesForLists(call: TillCallContext): Promise<LinkListEntry[]>;
-  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LinkBasket | null>;
+  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
 }
 
 /** The offline sale, drawer movement and kitchen fire. */
 export interface OfflineLinkSelling {
-  ringOfflineSale(
-    context: SaleContext,
-    basket: LinkBasket,
-    input: unknown,
-    options: { now: number; cashierName: string },
-  ): Promise<unknown>;
+  ringOfflineSale(context: SaleContext, basket: LocalCart, input: unknown, options: { now: number; cashierName: string }): Promise<unknown>;
   recordDrawerEventOffline(input: unknown): Promise<unknown>;
   fireOffline(context: SaleContext, now: number, kitchenLanguage: string | undefined): Promise<unknown>;
 }
@@ -248,7 +237,7 @@ function callContextOf(deps: OfflineLinkDeps, input: Record<string, unknown>): T
 }
 
 /** Whether the change would take back quantity the kitchen already has. */
-export function takesBackFired(basket: LinkBasket, path: string, input: Record<string, unknown>): boolean {
+export function takesBackFired(basket: LocalCart, path: string, input: Record<string, unknown>): boolean {
   const fired = (itemId: unknown) => (basket.lines.find((line) => line.itemId === itemId)?.firedQuantity ?? 0) > 0;
   switch (path) {
     case "pos.cart.updateItem": {
