@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { i18n } from "../i18n";
-import arabic from "../i18n/ar/pos.offline-refusal.json";
-import french from "../i18n/fr/pos.offline-refusal.json";
+import arabic from "../i18n/ar/pos.offline.json";
+import french from "../i18n/fr/pos.offline.json";
 import { OFFLINE_REFUSALS, readRefusal, refusalText, translateRefusal, type RefusalKey } from "./refusals";
 import * as sellingSentences from "./selling/sentences";
 

@@ -1,8 +1,8 @@
 // The page's one client for the server, typed by the contract's procedures.
-// The request machinery behind it (batch-client.ts, with the offline link)
-// loads with the first call, so the first screen is drawn without waiting
-// for it; every call waits for that one load, and a load that failed is
-// tried again by the next call.
+// The request machinery behind it (batch-client.ts) loads with the first
+// call, so the first screen is drawn without waiting for it; every call
+// waits for that one load, and a load that failed is tried again by the
+// next call.
 import type { TRPCRequestOptions } from "@trpc/client";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../contract/server";
 import { lazyModule } from "../shell/lazy";
@@ -40,10 +40,6 @@ export function deferredServerClient(load: () => Promise<ServerClient>): ServerC
   return at([]) as ServerClient;
 }
 
-const loadClient = lazyModule(() =>
-  Promise.all([import("./batch-client"), import("./offline-link-defaults")]).then(([{ createServerClient }, { pageOfflineLink }]) =>
-    createServerClient({ offlineLink: pageOfflineLink() }),
-  ),
-);
+const loadClient = lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient()));
 
 export const server: ServerClient = deferredServerClient(loadClient);

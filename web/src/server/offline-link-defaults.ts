@@ -30,7 +30,7 @@ const basket: OfflineLinkBasket = {
   unsentBasket: async () => false,
   parkedHere: async () => false,
   parkedOrder: async () => null,
-  handBackIsPending: () => false,
+  handBackIsPending: async () => false,
   handBackPending: async () => undefined,
   current: needsTheServer,
   deleteBasket: async () => undefined,

@@ -16,7 +16,15 @@ import {
   type RecallMode,
 } from "./offline-link";
 
-const QUERIES = new Set(["pos.cart.get", "pos.cart.listOpen", "pos.cart.listHeld", "pos.lookupBarcode", "customer.search", "customer.addresses.list", "reports.daily"]);
+const QUERIES = new Set([
+  "pos.cart.get",
+  "pos.cart.listOpen",
+  "pos.cart.listHeld",
+  "pos.lookupBarcode",
+  "customer.search",
+  "customer.addresses.list",
+  "reports.daily",
+]);
 
 interface Sent {
   path: string;
@@ -67,7 +75,7 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     unsentBasket: vi.fn(async () => world.unsent),
     parkedHere: vi.fn(async () => world.parked.size > 0),
     parkedOrder: vi.fn(async (_call: unknown, cartId: string) => world.parked.get(cartId) ?? null),
-    handBackIsPending: vi.fn(() => world.handBackDue),
+    handBackIsPending: vi.fn(async () => world.handBackDue),
     handBackPending: vi.fn(async () => {
       world.handBackDue = false;
     }),
@@ -267,7 +275,12 @@ describe("online with the server answering", () => {
     expect(t.world.sent).toEqual([
       {
         path: "pos.processPayment",
-        input: { registerId: "reg_1", paymentMethod: "cash", basket: { lines: t.world.basket.lines }, sourceCart: { cartId: "server-cart" } },
+        input: {
+          registerId: "reg_1",
+          paymentMethod: "cash",
+          basket: { lines: t.world.basket.lines },
+          sourceCart: { cartId: "server-cart" },
+        },
       },
     ]);
     expect(t.basket.deleteBasket).toHaveBeenCalledOnce();
@@ -288,7 +301,10 @@ describe("online with the server answering", () => {
     const t = till({ server: (path) => (path === "pos.cart.fire" ? { ticketNumber: 41 } : { cartId: "server-cart", items: [] }) });
     await t.call("pos.cart.get");
     await t.call("pos.cart.fire");
-    expect(t.basket.mirrorServerCart).toHaveBeenCalledWith(expect.objectContaining({ registerId: "reg_1" }), { cartId: "server-cart", items: [] });
+    expect(t.basket.mirrorServerCart).toHaveBeenCalledWith(expect.objectContaining({ registerId: "reg_1" }), {
+      cartId: "server-cart",
+      items: [],
+    });
     expect(t.basket.keepServerTicketNumber).toHaveBeenCalledWith(expect.anything(), 41);
   });
 
@@ -463,7 +479,9 @@ describe("parking", () => {
     const fired = basketOf([{ itemId: "p", quantity: 1, firedQuantity: 1 }], "parked-1");
     const offline = till({ status: "disconnected" });
     offline.world.parked.set("parked-1", fired);
-    expect(await outcome(offline.call("pos.cart.discardHeld", { cartId: "parked-1" }))).toBe(`refused: ${refusalText("offlineFiredDiscard")}`);
+    expect(await outcome(offline.call("pos.cart.discardHeld", { cartId: "parked-1" }))).toBe(
+      `refused: ${refusalText("offlineFiredDiscard")}`,
+    );
 
     const online = till({ server: () => ({ success: true, kitchenCancellation: { id: "k" } }) });
     online.world.parked.set("parked-1", fired);
@@ -481,7 +499,9 @@ describe("parking", () => {
       },
     });
     refused.world.parked.set("parked-1", fired);
-    expect(await outcome(refused.call("pos.cart.discardHeld", { cartId: "parked-1" }))).toBe(`refused: ${refusalText("offlineFiredDiscard")}`);
+    expect(await outcome(refused.call("pos.cart.discardHeld", { cartId: "parked-1" }))).toBe(
+      `refused: ${refusalText("offlineFiredDiscard")}`,
+    );
     expect(refused.world.parked.has("parked-1")).toBe(true);
   });
 
@@ -489,7 +509,9 @@ describe("parking", () => {
     const t = till({ status: "disconnected" });
     t.world.parked.set("parked-1", basketOf([{ itemId: "p", quantity: 1 }], "parked-1"));
     expect(await t.call("pos.cart.discardHeld", { cartId: "parked-1" })).toEqual({ success: true, kitchenCancellation: null });
-    expect(await outcome(t.call("pos.cart.discardHeld", { cartId: "server-held" }))).toBe(`refused: ${refusalText("offlineServerHeldDiscard")}`);
+    expect(await outcome(t.call("pos.cart.discardHeld", { cartId: "server-held" }))).toBe(
+      `refused: ${refusalText("offlineServerHeldDiscard")}`,
+    );
   });
 
   it("lists open orders offline with the held copies, by opening time", async () => {
@@ -580,15 +602,30 @@ describe("customers from the till's cache", () => {
     unfilled.world.meta = { businessId: "biz_1", syncedAt: 0 };
     const noRight = withCustomers(3);
     noRight.world.permissions.clear();
-    for (const t of [other, unfilled, noRight])
-      expect(await outcome(t.call("customer.search", { query: "nadia" }))).toBe(needsTheServer);
+    for (const t of [other, unfilled, noRight]) expect(await outcome(t.call("customer.search", { query: "nadia" }))).toBe(needsTheServer);
   });
 
   it("answers a cached customer's addresses, the default first", async () => {
     const t = withCustomers(1);
     expect(await t.call("customer.addresses.list", { customerId: "cus_0" })).toEqual([
-      { id: "a2", addressLine1: "Achrafieh", isDefault: true, customerId: "cus_0", postalCode: null, createdAt: null, updatedAt: "2026-12-01T00:00:00.000Z" },
-      { id: "a1", addressLine1: "Hamra", isDefault: false, customerId: "cus_0", postalCode: null, createdAt: null, updatedAt: "2026-12-01T00:00:00.000Z" },
+      {
+        id: "a2",
+        addressLine1: "Achrafieh",
+        isDefault: true,
+        customerId: "cus_0",
+        postalCode: null,
+        createdAt: null,
+        updatedAt: "2026-12-01T00:00:00.000Z",
+      },
+      {
+        id: "a1",
+        addressLine1: "Hamra",
+        isDefault: false,
+        customerId: "cus_0",
+        postalCode: null,
+        createdAt: null,
+        updatedAt: "2026-12-01T00:00:00.000Z",
+      },
     ]);
     expect(await outcome(t.call("customer.addresses.list", { customerId: "cus_unknown" }))).toBe(needsTheServer);
   });

@@ -108,7 +108,7 @@ export interface OfflineLinkBasket {
   parkedHere(call: TillCallContext): Promise<boolean>;
   /** The order parked on the till under this id, or null. */
   parkedOrder(call: TillCallContext, cartId: string): Promise<LocalCart | null>;
-  handBackIsPending(): boolean;
+  handBackIsPending(): Promise<boolean>;
   handBackPending(call: TillCallContext, retire: (input: RetireInput) => Promise<unknown>): Promise<void>;
   current(call: TillCallContext): Promise<LocalCart>;
   deleteBasket(call: TillCallContext): Promise<void>;
@@ -370,7 +370,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
       const call = callContextOf(deps, input);
       const reachable = reachableNow();
       // 2. The server hears which of its carts the till superseded before it lists them.
-      if (!reported && HAND_BACK_TRIGGERS.has(op.path) && reachable && call && deps.basket.handBackIsPending()) {
+      if (!reported && HAND_BACK_TRIGGERS.has(op.path) && reachable && call && (await deps.basket.handBackIsPending())) {
         reported = true;
         const t = tools({ op, path: op.path, input, reachable, call, unsent: false });
         await deps.basket.handBackPending(call, (retire) => t.server("pos.cart.retireSuperseded", "mutation", retire));

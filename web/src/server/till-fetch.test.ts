@@ -169,8 +169,18 @@ describe("isTillTimeout", () => {
     ["the timeout itself", timeout, true],
     ["a transport failure", transport, true],
     ["the timeout as the client's cause", TRPCClientError.from(timeout), true],
-    ["four causes deep", new Error("1", { cause: new Error("2", { cause: new Error("3", { cause: new Error("4", { cause: timeout }) }) }) }), true],
-    ["five causes deep", new Error("0", { cause: new Error("1", { cause: new Error("2", { cause: new Error("3", { cause: new Error("4", { cause: timeout }) }) }) }) }), false],
+    [
+      "four causes deep",
+      new Error("1", { cause: new Error("2", { cause: new Error("3", { cause: new Error("4", { cause: timeout }) }) }) }),
+      true,
+    ],
+    [
+      "five causes deep",
+      new Error("0", {
+        cause: new Error("1", { cause: new Error("2", { cause: new Error("3", { cause: new Error("4", { cause: timeout }) }) }) }),
+      }),
+      false,
+    ],
     ["a server refusal", new ServerCallError("Card declined", { data: { code: "BAD_REQUEST" } }), false],
     ["not an error", "timeout", false],
   ])("%s: %s", (_what, error, expected) => {
@@ -217,7 +227,10 @@ describe("answers", () => {
   it("names the configured server when the answer does not say where it came from", async () => {
     const t = tillFetch(async () => answering(401, "Terminal authentication failed", ""));
     await t.fetch("/trpc/pos.cart.get");
-    expect(t.env.terminalRefused).toHaveBeenCalledWith(expect.stringMatching(/^the server at https:\/\/api\.tivra\.test did/), "/trpc/pos.cart.get");
+    expect(t.env.terminalRefused).toHaveBeenCalledWith(
+      expect.stringMatching(/^the server at https:\/\/api\.tivra\.test did/),
+      "/trpc/pos.cart.get",
+    );
   });
 
   it("records the server of a good answer, times it, and reads a body that is not JSON as unreadable", async () => {
