@@ -37,7 +37,7 @@ const basket: OfflineLinkBasket = {
   mirrorServerCart: async () => undefined,
   keepServerTicketNumber: async () => undefined,
   paymentHandBack: async () => null,
-  adoptionInput: () => ({}),
+  adoptionInput: async () => ({}),
   afterAdoption: async () => false,
   runLocalCartProcedure: needsTheServer,
   cartView: needsTheServer,

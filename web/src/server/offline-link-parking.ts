@@ -144,7 +144,7 @@ async function discard(c: LinkCall, call: TillCallContext, t: LinkTools): Promis
         await t.server("pos.cart.adoptBasket", "mutation", {
           registerId: call.registerId,
           status: "held",
-          ...basket.adoptionInput(parked),
+          ...(await basket.adoptionInput(parked)),
         });
       } catch {
         t.refuse("offlineFiredDiscard");

@@ -86,7 +86,7 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     mirrorServerCart: vi.fn(async () => undefined),
     keepServerTicketNumber: vi.fn(async () => undefined),
     paymentHandBack: vi.fn(async () => ({ basket: { lines: world.basket.lines }, sourceCart: { cartId: "server-cart" } })),
-    adoptionInput: vi.fn((b: LocalCart) => ({ cartId: b.cartId, lines: b.lines })),
+    adoptionInput: vi.fn(async (b: LocalCart) => ({ cartId: b.cartId, lines: b.lines })),
     afterAdoption: vi.fn(async () => {
       world.unsent = false;
       return true;

@@ -89,7 +89,6 @@ export interface LinkListEntry {
   openedAt?: number | string | null;
   heldAt?: number | string | null;
   isCurrent?: boolean;
-  [field: string]: unknown;
 }
 
 export type RecallMode = "replace" | "refuse" | "park";
@@ -115,7 +114,7 @@ export interface OfflineLinkBasket {
   mirrorServerCart(call: TillCallContext, cart: unknown): Promise<void>;
   keepServerTicketNumber(call: TillCallContext, ticketNumber: number): Promise<void>;
   paymentHandBack(call: TillCallContext): Promise<{ basket: unknown; sourceCart?: unknown } | null>;
-  adoptionInput(basket: LocalCart): Record<string, unknown>;
+  adoptionInput(basket: LocalCart): Promise<Record<string, unknown>>;
   afterAdoption(call: TillCallContext, handedBack: LocalCart, serverCart: unknown): Promise<boolean>;
   runLocalCartProcedure(path: string, input: unknown, context: SaleContext): Promise<unknown>;
   /** The cart view of the basket as it is stored now. */
@@ -131,7 +130,7 @@ export interface OfflineLinkBasket {
   dropHeldCopy(call: TillCallContext, cartId: string): Promise<void>;
   refreshHeldCopies(call: TillCallContext, list: unknown, askedAt: number): Promise<void>;
   heldCopiesForLists(call: TillCallContext): Promise<LinkListEntry[]>;
-  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
+  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: "refuse" | "park"): Promise<LocalCart | null>;
 }
 
 /** The offline sale, drawer movement and kitchen fire. */
@@ -455,7 +454,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
       try {
         const adopted = await t.server("pos.cart.adoptBasket", "mutation", {
           registerId: call.registerId,
-          ...deps.basket.adoptionInput(basket),
+          ...(await deps.basket.adoptionInput(basket)),
         });
         return await deps.basket.afterAdoption(call, basket, adopted);
       } catch {
