@@ -44,7 +44,7 @@ async function addresses(deps: OfflineLinkDeps, business: string, input: Record<
   if (typeof input.customerId !== "string") return null;
   const customer = await deps.customers.get(business, input.customerId);
   if (!customer) return null;
-  const list = Array.isArray(customer.addresses) ? customer.addresses : [];
+  const list = (Array.isArray(customer.addresses) ? customer.addresses : []) as readonly { isDefault?: unknown }[];
   // The default address first; the others keep the server's order.
   const ordered = [...list.filter((a) => a.isDefault === true), ...list.filter((a) => a.isDefault !== true)];
   return ordered.map((address) => ({

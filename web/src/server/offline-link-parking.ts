@@ -136,8 +136,10 @@ async function discard(c: LinkCall, call: TillCallContext, t: LinkTools): Promis
   const { basket } = t.deps;
   const cartId = typeof c.input.cartId === "string" ? c.input.cartId : "";
   const parked = await basket.parkedOrder(call, cartId);
+  const forget = basket.forgetParked?.bind(basket);
   if (parked && hasFiredLines(parked)) {
-    if (!c.reachable) return t.refuse("offlineFiredDiscard");
+    // Without a way to drop the local copy, handing it over would leave the order twice.
+    if (!c.reachable || !forget) return t.refuse("offlineFiredDiscard");
     // The kitchen has it: the server takes the order as held, and a supervisor cancels it there.
     await t.handingBack(async () => {
       try {
@@ -149,7 +151,7 @@ async function discard(c: LinkCall, call: TillCallContext, t: LinkTools): Promis
       } catch {
         t.refuse("offlineFiredDiscard");
       }
-      await basket.forgetParked(call, cartId);
+      await forget(call, cartId);
     });
     return sendKeepingCopies(t, c);
   }

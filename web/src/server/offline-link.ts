@@ -107,14 +107,14 @@ export interface OfflineLinkBasket {
   parkedHere(call: TillCallContext): Promise<boolean>;
   /** The order parked on the till under this id, or null. */
   parkedOrder(call: TillCallContext, cartId: string): Promise<LocalCart | null>;
-  handBackIsPending(): Promise<boolean>;
+  handBackIsPending(): boolean | Promise<boolean>;
   handBackPending(call: TillCallContext, retire: (input: RetireInput) => Promise<unknown>): Promise<void>;
   current(call: TillCallContext): Promise<LocalCart>;
   deleteBasket(call: TillCallContext): Promise<void>;
   mirrorServerCart(call: TillCallContext, cart: unknown): Promise<void>;
   keepServerTicketNumber(call: TillCallContext, ticketNumber: number): Promise<void>;
   paymentHandBack(call: TillCallContext): Promise<{ basket: unknown; sourceCart?: unknown } | null>;
-  adoptionInput(basket: LocalCart): Promise<Record<string, unknown>>;
+  adoptionInput(basket: LocalCart): Record<string, unknown> | Promise<Record<string, unknown>>;
   afterAdoption(call: TillCallContext, handedBack: LocalCart, serverCart: unknown): Promise<boolean>;
   runLocalCartProcedure(path: string, input: unknown, context: SaleContext): Promise<unknown>;
   /** The cart view of the basket as it is stored now. */
@@ -122,15 +122,15 @@ export interface OfflineLinkBasket {
   parkBasket(call: TillCallContext, cashierName: string, options: { emptyIsError: boolean }): Promise<string | null>;
   recallParked(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
   discardParked(call: TillCallContext, cartId: string): Promise<boolean>;
-  /** Deletes a parked order the server has taken over, fired lines and all. */
-  forgetParked(call: TillCallContext, cartId: string): Promise<void>;
+  /** Deletes a parked order the server has taken over, fired lines and all (the page's link adds it over the store). */
+  forgetParked?(call: TillCallContext, cartId: string): Promise<void>;
   listOpenLocal(call: TillCallContext, cashierName: string, includeCurrent: boolean): Promise<LinkListEntry[]>;
   listHeldLocal(call: TillCallContext): Promise<LinkListEntry[]>;
   keepHeldCopy(call: TillCallContext, cashierName: string, answer: unknown): Promise<void>;
   dropHeldCopy(call: TillCallContext, cartId: string): Promise<void>;
   refreshHeldCopies(call: TillCallContext, list: unknown, askedAt: number): Promise<void>;
   heldCopiesForLists(call: TillCallContext): Promise<LinkListEntry[]>;
-  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: "refuse" | "park"): Promise<LocalCart | null>;
+  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
 }
 
 /** The offline sale, drawer movement and kitchen fire. */
@@ -150,7 +150,7 @@ export interface CachedCustomerRecord {
   creditLimitUsd?: unknown;
   balanceUsd?: unknown;
   balanceAsOf?: unknown;
-  addresses?: readonly Record<string, unknown>[] | null;
+  addresses?: readonly object[] | null;
   updatedAt?: unknown;
 }
 
