@@ -1,8 +1,8 @@
 // The offline link of the page, made from the real modules: the paired
 // terminal, the signed-in person, the connectivity monitor, the offline
 // store and its sale context, the local basket, the offline sale and the
-// customer cache. The offline modules load on first use, so a till that
-// never loses its server never loads them.
+// customer cache. The offline modules load on first use, so a till whose
+// server always answers only loads what it reads the basket's flags with.
 import type { TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
 import { reportTillRefusal } from "../errors/client-errors";
@@ -10,6 +10,9 @@ import { i18n } from "../i18n";
 import { hasPermission } from "../access/permissions";
 import { registerOfflineRefusals } from "../notify/toast-store";
 import { refusalText } from "../offline/refusals";
+import type { SaleContextHints } from "../offline/sale-context";
+import type { DrawerEventInput } from "../offline/selling/drawer";
+import type { OfflinePaymentInput } from "../offline/selling/sale";
 import { useSessionStore } from "../session/session-store";
 import { currentTerminal } from "../terminal/identity";
 import { getConnectivity } from "./connectivity";
@@ -19,9 +22,16 @@ import {
   type OfflineLinkCustomers,
   type OfflineLinkDeps,
   type OfflineLinkSelling,
+  type TillCallContext,
 } from "./offline-link";
 
-// What is not on this till yet answers as the server would be needed for it.
+async function saleContextOf(call: TillCallContext, hints: SaleContextHints) {
+  return (await import("../offline/sale-context")).saleContext(call.businessId, call.registerId, call.cashierId, hints);
+}
+
+// The local basket's port (its module's linkBasket, with forgetParked over the
+// store) is not on this till yet: the link sees no unsent basket and no
+// parked order, and a call it would answer from the basket needs the server.
 const needsTheServer = async (): Promise<never> => {
   throw new Error(refusalText("needsTheServerOffline"));
 };
@@ -30,21 +40,20 @@ const basket: OfflineLinkBasket = {
   unsentBasket: async () => false,
   parkedHere: async () => false,
   parkedOrder: async () => null,
-  handBackIsPending: async () => false,
+  handBackIsPending: () => false,
   handBackPending: async () => undefined,
   current: needsTheServer,
   deleteBasket: async () => undefined,
   mirrorServerCart: async () => undefined,
   keepServerTicketNumber: async () => undefined,
   paymentHandBack: async () => null,
-  adoptionInput: async () => ({}),
+  adoptionInput: () => ({}),
   afterAdoption: async () => false,
   runLocalCartProcedure: needsTheServer,
   cartView: needsTheServer,
   parkBasket: needsTheServer,
   recallParked: needsTheServer,
   discardParked: needsTheServer,
-  forgetParked: needsTheServer,
   listOpenLocal: async () => [],
   listHeldLocal: async () => [],
   keepHeldCopy: async () => undefined,
@@ -55,11 +64,15 @@ const basket: OfflineLinkBasket = {
 };
 
 const selling: OfflineLinkSelling = {
-  ringOfflineSale: needsTheServer,
-  recordDrawerEventOffline: needsTheServer,
-  fireOffline: needsTheServer,
+  ringOfflineSale: async (context, cart, input, options) =>
+    (await import("../offline/selling/sale")).ringOfflineSale(context, cart, input as OfflinePaymentInput, options),
+  recordDrawerEventOffline: async (input) =>
+    (await import("../offline/selling/drawer")).recordDrawerEventOffline(input as DrawerEventInput),
+  fireOffline: async (context, now, kitchenLanguage) =>
+    (await import("../offline/selling/kitchen")).fireOffline(context, now, kitchenLanguage),
 };
 
+// The customer cache is not on this till yet: customer reads offline need the server.
 const customers: OfflineLinkCustomers = {
   meta: async () => null,
   search: async () => ({ items: [] }),
@@ -81,8 +94,8 @@ export function pageOfflineLinkDeps(): OfflineLinkDeps {
     },
     hasPermission: (key) => hasPermission(useSessionStore.getState().user, key),
     isDurable: async () => (await import("../offline/store")).storeIsDurable(),
-    saleContext: async (call, hints) =>
-      (await import("../offline/sale-context")).saleContext(call.businessId, call.registerId, call.cashierId, hints),
+    saleContext: saleContextOf,
+    // The local lookup of scanned codes is not on this till yet.
     lookupLocally: needsTheServer,
     basket,
     selling,
