@@ -4,7 +4,7 @@
 // each into the cashier's language (`translateRefusal`) and into the error
 // the screens see (`TillRefusalError`). Sentences that carry a value (the
 // parked-order limit, a product name) are read back from the English text.
-import english from "../i18n/en/pos.offline-refusal.json";
+import english from "../i18n/en/pos.offline.json";
 import { ServerCallError } from "../server/call-error";
 
 export type RefusalKey = keyof (typeof english)["offlineRefusal"];

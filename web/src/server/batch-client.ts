@@ -1,8 +1,10 @@
 // The request client for the server: the chain of links, the typed encoding
 // and the headers of every request. The page's one client (client.ts) loads
 // it with the first call.
-import { createTRPCClient, httpBatchLink, type TRPCLink } from "@trpc/client";
+import { createTRPCClient, httpBatchLink, TRPCClientError, type OperationLink, type TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
+import { observable } from "@trpc/server/observable";
+import { lazyModule } from "../shell/lazy";
 import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
@@ -19,8 +21,8 @@ export interface ServerClientOptions {
   url?: string;
   fetch?: FetchFunction;
   headers?: () => Record<string, string>;
-  /** The offline link, placed between the domain errors and the batch link. */
-  offlineLink?: TRPCLink<AnyTRPCRouter>;
+  /** The offline link, placed between the domain errors and the batch link; the page's own unless given (null: none). */
+  offlineLink?: TRPCLink<AnyTRPCRouter> | null;
   maxUrlLength?: number;
 }
 
@@ -28,7 +30,8 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
   const links: TRPCLink<AnyTRPCRouter>[] = [domainErrorLink()];
   // ---- the offline link goes here: it answers the till's own procedures
   // locally while the server is out of reach ----
-  if (options.offlineLink) links.push(options.offlineLink);
+  const offlineLink = options.offlineLink === undefined ? pageOfflineLink() : options.offlineLink;
+  if (offlineLink) links.push(offlineLink);
   links.push(
     httpBatchLink({
       url: options.url ?? serverUrl("/trpc"),
@@ -42,3 +45,29 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
   // not the server's code, says which paths and records there are.
   return createTRPCClient<AnyTRPCRouter>({ links }) as unknown as ServerClient;
 }
+
+/** A link loaded with the first call it sees; every call waits for that one load. */
+function lazyLink(load: () => Promise<TRPCLink<AnyTRPCRouter>>): TRPCLink<AnyTRPCRouter> {
+  return (runtime) => {
+    const loaded = lazyModule(async (): Promise<OperationLink<AnyTRPCRouter>> => (await load())(runtime));
+    return ({ op, next }) =>
+      observable((observer) => {
+        let inner: { unsubscribe: () => void } | null = null;
+        let closed = false;
+        loaded().then(
+          (link) => {
+            if (!closed) inner = link({ op, next }).subscribe(observer);
+          },
+          (error: unknown) => observer.error(TRPCClientError.from(error as Error)),
+        );
+        return () => {
+          closed = true;
+          inner?.unsubscribe();
+        };
+      });
+  };
+}
+
+// The page's offline link, made from the page's own modules, loads with the
+// first call, beside this chunk rather than in it.
+const pageOfflineLink = () => lazyLink(async () => (await import("./offline-link-defaults")).pageOfflineLink());
