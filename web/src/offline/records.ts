@@ -1,7 +1,7 @@
 // The records the offline store takes and gives back. Most of them are the
 // server's own objects, kept whole as JSON; only the fields the store itself
 // reads or writes into columns are typed here.
-import type { OrderType } from "../../../contract/server";
+import type { OrderType, ProductType } from "../../../contract/server";
 
 /** A product of the server's catalogue, as the till caches it. */
 export interface CatalogProduct {
@@ -134,6 +134,8 @@ export interface LocalCartLine {
   barcode: string | null;
   pluCode: string | null;
   serialTracked?: boolean;
+  /** As the catalogue has it, for the cart view; absent on lines of older tills. */
+  productType?: ProductType;
   lotNumber?: string | null;
   /** What the kitchen already has of this line; absent when nothing. */
   firedQuantity?: number;
