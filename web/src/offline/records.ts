@@ -211,15 +211,15 @@ export interface OrderListEntry {
   cashierId: string;
   cashierName: string;
   customerId: string | null;
-  customerName: null;
+  customerName: string | null;
   orderType: OrderType | null;
-  tableId: null;
-  tableName: null;
+  tableId: string | null;
+  tableName: string | null;
   guestCount: number | null;
   label: string | null;
   deliveryAppId: string | null;
   appOrderNumber: string | null;
-  firedAt: null;
+  firedAt: number | null;
   itemCount: number;
   /** Two places. */
   totalUsd: string;

@@ -31,7 +31,13 @@ export interface PricedFacts {
 }
 
 /** The line's unit prices at its whole quantity for the basket's customer; a line whose variant the till lost keeps its prices. */
-export function pricedLine(line: LocalCartLine, basket: LocalCart, context: SaleContext, facts: PricedFacts, now = Date.now()): LocalCartLine {
+export function pricedLine(
+  line: LocalCartLine,
+  basket: LocalCart,
+  context: SaleContext,
+  facts: PricedFacts,
+  now = Date.now(),
+): LocalCartLine {
   const found = variantOf(context, line.variantId);
   if (!found) return line;
   const lira = basket.priceCurrency === "LBP";

@@ -16,7 +16,9 @@ const put = (fields: Parameters<typeof basket>[0]) => basketStore.store.putLocal
 beforeEach(freshShop);
 
 describe("the refusals of the local cart procedures", () => {
-  const fired = { lines: [line({ itemId: "i1", quantity: 3, firedQuantity: 2 }), line({ itemId: "i2", variantId: "vLatte", productId: "pLatte" })] };
+  const fired = {
+    lines: [line({ itemId: "i1", quantity: 3, firedQuantity: 2 }), line({ itemId: "i2", variantId: "vLatte", productId: "pLatte" })],
+  };
   const cases: [string, LocalCartPath, object, string, Parameters<typeof basket>[0]?][] = [
     ["a variant the till does not have", "pos.cart.addItem", { variantId: "vNone" }, say.NOT_IN_OFFLINE_CATALOGUE],
     [
@@ -25,7 +27,12 @@ describe("the refusals of the local cart procedures", () => {
       { variantId: "vMilk" },
       "Milk: every pack in stock is past its expiry date (2000-01-01). This shop does not sell expired stock.",
     ],
-    ["an option the product does not offer", "pos.cart.addItem", { variantId: "vCola", modifierOptionIds: ["oOat"] }, "Modifier option oOat is not offered by this product"],
+    [
+      "an option the product does not offer",
+      "pos.cart.addItem",
+      { variantId: "vCola", modifierOptionIds: ["oOat"] },
+      "Modifier option oOat is not offered by this product",
+    ],
     ["a table", "pos.cart.setIdentity", { tableId: "t1" }, say.TABLE_REFUSAL],
     ["a label of 81 characters", "pos.cart.setIdentity", { label: "x".repeat(81) }, say.LABEL_TOO_LONG],
     ["an unknown order type", "pos.cart.setIdentity", { orderType: "boat" }, "Unknown order type: boat"],
@@ -33,7 +40,12 @@ describe("the refusals of the local cart procedures", () => {
     ["a party of 100", "pos.cart.setIdentity", { guestCount: 100 }, say.PARTY_SIZE],
     ["a party of 2.5", "pos.cart.setIdentity", { guestCount: 2.5 }, say.PARTY_SIZE],
     ["a delivery app the till has not cached", "pos.cart.setDeliveryApp", { appId: "app9" }, say.DELIVERY_APP_UNKNOWN],
-    ["an order number that does not normalise", "pos.cart.setDeliveryApp", { appId: "app1", orderNumber: "#!?" }, say.APP_ORDER_NUMBER_INVALID],
+    [
+      "an order number that does not normalise",
+      "pos.cart.setDeliveryApp",
+      { appId: "app1", orderNumber: "#!?" },
+      say.APP_ORDER_NUMBER_INVALID,
+    ],
     ["a zone the till has not cached", "pos.cart.setDeliveryFee", { zoneId: "z9" }, say.ZONE_UNKNOWN],
     ["a fee other than the zone's", "pos.cart.setDeliveryFee", { zoneId: "z1", feeUsd: "1.00" }, say.FEE_CHANGE],
     ["a fee that is no number", "pos.cart.setDeliveryFee", { zoneId: null, feeUsd: "abc" }, "Delivery fee is not a number (received abc)"],
@@ -111,7 +123,13 @@ describe("the lines of the local basket", () => {
   it("puts a delivery app on the order with its customer, and takes both off again", async () => {
     await put({ deliveryFeeUsd: 3, customerId: "cWalkIn" });
     const withApp = await run("pos.cart.setDeliveryApp", { appId: "app1", orderNumber: " #ab 12" });
-    expect(withApp).toMatchObject({ deliveryAppId: "app1", appOrderNumber: "AB 12", customerId: "cToters", orderType: "online_order", deliveryFeeUsd: "0.00" });
+    expect(withApp).toMatchObject({
+      deliveryAppId: "app1",
+      appOrderNumber: "AB 12",
+      customerId: "cToters",
+      orderType: "online_order",
+      deliveryFeeUsd: "0.00",
+    });
     const without = await run("pos.cart.setDeliveryApp", { appId: null });
     expect(without).toMatchObject({ deliveryAppId: null, appOrderNumber: null, customerId: null });
   });
@@ -135,7 +153,14 @@ describe("the lines of the local basket", () => {
     await put({ customerId: "cVip", deliveryFeeUsd: 2, label: "Rami", kitchenTicketNumber: 7, deliveryAppId: "app1" });
     await run("pos.cart.clear");
     const cleared = storedBasket()!;
-    expect(cleared).toMatchObject({ lines: [], customerId: null, deliveryFeeUsd: 0, exchangeRateUsdToLbp: null, deliveryAppId: null, label: "Rami" });
+    expect(cleared).toMatchObject({
+      lines: [],
+      customerId: null,
+      deliveryFeeUsd: 0,
+      exchangeRateUsdToLbp: null,
+      deliveryAppId: null,
+      label: "Rami",
+    });
     expect(cleared.kitchenTicketNumber).toBeUndefined();
   });
 

@@ -10,11 +10,13 @@ export const PACK_NOT_OFFERED = "That pack is not one this product is sold in.";
 export const QUANTITY_NOT_POSITIVE = "A quantity is a number above zero.";
 export const FIRED_TAKE_BACK =
   "The kitchen already has this. Taking it back needs a supervisor, which needs the connection. Leave it on the order, or wait for the link.";
-export const DELIVERY_APP_UNKNOWN = "This delivery app is not on this till yet. Ring the order once the connection is back, or without the app.";
+export const DELIVERY_APP_UNKNOWN =
+  "This delivery app is not on this till yet. Ring the order once the connection is back, or without the app.";
 export const APP_ORDER_NUMBER_INVALID = "That is not an order number. Type it as the app shows it, letters and digits only.";
 export const ZONE_UNKNOWN =
   "This till has not stored that delivery zone. Reconnect once so it can store the zones, or ring the order as takeaway.";
-export const FEE_CHANGE = "Changing a delivery fee needs the server, so the change is approved and recorded. Use the zone\u2019s fee, or wait for the connection.";
+export const FEE_CHANGE =
+  "Changing a delivery fee needs the server, so the change is approved and recorded. Use the zone\u2019s fee, or wait for the connection.";
 export const TABLE_REFUSAL =
   "Seating a table needs the server, so the other tills see it is taken. Ring this as takeaway, or wait for the link.";
 export const LABEL_TOO_LONG = "An order name is at most 80 characters.";

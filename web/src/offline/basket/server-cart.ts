@@ -111,7 +111,8 @@ export function basketFromServerCart(key: BasketKey, serverCart: unknown, now = 
   }
   const label = filledText(cart.label);
   if (label !== null) basket.label = label;
-  if (typeof cart.orderType === "string" && KNOWN_ORDER_TYPES.includes(cart.orderType)) basket.orderType = cart.orderType as LocalCart["orderType"];
+  if (typeof cart.orderType === "string" && KNOWN_ORDER_TYPES.includes(cart.orderType))
+    basket.orderType = cart.orderType as LocalCart["orderType"];
   const guests = cart.guestCount;
   if (typeof guests === "number" && Number.isInteger(guests) && guests >= 1) basket.guestCount = guests;
   if (typeof cart.deliveryAppId === "string") basket.deliveryAppId = cart.deliveryAppId;

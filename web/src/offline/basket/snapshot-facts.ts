@@ -74,7 +74,10 @@ export function optionsOf(snapshot: SaleSnapshot, productId: string): Map<string
 export function sellingUnitOf(snapshot: SaleSnapshot, variantId: string): { abbreviation: string; decimalPrecision: number } | null {
   const unit = listOf(snapshot.sellingUnits).find((u) => u.variantId === variantId);
   if (!unit) return null;
-  return { abbreviation: typeof unit.abbreviation === "string" ? unit.abbreviation : "", decimalPrecision: amountOr(unit.decimalPrecision, 0) };
+  return {
+    abbreviation: typeof unit.abbreviation === "string" ? unit.abbreviation : "",
+    decimalPrecision: amountOr(unit.decimalPrecision, 0),
+  };
 }
 
 /** The last day an in-stock pack of the variant is in date, "YYYY-MM-DD", when the snapshot says. */

@@ -74,7 +74,11 @@ function double(): BasketStoreDouble {
       memory.parked.set(parked.cart.cartId, copy(parked));
     },
     listParkedCarts: async (b, r) =>
-      copy([...memory.parked.values()].filter((p) => p.cart.businessId === b && p.cart.registerId === r).sort((x, y) => x.parkedAt - y.parkedAt)),
+      copy(
+        [...memory.parked.values()]
+          .filter((p) => p.cart.businessId === b && p.cart.registerId === r)
+          .sort((x, y) => x.parkedAt - y.parkedAt),
+      ),
     deleteParkedCart: async (b, r, cartId) => {
       check("deleteParkedCart");
       const parked = memory.parked.get(cartId);

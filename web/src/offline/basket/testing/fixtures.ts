@@ -27,7 +27,9 @@ export const SNAPSHOT: SaleSnapshot = {
   inDateUntil: { vMilk: "2000-01-01", vCola: "2999-12-31" },
   sellingUnits: [{ variantId: "vCola", abbreviation: "can", decimalPrecision: 0 }],
   packs: [{ packConfigId: "pk6", variantId: "vCola", name: "Six-pack", unitsPerPack: 6, sellPriceUsd: null, barcode: "666" }],
-  modifierGroups: [{ productId: "pLatte", name: "Milk", options: [{ id: "oOat", name: "Oat", priceAdjustmentUsd: "0.50", priceAdjustmentLbp: null }] }],
+  modifierGroups: [
+    { productId: "pLatte", name: "Milk", options: [{ id: "oOat", name: "Oat", priceAdjustmentUsd: "0.50", priceAdjustmentLbp: null }] },
+  ],
   pricing: {
     lists: [{ priceListId: "L1", listPriority: 0, listCreatedAtMs: 0, isDefault: false }],
     entries: [{ id: "e1", priceListId: "L1", variantId: "vCola", minQuantity: 1, priceUsd: "0.80" }],
@@ -50,7 +52,14 @@ export const ZONE: DeliveryZone = {
 
 export const TENDER_SETTINGS: TillTenderSettings = {
   cashRounding: { rules: { USD: { step: "0.01", mode: "nearest" } }, tenders: "cash" },
-  currencyConfig: { primary: "USD", secondary: "LBP", primaryLocale: "en-US", secondaryLocale: "ar-LB", primaryDecimals: 2, secondaryDecimals: 0 },
+  currencyConfig: {
+    primary: "USD",
+    secondary: "LBP",
+    primaryLocale: "en-US",
+    secondaryLocale: "ar-LB",
+    primaryDecimals: 2,
+    secondaryDecimals: 0,
+  },
   paymentMethods: [{ method: "cash", enabled: true }],
   denominations: null,
   orderTypes: { enabled: ["takeaway", "delivery", "online_order"], default: "takeaway" },
