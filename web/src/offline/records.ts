@@ -205,7 +205,7 @@ export interface OrderListItem {
 export type HeldAvailability = "here" | "elsewhere" | "needsConnection";
 
 /** An open or held order as the selling screen's lists show it. */
-export interface OrderListEntry {
+export type OrderListEntry = {
   cartId: string;
   openedAt: number | null;
   cashierId: string;
@@ -231,7 +231,7 @@ export interface OrderListEntry {
   isCurrent?: boolean;
   heldAt?: number | null;
   heldOnServer?: HeldAvailability;
-}
+};
 
 /** The till's copy of an order held on the server. */
 export interface HeldCopy {

@@ -52,7 +52,10 @@ const serverCart = (fields: object = {}) => ({
 beforeEach(freshShop);
 
 describe("the fingerprint of a basket's lines", () => {
-  const lines = [line({ itemId: "a", quantity: 1.5, modifiers: [{ optionId: "y" }, { optionId: "x" }, { optionId: "x" }] as never }), line({ itemId: "b", packConfigId: "pk6" })];
+  const lines = [
+    line({ itemId: "a", quantity: 1.5, modifiers: [{ optionId: "y" }, { optionId: "x" }, { optionId: "x" }] as never }),
+    line({ itemId: "b", packConfigId: "pk6" }),
+  ];
 
   it("is the two FNV-1a hashes of nothing for no lines", () => {
     expect(basketFingerprint([])).toBe("811c9dc5050c5d1f");
@@ -82,13 +85,22 @@ describe("copying the server's cart", () => {
       dirty: false,
       mirroredFrom: { cartId: "srv-1", fingerprint: basketFingerprint(copy.lines) },
     });
-    expect(copy.lines[0]).toMatchObject({ quantity: 2, unitPriceUsd: 1, unitPriceLbp: null, note: null, modifiers: [{ optionId: "o1", kind: "no" }] });
+    expect(copy.lines[0]).toMatchObject({
+      quantity: 2,
+      unitPriceUsd: 1,
+      unitPriceLbp: null,
+      note: null,
+      modifiers: [{ optionId: "o1", kind: "no" }],
+    });
     expect(copy.lines[0]!.firedQuantity).toBeUndefined();
     expect([copy.label, copy.guestCount, copy.priceCurrency]).toEqual([undefined, undefined, undefined]);
   });
 
   it("copies a lira cart's lira fees", () => {
-    const copy = basketFromServerCart(KEY, serverCart({ priceCurrency: "LBP", deliveryFeeLbp: "90000", deliveryFeeWaivedLbp: "0", deliveryFreeOverLbp: null }))!;
+    const copy = basketFromServerCart(
+      KEY,
+      serverCart({ priceCurrency: "LBP", deliveryFeeLbp: "90000", deliveryFeeWaivedLbp: "0", deliveryFreeOverLbp: null }),
+    )!;
     expect(copy).toMatchObject({ priceCurrency: "LBP", deliveryFeeLbp: 90000, deliveryFreeOverLbp: null });
   });
 
@@ -148,7 +160,9 @@ describe("the mirror", () => {
 describe("saving an edited basket", () => {
   it("marks it unsent, opens it with its first line, moves its time on and notes the cart it copied", async () => {
     const future = Date.now() + 60_000;
-    const saved = await saveEditedBasket(basket({ dirty: false, openedAt: undefined, updatedAt: future, mirroredFrom: { cartId: "srv-1", fingerprint: "0".repeat(16) } }));
+    const saved = await saveEditedBasket(
+      basket({ dirty: false, openedAt: undefined, updatedAt: future, mirroredFrom: { cartId: "srv-1", fingerprint: "0".repeat(16) } }),
+    );
     expect(saved).toMatchObject({ dirty: true, updatedAt: future + 1 });
     expect(saved.openedAt).toBeGreaterThan(0);
     expect([hasUnsentBasket(), pendingHandBacks()]).toEqual([true, ["srv-1"]]);
@@ -167,7 +181,10 @@ describe("handing the basket back", () => {
     appOrderNumber: "A1",
     kitchenFiredAt: 5_000,
     mirroredFrom: { cartId: "srv-1", fingerprint: "1".repeat(16) },
-    lines: [line({ itemId: "i1", firedQuantity: 1, modifiers: [{ optionId: "o1" }] as never, lotNumber: "L7" }), line({ itemId: "i2", note: "cold" })],
+    lines: [
+      line({ itemId: "i1", firedQuantity: 1, modifiers: [{ optionId: "o1" }] as never, lotNumber: "L7" }),
+      line({ itemId: "i2", note: "cold" }),
+    ],
   });
 
   it("gives the adoption every line with its id, and the order's details", () => {
@@ -184,7 +201,16 @@ describe("handing the basket back", () => {
       appOrderNumber: "A1",
       kitchenFiredAt: new Date(5_000).toISOString(),
       lines: [
-        { itemId: "i1", variantId: "vCola", quantity: 1, packConfigId: null, modifierOptionIds: ["o1"], note: null, lotNumber: "L7", firedQuantity: 1 },
+        {
+          itemId: "i1",
+          variantId: "vCola",
+          quantity: 1,
+          packConfigId: null,
+          modifierOptionIds: ["o1"],
+          note: null,
+          lotNumber: "L7",
+          firedQuantity: 1,
+        },
         { itemId: "i2", variantId: "vCola", quantity: 1, packConfigId: null, note: "cold" },
       ],
     });
@@ -195,7 +221,12 @@ describe("handing the basket back", () => {
     await basketStore.store.putLocalCart(fired);
     const handBack = (await paymentHandBack(KEY))!;
     expect(handBack.sourceCart).toEqual(fired.mirroredFrom);
-    expect(handBack.basket).toMatchObject({ deliveryFeeUsd: 1, priceCurrency: "LBP", deliveryFeeLbp: 89500, kitchenFiredAt: new Date(5_000).toISOString() });
+    expect(handBack.basket).toMatchObject({
+      deliveryFeeUsd: 1,
+      priceCurrency: "LBP",
+      deliveryFeeLbp: 89500,
+      kitchenFiredAt: new Date(5_000).toISOString(),
+    });
     expect(handBack.basket.lines.map((l) => l.itemId)).toEqual(["i1", undefined]);
     await basketStore.store.putLocalCart({ ...fired, dirty: false });
     expect(await paymentHandBack(KEY)).toBeNull();

@@ -43,7 +43,9 @@ describe("the hand-back", () => {
     ["with lines", 1, "parked"],
     ["emptied", 0, "cleared"],
   ] as const)("names the sold, the parked and the basket's own source cart (%s)", async (_what, lines, reason) => {
-    await basketStore.store.putLocalCart(basket({ lines: lines ? basket().lines : [], mirroredFrom: { cartId: "screen", fingerprint: print(3) } }));
+    await basketStore.store.putLocalCart(
+      basket({ lines: lines ? basket().lines : [], mirroredFrom: { cartId: "screen", fingerprint: print(3) } }),
+    );
     expect(await handBackCandidates(KEY)).toEqual([
       { cartId: "sold", fingerprint: print(1), reason: "sold" },
       { cartId: "parked", fingerprint: print(2), reason: "parked" },

@@ -14,7 +14,18 @@ vi.mock("../../server/connectivity", () => ({ lastServerAnswerAt: () => answered
 
 const serverCart = (cartId: string, fields: object = {}) => ({
   cartId,
-  items: [{ itemId: "i1", variantId: "vCola", productId: "pCola", productName: "Cola", quantity: 2, unitPriceUsd: "1.00", discountAmount: "0", modifiers: [] }],
+  items: [
+    {
+      itemId: "i1",
+      variantId: "vCola",
+      productId: "pCola",
+      productName: "Cola",
+      quantity: 2,
+      unitPriceUsd: "1.00",
+      discountAmount: "0",
+      modifiers: [],
+    },
+  ],
   exchangeRateUsdToLbp: 80000,
   priceCurrency: "USD",
   tableId: null,
@@ -25,7 +36,19 @@ const stored = (cartId: string) => basketStore.held.get(cartId) ?? null;
 
 function copy(fields: Partial<HeldCopy> = {}): HeldCopy {
   const cart = basket({ cartId: "h1", dirty: false, exchangeRateUsdToLbp: 80000, lines: [line({ unitPriceLbp: 80000 })] });
-  return { businessId: "b1", registerId: "r1", cartId: "h1", heldHere: true, heldAt: 500, fingerprint: "f", summary: null, cart, syncedAt: 500, confirmedAt: 1_000, ...fields };
+  return {
+    businessId: "b1",
+    registerId: "r1",
+    cartId: "h1",
+    heldHere: true,
+    heldAt: 500,
+    fingerprint: "f",
+    summary: null,
+    cart,
+    syncedAt: 500,
+    confirmedAt: 1_000,
+    ...fields,
+  };
 }
 
 beforeEach(() => {
@@ -48,7 +71,12 @@ describe("keeping and refreshing held copies", () => {
   it("keeps the cart the server held, with its ticket number, entry and fingerprint", async () => {
     await keepHeldCopy(KEY, "Rana", { success: true, heldCopy: { cart: serverCart("h1"), heldAt: new Date(700), ticketNumber: 12 } });
     const kept = stored("h1")!;
-    expect(kept).toMatchObject({ heldHere: true, heldAt: 700, cart: { cartId: "h1", kitchenTicketNumber: 12 }, summary: { cartId: "h1", totalUsd: "2.00" } });
+    expect(kept).toMatchObject({
+      heldHere: true,
+      heldAt: 700,
+      cart: { cartId: "h1", kitchenTicketNumber: 12 },
+      summary: { cartId: "h1", totalUsd: "2.00" },
+    });
     expect(kept.fingerprint).toMatch(/^[0-9a-f]{16}$/);
     expect(kept.fingerprint).toBe(kept.summary!.fingerprint);
   });
@@ -66,7 +94,8 @@ describe("keeping and refreshing held copies", () => {
   });
 
   it("confirms an unchanged copy, marks a changed one as elsewhere, drops a gone one, and learns a new one", async () => {
-    for (const cartId of ["same", "changed", "gone", "fresh"]) basketStore.held.set(cartId, copy({ cartId, fingerprint: "f", heldAt: 500, syncedAt: cartId === "fresh" ? 3_000 : 500 }));
+    for (const cartId of ["same", "changed", "gone", "fresh"])
+      basketStore.held.set(cartId, copy({ cartId, fingerprint: "f", heldAt: 500, syncedAt: cartId === "fresh" ? 3_000 : 500 }));
     const list = [
       { cartId: "same", fingerprint: "f", heldAt: new Date(500), isCurrent: false },
       { cartId: "changed", fingerprint: "g", heldAt: new Date(600), isCurrent: false },
@@ -112,7 +141,13 @@ describe("held copies in the lists, and opening one on the till", () => {
   it("opens a current copy as this cashier's unsent basket at the newer snapshot's rate", async () => {
     basketStore.snapshot = { snapshot: { ...SNAPSHOT, takenAt: 600 }, syncedAt: 600 };
     const opened = await recallHeldCopy(KEY, "Rana", "h1", "refuse");
-    expect(opened).toMatchObject({ cartId: "h1", dirty: true, cashierId: "u1", exchangeRateUsdToLbp: RATE, lines: [{ unitPriceLbp: RATE }] });
+    expect(opened).toMatchObject({
+      cartId: "h1",
+      dirty: true,
+      cashierId: "u1",
+      exchangeRateUsdToLbp: RATE,
+      lines: [{ unitPriceLbp: RATE }],
+    });
     expect(storedBasket()?.cartId).toBe("h1");
     expect(stored("h1")).toBeNull();
   });

@@ -19,7 +19,11 @@ describe("parking an order on the till", () => {
   it("parks the basket with its own id when made on the till, and starts a fresh one", async () => {
     await put({ cartId: "till-1", idMintedOnTill: true, mirroredFrom: { cartId: "srv-1", fingerprint: "0".repeat(16) } });
     expect(await parkBasket(KEY, "Rana", { emptyIsError: true })).toBe("till-1");
-    expect(basketStore.parked.get("till-1")).toMatchObject({ cashierName: "Rana", parkedFrom: { cartId: "till-1", updatedAt: 10 }, cart: { openedAt: 5 } });
+    expect(basketStore.parked.get("till-1")).toMatchObject({
+      cashierName: "Rana",
+      parkedFrom: { cartId: "till-1", updatedAt: 10 },
+      cart: { openedAt: 5 },
+    });
     expect(storedBasket()).toMatchObject({ lines: [], dirty: false, idMintedOnTill: true });
     expect([hasParkedOrders(), hasUnsentBasket(), pendingHandBacks()]).toEqual([true, false, ["srv-1"]]);
   });
@@ -103,7 +107,12 @@ describe("what a crash leaves behind", () => {
   });
 
   it("deletes the parked row of an order recalled before the crash", async () => {
-    await basketStore.store.putParkedCart({ cart: basket({ cartId: "p1" }), parkedAt: 1, cashierName: "Sami", parkedFrom: { cartId: "x", updatedAt: 1 } });
+    await basketStore.store.putParkedCart({
+      cart: basket({ cartId: "p1" }),
+      parkedAt: 1,
+      cashierName: "Sami",
+      parkedFrom: { cartId: "x", updatedAt: 1 },
+    });
     basketStore.failNext("deleteParkedCart");
     await expect(recallParked(KEY, "Rana", "p1", "refuse")).rejects.toThrow();
     expect(parkedIds()).toEqual(["p1"]);
