@@ -3,7 +3,7 @@
 // against the cached catalogue and settings, changes the basket, saves it
 // before it answers, and answers the basket's cart view.
 import { ORDER_TYPES, normaliseAppOrderNumber } from "../../till-core/order-details";
-import { type BasketDeliveryFee, basketDeliveryFee } from "../../till-core/pricing";
+import { type BasketDeliveryFee, basketDeliveryFee, localDay } from "../../till-core/pricing";
 import { liraToUsdFloor, rateText } from "../../till-core/currency";
 import { addValues, decimalToText, toDecimal } from "../../till-core/decimal";
 import { randomUuid } from "../../lib/random-id";
@@ -50,13 +50,6 @@ const text = (value: unknown): string | null => (typeof value === "string" ? val
 const given = (input: Input, field: string) => input[field] !== undefined;
 const firedOf = (line: LocalCartLine) => line.firedQuantity ?? 0;
 const isLira = (basket: LocalCart) => basket.priceCurrency === "LBP";
-
-/** Today's date on the till, "YYYY-MM-DD". */
-function localDay(now: number): string {
-  const day = new Date(now);
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
-}
 
 const sameOptions = (a: readonly string[], b: readonly string[]) => [...new Set(a)].sort().join(",") === [...new Set(b)].sort().join(",");
 
