@@ -171,9 +171,8 @@ async function atCurrentRate(key: BasketKey, cart: LocalCart, heldAt: number): P
   const snapshot = await currentSaleSnapshot(key.businessId);
   const rate = Number(snapshot?.exchangeRateUsdToLbp);
   if (!snapshot || !(snapshot.takenAt > heldAt) || cart.priceCurrency === "LBP" || !(rate > 0)) return cart;
-  const { priceCurrency: _usd, ...rerated } = refreshRate({ ...cart, priceCurrency: "USD" as const }, rate);
-  void _usd;
-  return rerated;
+  const rerated = refreshRate({ ...cart, priceCurrency: "USD" as const }, rate);
+  return { ...cart, exchangeRateUsdToLbp: rerated.exchangeRateUsdToLbp, lines: rerated.lines };
 }
 
 /** Opens a held copy as the basket on screen; null when nothing was recalled. */
