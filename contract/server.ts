@@ -430,6 +430,8 @@ export interface OpenOrderSummary {
   cashierId: string;
   cashierName: string;
   heldOnServer: "here" | "elsewhere" | "needsConnection";
+  /** Of the order's lines, as a till works it out: tells a till whether its copy of a held order is still current. */
+  fingerprint?: string;
 }
 
 export interface FloatCheck {

@@ -1,7 +1,7 @@
 // The records the offline store takes and gives back. Most of them are the
 // server's own objects, kept whole as JSON; only the fields the store itself
 // reads or writes into columns are typed here.
-import type { OrderType } from "../../../contract/server";
+import type { OrderType, ProductType } from "../../../contract/server";
 
 /** A product of the server's catalogue, as the till caches it. */
 export interface CatalogProduct {
@@ -134,6 +134,8 @@ export interface LocalCartLine {
   barcode: string | null;
   pluCode: string | null;
   serialTracked?: boolean;
+  /** As the catalogue has it, for the cart view; absent on lines of older tills. */
+  productType?: ProductType;
   lotNumber?: string | null;
   /** What the kitchen already has of this line; absent when nothing. */
   firedQuantity?: number;
@@ -203,21 +205,21 @@ export interface OrderListItem {
 export type HeldAvailability = "here" | "elsewhere" | "needsConnection";
 
 /** An open or held order as the selling screen's lists show it. */
-export interface OrderListEntry {
+export type OrderListEntry = {
   cartId: string;
   openedAt: number | null;
   cashierId: string;
   cashierName: string;
   customerId: string | null;
-  customerName: null;
+  customerName: string | null;
   orderType: OrderType | null;
-  tableId: null;
-  tableName: null;
+  tableId: string | null;
+  tableName: string | null;
   guestCount: number | null;
   label: string | null;
   deliveryAppId: string | null;
   appOrderNumber: string | null;
-  firedAt: null;
+  firedAt: number | null;
   itemCount: number;
   /** Two places. */
   totalUsd: string;
@@ -229,7 +231,7 @@ export interface OrderListEntry {
   isCurrent?: boolean;
   heldAt?: number | null;
   heldOnServer?: HeldAvailability;
-}
+};
 
 /** The till's copy of an order held on the server. */
 export interface HeldCopy {

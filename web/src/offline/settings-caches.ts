@@ -3,6 +3,7 @@
 // store that the next warm-up overwrites. Values this till cannot read are
 // refused at writing and ignored at reading.
 import type { DeliveryZone } from "../../../contract/server";
+import { oneAtATime } from "../lib/one-at-a-time";
 import { isDesktop } from "../shell/platform";
 import { knownValueCache } from "./known-value-cache";
 import { isDurable, offlineStore } from "./store";
@@ -13,16 +14,6 @@ export const TENDER_SETTINGS_UNREADABLE = "The server sent tender settings this 
 export const DELIVERY_ZONES_UNREADABLE = "The server sent delivery zones this till cannot read.";
 /** A cached receipt context is used only of this version. */
 export const RECEIPT_CONTEXT_VERSION = 1;
-
-/** Runs tasks one after another, each whether or not the one before failed. */
-function oneAtATime(): <T>(task: () => Promise<T>) => Promise<T> {
-  let tail: Promise<unknown> = Promise.resolve();
-  return (task) => {
-    const run = tail.then(task, task);
-    tail = run.catch(() => undefined);
-    return run;
-  };
-}
 
 // Inside the till, nothing stored on a store that is not durable means the
 // offline database has not opened yet, not that nothing was cached.

@@ -6,6 +6,7 @@ import {
   deliveryDetailsRefused,
   employeeOnEnter,
   employeeSaleRefusal,
+  normaliseAppOrderNumber,
   offeredOrderTypes,
   orderTypeChoice,
   orderTypeForDigitKey,
@@ -94,5 +95,22 @@ describe("customer and employee", () => {
     expect(employeeOnEnter(["a"], false)).toBeNull();
     expect(employeeOnEnter(["a", "b"], true)).toBeNull();
     expect(employeeOnEnter(undefined, true)).toBeNull();
+  });
+});
+
+describe("a delivery app's order number", () => {
+  it.each([
+    ["  #  ab-12 ", "AB-12"],
+    ["##7", "7"],
+    ["w1  \t x.y_z/3", "W1 X.Y_Z/3"],
+    ["طلب ١٢", "طلب ١٢"],
+    ["a".repeat(40), "A".repeat(40)],
+    ["", null],
+    ["###", null],
+    ["-12", null],
+    ["12!", null],
+    ["a".repeat(41), null],
+  ])("reads %j as %j", (typed, kept) => {
+    expect(normaliseAppOrderNumber(typed)).toBe(kept);
   });
 });

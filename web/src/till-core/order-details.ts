@@ -87,3 +87,18 @@ export function deliveryDetailsRefused(orderType: OrderType | null): boolean {
 export function employeeOnEnter<E>(matches: readonly E[] | undefined, settled: boolean): E | null {
   return settled && matches?.length === 1 ? matches[0]! : null;
 }
+
+/**
+ * A delivery app's order number as the till keeps it: trimmed, without the
+ * leading "#" marks and blanks, one blank for every run of white space, upper
+ * case; null when that is not 1 to 40 letters, digits, blanks, ".", "_", "/"
+ * and "-" beginning with a letter or digit.
+ */
+export function normaliseAppOrderNumber(typed: string): string | null {
+  const number = typed
+    .trim()
+    .replace(/^[#\s]+/, "")
+    .replace(/\s+/g, " ")
+    .toUpperCase();
+  return /^[\p{L}\p{N}][\p{L}\p{N} ._/-]{0,39}$/u.test(number) ? number : null;
+}

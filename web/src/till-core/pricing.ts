@@ -81,6 +81,13 @@ export interface OptionAdjustment {
   priceAdjustmentLbp?: string | null;
 }
 
+/** The calendar day of an instant on the till's clock, "YYYY-MM-DD". */
+export function localDay(nowMs: number): string {
+  const day = new Date(nowMs);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
 /** The calendar day of an instant in UTC, "YYYY-MM-DD". */
 export function utcDay(nowMs: number): string {
   return new Date(nowMs).toISOString().slice(0, 10);

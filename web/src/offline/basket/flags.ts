@@ -42,9 +42,18 @@ export function noteSuperseded(cartId: string | null | undefined): void {
   if (cartId && !handedBack.has(cartId)) pending.add(cartId);
 }
 
+/** Takes a cart off the pending set without counting it handed back: nothing on the till names it any more. */
+export function forgetPending(cartId: string): void {
+  pending.delete(cartId);
+}
+
 export function markHandedBack(cartId: string): void {
   pending.delete(cartId);
   handedBack.add(cartId);
+}
+
+export function firstCollectionRun(): boolean {
+  return firstCollectionDone;
 }
 
 export function markFirstCollectionDone(): void {

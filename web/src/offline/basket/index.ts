@@ -16,9 +16,18 @@ export {
   paymentHandBack,
   afterAdoption,
 } from "./basket";
-export { cartView } from "./cart-view";
+export { cartView, orderListEntry, type CartView } from "./cart-view";
 export { LOCAL_CART_PROCEDURES, isLocalCartPath, runLocalCartProcedure, type LocalCartPath } from "./procedures";
-export { PARKED_LIMIT, reconcileParked, parkBasket, recallParked, discardParked, listOpenLocal, listHeldLocal } from "./parking";
+export {
+  PARKED_LIMIT,
+  parkedOrders,
+  reconcileParked,
+  parkBasket,
+  recallParked,
+  discardParked,
+  listOpenLocal,
+  listHeldLocal,
+} from "./parking";
 export {
   HELD_CONFIRM_MS,
   heldAvailability,
@@ -29,3 +38,4 @@ export {
   recallHeldCopy,
 } from "./held-copies";
 export { noteSuperseded, handBackCandidates, handBackPending } from "./hand-back";
+export { linkBasket } from "./link-port";
