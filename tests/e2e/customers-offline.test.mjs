@@ -1,9 +1,13 @@
 // The customer cache through the browser bridge against the stand-in: the
-// signed-in till crawls the business's customers into its offline database.
+// signed-in till crawls the business's customers into its offline database,
+// and while the stand-in is out of reach the customer picker still finds
+// them by name and by three or more digits of their phone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, standCaller } from './flows.mjs';
+import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from './flows.mjs';
+
+const wait = { timeout: 15000 };
 
 describe('customers offline', { timeout: 300000 }, () => {
   let stand, page;
@@ -56,13 +60,23 @@ describe('customers offline', { timeout: 300000 }, () => {
     );
     const nour = rows.find((row) => row.id === 'cus_nour');
     assert.equal(nour.phone_digits, '96171234567');
-    // The till's contentless trigram table was filled by the rows' triggers.
-    const hits = await select(
-      'SELECT c.id FROM cached_customers_search s JOIN cached_customers c ON c.rid = s.rowid WHERE cached_customers_search MATCH \'phone_digits : "3456789"\'',
-    );
-    assert.deepEqual(
-      hits.map((row) => row.id),
-      ['cus_georges'],
-    );
+  });
+
+  test('the customer picker finds customers by name and by phone digits while the server is out of reach', async () => {
+    await takeServerDown(page, stand.server);
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:open-customer-picker')));
+    const picker = page.getByRole('dialog', { name: 'Select Customer' });
+    await picker.waitFor(wait);
+    const search = picker.getByLabel('Name, phone, or email');
+    const found = async (typed, name) => {
+      await search.fill(typed);
+      await picker.locator('.order-choice', { hasText: name }).first().waitFor(wait);
+    };
+    await found('nour kh', 'Nour Khalil');
+    // Georges's phone is stored as +9613456789: typed nationally, with its leading zero.
+    await found('03 456 789', 'Georges Mansour');
+    await found('+961 71 234', 'Nour Khalil');
+    await search.fill('no such person');
+    await picker.getByText('No customers found').waitFor(wait);
   });
 });

@@ -42,9 +42,6 @@ describe(
   'a sale rung offline',
   {
     timeout: 300000,
-    // Until the page's offline link takes the local basket and the selling operations
-    // (web/src/server/offline-link-defaults.ts), no sale can be rung offline through the page.
-    skip: 'the offline link does not answer sales on the till yet',
   },
   () => {
     let stand, page, product;

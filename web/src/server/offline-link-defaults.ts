@@ -9,11 +9,12 @@ import { reportTillRefusal } from "../errors/client-errors";
 import { i18n } from "../i18n";
 import { hasPermission } from "../access/permissions";
 import { registerOfflineRefusals } from "../notify/toast-store";
-import { refusalText } from "../offline/refusals";
 import type { SaleContextHints } from "../offline/sale-context";
 import type { DrawerEventInput } from "../offline/selling/drawer";
 import type { OfflinePaymentInput } from "../offline/selling/sale";
+import type { LocalLookupInput } from "../scanning/local-lookup";
 import { useSessionStore } from "../session/session-store";
+import { lazyModule } from "../shell/lazy";
 import { currentTerminal } from "../terminal/identity";
 import { getConnectivity } from "./connectivity";
 import {
@@ -25,43 +26,31 @@ import {
   type TillCallContext,
 } from "./offline-link";
 
+type Member = (...args: unknown[]) => unknown;
+
+/** A port whose module loads on its first use; every member then answers a promise. */
+function lazyPort<T extends object>(load: () => Promise<T>): T {
+  const loaded = lazyModule(load);
+  return new Proxy({} as T, {
+    // Never a promise itself: awaiting the port must not load it.
+    get: (_target, name) =>
+      name === "then" ? undefined : async (...args: unknown[]) => ((await loaded()) as Record<PropertyKey, Member>)[name]!(...args),
+  });
+}
+
+const store = async () => (await import("../offline/store")).offlineStore();
+
 async function saleContextOf(call: TillCallContext, hints: SaleContextHints) {
   return (await import("../offline/sale-context")).saleContext(call.businessId, call.registerId, call.cashierId, hints);
 }
 
-// The local basket's port (its module's linkBasket, with forgetParked over the
-// store) is not on this till yet: the link sees no unsent basket and no
-// parked order, and a call it would answer from the basket needs the server.
-const needsTheServer = async (): Promise<never> => {
-  throw new Error(refusalText("needsTheServerOffline"));
-};
+// A parked order the kitchen has is handed to the server as a held order;
+// the till then drops its own, which the basket's discard refuses.
+async function forgetParked(call: TillCallContext, cartId: string): Promise<void> {
+  await (await store()).deleteParkedCart(call.businessId, call.registerId, cartId);
+}
 
-const basket: OfflineLinkBasket = {
-  unsentBasket: async () => false,
-  parkedHere: async () => false,
-  parkedOrder: async () => null,
-  handBackIsPending: () => false,
-  handBackPending: async () => undefined,
-  current: needsTheServer,
-  deleteBasket: async () => undefined,
-  mirrorServerCart: async () => undefined,
-  keepServerTicketNumber: async () => undefined,
-  paymentHandBack: async () => null,
-  adoptionInput: () => ({}),
-  afterAdoption: async () => false,
-  runLocalCartProcedure: needsTheServer,
-  cartView: needsTheServer,
-  parkBasket: needsTheServer,
-  recallParked: needsTheServer,
-  discardParked: needsTheServer,
-  listOpenLocal: async () => [],
-  listHeldLocal: async () => [],
-  keepHeldCopy: async () => undefined,
-  dropHeldCopy: async () => undefined,
-  refreshHeldCopies: async () => undefined,
-  heldCopiesForLists: async () => [],
-  recallHeldCopy: async () => null,
-};
+const basket: OfflineLinkBasket = lazyPort(async () => ({ ...(await import("../offline/basket/link-port")).linkBasket, forgetParked }));
 
 const selling: OfflineLinkSelling = {
   ringOfflineSale: async (context, cart, input, options) =>
@@ -72,11 +61,15 @@ const selling: OfflineLinkSelling = {
     (await import("../offline/selling/kitchen")).fireOffline(context, now, kitchenLanguage),
 };
 
-// The customer cache is not on this till yet: customer reads offline need the server.
+const customerCache = () => import("../offline/customers/customer-cache");
+
 const customers: OfflineLinkCustomers = {
-  meta: async () => null,
-  search: async () => ({ items: [] }),
-  get: async () => null,
+  meta: async () => {
+    const cache = await customerCache();
+    return (await cache.customerCacheAvailable()) ? cache.customerCacheMeta() : null;
+  },
+  search: async ({ business, search, limit }) => (await customerCache()).searchCachedCustomers({ businessId: business, search, limit }),
+  get: async (business, id) => (await customerCache()).getCachedCustomer(business, id),
 };
 
 export function pageOfflineLinkDeps(): OfflineLinkDeps {
@@ -95,8 +88,7 @@ export function pageOfflineLinkDeps(): OfflineLinkDeps {
     hasPermission: (key) => hasPermission(useSessionStore.getState().user, key),
     isDurable: async () => (await import("../offline/store")).storeIsDurable(),
     saleContext: saleContextOf,
-    // The local lookup of scanned codes is not on this till yet.
-    lookupLocally: needsTheServer,
+    lookupLocally: async (context, input) => (await import("../scanning/local-lookup")).localLookup(context, input as LocalLookupInput),
     basket,
     selling,
     customers,
