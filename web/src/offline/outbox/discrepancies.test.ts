@@ -48,12 +48,7 @@ describe("comparing the server's booking with the queued sale", () => {
     ["one cent more", queued(), booked({ totalUsd: 9.76 }), [["totalUsd", "9.75", "9.76"]]],
     ["a total with more places, rounded half away from zero", queued(), booked({ totalUsd: "9.745" }), []],
     ["one lira more with no rounding", queued(), booked({ totalLbp: "872626" }), [["totalLbp", "872625", "872626"]]],
-    [
-      "another rate",
-      queued(),
-      booked({ exchangeRateUsdToLbp: "89000.0000" }),
-      [["exchangeRate", "89500", "89000"]],
-    ],
+    ["another rate", queued(), booked({ exchangeRateUsdToLbp: "89000.0000" }), [["exchangeRate", "89500", "89000"]]],
     ["the same rate written as text", queued(), booked({ exchangeRateUsdToLbp: "89500.00" }), []],
   ])("%s", (_name, sale, answer, expected) => {
     expect(findDiscrepancies(sale, answer).map((d) => [d.field, d.till, d.server])).toEqual(expected);

@@ -126,7 +126,12 @@ describe("draining a register's outbox", () => {
   it.each([
     { attempts: 10, failure: noAnswer, status: "pending", lastError: TRANSPORT_FAILURE_TEXT, nextAttemptAt: NOW + 900_000 },
     { attempts: 11, failure: noAnswer, status: "blocked", lastError: `Unreachable after 12 attempts: ${TRANSPORT_FAILURE_TEXT}` },
-    { attempts: 11, failure: () => refusal("GATEWAY_TIMEOUT", "timed out"), status: "blocked", lastError: "Still failing after 12 attempts: timed out" },
+    {
+      attempts: 11,
+      failure: () => refusal("GATEWAY_TIMEOUT", "timed out"),
+      status: "blocked",
+      lastError: "Still failing after 12 attempts: timed out",
+    },
   ])("after $attempts failures a further one leaves the row $status", async ({ attempts, failure, ...expected }) => {
     memory.add(saleRow("tired", { attempts }));
     await drainOutbox("biz_1", "reg_1", sender({ tired: failure }).send, isTransportFailure, NOW);

@@ -44,7 +44,14 @@ describe("the replay request of a queued sale", () => {
           { method: "cash", amountUsd: "4.00", currency: "LBP", amountNative: "358000", changeCurrency: "LBP" },
         ],
       },
-      quoted: { subtotalUsd: "14.00", discountTotalUsd: "0.00", deliveryFeeUsd: "2.00", totalUsd: "16.00", totalLbp: "1432000", exchangeRateUsdToLbp: 89500 },
+      quoted: {
+        subtotalUsd: "14.00",
+        discountTotalUsd: "0.00",
+        deliveryFeeUsd: "2.00",
+        totalUsd: "16.00",
+        totalLbp: "1432000",
+        exchangeRateUsdToLbp: 89500,
+      },
       printedReceipt: { provisional: true },
     };
 
@@ -72,7 +79,16 @@ describe("the replay request of a queued sale", () => {
         deliveryFeeLbp: 179000,
         lines: [
           { variantId: "var_1", quantity: 2 },
-          { variantId: "var_2", quantity: 1, packConfigId: "pk_6", modifierOptionIds: ["opt_1"], note: "no onions", lotNumber: "L7", firedQuantity: 1, itemId: "itm_2" },
+          {
+            variantId: "var_2",
+            quantity: 1,
+            packConfigId: "pk_6",
+            modifierOptionIds: ["opt_1"],
+            note: "no onions",
+            lotNumber: "L7",
+            firedQuantity: 1,
+            itemId: "itm_2",
+          },
         ],
         kitchenFiredAt: "2026-12-16T09:29:00.000Z",
       },
@@ -80,7 +96,15 @@ describe("the replay request of a queued sale", () => {
   });
 
   it("pays a dollar sale with no tender by cash and leaves out what the sale does not have", () => {
-    const input = toReplayInput({ clientRequestId: "crq_2", shiftId: "shf_1", rungAt, transactionNumber: "POS-1", customerId: null, deliveryFeeUsd: 0, lines: [] });
+    const input = toReplayInput({
+      clientRequestId: "crq_2",
+      shiftId: "shf_1",
+      rungAt,
+      transactionNumber: "POS-1",
+      customerId: null,
+      deliveryFeeUsd: 0,
+      lines: [],
+    });
     expect(input).toEqual({
       clientRequestId: "crq_2",
       rungAt: "2026-12-16T09:30:00.000Z",
@@ -93,6 +117,11 @@ describe("the replay request of a queued sale", () => {
   });
 
   it("gives a lira basket without a delivery fee in lira a fee of 0", () => {
-    expect(toReplayInput({ rungAt, priceCurrency: "LBP", lines: [] }).basket).toEqual({ deliveryFeeUsd: 0, priceCurrency: "LBP", deliveryFeeLbp: 0, lines: [] });
+    expect(toReplayInput({ rungAt, priceCurrency: "LBP", lines: [] }).basket).toEqual({
+      deliveryFeeUsd: 0,
+      priceCurrency: "LBP",
+      deliveryFeeLbp: 0,
+      lines: [],
+    });
   });
 });

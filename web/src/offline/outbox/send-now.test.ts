@@ -20,7 +20,11 @@ describe("sending one row now", () => {
     await sendQueuedSaleNow("biz_1", "reg_1", "c1", carry);
     expect(carry.mock.calls[0]![0]).toMatchObject({ clientRequestId: "c1", shiftId: "shf_1" });
     expect(memory.rows.has("c1")).toBe(false);
-    expect(memory.history.get("c1")).toMatchObject({ serverTransactionId: "txn_1", attempts: 1, lastError: "The shift this sale was rung in has closed." });
+    expect(memory.history.get("c1")).toMatchObject({
+      serverTransactionId: "txn_1",
+      attempts: 1,
+      lastError: "The shift this sale was rung in has closed.",
+    });
   });
 
   it.each([
@@ -37,7 +41,9 @@ describe("sending one row now", () => {
 
   it("refuses a drawer movement whose payload is unreadable, and keeps a row whose send failed", async () => {
     memory.add(drawerRow("d1", {}, { amount: 5 }));
-    await expect(sendQueuedDrawerEventNow("biz_1", "reg_1", "d1", vi.fn())).rejects.toThrow("This drawer movement is no longer waiting to be sent.");
+    await expect(sendQueuedDrawerEventNow("biz_1", "reg_1", "d1", vi.fn())).rejects.toThrow(
+      "This drawer movement is no longer waiting to be sent.",
+    );
     memory.add(drawerRow("d2"));
     const refused = new Error("That PIN is not a supervisor's who may approve this.");
     await expect(sendQueuedDrawerEventNow("biz_1", "reg_1", "d2", vi.fn().mockRejectedValue(refused))).rejects.toBe(refused);

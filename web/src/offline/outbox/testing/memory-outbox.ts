@@ -135,7 +135,14 @@ export function saleRow(id: string, fields: Partial<OutboxEntry> = {}, payload: 
       transactionNumber: `POS-20261216-${id}`,
       lines: [{ variantId: "var_1", quantity: 1, packConfigId: null, note: null, quotedUnitPriceUsd: "2.50" }],
       tender: { paymentMethod: "cash" },
-      quoted: { subtotalUsd: "2.50", discountTotalUsd: "0.00", deliveryFeeUsd: "0.00", totalUsd: "2.50", totalLbp: "223750", exchangeRateUsdToLbp: 89500 },
+      quoted: {
+        subtotalUsd: "2.50",
+        discountTotalUsd: "0.00",
+        deliveryFeeUsd: "0.00",
+        totalUsd: "2.50",
+        totalLbp: "223750",
+        exchangeRateUsdToLbp: 89500,
+      },
       ...payload,
     }),
     ...fields,
@@ -145,6 +152,14 @@ export function saleRow(id: string, fields: Partial<OutboxEntry> = {}, payload: 
 /** A queued drawer movement's outbox row. */
 export function drawerRow(id: string, fields: Partial<OutboxEntry> = {}, payload: Record<string, unknown> = {}): OutboxEntry {
   const row = saleRow(id, { kind: "drawer_event", version: 1, ...fields });
-  const event = { clientRequestId: id, shiftId: "shf_1", userId: "usr_1", userName: "Rana", type: "payout", amount: "5.00", rungAt: row.rungAt };
+  const event = {
+    clientRequestId: id,
+    shiftId: "shf_1",
+    userId: "usr_1",
+    userName: "Rana",
+    type: "payout",
+    amount: "5.00",
+    rungAt: row.rungAt,
+  };
   return { ...row, payload: JSON.stringify({ ...event, ...payload }) };
 }
