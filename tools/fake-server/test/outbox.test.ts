@@ -56,11 +56,16 @@ describe("the outbox's procedures", () => {
     const first = ok(await till.m("pos.replayQueuedSale", sale("crq-0001-aaaa")));
     assert.equal(first.transactionNumber, "POS-20261216-40001");
     assert.equal(first.createdAt.toISOString(), rungAt);
-    assert.equal(first.totalUsd, (espresso.priceCents * 2 / 100).toFixed(2));
+    assert.equal(first.totalUsd, ((espresso.priceCents * 2) / 100).toFixed(2));
     assert.equal(first.totalLbp, String(Math.round(espresso.priceCents * 2 * 895)));
     assert.deepEqual(first.stockShortfalls, []);
 
-    const again = ok(await till.m("pos.replayQueuedSale", sale("crq-0001-aaaa", { basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.id, quantity: 9 }] } })));
+    const again = ok(
+      await till.m(
+        "pos.replayQueuedSale",
+        sale("crq-0001-aaaa", { basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.id, quantity: 9 }] } }),
+      ),
+    );
     assert.equal(again.id, first.id, "a repeat answers the first booking");
     assert.equal(again.totalUsd, first.totalUsd);
     assert.deepEqual((await replayed()).salesByRequest, { "crq-0001-aaaa": 1 });
@@ -69,7 +74,13 @@ describe("the outbox's procedures", () => {
   test("a sale the till already paid online under the same id answers that payment, never a second sale", async () => {
     const total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 1 })).totalUsd;
     const paid = ok(
-      await till.m("pos.processPayment", { ...reg, shiftId, clientRequestId: "crq-0002-bbbb", paymentMethod: "card", expectedCartTotalUsd: total }),
+      await till.m("pos.processPayment", {
+        ...reg,
+        shiftId,
+        clientRequestId: "crq-0002-bbbb",
+        paymentMethod: "card",
+        expectedCartTotalUsd: total,
+      }),
     );
     const answer = ok(await till.m("pos.replayQueuedSale", sale("crq-0002-bbbb")));
     assert.equal(answer.id, paid.id);
@@ -104,7 +115,10 @@ describe("the outbox's procedures", () => {
   }
 
   test("refuses for good what the server cannot book: a product it does not sell, another register's shift", async () => {
-    const gone = await till.m("pos.replayQueuedSale", sale("crq-0005-eeee", { basket: { deliveryFeeUsd: 0, lines: [{ variantId: "var_gone", quantity: 1 }] } }));
+    const gone = await till.m(
+      "pos.replayQueuedSale",
+      sale("crq-0005-eeee", { basket: { deliveryFeeUsd: 0, lines: [{ variantId: "var_gone", quantity: 1 }] } }),
+    );
     assert.equal(gone.code, "BAD_REQUEST");
     const elsewhere = await till.m("pos.replayQueuedSale", sale("crq-0005-eeee", { shiftId: "shf_unknown" }));
     assert.equal(elsewhere.code, "PRECONDITION_FAILED");
@@ -122,11 +136,19 @@ describe("the outbox's procedures", () => {
 
     const ownPin = await till.m("pos.carryQueuedSale", { ...sale("crq-0006-ffff"), override: { supervisorPin: "3917", reason: "late" } });
     assert.equal(ownPin.code, "FORBIDDEN");
-    const carried = ok(await till.m("pos.carryQueuedSale", { ...sale("crq-0006-ffff"), override: { supervisorPin: "582914", reason: "late" } }));
+    const carried = ok(
+      await till.m("pos.carryQueuedSale", { ...sale("crq-0006-ffff"), override: { supervisorPin: "582914", reason: "late" } }),
+    );
     ok(await till.m("pos.shifts.carryDrawerEvent", { ...drawer("dev-0006-ffff"), override: { supervisorPin: "582914", reason: "late" } }));
     const after = await replayed();
-    assert.deepEqual(after.sales.map((x) => [x.clientRequestId, x.approvedBy]), [["crq-0006-ffff", "usr_manager"]]);
-    assert.equal(ok(await till.m("pos.carryQueuedSale", { ...sale("crq-0006-ffff"), override: { supervisorPin: "582914", reason: "late" } })).id, carried.id);
+    assert.deepEqual(
+      after.sales.map((x) => [x.clientRequestId, x.approvedBy]),
+      [["crq-0006-ffff", "usr_manager"]],
+    );
+    assert.equal(
+      ok(await till.m("pos.carryQueuedSale", { ...sale("crq-0006-ffff"), override: { supervisorPin: "582914", reason: "late" } })).id,
+      carried.id,
+    );
     assert.deepEqual(after.salesByRequest, { "crq-0006-ffff": 1 });
   });
 
@@ -134,12 +156,18 @@ describe("the outbox's procedures", () => {
     const first = ok(await till.m("pos.shifts.replayDrawerEvent", drawer("dev-0007-gggg", { type: "drop" })));
     assert.equal(ok(await till.m("pos.shifts.replayDrawerEvent", drawer("dev-0007-gggg"))).id, first.id);
     const events = (await control(s.get(), "sales", undefined, "GET")) as { drawerEvents: { id: string; type: string; amount: number }[] };
-    assert.deepEqual(events.drawerEvents.map((e) => [e.id, e.type, e.amount]), [[first.id, "cash_drop", 5]]);
+    assert.deepEqual(
+      events.drawerEvents.map((e) => [e.id, e.type, e.amount]),
+      [[first.id, "cash_drop", 5]],
+    );
     assert.equal((await till.m("pos.shifts.replayDrawerEvent", drawer("dev-0008-hhhh", { shiftId: "shf_later" }))).code, "NOT_FOUND");
   });
 
   test("the outbox report is kept", async () => {
     ok(await till.m("pos.terminals.reportOutbox", { unsentSales: 3, shiftIds: ["A", "B"] }));
-    assert.deepEqual((await replayed()).reports.map((r) => [r.unsentSales, r.shiftIds]), [[3, ["A", "B"]]]);
+    assert.deepEqual(
+      (await replayed()).reports.map((r) => [r.unsentSales, r.shiftIds]),
+      [[3, ["A", "B"]]],
+    );
   });
 });

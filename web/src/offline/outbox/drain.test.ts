@@ -1,7 +1,7 @@
 import { TRPCClientError } from "@trpc/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ServerCallError } from "../../server/call-error";
-import { TRANSPORT_FAILURE_TEXT } from "../../server/server-fetch";
+import { TRANSPORT_FAILURE_TEXT } from "../../server/till-fetch";
 import { reportClientError } from "../../errors/client-errors";
 import { drainOutbox, isTransportFailure, recordSent, retryDelayMs, type SaleSender } from "./drain";
 import { drawerRow, memoryOutbox, saleRow, type MemoryOutbox } from "./testing/memory-outbox";

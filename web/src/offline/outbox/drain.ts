@@ -8,7 +8,8 @@ import { errorCode, ServerCallError, toServerCallError } from "../../server/call
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
 import { findDiscrepancies } from "./discrepancies";
-import { readQueuedDrawerEvent, readQueuedSale, toDrawerReplayInput, toReplayInput } from "./replay";
+import { readQueuedDrawerEvent, readQueuedSale } from "./queued";
+import { toDrawerReplayInput, toReplayInput } from "./replay";
 
 export interface DrainResult {
   sent: number;

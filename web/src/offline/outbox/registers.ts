@@ -2,7 +2,7 @@
 // registers, their summed counts, and the report the server gets of them.
 import type { OutboxCounts, OutboxEntry } from "../records";
 import { offlineStore } from "../store";
-import { readQueuedSale } from "./replay";
+import { readQueuedSale } from "./queued";
 
 export interface OutboxReport {
   unsentSales: number;

@@ -1,7 +1,7 @@
 // The replay request of a queued sale and of a queued drawer movement: what
 // the server needs to book them again. The till's quoted prices stay here;
 // the server prices the lines itself. Payloads are read as the JSON they
-// were stored as, so every field is checked as it is read.
+// were stored as (queued.ts), so every field is checked as it is read.
 import type { ReplayDrawerEventInput, ReplayLine, ReplayPayment, ReplayQueuedSaleInput } from "../../../../contract/server";
 
 type Json = Record<string, unknown>;
@@ -9,28 +9,6 @@ type Json = Record<string, unknown>;
 const isRecord = (value: unknown): value is Json => typeof value === "object" && value !== null && !Array.isArray(value);
 const isText = (value: unknown): value is string => typeof value === "string";
 const isSet = (value: unknown) => value !== undefined && value !== null;
-
-function parsed(payload: string): unknown {
-  try {
-    return JSON.parse(payload);
-  } catch {
-    return null;
-  }
-}
-
-/** A sale's payload: any JSON object. */
-export function readQueuedSale(payload: string): Json | null {
-  const value = parsed(payload);
-  return isRecord(value) ? value : null;
-}
-
-/** A drawer movement's payload, when it has what the server needs to book it. */
-export function readQueuedDrawerEvent(payload: string): Json | null {
-  const value = parsed(payload);
-  if (!isRecord(value)) return null;
-  const texts = [value.clientRequestId, value.shiftId, value.userId, value.type, value.amount];
-  return texts.every(isText) && typeof value.rungAt === "number" ? value : null;
-}
 
 const isoText = (ms: unknown) => new Date(typeof ms === "number" ? ms : Number.NaN).toISOString();
 

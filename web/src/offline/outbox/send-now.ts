@@ -4,7 +4,8 @@
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
 import { recordSent, UNREADABLE_SALE, type DrawerEventSender, type SaleSender } from "./drain";
-import { readQueuedDrawerEvent, readQueuedSale, toDrawerReplayInput, toReplayInput } from "./replay";
+import { readQueuedDrawerEvent, readQueuedSale } from "./queued";
+import { toDrawerReplayInput, toReplayInput } from "./replay";
 
 export const SALE_NOT_WAITING = "This sale is no longer waiting to be sent.";
 export const DRAWER_EVENT_NOT_WAITING = "This drawer movement is no longer waiting to be sent.";
