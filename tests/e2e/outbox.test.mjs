@@ -30,8 +30,9 @@ describe('the outbox runner', { timeout: 300000 }, () => {
   const outboxRow = async (id) =>
     (await sql('select', 'SELECT status, attempts, last_error FROM outbox WHERE client_request_id = $1', [id]))[0] ?? null;
   const historyRow = async (id) =>
-    (await sql('select', 'SELECT server_transaction_id, discrepancies, server_result FROM sync_history WHERE client_request_id = $1', [id]))[0] ??
-    null;
+    (
+      await sql('select', 'SELECT server_transaction_id, discrepancies, server_result FROM sync_history WHERE client_request_id = $1', [id])
+    )[0] ?? null;
 
   // A sale of one item as the offline sale queues it, quoted at the stand-in's own price.
   async function queueSale(id) {
@@ -106,7 +107,9 @@ describe('the outbox runner', { timeout: 300000 }, () => {
     assert.equal(history.server_transaction_id, answer.id);
     assert.deepEqual(JSON.parse(history.discrepancies), [], 'the stand-in booked what the till charged');
     assert.deepEqual((await replayed()).salesByRequest, { [id]: 1 });
-    await indicator().locator('.top-bar-queue').waitFor({ state: 'detached', ...wait });
+    await indicator()
+      .locator('.top-bar-queue')
+      .waitFor({ state: 'detached', ...wait });
   });
 
   test('a refusal for good blocks the row and keeps it on the till', async () => {
@@ -114,7 +117,11 @@ describe('the outbox runner', { timeout: 300000 }, () => {
     await sellWhileDown(id, { refuse: { code: 'BAD_REQUEST', message: 'The sale names a product this server does not sell.' } });
 
     await waitFor(async () => (await outboxRow(id))?.status === 'blocked', 30000, 'the row to be blocked');
-    assert.deepEqual(await outboxRow(id), { status: 'blocked', attempts: 1, last_error: 'The sale names a product this server does not sell.' });
+    assert.deepEqual(await outboxRow(id), {
+      status: 'blocked',
+      attempts: 1,
+      last_error: 'The sale names a product this server does not sell.',
+    });
     assert.equal(await historyRow(id), null);
     assert.equal((await replayed()).salesByRequest[id], undefined);
     await sql('execute', 'DELETE FROM outbox WHERE client_request_id = $1', [id]);

@@ -6,8 +6,7 @@
 import { z } from "zod";
 import type { DrawerEventType, ReplayedSale } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
-import { cartRecord } from "./cart-view.js";
-import { optionOf } from "./cart-view.js";
+import { cartRecord, optionOf } from "./cart-view.js";
 import type { Context } from "./procedure.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { randomToken } from "./secrets.js";
@@ -118,11 +117,20 @@ function replayFaults(ctx: Call): void {
   }
 }
 
-/** The booking is made, and the gateway in front gives up waiting for its answer. */
-function loseAnswer(ctx: Call): void {
-  if (ctx.knobs.replay.answersLost <= 0) return;
-  ctx.knobs.replay.answersLost -= 1;
-  fail("GATEWAY_TIMEOUT", "The server did not answer in time.");
+/**
+ * A replay: the earlier booking of its request id when there is one; else
+ * the test's faults, the booking, and, when a knob says so, the gateway in
+ * front giving up on the answer after the booking was made.
+ */
+function replayOnce<T>(ctx: Call, earlier: T | null, book: () => T): T {
+  if (earlier) return earlier;
+  replayFaults(ctx);
+  const booked = book();
+  if (ctx.knobs.replay.answersLost > 0) {
+    ctx.knobs.replay.answersLost -= 1;
+    fail("GATEWAY_TIMEOUT", "The server did not answer in time.");
+  }
+  return booked;
 }
 
 /** The shift the row was rung in: this business's, on this terminal's register, open unless carried. */
@@ -241,14 +249,11 @@ function bookSale(ctx: Call, input: ReplaySaleInput, approvedBy: string | null):
   return answer;
 }
 
-export const replayQueuedSale = signedIn.input(replaySaleInput).mutation(({ ctx, input }): ReplayedSale => {
-  const known = earlierBooking(ctx, input.clientRequestId);
-  if (known) return known;
-  replayFaults(ctx);
-  const booked = bookSale(ctx, input, null);
-  loseAnswer(ctx);
-  return booked;
-});
+export const replayQueuedSale = signedIn
+  .input(replaySaleInput)
+  .mutation(({ ctx, input }): ReplayedSale =>
+    replayOnce(ctx, earlierBooking(ctx, input.clientRequestId), () => bookSale(ctx, input, null)),
+  );
 
 export const carryQueuedSale = signedIn.input(replaySaleInput.extend({ override })).mutation(({ ctx, input }): ReplayedSale => {
   const supervisor = checkOverride(ctx, input.override);
@@ -297,14 +302,9 @@ function earlierDrawerEvent(ctx: Call, clientRequestId: string): { success: true
 }
 
 export const outboxShiftsRouter = {
-  replayDrawerEvent: signedIn.input(replayDrawerInput).mutation(({ ctx, input }) => {
-    const known = earlierDrawerEvent(ctx, input.clientRequestId);
-    if (known) return known;
-    replayFaults(ctx);
-    const booked = bookDrawerEvent(ctx, input, null);
-    loseAnswer(ctx);
-    return booked;
-  }),
+  replayDrawerEvent: signedIn
+    .input(replayDrawerInput)
+    .mutation(({ ctx, input }) => replayOnce(ctx, earlierDrawerEvent(ctx, input.clientRequestId), () => bookDrawerEvent(ctx, input, null))),
   carryDrawerEvent: signedIn.input(replayDrawerInput.extend({ override })).mutation(({ ctx, input }) => {
     const supervisor = checkOverride(ctx, input.override);
     return earlierDrawerEvent(ctx, input.clientRequestId) ?? bookDrawerEvent(ctx, input, supervisor);
