@@ -1,7 +1,6 @@
 // What runs behind the pages while someone is signed in: the enabled modules,
-// the person's language, the warm-up of the till's cached settings, the
-// outbox runner and its report, the print station and the till menu's
-// settings item.
+// the person's language, the warm-up of the till's cached settings, the print
+// station and the till menu's settings item.
 // Each is started here and stopped when the person leaves.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
@@ -9,7 +8,6 @@ import { useEffect } from "react";
 import { setModules, useModules } from "../access/modules";
 import { isLanguage } from "../i18n/languages";
 import { WarmupLoop } from "../offline/cache-loops";
-import { OutboxLoops } from "../offline/outbox/outbox-loops";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../i18n/locale-store";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
@@ -69,9 +67,9 @@ export function BackgroundServices() {
 
   useShellEvent("tivra://open-settings", () => void navigate({ to: "/settings" }), isDesktop());
 
-  // ---- the till's sync services start here as they are built: the
-  // open-orders poll; the warm-up of the till's cached settings and, on the
-  // till, the outbox runner with its report run below ----
+  // ---- the till's sync services start here as they are built: the outbox
+  // runner, the open-orders poll and the outbox report; the warm-up of the
+  // till's cached settings runs below ----
 
   if (!personId) return null;
   return (
@@ -79,7 +77,6 @@ export function BackgroundServices() {
       <EnabledModules personId={personId} />
       <PersonLanguage personId={personId} />
       <WarmupLoop />
-      {isDesktop() ? <OutboxLoops /> : null}
     </>
   );
 }
