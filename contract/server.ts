@@ -1123,7 +1123,7 @@ export interface ReplayQueuedSaleInput {
   amountTendered?: number | Money;
   payments?: ReplayPayment[];
   customerId?: string;
-  orderType?: string;
+  orderType?: OrderType;
   deliveryInfo?: { customerName: string; customerPhone: string; deliveryAddress: string; zoneId?: string };
   deliveryApp?: { appId: string; orderNumber: string };
   serials?: { variantId: string; serials: string[] }[];

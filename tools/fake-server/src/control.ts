@@ -67,6 +67,19 @@ const bodies = {
   limits: z.object({ maxAddressLength: z.number().int().min(64) }),
   person: z.object({ id: z.string().min(1), active: z.boolean() }),
   payment: z.object({ answersLost: z.number().int().min(0).max(100) }),
+  replay: z.object({
+    failNext: z.number().int().min(0).max(1000).optional(),
+    answersLost: z.number().int().min(0).max(1000).optional(),
+    refuse: z
+      .object({
+        code: z.enum(errorCodes),
+        message: z.string().min(1).default("Refused by the test."),
+        times: z.number().int().min(1).default(1),
+      })
+      .nullable()
+      .optional(),
+    shiftClosed: z.boolean().optional(),
+  }),
   catalogue: z.object({ size: z.number().int().min(demoCatalogueSize).max(largestCatalogueSize) }),
   sale: z.object({
     businessId: z.string().default("biz_demo"),
@@ -104,12 +117,28 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     refuseTerminalAs: knobs.refuseTerminalAs,
     clientErrorStatus: knobs.clientErrorStatus,
     paymentAnswersLost: knobs.paymentAnswersLost,
+    replay: knobs.replay,
     maxAddressLength: knobs.maxAddressLength,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
     accessTokenSeconds: store.accessTokenSeconds,
     terminals: [...store.terminals.keys()],
     catalogueSize: store.till.catalogueSize,
+  };
+}
+
+/** What the outboxes sent, and how many sales this server holds per till request id (paid online or replayed). */
+function replayedOf(store: Store): Record<string, unknown> {
+  const ledger = store.till.outbox;
+  const salesByRequest: Record<string, number> = {};
+  const count = (id: string) => (salesByRequest[id] = (salesByRequest[id] ?? 0) + 1);
+  for (const paid of store.till.payments.values()) count(paid.clientRequestId);
+  for (const booking of ledger.bookings) if (booking.kind === "sale") count(booking.clientRequestId);
+  return {
+    sales: [...ledger.sales.values()].map((s) => ({ ...s, answer: superjson.serialize(s.answer).json })),
+    drawerEvents: [...ledger.drawerEvents.values()],
+    reports: ledger.reports,
+    salesByRequest,
   };
 }
 
@@ -219,6 +248,16 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       });
     case "GET /payments":
       return answer(res, 200, [...store.till.payments.values()]);
+    case "POST /replay":
+      return apply(bodies.replay, (v) => {
+        const faults = knobs.replay;
+        if (v.failNext !== undefined) faults.failNext = v.failNext;
+        if (v.answersLost !== undefined) faults.answersLost = v.answersLost;
+        if (v.refuse !== undefined) faults.refuse = v.refuse;
+        if (v.shiftClosed !== undefined) faults.shiftClosed = v.shiftClosed;
+      });
+    case "GET /replayed":
+      return answer(res, 200, replayedOf(store));
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -42,6 +42,18 @@ export interface Script {
 
 export type DownMode = "reset" | "503";
 
+/** The faults the replay of a till's queued sales and drawer movements can be given. */
+export interface ReplayFaults {
+  /** Replays still to fail with a 500 before the server looks at them. */
+  failNext: number;
+  /** Replays still to be booked and then answered only with a gateway time-out. */
+  answersLost: number;
+  /** The refusal the next replays get, while `times` lasts. */
+  refuse: { code: ErrorCodeText; message: string; times: number } | null;
+  /** Every replay (not a carry) is told that its shift has closed. */
+  shiftClosed: boolean;
+}
+
 export interface LogEntry {
   at: string;
   method: string;
@@ -100,6 +112,7 @@ export class Knobs {
   clientErrorStatus: number | null = null;
   /** How many payments are still to be taken and then answered only with a gateway time-out. */
   paymentAnswersLost = 0;
+  replay: ReplayFaults = { failNext: 0, answersLost: 0, refuse: null, shiftClosed: false };
   /** Longer request addresses answer 414, as common web servers and proxies do. */
   maxAddressLength = 8192;
   log: LogEntry[] = [];

@@ -6,6 +6,7 @@ import type { Currency, DrawerEventType, Locale, OrderType, RecordedFloat, SaleR
 import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogue.js";
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
+import { OutboxLedger } from "./outbox-ledger.js";
 
 export interface CartLine {
   itemId: string;
@@ -144,6 +145,8 @@ export class TillState {
   receiptLanguage: Locale | null = null;
   /** Payments taken, by business and the till's request id. */
   payments = new Map<string, PaymentRecord>();
+  /** What the tills' outboxes sent. */
+  outbox = new OutboxLedger();
   paymentsTaken = 0;
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
@@ -200,6 +203,7 @@ export class TillState {
     this.billPrints = [];
     this.receiptLanguage = null;
     this.payments.clear();
+    this.outbox.clear();
     this.paymentsTaken = 0;
   }
 

@@ -1,9 +1,11 @@
 // How many sales this till holds that the server has not yet got, and how
 // urgent the oldest one is. The counts come from the offline outbox (the
-// till's offline database) of this terminal's registers; re-read every 30 s
-// and after every change of the offline store.
+// till's offline database) of the registers the outbox drains; re-read every
+// 30 s and after every change of the offline store. This is the one reader of
+// those counts: the top bar, the shift close and the sync page all ask it.
 import { useEffect, useState } from "react";
 import { offlineStore, pollOfflineStore } from "../offline/store";
+import { outboxRegisters, sumOutboxCounts } from "../offline/outbox/registers";
 import type { OutboxCounts } from "../offline/records";
 import { useTillSession } from "../session/till-session";
 import { useTerminalIdentity } from "../terminal/identity";
@@ -32,34 +34,20 @@ export function outboxStatus(counts: OutboxCounts | null, now: number): OutboxSt
   return { unsent: counts.pending + counts.blocked, blocked: counts.blocked, anyUnsent: true, urgency, daysLeft };
 }
 
-/** The counts of several registers, summed; the oldest of all of them. */
-export function sumCounts(list: readonly OutboxCounts[]): OutboxCounts {
-  const oldest = list.map((counts) => counts.oldestRungAt).filter((at): at is number => at !== null);
-  return {
-    pending: list.reduce((sum, counts) => sum + counts.pending, 0),
-    blocked: list.reduce((sum, counts) => sum + counts.blocked, 0),
-    oldestRungAt: oldest.length ? Math.min(...oldest) : null,
-  };
-}
-
-/** This terminal's register and the register chosen at the till, once each. */
-export function outboxRegisters(terminalRegister: string | null | undefined, chosen: string | null): string[] {
-  return [...new Set([terminalRegister, chosen].filter((id): id is string => typeof id === "string" && id !== ""))];
-}
-
 export function useOutboxStatus(now: () => number = Date.now): OutboxStatus {
   const terminal = useTerminalIdentity().terminal;
   const chosen = useTillSession((state) => state.registerId);
   const businessId = terminal?.businessId ?? null;
-  const registers = outboxRegisters(terminal?.registerId, chosen).join(",");
+  const ownRegister = terminal?.registerId ?? null;
   const [counts, setCounts] = useState<OutboxCounts | null>(null);
   useEffect(() => {
-    if (!businessId || registers === "") return undefined;
+    if (!businessId) return undefined;
     let live = true;
     const read = async () => {
+      const registers = await outboxRegisters(businessId, ownRegister, chosen);
       const store = await offlineStore();
-      const all = await Promise.all(registers.split(",").map((id) => store.readOutboxCounts(businessId, id)));
-      if (live) setCounts(sumCounts(all));
+      const all = await Promise.all(registers.map((id) => store.readOutboxCounts(businessId, id)));
+      if (live) setCounts(sumOutboxCounts(all));
     };
     // A read that fails keeps the last counts; the next tick tries again.
     const readQuietly = () => void read().catch(() => undefined);
@@ -69,6 +57,6 @@ export function useOutboxStatus(now: () => number = Date.now): OutboxStatus {
       live = false;
       stop();
     };
-  }, [businessId, registers]);
+  }, [businessId, ownRegister, chosen]);
   return outboxStatus(counts, now());
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { connectionView, queueBadgeTone } from "./connection-rules";
-import { outboxRegisters, outboxStatus, sumCounts } from "./outbox-status";
+import { outboxStatus } from "./outbox-status";
+import { sumOutboxCounts } from "../offline/outbox/registers";
 import { paperKey, readPrinterStatus } from "./printer-rules";
 import { topBarCrumbs } from "./crumbs";
 
@@ -36,14 +37,12 @@ describe("the outbox status", () => {
   it("reads nothing unsent before the first read, and sums several registers", () => {
     expect(outboxStatus(null, now)).toEqual({ unsent: 0, blocked: 0, anyUnsent: false, urgency: "ok", daysLeft: null });
     expect(
-      sumCounts([
+      sumOutboxCounts([
         { pending: 1, blocked: 0, oldestRungAt: 50 },
         { pending: 2, blocked: 1, oldestRungAt: 20 },
         { pending: 0, blocked: 0, oldestRungAt: null },
       ]),
     ).toEqual({ pending: 3, blocked: 1, oldestRungAt: 20 });
-    expect(outboxRegisters("reg_front", "reg_front")).toEqual(["reg_front"]);
-    expect(outboxRegisters(null, "reg_2")).toEqual(["reg_2"]);
   });
 
   it.each([

@@ -1,0 +1,53 @@
+// The outbox runner and the outbox report as a component, bound to the real
+// server, the connectivity monitor and the paired terminal. Mounted in the
+// signed-in frame on the till only; each starts again when the business or
+// the register changes. It draws nothing.
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { server } from "../../server/client";
+import { useTillSession } from "../../session/till-session";
+import { useTerminalIdentity } from "../../terminal/identity";
+import type { OutboxKind } from "../records";
+import { isTransportFailure, onOutboxRowSent } from "./drain";
+import { outboxRegisters } from "./registers";
+import { startOutboxReport, startOutboxRunner } from "./runner";
+
+const firstPart = (key: readonly unknown[]) => (typeof key[0] === "string" ? key[0] : "");
+
+/** Marks the cached server lists that a replayed row changes as stale. */
+function markStale(queryClient: QueryClient, kind: OutboxKind): void {
+  const changed = kind === "sale" ? /^pos\.transactions\./ : /^pos\.shifts\..*drawer/i;
+  void queryClient.invalidateQueries({ predicate: (query) => changed.test(firstPart(query.queryKey)) });
+}
+
+export function OutboxLoops() {
+  const queryClient = useQueryClient();
+  const { terminal, hydrated } = useTerminalIdentity();
+  const chosen = useTillSession((state) => state.registerId);
+  const businessId = terminal?.businessId ?? null;
+  const ownRegister = terminal?.registerId ?? null;
+
+  useEffect(() => onOutboxRowSent((kind) => markStale(queryClient, kind)), [queryClient]);
+
+  useEffect(() => {
+    if (!hydrated || !businessId) return undefined;
+    const registers = () => outboxRegisters(businessId, ownRegister, chosen);
+    const stopRunner = startOutboxRunner({
+      businessId,
+      registers,
+      send: (input) => server.pos.replayQueuedSale.mutate(input),
+      sendDrawerEvent: (input) => server.pos.shifts.replayDrawerEvent.mutate(input),
+      isTransportFailure,
+    });
+    const stopReport = startOutboxReport({
+      businessId,
+      registers,
+      report: (input) => server.pos.terminals.reportOutbox.mutate(input),
+    });
+    return () => {
+      stopRunner();
+      stopReport();
+    };
+  }, [hydrated, businessId, ownRegister, chosen]);
+  return null;
+}
