@@ -4,24 +4,11 @@
 import { displayNumber } from "../receipt/receipt-builder";
 import { readServerAnswer, twoPlaces } from "../offline/history/offline-history";
 import { isObject, parseObject, readSaleFacts, textOf, type SaleFacts } from "../offline/history/sale-payload";
+import { readQueuedDrawerEvent, type QueuedDrawerEvent } from "../offline/outbox/queued";
 import type { OutboxEntry, OutboxKind, OutboxStatus, SyncDiscrepancy, SyncHistoryEntry } from "../offline/records";
 
 export type SyncStatus = "waiting" | "blocked" | "synced" | "differs";
 export type StuckReason = "shiftClosed" | "shiftElsewhere" | "notPaired" | "unreachable";
-export type DrawerType = "no_sale" | "payout" | "drop" | "pay_in";
-
-export interface DrawerFacts {
-  clientRequestId: string;
-  shiftId: string;
-  userId: string;
-  userName: string | null;
-  type: string;
-  amount: string;
-  currency: string | null;
-  amountNative: string | null;
-  notes: string | null;
-  rungAt: number;
-}
 
 /** What the server's stored answer says of the sale it booked, as text. */
 export interface ServerFacts {
@@ -39,7 +26,7 @@ export interface SyncRow {
   businessId: string;
   registerId: string;
   sale: SaleFacts | null;
-  drawerEvent: DrawerFacts | null;
+  drawerEvent: QueuedDrawerEvent | null;
   receiptNumber: string | null;
   totalUsd: string | null;
   syncStatus: SyncStatus;
@@ -52,33 +39,6 @@ export interface SyncRow {
   serverTransactionId: string | null;
   discrepancies: SyncDiscrepancy[];
   server: ServerFacts | null;
-}
-
-/** A drawer movement's payload, when it has what the server needs of one. */
-export function readDrawerFacts(payload: string): DrawerFacts | null {
-  const event = parseObject(payload);
-  if (!event) return null;
-  const text = (key: string) => (typeof event[key] === "string" ? (event[key] as string) : null);
-  const clientRequestId = text("clientRequestId");
-  const shiftId = text("shiftId");
-  const userId = text("userId");
-  const type = text("type");
-  const amount = text("amount");
-  if (clientRequestId === null || shiftId === null || userId === null || type === null || amount === null) return null;
-  if (typeof event.rungAt !== "number") return null;
-  const native = event.amountNative;
-  return {
-    clientRequestId,
-    shiftId,
-    userId,
-    type,
-    amount,
-    userName: text("userName"),
-    currency: text("currency"),
-    amountNative: typeof native === "string" || typeof native === "number" ? String(native) : null,
-    notes: text("notes"),
-    rungAt: event.rungAt,
-  };
 }
 
 const textOfValue = (value: unknown): string | null =>
@@ -97,14 +57,14 @@ function serverFactsOf(serverResult: string): ServerFacts {
   };
 }
 
-function drawerTotal(event: DrawerFacts | null): string | null {
+function drawerTotal(event: QueuedDrawerEvent | null): string | null {
   if (!event || event.type === "no_sale" || event.currency === "LBP") return null;
   return event.amount;
 }
 
 function common(row: OutboxEntry | SyncHistoryEntry) {
   const sale = row.kind === "sale" ? readSaleFacts(row.payload) : null;
-  const drawerEvent = row.kind === "drawer_event" ? readDrawerFacts(row.payload) : null;
+  const drawerEvent = row.kind === "drawer_event" ? readQueuedDrawerEvent(row.payload) : null;
   return {
     id: row.clientRequestId,
     kind: row.kind,
@@ -167,7 +127,10 @@ export function syncLists(outbox: readonly OutboxEntry[], history: readonly Sync
 }
 
 const STUCK: readonly [StuckReason, (error: string) => boolean][] = [
-  ["shiftClosed", (e) => e.includes("shift this sale was rung in has closed") || e.includes("shift this drawer movement was made in has closed")],
+  [
+    "shiftClosed",
+    (e) => e.includes("shift this sale was rung in has closed") || e.includes("shift this drawer movement was made in has closed"),
+  ],
   ["shiftElsewhere", (e) => e.includes("shift does not belong to this terminal")],
   ["notPaired", (e) => e.includes("not paired to a register")],
   ["unreachable", (e) => e.startsWith("unreachable after")],

@@ -30,7 +30,12 @@ export function retryDelayMs(attempt: number): number {
 }
 
 /** Whether a failed send is worth trying again later, or must wait for a person. */
-export function classifySendFailure(error: unknown, attempts: number, kind: OutboxKind, isTransportFailure: TransportFailureTest): SendVerdict {
+export function classifySendFailure(
+  error: unknown,
+  attempts: number,
+  kind: OutboxKind,
+  isTransportFailure: TransportFailureTest,
+): SendVerdict {
   void [error, attempts, kind, isTransportFailure];
   throw new Error("not built yet");
 }

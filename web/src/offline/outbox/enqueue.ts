@@ -20,11 +20,7 @@ export function drawerEventOutboxEntry(event: QueuedDrawerEvent): OutboxEntry {
   return freshEntry(event, "drawer_event", DRAWER_EVENT_PAYLOAD_VERSION);
 }
 
-function freshEntry(
-  record: QueuedSale | QueuedDrawerEvent,
-  kind: OutboxEntry["kind"],
-  version: number,
-): OutboxEntry {
+function freshEntry(record: QueuedSale | QueuedDrawerEvent, kind: OutboxEntry["kind"], version: number): OutboxEntry {
   return {
     clientRequestId: record.clientRequestId,
     businessId: record.businessId,

@@ -36,9 +36,6 @@ export interface DrawerFacts {
   now: number;
 }
 
-export async function recordDrawerEventOffline(
-  input: DrawerEventInput,
-  facts?: () => Promise<DrawerFacts>,
-): Promise<DrawerEventQueued> {
+export async function recordDrawerEventOffline(input: DrawerEventInput, facts?: () => Promise<DrawerFacts>): Promise<DrawerEventQueued> {
   throw new Error(`not built yet: ${JSON.stringify(input)} ${typeof facts}`);
 }

@@ -7,10 +7,8 @@ export const LOYALTY_REDEMPTION =
   "Redeeming points needs the server to check the balance. Take the full amount, or wait for the connection.";
 export const EXCHANGE_CREDIT = "An exchange credit needs the server. Wait for the connection to finish this exchange.";
 export const EMPTY_BASKET = "There is nothing in this order to take payment for.";
-export const DELIVERY_CONTACT =
-  "A delivery needs the customer\u2019s name, phone number and address before it can be paid.";
-export const DELIVERY_PHONE =
-  "The till does not recognise this phone number. Type a Lebanese number, or any number with its country code.";
+export const DELIVERY_CONTACT = "A delivery needs the customer\u2019s name, phone number and address before it can be paid.";
+export const DELIVERY_PHONE = "The till does not recognise this phone number. Type a Lebanese number, or any number with its country code.";
 export const NO_RECEIPT_CONTEXT = "This till has not finished setting up offline receipts. Reconnect once to finish.";
 export const NO_PRINTER_CONFIG =
   "This till has not stored its printer settings yet, so it cannot print a receipt offline. Reconnect once to finish setting up.";
@@ -18,8 +16,7 @@ export const NO_LONGER_IN_LIRA = "This order is no longer priced in lira. Close 
 export const NO_CASH_ROUNDING =
   "This till has not stored the shop\u2019s cash rounding, so it cannot take lira offline. Take dollars, or reconnect once to finish setting up.";
 
-export const NEEDS_THE_SERVER =
-  "This needs the server, and the till is offline. It will work again when the connection is back.";
+export const NEEDS_THE_SERVER = "This needs the server, and the till is offline. It will work again when the connection is back.";
 export const DRAWER_NOT_DURABLE =
   "This device cannot keep a drawer movement while the connection is down. Record it once the link is back.";
 export const DRAWER_OTHER_REGISTER = "Offline, this till records drawer movements for its own register only.";
