@@ -76,7 +76,8 @@ function linesOf(ctx: TillCall, lines: readonly HandedBackLine[]): CartLine[] {
   });
 }
 
-const feeOf = (usd: number) => (usd > 0 ? { cents: Math.round(usd * 100), reason: "Rung on the till while the server was out of reach" } : null);
+const feeOf = (usd: number) =>
+  usd > 0 ? { cents: Math.round(usd * 100), reason: "Rung on the till while the server was out of reach" } : null;
 
 /** Whether the till's copy is still what this server holds of a cart. */
 const unchangedSince = (cart: ServerCart, source: SupersededCart | undefined) =>

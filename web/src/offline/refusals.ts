@@ -25,9 +25,7 @@ const PLACEHOLDER = /\{\{(\w+)\}\}/g;
 /** A refusal's English sentence with its values put in. */
 export function refusalText(key: RefusalKey, params: Params = {}): string {
   const values: Params = key === "offlineParkedLimit" ? { max: PARKED_ORDER_LIMIT, ...params } : params;
-  return OFFLINE_REFUSALS[key].replace(PLACEHOLDER, (whole, name: string) =>
-    values[name] === undefined ? whole : String(values[name]),
-  );
+  return OFFLINE_REFUSALS[key].replace(PLACEHOLDER, (whole, name: string) => (values[name] === undefined ? whole : String(values[name])));
 }
 
 function escapeForPattern(text: string): string {

@@ -135,7 +135,12 @@ export interface OfflineLinkBasket {
 
 /** The offline sale, drawer movement and kitchen fire. */
 export interface OfflineLinkSelling {
-  ringOfflineSale(context: SaleContext, basket: LinkBasket, input: unknown, options: { now: number; cashierName: string }): Promise<unknown>;
+  ringOfflineSale(
+    context: SaleContext,
+    basket: LinkBasket,
+    input: unknown,
+    options: { now: number; cashierName: string },
+  ): Promise<unknown>;
   recordDrawerEventOffline(input: unknown): Promise<unknown>;
   fireOffline(context: SaleContext, now: number, kitchenLanguage: string | undefined): Promise<unknown>;
 }

@@ -24,8 +24,7 @@ export const TILL_TIME_LIMIT_MS = 20_000;
 export const TERMINAL_REFUSED_TEXT = "Terminal authentication failed";
 
 const TIMED_OUT_KEY = "error.serverTookTooLong";
-const TIMED_OUT_ENGLISH =
-  "The server did not answer in time. Check the cart before trying again — it may already have gone through.";
+const TIMED_OUT_ENGLISH = "The server did not answer in time. Check the cart before trying again — it may already have gone through.";
 
 export type TillTimeoutReason = "time-limit" | "offline";
 
@@ -97,10 +96,7 @@ async function defaultTerminalRefused(reason: string, requestUrl: string): Promi
 }
 
 async function defaultAnsweredFrom(answerUrl: string): Promise<void> {
-  const [{ currentTerminal }, { rememberPairedServer }] = await Promise.all([
-    import("../terminal/identity"),
-    import("../terminal/unpair"),
-  ]);
+  const [{ currentTerminal }, { rememberPairedServer }] = await Promise.all([import("../terminal/identity"), import("../terminal/unpair")]);
   const paired = currentTerminal();
   if (paired && !paired.pairedServerUrl) await rememberPairedServer(paired, answerUrl);
 }
