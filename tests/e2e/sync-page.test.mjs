@@ -19,8 +19,10 @@ const supervisor = { pin: '582914' };
 const business = 'biz_demo';
 const register = 'reg_front';
 
-// One queued sale of `variant` in `shiftId`, as the offline sale writes it.
-function queuedSale(id, number, shiftId, variant, rungAt) {
+// One queued sale of two of `variant` in `shiftId`, as the offline sale
+// writes it, quoted at the demo's espresso price unless `totalUsd` says
+// otherwise (the server then books a different total).
+function queuedSale(id, number, shiftId, variant, rungAt, totalUsd = '3.50') {
   return {
     clientRequestId: id,
     businessId: business,
@@ -32,23 +34,30 @@ function queuedSale(id, number, shiftId, variant, rungAt) {
     deliveryFeeUsd: 0,
     transactionNumber: number,
     receiptSnapshot: { business: { name: demo.business }, parties: { cashierName: demo.cashier.name } },
-    lines: [{ variantId: variant.id, quantity: 2, packConfigId: null, note: null, quotedUnitPriceUsd: Number(variant.priceUsd ?? 3) }],
+    lines: [{ variantId: variant.id, quantity: 2, packConfigId: null, note: null, quotedUnitPriceUsd: Number(totalUsd) / 2 }],
     tender: { paymentMethod: 'cash' },
     quoted: {
-      subtotalUsd: '6.00',
+      subtotalUsd: totalUsd,
       discountTotalUsd: '0.00',
       deliveryFeeUsd: '0.00',
-      totalUsd: '6.00',
-      totalLbp: '537000',
+      totalUsd,
+      totalLbp: String(Math.round(Number(totalUsd) * 89500)),
       exchangeRateUsdToLbp: 89500,
     },
-    printedReceipt: { transactionNumber: number, provisional: true, date: new Date(rungAt).toISOString(), items: [], totalUsd: 6 },
+    printedReceipt: {
+      transactionNumber: number,
+      provisional: true,
+      date: new Date(rungAt).toISOString(),
+      items: [],
+      totalUsd: Number(totalUsd),
+    },
   };
 }
 
-function putOutboxRow(page, sale, status, lastError) {
+// `nextAttemptAt` in the future keeps a pending row out of the runner's way.
+function putOutboxRow(page, sale, status, lastError, nextAttemptAt = 0) {
   return page.evaluate(
-    async ([row, rowStatus, error]) => {
+    async ([row, rowStatus, error, next]) => {
       const shell = window.__TIVRA__;
       const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
       await shell.invoke('plugin:sql|execute', {
@@ -56,10 +65,22 @@ function putOutboxRow(page, sale, status, lastError) {
         query:
           'INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, ' +
           'next_attempt_at, last_error, payload) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)',
-        values: [row.clientRequestId, row.businessId, row.registerId, 'sale', 2, row.rungAt, rowStatus, 1, 0, error, JSON.stringify(row)],
+        values: [
+          row.clientRequestId,
+          row.businessId,
+          row.registerId,
+          'sale',
+          2,
+          row.rungAt,
+          rowStatus,
+          1,
+          next,
+          error,
+          JSON.stringify(row),
+        ],
       });
     },
-    [sale, status, lastError],
+    [sale, status, lastError, nextAttemptAt],
   );
 }
 
@@ -115,7 +136,7 @@ describe('the sync page', { timeout: 300000 }, () => {
   });
 
   test('a sale whose shift closed is carried into it with a supervisor, and is then synced', async () => {
-    const sale = queuedSale('5f0e7a21-carried', 'POS-20261216-300002', shiftId, variant, Date.now() - 30_000);
+    const sale = queuedSale('5f0e7a21-carried', 'POS-20261216-300002', shiftId, variant, Date.now() - 30_000, '4.00');
     await putOutboxRow(page, sale, 'blocked', 'The shift this sale was rung in has closed. A supervisor can carry it over.');
     await openSync();
     await unsent()
@@ -138,12 +159,14 @@ describe('the sync page', { timeout: 300000 }, () => {
   test('the page and a row in English, French and Arabic', { skip: !shots }, async () => {
     mkdirSync(shots, { recursive: true });
     const waiting = queuedSale('9a77c3d0-waiting', 'POS-20261216-300003', shiftId, variant, Date.now() - 10_000);
-    await putOutboxRow(page, waiting, 'pending', 'Failed to fetch');
+    await putOutboxRow(page, waiting, 'pending', 'Failed to fetch', Date.now() + 3_600_000);
+    const refused = queuedSale('c4e2f8b1-refused', 'POS-20261216-300004', shiftId, variant, Date.now() - 5_000);
+    await putOutboxRow(page, refused, 'blocked', 'Invalid input: this product is not sold any more');
     for (const language of ['en', 'fr', 'ar']) {
       await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
       await openSync();
       await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
-      await page.locator('.sync-row').nth(2).waitFor(wait);
+      await page.locator('.sync-row').nth(3).waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-sync.png`) });
       await page.locator('.sync-row', { hasText: 'PRV-20261216-300002' }).click();
       await page.locator('dialog.chooser').waitFor(wait);

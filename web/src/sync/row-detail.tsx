@@ -53,7 +53,11 @@ function SyncFacts({ row }: { row: SyncRow }) {
           <Fact label={t("settingsApp.sync.detail.nextTry")}>{fmt.formatDateTime(row.nextAttemptAt)}</Fact>
         ) : null}
         {row.attempts > 0 ? <Fact label={t("settingsApp.sync.detail.attempts")}>{fmt.formatNumber(row.attempts)}</Fact> : null}
-        {row.lastError ? <Fact label={t("settingsApp.sync.detail.lastProblem")}>{row.lastError}</Fact> : null}
+        {row.lastError ? (
+          <Fact label={t("settingsApp.sync.detail.lastProblem")}>
+            <bdi>{row.lastError}</bdi>
+          </Fact>
+        ) : null}
       </dl>
       {reason ? <p className="sync-reason">{t(`settingsApp.sync.${reasonKey}.${reason}`)}</p> : null}
     </section>

@@ -27,7 +27,7 @@ function RowLine({ row, onOpen }: { row: SyncRow; onOpen: () => void }) {
             <bdi className="sync-row-title">{summary.title}</bdi>
           </span>
           {summary.details.length > 0 ? <span className="sync-row-details">{summary.details.join(" · ")}</span> : null}
-          {summary.note ? <span className={`sync-row-note is-${summary.note.tone}`}>{summary.note.text}</span> : null}
+          {summary.note ? <bdi className={`sync-row-note is-${summary.note.tone}`}>{summary.note.text}</bdi> : null}
         </span>
         <bdi className="sync-row-amount">{usdText(summary.amountUsd)}</bdi>
       </button>
