@@ -4,6 +4,7 @@ import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import type { OutboxEntry, SyncHistoryEntry } from "../offline/records";
 import { ServerCallError } from "../server/call-error";
 import { useSessionStore } from "../session/session-store";
+import { outboxRow } from "../test/outbox-rows";
 import { SyncPage } from "./sync-page";
 import type { SyncSources } from "./sync-sources";
 
@@ -22,22 +23,7 @@ const sale = (id: string, number: string) =>
     quoted: { totalUsd: "5.00", totalLbp: "447500", exchangeRateUsdToLbp: 89500 },
   });
 
-function row(id: string, number: string, fields: Partial<OutboxEntry> = {}): OutboxEntry {
-  return {
-    clientRequestId: id,
-    businessId: "biz",
-    registerId: "reg",
-    kind: "sale",
-    version: 2,
-    rungAt: 1_000,
-    status: "pending",
-    attempts: 0,
-    nextAttemptAt: 0,
-    lastError: null,
-    payload: sale(id, number),
-    ...fields,
-  };
-}
+const row = (id: string, number: string, fields: Partial<OutboxEntry> = {}) => outboxRow(id, sale(id, number), fields);
 
 const SHIFT_CLOSED = "The shift this sale was rung in has closed.";
 

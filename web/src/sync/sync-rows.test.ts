@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { OutboxEntry, SyncHistoryEntry } from "../offline/records";
+import { historyRow as history, outboxRow as outbox } from "../test/outbox-rows";
 import { discrepancySentence, type ValueFormat } from "./discrepancy-words";
 import { rowSummary, type Words } from "./row-summary";
 import { setAsideCopy } from "./set-aside-copy";
@@ -10,34 +10,6 @@ const t: Words = (key, values) => {
   const shown = key.replace("settingsApp.sync.", "");
   return values ? `${shown}(${Object.values(values).join(",")})` : shown;
 };
-
-function outbox(id: string, payload: unknown, fields: Partial<OutboxEntry> = {}): OutboxEntry {
-  return {
-    clientRequestId: id,
-    businessId: "biz",
-    registerId: "reg",
-    kind: "sale",
-    version: 2,
-    rungAt: 1_000,
-    status: "pending",
-    attempts: 0,
-    nextAttemptAt: 0,
-    lastError: null,
-    payload: typeof payload === "string" ? payload : JSON.stringify(payload),
-    ...fields,
-  };
-}
-
-function history(id: string, payload: unknown, serverResult: unknown, fields: Partial<SyncHistoryEntry> = {}): SyncHistoryEntry {
-  return {
-    ...outbox(id, payload),
-    syncedAt: 9_000,
-    serverTransactionId: "srv-" + id,
-    discrepancies: [],
-    serverResult: JSON.stringify(serverResult),
-    ...fields,
-  };
-}
 
 const sale = (fields: Record<string, unknown> = {}) => ({
   clientRequestId: "c1",

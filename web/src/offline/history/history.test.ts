@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { OutboxEntry, SyncHistoryEntry } from "../records";
+import { historyRow, outboxRow } from "../../test/outbox-rows";
 import { mergeHistory, receiptNumberOfSearch, type ServerRow } from "./merge-history";
 import { historyEntries, type OfflineHistoryEntry } from "./offline-history";
 import { receiptToReprint } from "./reprint";
@@ -29,38 +29,12 @@ function sale(id: string, fields: Record<string, unknown> = {}) {
   });
 }
 
-function outboxRow(id: string, payload: string, kind: OutboxEntry["kind"] = "sale"): OutboxEntry {
-  return {
-    clientRequestId: id,
-    businessId: "biz",
-    registerId: "reg",
-    kind,
-    version: 2,
-    rungAt: 1_000,
-    status: "pending",
-    attempts: 0,
-    nextAttemptAt: 0,
-    lastError: null,
-    payload,
-  };
-}
-
-function historyRow(id: string, payload: string, serverResult: unknown): SyncHistoryEntry {
-  return {
-    ...outboxRow(id, payload),
-    syncedAt: 5_000,
-    serverTransactionId: "srv-" + id,
-    discrepancies: [],
-    serverResult: JSON.stringify(serverResult),
-  };
-}
-
 describe("offline history entries", () => {
   it("reads the payment, the customer and the receipt of unsent and sent sales, newest first", () => {
     const entries = historyEntries(
       [
         outboxRow("c-01", sale("c-01", { rungAt: 3_000, tender: { payments: [{ method: "cash" }, { method: "card", currency: "LBP" }] } })),
-        outboxRow("d-01", JSON.stringify({ clientRequestId: "d-01", type: "drop" }), "drawer_event"),
+        outboxRow("d-01", { clientRequestId: "d-01", type: "drop" }, { kind: "drawer_event" }),
         outboxRow("c-02", "{not json"),
       ],
       [
