@@ -53,8 +53,7 @@ function Lines({ lines, names }: { lines: readonly SaleLine[]; names: Record<str
 }
 
 export function SaleItems({ row, names }: { row: SyncRow; names: Record<string, CatalogueName> }) {
-  const { t } = useTranslation("admin");
-  const { t: pos } = useTranslation("pos");
+  const { t } = useTranslation("pos");
   const sale = row.sale;
   if (!sale) return <p className="sync-unreadable">{t("settingsApp.sync.detail.saleUnreadable")}</p>;
   const quoted = sale.quoted;
@@ -71,9 +70,7 @@ export function SaleItems({ row, names }: { row: SyncRow; names: Record<string, 
         <Fact label={t("settingsApp.sync.detail.total")}>{usdText(twoPlaces(quoted.totalUsd))}</Fact>
         <Fact label={t("settingsApp.sync.detail.paidBy")}>{paymentWords(sale, t)}</Fact>
         {sale.orderType ? (
-          <Fact label={t("settingsApp.sync.detail.orderType")}>
-            {pos(`order.type.${sale.orderType}`, { defaultValue: sale.orderType })}
-          </Fact>
+          <Fact label={t("settingsApp.sync.detail.orderType")}>{t(`order.type.${sale.orderType}`, { defaultValue: sale.orderType })}</Fact>
         ) : null}
         {sale.customerName ? <Fact label={t("settingsApp.sync.detail.customer")}>{sale.customerName}</Fact> : null}
         {sale.customerPhone ? (
@@ -88,7 +85,7 @@ export function SaleItems({ row, names }: { row: SyncRow; names: Record<string, 
 }
 
 export function DrawerFacts({ row }: { row: SyncRow }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const event = row.drawerEvent;
   if (!event) return <p className="sync-unreadable">{t("settingsApp.sync.detail.drawerUnreadable")}</p>;
   const amount =

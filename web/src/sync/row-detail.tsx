@@ -16,7 +16,7 @@ import { stuckReason, type SyncRow } from "./sync-rows";
 import type { CatalogueName, SyncSources } from "./sync-sources";
 
 function CopyNumber({ number, sources }: { number: string; sources: SyncSources }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const [copied, setCopied] = useState(false);
   const copy = () =>
     sources.copyText(number).then(
@@ -31,7 +31,7 @@ function CopyNumber({ number, sources }: { number: string; sources: SyncSources 
 }
 
 function SyncFacts({ row }: { row: SyncRow }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const fmt = localeFormat();
   const reason = row.syncStatus === "blocked" ? stuckReason(row.lastError) : null;
   const reasonKey = row.kind === "sale" ? "reason" : "drawerReason";
@@ -66,7 +66,7 @@ function SyncFacts({ row }: { row: SyncRow }) {
 
 /** Retry: the row goes back into the queue at once and the runners are woken. */
 function useRetry(row: SyncRow, sources: SyncSources, onChanged: () => void) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   return async () => {
     try {
       await sources.retry({ id: row.id, businessId: row.businessId, registerId: row.registerId }, sources.now());
@@ -91,7 +91,7 @@ function CarryOver({
   onCarried: () => void;
   onCancel: () => void;
 }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const [error, setError] = useState<string | null>(null);
   const [submitting, setSubmitting] = useState(false);
   const sale = row.kind === "sale";
@@ -152,7 +152,7 @@ export function RowDetail({
   onClose: () => void;
   onChanged: () => void;
 }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const [carrying, setCarrying] = useState(false);
   const retry = useRetry(row, sources, onChanged);
   const names = useProductNames(row, sources);

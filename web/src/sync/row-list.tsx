@@ -6,7 +6,7 @@ import { rowSummary } from "./row-summary";
 import type { SyncRow, SyncStatus } from "./sync-rows";
 
 export function StatusMark({ status }: { status: SyncStatus }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   return <span className={`sync-status is-${status}`}>{t(`settingsApp.sync.status.${status}`)}</span>;
 }
 
@@ -15,7 +15,7 @@ export function usdText(amount: string | null): string {
 }
 
 function RowLine({ row, onOpen }: { row: SyncRow; onOpen: () => void }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const summary = rowSummary(row, t);
   return (
     <li>

@@ -33,7 +33,7 @@ function compared(row: SyncRow): [field: string, till: string, server: string][]
 }
 
 export function ServerComparison({ row }: { row: SyncRow }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const format = valueFormat();
   const differing = new Set(row.discrepancies.map((d) => d.field));
   return (

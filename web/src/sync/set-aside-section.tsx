@@ -29,7 +29,7 @@ export function SetAsideSection({
   mayCopy: boolean;
   sources: SyncSources;
 }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const copy = () =>
     sources.copyText(setAsideCopy(entries)).then(
       () => toast.success(t("settingsApp.sync.setAside.copied")),

@@ -27,7 +27,7 @@ function sendNow(sources: SyncSources, pending: number, t: (key: string, values?
 }
 
 function Banners({ durable, readFailed, blocked }: { durable: boolean | null; readFailed: boolean; blocked: number }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   return (
     <>
       {durable === false ? <p className="sync-banner">{t("settingsApp.sync.banner.notDurable")}</p> : null}
@@ -46,7 +46,7 @@ function Banners({ durable, readFailed, blocked }: { durable: boolean | null; re
 }
 
 export function SyncPage({ sources = syncSources }: { sources?: SyncSources }) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   const terminal = useTerminalIdentity().terminal;
   const selectedRegisterId = useTillSession((state) => state.registerId);
   const user = useSessionStore((state) => state.user);
