@@ -62,12 +62,17 @@ const CustomerDisplayPage = lazyPage(
 const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
 const ReportsPage = lazyPage(() => import("../reports/reports-page"), "ReportsPage");
 const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
+const SyncPage = lazyPage(() => import("../sync/sync-page").then(({ SyncPage }) => ({ SyncPage })), "SyncPage");
 const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
 
-function page<Parent extends RootRoute | AuthRoute, Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
+function page<Parent extends RootRoute | AuthRoute | AreaRoute, Path extends string>(
+  parent: Parent,
+  path: Path,
+  component: () => ReactNode,
+) {
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
@@ -158,6 +163,7 @@ export function buildRouteTree(root: RootRoute) {
     page(auth, "connect", () => <ConnectPage />),
     settings.addChildren([
       settingsIndex,
+      page(settings, "sync", () => <SyncPage />),
       ...pages(
         settings,
         SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),

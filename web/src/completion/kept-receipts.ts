@@ -1,11 +1,18 @@
-// The receipts this till kept for sales it rang offline, newest first, as the
-// last-receipt key reads them. The offline receipt store is not on the till
-// yet, so there are none: every reprint asks the server.
-import type { ReceiptRecord } from "../printing/print-hook";
-import type { KeptSale } from "./choices";
+// The sales this till rang offline on this shift in the last 72 hours, with
+// the receipts it kept for them, newest first, as the last-receipt key reads
+// them. Storage that cannot be read counts as holding none.
+import { offlineHistory, type OfflineHistoryEntry } from "../offline/history";
+import { currentTerminal } from "../terminal/identity";
 
-export async function keptOfflineReceiptsOfShift(registerId: string, shiftId: string | null): Promise<KeptSale<ReceiptRecord>[]> {
-  void registerId;
-  void shiftId;
-  return [];
+export const KEPT_FOR_REPRINT_MS = 4_320 * 60_000;
+
+export async function keptOfflineSalesOfShift(registerId: string, shiftId: string | null): Promise<OfflineHistoryEntry[]> {
+  const businessId = currentTerminal()?.businessId;
+  if (!businessId || !shiftId) return [];
+  try {
+    const entries = await offlineHistory(businessId, registerId, { sentWithinMs: KEPT_FOR_REPRINT_MS });
+    return entries.filter((entry) => entry.shiftId === shiftId);
+  } catch {
+    return [];
+  }
 }

@@ -6,9 +6,10 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Cart } from "../../../contract/server";
+import type { Cart, ShiftSale } from "../../../contract/server";
 import { useLazyPart } from "../boot/lazy-part";
 import { toast } from "../notify/toast-store";
+import { receiptToReprint } from "../offline/history";
 import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
 import "./completion.css";
 import { toServerCallError } from "../server/call-error";
@@ -20,9 +21,9 @@ import { lazyModule } from "../shell/lazy";
 import { cartKey } from "../till-cart/cart-queue";
 import { amountText } from "../till-core";
 import { useTillEvent } from "../till-events/till-events";
-import { afterPayment, chooseLastReceipt, lastCompletedOf, quickToastAmount, type ServerLastSale } from "./choices";
+import { afterPayment, quickToastAmount } from "./choices";
 import { useCompletedSale, type CompletedSale } from "./complete-sale";
-import { keptOfflineReceiptsOfShift } from "./kept-receipts";
+import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { ReceiptPreview } from "./receipt-preview";
 import { drawerOnReceipt } from "./receipt-sources";
 import { useReceiptPrinting } from "./receipt-print";
@@ -53,11 +54,11 @@ function useLastReceipt(registerId: string, reprint: (target: { transactionId: s
   const { server } = usePage();
   const shiftId = useTillSession((state) => state.shiftId);
   return useCallback(async () => {
-    const kept = await keptOfflineReceiptsOfShift(registerId, shiftId);
-    let answer: ServerLastSale = { answered: false };
+    const kept = await keptOfflineSalesOfShift(registerId, shiftId);
+    let answered: ShiftSale[] | null = null;
     if (getConnectivity().status !== "disconnected" && shiftId) {
       try {
-        answer = { answered: true, sale: lastCompletedOf(await server.pos.transactions.lastCompletedSale.query({ shiftId })) };
+        answered = await server.pos.transactions.lastCompletedSale.query({ shiftId });
       } catch (error) {
         if (kept.length === 0) {
           toast.error(t("completion.printFailed"), toServerCallError(error).message);
@@ -65,11 +66,11 @@ function useLastReceipt(registerId: string, reprint: (target: { transactionId: s
         }
       }
     }
-    const choice = chooseLastReceipt(kept, answer);
+    const choice = receiptToReprint(answered, kept);
     if (choice.kind === "kept") reprint({ transactionId: null, receipt: choice.receipt });
-    else if (choice.kind === "server") reprint({ transactionId: choice.transactionId, receipt: null });
-    else if (choice.kind === "not-kept") toast.warning(t("completion.lastReceipt.notKept"));
-    else if (choice.kind === "needs-connection") toast.warning(t("completion.lastReceipt.needsConnection"));
+    else if (choice.kind === "server") reprint({ transactionId: choice.id, receipt: null });
+    else if (choice.kind === "no-slip") toast.warning(t("completion.lastReceipt.notKept"));
+    else if (answered === null) toast.warning(t("completion.lastReceipt.needsConnection"));
     else toast.warning(t("completion.lastReceipt.none"));
   }, [registerId, reprint, server, shiftId, t]);
 }

@@ -1,23 +1,13 @@
 // The confirmation of unpairing from the till's sign-in and register
-// chooser: what unpairing does, how many sales this register has not sent
-// yet, and the unpairing itself.
-import { useEffect, useState } from "react";
+// chooser: what unpairing does, how many sales and drawer movements this
+// till has not sent yet, and the unpairing itself.
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { offlineStore } from "../offline/store";
-import { tillSession } from "../session/till-session";
+import { useOutboxStatus } from "../top-bar/outbox-status";
 import { currentTerminal } from "../terminal/identity";
 import { giveBackPairing, unpairAndRestart } from "../terminal/unpair";
 
 export const LOGIN_UNPAIR_REASON = "operator unpaired this device from the login screen";
-
-/** Rows of this register's outbox that have not reached the server. */
-async function unsentCount(): Promise<number> {
-  const terminal = currentTerminal();
-  const registerId = terminal?.registerId ?? tillSession.getState().registerId;
-  if (!terminal || !registerId) return 0;
-  const counts = await (await offlineStore()).readOutboxCounts(terminal.businessId, registerId);
-  return counts.pending + counts.blocked;
-}
 
 export async function unpairFromLogin(): Promise<void> {
   const terminal = currentTerminal();
@@ -28,18 +18,9 @@ export async function unpairFromLogin(): Promise<void> {
 
 export function UnpairConfirmation({ onClose }: { onClose(): void }) {
   const { t } = useTranslation("auth");
-  const [unsent, setUnsent] = useState(0);
+  // The outbox status the top bar shows, over the same registers.
+  const unsent = useOutboxStatus().unsent;
   const [busy, setBusy] = useState(false);
-  useEffect(() => {
-    let live = true;
-    unsentCount().then(
-      (count) => live && setUnsent(count),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
   const unpair = () => {
     setBusy(true);
     // The page reloads at the pairing screen; nothing is left to update here.

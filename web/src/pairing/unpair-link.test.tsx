@@ -10,17 +10,21 @@ const mocks = vi.hoisted(() => ({
   readOutboxCounts: vi.fn(),
 }));
 vi.mock("../terminal/unpair", () => ({ giveBackPairing: mocks.giveBackPairing, unpairAndRestart: mocks.unpairAndRestart }));
-vi.mock("../terminal/identity", () => ({
-  currentTerminal: () => ({
+vi.mock("../terminal/identity", () => {
+  const terminal = {
     terminalId: "t1",
     terminalSecret: "s1",
     businessId: "biz",
     businessName: "Demo",
     registerId: "reg_front",
     pairedServerUrl: null,
-  }),
+  };
+  return { currentTerminal: () => terminal, useTerminalIdentity: () => ({ terminal, hydrated: true }) };
+});
+vi.mock("../offline/store", () => ({
+  offlineStore: async () => ({ readOutboxCounts: mocks.readOutboxCounts }),
+  pollOfflineStore: () => () => undefined,
 }));
-vi.mock("../offline/store", () => ({ offlineStore: async () => ({ readOutboxCounts: mocks.readOutboxCounts }) }));
 
 beforeEach(() => {
   mocks.giveBackPairing.mockReset();
