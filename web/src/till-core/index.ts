@@ -23,7 +23,6 @@ export * from "./calculator";
 export * from "./drawer";
 export * from "./shift";
 export * from "./order-details";
-export * from "./app-order-number";
 export * from "./reports";
 export * from "./shift-report";
 export * from "./osk";
