@@ -4,6 +4,7 @@
 import { useTranslation } from "react-i18next";
 import type { SaleReceipt } from "../../../contract/server";
 import type { ReceiptRecord } from "../printing/print-hook";
+import { displayNumber } from "../receipt/receipt-builder";
 import { amountText } from "../till-core";
 
 const num = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : Number(value ?? 0) || 0);
@@ -19,7 +20,7 @@ export function ReceiptPreview({ receipt, businessName }: { receipt: ReceiptReco
     <div className="receipt-preview" dir="auto">
       <p className="receipt-business">{sale.businessName ?? businessName ?? "POS"}</p>
       <p className="receipt-meta">
-        <span>#{sale.transactionNumber}</span>
+        <span>#{displayNumber(sale.transactionNumber ?? "")}</span>
         {date && !Number.isNaN(date.getTime()) ? <span>{date.toLocaleString(i18n.language)}</span> : null}
       </p>
       <ul className="receipt-lines">

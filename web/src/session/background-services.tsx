@@ -8,6 +8,7 @@ import { useEffect } from "react";
 import { setModules, useModules } from "../access/modules";
 import { isLanguage } from "../i18n/languages";
 import { WarmupLoop } from "../offline/cache-loops";
+import { OutboxLoops } from "../offline/outbox/outbox-loops";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../i18n/locale-store";
 import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
@@ -77,6 +78,7 @@ export function BackgroundServices() {
       <EnabledModules personId={personId} />
       <PersonLanguage personId={personId} />
       <WarmupLoop />
+      {isDesktop() ? <OutboxLoops /> : null}
     </>
   );
 }
