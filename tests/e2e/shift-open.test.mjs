@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { callsOf, startStand, stopStand } from './harness.mjs';
+import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { pairAndSignIn } from './flows.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
@@ -90,8 +90,14 @@ for (const language of ['en', 'fr', 'ar']) {
         callsOf(log, 'pos.shifts.recordFloat').map((entry) => entry.status),
         [200],
       );
-      // The lira float matches the books: its check asks, and no second dialog follows.
-      assert.ok(callsOf(log, 'pos.shifts.floatCheck').length >= 2, 'dollars and lira are both checked');
+      // The lira float matches the books: its check asks, and no second dialog
+      // follows. The lira check may still be on its way when the toast shows.
+      const checks = async () =>
+        callsOf(
+          (await server.log()).filter((entry) => entry.method !== 'OPTIONS'),
+          'pos.shifts.floatCheck',
+        ).length >= 2;
+      await waitFor(checks, 10000, 'dollars and lira are both checked');
       assert.equal(await dialog.count(), 0);
     });
   });
