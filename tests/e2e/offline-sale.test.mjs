@@ -10,9 +10,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { invoke, startStand, stopStand, waitFor } from './harness.mjs';
+import { startStand, stopStand, waitFor } from './harness.mjs';
 import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
-import { loadPrintFlow, startVirtualPrinter } from './virtual-printer.mjs';
+import { loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
 
 const wait = { timeout: 20000 };
 
@@ -162,33 +162,7 @@ describe(
       const flow = await loadPrintFlow();
       try {
         const [{ sale }] = await queuedSales();
-        const environment = {
-          inTill: () => true,
-          printers: () => ({
-            assignments: {
-              receipt: {
-                id: 'vp',
-                name: 'Virtual',
-                connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
-                paperWidth: null,
-                copies: 1,
-                language: null,
-              },
-            },
-            openCashDrawerOnReceipt: true,
-            isPrintStation: false,
-          }),
-          run: async (name, args) => {
-            const answer = await invoke(page, name, args);
-            return answer.ok ? { success: true } : { success: false, error: answer.error };
-          },
-          texts: flow.language.receiptTexts,
-          lineCurrency: () => ({ offered: true, line: 'primary' }),
-          printPage: async () => assert.fail('the page should not have been printed'),
-          notifySuccess: () => {},
-          notifyFailure: (error) => assert.fail(`the print failed: ${error}`),
-          recordDelivery: async () => ({}),
-        };
+        const environment = virtualPrinterEnvironment(page, printer, flow);
         const printed = await flow.jobs.printReceiptJob(environment, sale.printedReceipt, null, null, null, { openDrawer: true });
         assert.equal(printed, true);
         const jobs = () =>

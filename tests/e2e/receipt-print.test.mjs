@@ -13,8 +13,8 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdir
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { freePort, invoke, startStand, stopStand, waitFor } from './harness.mjs';
-import { loadPrintFlow, startVirtualPrinter } from './virtual-printer.mjs';
+import { freePort, startStand, stopStand, waitFor } from './harness.mjs';
+import { loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
 
 const goldenDir = fileURLToPath(new URL('./golden', import.meta.url));
 
@@ -87,36 +87,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       .sort();
   const summary = (name) => JSON.parse(readFileSync(join(out, name), 'utf8'));
 
-  function environment(change = {}) {
-    return {
-      inTill: () => true,
-      printers: () => ({
-        assignments: {
-          receipt: {
-            id: 'vp',
-            name: 'Virtual',
-            connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
-            paperWidth: null,
-            copies: 1,
-            language: null,
-          },
-        },
-        openCashDrawerOnReceipt: true,
-        isPrintStation: false,
-      }),
-      run: async (name, args) => {
-        const answer = await invoke(stand.page, name, args);
-        return answer.ok ? { success: true } : { success: false, error: answer.error };
-      },
-      texts: flow.language.receiptTexts,
-      lineCurrency: () => ({ offered: true, line: 'primary' }),
-      printPage: async () => assert.fail('the page should not have been printed'),
-      notifySuccess: () => {},
-      notifyFailure: (error) => assert.fail(`the print failed: ${error}`),
-      recordDelivery: async () => ({}),
-      ...change,
-    };
-  }
+  const environment = (change = {}) => virtualPrinterEnvironment(stand.page, printer, flow, change);
 
   // Prints and answers the new jobs' summaries once the printer has kept them.
   async function print(record, options) {

@@ -1,9 +1,10 @@
 // The virtual printer on a loopback port, and the page's own print flow
 // loaded from its sources: what the tests that put receipts on paper share.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { freePort, waitFor } from './harness.mjs';
+import { freePort, invoke, waitFor } from './harness.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const webDir = join(root, 'web');
@@ -33,4 +34,40 @@ export async function loadPrintFlow() {
   const jobs = await vite.ssrLoadModule('/src/printing/print-jobs.ts');
   const language = await vite.ssrLoadModule('/src/printing/receipt-language.ts');
   return { vite, jobs, language };
+}
+
+// What the print flow is given to print a receipt on the virtual printer
+// through the till's commands of `page`: a till whose receipt printer is the
+// virtual one, which kicks the drawer after a receipt, and where any fallback
+// to the page's own print or a failure fails the test. `change` replaces
+// members.
+export function virtualPrinterEnvironment(page, printer, flow, change = {}) {
+  return {
+    inTill: () => true,
+    printers: () => ({
+      assignments: {
+        receipt: {
+          id: 'vp',
+          name: 'Virtual',
+          connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
+          paperWidth: null,
+          copies: 1,
+          language: null,
+        },
+      },
+      openCashDrawerOnReceipt: true,
+      isPrintStation: false,
+    }),
+    run: async (name, args) => {
+      const answer = await invoke(page, name, args);
+      return answer.ok ? { success: true } : { success: false, error: answer.error };
+    },
+    texts: flow.language.receiptTexts,
+    lineCurrency: () => ({ offered: true, line: 'primary' }),
+    printPage: async () => assert.fail('the page should not have been printed'),
+    notifySuccess: () => {},
+    notifyFailure: (error) => assert.fail(`the print failed: ${error}`),
+    recordDelivery: async () => ({}),
+    ...change,
+  };
 }
