@@ -16,24 +16,10 @@ import { TillRuleError } from "../till-core/errors";
 import type { ConnectivityStatus } from "./connectivity";
 import { localCustomerAnswer } from "./offline-link-customers";
 import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
+import { LOCAL_CART_PROCEDURES } from "../offline/basket/local-procedures";
 
 /** Answered from the local basket or the local lookup. */
-export const LOCAL_PROCEDURES = new Set([
-  "pos.lookupBarcode",
-  "pos.cart.get",
-  "pos.cart.addItem",
-  "pos.cart.updateItem",
-  "pos.cart.setItemNote",
-  "pos.cart.removeItem",
-  "pos.cart.removeItems",
-  "pos.cart.clear",
-  "pos.cart.setCustomer",
-  "pos.cart.setDeliveryApp",
-  "pos.cart.setDeliveryFee",
-  "pos.cart.clearDeliveryFee",
-  "pos.cart.setIdentity",
-  "pos.cart.fire",
-]);
+export const LOCAL_PROCEDURES = new Set<string>(["pos.lookupBarcode", ...LOCAL_CART_PROCEDURES, "pos.cart.fire"]);
 
 export const PARKING_PROCEDURES = new Set([
   "pos.cart.hold",

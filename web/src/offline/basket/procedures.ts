@@ -14,30 +14,10 @@ import { getOrNewBasket, saveEditedBasket } from "./basket";
 import { basketQueue } from "./basket-queue";
 import { cartView, type CartView } from "./cart-view";
 import { basketPricing, pricedLine, repriceAll, withSnapshotRate } from "./line-pricing";
+import { type LocalCartPath } from "./local-procedures";
 import * as say from "./sentences";
+export { LOCAL_CART_PROCEDURES, isLocalCartPath, type LocalCartPath } from "./local-procedures";
 import { inDateUntil, optionsOf, packOf, sellingUnitOf, variantOf } from "./snapshot-facts";
-
-/** The cart procedures answered from the local basket. */
-export const LOCAL_CART_PROCEDURES = [
-  "pos.cart.get",
-  "pos.cart.addItem",
-  "pos.cart.updateItem",
-  "pos.cart.setItemNote",
-  "pos.cart.removeItem",
-  "pos.cart.removeItems",
-  "pos.cart.clear",
-  "pos.cart.setCustomer",
-  "pos.cart.setDeliveryApp",
-  "pos.cart.setDeliveryFee",
-  "pos.cart.clearDeliveryFee",
-  "pos.cart.setIdentity",
-] as const;
-
-export type LocalCartPath = (typeof LOCAL_CART_PROCEDURES)[number];
-
-export function isLocalCartPath(path: string): path is LocalCartPath {
-  return (LOCAL_CART_PROCEDURES as readonly string[]).includes(path);
-}
 
 type Input = Record<string, unknown>;
 /** A change: the basket as it should be saved, or null when the call changes nothing. */
