@@ -4,13 +4,12 @@
 // its tables together, so that every strip and list shows the server's state.
 import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import type { Cart } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { reportMutationError } from "../server/mutation-errors";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
-import { cartKey, useCartMutation } from "../till-cart/cart-queue";
+import { useCartMutation } from "../till-cart/cart-queue";
 
 export function openOrdersKey(registerId: string): readonly unknown[] {
   return procedureKey("pos.cart.listOpen", { registerId });
@@ -45,7 +44,6 @@ const owned = { meta: { ownsErrors: true } };
 export function useOrderActions() {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const queryClient = useQueryClient();
   const reload = useReloadOpenOrders();
   const showFailure = useShowOrderFailure();
   const settled = (_data: unknown, _error: unknown, input: { registerId: string }) => reload(input.registerId);
@@ -69,7 +67,7 @@ export function useOrderActions() {
     (input: { registerId: string; cartId: string }) => server.pos.cart.switchTo.mutate(input),
     {
       ...owned,
-      onSuccess: (cart: Cart, input) => queryClient.setQueryData(cartKey(input.registerId), cart),
+      answersCart: true,
       onError: (error) => showFailure(error, t("openOrders.switchFailed")),
       onSettled: settled,
     },
@@ -79,7 +77,7 @@ export function useOrderActions() {
     (input: { registerId: string; label: string | null }) => server.pos.cart.setIdentity.mutate(input),
     {
       ...owned,
-      onSuccess: (cart: Cart, input) => queryClient.setQueryData(cartKey(input.registerId), cart),
+      answersCart: true,
       onError: (error) => showFailure(error, t("openOrders.nameFailed")),
       onSettled: settled,
     },

@@ -2,8 +2,7 @@
 // `pos.cart.get`, and every change through the one till-cart queue. An
 // addition carries the product's name and quantity for the pending line
 // ("Adding…"); those two never reach the server.
-import { useMutationState, useQuery, useQueryClient } from "@tanstack/react-query";
-import type { Cart } from "../../../contract/server";
+import { useMutationState, useQuery } from "@tanstack/react-query";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { usePage } from "../session/page-objects";
@@ -70,13 +69,13 @@ const showFailure = (title: string) => (error: unknown) => toast.error(title, fa
 
 export function useCartActions() {
   const { server } = usePage();
-  const queryClient = useQueryClient();
-  const replace = (cart: Cart, input: { registerId: string }) => queryClient.setQueryData(cartKey(input.registerId), cart);
   const owns = { meta: { ownsErrors: true } };
-  const addItem = useCartMutation(ADD_ITEM, ({ shownName: _shown, ...input }: AddItemInput) => server.pos.cart.addItem.mutate(input), {
-    ...owns,
-    onSuccess: replace,
-  });
+  const answers = { ...owns, answersCart: true };
+  const addItem = useCartMutation(
+    ADD_ITEM,
+    ({ shownName: _shown, ...input }: AddItemInput) => server.pos.cart.addItem.mutate(input),
+    answers,
+  );
   const addBundle = useCartMutation(
     ADD_BUNDLE,
     ({
@@ -88,7 +87,7 @@ export function useCartActions() {
       shownName?: string;
       selections?: { slotId: string; variantId: string; quantity: number }[];
     }) => server.pos.cart.addBundle.mutate(input),
-    { ...owns, onSuccess: replace },
+    answers,
   );
   const updateItem = useCartMutation(
     "pos.cart.updateItem",
@@ -118,7 +117,7 @@ export function useCartActions() {
   const updateItemModifiers = useCartMutation(
     "pos.cart.updateItemModifiers",
     (input: { registerId: string; itemId: string; modifierOptionIds: string[] }) => server.pos.cart.updateItemModifiers.mutate(input),
-    { ...owns, onSuccess: replace },
+    answers,
   );
   const setLabel = useCartMutation(
     "pos.cart.setIdentity",
@@ -128,7 +127,7 @@ export function useCartActions() {
   const addSplit = useCartMutation(
     "pos.cart.addSplit",
     (input: { registerId: string; parts: { variantId: string; fraction: number }[] }) => server.pos.cart.addSplit.mutate(input),
-    { ...owns, onSuccess: replace },
+    answers,
   );
   return { addItem, addBundle, addSplit, updateItem, removeItem, removeItems, changePack, setItemNote, updateItemModifiers, setLabel };
 }

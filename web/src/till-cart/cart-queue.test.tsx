@@ -1,8 +1,8 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, renderHook } from "@testing-library/react";
+import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-query";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it } from "vitest";
-import { useCartMutation } from "./cart-queue";
+import { cartKey, useCartMutation } from "./cart-queue";
 
 describe("the till-cart queue", () => {
   it("sends the cart's changes one at a time in the order they were made, from whichever hook", async () => {
@@ -37,5 +37,30 @@ describe("the till-cart queue", () => {
       await done;
     });
     expect(order).toEqual(["start tea", "end tea", "hold"]);
+  });
+
+  it("stores a change's answer as the cart and is done, and reads the cart again only when the change failed", async () => {
+    const queryClient = new QueryClient({ defaultOptions: { mutations: { retry: false } } });
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>;
+    const reads: string[] = [];
+    const readCart = async () => (reads.push("read"), { items: ["from the read"] });
+    const addTea = async (input: { registerId: string; fail: boolean }) => {
+      if (input.fail) throw new Error("refused");
+      return { items: ["tea"] };
+    };
+    // The screen keeps its own read of the cart, as the sale screen does.
+    const screen = renderHook(
+      () => {
+        useQuery({ queryKey: cartKey("r1"), queryFn: readCart });
+        return useCartMutation("pos.cart.addItem", addTea, { answersCart: true });
+      },
+      { wrapper },
+    );
+    await waitFor(() => expect(reads).toEqual(["read"]));
+    await act(() => screen.result.current.mutateAsync({ registerId: "r1", fail: false }));
+    expect(queryClient.getQueryData(cartKey("r1"))).toEqual({ items: ["tea"] });
+    expect(reads).toEqual(["read"]);
+    await act(() => screen.result.current.mutateAsync({ registerId: "r1", fail: true }).catch(() => undefined));
+    expect(reads).toEqual(["read", "read"]);
   });
 });

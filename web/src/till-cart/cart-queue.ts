@@ -18,12 +18,16 @@ export interface CartMutationOptions<Input, Output> extends Omit<
   "scope" | "mutationFn" | "mutationKey"
 > {
   meta?: MutationMeta & Record<string, unknown>;
+  /** The change answers the register's whole cart, which then stands for the re-read after it. */
+  answersCart?: boolean;
 }
 
 /**
  * A cart change in the till's queue, keyed by its procedure. After it
- * settles, success or not, the register's cart is read again: a failed
- * change may still have reached the server.
+ * settles the register's cart is read again (a failed change may still have
+ * reached the server), unless it answered the whole cart: that answer is
+ * stored as it is and the change is done, so a dialog waiting on it closes
+ * as its line shows rather than one more round trip later.
  */
 export function useCartMutation<Input extends { registerId: string }, Output>(
   procedure: string,
@@ -31,14 +35,21 @@ export function useCartMutation<Input extends { registerId: string }, Output>(
   options: CartMutationOptions<Input, Output> = {},
 ) {
   const queryClient = useQueryClient();
-  const { onSettled, ...rest } = options;
+  const { onSettled, answersCart = false, ...rest } = options;
   return useMutation<Output, Error, Input>({
     ...rest,
     mutationKey: procedureKey(procedure),
     scope: TILL_CART_SCOPE,
     mutationFn: run,
     onSettled: async (data, error, input, onMutateResult, context) => {
-      await queryClient.invalidateQueries({ queryKey: cartKey(input.registerId) });
+      const key = cartKey(input.registerId);
+      if (answersCart && !error) {
+        // A read still on its way began before this change and would bring the cart back without it.
+        await queryClient.cancelQueries({ queryKey: key });
+        queryClient.setQueryData(key, data);
+      } else {
+        await queryClient.invalidateQueries({ queryKey: key });
+      }
       await onSettled?.(data, error, input, onMutateResult, context);
     },
   });
