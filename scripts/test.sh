@@ -78,11 +78,11 @@ done
 # The set-up installs every tool the suites use, so a missing one is a
 # failure here rather than a quietly skipped test.
 export TIVRA_REQUIRE_TEST_TOOLS=1
-node_suite() {  # node_suite <folder>
-  local dir="$1"
+node_suite() {  # node_suite <folder> [limit in seconds]
+  local dir="$1" limit="${2:-900}"
   [ -f "$dir/package.json" ] || return 0
   start
-  (cd "$dir" && timeout 900 npm test --silent) >"$logs/node.raw" 2>&1
+  (cd "$dir" && timeout "$limit" npm test --silent) >"$logs/node.raw" 2>&1
   local rc=$?
   cat "$logs/node.raw"
   sed 's/\x1b\[[0-9;]*m//g' "$logs/node.raw" >"$logs/node"
@@ -104,7 +104,9 @@ node_suite() {  # node_suite <folder>
 }
 node_suite web
 node_suite tools/fake-server
-node_suite tests/e2e
+# The browser tests start a till, a stand-in and Chromium per file: about
+# ten minutes on an idle machine, and far longer on a busy one.
+node_suite tests/e2e 1800
 
 # What the page loads before the till's sign-in screen, against its budget:
 # a check of the build's sizes, not of any timing.
