@@ -14,6 +14,7 @@ import { i18n } from "../i18n";
 import { useShellEvent } from "../shell/events";
 import { destroyWindow } from "../shell/window";
 import { ComponentLibrary } from "../theme/component-library";
+import { InstallBlockers } from "./update-panel";
 import { useUpdate, type UpdateContextValue } from "./update-provider";
 import type { BlockReason } from "./update-status";
 import { blockedTexts } from "./update-texts";
@@ -118,16 +119,7 @@ function CloseQuestion({
     <Modal.Body className="update-close">
       <Modal.Title className="update-close-title">{t("updates.closeTitle")}</Modal.Title>
       <p>{t("updates.closeBody", { version: question.version })}</p>
-      {question.blocked.length > 0 ? (
-        <div className="update-box is-warning" role="alert">
-          <p className="update-box-title">{t("updates.blocked.installTitle")}</p>
-          <ul>
-            {blockedTexts(t, question.blocked).map((text) => (
-              <li key={text}>{text}</li>
-            ))}
-          </ul>
-        </div>
-      ) : null}
+      {question.blocked.length > 0 ? <InstallBlockers texts={blockedTexts(t, question.blocked)} role="alert" /> : null}
       <div className="update-actions">
         <button type="button" onClick={onClose}>
           {t("updates.closeWithout")}
