@@ -2,7 +2,8 @@
 // stand-in and the test's own update server: a check the person asks for in
 // the About dialog finds a newer version, which downloads with its percent
 // and becomes ready; "Install now" while a sale is open is refused with its
-// reason on the top bar; a version the server refuses gets the blocking
+// reason on the top bar; closing the window asks first, and a sale open
+// keeps it; a version the server refuses gets the blocking
 // screen until a plain answer; with nothing in the way the install ends the
 // till. UPDATE_SHOTS names a folder for a picture of each step.
 import { after, before, describe, test } from 'node:test';
@@ -89,6 +90,56 @@ describe('the update screens', { timeout: 300000 }, () => {
     await page.getByRole('dialog', { name: 'Update details' }).getByText('Before installing:').waitFor(wait);
     await shot('blocked-en');
     await page.keyboard.press('Escape');
+  });
+
+  test('closing the window while the update is ready asks first, in each language, and a sale keeps the till open', async () => {
+    // The page's own close stands for the person's: the bridge raises the close request from it.
+    const requestClose = () => page.evaluate(() => window.__TIVRA__.invoke('plugin:window|close', {}));
+    // The dialog fades in: its picture is taken once it has (the ring's pulse never ends).
+    const drawn = () =>
+      page.evaluate(() =>
+        Promise.all(
+          document
+            .getAnimations()
+            .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+            .map((animation) => animation.finished),
+        ),
+      );
+    const chooseLanguage = async (language) => {
+      await page.getByRole('button', { name: /^(Language|Langue|اللغة)$/ }).click();
+      await page.getByRole('menuitem', { name: language }).click();
+    };
+    for (const [language, code, title] of [
+      ['English', 'en', 'Install the update before closing?'],
+      ['Français', 'fr', 'Installer la mise à jour avant de fermer ?'],
+      ['العربية', 'ar', 'تثبيت التحديث قبل الإغلاق؟'],
+    ]) {
+      if (code !== 'en') await chooseLanguage(language);
+      const question = page.getByRole('dialog', { name: title });
+      // The page speaks the language before the close is asked for.
+      await page
+        .getByText(code === 'en' ? 'Update ready' : code === 'fr' ? 'Mise à jour prête' : 'التحديث جاهز')
+        .first()
+        .waitFor(wait);
+      await requestClose();
+      await question.waitFor(wait);
+      await drawn();
+      await shot(`close-${code}`);
+      // Dismissed, the next close asks again.
+      await page.keyboard.press('Escape');
+      await question.waitFor({ state: 'detached', ...wait });
+    }
+    await chooseLanguage('English');
+    await updateButton().waitFor(wait);
+    await requestClose();
+    const question = page.getByRole('dialog', { name: 'Install the update before closing?' });
+    await question.getByRole('button', { name: 'Install and close' }).click(wait);
+    await question.getByRole('alert').getByText('Finish or park the open sale').waitFor(wait);
+    await drawn();
+    await shot('close-blocked-en');
+    assert.equal(stand.till.process.exitCode, null, 'the till ended although a sale is open');
+    await page.keyboard.press('Escape');
+    await question.waitFor({ state: 'detached', ...wait });
   });
 
   test('a version the server refuses gets the blocking screen, which a plain answer clears', async () => {

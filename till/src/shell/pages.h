@@ -84,11 +84,19 @@ class CallingPage {
   std::optional<PageId> previous_;
 };
 
+// Sent to a window's own pages when the person asks to close the window (the
+// window manager's close, or the page's "close" command) and a page listens
+// to it: the window stays open, and the page closes it for real with its
+// "destroy" command, or keeps it. Without a listening page the window closes
+// at once; the desktop window also closes when its page's script does not
+// take the request in time or is asked again before it took the first.
+inline constexpr std::string_view close_requested_event = "tivra://close-requested";
+
 // A window as the shell's window commands drive it. Every method runs on the
 // main thread. The bridge's windows answer what a browser tab can.
 class ShellWindow : public Window {
  public:
-  virtual Result<void> close() = 0;    // as if the user closed it
+  virtual Result<void> close() = 0;    // as if the user closed it: see close_requested_event
   virtual Result<void> destroy() = 0;  // at once, without asking the page
   virtual Result<void> minimize() = 0;
   virtual Result<void> toggle_maximize() = 0;

@@ -44,6 +44,8 @@ export const setWindowFullscreen = (fullscreen: boolean) => act("set_fullscreen"
 export const minimizeWindow = () => act("minimize");
 export const toggleMaximizeWindow = () => act("toggle_maximize");
 export const closeWindow = () => act("close");
+/** Closes the window without the close request that `closeWindow` raises. */
+export const destroyWindow = () => act("destroy");
 export const startWindowDrag = () => act("start_dragging");
 export const captionDoubleClick = () => act("internal_toggle_maximize");
 

@@ -12,6 +12,7 @@ import type { UpdateRequirement } from "../server/update-requirement";
 import { openExternalLink } from "../shell/links";
 import { isDesktop } from "../shell/platform";
 import { useUpdate, type UpdateContextValue } from "./update-provider";
+import { InstallBlockers } from "./update-panel";
 import { UpdateRing } from "./update-ring";
 import type { BlockReason } from "./update-status";
 import { blockedTexts, failureText, statusLine } from "./update-texts";
@@ -152,16 +153,7 @@ function InstallReady({ update }: { update: UpdateContextValue }) {
       <button type="button" className="update-wide-button is-primary" disabled={running} onClick={install}>
         {t("updates.installNow")}
       </button>
-      {blocked.length > 0 ? (
-        <div className="update-box is-warning" role="status">
-          <p className="update-box-title">{t("updates.blocked.installTitle")}</p>
-          <ul>
-            {blockedTexts(t, blocked).map((text) => (
-              <li key={text}>{text}</li>
-            ))}
-          </ul>
-        </div>
-      ) : null}
+      {blocked.length > 0 ? <InstallBlockers texts={blockedTexts(t, blocked)} /> : null}
     </>
   );
 }

@@ -26,6 +26,21 @@ export function useShownBlockers(update: UpdateContextValue): string[] {
   return blockedTexts(t, filterBlocked(phase.blocked, update.busy));
 }
 
+/** What stands in the way of an install, in the warning tone; an alert where it answers the person's own press. */
+export function InstallBlockers({ texts, role = "status" }: { texts: string[]; role?: "status" | "alert" }) {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="update-box is-warning" role={role}>
+      <p className="update-box-title">{t("updates.blocked.installTitle")}</p>
+      <ul>
+        {texts.map((text) => (
+          <li key={text}>{text}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 export function UpdatePanel({ update, onBackground, onClose, showCheck = false }: UpdatePanelProps) {
   const { t } = useTranslation("pos");
   const { snapshot, lastCheckedAt } = update;
@@ -60,16 +75,7 @@ export function UpdatePanel({ update, onBackground, onClose, showCheck = false }
           {phase.detail ? <p className="update-support-detail">{t("updates.supportDetail", { detail: phase.detail })}</p> : null}
         </div>
       ) : null}
-      {phase.kind === "ready" && blockers.length > 0 ? (
-        <div className="update-box is-warning" role="status">
-          <p className="update-box-title">{t("updates.blocked.installTitle")}</p>
-          <ul>
-            {blockers.map((text) => (
-              <li key={text}>{text}</li>
-            ))}
-          </ul>
-        </div>
-      ) : null}
+      {phase.kind === "ready" && blockers.length > 0 ? <InstallBlockers texts={blockers} /> : null}
       {phase.kind === "ready" ? (
         phase.notes ? (
           <div className="update-notes" dir="auto">

@@ -1,10 +1,12 @@
 // The update's pieces at the root of the page, loaded after the first
 // screen: in the till's main window the follower of the update state with
-// the shell's client, and the revert report started once per page load; in
+// the shell's client, the question before the window closes while an update
+// is ready, and the revert report started once per page load; in
 // every window the screens of an update the server asks for.
 import { DISPLAY_LABEL } from "../display/open-display";
 import { clientErrorReporter } from "../errors/client-errors";
 import { isDesktop, windowLabel } from "../shell/platform";
+import { CloseWhileReadyDialog } from "./close-while-ready";
 import { UpdateRequirementHost } from "./requirement-host";
 import { startRevertReporting } from "./revert-report";
 import { createShellUpdateClient, type UpdateClient } from "./update-client";
@@ -37,7 +39,12 @@ export function UpdateRoot({
   const chosen = client === undefined ? pageShellClient() : client;
   return (
     <>
-      {chosen ? <UpdateFollower client={chosen} autoCheck={autoCheck} now={now} onValue={onValue} /> : null}
+      {chosen ? (
+        <>
+          <UpdateFollower client={chosen} autoCheck={autoCheck} now={now} onValue={onValue} />
+          <CloseWhileReadyDialog />
+        </>
+      ) : null}
       <UpdateRequirementHost />
     </>
   );

@@ -1,6 +1,6 @@
 import { MantineProvider } from "@mantine/core";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AboutDialog } from "../about/about-dialog";
@@ -290,5 +290,97 @@ describe("the update the server asks for", () => {
     expect(screen.getByRole("status").textContent).toBe("Before installing:Finish the payment first");
     till.tell(status({ kind: "installing", version: "0.4.10" }));
     expect((screen.getByRole("button", { name: "Installing Tivra 0.4.10…" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("the question before the window closes while an update is ready", () => {
+  const CLOSE = "tivra://close-requested";
+
+  async function closing(phase: UpdatePhase) {
+    const shell = installFakeShell({ answers: { "plugin:window|destroy": () => null } });
+    const till = fakeTill(status(phase));
+    await show(null, till);
+    const closed = () => shell.calls.filter((call) => call.cmd === "plugin:window|destroy");
+    const requestClose = async () => {
+      act(() => shell.emit(CLOSE, null));
+      await act(() => settle());
+    };
+    return { shell, till, closed, requestClose };
+  }
+  const QUESTION = { name: "Install the update before closing?" };
+  const question = () => screen.findByRole("dialog", QUESTION);
+  const asksNoMore = () => waitFor(() => expect(screen.queryByRole("dialog", QUESTION)).toBeNull());
+
+  it("does not hold a close unless an update is ready, so the shell closes at once", async () => {
+    const { shell, till } = await closing({ kind: "idle" });
+    expect(shell.listenerCount(CLOSE)).toBe(0);
+    till.tell(status(ready()));
+    await act(() => settle());
+    expect(shell.listenerCount(CLOSE)).toBe(1);
+    till.tell(status({ kind: "installing", version: "0.4.10" }));
+    await act(() => settle());
+    expect(shell.listenerCount(CLOSE)).toBe(0);
+  });
+
+  it("asks, and closing without updating closes the window for real", async () => {
+    const { closed, requestClose } = await closing(ready());
+    await requestClose();
+    const dialog = await question();
+    expect(dialog.textContent).toContain("Tivra 0.4.10 is ready. Installing takes about a minute");
+    expect(closed()).toEqual([]);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Close without updating" }));
+    await act(() => settle());
+    expect(closed()).toEqual([{ cmd: "plugin:window|destroy", args: { label: "main" } }]);
+    await asksNoMore();
+  });
+
+  it("lets a second close through while it asks, and asks again once dismissed", async () => {
+    const { closed, requestClose } = await closing(ready());
+    await requestClose();
+    fireEvent.keyDown(await question(), { key: "Escape" });
+    await asksNoMore();
+    await requestClose();
+    await question();
+    expect(closed()).toEqual([]);
+    await requestClose();
+    expect(closed()).toHaveLength(1);
+  });
+
+  it("keeps the window with the install answer's reasons, as the answer gave them", async () => {
+    const { till, closed, requestClose } = await closing(ready());
+    till.client.installNow.mockResolvedValueOnce({ ok: false, blocked: ["payment_open", "sale_open"] });
+    await requestClose();
+    fireEvent.click(within(await question()).getByRole("button", { name: "Install and close" }));
+    await act(() => settle());
+    expect(screen.getByRole("alert").textContent).toBe("Before installing:Finish the payment firstFinish or park the open sale");
+    expect(closed()).toEqual([]);
+    // A rejected call only gives the button back.
+    till.client.installNow.mockRejectedValueOnce("the till did not answer");
+    fireEvent.click(screen.getByRole("button", { name: "Install and close" }));
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Install and close" }).disabled).toBe(true);
+    await act(() => settle());
+    expect(screen.getByRole<HTMLButtonElement>("button", { name: "Install and close" }).disabled).toBe(false);
+    expect(screen.queryByRole("dialog", QUESTION)).not.toBeNull();
+  });
+
+  it("closes without updating after ten seconds unanswered, counting again after each install call", async () => {
+    const { till, closed, requestClose } = await closing(ready());
+    await requestClose();
+    await question();
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    act(() => vi.advanceTimersByTime(9000));
+    let answer: (value: { ok: false; blocked: BlockReason[] }) => void = () => {};
+    till.client.installNow.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    fireEvent.click(screen.getByRole("button", { name: "Install and close" }));
+    // No close while the install call runs, however long it takes.
+    act(() => vi.advanceTimersByTime(30_000));
+    expect(closed()).toEqual([]);
+    await act(async () => answer({ ok: false, blocked: ["printing"] }));
+    act(() => vi.advanceTimersByTime(9999));
+    expect(closed()).toEqual([]);
+    act(() => vi.advanceTimersByTime(1));
+    vi.useRealTimers();
+    await act(() => settle());
+    expect(closed()).toHaveLength(1);
   });
 });

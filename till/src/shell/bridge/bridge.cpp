@@ -103,7 +103,22 @@ class BridgeWindow : public ShellWindow {
   Result<void> start_dragging() override { return {}; }
   Result<void> print() override { return error("printing a page is not available through the browser bridge"); }
 
-  Result<void> close() override { return destroy(); }
+  // A browser tab's own close cannot be held by the till: the close asked
+  // here is the page's "close" command, which stands for the person's.
+  Result<void> close() override {
+    auto bridge = bridge_.lock();
+    if (!bridge) return error("the browser bridge has stopped");
+    std::size_t told = 0;
+    for (auto id : bridge->server->connections_of(label_)) {
+      auto page = bridge->pages.find(id);
+      if (page == bridge->pages.end() || !bridge->shell->pages().subscribed(page->second.id, close_requested_event))
+        continue;
+      bridge->server->send(id, event_message(close_requested_event, "null"));
+      ++told;
+    }
+    if (told == 0) return destroy();
+    return {};
+  }
   Result<void> destroy() override {
     auto bridge = bridge_.lock();
     if (!bridge) return error("the browser bridge has stopped");

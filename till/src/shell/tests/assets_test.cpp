@@ -73,7 +73,8 @@ TEST(AssetTable, CarriesContentTypesBytesAndScriptHashes) {
   const AssetEntry* script = table.find("/assets/app.js");
   EXPECT_EQ(script->csp_hash, csp_hash_of(script->bytes));
   EXPECT_EQ(table.find("/index.html")->csp_hash, "");
-  EXPECT_EQ(table.script_hashes(), std::vector<std::string_view>{script->csp_hash});
+  const AssetEntry* other_script = table.find("/assets/close.js");
+  EXPECT_EQ(table.script_hashes(), (std::vector<std::string_view>{script->csp_hash, other_script->csp_hash}));
 }
 
 TEST(AssetTable, KeepsEveryByteValueAsItIs) {

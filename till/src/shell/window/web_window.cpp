@@ -4,6 +4,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <utility>
+
 #include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/log.h"
@@ -35,6 +38,15 @@ constexpr std::string_view webkit_transport = R"js((function () {
 constexpr const char* deliver_body =
     "const deliver = window.__TIVRA_DELIVER__;"
     "if (typeof deliver === 'function') deliver(event, JSON.parse(payload));";
+
+// The arguments of deliver_body, as a floating GVariant.
+GVariant* deliver_arguments(const std::string& event, const std::string& payload_json) {
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "event", "s", event.c_str());
+  g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
+  return g_variant_dict_end(&arguments);
+}
 
 // RGB(10, 10, 11), shown before the page paints.
 constexpr GdkRGBA background = {10.0 / 255.0, 10.0 / 255.0, 11.0 / 255.0, 1.0};
@@ -112,7 +124,17 @@ Result<Invoke> read_call(JSCValue* value, const std::string& label) {
 
 }  // namespace
 
+struct WebWindow::CloseAsk {
+  std::weak_ptr<WebWindow> window;
+  guint timer = 0;
+  bool settled = false;
+};
+
 struct WebWindow::Signals {
+  // What the delivery's callback and the answer limit's timer each hold.
+  using CloseAskHandle = std::shared_ptr<CloseAsk>;
+  static void drop_close_ask_handle(gpointer data) { delete static_cast<CloseAskHandle*>(data); }
+
   static gboolean message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
     static_cast<WebWindow*>(self)->dispatch(value, reply);
     return TRUE;
@@ -148,11 +170,59 @@ struct WebWindow::Signals {
     return FALSE;
   }
 
+  // The window manager's close button, or gtk_window_close: TRUE keeps the
+  // window open while its page decides.
+  static gboolean delete_requested(GtkWidget*, GdkEvent*, gpointer self) {
+    return static_cast<WebWindow*>(self)->hold_close_for_page() ? TRUE : FALSE;
+  }
+
+  static void close_request_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<CloseAskHandle> ask(static_cast<CloseAskHandle*>(data));
+    glib::Owned<GError> failure;
+    glib::Owned<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, failure.out()));
+    settle_close_ask(**ask, failure ? std::optional<std::string>(failure->message) : std::nullopt);
+  }
+
+  static gboolean close_answer_late(gpointer data) {
+    auto& ask = **static_cast<CloseAskHandle*>(data);
+    ask.timer = 0;  // this source ends when we return
+    settle_close_ask(ask, std::string("it did not take the close request in time"));
+    return G_SOURCE_REMOVE;
+  }
+
+  // The page's script took the close request (no `failure`) and now owns
+  // the decision, or it did not and the window closes as asked.
+  static void settle_close_ask(CloseAsk& ask, const std::optional<std::string>& failure) {
+    if (ask.settled) return;
+    ask.settled = true;
+    if (ask.timer != 0) g_source_remove(std::exchange(ask.timer, 0));
+    auto window = ask.window.lock();
+    if (!window) return;
+    if (window->close_ask_.get() == &ask) window->close_ask_.reset();
+    if (!failure) return;
+    log::warn(log_target, "window " + window->spec_.label + " closes without its page: " + *failure);
+    (void)window->destroy();
+  }
+
+  static void web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it used too much memory"
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "it crashed"
+                                                                         : "it was ended";
+    log::error(log_target, "the page of window " + window->spec_.label + " stopped: " + why);
+    // Its listeners died with it: nothing may wait for them, a close least of all.
+    window->services_.shell->pages().forget_subscriptions(window->page_);
+    window->document_gone_->store(true);
+    window->document_gone_ = std::make_shared<std::atomic<bool>>(false);
+  }
+
   static void destroyed(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     // The shell's lists may hold the last references: keep this one alive
     // until the handler is done.
     auto keep = window->shared_from_this();
+    if (auto ask = std::move(window->close_ask_)) settle_close_ask(*ask, std::nullopt);
     window->document_gone_->store(true);
     window->window_ = nullptr;
     window->view_ = nullptr;
@@ -276,7 +346,9 @@ Result<void> WebWindow::build() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decide_policy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(Signals::window_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(Signals::configured), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(Signals::delete_requested), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(Signals::destroyed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::web_process_gone), this);
   // A WebDriver session ends by closing its view: the window goes with it.
   if (spec_.automation) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   return {};
@@ -308,12 +380,8 @@ void WebWindow::deliver(std::string_view event, const std::string& payload_json)
     log::error(log_target, "an event with text that is not UTF-8 was not sent");
     return;
   }
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert(&arguments, "event", "s", name.c_str());
-  g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
-  webkit_web_view_call_async_javascript_function(view_, deliver_body, -1, g_variant_dict_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, deliver_body, -1, deliver_arguments(name, payload_json),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A resize concerns only this window's own page.
@@ -322,6 +390,29 @@ void WebWindow::tell_resized() {
   std::string payload;
   json::ObjectWriter(payload).i64_field("width", last_width_).i64_field("height", last_height_).close();
   deliver(resize_event, payload);
+}
+
+bool WebWindow::hold_close_for_page() {
+  if (view_ == nullptr) return false;
+  if (close_ask_) {
+    log::info(log_target, "window " + spec_.label + " was asked to close again before its page answered: it closes");
+    return false;
+  }
+  if (!services_.shell->pages().subscribed(page_, close_requested_event)) return false;
+  if (!webkit_web_view_get_is_web_process_responsive(view_)) {
+    log::warn(log_target, "window " + spec_.label + " closes without its page: the page does not respond");
+    return false;
+  }
+  auto ask = std::make_shared<CloseAsk>();
+  ask->window = weak_from_this();
+  close_ask_ = ask;
+  ask->timer =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(services_.close_answer_limit.count()),
+                         Signals::close_answer_late, new Signals::CloseAskHandle(ask), Signals::drop_close_ask_handle);
+  webkit_web_view_call_async_javascript_function(
+      view_, deliver_body, -1, deliver_arguments(std::string(close_requested_event), "null"), nullptr, nullptr, nullptr,
+      Signals::close_request_delivered, new Signals::CloseAskHandle(ask));
+  return true;
 }
 
 Result<void> WebWindow::need_window() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ struct WindowServices {
   std::function<void(const std::string& label, bool finished)> on_page_load;
   // The window is gone (closed by the user or by a command).
   std::function<void(const std::string& label)> on_closed;
+  // How long a listening page's script has to take a close request before
+  // the window closes anyway (its web process hangs).
+  std::chrono::milliseconds close_answer_limit = std::chrono::seconds(5);
 };
 
 // Serves `assets` under the scheme "tivra" of the default web context, every
@@ -81,6 +85,8 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   void deliver(std::string_view event, const std::string& payload_json) override;
 
   PageId page_id() const { return page_; }
+  // A close request was sent to the page, whose script has not taken it yet.
+  bool close_request_pending() const { return close_ask_ != nullptr; }
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_; }
 
@@ -89,6 +95,9 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   Result<void> build();
   Result<void> need_window() const;
   void tell_resized();
+  // The person asked to close: true when the page was asked and the close
+  // waits for it.
+  bool hold_close_for_page();
 
   // The GTK and WebKit signal handlers (main thread).
   struct Signals;
@@ -103,6 +112,9 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
   std::shared_ptr<std::atomic<bool>> document_gone_ = std::make_shared<std::atomic<bool>>(false);
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // A close request sent to the page that its script has not taken yet.
+  struct CloseAsk;
+  std::shared_ptr<CloseAsk> close_ask_;
   bool fullscreen_ = false;
   int last_width_ = 0;
   int last_height_ = 0;

@@ -64,9 +64,10 @@ struct RunningBridge {
 
 // Runs the bridge over `commands` on this thread while `pages` runs on a
 // thread of its own with the bridge's port and tokens, after the setup of
-// `hooks`; the bridge stops when the pages are done.
+// `hooks`; the bridge stops when the pages are done, unless `pages_stop_it`
+// says that the pages end the run themselves.
 Result<int> run_with_pages(const Options& options, const CommandTable& commands, Hooks hooks,
-                           const std::function<void(const RunningBridge&)>& pages) {
+                           const std::function<void(const RunningBridge&)>& pages, bool pages_stop_it = false) {
   std::thread thread;
   auto setup = std::move(hooks.setup);
   hooks.setup = [&](App& app) -> Result<void> {
@@ -79,9 +80,9 @@ Result<int> run_with_pages(const Options& options, const CommandTable& commands,
     if (!info) return error(info.error());
     RunningBridge bridge{(*info)["port"].get<std::uint16_t>(), (*info)["tokens"]["main"].get<std::string>(),
                          (*info)["tokens"]["customer-display"].get<std::string>(), app};
-    thread = std::thread([&pages, bridge] {
+    thread = std::thread([&pages, bridge, pages_stop_it] {
       pages(bridge);
-      ::kill(::getpid(), SIGTERM);
+      if (!pages_stop_it) ::kill(::getpid(), SIGTERM);
     });
     return {};
   };
@@ -194,6 +195,42 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   EXPECT_TRUE(running);
   EXPECT_EQ(after_close, std::optional<std::string>(R"({"id":3,"ok":true,"value":[{"two":2}]})"));
   std::filesystem::remove_all(folder);
+}
+
+// The page's close of window "main" stands for the person's: the pages that
+// listen to the close request are told and decide, and a page's destroy ends
+// the run; with no page listening the close ends it at once.
+TEST(BridgeRun, ClosingWindowMainAsksThePagesThatListen) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-close-{}", ::getpid());
+  for (bool listening : {true, false}) {
+    SCOPED_TRACE(listening ? "a page listens" : "no page listens");
+    const Options options = bridge_options(dir);
+    std::optional<std::string> told, answered;
+    auto ran = run_with_pages(
+        options, CommandTable{}, Hooks{},
+        [&](const RunningBridge& bridge) {
+          testing::TestPage main(bridge.port, bridge.main_token);
+          testing::TestPage other(bridge.port, bridge.main_token);
+          if (listening) {
+            (void)main.call(1, "plugin:event|listen", R"({"event":"tivra://close-requested"})");
+            // The event goes out within the command; its answer after.
+            (void)other.send(1, "plugin:window|close", "{}");
+            told = main.socket().read_text_frame();
+            answered = other.socket().read_text_frame();
+            (void)main.send(2, "plugin:window|destroy", "{}");
+          } else {
+            (void)main.send(1, "plugin:window|close", "{}");
+          }
+        },
+        true);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(*ran, 0);
+    if (listening) {
+      EXPECT_EQ(told, std::optional<std::string>(R"({"event":"tivra://close-requested","payload":null})"));
+      EXPECT_EQ(answered, std::optional<std::string>(R"({"id":1,"ok":true,"value":null})"));
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BridgeRun, AFailedSetupEndsWithCode101) {

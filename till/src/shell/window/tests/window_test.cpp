@@ -29,6 +29,7 @@ struct Seen {
   std::mutex mutex;
   std::optional<json::Value> report;
   std::optional<json::Value> heard;
+  int heard_count = 0;
   std::optional<json::Value> resized;
   int loads_finished = 0;
 };
@@ -59,6 +60,7 @@ class WindowTest : public ::testing::Test {
     commands.add_main("test_heard", [seen = seen](App&, const Invoke& invoke) {
       std::lock_guard lock(seen->mutex);
       seen->heard = invoke.args;
+      seen->heard_count++;
       return Answer::null();
     });
     commands.add_main("test_resized", [seen = seen](App&, const Invoke& invoke) {
@@ -80,6 +82,25 @@ class WindowTest : public ::testing::Test {
       testing::pump_ready();
     }
     if (runtime) runtime->stop();
+  }
+
+  // Opens the close test page in `mode` and waits until it has reported.
+  std::shared_ptr<WebWindow> open_close_page(const std::string& mode) {
+    auto window = WebWindow::open(services, WindowSpec{.label = "main", .path = "/close?" + mode});
+    EXPECT_TRUE(window.ok()) << window.error();
+    if (!window.ok()) return nullptr;
+    EXPECT_TRUE(pump_until([&] {
+      std::lock_guard lock(seen->mutex);
+      return seen->report.has_value();
+    })) << "the close page never reported";
+    return *window;
+  }
+
+  bool is_open() { return shell->window("main") != nullptr; }
+  // A close is asked through GTK's main loop, not in place: pump until the
+  // window is gone, well before the answer limit the test set could close it.
+  bool closes() {
+    return pump_until([&] { return !is_open(); }, std::chrono::seconds(10));
   }
 
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
@@ -216,6 +237,75 @@ TEST_F(WindowTest, ClosingTheWindowRemovesItFromTheShell) {
   EXPECT_EQ(shell->window("customer-display"), nullptr);
   EXPECT_EQ(shell->pages().find((*window)->page_id()), nullptr);
   EXPECT_EQ((*window)->show().error(), "window customer-display is closed");
+}
+
+TEST_F(WindowTest, APageThatListensDecidesTheClose) {
+  services.close_answer_limit = std::chrono::seconds(60);  // this page always takes it
+  auto window = open_close_page("hold");
+  ASSERT_TRUE(window);
+  auto heard = [&](int n) {
+    return pump_until([&] {
+      std::lock_guard lock(seen->mutex);
+      return seen->heard_count == n && !window->close_request_pending();
+    });
+  };
+
+  // The window manager's close and the page's own "close" both ask the page.
+  gtk_window_close(GTK_WINDOW(window->gtk_window()));
+  ASSERT_TRUE(heard(1));
+  EXPECT_EQ((*seen->heard)["event"], std::string(close_requested_event));
+  EXPECT_TRUE(is_open());
+  ASSERT_TRUE(window->close().ok());
+  ASSERT_TRUE(heard(2));
+  EXPECT_TRUE(is_open());
+
+  // The page's answer closes it for real.
+  ASSERT_TRUE(app->emit("test-destroy", "null").ok());
+  EXPECT_TRUE(pump_until([&] { return !is_open(); }));
+}
+
+TEST_F(WindowTest, AWindowWhosePageCannotDecideClosesAtOnce) {
+  services.close_answer_limit = std::chrono::seconds(60);
+  // No listener: the fixture's main page never asks to be told.
+  auto plain = WebWindow::open(services, WindowSpec{.label = "main", .path = "/index.html"});
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(pump_until([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->report.has_value();
+  }));
+  ASSERT_TRUE((*plain)->close().ok());
+  ASSERT_TRUE(closes());
+
+  // A listener whose web process is gone: its listening went with it.
+  seen->report.reset();
+  auto crashed = open_close_page("hold");
+  ASSERT_TRUE(crashed);
+  webkit_web_view_terminate_web_process(crashed->view());
+  ASSERT_TRUE(
+      pump_until([&] { return !shell->pages().subscribed(crashed->page_id(), std::string(close_requested_event)); }));
+  ASSERT_TRUE(crashed->close().ok());
+  EXPECT_TRUE(closes());
+}
+
+TEST_F(WindowTest, APageThatDoesNotTakeTheCloseRequestDoesNotHoldTheWindow) {
+  // Asked once, its answer limit passes while its script is busy.
+  services.close_answer_limit = std::chrono::milliseconds(200);
+  auto late = open_close_page("hang");
+  ASSERT_TRUE(late);
+  ASSERT_TRUE(late->close().ok());
+  ASSERT_TRUE(pump_until([&] { return late->close_request_pending(); }));
+  EXPECT_TRUE(closes());
+
+  // Asked again before it took the first request: the person means it.
+  services.close_answer_limit = std::chrono::seconds(60);
+  seen->report.reset();
+  auto busy = open_close_page("hang");
+  ASSERT_TRUE(busy);
+  ASSERT_TRUE(busy->close().ok());
+  ASSERT_TRUE(pump_until([&] { return busy->close_request_pending(); }));
+  EXPECT_TRUE(is_open());
+  ASSERT_TRUE(busy->close().ok());
+  EXPECT_TRUE(closes());
 }
 
 }  // namespace
