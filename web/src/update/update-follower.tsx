@@ -80,7 +80,8 @@ export function UpdateFollower({
 }) {
   const queryClient = useQueryClient();
   const [followed, setFollowed] = useFollowedStatus(client, now);
-  useAutoCheck(client, autoCheck);
+  // The first check waits for the first status: a check that ended before the page listened would leave "Last checked" empty.
+  useAutoCheck(client, autoCheck && followed.snapshot !== null);
   const busy = useTillBusy();
   const shiftId = useTillSession((state) => state.shiftId);
   const hadShift = useRef(shiftId !== null);

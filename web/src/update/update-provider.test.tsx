@@ -137,6 +137,22 @@ describe("the update state of the page", () => {
     expect(names(shell).filter((name) => name === "update_start")).toHaveLength(2);
   });
 
+  it("asks for the first check once it follows the status, so a check that ends at once still marks when it ended", async () => {
+    const shell = tillShell();
+    shell.answers.update_start = () => {
+      shell.emit(UPDATE_STATE_EVENT, status({ kind: "checking" }));
+      shell.emit(UPDATE_STATE_EVENT, status({ kind: "idle" }));
+      return null;
+    };
+    // The till registers the page's listener later than it runs the check.
+    shell.holdListen = true;
+    const seen = renderProvider({ now: () => 7000 });
+    await act(() => settle());
+    act(() => shell.finishListens());
+    await act(() => settle());
+    expect(seen.current?.lastCheckedAt).toBe(7000);
+  });
+
   it("installs with the sale and payment as they are at that moment, and reverts with the server's minimum", async () => {
     const shell = tillShell(READY);
     const queryClient = new QueryClient();
