@@ -45,6 +45,8 @@ describe("route guards and redirects", () => {
     ["loyalty keeping its search", "/loyalty?page=2", web("admin.loyalty.manage"), "/customers/loyalty?page=2"],
     ["units moved to inventory", "/production/uom", web("admin.uom.view"), "/inventory/uom"],
     ["the settings overview", "/settings/overview", web("admin.settings.view"), "/settings"],
+    ["the sync page on the till", "/settings/sync", till(), "/settings/sync"],
+    ["the sync page in a web session", "/settings/sync", web("admin.settings.view"), "/settings"],
     ["self service without its key on the till", "/my/leave", till("pos.menu.sell"), "/sale"],
     ["a record page of the back office", "/purchasing/orders/po_1", web("admin.purchasing.po.view"), "/purchasing/orders/po_1"],
     ["the window's start file, nobody signed in", "/index.html", { user: null, web: false }, "/"],

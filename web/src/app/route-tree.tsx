@@ -76,6 +76,17 @@ function page<Parent extends RootRoute | AuthRoute | AreaRoute, Path extends str
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
+// The sync page lists what this till holds for the server: a web session has
+// no till, so it goes to the settings instead.
+function syncRoute(settings: AreaRoute) {
+  return createRoute({
+    getParentRoute: () => settings,
+    path: "sync",
+    beforeLoad: ({ context }) => go(guardSession(context.session).web ? { to: "/settings" } : null),
+    component: () => <SyncPage />,
+  });
+}
+
 function displayPage(root: RootRoute) {
   return createRoute({ getParentRoute: () => root, path: "display", loader: loadAreaTexts, component: () => <CustomerDisplayPage /> });
 }
@@ -163,7 +174,7 @@ export function buildRouteTree(root: RootRoute) {
     page(auth, "connect", () => <ConnectPage />),
     settings.addChildren([
       settingsIndex,
-      page(settings, "sync", () => <SyncPage />),
+      syncRoute(settings),
       ...pages(
         settings,
         SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),

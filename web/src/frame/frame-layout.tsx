@@ -1,8 +1,9 @@
 // The frame of every signed-in page of the till's and the back office's
-// areas: the side navigation on the start side, the top bar above the page,
-// the command palette (Ctrl+K, or the sidebar's search) and the shortcut
-// sheet (the in-page event "pos:show-shortcuts"). The palette and the sheet
-// load with their first opening.
+// areas: the side navigation on the start side, the top bar above the page
+// (with the banner of a till that cannot sell offline under it), the command
+// palette (Ctrl+K, or the sidebar's search) and the shortcut sheet (the
+// in-page event "pos:show-shortcuts"). The palette and the sheet load with
+// their first opening.
 import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -14,6 +15,7 @@ import { lazyModule } from "../shell/lazy";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../till-core/shortcuts";
 import { useTillEvent } from "../till-events/till-events";
 import { KeyboardSwitch } from "../osk/keyboard-switch";
+import { CannotSellBanner } from "../top-bar/cannot-sell-banner";
 import { useTillTopBarInputs } from "../top-bar/till-inputs";
 import { TopBar } from "../top-bar/top-bar";
 import { framedPath } from "./framed-paths";
@@ -105,8 +107,10 @@ function Frame({ children }: { children: ReactNode }) {
           hideRegisterStatus={web}
           onOpenShift={openShift}
           onOpenCalculator={till.onOpenCalculator ?? undefined}
+          offlineStanding={till.offlineStanding ?? undefined}
           keyboardSwitch={web ? null : <KeyboardSwitch />}
         />
+        <CannotSellBanner standing={till.offlineStanding ?? undefined} />
         <main className="frame-page">{children}</main>
       </div>
       {Palette ? <Palette.CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} /> : null}

@@ -49,6 +49,9 @@ export function WarmupLoop() {
       till: () => till,
       fetchWarmup: (input) => server.pos.warmup.query(input),
       isConnected,
+      cashierSignedIn: () => useSessionStore.getState().user !== null,
+      // The server's open orders are its held ones and the one on screen, which the refresh passes over.
+      listHeldOrders: (registerId) => server.pos.cart.listOpen.query({ registerId }),
     });
   }, [hydrated, businessId, registerId, registerKey, ownRegister]);
   return null;

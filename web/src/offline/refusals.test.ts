@@ -3,6 +3,7 @@ import { i18n } from "../i18n";
 import arabic from "../i18n/ar/pos.offline.json";
 import french from "../i18n/fr/pos.offline.json";
 import { OFFLINE_REFUSALS, readRefusal, refusalText, translateRefusal, type RefusalKey } from "./refusals";
+import * as basketSentences from "./basket/sentences";
 import * as sellingSentences from "./selling/sentences";
 
 const keys = Object.keys(OFFLINE_REFUSALS) as RefusalKey[];
@@ -22,8 +23,19 @@ describe("the till's refusal sentences", () => {
     }
   });
 
-  it("knows every sentence the offline sale, the drawer and the kitchen raise", () => {
-    for (const [name, sentence] of Object.entries(sellingSentences)) expect(readRefusal(sentence), name).not.toBeNull();
+  // A sentence that carries values is made with sample ones.
+  type Sentences = Record<string, string | ((...values: never[]) => string)>;
+  const made = (sentence: Sentences[string]) =>
+    typeof sentence === "string" ? sentence : (sentence as (...values: unknown[]) => string)("Lait (1 L)", "2026-12-01");
+
+  it.each<[string, Sentences]>([
+    ["the offline sale, the drawer and the kitchen", sellingSentences],
+    ["the local basket, parking and held copies", basketSentences],
+  ])("knows every sentence %s raise", (_, sentences) => {
+    for (const [name, sentence] of Object.entries(sentences)) {
+      const text = made(sentence);
+      expect(readRefusal(text), name).not.toBeNull();
+    }
   });
 
   it("reads back the values of a sentence that carries them, whatever they hold", () => {

@@ -54,8 +54,11 @@ afterEach(() => {
 
 function deps(answer: unknown = ANSWER, now = 1_000_000) {
   const asked: unknown[] = [];
+  // Each ask of the held orders, with what the caches held by then.
+  const heldAsked: { registerId: string; written: string[] }[] = [];
   return {
     asked,
+    heldAsked,
     deps: {
       till: () => TILL,
       fetchWarmup: async (input: unknown) => {
@@ -63,6 +66,11 @@ function deps(answer: unknown = ANSWER, now = 1_000_000) {
         return structuredClone(answer) as TillWarmup;
       },
       isConnected: () => true,
+      cashierSignedIn: () => true,
+      listHeldOrders: async (registerId: string) => {
+        heldAsked.push({ registerId, written: [...memory.writes] });
+        return [];
+      },
       now: () => now,
     },
   };
@@ -81,6 +89,21 @@ describe("the warm-up", () => {
     ]);
     const { useTillSettings } = await import("./till-settings-state");
     expect(useTillSettings.getState()).toMatchObject({ businessId: "b1", registerName: "Front Till" });
+  });
+
+  it("asks the register's held orders once everything is stored, only with a cashier signed in", async () => {
+    const signedIn = deps();
+    await warmup.warmUpOnce(signedIn.deps, true, running);
+    expect(signedIn.heldAsked).toEqual([
+      { registerId: "r1", written: ["numberState", "receiptContext", "printerConfig", "tenderSettings", "deliveryZones"] },
+    ]);
+    const nobody = deps();
+    nobody.deps.cashierSignedIn = () => false;
+    await warmup.warmUpOnce(nobody.deps, true, running);
+    expect(nobody.heldAsked).toEqual([]);
+    const incomplete = deps({ ...ANSWER, receiptContext: null });
+    await warmup.warmUpOnce(incomplete.deps, true, running);
+    expect(incomplete.heldAsked).toEqual([]);
   });
 
   it("names the register only when the terminal has none of its own", async () => {

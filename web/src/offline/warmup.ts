@@ -2,8 +2,10 @@
 // it) the till fetches `pos.warmup` and caches what it needs to sell and
 // print while the server is out of reach: the numbering band, the receipt
 // context, the printer assignments, the tender settings and the delivery
-// zones. It stores nothing unless the answer has the first three, so a
-// half answer never leaves a till half set up.
+// zones; then, with a cashier signed in, it asks the register's held orders,
+// so the till's copies of them are fresh for an outage. It stores nothing
+// unless the answer has the first three, so a half answer never leaves a
+// till half set up.
 import type { TillWarmup } from "../../../contract/server";
 import { WARMUP_EVENT } from "../server/query-client";
 import { applyServerNumbering } from "./numbering";
@@ -49,6 +51,10 @@ export interface WarmupDeps {
   till: () => WarmupTill;
   fetchWarmup: (input: { registerId: string } | undefined) => Promise<TillWarmup>;
   isConnected: () => boolean;
+  /** The till keeps copies of held orders for a signed-in cashier only. */
+  cashierSignedIn: () => boolean;
+  /** The server's list of the register's held orders, asked through the offline link, which refreshes the held copies from it. */
+  listHeldOrders: (registerId: string) => Promise<unknown>;
   now?: () => number;
 }
 
@@ -98,6 +104,9 @@ export async function warmUpOnce(deps: WarmupDeps, forced: boolean, control: Run
       if (Array.isArray(answer.deliveryZones)) await putDeliveryZonesCached(businessId, answer.deliveryZones, now()).catch(() => undefined);
     },
     () => loadTillSettingsState(businessId, registerId),
+    async () => {
+      if (deps.cashierSignedIn()) await deps.listHeldOrders(registerId);
+    },
   ];
   for (const step of steps) {
     if (control.cancelled) return CANCELLED;

@@ -9,8 +9,18 @@ import { probeNow } from "../server/connectivity";
 import { useConnectivity } from "../server/use-connectivity";
 import { isDesktop } from "../shell/platform";
 import { Popover } from "../frame/popover";
-import { connectionView, queueBadgeTone, type OfflineStanding } from "./connection-rules";
+import { connectionView, queueBadgeTone, type ConnectionView, type OfflineStanding } from "./connection-rules";
 import { useOutboxStatus, type OutboxStatus } from "./outbox-status";
+
+/** The indicator's label, its detail sentence (or null) and the button's text, in the person's language. */
+export function useConnectionWords(view: ConnectionView, standing: OfflineStanding | undefined) {
+  const { t } = useTranslation("pos");
+  const when = standing?.catalogueSyncedAt ? localeFormat().formatRelativeTime(standing.catalogueSyncedAt, t("frame.time.justNow")) : "";
+  const label = t(`frame.connection.${view.labelKey}`);
+  const detail = view.detailKey ? t(`frame.connection.detail.${view.detailKey}`, { when }) : null;
+  const text = view.buttonTextKey === "offlineSellingAge" ? t("frame.connection.offlineSellingAge", { when }) : label;
+  return { label, detail, text };
+}
 
 export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }) {
   const { t } = useTranslation("pos");
@@ -18,10 +28,7 @@ export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }
   const outbox = useOutboxStatus();
   const view = connectionView(connectivity.status, standing);
   const format = localeFormat();
-  const when = standing?.catalogueSyncedAt ? format.formatRelativeTime(standing.catalogueSyncedAt, t("frame.time.justNow")) : "";
-  const label = t(`frame.connection.${view.labelKey}`);
-  const detail = view.detailKey ? t(`frame.connection.detail.${view.detailKey}`, { when }) : null;
-  const text = view.buttonTextKey === "offlineSellingAge" ? t("frame.connection.offlineSellingAge", { when }) : label;
+  const { label, detail, text } = useConnectionWords(view, standing);
   const Icon = connectivity.status === "disconnected" ? WifiOff : Wifi;
   return (
     <Popover

@@ -1,6 +1,6 @@
 // What the connection indicator says and in which tone, from the
 // connectivity state, what the till frame knows of selling offline, and the
-// outbox status.
+// outbox status; and the colour of the register's dot beside it.
 import type { ConnectivityStatus } from "../server/connectivity";
 import type { OutboxStatus } from "./outbox-status";
 
@@ -46,4 +46,14 @@ export type BadgeTone = "loud" | "warning" | "quiet";
 export function queueBadgeTone(outbox: OutboxStatus): BadgeTone {
   if (outbox.blocked > 0 || outbox.urgency === "expired") return "loud";
   return outbox.urgency === "urgent" || outbox.urgency === "warn" ? "warning" : "quiet";
+}
+
+/**
+ * The register's dot: green for an open shift, red for a closed one, grey
+ * otherwise. While the server is out of reach the till cannot tell how the
+ * shift stands on the server, so the dot claims nothing and goes grey.
+ */
+export function registerDot(shiftStatus: string, connected: boolean): "is-open" | "is-closed" | "is-none" {
+  if (!connected) return "is-none";
+  return shiftStatus === "open" ? "is-open" : shiftStatus === "closed" ? "is-closed" : "is-none";
 }

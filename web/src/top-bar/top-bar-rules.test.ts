@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { connectionView, queueBadgeTone } from "./connection-rules";
+import { connectionView, queueBadgeTone, registerDot } from "./connection-rules";
+import { offlineStanding } from "./offline-standing";
 import { outboxStatus } from "./outbox-status";
 import { sumOutboxCounts } from "../offline/outbox/registers";
 import { paperKey, readPrinterStatus } from "./printer-rules";
@@ -76,6 +77,27 @@ describe("the connection indicator", () => {
     ["connected", { canSell: false, catalogueSyncedAt: 1 }, { labelKey: "online", tone: "ok", detailKey: null }],
   ] as const)("%s with %j", (status, standing, expected) => {
     expect(connectionView(status, standing)).toMatchObject(expected);
+  });
+});
+
+describe("the offline standing", () => {
+  const catalogue = (businessId: string, syncedAt: number) => ({ businessId, syncedAt, count: 10, watermark: null });
+  it.each([
+    ["claims nothing while the server answers", "connected", { catalogue: catalogue("b1", 5), readiness: "ok" }, null, null],
+    ["claims nothing before the till read its caches", "disconnected", null, null, null],
+    ["cannot sell with no catalogue", "disconnected", { catalogue: null, readiness: "ok" }, false, null],
+    ["cannot sell with another business's catalogue", "disconnected", { catalogue: catalogue("b2", 5), readiness: "ok" }, false, null],
+    ["cannot sell with a catalogue never synced", "disconnected", { catalogue: catalogue("b1", 0), readiness: "ok" }, false, null],
+    ["sells when ready", "disconnected", { catalogue: catalogue("b1", 5), readiness: "ok" }, true, 5],
+    ["cannot sell without a number range", "disconnected", { catalogue: catalogue("b1", 5), readiness: "notSetUp" }, false, 5],
+    ["cannot sell with offline selling off", "disconnected", { catalogue: catalogue("b1", 5), readiness: "switchedOff" }, false, 5],
+  ] as const)("%s", (_, status, facts, canSell, catalogueSyncedAt) => {
+    expect(offlineStanding(status, "b1", facts)).toEqual({ canSell, catalogueSyncedAt });
+  });
+
+  it("greys the register's dot while the server is out of reach, whatever the shift", () => {
+    expect(["open", "closed", "none"].map((shift) => registerDot(shift, true))).toEqual(["is-open", "is-closed", "is-none"]);
+    expect(["open", "closed", "none"].map((shift) => registerDot(shift, false))).toEqual(["is-none", "is-none", "is-none"]);
   });
 });
 

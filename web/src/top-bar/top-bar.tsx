@@ -12,8 +12,9 @@ import { useSidebar } from "../frame/sidebar-store";
 import { LocaleSwitcher } from "../session/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
+import { useConnectivity } from "../server/use-connectivity";
 import { ConnectionIndicator } from "./connection-indicator";
-import type { OfflineStanding } from "./connection-rules";
+import { registerDot, type OfflineStanding } from "./connection-rules";
 import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
 import { PrinterStatus } from "./printer-status";
 import { TopBarUpdateIndicator } from "../update/top-bar-update";
@@ -39,7 +40,8 @@ export interface TopBarProps {
 export function TopBar(props: TopBarProps) {
   const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
-  const dot = props.shiftStatus === "open" ? "is-open" : props.shiftStatus === "closed" ? "is-closed" : "is-none";
+  const connected = useConnectivity().status !== "disconnected";
+  const dot = registerDot(props.shiftStatus, connected);
   const crumbs: TopBarCrumb[] = props.activeViewLabel ? [{ labelKey: props.activeViewLabel, path: null }] : topBarCrumbs(path);
   const drag = isDesktopWindows() || isDesktopApple() ? { "data-drag-region": "" } : {};
   return (

@@ -5,6 +5,7 @@ import { fireOffline } from "./kitchen";
 import { ringOfflineSale } from "./sale";
 
 export { ringOfflineSale, type OfflinePaymentInput, type OfflineSaleAnswer, type OfflineSaleOptions } from "./sale";
+export { printFireTicket, type PrintKitchenTicket } from "./fire-ticket";
 export { recordDrawerEventOffline, type DrawerEventInput, type DrawerEventQueued, type DrawerFacts } from "./drawer";
 export {
   fireOffline,

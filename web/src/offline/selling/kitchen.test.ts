@@ -1,6 +1,6 @@
 // Firing to the kitchen offline: which lines go, the local ticket numbers,
 // the names in the ticket's language, the refusals, and the undo after a
-// ticket that did not print.
+// ticket that did not print, with the print faked.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { LocalCart, LocalCartLine } from "../records";
 import type { SaleContext } from "../sale-context";
@@ -10,6 +10,7 @@ import { basketLine, unsentBasket } from "./test-fixtures";
 
 type Kitchen = typeof import("./kitchen");
 let kitchen: Kitchen;
+let fireTicket: typeof import("./fire-ticket");
 
 const NOW = new Date(2026, 11, 16, 12, 0).getTime();
 const KEY: BasketKey = { businessId: "b1", registerId: "r1", cashierId: "c1" };
@@ -67,6 +68,7 @@ beforeEach(async () => {
   localStorage.clear();
   vi.resetModules();
   kitchen = await import("./kitchen");
+  fireTicket = await import("./fire-ticket");
 });
 
 describe("an offline fire", () => {
@@ -170,5 +172,29 @@ describe("undoing an offline fire", () => {
     replace(basket([line("i9")], { cartId: "cart-2" }));
     expect(await kitchen.undoOfflineFire(KEY, port)).toBe(false);
     expect(stored()!.cartId).toBe("cart-2");
+  });
+});
+
+describe("the ticket of a fire", () => {
+  const TICKET = { orderReference: "Offline 1", firedAt: "16/12/2026 12:00", items: [{ name: "Lentil soup", quantity: 2 }] };
+  const failing = async () => false;
+  const throwing = async () => Promise.reject(new Error("Printer connection lost"));
+  const printing = async () => true;
+
+  it.each([
+    ["a local fire whose ticket did not print is undone", true, failing, false, undefined],
+    ["a local fire whose print threw is undone", true, throwing, false, undefined],
+    ["a local fire whose ticket printed stands", true, printing, true, 2],
+    ["a server fire stands whatever the paper does", false, failing, false, 2],
+  ] as const)("%s", async (_, local, print, printed, firedQuantity) => {
+    const { port, stored } = fakePort(basket([line("i1")]));
+    const answer = await kitchen.fireOffline(CONTEXT, NOW, "en", port);
+    const printer = vi.fn(print);
+    const outcome = await fireTicket.printFireTicket(local ? answer : { firedOffline: undefined }, TICKET, printer, () =>
+      kitchen.undoOfflineFire(KEY, port),
+    );
+    expect(outcome).toBe(printed);
+    expect(printer).toHaveBeenCalledWith(TICKET);
+    expect(stored()!.lines[0]!.firedQuantity).toBe(firedQuantity);
   });
 });
