@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every suite (ctest, ctest under the sanitizers, the style checks, the
+# Runs every suite (ctest, ctest under ASan and UBSan, the style checks, the
 # front end's Vitest, the browser tests, the first screen's size budget, the
 # bounded fuzz runs) with the services they need, prints each one's count
 # and time, and ends with one plain line "N passed, N failed" over all of
@@ -58,10 +58,12 @@ ctest_suite() {  # ctest_suite <suite> <timeout> <command...>
 }
 ctest_suite ctest 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
 
-# The unit tests under AddressSanitizer and UBSan, and the threaded modules
-# under ThreadSanitizer (scripts/sanitize.sh), join this run once what they
-# report today is mended: asio's coroutine frames read as a mismatched
-# delete, leaks in the SQL bridge and unlock tests, a race in the print jobs.
+# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
+# a tree of their own holding only the test programs they run; their tests
+# count as ctest's do. The threaded modules' run under ThreadSanitizer
+# (scripts/sanitize.sh thread) stays out: its own build from nothing would
+# take this command past its 30 minutes on a fresh clone.
+ctest_suite "sanitize address" 1500 bash scripts/sanitize.sh address
 
 # Style: both formatters' check over the tree, and eslint in each of the
 # JavaScript folders.

@@ -27,7 +27,14 @@ struct DigestContext {
   }
 };
 
-std::unique_ptr<char[]> copy_buffer() { return std::make_unique<char[]>(copy_buffer_size); }
+// One buffer per thread, kept for the next file: a backup or a restore reads
+// thousands of small files, and a fresh zeroed megabyte for each (under
+// AddressSanitizer a mapping of its own, made and unmade) cost more than
+// the reading. read_hashed never runs inside another on the same thread.
+char* copy_buffer() {
+  thread_local const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(copy_buffer_size);
+  return buffer.get();
+}
 
 // Reads `in` (the file `source`) to its end through the digest, handing each
 // block to `each`, which answers why it could not take a block, if so.
@@ -35,14 +42,14 @@ template <class Each>
 Expected<FileHash> read_hashed(int in, const path& source, Each each) {
   DigestContext digest;
   std::uint64_t size = 0;
-  auto buffer = copy_buffer();
+  char* const buffer = copy_buffer();
   for (;;) {
     std::size_t got = 0;
-    if (int rc = fs::read(in, buffer.get(), copy_buffer_size, got))
+    if (int rc = fs::read(in, buffer, copy_buffer_size, got))
       return BackupError::file("reading " + path_text(source), rc);
     if (got == 0) break;
-    digest.update(buffer.get(), got);
-    if (auto taken = each(buffer.get(), got); !taken) return std::move(taken).error();
+    digest.update(buffer, got);
+    if (auto taken = each(buffer, got); !taken) return std::move(taken).error();
     size += got;
   }
   return FileHash{size, digest.hex()};

@@ -20,6 +20,10 @@ void Runtime::stop() {
   for (auto& t : workers_) t.join();
   blocking_.stop();
   blocking_.join();
+  // The pool's last work may have queued its answer on the stopped context,
+  // so the pool's queue goes first.
+  blocking_.shutdown();
+  io_.shutdown();
 }
 
 App::App(std::shared_ptr<Shell> shell, std::shared_ptr<Runtime> runtime) : core_(std::make_shared<Core>()) {

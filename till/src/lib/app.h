@@ -64,16 +64,31 @@ class Runtime {
   asio::thread_pool& blocking() { return blocking_; }
   // Stops accepting work and joins every thread. Work still running on the
   // pool sees stopping() first and is expected to end soon: the join waits
-  // for it, and the till's process cannot end before.
+  // for it, and the till's process cannot end before. What is still queued
+  // then (a command's frame waiting for its blocking work, work that never
+  // started) is dropped without running: it may hold the application, which
+  // holds this runtime, and would otherwise never be freed. The caller keeps
+  // its own handle on the runtime across the call.
   void stop();
   bool stopping() const { return stopping_.load(); }
 
  private:
+  // The contexts with their shutdown in reach, which destroys the queued
+  // handlers; their destructors would do the same, but only once the
+  // handlers no longer keep them alive.
+  struct AsyncContext : asio::io_context {
+    using asio::execution_context::shutdown;
+  };
+  struct BlockingPool : asio::thread_pool {
+    using asio::execution_context::shutdown;
+    using asio::thread_pool::thread_pool;
+  };
+
   std::atomic<bool> stopping_{false};
-  asio::io_context io_;
+  AsyncContext io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> workers_;
-  asio::thread_pool blocking_;
+  BlockingPool blocking_;
   bool stopped_ = false;
 };
 

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-#include <thread>
+#include <asio/post.hpp>
 
 #include "core/log.h"
 #include "lib/app_exit.h"
@@ -21,13 +20,10 @@ void mark_up_once(till::App& app) {
   if (!version) return;
   if (!s->database_was_busy()) return mark_up(app, *version);
   if (!s->data_dir()) return;
-  try {
-    std::thread([app, dir = *s->data_dir(), v = *version] { mark_up_after_busy_start(app, dir, v); }).detach();
-  } catch (const std::system_error& e) {
-    // No thread to wait on the database: the version came up all the same.
-    log::error(log_target, fmt::format("safe update: could not wait for the busy till database ({})", e.what()));
-    mark_up(app, *version);
-  }
+  // On the runtime's blocking pool, which the till joins as it ends, rather
+  // than on a thread of its own that could still be logging while the
+  // process tears down its globals.
+  asio::post(app.blocking(), [app, dir = *s->data_dir(), v = *version] { mark_up_after_busy_start(app, dir, v); });
 }
 
 void mark_up(const till::App& app, const std::string& version) {
@@ -48,9 +44,13 @@ void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std
   auto s = app.state<SafeUpdate>();
   if (!s) return;
   const auto& services = s->services();
-  const auto result =
-      await_database_and_migrate(busy_start_attempts, till_database(data_dir), services.pause, services.database_wait);
+  const auto result = await_database_and_migrate(busy_start_attempts, till_database(data_dir), services.pause,
+                                                 services.database_wait, [&app] { return app.stopping(); });
   switch (result.kind) {
+    case BusyStartResult::Kind::stopped:
+      // The till is ending before the database was free: as when it ends
+      // before the page first asks, nothing is marked.
+      return;
     case BusyStartResult::Kind::verified:
       return mark_up(app, version);
     case BusyStartResult::Kind::still_busy:

@@ -1,8 +1,8 @@
 // Recording that the running version came up: once per process, when window
 // "main" first finished loading or the page first asked for the update
 // status, whichever is first. When the start-up guard met a busy database,
-// the marking waits on a thread of its own until the migrations could be
-// checked, and hands over to the recovery tool when they fail.
+// the marking waits on the runtime's blocking pool until the migrations could
+// be checked, and hands over to the recovery tool when they fail.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,8 @@ void mark_up_once(till::App& app);
 // the phase done.
 void mark_up(const till::App& app, const std::string& version);
 
-// The busy-start thread's body: up to 30 attempts 3 s apart.
+// The busy-start work: up to 30 attempts 3 s apart, fewer when the till
+// stops meanwhile.
 void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std::string version);
 
 }  // namespace tivra::safe_update

@@ -76,7 +76,7 @@ Result<void> migrate_with_retry(const path& db, const Pause& pause, std::chrono:
 }
 
 BusyStartResult await_database_and_migrate(unsigned attempts, const path& db, const Pause& pause,
-                                           std::chrono::milliseconds wait) {
+                                           std::chrono::milliseconds wait, const std::function<bool()>& stopping) {
   using Kind = BusyStartResult::Kind;
   for (unsigned attempt = 1; attempt <= attempts; ++attempt) {
     auto migrated = migrate_till_database(db, wait);
@@ -87,6 +87,7 @@ BusyStartResult await_database_and_migrate(unsigned attempts, const path& db, co
       return {Kind::migration_error, migrated.error()};
     }
     pause(busy_start_pause);
+    if (stopping && stopping()) return {Kind::stopped, {}};
   }
   return {Kind::still_busy, {}};
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,16 +49,17 @@ bool is_database_busy(std::string_view error_text);
 Result<void> migrate_with_retry(const path& db, const Pause& pause, std::chrono::milliseconds wait);
 
 struct BusyStartResult {
-  enum class Kind { verified, still_busy, migration_error };
+  enum class Kind { verified, still_busy, migration_error, stopped };
   Kind kind = Kind::verified;
   std::string error;  // migration_error
 };
 
 // The busy-start thread's long retry: a pause of 3 s after every busy
 // attempt; a failure that is not busy still counts as verified when every
-// migration of the list is recorded as applied.
+// migration of the list is recorded as applied. When `stopping` answers
+// true after a pause (the till is ending), no further attempt is made.
 BusyStartResult await_database_and_migrate(unsigned attempts, const path& db, const Pause& pause,
-                                           std::chrono::milliseconds wait);
+                                           std::chrono::milliseconds wait, const std::function<bool()>& stopping = {});
 
 // The first column of the query's single row; 0 when the database is not
 // there (a till without one has nothing unsent). Never creates the file.

@@ -136,5 +136,24 @@ TEST(Dispatcher, ACallKeepsItsCommandAliveAfterItsTableIsGone) {
   }
 }
 
+// A call still waiting when the till stops its runtime holds the
+// application, which holds the runtime: the stop drops the call, so the
+// application is freed once the last handle outside goes.
+TEST(Dispatcher, StoppingTheRuntimeFreesTheCallsLeftWaiting) {
+  auto t = std::make_unique<TestApp>();
+  CommandTable table;
+  table.add_task("waits", [](App app, Invoke) -> asio::awaitable<Answer> {
+    asio::steady_timer timer(app.async(), std::chrono::hours(1));
+    co_await timer.async_wait(asio::use_awaitable);
+    co_return Answer::value("null");
+  });
+  dispatch_command(t->app, table, Invoke{"waits", json::Value::object(), "main"}, [](Answer) {});
+  const WeakApp watch(t->app);
+  const auto runtime = t->runtime;
+  runtime->stop();
+  t.reset();
+  EXPECT_FALSE(watch.lock().has_value());
+}
+
 }  // namespace
 }  // namespace tivra::till

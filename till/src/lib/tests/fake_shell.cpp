@@ -63,6 +63,8 @@ std::vector<Event> FakeShell::events() const {
 TestApp::TestApp()
     : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {}
 
+TestApp::~TestApp() { runtime->stop(); }
+
 Answer TestApp::call(const CommandTable& table, std::string command, std::string args_json, std::string window,
                      std::chrono::milliseconds timeout, PageGone page_gone) {
   auto parsed = json::parse(args_json);

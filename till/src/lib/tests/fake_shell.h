@@ -77,6 +77,12 @@ class FakeShell : public Shell {
 // An application over a FakeShell and a small runtime.
 struct TestApp {
   TestApp();
+  // Stops the runtime, as the till does before it ends: a job still on the
+  // pool may hold the last handle to the application, and the runtime must
+  // not end on one of its own threads.
+  ~TestApp();
+  TestApp(const TestApp&) = delete;
+  TestApp& operator=(const TestApp&) = delete;
   std::shared_ptr<FakeShell> shell;
   std::shared_ptr<Runtime> runtime;
   App app;

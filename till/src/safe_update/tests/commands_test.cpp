@@ -5,6 +5,9 @@
 // a revert that starts the stand-in recovery tool both end the till with 0.
 #include "safe_update/commands.h"
 
+#include <asio/post.hpp>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "backup/src/layout.h"
@@ -357,7 +360,10 @@ namespace tivra::safe_update {
 namespace {
 
 // After a start that met a busy database, the first status sends the marking
-// through the busy-start thread (its pauses recorded, never slept).
+// through the busy-start work (its pauses recorded, never slept). Each case
+// has a runtime of its own with one blocking thread, and waits for it to
+// have done that work: what the case checks then is its outcome, and
+// nothing of it runs on into the next case.
 TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
   struct Case {
     const char* what;
@@ -374,6 +380,7 @@ TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
   for (const auto& c : cases) {
     fs::remove_all(home.data());
     t.shell = std::make_shared<till::testing::FakeShell>();
+    t.runtime = std::make_shared<till::Runtime>(2, 1);
     t.app = till::App(t.shell, t.runtime);
     exits = 0;
     make_database(c.break_migrations ? "UPDATE _tivra_migrations SET success = 0 WHERE version = 26" : "");
@@ -384,6 +391,9 @@ TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
     s = new_safe_update(home.data(), "0.4.9", std::nullopt, "0.4.9", true, services);
     t.app.manage(s);
     EXPECT_EQ(call("update_status").text.find(R"("kind":"done")"), std::string::npos) << c.what;
+    std::promise<void> drained;
+    asio::post(t.runtime->blocking(), [&drained] { drained.set_value(); });
+    drained.get_future().wait();
     if (c.marked) {
       EXPECT_TRUE(eventually([&] { return phases() == std::vector<std::string>{"done"}; })) << c.what;
       EXPECT_EQ(home.state().cameUp->version, "0.4.9") << c.what;
@@ -399,7 +409,7 @@ TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
       EXPECT_EQ(record[6], "migrate the till database: migration 26 was partly applied and is recorded as failed");
     }
     if (!c.marked && !c.exits) {
-      t.shell->pump(100ms);
+      t.shell->pump();
       EXPECT_EQ(exits, 0) << c.what;
       EXPECT_TRUE(phases().empty()) << c.what;
       EXPECT_FALSE(home.state().cameUp.has_value()) << c.what;

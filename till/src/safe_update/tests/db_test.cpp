@@ -116,6 +116,21 @@ TEST_F(DbTest, TheBusyStartThreadGivesUpAfterThirtyBusyAttempts) {
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(30, 3000ms));
 }
 
+// The till ending meanwhile ends the wait at the next pause, so its runtime's
+// join is not held for the rest of the thirty attempts.
+TEST_F(DbTest, TheBusyStartThreadStopsWaitingWhenTheTillEnds) {
+  ASSERT_TRUE(migrate_till_database(db(), short_wait).ok());
+  WriterHolding writer(db());
+  bool ending = false;
+  Pause pause = [&](std::chrono::milliseconds d) {
+    pauses.push_back(d);
+    ending = pauses.size() == 2;
+  };
+  auto r = await_database_and_migrate(busy_start_attempts, db(), pause, short_wait, [&] { return ending; });
+  EXPECT_EQ(r.kind, BusyStartResult::Kind::stopped);
+  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(2, 3000ms));
+}
+
 TEST_F(DbTest, TheBusyStartThreadCountsAFullyRecordedListAsVerified) {
   ASSERT_TRUE(migrate_till_database(db(), short_wait).ok());
   {

@@ -35,6 +35,9 @@ class VirtualPrinterRun {
     options.status = std::move(status);
     options.close_after = close_after;
     server_ = std::make_unique<vprinter::PrinterServer>(options);
+    // Read once, before the server's thread starts: tests read it from
+    // several threads at once, and after the printer has stopped.
+    port_ = server_->port();
     thread_ = std::thread([this] { server_->run(); });
   }
   ~VirtualPrinterRun() {
@@ -49,7 +52,7 @@ class VirtualPrinterRun {
     server_.reset();
   }
 
-  std::uint16_t port() const { return port_cache_ ? port_cache_ : (port_cache_ = server_->port()); }
+  std::uint16_t port() const { return port_; }
   const std::filesystem::path& out() const { return out_; }
   PrinterConfig config(PaperWidth paper = PaperWidth::mm80) const {
     PrinterConfig c;
@@ -76,7 +79,7 @@ class VirtualPrinterRun {
   bool owns_out_ = false;
   std::unique_ptr<vprinter::PrinterServer> server_;
   std::thread thread_;
-  mutable std::uint16_t port_cache_ = 0;
+  std::uint16_t port_ = 0;
 };
 
 }  // namespace tivra::printing::testing
