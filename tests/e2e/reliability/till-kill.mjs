@@ -193,9 +193,10 @@ async function waitForWarmCaches(till) {
   await waitFor(
     async () => {
       const [row] = await till.select(
-        'SELECT (SELECT count(*) FROM cached_products) AS products, (SELECT count(*) FROM cached_receipt_context) AS receipt',
+        'SELECT (SELECT count(*) FROM cached_products) AS products, (SELECT count(*) FROM cached_receipt_context) AS receipt, ' +
+          '(SELECT count(*) FROM number_state) AS numbers, (SELECT count(*) FROM cached_printer_config) AS printers',
       );
-      return Number(row.products) > 0 && Number(row.receipt) > 0;
+      return [row.products, row.receipt, row.numbers, row.printers].every((n) => Number(n) > 0);
     },
     60000,
     "the till's offline caches to fill",
