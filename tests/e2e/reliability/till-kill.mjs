@@ -127,17 +127,32 @@ class TillUnderTest {
 // The number on the receipt ("#PRV-…") and in the queued sale ("POS-…") differ by their prefix only.
 const numberKey = (number) => String(number ?? '').replace(/^#?[A-Z]+-/, '');
 
+/** The quantities on the cart's lines, added up. */
+function cartQuantity(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.cart-lines .cart-quantity-value')].reduce((sum, shown) => sum + Number(shown.textContent), 0),
+  );
+}
+
 /**
  * One sale as a cashier rings it: scan, Checkout, Complete Payment, and the
  * receipt, whose number is noted as soon as it shows (`onPaid`), then New Sale.
+ * After a kill the basket may already hold lines: the scan is done once its
+ * own addition shows and nothing is on its way, or Checkout answers "Still
+ * updating the order" and opens nothing.
  */
 async function ringSale(till, product, onPaid) {
   const { page } = till;
   const field = till.scanField();
   await field.waitFor(wait);
+  const before = await cartQuantity(page);
   await field.fill(product.barcode);
   await field.press('Enter');
-  await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
+  await waitFor(
+    async () => (await cartQuantity(page)) > before && (await page.locator('.cart-line-pending').count()) === 0,
+    wait.timeout,
+    'the scanned product on the cart',
+  );
   await page.getByRole('button', { name: 'Checkout' }).click(wait);
   const dialog = page.getByRole('dialog', { name: 'Payment' });
   await dialog.waitFor(wait);
