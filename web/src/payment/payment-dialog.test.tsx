@@ -10,6 +10,11 @@ import { useTillSession } from "../session/till-session";
 import { PaymentDialog, QUICK_ROUNDING_WAIT_MS } from "./payment-dialog";
 
 const connectivity = vi.hoisted(() => ({ status: "connected" as ConnectivityStatus }));
+const numbering = vi.hoisted(() => ({ readiness: vi.fn(async () => "ok") }));
+vi.mock("../offline/numbering", async (original) => ({
+  ...(await original<typeof import("../offline/numbering")>()),
+  offlineSellingReadiness: numbering.readiness,
+}));
 vi.mock("../server/use-connectivity", () => ({
   useConnectivity: () => ({ status: connectivity.status, lastPingMs: 5, lastSuccessAt: 0 }),
 }));
@@ -148,9 +153,9 @@ describe("with the server out of reach", () => {
   });
 
   // A server that cannot be reached never answers: the dialog must not wait on it.
-  const offline = () => {
+  const offline = (settings: TenderSettings = cached) => {
     connectivity.status = "disconnected";
-    useTillSettings.setState({ businessId: "biz_1", settings: cached, registerName: null, wasOffline: true });
+    useTillSettings.setState({ businessId: "biz_1", settings, registerName: null, wasOffline: true });
     return new Promise<unknown>(() => {});
   };
 
@@ -180,5 +185,14 @@ describe("with the server out of reach", () => {
     expect(processPayment).toHaveBeenCalledTimes(1);
     expect(processPayment.mock.calls[0]![0]).toMatchObject({ priceCurrency: "LBP", cashRounding: cachedRounding });
     expect(screen.queryByRole("dialog", { hidden: true })).toBeNull();
+  });
+
+  it("says why an account sale waits by the till's offline-selling readiness", async () => {
+    numbering.readiness.mockResolvedValue("switchedOff");
+    const withAccount = { ...cached, paymentMethods: [...cached.paymentMethods, { method: "cod" as const, enabled: true }] };
+    openPayment(cartOf({ customerId: "cus_1" }), offline(withAccount), "pay");
+    const dialog = await screen.findByRole("dialog", { hidden: true });
+    await vi.waitFor(() => expect(dialog.textContent).toContain("offline selling is switched off for this business"));
+    expect(numbering.readiness).toHaveBeenCalledWith("biz_1", "reg_front", "reg_front", expect.any(Number));
   });
 });
