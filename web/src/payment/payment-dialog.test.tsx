@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Cart } from "../../../contract/server";
+import { DEFAULT_CURRENCY_CONFIG } from "../format/currency-config";
 import type { TenderSettings } from "../offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
 import type { ConnectivityStatus } from "../server/connectivity";
@@ -127,14 +128,7 @@ describe("with the server out of reach", () => {
   const cachedRounding = { rules: { LBP: { step: "1000", mode: "nearest" as const } }, tenders: "cash" as const };
   const cached: TenderSettings = {
     cashRounding: cachedRounding,
-    currencyConfig: {
-      primary: "USD",
-      secondary: "LBP",
-      primaryLocale: "en-US",
-      secondaryLocale: "en-US",
-      primaryDecimals: 2,
-      secondaryDecimals: 0,
-    },
+    currencyConfig: DEFAULT_CURRENCY_CONFIG,
     paymentMethods: [
       { method: "cash", label: "Till cash", enabled: true },
       { method: "card", enabled: false },
