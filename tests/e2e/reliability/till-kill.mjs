@@ -135,11 +135,29 @@ function cartQuantity(page) {
 }
 
 /**
+ * Checkout and the payment dialog. While a change of the cart is still on
+ * its way the till answers "Still updating the order. Pay in a moment" and
+ * opens nothing; the cashier presses again, as it asks.
+ */
+async function checkout(page) {
+  const dialog = page.getByRole('dialog', { name: 'Payment' });
+  const stillUpdating = page.locator('.toast', { hasText: 'Still updating the order' });
+  for (let press = 1; ; press++) {
+    await page.getByRole('button', { name: 'Checkout' }).click(wait);
+    await dialog.or(stillUpdating).first().waitFor(wait);
+    if (await dialog.isVisible()) return dialog;
+    if (press === 10) throw new Error('the order was still updating after 10 presses of Checkout');
+    await stillUpdating.first().getByRole('button', { name: 'Dismiss' }).click(wait);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+/**
  * One sale as a cashier rings it: scan, Checkout, Complete Payment, and the
  * receipt, whose number is noted as soon as it shows (`onPaid`), then New Sale.
- * After a kill the basket may already hold lines: the scan is done once its
- * own addition shows and nothing is on its way, or Checkout answers "Still
- * updating the order" and opens nothing.
+ * After a kill the basket may already hold lines, drawn a moment after the
+ * scan field: the scan is done once the cart shows more than before and
+ * nothing is on its way.
  */
 async function ringSale(till, product, onPaid) {
   const { page } = till;
@@ -153,9 +171,7 @@ async function ringSale(till, product, onPaid) {
     wait.timeout,
     'the scanned product on the cart',
   );
-  await page.getByRole('button', { name: 'Checkout' }).click(wait);
-  const dialog = page.getByRole('dialog', { name: 'Payment' });
-  await dialog.waitFor(wait);
+  const dialog = await checkout(page);
   await dialog.getByRole('button', { name: 'Complete Payment' }).click(wait);
   const receipt = page.getByRole('dialog', { name: 'Receipt' });
   const number = receipt.getByText(/^#\S+$/).first();
