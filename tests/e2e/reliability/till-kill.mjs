@@ -127,20 +127,51 @@ class TillUnderTest {
 // The number on the receipt ("#PRV-…") and in the queued sale ("POS-…") differ by their prefix only.
 const numberKey = (number) => String(number ?? '').replace(/^#?[A-Z]+-/, '');
 
+/** The quantities on the cart's lines, added up. */
+function cartQuantity(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.cart-lines .cart-quantity-value')].reduce((sum, shown) => sum + Number(shown.textContent), 0),
+  );
+}
+
+/**
+ * Checkout and the payment dialog. While a change of the cart is still on
+ * its way the till answers "Still updating the order. Pay in a moment" and
+ * opens nothing; the cashier presses again, as it asks.
+ */
+async function checkout(page) {
+  const dialog = page.getByRole('dialog', { name: 'Payment' });
+  const stillUpdating = page.locator('.toast', { hasText: 'Still updating the order' });
+  for (let press = 1; ; press++) {
+    await page.getByRole('button', { name: 'Checkout' }).click(wait);
+    await dialog.or(stillUpdating).first().waitFor(wait);
+    if (await dialog.isVisible()) return dialog;
+    if (press === 10) throw new Error('the order was still updating after 10 presses of Checkout');
+    await stillUpdating.first().getByRole('button', { name: 'Dismiss' }).click(wait);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
 /**
  * One sale as a cashier rings it: scan, Checkout, Complete Payment, and the
  * receipt, whose number is noted as soon as it shows (`onPaid`), then New Sale.
+ * After a kill the basket may already hold lines, drawn a moment after the
+ * scan field: the scan is done once the cart shows more than before and
+ * nothing is on its way.
  */
 async function ringSale(till, product, onPaid) {
   const { page } = till;
   const field = till.scanField();
   await field.waitFor(wait);
+  const before = await cartQuantity(page);
   await field.fill(product.barcode);
   await field.press('Enter');
-  await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
-  await page.getByRole('button', { name: 'Checkout' }).click(wait);
-  const dialog = page.getByRole('dialog', { name: 'Payment' });
-  await dialog.waitFor(wait);
+  await waitFor(
+    async () => (await cartQuantity(page)) > before && (await page.locator('.cart-line-pending').count()) === 0,
+    wait.timeout,
+    'the scanned product on the cart',
+  );
+  const dialog = await checkout(page);
   await dialog.getByRole('button', { name: 'Complete Payment' }).click(wait);
   const receipt = page.getByRole('dialog', { name: 'Receipt' });
   const number = receipt.getByText(/^#\S+$/).first();
@@ -193,9 +224,10 @@ async function waitForWarmCaches(till) {
   await waitFor(
     async () => {
       const [row] = await till.select(
-        'SELECT (SELECT count(*) FROM cached_products) AS products, (SELECT count(*) FROM cached_receipt_context) AS receipt',
+        'SELECT (SELECT count(*) FROM cached_products) AS products, (SELECT count(*) FROM cached_receipt_context) AS receipt, ' +
+          '(SELECT count(*) FROM number_state) AS numbers, (SELECT count(*) FROM cached_printer_config) AS printers',
       );
-      return Number(row.products) > 0 && Number(row.receipt) > 0;
+      return [row.products, row.receipt, row.numbers, row.printers].every((n) => Number(n) > 0);
     },
     60000,
     "the till's offline caches to fill",

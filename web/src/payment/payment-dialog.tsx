@@ -9,6 +9,7 @@ import type { Cart, CustomerRecord } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
 import { isModuleEnabled } from "../access/modules";
 import { ChooserDialog } from "../choosers/chooser-dialog";
+import { numberStateKey, offlineSellingReadiness } from "../offline/numbering";
 import { CustomerPicker } from "../order/customer-picker";
 import { CUSTOMER_MODULE } from "../order/customer-block";
 import { useCart, useCartBusy } from "../sale/use-cart";
@@ -36,6 +37,9 @@ import { setPaymentDialogOpen } from "../update/till-busy";
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */
 export const QUICK_ROUNDING_WAIT_MS = 2000;
 
+/** How often the till's offline-selling readiness is read again while the dialog says why account sales wait. */
+export const READINESS_POLL_MS = 30_000;
+
 export interface PaymentDialogProps {
   request: PaymentRequest;
   onDone: () => void;
@@ -62,6 +66,20 @@ function useAccountCustomer(cart: Cart) {
     enabled: id !== null && chosen === null,
   });
   return { id, name: chosen?.name ?? known.data?.name ?? null, choose: setChosen };
+}
+
+/** The till's offline-selling readiness while `asked`, or null when it cannot be read. */
+function useOfflineReadiness(asked: boolean, businessId: string | null, registerId: string): string | null {
+  const { terminal } = usePage();
+  const registerKey = numberStateKey(terminal.use().terminal) ?? registerId;
+  const readiness = useQuery({
+    queryKey: ["payment", "offline-readiness", businessId, registerKey, registerId],
+    queryFn: () => offlineSellingReadiness(businessId!, registerKey, registerId, Date.now()),
+    enabled: asked && businessId !== null,
+    refetchInterval: READINESS_POLL_MS,
+    retry: false,
+  });
+  return readiness.data ?? null;
 }
 
 function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; cart: Cart; onDone: () => void }) {
@@ -145,6 +163,10 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
     });
   };
 
+  const offlineAccount =
+    !reachable && !delivery && settings.methods.some((m) => m.method === "cod") && (customer.id !== null || mayViewCustomers);
+  const readiness = useOfflineReadiness(offlineAccount, businessId, request.registerId);
+
   // Quick cash: the exact amount without the dialog, when nothing about the payment needs the cashier.
   const [quickDone, setQuickDone] = useState(false);
   const changeCurrency = inputs.changeCurrency ?? inputs.payCurrency;
@@ -194,8 +216,6 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
     : plan.credit > 0
       ? t("payment.button.pay", { amount: amountText(plan.amountDueUsd, "USD") })
       : t("payment.button.complete");
-  const offlineAccount =
-    !reachable && !delivery && settings.methods.some((m) => m.method === "cod") && (customer.id !== null || mayViewCustomers);
   const blockText =
     draft.block === "cartPending" ? t("sale.payment.stillUpdating") : draft.block === "customer" ? t("payment.account.chooseFirst") : null;
   return (
@@ -292,7 +312,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                   onChooseCustomer={() => setPicking(true)}
                 />
               )}
-              {offlineAccount ? <p className="payment-note">{t(offlineAccountSentenceKey(null))}</p> : null}
+              {offlineAccount ? <p className="payment-note">{t(offlineAccountSentenceKey(readiness))}</p> : null}
             </>
           )}
           {blockText ? <p className="chooser-warning">{blockText}</p> : null}

@@ -1,8 +1,9 @@
 // Sending the payment: one `pos.processPayment` at a time, in the till-cart
 // queue behind every earlier change of the cart, with the cart's one request
-// id, a time limit, and a supervisor's approval when the customer's credit
-// is held. A success forgets the id and hands the sale on; a failure keeps
-// the id for the retry and answers the words to show.
+// id and a supervisor's approval when the customer's credit is held. The
+// till fetch gives the call up after its time limit. A success forgets the
+// id and hands the sale on; a failure keeps the id for the retry and answers
+// the words to show.
 import { useCallback, useRef, useState } from "react";
 import type { PaymentAnswer, ProcessPaymentInput } from "../../../contract/server";
 import { useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
@@ -10,22 +11,22 @@ import { completeSale, type PaymentOutcome } from "../completion/complete-sale";
 import { i18n } from "../i18n";
 import type { ReceiptRecord } from "../printing/print-hook";
 import { toServerCallError } from "../server/call-error";
+import { isTillTimeout } from "../server/till-fetch";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { paymentRequestIds } from "./request-ids";
 
-/** Cart and payment calls are given up after this long without an answer. */
-export const PAYMENT_TIME_LIMIT_MS = 20_000;
-
-class PaymentTimedOut extends Error {}
-
 export type PaymentBody = Omit<ProcessPaymentInput, "clientRequestId">;
 
-/** The words for a payment that did not go through. */
+/**
+ * The words for a payment that did not go through. One that timed out, on
+ * the till or at the server, may have been taken: the cashier is told to
+ * check before trying again.
+ */
 export function paymentFailureText(error: unknown): string {
   const failure = toServerCallError(error);
-  const gaveUp = failure.data?.code === "TIMEOUT" || failure.data?.code === "GATEWAY_TIMEOUT";
-  if (error instanceof PaymentTimedOut || failure.transport || gaveUp) return i18n.t("payment.error.timedOut", { ns: "pos" });
+  const serverGaveUp = failure.data?.code === "TIMEOUT" || failure.data?.code === "GATEWAY_TIMEOUT";
+  if (isTillTimeout(error) || serverGaveUp) return i18n.t("payment.error.timedOut", { ns: "pos" });
   return failure.message || i18n.t("payment.error.failed", { ns: "pos" });
 }
 
@@ -63,21 +64,9 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
   const sending = useRef(false);
   const [pressed, setPressed] = useState<boolean | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const mutation = useCartMutation(
-    "pos.processPayment",
-    async (input: ProcessPaymentInput) => {
-      const abort = new AbortController();
-      const timer = setTimeout(() => abort.abort(), PAYMENT_TIME_LIMIT_MS);
-      try {
-        return await server.pos.processPayment.mutate(input, { signal: abort.signal });
-      } catch (error) {
-        throw abort.signal.aborted ? new PaymentTimedOut("time limit", { cause: error }) : error;
-      } finally {
-        clearTimeout(timer);
-      }
-    },
-    { meta: { ownsErrors: true } },
-  );
+  const mutation = useCartMutation("pos.processPayment", (input: ProcessPaymentInput) => server.pos.processPayment.mutate(input), {
+    meta: { ownsErrors: true },
+  });
   const send = mutation.mutateAsync;
   const call = useCallback(
     ({ override, ...input }: ProcessPaymentInput & { override?: SupervisorOverride }) =>

@@ -2,10 +2,16 @@
 // the notes of the quick-tender buttons and the shop's cash rounding. Each
 // is the server's answer, else the till's cached tender settings, else the
 // till's default. The rounding is read afresh each time the dialog opens.
+// Out of reach, and from the first moment offline on, the cached settings
+// come first, as the offline sale uses them; nothing is asked of a server
+// that cannot answer, and nothing waits for it.
 import { useQuery } from "@tanstack/react-query";
 import { useBusinessFormat } from "../format/currency-config";
 import { getTenderSettingsCached } from "../offline/settings-caches";
+import type { TenderSettings } from "../offline/tender-settings";
+import { useTillSettings } from "../offline/till-settings-state";
 import { procedureKey } from "../server/query-client";
+import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
 import { type CashRoundingConfig, type PaymentMethod, DEFAULT_CASH_ROUNDING, liraFeaturesOffered } from "../till-core";
 
@@ -39,41 +45,63 @@ function offered(list: readonly { method: string; enabled: boolean; label?: stri
     .map((m) => ({ method: m.method as PaymentMethod, label: m.label?.trim() || null }));
 }
 
+/**
+ * The till's cached tender settings of the business, and whether they come
+ * before the server's answers: the loaded till state at once, else read
+ * from the store.
+ */
+function useCachedTenderSettings(businessId: string | null, reachable: boolean) {
+  const state = useTillSettings();
+  const loaded = businessId !== null && state.businessId === businessId ? state : null;
+  const read = useQuery({
+    queryKey: ["payment", "cached-tender-settings", businessId],
+    queryFn: () => getTenderSettingsCached(businessId!),
+    enabled: businessId !== null && !loaded?.settings,
+    staleTime: Infinity,
+  });
+  const settings: TenderSettings | null = loaded?.settings ?? read.data?.settings ?? null;
+  return { settings, first: !reachable || (loaded?.wasOffline ?? false) };
+}
+
 export function usePaymentSettings(businessId: string | null): PaymentSettings {
   const { server } = usePage();
+  const reachable = useConnectivity().status !== "disconnected";
   const rounding = useQuery({
     queryKey: procedureKey("business.cashRounding.get"),
     queryFn: () => server.business.cashRounding.get.query(),
+    enabled: reachable,
     staleTime: 0,
     refetchOnMount: "always",
+    retry: false,
   });
   const methods = useQuery({
     queryKey: procedureKey("business.paymentMethods.get"),
     queryFn: () => server.business.paymentMethods.get.query(),
+    enabled: reachable,
     staleTime: 300_000,
   });
   const denominations = useQuery({
     queryKey: procedureKey("business.denominations.get"),
     queryFn: () => server.business.denominations.get.query(),
+    enabled: reachable,
     staleTime: 600_000,
   });
-  const cached = useQuery({
-    queryKey: ["payment", "cached-tender-settings", businessId],
-    queryFn: () => getTenderSettingsCached(businessId!),
-    enabled: businessId !== null,
-    staleTime: Infinity,
-  });
+  const cached = useCachedTenderSettings(businessId, reachable);
   const currency = useBusinessFormat((state) => state.currency);
-  const fallback = cached.data?.settings ?? null;
-  const roundingKnown = rounding.data ?? fallback?.cashRounding ?? null;
-  const methodList = methods.data ?? fallback?.paymentMethods ?? null;
-  const notes = (denominations.data?.value ?? fallback?.denominations ?? null)?.filter((n) => n > 0) ?? [];
+  const pick = <T>(answered: T | null | undefined, stored: T | null | undefined): T | null =>
+    (cached.first ? (stored ?? answered) : (answered ?? stored)) ?? null;
+  const roundingKnown = pick(rounding.data, cached.settings?.cashRounding);
+  const methodList = pick(methods.data, cached.settings?.paymentMethods);
+  const notes = pick(denominations.data?.value, cached.settings?.denominations)?.filter((n) => n > 0) ?? [];
   return {
     methods: methodList ? offered(methodList) : ALL_METHODS,
     denominations: [...(notes.length > 0 ? notes : DEFAULT_DENOMINATIONS)].sort((a, b) => a - b),
     rounding: roundingKnown ?? DEFAULT_CASH_ROUNDING,
-    roundingFetching: rounding.isFetching,
+    // A read the server cannot answer is not waited for.
+    roundingFetching: reachable && rounding.isFetching,
     liraOffered: liraFeaturesOffered(currency, roundingKnown !== null),
-    refetchRounding: () => void rounding.refetch(),
+    refetchRounding: () => {
+      if (reachable) void rounding.refetch();
+    },
   };
 }
