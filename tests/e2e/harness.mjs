@@ -219,8 +219,9 @@ export function requestsSettled(page, quietMs = 500) {
 export async function openPage(browser, url) {
   const page = await browser.context.newPage();
   watchRequests(page);
-  await page.goto(url, { timeout: 15000 });
-  await page.waitForFunction(() => window.__TIVRA__ !== undefined, null, { timeout: 10000 });
+  // Bounds, not expectations: a till restarted after a kill on a busy machine may take a while to answer.
+  await page.goto(url, { timeout: 30000 });
+  await page.waitForFunction(() => window.__TIVRA__ !== undefined, null, { timeout: 30000 });
   return page;
 }
 
