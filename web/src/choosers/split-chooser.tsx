@@ -99,8 +99,10 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     setSizesOf(null);
     setError(null);
     setNote(null);
-    // The next flavour is scanned or typed into the search: it keeps the focus.
+    // The next flavour is scanned or typed into the search, over what it holds:
+    // a scan's Enter must never land on the flavour just tapped.
     searchRef.current?.focus();
+    searchRef.current?.select();
   };
   const pickProduct = (product: CatalogueProduct) => {
     const name = nameIn(i18n.language, product);
