@@ -206,6 +206,23 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     assert.equal((await posted('catalog.setPinned')).length, 2);
   });
 
+  test('on a narrow screen the cart waits behind a summary at the foot and opens as a sheet', async () => {
+    await page.setViewportSize({ width: 700, height: 800 });
+    const summary = page.locator('.sale-summary');
+    await summary.waitFor(wait);
+    assert.equal(await page.locator('.sale-body .cart-panel').count(), 0, 'the cart is not beside the catalogue');
+    const count = (await itemsOnServer()).length;
+    assert.match(await summary.textContent(), new RegExp(`${count} items`));
+    await summary.locator('.sale-summary-open').click();
+    const sheet = page.getByRole('dialog', { name: 'Cart' });
+    await sheet.waitFor(wait);
+    assert.equal(await sheet.locator('.cart-lines > li').count(), count);
+    await sheet.getByRole('button', { name: 'Close' }).click();
+    await sheet.waitFor({ state: 'detached', ...wait });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.locator('.sale-body .cart-panel').waitFor(wait);
+  });
+
   test('the new controls in English, French and Arabic', { skip: !shots }, async () => {
     mkdirSync(shots, { recursive: true });
     // A business that makes its own dishes: the details sheet lists what one is made with.
@@ -220,6 +237,8 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
       await page.locator('.sale-plu-field').fill('12a');
       await page.locator('.sale-plu-field').press('Enter');
       await page.locator('.sale-plu .sale-scan-message').waitFor(wait);
+      // The arrows go into the cart once its lines are back after the reload.
+      await lines().nth(1).waitFor(wait);
       await page.locator('[data-scan-field]').focus();
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('Shift+ArrowDown');
@@ -262,6 +281,15 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
       await page.locator('.sale-catalogue-toggle').click();
       await page.screenshot({ path: join(shots, `${language}-catalogue-hidden.png`) });
       await page.locator('.sale-catalogue-toggle').click();
+      await page.setViewportSize({ width: 700, height: 800 });
+      await page.locator('.sale-summary').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-narrow.png`) });
+      await page.locator('.sale-summary-open').click();
+      await page.locator('.cart-sheet .cart-lines').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-narrow-sheet.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.cart-sheet').waitFor({ state: 'detached', ...wait });
+      await page.setViewportSize({ width: 1280, height: 800 });
     }
   });
 });
