@@ -1,9 +1,10 @@
 // The sale screen on a narrow screen (under 768 px wide): the catalogue takes
 // the whole width, a summary floats at its foot with the order's count,
 // total and Checkout, and the cart panel opens over it as a bottom sheet.
-import { useEffect, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
+import { useModalDialog } from "../choosers/chooser-dialog";
 import { useShownTotal } from "./cart-panel";
 
 const NARROW = "(max-width: 767px)";
@@ -44,22 +45,7 @@ export function CartSummary({ cart, onOpen, onCheckout }: { cart: Cart; onOpen: 
 /** The cart panel in a sheet from the foot of the screen; Escape, "Close" or a press beside it closes it. */
 export function CartSheet({ onClose, children }: { onClose: () => void; children: ReactNode }) {
   const { t } = useTranslation("pos");
-  const ref = useRef<HTMLDialogElement>(null);
-  const latestClose = useRef(onClose);
-  useEffect(() => {
-    latestClose.current = onClose;
-  });
-  useEffect(() => {
-    const sheet = ref.current;
-    if (!sheet) return;
-    if (!sheet.open) sheet.showModal?.();
-    const cancel = (event: Event) => {
-      event.preventDefault();
-      latestClose.current();
-    };
-    sheet.addEventListener("cancel", cancel);
-    return () => sheet.removeEventListener("cancel", cancel);
-  }, []);
+  const ref = useModalDialog(onClose);
   return (
     <dialog
       ref={ref}
