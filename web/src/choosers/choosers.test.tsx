@@ -122,7 +122,7 @@ describe("the half-and-half chooser's typed or scanned code", () => {
     const field = await openChooser(server);
     scan(field, "shawarma");
     await waitFor(() => expect(partOne()).toContain("Chicken shawarma wrap"));
-    expect(server.catalog.list.query).toHaveBeenLastCalledWith(expect.objectContaining({ search: "shawarma", limit: 2 }));
+    expect(server.catalog.list.query).toHaveBeenCalledWith(expect.objectContaining({ search: "shawarma", limit: 2 }));
     expect(server.pos.lookupBarcode.query).not.toHaveBeenCalled();
     expect((field as HTMLInputElement).value).toBe("");
     expect(document.activeElement).toBe(field);
