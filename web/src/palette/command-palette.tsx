@@ -109,11 +109,10 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
     : [];
   const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
   const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
-  const admin = (key: string) => t(key, { ns: "admin" });
-  const settingsWord = admin("settingsApp.title");
+  const settingsWord = t("settingsApp.title");
   const settingsPages =
     groups.includes("settings") && user
-      ? byScore(visibleSettingsPages(sessionType), query, (entry) => settingsSearchTexts(entry, admin))
+      ? byScore(visibleSettingsPages(sessionType), query, (entry) => settingsSearchTexts(entry, (key) => t(key)))
       : [];
   const recentPages = groups.includes("recent") ? byScore(recent, query, (entry) => [entry.label, entry.path]) : [];
 
@@ -173,7 +172,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
             <Command.Item key={entry.path} value={`settings:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
               <span>
                 <span className="palette-parent">{settingsWord} › </span>
-                {admin(entry.labelKey)}
+                {t(entry.labelKey)}
               </span>
             </Command.Item>
           ))}

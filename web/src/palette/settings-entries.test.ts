@@ -37,7 +37,7 @@ describe("the palette's settings pages", () => {
     ["ar", "المزامنة", "sync"],
     ["en", "/settings/sync", "sync"],
   ])("in %s, %j finds %s by its name, its rows or its path", async (language, query, key) => {
-    const text = i18n.getFixedT(language, "admin");
+    const text = i18n.getFixedT(language, "pos");
     const found = settingsPages.filter(
       (page) =>
         matchScore(

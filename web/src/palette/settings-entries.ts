@@ -11,14 +11,14 @@ export type RowGate = { from: "everyone" } | { from: "own"; session: "terminal" 
 
 export interface SettingsRow {
   key: string;
-  /** A key of the "admin" namespace. */
+  /** A key of the "pos" namespace. */
   labelKey: string;
   gate: RowGate;
 }
 
 export interface SettingsPage {
   key: string;
-  /** A key of the "admin" namespace. */
+  /** A key of the "pos" namespace. */
   labelKey: string;
   path: string;
   rows: readonly SettingsRow[];
