@@ -176,6 +176,21 @@ export interface ProductDetails extends CatalogueProduct {
   description: string | null;
 }
 
+/** One ingredient of a product made to a recipe, in the quantity one serving takes. */
+export interface CompositionIngredient {
+  variantId: string;
+  name: string;
+  quantity: number;
+  /** Null when the ingredient is counted in pieces. */
+  uom: string | null;
+}
+
+/** `production.bom.getProductComposition`: what a product is made with, and the servings its ingredients still give. */
+export interface ProductComposition {
+  ingredients: CompositionIngredient[];
+  availableServings: number | null;
+}
+
 export interface CataloguePage {
   items: CatalogueProduct[];
   /** Where the next page starts; null on the last page. */
@@ -1270,6 +1285,7 @@ export interface Procedures {
   };
   "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
   "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
+  "production.bom.getProductComposition": { kind: "query"; input: { productId: string }; output: ProductComposition };
   "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
   "pos.unknownScans.record": { kind: "mutation"; input: { code: string; registerId: string }; output: { recorded: boolean } };
   "pos.unknownScans.quickAddAvailable": { kind: "query"; input: { registerId: string }; output: QuickAddStanding };

@@ -78,6 +78,18 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
     await page.locator('[cmdk-item]', { hasText: 'Sale' }).first().waitFor(wait);
     await page.keyboard.press('Enter');
     await waitForPath(page, '/sale');
+    // A settings page is found by one of its rows' names.
+    await page.keyboard.press('Control+k');
+    await input.fill('/history');
+    const settings = page.locator('[cmdk-group]', { hasText: 'Settings' });
+    await settings.locator('[cmdk-item]', { hasText: 'Settings › Sync' }).waitFor(wait);
+    await settings.locator('[cmdk-item]', { hasText: 'Settings › Sync' }).click();
+    await waitForPath(page, '/settings/sync');
+    await page.keyboard.press('Control+k');
+    await input.fill('/sale');
+    await page.locator('[cmdk-item]', { hasText: 'Sale' }).first().waitFor(wait);
+    await page.keyboard.press('Enter');
+    await waitForPath(page, '/sale');
   });
 
   test('the shortcut sheet opens on its in-page event, filters, and closes on Escape', async () => {
@@ -122,6 +134,10 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
       await page.locator('.palette-input').fill('mi');
       await page.locator('[cmdk-item]').nth(3).waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-palette.png`) });
+      await page.locator('.palette-input').fill('/');
+      await page.locator('.palette-parent', { hasText: '›' }).last().waitFor(wait);
+      await page.locator('[cmdk-item]').last().scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(shots, `${language}-palette-settings.png`) });
       await page.keyboard.press('Escape');
       await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
       await page.locator('.sheet').waitFor(wait);

@@ -1,17 +1,19 @@
 // The sale screen's lines and tools through the browser bridge against the
 // stand-in: the cart's keyboard (moving, selecting, removing the selection)
-// and a line's right-click menu, a half-and-half item, the PLU field with
-// its refusals, and the product details sheet. The steps build on one cart,
-// in order.
+// and a line's right-click menu, a half-and-half item with a scanned
+// flavour, the PLU field with its refusals, the product details sheet and
+// pinning from a product's menu. The steps build on one cart, in order,
+// rung up by the owner, who may also pin products for the business.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { demo, pairWithCode, scanBurst, settleAfterPinSignIn, signInWithTile, standCaller, waitForPath } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.SALE_SHOTS ?? null;
+const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
 
 describe('the sale screen: lines, split items, PLU and details', { timeout: 300000 }, () => {
   let stand, page, caller, products;
@@ -24,7 +26,9 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
 
   async function singles(count) {
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Pantry' });
-    const found = items.filter((p) => p.variants.length === 1 && p.productType !== 'weighted' && p.variants[0].availableStock > 5);
+    const found = items.filter(
+      (p) => p.variants.length === 1 && p.productType !== 'weighted' && p.variants[0].availableStock > 5 && p.variants[0].barcode,
+    );
     assert.ok(found.length >= count, 'the demo has too few single-variant pantry goods');
     return found.slice(0, count);
   }
@@ -40,14 +44,17 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     stand = await startStand();
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
-    caller = await openShiftOnStand(stand.server);
+    caller = await standCaller(stand.server, owner);
+    await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: owner.id, openingCash: 100 });
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Butcher & Deli' });
     const weighed = items.find((p) => p.productType === 'weighted' && p.variants[0].pluCode);
     assert.ok(weighed, 'no weighed good with a PLU in the demo');
     const [jam, honey, tea, rice] = await singles(4);
     products = { jam, honey, tea, rice, weighed };
-    await pairAndSignIn(page);
-    await settleAfterPinSignIn(page);
+    await pairWithCode(page, demo.boundCode);
+    await signInWithTile(page, owner);
+    await waitForPath(page, '/sale');
+    await settleAfterPinSignIn(page, owner);
     await scanField().waitFor(wait);
   });
 
@@ -115,10 +122,13 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     await chooser.locator('.split-flavours button', { hasText: products.jam.name }).first().click(wait);
     await chooser.getByText('Choose at least two flavours. One flavour is a whole item: add it normally.').waitFor(wait);
     assert.equal(await chooser.getByRole('button', { name: 'Add to order' }).isDisabled(), true);
+    // The second flavour is scanned: a burst into the chooser's search, faster than its search.
     await chooser.getByRole('button', { name: /^Part 2/ }).click();
-    await search.fill(products.rice.name);
-    await chooser.locator('.split-flavours button', { hasText: products.rice.name }).first().click(wait);
+    await search.fill('');
+    await search.focus();
+    await scanBurst(page, products.rice.variants[0].barcode);
     await chooser.getByText(`½ ${products.jam.name} · ½ ${products.rice.name}`).waitFor(wait);
+    assert.equal(await search.inputValue(), '', 'the scanned code is taken, not left in the search');
     await chooser.getByRole('button', { name: 'Add to order' }).click();
     await chooser.waitFor({ state: 'detached', ...wait });
     const halves = async () => (await itemsOnServer()).filter((item) => item.bundleName === 'Split item');
@@ -172,8 +182,53 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     await scanField().fill('');
   });
 
+  test("a product's right click pins it to the Pinned band for the business, and unpins it from there", async () => {
+    const { tea } = products;
+    const band = page.locator('.catalogue-pinned');
+    const teaTile = page.locator(`[data-product-id="${tea.id}"]`);
+    const pinnedTile = band.locator(`[data-product-id="${tea.id}"]`);
+    const menu = page.getByRole('menu', { name: 'Product actions' });
+    await scanField().fill(tea.name);
+    await page
+      .locator('.catalogue-list .product-cell', { has: page.locator(`[data-product-id="${tea.id}"]`) })
+      .first()
+      .click({ button: 'right' });
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Add to Cart', 'Pin', 'View Details', 'Split (half & half)…']);
+    await menu.getByRole('menuitem', { name: 'Pin' }).click();
+    await waitFor(async () => (await caller.query('catalog.pinnedIds')).at(-1) === tea.id, 15000, 'the pin on the server');
+    // The band shows while nothing is searched.
+    await scanField().fill('');
+    await pinnedTile.waitFor(wait);
+    await band.locator('.product-cell', { has: teaTile }).click({ button: 'right' });
+    await menu.getByRole('menuitem', { name: 'Unpin' }).click();
+    await pinnedTile.waitFor({ state: 'detached', ...wait });
+    assert.ok(!(await caller.query('catalog.pinnedIds')).includes(tea.id));
+    assert.equal((await posted('catalog.setPinned')).length, 2);
+  });
+
+  test('on a narrow screen the cart waits behind a summary at the foot and opens as a sheet', async () => {
+    await page.setViewportSize({ width: 700, height: 800 });
+    const summary = page.locator('.sale-summary');
+    await summary.waitFor(wait);
+    assert.equal(await page.locator('.sale-body .cart-panel').count(), 0, 'the cart is not beside the catalogue');
+    const count = (await itemsOnServer()).length;
+    assert.match(await summary.textContent(), new RegExp(`${count} items`));
+    await summary.locator('.sale-summary-open').click();
+    const sheet = page.getByRole('dialog', { name: 'Cart' });
+    await sheet.waitFor(wait);
+    assert.equal(await sheet.locator('.cart-lines > li').count(), count);
+    await sheet.getByRole('button', { name: 'Close' }).click();
+    await sheet.waitFor({ state: 'detached', ...wait });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.locator('.sale-body .cart-panel').waitFor(wait);
+  });
+
   test('the new controls in English, French and Arabic', { skip: !shots }, async () => {
     mkdirSync(shots, { recursive: true });
+    // A business that makes its own dishes: the details sheet lists what one is made with.
+    const modules = await caller.query('module.enabled');
+    await stand.server.control('POST', 'script', { procedure: 'module.enabled', result: [...modules, 'production'] });
+    const croissant = (await caller.query('catalog.list', { search: 'Cheese croissant', limit: 1 })).items[0];
     for (const language of ['en', 'fr', 'ar']) {
       await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
       await page.reload(wait);
@@ -182,6 +237,8 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
       await page.locator('.sale-plu-field').fill('12a');
       await page.locator('.sale-plu-field').press('Enter');
       await page.locator('.sale-plu .sale-scan-message').waitFor(wait);
+      // The arrows go into the cart once its lines are back after the reload.
+      await lines().nth(1).waitFor(wait);
       await page.locator('[data-scan-field]').focus();
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('Shift+ArrowDown');
@@ -205,14 +262,34 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
         await page.locator('.split-flavours button', { hasText: name }).first().click(wait);
       }
       await page.screenshot({ path: join(shots, `${language}-split.png`) });
+      // Escape in a search that holds text clears it first.
+      await page.locator('dialog.chooser input[type="search"]').fill('');
       await page.keyboard.press('Escape');
       await page.locator('.product-details-button').first().click();
       await page.locator('.details-sheet').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-details.png`) });
       await page.keyboard.press('Escape');
+      await page.locator('[data-scan-field]').fill('Cheese croissant');
+      await page
+        .locator('.product-cell', { has: page.locator(`[data-product-id="${croissant.id}"]`) })
+        .locator('.product-details-button')
+        .click();
+      await page.locator('.details-ingredients').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-made-with.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('[data-scan-field]').fill('');
       await page.locator('.sale-catalogue-toggle').click();
       await page.screenshot({ path: join(shots, `${language}-catalogue-hidden.png`) });
       await page.locator('.sale-catalogue-toggle').click();
+      await page.setViewportSize({ width: 700, height: 800 });
+      await page.locator('.sale-summary').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-narrow.png`) });
+      await page.locator('.sale-summary-open').click();
+      await page.locator('.cart-sheet .cart-lines').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-narrow-sheet.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.cart-sheet').waitFor({ state: 'detached', ...wait });
+      await page.setViewportSize({ width: 1280, height: 800 });
     }
   });
 });

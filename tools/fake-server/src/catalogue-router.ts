@@ -1,9 +1,10 @@
 // The catalogue's procedures: listing and search, categories, pins, a
-// product's details and options, the deals on sale, the changes since a
+// product's details, options and composition, the deals on sale, the changes since a
 // watermark, and the lookup of a scanned code.
 import { z } from "zod";
 import type { CatalogueChanges, CatalogueCategory } from "../../../contract/server.js";
 import { catalogueBuiltAt } from "./catalogue.js";
+import { compositionOf } from "./compositions.js";
 import {
   dealRecord,
   listCatalogue,
@@ -106,6 +107,12 @@ export const modifiersRouter = {
   getProductModifiers: signedIn
     .input(z.object({ productId: z.string() }))
     .query(({ ctx, input }) => modifierGroupsOf(productFor(ctx, input.productId))),
+};
+
+export const bomRouter = {
+  getProductComposition: signedIn
+    .input(z.object({ productId: z.string() }))
+    .query(({ ctx, input }) => compositionOf(productFor(ctx, input.productId))),
 };
 
 export const lookupBarcode = signedIn

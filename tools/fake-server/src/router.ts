@@ -17,7 +17,7 @@ import type {
 } from "../../../contract/server.js";
 import { basketRouter } from "./basket-router.js";
 import { cartRouter } from "./cart-router.js";
-import { catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
+import { bomRouter, catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
 import { discountRouter } from "./discount-router.js";
 import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
@@ -360,6 +360,7 @@ const procedures = {
     modifiers: modifiersRouter,
     tables: tablesRouter,
   },
+  production: { bom: bomRouter },
   ai: aiRouter,
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),

@@ -162,6 +162,21 @@ describe("the catalogue over the wire", () => {
     await assert.rejects(control(s.get(), "catalogue", { size: 60_000 }), /answered 400/);
   });
 
+  test("a dish made to a recipe answers its ingredients and servings; other products are made with nothing", async () => {
+    const till = await tillAs(s.get(), "usr_cashier");
+    const find = async (search: string) => ok(await till.q("catalog.list", { search, limit: 1 })).items[0];
+    const croissant = await find("Cheese croissant");
+    const made = ok(await till.q("production.bom.getProductComposition", { productId: croissant.id }));
+    assert.deepEqual(made.ingredients[1], { variantId: "ing_akkawi_cheese", name: "Akkawi cheese", quantity: 40, uom: "g" });
+    assert.equal(made.availableServings, 12);
+    const espresso = await find("Espresso");
+    assert.deepEqual(ok(await till.q("production.bom.getProductComposition", { productId: espresso.id })), {
+      ingredients: [],
+      availableServings: null,
+    });
+    assert.equal((await till.q("production.bom.getProductComposition", { productId: "prd_99999" })).code, "NOT_FOUND");
+  });
+
   test("pins need the catalogue permission; the business's pins come back in pinning order", async () => {
     const cashier = await tillAs(s.get(), "usr_cashier");
     assert.equal((await cashier.m("catalog.setPinned", { productId: "prd_00004", pinned: true })).code, "FORBIDDEN");

@@ -5,24 +5,12 @@ import { useEffect, useId, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import "./choosers.css";
 
-export function ChooserDialog({
-  title,
-  description,
-  onClose,
-  children,
-  footer,
-  wide = false,
-}: {
-  title: string;
-  description?: ReactNode;
-  onClose: () => void;
-  children: ReactNode;
-  footer?: ReactNode;
-  wide?: boolean;
-}) {
-  const { t } = useTranslation("pos");
+/**
+ * A <dialog> shown as the browser's modal while it is mounted: the field
+ * marked `data-autofocus` takes the focus, and Escape asks `onClose`.
+ */
+export function useModalDialog(onClose: () => void) {
   const ref = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
   const latestClose = useRef(onClose);
   useEffect(() => {
     latestClose.current = onClose;
@@ -43,6 +31,27 @@ export function ChooserDialog({
       if (dialog.open) dialog.close?.();
     };
   }, []);
+  return ref;
+}
+
+export function ChooserDialog({
+  title,
+  description,
+  onClose,
+  children,
+  footer,
+  wide = false,
+}: {
+  title: string;
+  description?: ReactNode;
+  onClose: () => void;
+  children: ReactNode;
+  footer?: ReactNode;
+  wide?: boolean;
+}) {
+  const { t } = useTranslation("pos");
+  const ref = useModalDialog(onClose);
+  const titleId = useId();
   return (
     <dialog ref={ref} className={wide ? "chooser chooser-wide" : "chooser"} aria-labelledby={titleId}>
       <header className="chooser-header">

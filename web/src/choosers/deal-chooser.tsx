@@ -3,10 +3,11 @@
 // takes more than its quantity; "Add deal" is allowed once every slot is full.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Deal, LookupResult } from "../../../contract/server";
+import type { Deal } from "../../../contract/server";
 import { usePage } from "../session/page-objects";
 import { activeSlot, amountText, changePick, dealComplete, dealSelections, slotCount, type DealPicks } from "../till-core";
 import { ChooserDialog } from "./chooser-dialog";
+import { lookupSingleItem, singleItemWarning } from "./code-lookup";
 
 export interface DealChooserProps {
   deal: Deal | null;
@@ -50,24 +51,18 @@ export function DealChooser({ deal, loading, onAdd, onClose }: DealChooserProps)
       return;
     }
     if (matches.length > 1) return;
-    let found: LookupResult | null;
-    try {
-      found = await server.pos.lookupBarcode.query({ sku: text });
-    } catch {
-      setNote(t("sale.deal.lookupFailed"));
-      return;
-    }
+    const found = await lookupSingleItem(server, text);
+    if (found.kind === "failed") return setNote(singleItemWarning(t, found, text));
     setSearch("");
-    if (!found) return setNote(t("sale.scan.notFound", { sku: text }));
-    if (found.packConfigId || found.bundleId) return setNote(t("sale.deal.notSingle", { name: found.productName }));
-    const fitting = slots.filter((s) => s.options.some((o) => o.variantId === found!.variantId));
-    if (fitting.length === 0) return setNote(t("sale.deal.notInDeal", { name: found.productName }));
+    if (found.kind !== "item") return setNote(singleItemWarning(t, found, text));
+    const fitting = slots.filter((s) => s.options.some((o) => o.variantId === found.variantId));
+    if (fitting.length === 0) return setNote(t("sale.deal.notInDeal", { name: found.name }));
     const open =
       fitting.find((s) => s.id === active && slotCount(picks, s.id) < s.pickQuantity) ??
       fitting.find((s) => slotCount(picks, s.id) < s.pickQuantity);
     if (!open) return setNote(t("sale.deal.slotFull", { slot: fitting[0]!.name }));
     setNote(null);
-    pick(found.variantId!, 1, open.id);
+    pick(found.variantId, 1, open.id);
   };
   const add = async () => {
     setBusy(true);

@@ -1,9 +1,15 @@
 // The product details sheet: the product's photos, its lowest price, its
-// stock, its sizes with their codes, price and stock, and its description,
-// from the server (or the till's local catalogue while it does not answer).
+// stock, its sizes with their codes, price and stock, its description, and
+// what it is made with where the business makes its own (from the server, or
+// the till's local catalogue while it does not answer).
+import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { CatalogueVariant, ProductDetails } from "../../../contract/server";
+import type { CatalogueVariant, ProductComposition, ProductDetails } from "../../../contract/server";
+import { useModules } from "../access/modules";
+import { localeFormat } from "../format/locale-format";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
 import { amountText, shownPrice, type PricingContext } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
@@ -29,6 +35,7 @@ const attributesText = (variant: CatalogueVariant) =>
 export function ProductDetailsSheet({ productId, name, registerId, businessId, pricing, onClose }: ProductDetailsSheetProps) {
   const { t, i18n } = useTranslation("pos");
   const product = useProduct(productId, registerId, businessId);
+  const composition = useComposition(productId);
   const details = product.data ?? null;
   const shownName = details ? nameIn(i18n.language, details) : name;
   const subtitle = details?.nameAr && details.nameAr !== shownName ? details.nameAr : t("sale.details.subtitle");
@@ -40,18 +47,41 @@ export function ProductDetailsSheet({ productId, name, registerId, businessId, p
           {t("sale.details.failed")}
         </p>
       ) : null}
-      {details ? <DetailsBody product={details} pricing={pricing} /> : null}
+      {details ? <DetailsBody product={details} composition={composition} pricing={pricing} /> : null}
     </ChooserDialog>
   );
 }
 
-function DetailsBody({ product, pricing }: { product: ProductDetails; pricing: PricingContext }) {
+/** What the product is made with; asked only where the business makes its own products. */
+function useComposition(productId: string): ProductComposition | null {
+  const { server } = usePage();
+  const production = useModules((state) => state.modules.some((module) => module.id === "production" && module.enabled));
+  const query = useQuery({
+    queryKey: procedureKey("production.bom.getProductComposition", { productId }),
+    queryFn: () => server.production.bom.getProductComposition.query({ productId }),
+    enabled: production,
+    meta: { background: true },
+  });
+  return production ? (query.data ?? null) : null;
+}
+
+function DetailsBody({
+  product,
+  composition,
+  pricing,
+}: {
+  product: ProductDetails;
+  composition: ProductComposition | null;
+  pricing: PricingContext;
+}) {
   const { t } = useTranslation("pos");
   const variants = [...product.variants].sort(
     (a, b) => Number(priceOf(product, a, pricing).amount) - Number(priceOf(product, b, pricing).amount),
   );
   const lowest = variants[0] ? priceOf(product, variants[0], pricing) : shownPrice(product, null, pricing);
   const single = variants.length === 1 ? variants[0]! : null;
+  // The recipe's own count is the fresher one: it is worked out from the ingredients as they stand.
+  const servings = composition?.availableServings ?? (product.sellsFromRecipe ? (product.availableServings ?? 0) : 0);
   return (
     <div className="details-sheet">
       <Photos images={product.images} />
@@ -84,10 +114,31 @@ function DetailsBody({ product, pricing }: { product: ProductDetails; pricing: P
         <h3 className="details-heading">{t("sale.details.description")}</h3>
         <p className="details-description">{product.description?.trim() ? product.description : t("sale.details.noDescription")}</p>
       </section>
-      {product.sellsFromRecipe && (product.availableServings ?? 0) > 0 ? (
-        <p className="chooser-hint">{t("sale.details.servings", { count: product.availableServings ?? 0 })}</p>
-      ) : null}
+      {composition && composition.ingredients.length > 0 ? <MadeWith composition={composition} /> : null}
+      {servings > 0 ? <p className="chooser-hint">{t("sale.details.servings", { count: servings })}</p> : null}
     </div>
+  );
+}
+
+function MadeWith({ composition }: { composition: ProductComposition }) {
+  const { t } = useTranslation("pos");
+  const format = localeFormat();
+  return (
+    <section>
+      <h3 className="details-heading">{t("sale.details.madeWith")}</h3>
+      <ul className="details-ingredients">
+        {composition.ingredients.map((ingredient) => (
+          <li key={ingredient.variantId}>
+            <span>{ingredient.name}</span>
+            <span className="details-quantity">
+              {ingredient.uom
+                ? t("sale.details.quantityIn", { quantity: format.formatNumber(ingredient.quantity), uom: ingredient.uom })
+                : format.formatNumber(ingredient.quantity)}
+            </span>
+          </li>
+        ))}
+      </ul>
+    </section>
   );
 }
 

@@ -3,7 +3,7 @@
 // products sold by the piece; a product with several sizes takes the size of
 // the first flavour when it has it, else the cashier picks one.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct, CatalogueVariant } from "../../../contract/server";
 import { procedureKey } from "../server/query-client";
@@ -11,6 +11,7 @@ import { usePage } from "../session/page-objects";
 import { firstEmptyPart, fractionText, resizeParts, splitReady, splitShares, type SplitCount, type SplitFlavour } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
+import { lookupSingleItem, singleItemWarning, type SingleItem } from "./code-lookup";
 
 const SEARCH_MS = 300;
 
@@ -41,24 +42,35 @@ function sameAttributes(a: Record<string, string>, b: Record<string, string>): b
   return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
 }
 
+type FlavourSearch = { registerId: string; category: string | null; search: string; limit: number };
+
+/** The category's products a split item can be made of: sold by the piece, with a variant to sell. */
+async function searchFlavours(server: ReturnType<typeof usePage>["server"], query: FlavourSearch) {
+  const page = await server.catalog.list.query({
+    paging: "keyset",
+    limit: query.limit,
+    search: query.search || undefined,
+    category: query.category,
+    includeStock: true,
+    status: "active",
+    registerId: query.registerId,
+    classifications: ["sellable", "finished_good"],
+  });
+  return page.items.filter((p) => p.productType !== "weighted" && p.variants.length > 0);
+}
+
 function useFlavours(registerId: string, category: string | null, search: string) {
   const { server } = usePage();
   return useQuery({
     queryKey: procedureKey("catalog.list", { split: true, registerId, category, search }),
-    queryFn: async () => {
-      const page = await server.catalog.list.query({
-        paging: "keyset",
-        limit: 100,
-        search: search || undefined,
-        category,
-        includeStock: true,
-        status: "active",
-        registerId,
-        classifications: ["sellable", "finished_good"],
-      });
-      return page.items.filter((p) => p.productType !== "weighted" && p.variants.length > 0);
-    },
+    queryFn: () => searchFlavours(server, { registerId, category, search, limit: 100 }),
   });
+}
+
+/** A looked-up item as a flavour: its size shown when it has one. */
+function flavourOf(found: Extract<SingleItem, { kind: "item" }>): SplitPartChoice {
+  const size = compact(found.attributes);
+  return { variantId: found.variantId, name: size ? `${found.name} · ${size}` : found.name, attributes: found.attributes };
 }
 
 export function SplitChooser({ registerId, category, first, onAdd, onClose }: SplitChooserProps) {
@@ -71,6 +83,9 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
   const [sizesOf, setSizesOf] = useState<CatalogueProduct | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
+  const [note, setNote] = useState<string | null>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  const { server } = usePage();
   useEffect(() => {
     const timer = window.setTimeout(() => setSearch(typed.trim()), SEARCH_MS);
     return () => window.clearTimeout(timer);
@@ -83,6 +98,11 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     setActive(firstEmptyPart(next));
     setSizesOf(null);
     setError(null);
+    setNote(null);
+    // The next flavour is scanned or typed into the search, over what it holds:
+    // a scan's Enter must never land on the flavour just tapped.
+    searchRef.current?.focus();
+    searchRef.current?.select();
   };
   const pickProduct = (product: CatalogueProduct) => {
     const name = nameIn(i18n.language, product);
@@ -91,6 +111,30 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     const only = product.variants.length === 1 ? product.variants[0] : matching;
     if (only) choose(splitPartOf(product, only, name));
     else setSizesOf(product);
+  };
+  /**
+   * A typed or scanned code: the one product the list (or, while the list
+   * still shows an earlier search, a two-item search) finds is taken, several
+   * wait for more typing, and none sends the code to the lookup.
+   */
+  const enter = async () => {
+    const text = typed.trim();
+    if (!text) return;
+    let found: CatalogueProduct[] | null = text === search && flavours.isSuccess ? flavours.data : null;
+    if (found === null) {
+      try {
+        found = await searchFlavours(server, { registerId, category, search: text, limit: 2 });
+      } catch {
+        found = [];
+      }
+    }
+    if (found.length > 1) return;
+    setTyped("");
+    if (found.length === 1) return pickProduct(found[0]!);
+    const item = await lookupSingleItem(server, text);
+    if (item.kind !== "item") return setNote(singleItemWarning(t, item, text));
+    if (item.weighted) return setNote(t("sale.split.weighted", { name: item.name }));
+    choose(flavourOf(item));
   };
   const changeCount = (next: SplitCount) => {
     const resized = resizeParts(parts, next);
@@ -140,6 +184,11 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
           </button>
         ))}
       </div>
+      {note ? (
+        <p className="chooser-warning" role="status">
+          {note}
+        </p>
+      ) : null}
       {shares.length > 0 ? (
         <p className="chooser-total" aria-live="polite">
           {shares.map((share) => `${fractionText(share.fraction)} ${share.name}`).join(" · ")}
@@ -172,6 +221,7 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
       ) : (
         <>
           <input
+            ref={searchRef}
             className="chooser-search"
             type="search"
             data-autofocus=""
@@ -180,11 +230,9 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
             value={typed}
             onChange={(event) => setTyped(event.target.value)}
             onKeyDown={(event) => {
-              const only = flavours.data?.length === 1 ? flavours.data[0] : undefined;
-              if (event.key === "Enter" && only && typed.trim() === search) {
-                event.preventDefault();
-                pickProduct(only);
-              }
+              if (event.key !== "Enter") return;
+              event.preventDefault();
+              void enter();
             }}
           />
           <div className="sizes-grid split-flavours">

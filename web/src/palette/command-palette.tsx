@@ -13,6 +13,7 @@ import { isDesktop, shortcutLabel } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useSidebar } from "../frame/sidebar-store";
 import { visibleEntries, type PaletteEntry } from "./palette-entries";
+import { settingsSearchTexts, visibleSettingsPages } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {
   globalHeadingKey,
@@ -89,7 +90,8 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   const navigate = useNavigate();
   const path = useLocation({ select: (location) => location.pathname });
   const user = page.session((state) => state.user);
-  const web = page.session((state) => state.sessionType) === "web";
+  const sessionType = page.session((state) => state.sessionType);
+  const web = sessionType === "web";
   const theme = useTheme((state) => state.theme);
   const collapsed = useSidebar((state) => state.collapsed);
   const recent = useRecentPages((state) => state.pages);
@@ -107,6 +109,11 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
     : [];
   const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
   const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
+  const settingsWord = t("settingsApp.title");
+  const settingsPages =
+    groups.includes("settings") && user
+      ? byScore(visibleSettingsPages(sessionType), query, (entry) => settingsSearchTexts(entry, (key) => t(key)))
+      : [];
   const recentPages = groups.includes("recent") ? byScore(recent, query, (entry) => [entry.label, entry.path]) : [];
 
   const run = (command: PaletteCommandDef) => {
@@ -128,7 +135,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
     <Command.List className="palette-list">
       <QuickSearchGroups kinds={kinds} query={settled} onGo={go}>
         {(searching, found) =>
-          commands.length + pages.length + recentPages.length + found === 0 && !searching ? (
+          commands.length + pages.length + settingsPages.length + recentPages.length + found === 0 && !searching ? (
             <p className="palette-empty" role="status">
               {t("palette.noResults")}
             </p>
@@ -155,6 +162,18 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
                 {t(entry.labelKey)}
               </span>
               <span className="palette-tag">{t(entry.section === "admin" ? "palette.tag.admin" : "palette.tag.pos")}</span>
+            </Command.Item>
+          ))}
+        </Command.Group>
+      ) : null}
+      {settingsPages.length > 0 ? (
+        <Command.Group heading={t("palette.group.settings")}>
+          {settingsPages.map((entry) => (
+            <Command.Item key={entry.path} value={`settings:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
+              <span>
+                <span className="palette-parent">{settingsWord} › </span>
+                {t(entry.labelKey)}
+              </span>
             </Command.Item>
           ))}
         </Command.Group>

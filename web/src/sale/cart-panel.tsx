@@ -72,7 +72,7 @@ export function CartPanel({
 }: CartPanelProps) {
   const { t } = useTranslation("pos");
   const items = useMemo(() => cart?.items ?? [], [cart]);
-  const liraPriced = cart?.priceCurrency === "LBP" && (cart?.exchangeRateUsdToLbp ?? 0) > 0;
+  const liraPriced = isLiraPriced(cart);
   const { grown, lastAdded } = useGrowth(items);
   const keys = useCartKeyboard(items, handlers);
   const lineMenu = useContextMenu();
@@ -224,8 +224,10 @@ function OrderName({ label, onRename }: { label: string | null; onRename: (label
   );
 }
 
-function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
-  const { t } = useTranslation("pos");
+export const isLiraPriced = (cart: Cart | undefined) => cart?.priceCurrency === "LBP" && (cart?.exchangeRateUsdToLbp ?? 0) > 0;
+
+/** The order's total as the cashier reads it: the cart's own currency first, the other one (when offered) second. */
+export function useShownTotal(cart: Cart): { main: string; second: string | null } {
   const currency = useBusinessFormat((state) => state.currency);
   const rate = cart.exchangeRateUsdToLbp;
   const liraOffered = liraFeaturesOffered(currency, true) && rate > 0;
@@ -233,8 +235,13 @@ function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
   const totalLbp = Number(cart.totalLbp);
   const lira = cashRoundedTotalLbp(totalUsd, totalLbp, rate, cart.priceCurrency, DEFAULT_CASH_ROUNDING, liraOffered);
   const dollars = usdValueOfLiraTotal(totalUsd, totalLbp, rate, cart.priceCurrency);
-  const main = liraPriced ? amountText(lira, "LBP") : amountText(dollars, "USD");
-  const second = liraPriced ? amountText(dollars, "USD") : liraOffered ? amountText(lira, "LBP") : null;
+  if (isLiraPriced(cart)) return { main: amountText(lira, "LBP"), second: amountText(dollars, "USD") };
+  return { main: amountText(dollars, "USD"), second: liraOffered ? amountText(lira, "LBP") : null };
+}
+
+function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
+  const { t } = useTranslation("pos");
+  const { main, second } = useShownTotal(cart);
   const subtotal = liraPriced ? amountText(cart.subtotalLbp, "LBP") : amountText(cart.subtotalUsd, "USD");
   const discount = liraPriced ? Number(cart.discountTotalLbp) : Number(cart.discountTotalUsd);
   const fee = liraPriced ? Number(cart.deliveryFeeLbp) : Number(cart.deliveryFeeUsd);

@@ -9,7 +9,9 @@ import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
 import type { CatalogProduct } from "../offline/records";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
-import { useCatalogueProducts, useCategories, useDeals, usePinnedProducts } from "./catalogue-source";
+import { hasPermission } from "../access/permissions";
+import { usePage } from "../session/page-objects";
+import { useCatalogueProducts, useCategories, useDeals, usePinToggle, usePinnedProducts } from "./catalogue-source";
 import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "./context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
@@ -54,11 +56,27 @@ export function CatalogueBrowser({
   const { t, i18n } = useTranslation("pos");
   const productMenu = useContextMenu();
   const openMenu = productMenu.open;
+  const pinned = usePinnedProducts(registerId, businessId);
+  const pinnedIds = pinned.ids;
+  const canPin = hasPermission(
+    usePage().session((state) => state.user),
+    "admin.catalog.update",
+  );
+  const setPinned = usePinToggle(businessId);
   const onMenu = useCallback(
     (product: CatalogueProduct, name: string, at: { x: number; y: number }) => {
       const canSell = available(product);
+      const isPinned = pinnedIds.includes(product.id);
       const entries: MenuEntry[] = [
         { label: t("sale.catalogue.menu.add"), run: () => onTap(product, name, canSell), disabled: !canSell },
+        ...(canPin
+          ? [
+              {
+                label: t(isPinned ? "sale.catalogue.menu.unpin" : "sale.catalogue.menu.pin"),
+                run: () => setPinned({ productId: product.id, pinned: !isPinned }),
+              },
+            ]
+          : []),
         { label: t("sale.catalogue.menu.details"), run: () => onDetails(product, name) },
       ];
       const only = product.variants.length === 1 ? product.variants[0] : undefined;
@@ -69,7 +87,7 @@ export function CatalogueBrowser({
         });
       openMenu({ ...at, entries });
     },
-    [openMenu, onTap, onDetails, onSplit, t],
+    [openMenu, onTap, onDetails, onSplit, t, pinnedIds, canPin, setPinned],
   );
   const [category, setCategory] = useState<string | null>(null);
   const [hideOutOfStock, setHideOutOfStock] = useState(() => readStoredText(safeLocalStorage(), STOCK_KEY) !== "0");
@@ -92,7 +110,6 @@ export function CatalogueBrowser({
   const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit });
   const categories = useCategories();
   const deals = useDeals();
-  const pinned = usePinnedProducts(registerId);
   const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
   const total = products.data?.pages[0]?.total ?? null;
 
@@ -172,10 +189,10 @@ export function CatalogueBrowser({
           {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
         </button>
       </div>
-      {pinned.length > 0 && !dealsShown && search === "" ? (
+      {pinned.products.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
-          <ProductGrid products={pinned} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
+          <ProductGrid products={pinned.products} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
         </div>
       ) : null}
       <div className="catalogue-list" ref={listRef}>

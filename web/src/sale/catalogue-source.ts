@@ -1,13 +1,17 @@
 // Where the grid's products come from: the server's keyset pages while it is
 // reachable, the till's local catalogue in pages of the same size while it
 // is not. Both answer the same page shape, so the grid does not care which.
-import { useInfiniteQuery, useQuery } from "@tanstack/react-query";
+import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { CatalogueCategory, CatalogueProduct } from "../../../contract/server";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { toast } from "../notify/toast-store";
 import { offlineStore } from "../offline/store";
 import type { ListingKey } from "../offline/records";
 import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
+import { i18n } from "../i18n";
+import { failureText } from "./use-cart";
 
 export interface CatalogueQuery {
   registerId: string;
@@ -69,21 +73,72 @@ export function useCategories() {
   });
 }
 
-export function usePinnedProducts(registerId: string) {
+const pinnedKey = (businessId: string) => `pos:sale:pinnedIds:${businessId}`;
+
+/** The business's pins as this till last heard them, or null when it has none it can read. */
+export function readPinnedCopy(storage: Storage | undefined, businessId: string | null): string[] | null {
+  if (!businessId) return null;
+  const text = readStoredText(storage, pinnedKey(businessId));
+  if (text === null) return null;
+  try {
+    const ids: unknown = JSON.parse(text);
+    return Array.isArray(ids) && ids.every((id) => typeof id === "string") ? ids : null;
+  } catch {
+    return null;
+  }
+}
+
+function writePinnedCopy(businessId: string | null, ids: string[]): void {
+  if (businessId && !writeStoredText(safeLocalStorage(), pinnedKey(businessId), JSON.stringify(ids)))
+    console.warn("The pinned products could not be kept on this till; they hold until the screen closes.");
+}
+
+/** The pinned ids: the server's list once it answers, the till's copy of it until then. */
+function usePinnedIds(businessId: string | null) {
   const { server } = usePage();
-  const ids = useQuery({
+  return useQuery({
     queryKey: procedureKey("catalog.pinnedIds"),
-    queryFn: () => server.catalog.pinnedIds.query(),
+    queryFn: async () => {
+      const ids = await server.catalog.pinnedIds.query();
+      writePinnedCopy(businessId, ids);
+      return ids;
+    },
+    placeholderData: () => readPinnedCopy(safeLocalStorage(), businessId) ?? undefined,
     staleTime: 60_000,
   });
-  const list = ids.data ?? [];
+}
+
+export function usePinnedProducts(registerId: string, businessId: string | null) {
+  const { server } = usePage();
+  const list = usePinnedIds(businessId).data ?? [];
   const products = useQuery({
     queryKey: procedureKey("catalog.list", { pinned: list, registerId }),
     queryFn: () => server.catalog.list.query({ page: 1, limit: list.length, ids: list, includeStock: true, registerId }),
     enabled: list.length > 0,
   });
   const byId = new Map((products.data?.items ?? []).map((p) => [p.id, p]));
-  return list.map((id) => byId.get(id)).filter((p): p is CatalogueProduct => p !== undefined);
+  return { ids: list, products: list.map((id) => byId.get(id)).filter((p): p is CatalogueProduct => p !== undefined) };
+}
+
+/** Pins or unpins a product for the whole business; the band follows once the server has it. */
+export function usePinToggle(businessId: string | null) {
+  const { server } = usePage();
+  const queries = useQueryClient();
+  const mutation = useMutation({
+    mutationKey: procedureKey("catalog.setPinned"),
+    mutationFn: (input: { productId: string; pinned: boolean }) => server.catalog.setPinned.mutate(input),
+    meta: { ownsErrors: true },
+    onSuccess: (_answer, { productId, pinned }) => {
+      queries.setQueryData<string[]>(procedureKey("catalog.pinnedIds"), (ids = []) => {
+        const next = [...ids.filter((id) => id !== productId), ...(pinned ? [productId] : [])];
+        writePinnedCopy(businessId, next);
+        return next;
+      });
+      void queries.invalidateQueries({ queryKey: procedureKey("catalog.pinnedIds") });
+    },
+    onError: (error) => toast.error(i18n.t("sale.catalogue.pinFailed", { ns: "pos" }), failureText(error)),
+  });
+  return mutation.mutate;
 }
 
 export function useDeals() {

@@ -25,6 +25,7 @@ import { PluField } from "./plu-field";
 import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
 import { ExchangeBanner } from "./exchange-banner";
 import { useSaleFlow } from "./sale-flow";
+import { CartSheet, CartSummary, useNarrowScreen } from "./narrow-sale";
 import { OrderDetails } from "../order/order-details";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
@@ -121,6 +122,25 @@ export function SalePage() {
   const splitOffered = useModules((state) => state.modules.some((module) => module.id === "restaurant" && module.enabled));
   const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
   useArrowsIntoCart(cartEntry);
+  const narrow = useNarrowScreen();
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const catalogueShown = narrow || !width.hidden;
+  const cartPanel = (
+    <CartPanel
+      cart={cart.data}
+      loading={cart.isPending}
+      pending={pending}
+      handlers={handlers}
+      onCheckout={(mode) => {
+        setSheetOpen(false);
+        startPayment(mode);
+      }}
+      onPrintBill={() => raiseTillEvent("pos:print-bill")}
+      onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
+      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
+      cartEntry={cartEntry}
+    />
+  );
   return (
     <div className="sale-screen">
       <h1 className="visually-hidden">{t("sale.title")}</h1>
@@ -153,21 +173,23 @@ export function SalePage() {
           </p>
         ) : null}
         <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
-        <button
-          type="button"
-          className="sale-catalogue-toggle"
-          aria-expanded={!width.hidden}
-          onClick={() => width.setHidden(!width.hidden)}
-        >
-          {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
-        </button>
+        {narrow ? null : (
+          <button
+            type="button"
+            className="sale-catalogue-toggle"
+            aria-expanded={!width.hidden}
+            onClick={() => width.setHidden(!width.hidden)}
+          >
+            {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
+          </button>
+        )}
       </div>
       <ExchangeBanner pricing={pricing} />
       <div
-        className={width.hidden ? "sale-body sale-body-hidden" : "sale-body"}
-        style={{ gridTemplateColumns: width.hidden ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
+        className={catalogueShown ? "sale-body" : "sale-body sale-body-hidden"}
+        style={{ gridTemplateColumns: narrow || !catalogueShown ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
       >
-        {registerId && !width.hidden ? (
+        {registerId && catalogueShown ? (
           <CatalogueBrowser
             registerId={registerId}
             businessId={businessId}
@@ -181,19 +203,13 @@ export function SalePage() {
             onSplit={splitOffered ? openSplit : null}
           />
         ) : null}
-        {registerId && !width.hidden ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
-        <CartPanel
-          cart={cart.data}
-          loading={cart.isPending}
-          pending={pending}
-          handlers={handlers}
-          onCheckout={startPayment}
-          onPrintBill={() => raiseTillEvent("pos:print-bill")}
-          onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
-          orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
-          cartEntry={cartEntry}
-        />
+        {registerId && catalogueShown && !narrow ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
+        {narrow ? null : cartPanel}
       </div>
+      {narrow && cart.data ? (
+        <CartSummary cart={cart.data} onOpen={() => setSheetOpen(true)} onCheckout={() => startPayment("pay")} />
+      ) : null}
+      {narrow && sheetOpen ? <CartSheet onClose={() => setSheetOpen(false)}>{cartPanel}</CartSheet> : null}
       {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
       {registerId && cart.data ? <DiscountHost registerId={registerId} cart={cart.data} /> : null}
       {registerId ? (

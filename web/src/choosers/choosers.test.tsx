@@ -1,0 +1,232 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import type { ReactNode } from "react";
+import type { CatalogueProduct, LookupResult, ProductComposition, ProductDetails } from "../../../contract/server";
+import { resetModules, setModules } from "../access/modules";
+import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
+import { ProductDetailsSheet } from "./product-details";
+import { SplitChooser } from "./split-chooser";
+
+function product(id: string, name: string, extra: Partial<CatalogueProduct> = {}): ProductDetails {
+  return {
+    id,
+    name,
+    nameAr: null,
+    nameFr: null,
+    slug: id,
+    category: "Café",
+    images: [],
+    basePriceUsd: "5.00",
+    basePriceLbp: null,
+    variants: [
+      {
+        id: `${id}_v1`,
+        sku: `SKU-${id}`,
+        barcode: null,
+        pluCode: null,
+        extraBarcodes: [],
+        priceUsd: "5.00",
+        priceLbp: null,
+        attributes: {},
+        nameAr: null,
+        nameFr: null,
+        availableStock: null,
+        uomAbbreviation: "pc",
+      },
+    ],
+    productType: "simple",
+    stockTracking: "not_tracked",
+    sellsFromRecipe: false,
+    availableServings: null,
+    hasModifiers: false,
+    uomAbbreviation: "pc",
+    uomDecimalPrecision: 0,
+    status: "active",
+    classification: "sellable",
+    description: null,
+    ...extra,
+  };
+}
+
+function lookup(extra: Partial<LookupResult>): LookupResult {
+  return {
+    variantId: "var_scanned",
+    sku: "SKU-S",
+    attributes: {},
+    priceUsd: "4.00",
+    productId: "prd_scanned",
+    productName: "Zaatar manoushe",
+    productStatus: "active",
+    productType: "simple",
+    uomAbbreviation: "pc",
+    packConfigId: null,
+    packName: null,
+    packUnitsPerPack: null,
+    bundleId: null,
+    bundleName: null,
+    hasModifiers: false,
+    scaleLabel: null,
+    gs1: null,
+    ...extra,
+  };
+}
+
+const FALAFEL = product("prd_falafel", "Falafel wrap");
+const SHAWARMA = product("prd_shawarma", "Chicken shawarma wrap");
+const MENU = [FALAFEL, SHAWARMA];
+
+/** The stand-in's catalogue search: by name, over the café's menu. */
+function standIn(found: () => Promise<LookupResult | null>) {
+  return {
+    catalog: {
+      list: {
+        query: vi.fn(async ({ search, limit }: { search?: string; limit: number }) => {
+          const items = MENU.filter((p) => !search || p.name.toLowerCase().includes(search.toLowerCase())).slice(0, limit);
+          return { items, nextCursor: null, total: items.length };
+        }),
+      },
+      get: { query: vi.fn() },
+    },
+    pos: { lookupBarcode: { query: vi.fn(found) } },
+    production: { bom: { getProductComposition: { query: vi.fn() } } },
+  };
+}
+type StandIn = ReturnType<typeof standIn>;
+
+function mount(server: StandIn, children: ReactNode) {
+  const objects: PageObjects = { ...pageObjects, server: server as unknown as PageObjects["server"] };
+  const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  render(
+    <QueryClientProvider client={queries}>
+      <PageObjectsProvider objects={objects}>{children}</PageObjectsProvider>
+    </QueryClientProvider>,
+  );
+}
+
+describe("the half-and-half chooser's typed or scanned code", () => {
+  const openChooser = async (server: StandIn) => {
+    mount(server, <SplitChooser registerId="reg_front" category="Café" first={null} onAdd={vi.fn(async () => null)} onClose={vi.fn()} />);
+    await screen.findByRole("button", { name: /Falafel wrap/, hidden: true });
+    return screen.getByRole("searchbox", { hidden: true });
+  };
+  // A scanner types faster than the search's pause: Enter comes before the list has searched.
+  const scan = (field: HTMLElement, code: string) => {
+    fireEvent.change(field, { target: { value: code } });
+    fireEvent.keyDown(field, { key: "Enter" });
+  };
+  const partOne = () => screen.getByRole("button", { name: /Part 1/, hidden: true }).textContent;
+
+  it("takes the one product a search finds, before the list has caught up with the typing", async () => {
+    const server = standIn(async () => null);
+    const field = await openChooser(server);
+    scan(field, "shawarma");
+    await waitFor(() => expect(partOne()).toContain("Chicken shawarma wrap"));
+    expect(server.catalog.list.query).toHaveBeenCalledWith(expect.objectContaining({ search: "shawarma", limit: 2 }));
+    expect(server.pos.lookupBarcode.query).not.toHaveBeenCalled();
+    expect((field as HTMLInputElement).value).toBe("");
+    expect(document.activeElement).toBe(field);
+  });
+
+  it("waits for more typing when several products match", async () => {
+    const server = standIn(async () => null);
+    const field = await openChooser(server);
+    scan(field, "wrap");
+    await waitFor(() => expect(server.catalog.list.query).toHaveBeenCalledWith(expect.objectContaining({ search: "wrap", limit: 2 })));
+    expect(server.pos.lookupBarcode.query).not.toHaveBeenCalled();
+    expect(partOne()).toContain("Choose a flavour");
+    expect((field as HTMLInputElement).value).toBe("wrap");
+  });
+
+  it("looks up a code no product's name holds, and takes the item it scans as, with its size", async () => {
+    const server = standIn(async () => lookup({ attributes: { Size: "Large" } }));
+    const field = await openChooser(server);
+    scan(field, "5280000012345");
+    await waitFor(() => expect(partOne()).toContain("Zaatar manoushe · Large"));
+    expect(server.pos.lookupBarcode.query).toHaveBeenCalledWith({ sku: "5280000012345" });
+    expect(screen.getByRole("button", { name: /Part 2/, hidden: true }).getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it.each([
+    ["a code no product has", async () => null, "No product has the code “999”."],
+    ["a lookup that fails", () => Promise.reject(new Error("offline")), "That code could not be looked up"],
+    ["a pack", async () => lookup({ packConfigId: "pck_6", productName: "Cola" }), "Cola is a pack or a deal, not a single item"],
+    [
+      "a deal",
+      async () => lookup({ variantId: null, bundleId: "bnd_1", productName: "Breakfast deal" }),
+      "Breakfast deal is a pack or a deal",
+    ],
+    [
+      "a blocked expired pack",
+      async () =>
+        lookup({
+          packConfigId: "pck_1",
+          productName: "Labneh",
+          gs1: { gtin: "1", expiry: "2026-01-01", lot: null, serial: null, expired: true, blocked: true },
+        }),
+      "This pack of Labneh expired on 2026-01-01. It cannot be sold",
+    ],
+    [
+      "goods sold by weight",
+      async () => lookup({ productType: "weighted", productName: "Olives" }),
+      "Olives is sold by weight and cannot be split",
+    ],
+  ])("warns about %s and chooses nothing", async (_case, found, warning) => {
+    const server = standIn(found as () => Promise<LookupResult | null>);
+    const field = await openChooser(server);
+    scan(field, "999");
+    expect((await screen.findByRole("status", { hidden: true })).textContent).toContain(warning);
+    expect(partOne()).toContain("Choose a flavour");
+  });
+});
+
+describe("the product details sheet's composition", () => {
+  const composition: ProductComposition = {
+    ingredients: [
+      { variantId: "ing_halloumi", name: "Halloumi", quantity: 80, uom: "g" },
+      { variantId: "ing_bread", name: "Markouk bread", quantity: 1, uom: null },
+    ],
+    availableServings: 7,
+  };
+  const sandwich = product("prd_halloumi", "Halloumi sandwich", { sellsFromRecipe: true, availableServings: 3 });
+  const open = (server: StandIn) =>
+    mount(
+      server,
+      <ProductDetailsSheet
+        productId="prd_halloumi"
+        name="Halloumi sandwich"
+        registerId="reg_front"
+        businessId="biz_cafe"
+        pricing={{ currency: "USD" }}
+        onClose={vi.fn()}
+      />,
+    );
+  beforeEach(() => resetModules());
+  afterEach(() => resetModules());
+
+  it("lists what the product is made with, and the servings its ingredients still give", async () => {
+    setModules(["pos-core", "production"]);
+    const server = standIn(async () => null);
+    server.catalog.get.query.mockResolvedValue(sandwich);
+    server.production.bom.getProductComposition.query.mockResolvedValue(composition);
+    open(server);
+    const heading = await screen.findByRole("heading", { name: "Made with", hidden: true });
+    const section = heading.closest("section")!;
+    const rows = within(section)
+      .getAllByRole("listitem", { hidden: true })
+      .map((row) => row.textContent);
+    expect(rows).toEqual(["Halloumi80 g", "Markouk bread1"]);
+    expect(screen.getByText("7 servings left")).toBeTruthy();
+    expect(server.production.bom.getProductComposition.query).toHaveBeenCalledWith({ productId: "prd_halloumi" });
+  });
+
+  it("asks nothing of production where the business does not make its own products", async () => {
+    setModules(["pos-core"]);
+    const server = standIn(async () => null);
+    server.catalog.get.query.mockResolvedValue(sandwich);
+    open(server);
+    expect(await screen.findByText("3 servings left")).toBeTruthy();
+    expect(screen.queryByRole("heading", { name: "Made with", hidden: true })).toBeNull();
+    expect(server.production.bom.getProductComposition.query).not.toHaveBeenCalled();
+  });
+});
