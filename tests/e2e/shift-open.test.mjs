@@ -66,7 +66,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await page.locator('.shift-card button[type=submit]').click();
       const dialog = page.locator('.shift-dialog');
       await dialog.waitFor(wait);
-      assert.equal(await page.locator('.shift-card').count(), 0, 'the panel gives way once the shift is open');
+      // The float check answers the opening; the panel gives way as the page learns that the shift is open.
+      await page.locator('.shift-card').waitFor({ state: 'detached', ...wait });
       if (language === 'en') {
         assert.deepEqual(await dialog.locator('p').allTextContents(), [
           'The books say \u2068Front Till drawer\u2069 holds \u2068$100.00\u2069, and you counted \u2068$120.00\u2069.',
