@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { pairAndSignIn } from './flows.mjs';
+import { pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
@@ -31,6 +31,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await page.setViewportSize({ width: 1280, height: 800 });
       // Paired and signed in through the English screens, then in the language of the tour.
       await pairAndSignIn(page);
+      // At rest first: the sign-in writes the person's language on this device, which would undo the tour's.
+      await settleAfterPinSignIn(page);
       await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
       await page.reload(wait);
       await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
