@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.COMPLETION_SHOTS ?? null;
@@ -84,9 +84,7 @@ describe('completing a sale', { timeout: 300000 }, () => {
     mkdirSync(shots, { recursive: true });
     await caller.mutate('pos.cart.addItem', { ...reg, variantId: espresso.variants[0].id, quantity: 3 });
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
       await page.locator('.cart-lines > li').first().waitFor(wait);
       await page.keyboard.press('F7');
       await page.locator('.bill-notice').waitFor(wait);

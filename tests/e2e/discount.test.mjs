@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.DISCOUNT_SHOTS ?? null;
@@ -107,9 +107,7 @@ describe('discounts and supervisor approval', { timeout: 300000 }, () => {
   test('the discount and supervisor dialogs in English, French and Arabic', { skip: !shots }, async () => {
     mkdirSync(shots, { recursive: true });
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
       await page.locator('.cart-panel').waitFor(wait);
       await caller.mutate('pos.cart.clear', { registerId: 'reg_front' });
       await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id, quantity: 3 });

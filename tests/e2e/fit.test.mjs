@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { demo, dispatchSignOut, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
+import { demo, dispatchSignOut, putUnsentSale, setDeviceLanguage, takeServerDown, waitForPath } from './flows.mjs';
 
 const SIZES = [
   [1280, 800],
@@ -106,10 +106,7 @@ describe("every screen fits the till's window", { timeout: 600000, concurrency: 
       before(async () => {
         stand = await startStand();
         await stand.page.setViewportSize({ width: 1280, height: 800 });
-        await stand.page.evaluate(
-          (lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })),
-          language,
-        );
+        await setDeviceLanguage(stand.page, language);
         await stand.page.reload(wait);
         await waitForPath(stand.page, '/pair');
       });

@@ -218,3 +218,26 @@ export async function scanBurst(page, code, gapMs = 5) {
   }
   await cdp.detach();
 }
+
+/**
+ * Makes `language` the device's language for the page's next load. The page's
+ * language store writes its own copy back at every change until it unloads
+ * (an account answer after a sign-in is one), so the page being left is kept
+ * from writing over the one set here.
+ */
+export async function setDeviceLanguage(page, language) {
+  await page.evaluate((lang) => {
+    localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 }));
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function keepLanguage(key, value) {
+      if (key !== 'pos_locale') setItem.call(this, key, value);
+    };
+  }, language);
+}
+
+/** Reloads the page into `language` and waits until the document speaks it. */
+export async function reloadInLanguage(page, language) {
+  await setDeviceLanguage(page, language);
+  await page.reload(wait);
+  await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+}

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { pairAndSignIn, putUnsentSale, takeServerDown, waitForPath } from './flows.mjs';
+import { pairAndSignIn, putUnsentSale, setDeviceLanguage, takeServerDown, waitForPath } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.FRAME_SHOTS ?? null;
@@ -120,7 +120,7 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
     for (const digit of '3917') await page.locator('.lock-screen').getByRole('button', { name: digit, exact: true }).click();
     await page.locator('.lock-screen').waitFor({ state: 'detached', ...wait });
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+      await setDeviceLanguage(page, language);
       await page.reload(wait);
       await page.locator('.frame-sidebar').waitFor(wait);
       await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);

@@ -7,7 +7,16 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, openShiftOnStand, pairAndSignIn, pressPin, settleAfterPinSignIn, signInWithTile, takeServerDown } from './flows.mjs';
+import {
+  demo,
+  openShiftOnStand,
+  pairAndSignIn,
+  pressPin,
+  reloadInLanguage,
+  settleAfterPinSignIn,
+  signInWithTile,
+  takeServerDown,
+} from './flows.mjs';
 
 const wait = { timeout: 20000 };
 const shots = process.env.LINK_SHOTS ?? null;
@@ -27,9 +36,7 @@ describe('the offline link', { timeout: 300000 }, () => {
   }
 
   async function speak(language) {
-    await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-    await page.reload(wait);
-    await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+    await reloadInLanguage(page, language);
   }
 
   before(async () => {

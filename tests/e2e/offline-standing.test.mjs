@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
+import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 20000 };
 const shots = process.env.STANDING_SHOTS ?? null;
@@ -102,9 +102,7 @@ describe('the top bar offline', { timeout: 300000 }, () => {
   test('both standings in English, French and Arabic', { skip: !shots }, async () => {
     mkdirSync(shots, { recursive: true });
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
       await indicator().and(page.locator('.is-ok')).waitFor(wait);
       await forgetNumberRange();
       await takeServerDown(page, stand.server);

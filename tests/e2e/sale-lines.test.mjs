@@ -9,7 +9,16 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, scanBurst, settleAfterPinSignIn, signInWithTile, standCaller, waitForPath } from './flows.mjs';
+import {
+  demo,
+  pairWithCode,
+  reloadInLanguage,
+  scanBurst,
+  settleAfterPinSignIn,
+  signInWithTile,
+  standCaller,
+  waitForPath,
+} from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.SALE_SHOTS ?? null;
@@ -230,9 +239,7 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     await stand.server.control('POST', 'script', { procedure: 'module.enabled', result: [...modules, 'production'] });
     const croissant = (await caller.query('catalog.list', { search: 'Cheese croissant', limit: 1 })).items[0];
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
       await page.locator('.sale-plu-field').waitFor(wait);
       await page.locator('.sale-plu-field').fill('12a');
       await page.locator('.sale-plu-field').press('Enter');

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { logText, startStand, stopStand, waitFor } from './harness.mjs';
+import { setDeviceLanguage } from './flows.mjs';
 
 // What the document was when the page first put content into #root: a
 // watcher that Chromium runs before any script of the page.
@@ -64,7 +65,7 @@ describe('the page and the fake server', { timeout: 120000 }, () => {
 
   test("Arabic, the till's language, is right to left from the first paint", async () => {
     // As the language switcher of the sign-in screens leaves it.
-    await page.evaluate(() => window.localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: 'ar' }, version: 0 })));
+    await setDeviceLanguage(page, 'ar');
     await page.addInitScript(watchFirstContent);
     try {
       await page.reload({ timeout: 15000 });

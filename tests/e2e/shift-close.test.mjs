@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { demo, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, pairWithCode, reloadInLanguage, signInWithTile, waitForPath } from './flows.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
@@ -34,9 +34,7 @@ for (const language of ['en', 'fr', 'ar']) {
       await pairWithCode(page, demo.boundCode);
       await signInWithTile(page, karim);
       await waitForPath(page, '/sale');
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
       const fields = page.locator('.shift-card input');
       await fields.first().waitFor(wait);
       await fields.nth(0).fill('115');

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
@@ -33,9 +33,7 @@ for (const language of ['en', 'fr', 'ar']) {
       await pairAndSignIn(page);
       // At rest first: the sign-in writes the person's language on this device, which would undo the tour's.
       await settleAfterPinSignIn(page);
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
-      await page.reload(wait);
-      await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
+      await reloadInLanguage(page, language);
     });
     after(() => stopStand(stand));
 

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairAndSignIn, settleAfterPinSignIn, standCaller } from './flows.mjs';
+import { demo, pairAndSignIn, setDeviceLanguage, settleAfterPinSignIn, standCaller } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 // The page reads the outbox's registers and carries rows through its
@@ -166,7 +166,7 @@ describe('the sync page', { timeout: 300000, skip: outboxBuilt ? false : "the ou
     const refused = queuedSale('c4e2f8b1-refused', 'POS-20261216-300004', shiftId, variant, Date.now() - 5_000);
     await putOutboxRow(page, refused, 'blocked', 'Invalid input: this product is not sold any more');
     for (const language of ['en', 'fr', 'ar']) {
-      await page.evaluate((lang) => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: lang }, version: 0 })), language);
+      await setDeviceLanguage(page, language);
       await openSync();
       await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
       await page.locator('.sync-row').nth(3).waitFor(wait);

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { waitForPath } from './flows.mjs';
+import { setDeviceLanguage, waitForPath } from './flows.mjs';
 
 const FAMILY = 'IBM Plex Sans Arabic';
 
@@ -72,7 +72,7 @@ describe('the product typeface', { timeout: 90000 }, () => {
 
   test('Arabic text is drawn in the bundled face, fetched from the till', async () => {
     const { page } = stand;
-    await page.evaluate(() => localStorage.setItem('pos_locale', JSON.stringify({ state: { locale: 'ar' }, version: 0 })));
+    await setDeviceLanguage(page, 'ar');
     await page.reload({ timeout: 15000 });
     await page.waitForFunction(() => document.documentElement.dir === 'rtl', null, { timeout: 10000 });
     await page.locator('h1').waitFor({ timeout: 10000 });
