@@ -37,33 +37,29 @@ count() {  # count <passed> <failed> <suite>
 
 # C++: every GoogleTest case is one ctest test; a suite that prints ctest's
 # summary counts each of its cases.
+ctest_tally() {  # ctest_tally <suite> <log> <exit code>
+  local suite=$1 log=$2 rc=$3
+  cat "$log"
+  local line total bad
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then bad=1; fi
+    count $((total - bad)) "$bad" "$suite"
+  else
+    count 0 1 "$suite"
+  fi
+  [ "$rc" -eq 0 ] || status=1
+}
 ctest_suite() {  # ctest_suite <suite> <timeout> <command...>
   local suite=$1 limit=$2
   shift 2
   start
   timeout "$limit" "$@" >"$logs/ctest" 2>&1
-  local rc=$?
-  cat "$logs/ctest"
-  local line total bad
-  line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$logs/ctest" | tail -1)
-  if [ -n "$line" ]; then
-    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    if [ $rc -ne 0 ] && [ "$bad" -eq 0 ]; then bad=1; fi
-    count $((total - bad)) "$bad" "$suite"
-  else
-    count 0 1 "$suite"
-  fi
-  [ $rc -eq 0 ] || status=1
+  ctest_tally "$suite" "$logs/ctest" $?
 }
 ctest_suite ctest 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
-
-# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
-# a tree of their own holding only the test programs they run; their tests
-# count as ctest's do. The threaded modules' run under ThreadSanitizer
-# (scripts/sanitize.sh thread) stays out: its own build from nothing would
-# take this command past its 30 minutes on a fresh clone.
-ctest_suite "sanitize address" 1500 bash scripts/sanitize.sh address
 
 # Style: both formatters' check over the tree, and eslint in each of the
 # JavaScript folders.
@@ -111,21 +107,55 @@ node_suite() {  # node_suite <folder> [limit in seconds]
 }
 node_suite web
 node_suite tools/fake-server
+
+# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
+# a tree of their own holding only the test programs they run, and the
+# bounded fuzz runs, which build theirs: minutes of compiling that run beside
+# the browser tests, which mostly wait on their pages. They run at the lowest
+# priority on half the cores, so the till, the stand-in and Chromium keep
+# what they ask for. The threaded modules' run under ThreadSanitizer
+# (scripts/sanitize.sh thread) stays out: its own build from nothing would
+# take this command past its 30 minutes on a fresh clone.
+fuzzers=(tools/fuzz/run-*.sh)
+[ -e "${fuzzers[0]}" ] || fuzzers=()
+(
+  export TIVRA_SANITIZE_BUILD_JOBS=$((($(nproc) + 1) / 2))
+  beside() {  # beside <name> <timeout> <command...>: its output, exit code and seconds go to $logs
+    local name=$1 limit=$2 began=$SECONDS
+    shift 2
+    nice -n 19 timeout "$limit" "$@" >"$logs/$name.out" 2>&1
+    echo "$? $((SECONDS - began))" >"$logs/$name.rc"
+  }
+  beside asan 1500 bash scripts/sanitize.sh address
+  for i in "${!fuzzers[@]}"; do beside "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
+) &
+beside_job=$!
+pids+=("$beside_job")
+
 # The browser tests start a till, a stand-in and Chromium per file: about
-# ten minutes on an idle machine, and far longer on a busy one.
+# fifteen minutes on an idle machine, and far longer on a busy one.
 node_suite tests/e2e 1800
 
 # What the page loads before the till's sign-in screen, against its budget:
 # a check of the build's sizes, not of any timing.
+start
 if timeout 300 node scripts/first-screen-size.mjs >"$logs/size" 2>&1; then count 1 0 "first-screen size"; else count 0 1 "first-screen size"; status=1; fi
 tail -2 "$logs/size"
 
-# Bounded fuzz runs: each script exits non-zero when its target crashed.
-for fuzz in tools/fuzz/run-*.sh; do
-  [ -e "$fuzz" ] || continue
-  start
-  if timeout 300 bash "$fuzz" >"$logs/fuzz" 2>&1; then count 1 0 "$fuzz"; else count 0 1 "$fuzz"; status=1; fi
-  tail -3 "$logs/fuzz"
+# What ran beside the browser tests, each with its own time. A fuzz script
+# exits non-zero when its target crashed.
+start
+wait "$beside_job"
+echo "-- the runs beside the browser tests ended $((SECONDS - suite_started)) s after them"
+ran_for() { read -r rc took <"$logs/$1.rc" || { rc=1; took=0; }; }
+ran_for asan
+suite_started=$((SECONDS - took))
+ctest_tally "sanitize address" "$logs/asan.out" "$rc"
+for i in "${!fuzzers[@]}"; do
+  ran_for "fuzz-$i"
+  suite_started=$((SECONDS - took))
+  if [ "$rc" -eq 0 ]; then count 1 0 "${fuzzers[$i]}"; else count 0 1 "${fuzzers[$i]}"; status=1; fi
+  tail -3 "$logs/fuzz-$i.out"
 done
 
 echo "== all checks took $SECONDS s"
