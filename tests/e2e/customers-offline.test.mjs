@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from './flows.mjs';
+import { signInWithOpenShift, standCaller, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -35,10 +35,7 @@ describe('customers offline', { timeout: 300000 }, () => {
   before(async () => {
     stand = await startStand();
     page = stand.page;
-    await page.setViewportSize({ width: 1280, height: 800 });
-    await openShiftOnStand(stand.server);
-    await pairAndSignIn(page);
-    await settleAfterPinSignIn(page);
+    await signInWithOpenShift(stand);
   });
 
   after(() => stopStand(stand));

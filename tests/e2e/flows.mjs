@@ -164,6 +164,19 @@ export async function openShiftOnStand(server) {
 // recovery tool; a till that checked before they were kept locks the screen
 // once, and the cashier types the PIN again. Waits for both to be kept and
 // the page to be at rest, then unlocks when it locked.
+/**
+ * The start of most till tours: the window at 1280x800, the front register's
+ * shift open on the stand-in, the demo cashier paired and signed in, and the
+ * page at rest after the sign-in. Answers the cashier's caller of the stand-in.
+ */
+export async function signInWithOpenShift(stand) {
+  await stand.page.setViewportSize({ width: 1280, height: 800 });
+  const caller = await openShiftOnStand(stand.server);
+  await pairAndSignIn(stand.page);
+  await settleAfterPinSignIn(stand.page);
+  return caller;
+}
+
 export async function settleAfterPinSignIn(page, person = demo.cashier) {
   await waitFor(async () => (await invokePage(page, 'offline_unlock_status')).value, 15000, 'the PIN to be kept for offline unlock');
   await waitFor(async () => (await invokePage(page, 'recovery_verifier_status')).value?.fresh, 15000, 'the recovery verifier to be kept');

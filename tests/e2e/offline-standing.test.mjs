@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
+import { reloadInLanguage, signInWithOpenShift, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 20000 };
 const shots = process.env.STANDING_SHOTS ?? null;
@@ -59,10 +59,7 @@ describe('the top bar offline', { timeout: 300000 }, () => {
   before(async () => {
     stand = await startStand();
     page = stand.page;
-    await page.setViewportSize({ width: 1280, height: 800 });
-    await openShiftOnStand(stand.server);
-    await pairAndSignIn(page);
-    await settleAfterPinSignIn(page);
+    await signInWithOpenShift(stand);
     await waitFor(() => cachesFilled(page), 60000, "the till's offline caches to fill");
   });
   after(() => stopStand(stand));
