@@ -7,6 +7,7 @@ import { resetModules, setModules } from "../access/modules";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { ProductDetailsSheet } from "./product-details";
 import { SplitChooser } from "./split-chooser";
+import { lookupResult } from "../test/lookup-results";
 
 function product(id: string, name: string, extra: Partial<CatalogueProduct> = {}): ProductDetails {
   return {
@@ -50,26 +51,14 @@ function product(id: string, name: string, extra: Partial<CatalogueProduct> = {}
 }
 
 function lookup(extra: Partial<LookupResult>): LookupResult {
-  return {
+  return lookupResult({
     variantId: "var_scanned",
     sku: "SKU-S",
-    attributes: {},
     priceUsd: "4.00",
     productId: "prd_scanned",
     productName: "Zaatar manoushe",
-    productStatus: "active",
-    productType: "simple",
-    uomAbbreviation: "pc",
-    packConfigId: null,
-    packName: null,
-    packUnitsPerPack: null,
-    bundleId: null,
-    bundleName: null,
-    hasModifiers: false,
-    scaleLabel: null,
-    gs1: null,
     ...extra,
-  };
+  });
 }
 
 const FALAFEL = product("prd_falafel", "Falafel wrap");

@@ -1,27 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { CatalogueProduct, LookupResult } from "../../../contract/server";
+import type { CatalogueProduct } from "../../../contract/server";
 import { outcomeOfLookup, outcomeOfTap } from "./lookup-outcome";
+import { lookupResult } from "../test/lookup-results";
 
-const found = (fields: Partial<LookupResult>): LookupResult => ({
-  variantId: "v1",
-  sku: "DRY-00001",
-  attributes: {},
-  priceUsd: "2.00",
-  productId: "p1",
-  productName: "Rice",
-  productStatus: "active",
-  productType: "simple",
-  uomAbbreviation: "pc",
-  packConfigId: null,
-  packName: null,
-  packUnitsPerPack: null,
-  bundleId: null,
-  bundleName: null,
-  hasModifiers: false,
-  scaleLabel: null,
-  gs1: null,
-  ...fields,
-});
+const found = lookupResult;
 const gs1 = (expired: boolean, blocked: boolean) => ({
   gtin: "05280000000017",
   expiry: "2025-12-31",
