@@ -67,7 +67,8 @@ asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transp
     auto stale = co_await transport_read(pool, transport, stale_read_limit_ms);
     if (!stale) break;
   }
-  auto status = co_await query_printer_status(pool, transport, timing->now());
+  auto status = co_await query_printer_status(pool, transport, timing->now(),
+                                              static_cast<std::uint64_t>(timing->status_reply_limit.count()));
   if (!status) {
     if (status.error().kind() != PrinterErrorKind::Io) co_return AttemptResult{};
     co_return AttemptResult{stopped_partway(status.error(), transport, total, total), true};

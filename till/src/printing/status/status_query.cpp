@@ -9,11 +9,11 @@
 namespace tivra::printing {
 
 asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
-                                                             std::uint8_t n) {
+                                                             std::uint8_t n, std::uint64_t reply_limit_ms) {
   if (std::holds_alternative<SystemTransport>(transport)) co_return PrinterError::timeout();
   const std::array<std::uint8_t, 3> request{0x10, 0x04, n};
   if (auto sent = co_await transport_write(blocking, transport, request); !sent) co_return sent.error();
-  auto reply = co_await transport_read(blocking, transport, status_reply_limit_ms);
+  auto reply = co_await transport_read(blocking, transport, reply_limit_ms);
   if (!reply) co_return reply.error();
   const std::uint8_t byte = *reply;
   if (!is_status_byte(byte))
@@ -23,10 +23,11 @@ asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& 
 }
 
 asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
-                                                             std::chrono::system_clock::time_point now) {
+                                                             std::chrono::system_clock::time_point now,
+                                                             std::uint64_t reply_limit_ms) {
   std::array<std::uint8_t, 4> bytes{};
   for (std::uint8_t n = 1; n <= 4; ++n) {
-    auto reply = co_await query_realtime_status(blocking, transport, n);
+    auto reply = co_await query_realtime_status(blocking, transport, n, reply_limit_ms);
     if (!reply) co_return reply.error();
     bytes[n - 1] = *reply;
   }

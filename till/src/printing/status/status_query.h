@@ -19,15 +19,17 @@ inline constexpr std::uint64_t status_reply_limit_ms = 500;
 // A status byte has bit 0 clear, bits 1 and 4 set and bit 7 clear.
 constexpr bool is_status_byte(std::uint8_t b) { return (b & 0x93) == 0x12; }
 
-// Sends DLE EOT n and waits for its byte. A spooler printer is never asked:
-// it would print the three bytes as a job, and it never answers anyway, so
-// it reads as a Timeout at once.
+// Sends DLE EOT n and waits up to `reply_limit_ms` for its byte. A spooler
+// printer is never asked: it would print the three bytes as a job, and it
+// never answers anyway, so it reads as a Timeout at once.
 asio::awaitable<Outcome<std::uint8_t>> query_realtime_status(asio::thread_pool& blocking, Transport& transport,
-                                                             std::uint8_t n);
+                                                             std::uint8_t n,
+                                                             std::uint64_t reply_limit_ms = status_reply_limit_ms);
 
 // Asks n = 1 to 4 in order; the first failure ends the query.
 asio::awaitable<Outcome<PrinterStatus>> query_printer_status(asio::thread_pool& blocking, Transport& transport,
-                                                             std::chrono::system_clock::time_point now);
+                                                             std::chrono::system_clock::time_point now,
+                                                             std::uint64_t reply_limit_ms = status_reply_limit_ms);
 
 PrinterStatus decode_printer_status(std::uint8_t printer, std::uint8_t offline, std::uint8_t error, std::uint8_t paper,
                                     std::chrono::system_clock::time_point now);

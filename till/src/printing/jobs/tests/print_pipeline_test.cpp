@@ -29,6 +29,9 @@ struct PipelineFixture {
 
   PipelineFixture() {
     timing->scale = 0.001;
+    // The virtual printer always answers; on a loaded machine not always
+    // within the real half second, which would pass a job unasked.
+    timing->status_reply_limit = std::chrono::seconds(60);
     timing->on_wait = [this](std::string_view purpose, std::chrono::milliseconds ms) {
       {
         std::lock_guard l(mutex);
@@ -220,6 +223,7 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     // Nothing changes with the limit but how long a printer that takes
     // nothing is given.
     if (c.script.reads == Reads::nothing) f.timing->sent_limit = std::chrono::milliseconds(200);
+    if (!c.script.answers_status) f.timing->status_reply_limit = std::chrono::milliseconds(200);
     testing::ScriptedPrinter printer(c.script);
     f.on_wait_hook = [&](std::string_view purpose) {
       if (purpose != "status-settle" || c.script.reads != Reads::part_then_hang_up) return;
