@@ -249,6 +249,11 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
       await page.reload(wait);
       await page.locator('.frame-side .frame-admin-list').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-admin-list.png`) });
+      // Commerce folded: the mark says the page shown is in it.
+      await page.locator('.frame-side .frame-fold').first().click();
+      await page.locator('.frame-side .frame-current-mark').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-admin-list-folded.png`) });
+      await page.locator('.frame-side .frame-fold').first().click();
     }
   });
 });

@@ -240,9 +240,11 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     await bar.getByRole('combobox', { name: 'Category' }).selectOption({ label: 'All' });
     const types = bar.getByRole('combobox', { name: 'Order type' });
     const was = await types.inputValue();
-    const other = (await types.locator('option').evaluateAll((options) => options.map((o) => o.value))).find((v) => v && v !== was);
+    const other = (await types.locator('option').evaluateAll((options) => options.map((o) => o.value))).find(
+      (v) => v && v !== was && v !== 'dine_in',
+    );
     if (other) {
-      // An order with items asks before it changes type; kept, it stays as it was.
+      // An order with items asks before it changes type (dine in asks for a table instead); kept, it stays as it was.
       await types.selectOption(other);
       await page.getByRole('button', { name: 'Keep it' }).click();
       assert.equal(await types.inputValue(), was);

@@ -1,5 +1,5 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { act, configure, fireEvent, render, renderHook, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useTheme } from "../theme/theme-store";
 import { AdminMenu, FLYOUT_CLOSE_MS, FLYOUT_OPEN_MS, type AdminMenuProps } from "./admin-menu";
@@ -50,6 +50,11 @@ describe("the rail's flyouts", () => {
 
     fireEvent.pointerLeave(item("Commerce"));
     await wait(FLYOUT_CLOSE_MS);
+    expect(flyout()).toBeNull();
+    // A page chosen in the flyout closes it, with the pointer still over it.
+    fireEvent.pointerEnter(item("Commerce"));
+    await wait(FLYOUT_OPEN_MS);
+    fireEvent.click(within(flyout() as HTMLElement).getByRole("link", { name: "Orders" }));
     expect(flyout()).toBeNull();
     // A pointer only passing over opens nothing.
     fireEvent.pointerEnter(item("Store"));
@@ -106,7 +111,8 @@ describe("the panel beside the rail on a page of no workspace", () => {
     const now = Date.now();
     useRecentlyViewed.setState({
       entries: [
-        { path: "/orders", title: "Orders", at: now - 30_000 },
+        // Seen while the till spoke French: a known page is named in the language of now.
+        { path: "/orders", title: "Commandes", at: now - 30_000 },
         { path: "/registers", title: "Registers", at: now - 3 * 3_600_000 },
       ],
     });

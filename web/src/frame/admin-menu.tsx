@@ -17,7 +17,8 @@ import { useHoverIntent } from "./hover-intent";
 import { NavIcon } from "./nav-icons";
 import { adminRail, currentEntryPath, workspaceOf, type AdminRail } from "./nav-model";
 import { PinPageButton } from "./pin-page-button";
-import { useRecentlyViewed } from "./recently-viewed";
+import { tabTitle, tabTitleKeys } from "./document-tabs";
+import { useRecentlyViewed, type RecentlyViewed } from "./recently-viewed";
 import { useSidebar } from "./sidebar-store";
 
 export const FLYOUT_OPEN_MS = 120;
@@ -200,7 +201,14 @@ function RailItem({ to, icon, label, marked, flyouts, links, current = null }: R
       </Link>
       {flyouts && intent.open ? (
         links ? (
-          <div ref={showFlyout} className="frame-flyout is-group" role="group" aria-label={label}>
+          <div
+            ref={showFlyout}
+            className="frame-flyout is-group"
+            role="group"
+            aria-label={label}
+            // A page chosen in it closes it, though the pointer is still over where it was.
+            onClick={(event) => (event.target as Element).closest("a[href]") && intent.set(false)}
+          >
             <p className="frame-flyout-title">{label}</p>
             <ul className="frame-nav-list">
               {links.map((link) => (
@@ -254,6 +262,8 @@ function HomePanel({ pins }: { pins: MenuLink[] }) {
   const { t } = useTranslation("pos");
   const recent = useRecentlyViewed((state) => state.entries);
   const format = localeFormat();
+  // A known page is named in the language of now; the stored title names the others.
+  const shownTitle = (entry: RecentlyViewed) => (tabTitleKeys(entry.path).length ? tabTitle(entry.path, t) : entry.title);
   return (
     <>
       <h2 className="frame-panel-title">{t("frame.sidebar.pinned")}</h2>
@@ -274,7 +284,7 @@ function HomePanel({ pins }: { pins: MenuLink[] }) {
           {recent.map((entry) => (
             <li key={entry.path}>
               <Link to={entry.path} className="frame-nav-link frame-recent">
-                <span className="frame-nav-label">{entry.title}</span>
+                <span className="frame-nav-label">{shownTitle(entry)}</span>
                 <span className="frame-recent-age">{format.formatRelativeTime(entry.at, t("frame.time.justNow"))}</span>
               </Link>
             </li>
