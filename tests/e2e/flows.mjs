@@ -90,11 +90,12 @@ export function tillScreen(page) {
 }
 
 // A till paired with the demo code of the front register, with the cashier
-// signed in on the sale page: where the tests of a signed-in till start.
-export async function pairAndSignIn(page) {
+// (or another person) signed in on the sale page: where the tests of a
+// signed-in till start.
+export async function pairAndSignIn(page, person = demo.cashier) {
   await waitForPath(page, '/pair');
   await pairWithCode(page, demo.boundCode);
-  await signInWithTile(page, demo.cashier);
+  await signInWithTile(page, person);
   await waitForPath(page, '/sale');
 }
 

@@ -1,14 +1,24 @@
 // The signed-in frame on a till at the sale page: the top bar's connection
 // indicator with the sales still waiting to be sent (online, then with the
 // stand-in down), the command palette finding a product and a page, the
-// shortcut sheet, and the person menu; each screen photographed at the
-// till's size in English, French and Arabic (FRAME_SHOTS names the folder).
+// shortcut sheet, and the person menu; then the back office's side
+// navigation: the rail's flyouts, the panel's recently viewed pages and the
+// list of folding groups. Each screen photographed at the till's size in
+// English, French and Arabic (FRAME_SHOTS names the folder).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { pairAndSignIn, putUnsentSale, setDeviceLanguage, takeServerDown, waitForPath } from './flows.mjs';
+import {
+  pairAndSignIn,
+  putUnsentSale,
+  reloadInLanguage,
+  setDeviceLanguage,
+  settleAfterPinSignIn,
+  takeServerDown,
+  waitForPath,
+} from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.FRAME_SHOTS ?? null;
@@ -143,6 +153,107 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
       await page.locator('.sheet').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-sheet.png`) });
       await page.keyboard.press('Escape');
+    }
+  });
+});
+
+describe("the back office's side navigation", { timeout: 240000 }, () => {
+  const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
+  let stand;
+
+  before(async () => {
+    stand = await startStand();
+    const { page } = stand;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await pairAndSignIn(page, owner);
+    await settleAfterPinSignIn(page, owner);
+    await page.locator('.frame-person').click();
+    await page.getByRole('menuitem', { name: 'Switch to Admin' }).click();
+    await waitForPath(page, '/home');
+  });
+  after(() => stopStand(stand));
+
+  const panel = () => stand.page.getByRole('region', { name: 'Admin items' });
+  const flyout = () => stand.page.locator('.frame-flyout.is-group');
+  // The hover setting is read as the page loads: written here, it holds from the next reload.
+  const hoverSetting = (value) =>
+    stand.page.evaluate((hover) => {
+      const stored = JSON.parse(localStorage.getItem('pos_theme') ?? '{"state":{},"version":1}');
+      localStorage.setItem('pos_theme', JSON.stringify({ ...stored, state: { ...stored.state, sidebarHover: hover } }));
+    }, value);
+  const railIcon = (name) => stand.page.getByRole('list', { name: 'Admin sections' }).getByRole('link', { name, exact: true });
+
+  test("a group's flyout opens on the pointer and on the arrow key, and the pages seen come back under Recently viewed", async () => {
+    const { page } = stand;
+    await panel().getByText('Recently viewed').waitFor(wait);
+    assert.equal(await panel().getByText('Nothing yet').count(), 2, 'no pins and no pages seen yet');
+
+    await railIcon('Commerce').hover();
+    await flyout().waitFor(wait);
+    assert.equal(await flyout().getByRole('link').first().textContent(), 'Overview');
+    await flyout().getByRole('link', { name: 'Orders', exact: true }).click();
+    await waitForPath(page, '/orders');
+    await flyout().waitFor({ state: 'detached', ...wait });
+
+    await railIcon('Home').click();
+    await waitForPath(page, '/home');
+    const seen = panel().getByRole('link', { name: /^Orders/ });
+    await seen.waitFor(wait);
+    assert.match(await seen.textContent(), /just now$/);
+
+    await page.mouse.move(900, 500);
+    await railIcon('Commerce').focus();
+    await page.keyboard.press('ArrowDown');
+    await flyout().waitFor(wait);
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Overview');
+    await page.keyboard.press('Escape');
+    await flyout().waitFor({ state: 'detached', ...wait });
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Commerce');
+  });
+
+  test('with the hover setting "expand" the menu is a list of folding groups', async () => {
+    const { page } = stand;
+    await hoverSetting('expand');
+    await page.reload(wait);
+    const sidebar = page.locator('.frame-side');
+    await sidebar.getByRole('button', { name: 'Collapse Commerce' }).waitFor(wait);
+    await sidebar.getByRole('link', { name: 'Orders', exact: true }).click();
+    await waitForPath(page, '/orders');
+    await sidebar.getByRole('button', { name: 'Collapse Commerce' }).click();
+    await sidebar.getByRole('img', { name: 'The page shown is in this group' }).waitFor(wait);
+    assert.equal(await sidebar.getByRole('link', { name: 'Orders', exact: true }).count(), 0);
+    await page.reload(wait);
+    await sidebar.getByRole('button', { name: 'Expand Commerce' }).waitFor(wait);
+    await sidebar.getByRole('button', { name: 'Expand Commerce' }).click();
+    await sidebar.getByRole('link', { name: 'Orders', exact: true }).waitFor(wait);
+  });
+
+  test('the back-office menus in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await hoverSetting('group');
+      await page.locator('.frame-side a[href="/home"]').first().click();
+      await waitForPath(page, '/home');
+      await reloadInLanguage(page, language);
+      await page.locator('.frame-side .frame-recent').first().waitFor(wait);
+      await page.locator('.frame-side .frame-rail-item').nth(2).hover();
+      await flyout().waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-admin-flyout.png`) });
+      await page.mouse.move(900, 500);
+      await flyout().waitFor({ state: 'detached', ...wait });
+      await page.screenshot({ path: join(shots, `${language}-admin-recent.png`) });
+      await hoverSetting('expand');
+      await page.locator('.frame-side .frame-recent[href="/orders"]').click();
+      await waitForPath(page, '/orders');
+      await page.reload(wait);
+      await page.locator('.frame-side .frame-admin-list').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-admin-list.png`) });
+      // Commerce folded: the mark says the page shown is in it.
+      await page.locator('.frame-side .frame-fold').first().click();
+      await page.locator('.frame-side .frame-current-mark').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-admin-list-folded.png`) });
+      await page.locator('.frame-side .frame-fold').first().click();
     }
   });
 });

@@ -222,10 +222,39 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     assert.equal(await page.locator('.sale-body .cart-panel').count(), 0, 'the cart is not beside the catalogue');
     const count = (await itemsOnServer()).length;
     assert.match(await summary.textContent(), new RegExp(`${count} items`));
+
+    // The bar above the products chooses the category and the order type.
+    const bar = page.getByRole('toolbar', { name: 'Order type and category' });
+    await bar.waitFor(wait);
+    assert.equal(await page.locator('.catalogue-chips').count(), 0, 'the chips give way to the bar');
+    const pantry = new Set((await caller.query('catalog.list', { limit: 100, category: 'Pantry' })).items.map((p) => p.name));
+    await bar.getByRole('combobox', { name: 'Category' }).selectOption({ label: 'Pantry' });
+    await waitFor(
+      async () => {
+        const names = await page.locator('.catalogue-list .product-name').allTextContents();
+        return names.length > 0 && names.every((name) => pantry.has(name));
+      },
+      15000,
+      'only Pantry products listed',
+    );
+    await bar.getByRole('combobox', { name: 'Category' }).selectOption({ label: 'All' });
+    const types = bar.getByRole('combobox', { name: 'Order type' });
+    const was = await types.inputValue();
+    const other = (await types.locator('option').evaluateAll((options) => options.map((o) => o.value))).find(
+      (v) => v && v !== was && v !== 'dine_in',
+    );
+    if (other) {
+      // An order with items asks before it changes type (dine in asks for a table instead); kept, it stays as it was.
+      await types.selectOption(other);
+      await page.getByRole('button', { name: 'Keep it' }).click();
+      assert.equal(await types.inputValue(), was);
+    }
+
     await summary.locator('.sale-summary-open').click();
     const sheet = page.getByRole('dialog', { name: 'Cart' });
     await sheet.waitFor(wait);
     assert.equal(await sheet.locator('.cart-lines > li').count(), count);
+    assert.equal(await sheet.locator('.order-type-bar').count(), 0, 'the order type is chosen in the bar, not twice');
     await sheet.getByRole('button', { name: 'Close' }).click();
     await sheet.waitFor({ state: 'detached', ...wait });
     await page.setViewportSize({ width: 1280, height: 800 });

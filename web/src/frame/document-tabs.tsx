@@ -24,6 +24,15 @@ export function tabTitleKeys(path: string): string[] {
   return last.labelKey === "new" ? [menuKey(entry.labelKey), "frame.crumb.new"] : [menuKey(entry.labelKey)];
 }
 
+/** A tab's title in the interface language; a path of no known page is its own title. */
+export function tabTitle(path: string, t: (key: string) => string): string {
+  return (
+    tabTitleKeys(path)
+      .map((key) => t(key))
+      .join(" · ") || path
+  );
+}
+
 function useTrackedTabs(path: string, title: string, href: string): void {
   const navigate = useNavigate();
   const first = useRef(true);
@@ -50,10 +59,7 @@ export function DocumentTabs() {
   const navigate = useNavigate();
   const location = useLocation();
   const href = location.pathname + (location.searchStr ?? "");
-  const title =
-    tabTitleKeys(location.pathname)
-      .map((key) => t(key))
-      .join(" · ") || location.pathname;
+  const title = tabTitle(location.pathname, t);
   useTrackedTabs(location.pathname, title, href);
   const tabs = useTabs((state) => state.tabs);
   const activeId = useTabs((state) => state.activeId);

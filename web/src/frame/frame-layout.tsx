@@ -19,6 +19,7 @@ import { CannotSellBanner } from "../top-bar/cannot-sell-banner";
 import { useTillTopBarInputs } from "../top-bar/till-inputs";
 import { TopBar } from "../top-bar/top-bar";
 import { framedPath } from "./framed-paths";
+import { useRecordVisit } from "./recently-viewed";
 import { SideNavigation } from "./side-navigation";
 import { useSidebar } from "./sidebar-store";
 import "./frame.css";
@@ -56,6 +57,7 @@ export function FrameLayout({ children }: { children: ReactNode }) {
 
 function Frame({ children }: { children: ReactNode }) {
   const { t } = useTranslation("pos");
+  const path = useLocation({ select: (location) => location.pathname });
   const page = usePage();
   const navigate = useNavigate();
   const user = page.session((state) => state.user);
@@ -75,8 +77,10 @@ function Frame({ children }: { children: ReactNode }) {
   const hasOpenShift = shiftId !== null;
   // The open-shift panel is the till's sale page while no shift is open.
   const openShift = web ? undefined : () => void navigate({ to: "/sale" });
-  const navigation = (
+  useRecordVisit(path);
+  const navigation = (sheet: boolean) => (
     <SideNavigation
+      sheet={sheet}
       user={user}
       web={web}
       hasOpenShift={hasOpenShift}
@@ -89,14 +93,14 @@ function Frame({ children }: { children: ReactNode }) {
   );
   return (
     <div className="frame">
-      <div className="frame-side">{navigation}</div>
+      <div className="frame-side">{navigation(false)}</div>
       {mobileOpen ? (
         <div
           className="frame-sheet-overlay"
           onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}
         >
           <div className="frame-sheet" role="dialog" aria-label={t("frame.sidebar.sheet")}>
-            {navigation}
+            {navigation(true)}
           </div>
         </div>
       ) : null}

@@ -1,20 +1,20 @@
-// The side navigation on the start side of every signed-in screen: the
-// till's menu or the back office's rail of workspaces (by the current path),
-// filtered by the person's permissions and the business's modules, with
-// pins, badges, the search button that opens the palette, and the person.
+// The side navigation on the start side of every signed-in screen, and in
+// the narrow screens' sheet: the till's menu or the back office's
+// (admin-menu.tsx), by the current path, filtered by the person's
+// permissions and the business's modules, with pins, badges, the search
+// button that opens the palette, and the person.
 import { Link, useLocation } from "@tanstack/react-router";
-import { Lock, Pin, PinOff, Search } from "lucide-react";
+import { Lock, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { isModuleEnabled, useModules } from "../access/modules";
 import type { PermissionHolder } from "../access/permissions";
 import { ProductMark } from "../brand/product-mark";
-import { deliveryWorkspace, type NavGroup } from "../navigation/catalogue";
 import { tillLabelKey } from "../palette/palette-entries";
 import { shortcutLabel } from "../shell/platform";
 import { NavIcon } from "./nav-icons";
+import { AdminMenu } from "./admin-menu";
 import {
-  adminRail,
   badgeText,
   currentEntryPath,
   openOrdersBadge,
@@ -25,8 +25,7 @@ import {
   type TillMenuEntry,
 } from "./nav-model";
 import { PersonMenu } from "./person-menu";
-import { MAX_PINS, useSidebar, type SidebarMode } from "./sidebar-store";
-import { toast } from "../notify/toast-store";
+import { useSidebar, type SidebarMode } from "./sidebar-store";
 
 export interface SideNavigationProps {
   openOrdersCount?: number;
@@ -41,6 +40,8 @@ export interface SideNavigationProps {
   badges?: Record<string, Badge>;
   web: boolean;
   businessType?: string | null;
+  /** Drawn in the narrow screens' sheet: always expanded, without the search button. */
+  sheet?: boolean;
 }
 
 /** The menu in force: follows the path, else stays with the last one shown. */
@@ -73,30 +74,38 @@ function BadgeMark({ badge, compact }: { badge: Badge; compact: boolean }) {
 export function SideNavigation(props: SideNavigationProps) {
   const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
-  const collapsed = useSidebar((state) => state.collapsed);
+  const sheet = props.sheet ?? false;
+  const collapsed = useSidebar((state) => state.collapsed) && !sheet;
   const mode = useSidebarMode(path);
   useFocusedWorkspace(path);
   const closeSheets = () => useSidebar.getState().setMobileOpen(false);
   return (
-    <nav className={`frame-sidebar${collapsed ? " is-collapsed" : ""}`} aria-label={t("frame.sidebar.label")}>
+    <nav
+      className={`frame-sidebar${collapsed ? " is-collapsed" : ""}`}
+      aria-label={t("frame.sidebar.label")}
+      // Every page chosen from the sidebar closes the sheet it may sit in.
+      onClickCapture={(event) => (event.target as Element).closest("a[href]") && closeSheets()}
+    >
       <div className="frame-sidebar-head" data-drag-region="">
         {collapsed ? null : <ProductMark />}
-        <button
-          type="button"
-          className="frame-search-button"
-          title={`${t("frame.sidebar.search")} (${shortcutLabel("Ctrl+K")})`}
-          aria-label={t("frame.sidebar.search")}
-          onClick={() => (closeSheets(), props.onCommandPaletteOpen())}
-        >
-          <Search size={16} aria-hidden="true" />
-          {collapsed ? null : <span>{t("frame.sidebar.search")}</span>}
-        </button>
+        {sheet ? null : (
+          <button
+            type="button"
+            className="frame-search-button"
+            title={`${t("frame.sidebar.search")} (${shortcutLabel("Ctrl+K")})`}
+            aria-label={t("frame.sidebar.search")}
+            onClick={() => (closeSheets(), props.onCommandPaletteOpen())}
+          >
+            <Search size={16} aria-hidden="true" />
+            {collapsed ? null : <span>{t("frame.sidebar.search")}</span>}
+          </button>
+        )}
       </div>
       <div className="frame-sidebar-body">
         {mode === "pos" ? (
           <TillMenuList {...props} path={path} compact={collapsed} />
         ) : (
-          <AdminMenu {...props} path={path} compact={collapsed} />
+          <AdminMenu user={props.user} businessType={props.businessType} path={path} compact={collapsed} sheet={sheet} />
         )}
       </div>
       <div className="frame-sidebar-foot">
@@ -196,130 +205,5 @@ function TillMenuList(props: MenuProps) {
       {menu.rest.length > 0 ? <hr className="frame-nav-divider" /> : null}
       <ul className="frame-nav-list">{menu.rest.map(row)}</ul>
     </>
-  );
-}
-
-function AdminMenu(props: MenuProps) {
-  const { t } = useTranslation("pos");
-  useModules((state) => state.modules);
-  const pinnedPaths = useSidebar((state) => state.pinnedPaths);
-  const rail = adminRail({ user: props.user, moduleOn: isModuleEnabled, pinnedPaths, businessType: props.businessType });
-  const workspace = workspaceOf(props.path);
-  const current = currentEntryPath(props.path);
-  const railLink = (to: string, icon: string, label: string, marked: boolean) => (
-    <li key={to}>
-      <Link to={to} className="frame-rail-link" title={label} aria-label={label} aria-current={marked ? "page" : undefined}>
-        <NavIcon name={icon} />
-      </Link>
-    </li>
-  );
-  const open = rail.groups.find((entry) => entry.group.key === workspace);
-  return (
-    <div className="frame-admin">
-      <ul className="frame-rail" aria-label={t("frame.sidebar.adminSections")}>
-        {railLink("/home", "home", t("navItem.home"), props.path === "/home")}
-        <li aria-hidden="true">
-          <hr className="frame-nav-divider" />
-        </li>
-        {rail.groups.map(({ group }) => railLink(group.overviewPath, group.icon, t(group.labelKey), group.key === workspace))}
-        {rail.delivery ? (
-          <>
-            <li aria-hidden="true">
-              <hr className="frame-nav-divider" />
-            </li>
-            {railLink(deliveryWorkspace.path, "delivery", t(deliveryWorkspace.labelKey), workspace === deliveryWorkspace.key)}
-          </>
-        ) : null}
-        {rail.pins.length > 0 ? (
-          <>
-            <li aria-hidden="true">
-              <hr className="frame-nav-divider" />
-            </li>
-            {rail.pins.map((pin) => railLink(pin.path, pin.icon, t(pin.labelKey), current === pin.path))}
-          </>
-        ) : null}
-      </ul>
-      {props.compact ? null : (
-        <div className="frame-panel" aria-label={t("frame.sidebar.adminItems")}>
-          {open ? <WorkspacePanel group={open.group} items={open.items} current={current} /> : <PinnedPanel pins={rail.pins} />}
-        </div>
-      )}
-    </div>
-  );
-}
-
-function WorkspacePanel({
-  group,
-  items,
-  current,
-}: {
-  group: NavGroup;
-  items: { path: string; labelKey: string }[];
-  current: string | null;
-}) {
-  const { t } = useTranslation("pos");
-  return (
-    <>
-      <h2 className="frame-panel-title">
-        <NavIcon name={group.icon} size={16} />
-        {t(group.labelKey)}
-      </h2>
-      <ul className="frame-nav-list">
-        <li>
-          <Link to={group.overviewPath} className="frame-nav-link" aria-current={current === group.overviewPath ? "page" : undefined}>
-            {t("frame.sidebar.overview")}
-          </Link>
-        </li>
-        {items.map((item) => (
-          <li key={item.path} className="frame-panel-item">
-            <Link to={item.path} className="frame-nav-link" aria-current={current === item.path ? "page" : undefined}>
-              {t(item.labelKey)}
-            </Link>
-            <PinPageButton path={item.path} />
-          </li>
-        ))}
-      </ul>
-    </>
-  );
-}
-
-function PinnedPanel({ pins }: { pins: { path: string; labelKey: string }[] }) {
-  const { t } = useTranslation("pos");
-  return (
-    <>
-      <h2 className="frame-panel-title">{t("frame.sidebar.pinned")}</h2>
-      {pins.length === 0 ? (
-        <p className="frame-panel-empty">{t("frame.sidebar.nothingYet")}</p>
-      ) : (
-        <ul className="frame-nav-list">
-          {pins.map((pin) => (
-            <li key={pin.path} className="frame-panel-item">
-              <Link to={pin.path} className="frame-nav-link">
-                {t(pin.labelKey)}
-              </Link>
-              <PinPageButton path={pin.path} />
-            </li>
-          ))}
-        </ul>
-      )}
-    </>
-  );
-}
-
-/** Pins or unpins a page; a sixth pin is refused with a warning. */
-export function PinPageButton({ path, always = false }: { path: string; always?: boolean }) {
-  const { t } = useTranslation("pos");
-  const pinned = useSidebar((state) => state.pinnedPaths.includes(path));
-  const label = pinned ? t("frame.pin.unpin") : t("frame.pin.pin");
-  const press = () => {
-    const sidebar = useSidebar.getState();
-    if (pinned) return sidebar.unpinPath(path);
-    const answer = sidebar.pinPath(path);
-    if (!answer.ok) toast.warning(t("frame.pin.limit", { max: MAX_PINS }));
-  };
-  return (
-    <button type="button" className={`frame-pin${pinned || always ? " is-shown" : ""}`} aria-label={label} title={label} onClick={press}>
-      {pinned ? <PinOff size={14} aria-hidden="true" /> : <Pin size={14} aria-hidden="true" />}
-    </button>
   );
 }

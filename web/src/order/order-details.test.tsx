@@ -9,6 +9,7 @@ import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/p
 import { useSessionStore } from "../session/session-store";
 import { raiseTillEvent } from "../till-events/till-events";
 import { OrderDetails } from "./order-details";
+import { OrderTypeBar } from "./order-type-bar";
 
 // The stand-in's demo business: its customers, employees, tables and order types.
 const NOUR: CustomerRecord = {
@@ -153,13 +154,15 @@ function cartOf(overrides: Partial<Cart> = {}): Cart {
 
 const withItem = { items: [{ itemId: "it_1" } as Cart["items"][number]] };
 
-function show(server: ReturnType<typeof standIn>, cart: Cart, onDeliveryDetails = vi.fn()) {
+/** Shown as the sale screen shows them; narrow, the type is a drop-down in the bar above the products. */
+function show(server: ReturnType<typeof standIn>, cart: Cart, onDeliveryDetails = vi.fn(), narrow = false) {
   const objects: PageObjects = { ...pageObjects, server: server as unknown as PageObjects["server"] };
   const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   render(
     <QueryClientProvider client={queries}>
       <PageObjectsProvider objects={objects}>
-        <OrderDetails registerId="reg_front" cart={cart} onDeliveryDetails={onDeliveryDetails} />
+        {narrow ? <OrderTypeBar registerId="reg_front" cart={cart} asSelect /> : null}
+        <OrderDetails registerId="reg_front" cart={cart} onDeliveryDetails={onDeliveryDetails} withoutOrderType={narrow} />
       </PageObjectsProvider>
     </QueryClientProvider>,
   );
@@ -212,6 +215,20 @@ describe("the order type", () => {
     fireEvent.click(screen.getByRole("button", { name: "Keep it" }));
     expect(server.pos.cart.setIdentity.mutate).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Delivery" }));
+    fireEvent.click(screen.getByRole("button", { name: "Change to Delivery" }));
+    await waitFor(() =>
+      expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "delivery" }),
+    );
+  });
+
+  it("on a narrow screen offers the types once, as a drop-down that stays on the order's type until a change is confirmed", async () => {
+    const server = standIn();
+    show(server, cartOf({ ...withItem, orderType: "takeaway" }), vi.fn(), true);
+    const types = (await screen.findByRole("combobox", { name: "Order type" })) as HTMLSelectElement;
+    await screen.findByRole("option", { name: "Delivery" });
+    expect(screen.queryByRole("button", { name: "Delivery" })).toBeNull();
+    fireEvent.change(types, { target: { value: "delivery" } });
+    expect(types.value).toBe("takeaway");
     fireEvent.click(screen.getByRole("button", { name: "Change to Delivery" }));
     await waitFor(() =>
       expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "delivery" }),

@@ -1,5 +1,6 @@
-// The order's details as the cart panel shows them: the order type, the
-// employee sale and the customer. It also hears the in-page event for the
+// The order's details as the cart panel shows them: the order type (on a
+// narrow screen it sits in the sale screen's bar instead), the employee sale
+// and the customer. It also hears the in-page event for the
 // delivery details, which open only on a delivery order.
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
@@ -17,9 +18,11 @@ export interface OrderDetailsProps {
   cart: Cart;
   /** Opens the delivery details of a delivery order, without going on to payment. */
   onDeliveryDetails?: () => void;
+  /** The order type is chosen elsewhere: in the narrow screens' bar. */
+  withoutOrderType?: boolean;
 }
 
-export function OrderDetails({ registerId, cart, onDeliveryDetails }: OrderDetailsProps) {
+export function OrderDetails({ registerId, cart, onDeliveryDetails, withoutOrderType = false }: OrderDetailsProps) {
   const { t } = useTranslation("pos");
   const { current } = useOrderTypes(cart);
   useTillEvent("pos:delivery-details", () => {
@@ -28,7 +31,7 @@ export function OrderDetails({ registerId, cart, onDeliveryDetails }: OrderDetai
   });
   return (
     <section className="order-details">
-      <OrderTypeBar registerId={registerId} cart={cart} />
+      {withoutOrderType ? null : <OrderTypeBar registerId={registerId} cart={cart} />}
       <div className="order-people">
         <EmployeeSaleBlock registerId={registerId} cart={cart} />
         <CustomerBlock registerId={registerId} cart={cart} />

@@ -20,6 +20,8 @@ export interface OrderTypeBarProps {
   registerId: string;
   /** The register's cart, as `pos.cart.get` answers it. */
   cart: Cart;
+  /** A drop-down instead of a row of buttons: the narrow screens' bar. */
+  asSelect?: boolean;
 }
 
 const ORDER_TYPE_SETTINGS_FRESH_MS = 300_000;
@@ -38,7 +40,7 @@ export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderTy
   return { offered, current: cart.orderType ?? defaultOrderType(offered, settings.data?.default ?? null) };
 }
 
-export function OrderTypeBar({ registerId, cart }: OrderTypeBarProps) {
+export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBarProps) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const { offered, current } = useOrderTypes(cart);
@@ -59,20 +61,38 @@ export function OrderTypeBar({ registerId, cart }: OrderTypeBarProps) {
 
   return (
     <div className="order-type-bar" role="group" aria-label={t("order.type.label")}>
-      <div className="order-type-buttons">
-        {offered.map((type) => (
-          <button
-            key={type}
-            type="button"
-            className="order-chip"
-            aria-pressed={type === current}
-            disabled={identity.isPending}
-            onClick={() => choose(type)}
-          >
-            {label(type)}
-          </button>
-        ))}
-      </div>
+      {asSelect ? (
+        // Held on the order's type: a change that asks first shows only once confirmed.
+        <select
+          className="order-type-select"
+          aria-label={t("order.type.label")}
+          value={current ?? ""}
+          disabled={identity.isPending}
+          onChange={(event) => choose(event.target.value as OrderType)}
+        >
+          {current === null ? <option value="" disabled /> : null}
+          {offered.map((type) => (
+            <option key={type} value={type}>
+              {label(type)}
+            </option>
+          ))}
+        </select>
+      ) : (
+        <div className="order-type-buttons">
+          {offered.map((type) => (
+            <button
+              key={type}
+              type="button"
+              className="order-chip"
+              aria-pressed={type === current}
+              disabled={identity.isPending}
+              onClick={() => choose(type)}
+            >
+              {label(type)}
+            </button>
+          ))}
+        </div>
+      )}
       {current === "dine_in" ? (
         <button type="button" className="order-table-badge" onClick={() => setPickingTable(true)}>
           {cart.tableName ? t("order.type.table", { name: isolated(cart.tableName) }) : t("order.type.selectTable")}

@@ -1,9 +1,10 @@
 // The catalogue half of the sale screen: category chips, the deals chip and
-// the stock filter, the pinned band, and the grid of products as tiles or
+// the stock filter (on a narrow screen, a bar with the order type and the
+// category as drop-downs), the pinned band, and the grid of products as tiles or
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
 import { Info } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
@@ -15,6 +16,7 @@ import { useCatalogueProducts, useCategories, useDeals, usePinToggle, usePinnedP
 import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "./context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
+import { NarrowSaleBar } from "./narrow-sale";
 
 const LAYOUT_KEY = "pos:sale:catalogueLayout";
 const STOCK_KEY = "pos:sale:hideOutOfStock";
@@ -39,7 +41,13 @@ export interface CatalogueBrowserProps {
   onDetails: (product: CatalogueProduct, name: string) => void;
   /** Opens the half-and-half chooser for the category, with a first flavour when one was chosen. */
   onSplit: ((category: string | null, first: SplitPartChoice | null) => void) | null;
+  /** On a narrow screen the chips give way to a bar that holds this chooser of the order type beside the category's. */
+  narrowBar?: { orderType: ReactNode } | null;
 }
+
+const ALL_CHOICE = "all";
+const DEALS_CHOICE = "deals";
+const CATEGORY_CHOICE = "category:";
 
 export function CatalogueBrowser({
   registerId,
@@ -52,6 +60,7 @@ export function CatalogueBrowser({
   onDeal,
   onDetails,
   onSplit,
+  narrowBar = null,
 }: CatalogueBrowserProps) {
   const { t, i18n } = useTranslation("pos");
   const productMenu = useContextMenu();
@@ -142,53 +151,79 @@ export function CatalogueBrowser({
     setLayout(next);
   };
   const dealsShown = showDeals && search === "";
+  const dealsOffered = (deals.data?.length ?? 0) > 0;
+  const splitChip = onSplit ? (
+    <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
+      {t("sale.catalogue.split")}
+    </button>
+  ) : null;
+  const quietChips = (
+    <>
+      <button type="button" className="chip chip-quiet" onClick={toggleStock}>
+        {hideOutOfStock ? t("sale.catalogue.showOutOfStock") : t("sale.catalogue.hideOutOfStock")}
+      </button>
+      <button type="button" className="chip chip-quiet" onClick={toggleLayout}>
+        {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
+      </button>
+    </>
+  );
 
   return (
     <section className="catalogue" aria-label={t("sale.catalogue.label")}>
       <CatalogueSearch search={search} onSearch={onSearch} />
-      <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
-        {(deals.data?.length ?? 0) > 0 ? (
-          <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
-            {t("sale.catalogue.deals")}
-          </button>
-        ) : null}
-        {onSplit ? (
-          <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
-            {t("sale.catalogue.split")}
-          </button>
-        ) : null}
-        <button
-          type="button"
-          className="chip"
-          aria-pressed={category === null && !dealsShown}
-          onClick={() => {
-            setCategory(null);
-            setShowDeals(false);
+      {narrowBar ? (
+        <NarrowSaleBar
+          orderType={narrowBar.orderType}
+          choices={[
+            { key: ALL_CHOICE, label: t("sale.catalogue.all") },
+            ...(dealsOffered ? [{ key: DEALS_CHOICE, label: t("sale.catalogue.deals") }] : []),
+            ...(categories.data ?? []).map((c) => ({ key: CATEGORY_CHOICE + c.name, label: nameIn(i18n.language, c) })),
+          ]}
+          chosen={dealsShown ? DEALS_CHOICE : category === null ? ALL_CHOICE : CATEGORY_CHOICE + category}
+          onChoose={(key) => {
+            setShowDeals(key === DEALS_CHOICE);
+            setCategory(key.startsWith(CATEGORY_CHOICE) ? key.slice(CATEGORY_CHOICE.length) : null);
           }}
         >
-          {t("sale.catalogue.all")}
-        </button>
-        {(categories.data ?? []).map((c) => (
+          {splitChip}
+          {quietChips}
+        </NarrowSaleBar>
+      ) : (
+        <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
+          {dealsOffered ? (
+            <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
+              {t("sale.catalogue.deals")}
+            </button>
+          ) : null}
+          {splitChip}
           <button
-            key={c.name}
             type="button"
             className="chip"
-            aria-pressed={category === c.name && !dealsShown}
+            aria-pressed={category === null && !dealsShown}
             onClick={() => {
+              setCategory(null);
               setShowDeals(false);
-              setCategory((current) => (current === c.name ? null : c.name));
             }}
           >
-            {nameIn(i18n.language, c)}
+            {t("sale.catalogue.all")}
           </button>
-        ))}
-        <button type="button" className="chip chip-quiet" onClick={toggleStock}>
-          {hideOutOfStock ? t("sale.catalogue.showOutOfStock") : t("sale.catalogue.hideOutOfStock")}
-        </button>
-        <button type="button" className="chip chip-quiet" onClick={toggleLayout}>
-          {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
-        </button>
-      </div>
+          {(categories.data ?? []).map((c) => (
+            <button
+              key={c.name}
+              type="button"
+              className="chip"
+              aria-pressed={category === c.name && !dealsShown}
+              onClick={() => {
+                setShowDeals(false);
+                setCategory((current) => (current === c.name ? null : c.name));
+              }}
+            >
+              {nameIn(i18n.language, c)}
+            </button>
+          ))}
+          {quietChips}
+        </div>
+      )}
       {pinned.products.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>

@@ -1,6 +1,7 @@
 // The sale screen on a narrow screen (under 768 px wide): the catalogue takes
-// the whole width, a summary floats at its foot with the order's count,
-// total and Checkout, and the cart panel opens over it as a bottom sheet.
+// the whole width under a bar with the order type and category choosers, a
+// summary floats at its foot with the order's count, total and Checkout, and
+// the cart panel opens over it as a bottom sheet.
 import { useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
@@ -17,6 +18,46 @@ function subscribe(onChange: () => void): () => void {
 
 export function useNarrowScreen(): boolean {
   return useSyncExternalStore(subscribe, () => window.matchMedia(NARROW).matches);
+}
+
+export interface BarChoice {
+  key: string;
+  label: string;
+}
+
+/** The bar above the products: the order type and the category (the deals among them) as drop-downs, then the catalogue's other switches. */
+export function NarrowSaleBar({
+  orderType,
+  choices,
+  chosen,
+  onChoose,
+  children,
+}: {
+  orderType: ReactNode;
+  choices: readonly BarChoice[];
+  chosen: string;
+  onChoose: (key: string) => void;
+  children?: ReactNode;
+}) {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="sale-narrow-bar" role="toolbar" aria-label={t("sale.narrow.bar")}>
+      {orderType}
+      <select
+        className="sale-category-select"
+        aria-label={t("sale.narrow.category")}
+        value={chosen}
+        onChange={(event) => onChoose(event.target.value)}
+      >
+        {choices.map((choice) => (
+          <option key={choice.key} value={choice.key}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+      {children}
+    </div>
+  );
 }
 
 export function CartSummary({ cart, onOpen, onCheckout }: { cart: Cart; onOpen: () => void; onCheckout: () => void }) {

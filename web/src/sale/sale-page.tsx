@@ -27,6 +27,7 @@ import { ExchangeBanner } from "./exchange-banner";
 import { useSaleFlow } from "./sale-flow";
 import { CartSheet, CartSummary, useNarrowScreen } from "./narrow-sale";
 import { OrderDetails } from "../order/order-details";
+import { OrderTypeBar } from "../order/order-type-bar";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
@@ -137,7 +138,7 @@ export function SalePage() {
       }}
       onPrintBill={() => raiseTillEvent("pos:print-bill")}
       onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
-      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} /> : null}
+      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} withoutOrderType={narrow} /> : null}
       cartEntry={cartEntry}
     />
   );
@@ -201,6 +202,7 @@ export function SalePage() {
             onDeal={flow.openDeal}
             onDetails={openDetails}
             onSplit={splitOffered ? openSplit : null}
+            narrowBar={narrow ? { orderType: cart.data ? <OrderTypeBar registerId={registerId} cart={cart.data} asSelect /> : null } : null}
           />
         ) : null}
         {registerId && catalogueShown && !narrow ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}

@@ -7,7 +7,7 @@ import { Calculator, Home, Menu, Moon, Sparkles, Sun } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { ProductMark } from "../brand/product-mark";
-import { PinPageButton } from "../frame/side-navigation";
+import { PinPageButton } from "../frame/pin-page-button";
 import { useSidebar } from "../frame/sidebar-store";
 import { LocaleSwitcher } from "../session/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../shell/platform";
