@@ -8,14 +8,11 @@
 // deliberate change: look at them before committing.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
-
-const goldenDir = fileURLToPath(new URL('./golden', import.meta.url));
+import { expectGolden, keptJobs, loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
 
 const OPENED = '2026-12-16T06:00:00Z';
 const CLOSED = '2026-12-16T15:30:00Z';
@@ -159,11 +156,6 @@ const OPEN_SHIFT_SUMMARY = {
 
 describe('the shift report and the X report on the virtual printer', { timeout: 300000 }, () => {
   let stand, printer, flow, out, reports;
-  const jobNames = () =>
-    readdirSync(out)
-      .filter((name) => /^job-\d+\.json$/.test(name))
-      .sort();
-  const summary = (name) => JSON.parse(readFileSync(join(out, name), 'utf8'));
 
   // The report format of `language`, as the page's report screens make it, with the page's dictionaries.
   async function formatIn(language) {
@@ -174,26 +166,18 @@ describe('the shift report and the X report on the virtual printer', { timeout: 
   }
 
   async function print(payload) {
-    const count = jobNames().length;
-    const printed = await flow.jobs.printReportJob(virtualPrinterEnvironment(stand.page, printer, flow), reports.format.reportRecord(payload));
+    const count = keptJobs(out).length;
+    const printed = await flow.jobs.printReportJob(
+      virtualPrinterEnvironment(stand.page, printer, flow),
+      reports.format.reportRecord(payload),
+    );
     assert.equal(printed, true);
-    await waitFor(() => jobNames().length > count, 15000, 'the virtual printer to keep the report');
-    const [job] = jobNames().slice(count).map(summary);
+    await waitFor(() => keptJobs(out).length > count, 15000, 'the virtual printer to keep the report');
+    const [job] = keptJobs(out).slice(count);
     assert.deepEqual(job.problems, []);
     assert.equal(job.cuts, 1);
     assert.equal(job.drawerKicks, 0);
     return job;
-  }
-
-  function expectGolden(job, name) {
-    const picture = join(out, `job-${String(job.job).padStart(4, '0')}.png`);
-    const golden = join(goldenDir, `${name}.png`);
-    if (process.env.TIVRA_UPDATE_GOLDEN) {
-      mkdirSync(goldenDir, { recursive: true });
-      copyFileSync(picture, golden);
-    }
-    assert.ok(existsSync(golden), `no golden ${golden} (run with TIVRA_UPDATE_GOLDEN=1 and look at it)`);
-    assert.ok(readFileSync(picture).equals(readFileSync(golden)), `${name} differs from its golden picture (printed: ${picture})`);
   }
 
   before(async () => {
@@ -220,13 +204,13 @@ describe('the shift report and the X report on the virtual printer', { timeout: 
     test(`a busy closed shift's report on paper in ${language}`, async () => {
       const fmt = await formatIn(language);
       const job = await print(reports.shift.shiftReportPayload(BUSY_SHIFT, 'paper', FETCHED, fmt));
-      expectGolden(job, `shift-report-${language}`);
+      expectGolden(out, job, `shift-report-${language}`);
     });
 
     test(`the X report of an open shift in ${language}`, async () => {
       const fmt = await formatIn(language);
       const payload = reports.till.xReportPayload(OPEN_SHIFT_SUMMARY, { businessName: 'Cedar Corner Market', fetchedAt: FETCHED }, fmt);
-      expectGolden(await print(payload), `x-report-${language}`);
+      expectGolden(out, await print(payload), `x-report-${language}`);
     });
   }
 });
