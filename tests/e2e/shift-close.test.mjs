@@ -9,12 +9,12 @@
 // a picture, and so is the paper of each report.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { demo, pairWithCode, reloadInLanguage, signInWithTile, waitForPath } from './flows.mjs';
-import { startVirtualPrinter } from './virtual-printer.mjs';
+import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
@@ -31,16 +31,14 @@ for (const language of ['en', 'fr', 'ar']) {
       await stand.page.screenshot({ path: join(shots, `${language}-${label}.png`) });
     }
 
-    const jobNames = () => readdirSync(out).filter((name) => /^job-\d+\.json$/.test(name));
-
     // Presses the report's print button and answers the job the virtual printer decoded from it.
     async function printFrom(button, label) {
-      const before = jobNames().length;
+      const before = keptJobs(out).length;
       await button.click();
-      await waitFor(() => jobNames().length > before, 15000, 'the virtual printer to keep the report');
-      const name = jobNames().sort().at(-1);
-      const job = JSON.parse(readFileSync(join(out, name), 'utf8'));
-      if (shots) copyFileSync(join(out, name.replace('.json', '.png')), join(shots, `${language}-${label}-paper.png`));
+      await waitFor(() => keptJobs(out).length > before, 15000, 'the virtual printer to keep the report');
+      const job = keptJobs(out).at(-1);
+      const picture = `job-${String(job.job).padStart(4, '0')}.png`;
+      if (shots) copyFileSync(join(out, picture), join(shots, `${language}-${label}-paper.png`));
       assert.deepEqual(job.problems, []);
       assert.equal(job.cuts, 1);
       assert.equal(job.drawerKicks, 0);
