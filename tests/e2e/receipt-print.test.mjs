@@ -9,14 +9,11 @@
 // look at them before committing.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { freePort, startStand, stopStand, waitFor } from './harness.mjs';
-import { loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
-
-const goldenDir = fileURLToPath(new URL('./golden', import.meta.url));
+import { expectGolden, keptJobs, loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
 
 const DOLLAR_SALE = {
   transactionNumber: 'T-20261216-0042',
@@ -81,33 +78,17 @@ const TEMPLATE = { footerLines: [], sections: [{ key: 'itemSecondaryAmount', ena
 
 describe('receipts on the virtual printer', { timeout: 300000 }, () => {
   let stand, printer, flow, out;
-  const jobNames = () =>
-    readdirSync(out)
-      .filter((name) => /^job-\d+\.json$/.test(name))
-      .sort();
-  const summary = (name) => JSON.parse(readFileSync(join(out, name), 'utf8'));
 
   const environment = (change = {}) => virtualPrinterEnvironment(stand.page, printer, flow, change);
 
   // Prints and answers the new jobs' summaries once the printer has kept them.
   async function print(record, options) {
-    const before = jobNames().length;
+    const before = keptJobs(out).length;
     const printed = await flow.jobs.printReceiptJob(environment(), record, null, null, TEMPLATE, options);
     assert.equal(printed, true);
     const expected = before + (options.openDrawer ? 2 : 1);
-    await waitFor(() => jobNames().length >= expected, 15000, 'the virtual printer to keep the job');
-    return jobNames().slice(before).map(summary);
-  }
-
-  function expectGolden(job, name) {
-    const picture = join(out, `job-${String(job.job).padStart(4, '0')}.png`);
-    const golden = join(goldenDir, `${name}.png`);
-    if (process.env.TIVRA_UPDATE_GOLDEN) {
-      mkdirSync(goldenDir, { recursive: true });
-      copyFileSync(picture, golden);
-    }
-    assert.ok(existsSync(golden), `no golden ${golden} (run with TIVRA_UPDATE_GOLDEN=1 and look at it)`);
-    assert.ok(readFileSync(picture).equals(readFileSync(golden)), `${name} differs from its golden picture (printed: ${picture})`);
+    await waitFor(() => keptJobs(out).length >= expected, 15000, 'the virtual printer to keep the job');
+    return keptJobs(out).slice(before);
   }
 
   before(async () => {
@@ -131,7 +112,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       assert.equal(receipt.cuts, 1);
       assert.deepEqual(receipt.problems, []);
       assert.equal(drawer.drawerKicks, 1);
-      expectGolden(receipt, `receipt-dollar-${language}`);
+      expectGolden(out, receipt, `receipt-dollar-${language}`);
     });
 
     test(`a lira-priced sale's receipt in ${language}, reprinted without the drawer`, async () => {
@@ -139,7 +120,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       assert.equal(jobs.length, 1);
       assert.equal(jobs[0].drawerKicks, 0);
       assert.deepEqual(jobs[0].problems, []);
-      expectGolden(jobs[0], `receipt-lira-${language}`);
+      expectGolden(out, jobs[0], `receipt-lira-${language}`);
     });
   }
 
@@ -160,7 +141,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       }),
       notifyError: (key, error) => assert.fail(`${key}: ${error}`),
     });
-    const before = jobNames().length;
+    const before = keptJobs(out).length;
     const ticket = {
       orderReference: 'Table 4',
       orderType: 'Dine In',
@@ -175,8 +156,8 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
     assert.equal(await flow.jobs.printKitchenTicketJob(env, ticket), true);
     const label = { name: "Za'atar 250 g", code: '6221234567890', price: '$4.50' };
     assert.equal(await flow.jobs.printLabelJob(env, label), 'printed');
-    await waitFor(() => jobNames().length >= before + 2, 15000, 'the virtual printer to keep both jobs');
-    const [kitchen, printed] = jobNames().slice(before).map(summary);
+    await waitFor(() => keptJobs(out).length >= before + 2, 15000, 'the virtual printer to keep both jobs');
+    const [kitchen, printed] = keptJobs(out).slice(before);
     for (const job of [kitchen, printed]) {
       assert.deepEqual(job.problems, []);
       assert.equal(job.cuts, 1);
@@ -209,7 +190,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       notifyFailure: (error) => seen.failures.push(error),
       printPage: async () => void seen.pages++,
     });
-    const before = jobNames().length;
+    const before = keptJobs(out).length;
     assert.equal(
       await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true }),
       true,
@@ -217,9 +198,9 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
     assert.equal(seen.failures.length, 1);
     assert.match(seen.failures[0], /^(Connection failed|Network error|Max retries exceeded|IO error)/);
     assert.equal(seen.pages, 1);
-    assert.equal(jobNames().length, before);
+    assert.equal(keptJobs(out).length, before);
     const [reprint] = await print({ ...DOLLAR_SALE, language: 'en' }, { openDrawer: false });
     assert.equal(reprint.drawerKicks, 0);
-    expectGolden(reprint, 'receipt-dollar-en');
+    expectGolden(out, reprint, 'receipt-dollar-en');
   });
 });

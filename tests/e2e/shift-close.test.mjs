@@ -2,14 +2,19 @@
 // and 900,000 LBP, looks at the X report and the day's Z report, then ends
 // the shift counting $100 and no lira: the combined difference of 25.06 is
 // over the business's $20 and asks for a reason and a supervisor's PIN, and
-// the closed shift's report follows. Run in English, French and Arabic; with
-// TIVRA_E2E_SHOTS naming a folder, each state is saved there as a picture.
+// the closed shift's report follows. The till's report printer is the
+// virtual printer: the X report and the closed shift's report are printed
+// from their screens and each job is decoded. Run in English, French and
+// Arabic; with TIVRA_E2E_SHOTS naming a folder, each state is saved there as
+// a picture, and so is the paper of each report.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callsOf, startStand, stopStand } from './harness.mjs';
+import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { demo, pairWithCode, reloadInLanguage, signInWithTile, waitForPath } from './flows.mjs';
+import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = { timeout: 15000 };
@@ -18,7 +23,7 @@ const supervisorPin = '4826';
 
 for (const language of ['en', 'fr', 'ar']) {
   describe(`closing a shift, in ${language}`, { timeout: 240000 }, () => {
-    let stand;
+    let stand, printer, out;
 
     async function shot(label) {
       if (!shots) return;
@@ -26,7 +31,24 @@ for (const language of ['en', 'fr', 'ar']) {
       await stand.page.screenshot({ path: join(shots, `${language}-${label}.png`) });
     }
 
+    // Presses the report's print button and answers the job the virtual printer decoded from it.
+    async function printFrom(button, label) {
+      const before = keptJobs(out).length;
+      await button.click();
+      await waitFor(() => keptJobs(out).length > before, 15000, 'the virtual printer to keep the report');
+      const job = keptJobs(out).at(-1);
+      const picture = `job-${String(job.job).padStart(4, '0')}.png`;
+      if (shots) copyFileSync(join(out, picture), join(shots, `${language}-${label}-paper.png`));
+      assert.deepEqual(job.problems, []);
+      assert.equal(job.cuts, 1);
+      assert.equal(job.drawerKicks, 0);
+      assert.equal(job.paperDots, 576);
+      return job;
+    }
+
     before(async () => {
+      out = mkdtempSync(join(tmpdir(), 'tivra-shift-reports-'));
+      printer = await startVirtualPrinter(out);
       stand = await startStand();
       const { page } = stand;
       await page.setViewportSize({ width: 1280, height: 800 });
@@ -34,6 +56,12 @@ for (const language of ['en', 'fr', 'ar']) {
       await pairWithCode(page, demo.boundCode);
       await signInWithTile(page, karim);
       await waitForPath(page, '/sale');
+      // The device's printer store as the printer settings write it: the virtual printer takes receipts and reports.
+      await page.evaluate((address) => {
+        const at = { id: 'vp', name: 'Virtual', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null };
+        const assignments = { receipt: at, report: at };
+        localStorage.setItem('pos_printer', JSON.stringify({ state: { assignments, openCashDrawerOnReceipt: false }, version: 0 }));
+      }, `127.0.0.1:${printer.port}`);
       await reloadInLanguage(page, language);
       const fields = page.locator('.shift-card input');
       await fields.first().waitFor(wait);
@@ -45,7 +73,11 @@ for (const language of ['en', 'fr', 'ar']) {
       await page.locator('.shift-dialog', { hasText: '900,000' }).locator('.shift-dialog-actions button').first().click();
       await page.locator('.shift-dialog').waitFor({ state: 'detached', ...wait });
     });
-    after(() => stopStand(stand));
+    after(async () => {
+      await stopStand(stand);
+      printer?.stop();
+      rmSync(out, { recursive: true, force: true });
+    });
 
     test('the X report shows the open shift, and the Z report the day of this till', async () => {
       const { page } = stand;
@@ -61,6 +93,8 @@ for (const language of ['en', 'fr', 'ar']) {
         assert.equal(await page.locator('.reports-head .report-meta').first().textContent(), 'Front Till — Karim Nassar');
       }
       await shot('x-report');
+      const paper = await printFrom(page.locator('.reports-head .report-button'), 'x-report');
+      assert.ok(paper.heightDots > 800, 'the X report prints its sections, not only its title');
       await page.locator('.reports-tabs button').nth(1).click();
       await page.locator('.reports-filters select').waitFor(wait);
       await page.locator('.reports-tile').first().waitFor(wait);
@@ -103,6 +137,7 @@ for (const language of ['en', 'fr', 'ar']) {
       assert.match(report, /-\$15\.00/);
       if (language === 'en') assert.match(report, /Closing Session/);
       await shot('shift-report');
+      await printFrom(dialog.locator('.shift-report .report-button'), 'shift-report');
       const closes = callsOf(
         (await server.log()).filter((entry) => entry.method !== 'OPTIONS'),
         'pos.shifts.close',

@@ -2,12 +2,14 @@
 // loaded from its sources: what the tests that put receipts on paper share.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { freePort, invoke, waitFor } from './harness.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const webDir = join(root, 'web');
+const goldenDir = join(root, 'tests/e2e/golden');
 const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
 
 export async function startVirtualPrinter(out) {
@@ -18,6 +20,27 @@ export async function startVirtualPrinter(out) {
   child.stderr.on('data', (chunk) => (output += chunk));
   await waitFor(() => output.includes(String(port)), 10000, 'the virtual printer to listen');
   return { port, stop: () => child.kill('SIGTERM') };
+}
+
+/** The summaries of the jobs the virtual printer kept in `out`, in the order they came. */
+export function keptJobs(out) {
+  return readdirSync(out)
+    .filter((name) => /^job-\d+\.json$/.test(name))
+    .sort()
+    .map((name) => JSON.parse(readFileSync(join(out, name), 'utf8')));
+}
+
+// The job's picture, kept in `out`, is the golden picture `name` byte for
+// byte; TIVRA_UPDATE_GOLDEN=1 makes it the golden one instead.
+export function expectGolden(out, job, name) {
+  const picture = join(out, `job-${String(job.job).padStart(4, '0')}.png`);
+  const golden = join(goldenDir, `${name}.png`);
+  if (process.env.TIVRA_UPDATE_GOLDEN) {
+    mkdirSync(goldenDir, { recursive: true });
+    copyFileSync(picture, golden);
+  }
+  assert.ok(existsSync(golden), `no golden ${golden} (run with TIVRA_UPDATE_GOLDEN=1 and look at it)`);
+  assert.ok(readFileSync(picture).equals(readFileSync(golden)), `${name} differs from its golden picture (printed: ${picture})`);
 }
 
 // The page's sources, loaded the way the page's build reads them.

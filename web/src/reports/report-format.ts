@@ -4,24 +4,32 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import type { ReportRecord } from "../printing/print-hook";
-import { localeFormat } from "../format/locale-format";
+import { inLocale } from "../format/locale-format";
+import type { Language } from "../i18n/languages";
+import { useLocale } from "../i18n/locale-store";
 import { amountText } from "../till-core/display";
+import type { Translate } from "../till-core/errors";
 import type { ReportFormat, ReportPayload } from "../till-core/report-rows";
 
+/** How a report reads in `language`, with `t` the "pos" texts of that language. */
+export function reportFormat(t: Translate, language: Language): ReportFormat {
+  const format = inLocale(language);
+  return {
+    t,
+    usd: (amount) => amountText(amount, "USD"),
+    money: (amount, currency) =>
+      currency === "USD" || currency === "LBP" ? amountText(amount, currency) : format.formatCurrencyFromString(amount, currency),
+    count: (value) => format.formatNumber(value),
+    dateTime: (value) => format.formatDateTime(value),
+    arabic: language === "ar",
+  };
+}
+
+/** The report format of the page's own language. */
 export function useReportFormat(): ReportFormat {
-  const { t, i18n } = useTranslation("pos");
-  return useMemo(() => {
-    const format = localeFormat();
-    return {
-      t: (key, params) => t(key, params),
-      usd: (amount) => amountText(amount, "USD"),
-      money: (amount, currency) =>
-        currency === "USD" || currency === "LBP" ? amountText(amount, currency) : format.formatCurrencyFromString(amount, currency),
-      count: (value) => format.formatNumber(value),
-      dateTime: (value) => format.formatDateTime(value),
-      arabic: i18n.language === "ar",
-    };
-  }, [t, i18n.language]);
+  const { t } = useTranslation("pos");
+  const language = useLocale((state) => state.locale);
+  return useMemo(() => reportFormat((key, params) => t(key, params), language), [t, language]);
 }
 
 /** The record the print hook sends to the report printer. */

@@ -63,7 +63,27 @@ void append_kitchen_item(PrintDocument& doc, const KitchenTicketItem& it, bool c
   doc.push_back(Separator{});
 }
 
-void append_report_row(PrintDocument& doc, const ReportRow& row) {
+// A table row in the reading direction of its table's header. A row takes
+// its direction from its first letter, so a Latin driver's name under an
+// Arabic header (or an Arabic product under an English one) would run its
+// cells the other way and put each figure under another column's heading.
+// Where right-to-left text is involved the row starts with a mark of the
+// header's direction and each cell is isolated, so a figure such as
+// "-$3.00" keeps its own order; a Latin row under a Latin header is left as
+// it is.
+TextRun table_row_in(const std::vector<TableCell>& cells, std::optional<bool> header_rtl) {
+  std::vector<std::string> texts;
+  for (const TableCell& cell : cells) texts.push_back(cell.text);
+  std::string text = joined(texts, " | ");
+  if (!header_rtl || (!*header_rtl && !has_rtl_char(text))) return table_row(std::move(text));
+  for (std::string& t : texts) t = "\u2068" + t + "\u2069";
+  const bool rtl = *header_rtl;
+  return TextRun{(rtl ? "\u200F" : "\u200E") + joined(texts, " | "), 18, false,
+                 rtl ? TextAlign::Right : TextAlign::Left};
+}
+
+// `header_rtl` is the direction of the section's last table header, if any.
+void append_report_row(PrintDocument& doc, const ReportRow& row, std::optional<bool>& header_rtl) {
   std::visit(
       [&](const auto& r) {
         using T = std::decay_t<decltype(r)>;
@@ -74,12 +94,12 @@ void append_report_row(PrintDocument& doc, const ReportRow& row) {
         } else if constexpr (std::is_same_v<T, ReportRow::Subtotal>) {
           doc.push_back(pair_row(r.label, r.value, 24, true));
         } else if constexpr (std::is_same_v<T, ReportRow::TableHeader>) {
-          doc.push_back(TextBlock{{table_header(joined(r.columns, " | "))}});
+          TextRun header = table_header(joined(r.columns, " | "));
+          header_rtl = header.align == TextAlign::Right;
+          doc.push_back(TextBlock{{std::move(header)}});
           doc.push_back(Separator{});
         } else {
-          std::vector<std::string> texts;
-          for (const TableCell& cell : r.cells) texts.push_back(cell.text);
-          doc.push_back(TextBlock{{table_row(joined(texts, " | "))}});
+          doc.push_back(TextBlock{{table_row_in(r.cells, header_rtl)}});
         }
       },
       row.row);
@@ -115,7 +135,8 @@ PrintDocument build_report_document(const ReportPayload& report) {
   for (const ReportSection& section : report.sections) {
     doc.push_back(TextBlock{{strong(section.title)}});
     doc.push_back(Separator{});
-    for (const ReportRow& row : section.rows) append_report_row(doc, row);
+    std::optional<bool> header_rtl;
+    for (const ReportRow& row : section.rows) append_report_row(doc, row, header_rtl);
     doc.push_back(Space{});
   }
   if (!report.footerLines.empty()) {

@@ -115,7 +115,7 @@ TEST(ReportLayout, SectionsRowsAndFooter) {
             "Separator\n"
             "TextBlock\n  [18 R L] \"a | b | c\"\n"
             "TextBlock\n  [18 R L] \"\"\n"
-            "TextBlock\n  [18 R R] \"شاي\"\n"
+            "TextBlock\n  [18 R L] \"\u200E\u2068شاي\u2069\"\n"
             "Space\n"
             "TextBlock\n  [24 B R] \"المرتجعات\"\n"
             "Separator\n"
@@ -126,6 +126,37 @@ TEST(ReportLayout, SectionsRowsAndFooter) {
   ReportPayload bare;
   bare.title = "T";
   EXPECT_EQ(dump_document(build_report_document(bare)), "TextBlock\n  [32 B C] \"T\"\nSeparator\nSpace\n");
+}
+
+// Each figure stays under its heading whatever script a row's first cell is
+// in: a row runs in its header's direction, its cells isolated.
+TEST(ReportLayout, TableRowsRunInTheirHeadersDirection) {
+  const auto section_of = [](std::vector<std::string> header, std::vector<std::string> cells) {
+    ReportSection s;
+    s.title = "T";
+    ReportRow::Table row;
+    for (std::string& c : cells) row.cells.push_back(TableCell{std::move(c)});
+    s.rows = {ReportRow{ReportRow::TableHeader{std::move(header)}}, ReportRow{std::move(row)}};
+    return s;
+  };
+  struct Case {
+    std::vector<std::string> header, cells;
+    const char* row;
+  };
+  const Case cases[] = {
+      {{"السائق", "COD"}, {"Samir", "-$3.00"}, "  [18 R R] \"\u200F\u2068Samir\u2069 | \u2068-$3.00\u2069\"\n"},
+      {{"السائق", "COD"}, {"Samir", "٣"}, "  [18 R R] \"\u200F\u2068Samir\u2069 | \u2068٣\u2069\"\n"},
+      {{"السائق", "COD"}, {"سمير", "$45.00"}, "  [18 R R] \"\u200F\u2068سمير\u2069 | \u2068$45.00\u2069\"\n"},
+      {{"Product", "Qty"}, {"شاي", "2"}, "  [18 R L] \"\u200E\u2068شاي\u2069 | \u20682\u2069\"\n"},
+      {{"Product", "Qty"}, {"Tea", "2"}, "  [18 R L] \"Tea | 2\"\n"},
+  };
+  for (const Case& c : cases) {
+    ReportPayload r;
+    r.title = "R";
+    r.sections = {section_of(c.header, c.cells)};
+    const std::string dump = dump_document(build_report_document(r));
+    EXPECT_NE(dump.find(std::string("Separator\nTextBlock\n") + c.row), std::string::npos) << dump;
+  }
 }
 
 TEST(LabelLayout, NameThenPrice) {
