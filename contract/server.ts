@@ -663,6 +663,18 @@ export interface CustomerRecord {
   customerType: "individual" | "company";
 }
 
+/** `loyalty.card.getByCustomer`: the customer's card with the programme it belongs to. */
+export interface LoyaltyCard {
+  cardNumber: string;
+  pointsBalance: number;
+  currentTier: string | null;
+  program: {
+    /** Points that take one dollar off a sale, as decimal text. */
+    pointsPerDollarRedemption: Money;
+    minRedeemPoints: number;
+  } | null;
+}
+
 export interface CustomerAddress {
   id: string;
   label: string | null;
@@ -941,6 +953,10 @@ export interface ProcessPaymentInput {
   exchangeCreditUsd?: number;
   exchangeReturnId?: string;
   serials?: { variantId: string; serials: string[] }[];
+  /** Points of the customer's loyalty card taken off this sale, and the dollars they are worth. */
+  loyaltyPointsToRedeem?: number;
+  loyaltyCreditUsd?: number;
+  /** A supervisor's approval of an account sale refused for the customer's credit hold or limit. */
   creditOverride?: SupervisorOverride;
   /** The sale is made from this basket instead of the server's cart. */
   basket?: PaymentBasket;
@@ -1431,6 +1447,8 @@ export interface Procedures {
     output: OfflineCustomerChanges;
   };
   "customer.offline.page": { kind: "query"; input: { limit?: number; cursor?: string }; output: OfflineCustomerPage };
+  /** null: the customer has no card. */
+  "loyalty.card.getByCustomer": { kind: "query"; input: { customerId: string }; output: LoyaltyCard | null };
 
   "pos.employeeSales.config": { kind: "query"; input: void; output: { enabled: boolean } };
   "pos.employeeSales.employees": { kind: "query"; input: { search?: string }; output: SaleEmployee[] };
