@@ -413,6 +413,17 @@ export interface DiscountRule {
   maxDiscountUsd: Money | null;
 }
 
+/**
+ * `catalog.variantCost`: the lowest unit cost of the variant's stock on hand,
+ * and how much of that stock has a recorded cost at all.
+ */
+export interface VariantCost {
+  floorUnitCostUsd: number | null;
+  fullyCosted: boolean;
+  unitsCosted: number;
+  unitsOnHand: number;
+}
+
 /** Why a discount was given, as the business names it. */
 export interface ReasonCode {
   id: string;
@@ -1300,6 +1311,7 @@ export interface Procedures {
     output: CatalogueChanges;
   };
   "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
+  "catalog.variantCost": { kind: "query"; input: { variantId: string }; output: VariantCost };
   "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
   "production.bom.getProductComposition": { kind: "query"; input: { productId: string }; output: ProductComposition };
   "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
