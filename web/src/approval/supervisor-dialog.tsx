@@ -74,7 +74,11 @@ export function SupervisorDialog({
       <div className="approval-warning" role="note">
         <p className="approval-headline">{headline}</p>
         {description && description !== headline ? <p className="approval-description">{description}</p> : null}
-        {limit ? <p className="approval-limit">{limit}</p> : null}
+        {limit ? (
+          <p className="approval-limit" dir="auto">
+            {limit}
+          </p>
+        ) : null}
       </div>
       <label className="approval-field">
         <span>{t("approval.pin")}</span>
