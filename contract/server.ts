@@ -413,6 +413,17 @@ export interface DiscountRule {
   maxDiscountUsd: Money | null;
 }
 
+/**
+ * `catalog.variantCost`: the lowest unit cost of the variant's stock on hand,
+ * and how much of that stock has a recorded cost at all.
+ */
+export interface VariantCost {
+  floorUnitCostUsd: number | null;
+  fullyCosted: boolean;
+  unitsCosted: number;
+  unitsOnHand: number;
+}
+
 /** Why a discount was given, as the business names it. */
 export interface ReasonCode {
   id: string;
@@ -661,6 +672,18 @@ export interface CustomerRecord {
   email: string | null;
   taxId: string | null;
   customerType: "individual" | "company";
+}
+
+/** `loyalty.card.getByCustomer`: the customer's card with the programme it belongs to. */
+export interface LoyaltyCard {
+  cardNumber: string;
+  pointsBalance: number;
+  currentTier: string | null;
+  program: {
+    /** Points that take one dollar off a sale, as decimal text. */
+    pointsPerDollarRedemption: Money;
+    minRedeemPoints: number;
+  } | null;
 }
 
 export interface CustomerAddress {
@@ -941,6 +964,10 @@ export interface ProcessPaymentInput {
   exchangeCreditUsd?: number;
   exchangeReturnId?: string;
   serials?: { variantId: string; serials: string[] }[];
+  /** Points of the customer's loyalty card taken off this sale, and the dollars they are worth. */
+  loyaltyPointsToRedeem?: number;
+  loyaltyCreditUsd?: number;
+  /** A supervisor's approval of an account sale refused for the customer's credit hold or limit. */
   creditOverride?: SupervisorOverride;
   /** The sale is made from this basket instead of the server's cart. */
   basket?: PaymentBasket;
@@ -1284,6 +1311,7 @@ export interface Procedures {
     output: CatalogueChanges;
   };
   "catalog.bundles.sellable": { kind: "query"; input: void; output: Deal[] };
+  "catalog.variantCost": { kind: "query"; input: { variantId: string }; output: VariantCost };
   "restaurant.modifiers.getProductModifiers": { kind: "query"; input: { productId: string }; output: ModifierGroup[] };
   "production.bom.getProductComposition": { kind: "query"; input: { productId: string }; output: ProductComposition };
   "pos.lookupBarcode": { kind: "query"; input: { sku: string; scaleLabels?: boolean }; output: LookupResult | null };
@@ -1431,6 +1459,8 @@ export interface Procedures {
     output: OfflineCustomerChanges;
   };
   "customer.offline.page": { kind: "query"; input: { limit?: number; cursor?: string }; output: OfflineCustomerPage };
+  /** null: the customer has no card. */
+  "loyalty.card.getByCustomer": { kind: "query"; input: { customerId: string }; output: LoyaltyCard | null };
 
   "pos.employeeSales.config": { kind: "query"; input: void; output: { enabled: boolean } };
   "pos.employeeSales.employees": { kind: "query"; input: { search?: string }; output: SaleEmployee[] };

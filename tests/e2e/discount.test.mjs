@@ -2,13 +2,24 @@
 // stand-in: a cashier's line discount within the limit goes straight
 // through; one over it asks for a supervisor, keeps a wrong PIN's message in
 // the dialog and goes through with the right one; Void clears the order
-// through the same guard. The steps build on one cart, in order.
+// through the same guard. The steps build on one cart, in order. Then the
+// owner, who may see costs, asks for a line's cost in the discount dialog.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
+import {
+  demo,
+  openShiftOnStand,
+  pairAndSignIn,
+  pairWithCode,
+  reloadInLanguage,
+  settleAfterPinSignIn,
+  signInWithTile,
+  standCaller,
+  waitForPath,
+} from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.DISCOUNT_SHOTS ?? null;
@@ -132,5 +143,62 @@ describe('discounts and supervisor approval', { timeout: 300000 }, () => {
       await page.screenshot({ path: join(shots, `${language}-bulk-discount.png`) });
       await page.keyboard.press('Escape');
     }
+  });
+});
+
+describe('the line cost for someone who may see costs', { timeout: 300000 }, () => {
+  const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
+  let stand, page, caller, product, cost;
+
+  before(async () => {
+    stand = await startStand();
+    page = stand.page;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    caller = await standCaller(stand.server, owner);
+    await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: owner.id, openingCash: 100 });
+    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Pantry' });
+    for (const candidate of items.filter((p) => p.variants.length === 1)) {
+      const found = await caller.query('catalog.variantCost', { variantId: candidate.variants[0].id });
+      if (found.fullyCosted && found.floorUnitCostUsd !== null) [product, cost] = [candidate, found];
+      if (product) break;
+    }
+    assert.ok(product, 'a demo product whose stock is fully costed');
+    await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id });
+    await waitForPath(page, '/pair');
+    await pairWithCode(page, demo.boundCode);
+    await signInWithTile(page, owner);
+    await waitForPath(page, '/sale');
+    await settleAfterPinSignIn(page, owner);
+  });
+
+  after(() => stopStand(stand));
+
+  const openLineDialog = async () => {
+    const line = page.locator('.cart-lines > li:not(.cart-line-pending)').filter({ hasText: product.name });
+    await line.getByRole('button', { name: 'Discount this line' }).click(wait);
+    return page.getByRole('dialog', { name: 'Apply Discount' });
+  };
+
+  test('shows the unit cost and the room under the price once asked', async () => {
+    const dialog = await openLineDialog();
+    await dialog.getByRole('button', { name: 'Show cost' }).click();
+    await dialog.getByText(`Cost $${cost.floorUnitCostUsd.toFixed(2)}/unit`).waitFor(wait);
+    await dialog.getByText(/room \(\d+%\)$/).waitFor(wait);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'detached', ...wait });
+  });
+
+  test('the cost in English, French and Arabic', { skip: !shots }, async () => {
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.cart-lines > li').first().waitFor(wait);
+      await page.locator('.cart-lines > li').first().locator('.cart-line-controls button:has(svg.lucide-percent)').click();
+      await page.locator('dialog.chooser .discount-cost-button').click();
+      await page.locator('dialog.chooser .discount-cost-main').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-line-cost.png`) });
+      await page.keyboard.press('Escape');
+    }
+    await reloadInLanguage(page, 'en');
   });
 });

@@ -2,15 +2,20 @@
 // shift is opened through the stand-in's procedures and the cashier signs
 // in; each test rings up a product by its code and pays for it: cash in
 // dollars with change in lira, a split of card and lira cash, an account
-// sale with a part paid now, a retry after the stand-in took a payment and
-// lost the answer, and a double press. The stand-in's own record of the
-// sales it took says what was charged.
+// sale with a part paid now, an account sale for a customer on credit hold
+// that a supervisor approves, loyalty points taken off, a retry after the
+// stand-in took a payment and lost the answer, and a double press. The
+// stand-in's own record of the sales it took says what was charged.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
+const shots = process.env.PAYMENT_SHOTS ?? null;
+const supervisor = { id: 'usr_manager', pin: '582914' };
 
 describe('the payment dialog', { timeout: 300000 }, () => {
   let stand, page, caller, product;
@@ -114,6 +119,47 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     );
   });
 
+  test('an account sale for a customer on credit hold goes through once, when a supervisor approves it', async () => {
+    const before = (await sales()).length;
+    const callsBefore = (await paymentCalls()).length;
+    await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_fouad' });
+    await ringUp();
+    await dialog().getByRole('button', { name: 'On Account' }).click();
+    await dialog().getByText('Fouad Rizk').waitFor(wait);
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    const approval = page.getByRole('dialog', { name: 'Supervisor Override Required' });
+    await approval.getByText('This customer is on credit hold or over their credit limit.').waitFor(wait);
+    await approval.getByText('Fouad Rizk is on credit hold: Two invoices overdue.').waitFor(wait);
+    assert.equal((await sales()).length, before, 'refused until approved');
+    await approval.getByPlaceholder('Enter supervisor PIN').fill(supervisor.pin);
+    await approval.getByPlaceholder('Why is this needed?').fill('pays on Friday');
+    await approval.getByRole('button', { name: 'Approve Override' }).click();
+    await paid();
+    assert.equal((await sales()).length, before + 1, 'taken once');
+    const sale = (await sales()).at(-1);
+    assert.deepEqual([sale.customerId, sale.paymentMethod, sale.creditApprovedBy], ['cus_fouad', 'cod', supervisor.id]);
+    const sent = (await paymentCalls()).slice(callsBefore);
+    assert.equal(sent.length, 2, 'refused, then approved');
+    assert.equal(requestIdOf(sent[0]), requestIdOf(sent[1]), 'the remembered request, sent again');
+  });
+
+  test('loyalty points taken off the sale and the card', async () => {
+    await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_nour' });
+    const { pointsBalance } = await caller.query('loyalty.card.getByCustomer', { customerId: 'cus_nour' });
+    // Enough on the order that 200 points ($2.00) leave something to pay.
+    await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id, quantity: 5 });
+    await ringUp();
+    const points = dialog().getByRole('spinbutton', { name: 'Redeem Points' });
+    await points.fill('200');
+    await dialog().getByTestId('payment-loyalty-credit').filter({ hasText: '= $2.00 credit' }).waitFor(wait);
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    await paid();
+    const sale = (await sales()).at(-1);
+    assert.equal(sale.loyaltyPointsRedeemed, 200);
+    assert.equal(Number(sale.amountTendered), Math.round((Number(sale.totalUsd) - 2) * 100) / 100);
+    assert.equal((await caller.query('loyalty.card.getByCustomer', { customerId: 'cus_nour' })).pointsBalance, pointsBalance - 200);
+  });
+
   test('a payment taken whose answer was lost is retried with its id and charged once', async () => {
     const before = (await sales()).length;
     const callsBefore = (await paymentCalls()).length;
@@ -144,5 +190,37 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     await paid();
     assert.equal((await paymentCalls()).length - callsBefore, 1);
     assert.equal((await sales()).length, before + 1);
+  });
+
+  test('the credit override and the loyalty block in English, French and Arabic', { skip: !shots }, async () => {
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.cart-panel').waitFor(wait);
+      await caller.mutate('pos.cart.clear', { registerId: 'reg_front' });
+      await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_nour' });
+      await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id, quantity: 3 });
+      await page.reload(wait);
+      await page.locator('.cart-lines > li').first().waitFor(wait);
+      await page.locator('.cart-checkout').click(wait);
+      await page.locator('.payment-loyalty input').waitFor(wait);
+      await page.locator('.payment-loyalty input').fill('250');
+      await page.getByTestId('payment-loyalty-credit').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-payment-loyalty.png`) });
+      await page.keyboard.press('Escape');
+      await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_fouad' });
+      await page.reload(wait);
+      await page.locator('.cart-lines > li').first().waitFor(wait);
+      await page.locator('.cart-checkout').click(wait);
+      await page.locator('.payment-methods button').nth(2).click(wait);
+      await page.locator('.payment-footer .chooser-primary').click();
+      await page.locator('dialog.chooser input[type="password"]').waitFor(wait);
+      await page.locator('dialog.chooser input[type="password"]').fill('58');
+      await page.locator('dialog.chooser textarea').fill('pays on Friday');
+      await page.screenshot({ path: join(shots, `${language}-payment-credit.png`) });
+      await page.locator('.approval-limit').locator('xpath=ancestor::dialog').locator('.chooser-secondary').click();
+      await page.keyboard.press('Escape');
+    }
+    await reloadInLanguage(page, 'en');
   });
 });

@@ -1,6 +1,6 @@
 // The catalogue's procedures: listing and search, categories, pins, a
 // product's details, options and composition, the deals on sale, the changes since a
-// watermark, and the lookup of a scanned code.
+// watermark, the cost of a variant's stock, and the lookup of a scanned code.
 import { z } from "zod";
 import type { CatalogueChanges, CatalogueCategory } from "../../../contract/server.js";
 import { catalogueBuiltAt } from "./catalogue.js";
@@ -16,6 +16,7 @@ import {
   sells,
 } from "./catalogue-view.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
+import { variantCostOf } from "./stock-costs.js";
 import { settingsOf, type TillCall } from "./till-context.js";
 
 /** The most changed products one answer carries; more is `truncated`, and the till crawls again. */
@@ -95,6 +96,13 @@ export const catalogRouter = {
         truncated: changed.length > changesLimit,
       };
     }),
+  variantCost: signedIn.input(z.object({ variantId: z.string().max(100) })).query(({ ctx, input }) => {
+    requirePermission(ctx, "admin.catalog.cost.view");
+    const { catalogue, settings } = sold(ctx);
+    const found = catalogue.byVariantId.get(input.variantId);
+    if (!found || !sells(settings, found.product)) fail("NOT_FOUND", "That product does not exist.");
+    return variantCostOf(found.product, found.variant);
+  }),
   bundles: {
     sellable: signedIn.query(({ ctx }) => {
       const { catalogue, settings } = sold(ctx);

@@ -32,6 +32,8 @@ export interface BusinessFixture {
   /** Whether the owner lets outside AI apps be connected. */
   aiAppsAllowed: boolean;
   till: TillSettingsFixture;
+  /** The loyalty programme's redemption terms, when the business runs one. */
+  loyaltyProgram?: { pointsPerDollarRedemption: string; minRedeemPoints: number };
 }
 
 /** How the business sells at its tills. */
@@ -115,6 +117,9 @@ export interface CustomerFixture {
     isDefault: boolean;
   }[];
   locations: { id: string; label: string; addressLine1: string; city: string; isDefault: boolean }[];
+  /** The customer's account: what they owe, the most they may owe (null: no limit) and a hold that stops account sales. */
+  credit?: { balanceUsd: string; limitUsd: string | null; hold: string | null };
+  loyaltyCard?: { cardNumber: string; pointsBalance: number; tier: string | null };
 }
 
 export interface EmployeeFixture {
@@ -197,6 +202,8 @@ const cashierKeys = [
   "pos.customer.view",
   "pos.customer.create",
   "pos.cash.drop",
+  "pos.loyalty.view",
+  "pos.loyalty.redeem",
 ];
 
 const managerKeys = [
@@ -272,7 +279,18 @@ export const demoFixtures: Fixtures = {
       name: "Demo Market",
       vertical: "retail",
       mode: "test",
-      modules: ["pos-core", "user-mgmt", "basic-inv", "cash-mgmt", "discounts", "customer-mgmt", "reporting", "restaurant", "delivery"],
+      modules: [
+        "pos-core",
+        "user-mgmt",
+        "basic-inv",
+        "cash-mgmt",
+        "discounts",
+        "customer-mgmt",
+        "loyalty",
+        "reporting",
+        "restaurant",
+        "delivery",
+      ],
       kitchenDisplayEnabled: true,
       aiAppsAllowed: true,
       till: {
@@ -286,6 +304,7 @@ export const demoFixtures: Fixtures = {
         expiredStock: "warn",
         departments: null,
       },
+      loyaltyProgram: { pointsPerDollarRedemption: "100", minRedeemPoints: 200 },
     },
     {
       id: "biz_cafe",
@@ -453,6 +472,7 @@ export const demoFixtures: Fixtures = {
       email: "nour@example.test",
       taxId: null,
       customerType: "individual",
+      loyaltyCard: { cardNumber: "LOY-000117", pointsBalance: 1250, tier: "Silver" },
       addresses: [
         {
           id: "adr_nour_home",
@@ -512,6 +532,31 @@ export const demoFixtures: Fixtures = {
       customerType: "company",
       addresses: [],
       locations: [{ id: "loc_byblos", label: "Guesthouse", addressLine1: "Old Souk 3", city: "Byblos", isDefault: true }],
+    },
+    // Account sales to these two need a supervisor: one is on hold, the other close to its limit.
+    {
+      id: "cus_fouad",
+      businessId: "biz_demo",
+      name: "Fouad Rizk",
+      phone: "+96176543210",
+      email: null,
+      taxId: null,
+      customerType: "individual",
+      addresses: [],
+      locations: [],
+      credit: { balanceUsd: "180.00", limitUsd: "500.00", hold: "Two invoices overdue" },
+    },
+    {
+      id: "cus_hala",
+      businessId: "biz_demo",
+      name: "Hala Mrad",
+      phone: "+96170998877",
+      email: null,
+      taxId: null,
+      customerType: "individual",
+      addresses: [],
+      locations: [],
+      credit: { balanceUsd: "20.00", limitUsd: "25.00", hold: null },
     },
     ...generatedCustomers("biz_demo"),
   ],

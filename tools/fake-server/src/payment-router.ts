@@ -1,11 +1,15 @@
 // `pos.processPayment` and the tender settings the payment dialog reads. A
 // payment is taken once per `clientRequestId`: a repeat of an id this server
 // has charged answers that first sale again, whatever the cart holds now, so
-// a till retrying after a lost answer never charges twice.
+// a till retrying after a lost answer never charges twice. Loyalty points
+// pay part of a sale; an account sale for a customer on credit hold or past
+// their limit needs a supervisor's approval.
 import { z } from "zod";
 import type { PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
 import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from "./basket-router.js";
 import { cartRecord } from "./cart-view.js";
+import { chargeAccount, checkCredit } from "./customer-credit.js";
+import { checkRedemption } from "./loyalty-router.js";
 import { completeCart } from "./sales-router.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
@@ -52,6 +56,8 @@ const paymentInput = z.object({
   exchangeCreditUsd: money.optional(),
   exchangeReturnId: z.string().max(100).optional(),
   serials: z.array(z.object({ variantId: z.string(), serials: z.array(z.string().max(100)).max(1000) })).optional(),
+  loyaltyPointsToRedeem: z.number().int().nonnegative().max(1_000_000_000).optional(),
+  loyaltyCreditUsd: z.number().finite().nonnegative().optional(),
   creditOverride: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
   basket: paymentBasket.optional(),
   sourceCart: supersededCart.optional(),
@@ -61,16 +67,26 @@ type PaymentInput = z.infer<typeof paymentInput>;
 
 const toCents = (value: string | number) => Math.round(Number(value) * 100);
 
+/** The exchange and loyalty credit taken off the sale, in cents. */
+function creditCents(input: PaymentInput, loyaltyCents: number): number {
+  return (input.exchangeCreditUsd === undefined ? 0 : toCents(input.exchangeCreditUsd)) + loyaltyCents;
+}
+
 /** What the payment puts towards the sale, in cents, before change. */
-function paidCents(input: PaymentInput, totalCents: number): number {
-  const credit = input.exchangeCreditUsd === undefined ? 0 : toCents(input.exchangeCreditUsd);
+function paidCents(input: PaymentInput, totalCents: number, credit: number): number {
   if (input.payments) return credit + input.payments.reduce((sum, p) => sum + toCents(p.amountUsd), 0);
   // A card, or cash with nothing typed, is the amount due.
   if (input.paymentMethod !== "cash" || input.amountTendered === undefined) return totalCents;
   return credit + toCents(input.amountTendered);
 }
 
-function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, customerId: string | null): void {
+/** What the sale puts on the customer's account, in cents. */
+function onAccountCents(input: PaymentInput, totalCents: number, credit: number): number {
+  if (input.payments) return input.payments.filter((p) => p.method === "cod").reduce((sum, p) => sum + toCents(p.amountUsd), 0);
+  return input.paymentMethod === "cod" ? Math.max(0, totalCents - credit) : 0;
+}
+
+function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, customerId: string | null, credit: number): void {
   const amounts = [input.amountTendered, ...(input.payments ?? []).flatMap((p) => [p.amountUsd, p.amountTendered])];
   if (amounts.some((a) => a !== undefined && Number(a) < 0)) fail("BAD_REQUEST", "An amount of the payment is below zero.");
   const onAccount = input.paymentMethod === "cod" || (input.payments ?? []).some((p) => p.method === "cod");
@@ -78,7 +94,7 @@ function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, cu
   if (onAccount && customerId && !ctx.store.till.customers.has(customerId)) fail("NOT_FOUND", "That customer does not exist.");
   // A little below is the shop's rounding, which the till settled; anything more is short.
   const tolerance = 5;
-  if (paidCents(input, totalCents) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
+  if (paidCents(input, totalCents, credit) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
 }
 
 function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
@@ -98,7 +114,13 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
     fail("CONFLICT", "The order changed since it was shown. Check it and pay again.");
   }
   const customerId = input.customerId ?? cart.customerId;
-  checkPayment(ctx, input, toCents(shown.totalUsd), customerId);
+  const found = customerId ? till.customers.get(customerId) : undefined;
+  const customer = found?.businessId === ctx.session.businessId ? found : null;
+  const totalCents = toCents(shown.totalUsd);
+  const credit = creditCents(input, checkRedemption(ctx, customer, input.loyaltyPointsToRedeem, input.loyaltyCreditUsd));
+  checkPayment(ctx, input, totalCents, customerId, credit);
+  const onAccount = onAccountCents(input, totalCents, credit);
+  const creditApprovedBy = customer ? checkCredit(ctx, customer, onAccount, input.creditOverride) : null;
   till.paymentsTaken += 1;
   // The sale the payment makes is the one its receipt and the shift's last
   // sale are read from; it ends the cart.
@@ -107,7 +129,12 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
   const completed = completeCart(ctx.store, ctx.session.businessId, input.registerId, {
     method: input.paymentMethod === "cash" ? "cash" : "card",
     tenderedUsd,
+    creditUsd: credit / 100,
   });
+  if (customer) {
+    chargeAccount(customer, onAccount);
+    if (customer.loyaltyCard && input.loyaltyPointsToRedeem) customer.loyaltyCard.pointsBalance -= input.loyaltyPointsToRedeem;
+  }
   const sale: PaymentRecord = {
     id: completed.id,
     transactionNumber: completed.receipt.transactionNumber,
@@ -121,6 +148,8 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
     paymentMethod: input.paymentMethod,
     amountTendered: input.amountTendered === undefined ? null : String(input.amountTendered),
     payments: input.payments?.map((p) => ({ ...p, amountUsd: String(p.amountUsd) })) ?? [],
+    loyaltyPointsRedeemed: input.loyaltyPointsToRedeem ?? 0,
+    creditApprovedBy,
     takenAt: new Date(),
   };
   till.payments.set(saleKey(ctx, input.clientRequestId), sale);

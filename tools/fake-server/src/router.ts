@@ -20,6 +20,7 @@ import { cartRouter } from "./cart-router.js";
 import { bomRouter, catalogRouter, lookupBarcode, modifiersRouter } from "./catalogue-router.js";
 import { customerRouter } from "./customer-router.js";
 import { discountRouter } from "./discount-router.js";
+import { loyaltyRouter } from "./loyalty-router.js";
 import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
 import type { Script } from "./knobs.js";
 import { checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t } from "./procedure.js";
@@ -352,6 +353,7 @@ const procedures = {
   catalog: catalogRouter,
   customer: customerRouter,
   discount: discountRouter,
+  loyalty: loyaltyRouter,
   documents: documentsRouter,
   orders: ordersRouter,
   delivery: { zones: zonesRouter },

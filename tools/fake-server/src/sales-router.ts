@@ -22,8 +22,10 @@ import type { CompletedSaleRecord } from "./till-state.js";
 
 export interface SalePayment {
   method: "cash" | "card";
-  /** Dollars handed over; null: the exact total. */
+  /** Dollars handed over; null: the exact amount due. */
   tenderedUsd: number | null;
+  /** Exchange and loyalty credit taken off the total before the tender, in dollars. */
+  creditUsd?: number;
 }
 
 const cents = (amount: number | string) => Math.round(Number(amount) * 100);
@@ -74,9 +76,9 @@ export function completeCart(store: Store, businessId: string, registerId: strin
   if (!cart || cart.lines.length === 0) fail("BAD_REQUEST", "There is nothing in this order to pay for.");
   const world: CartWorld = { catalogue: store.till.catalogue(), settings: business.till, fixtures: store.fixtures, till: store.till };
   const record = cartRecord(cart, world);
-  const totalCents = cents(record.totalUsd);
-  const tenderedCents = payment.tenderedUsd === null ? totalCents : Math.round(payment.tenderedUsd * 100);
-  if (tenderedCents < totalCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
+  const dueCents = Math.max(0, cents(record.totalUsd) - cents(payment.creditUsd ?? 0));
+  const tenderedCents = payment.tenderedUsd === null ? dueCents : Math.round(payment.tenderedUsd * 100);
+  if (tenderedCents < dueCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
   const sequence = store.till.completedSales.size + 1;
   const id = `txn_${sequence}_${randomToken(6)}`;
   const createdAt = new Date();
@@ -103,7 +105,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     taxInclusive: true,
     paymentMethod: payment.method,
     amountTendered: tenderedCents / 100,
-    changeGiven: (tenderedCents - totalCents) / 100,
+    changeGiven: (tenderedCents - dueCents) / 100,
     orderType: record.orderType,
     customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
     businessName: business.name,

@@ -112,6 +112,9 @@ export interface PaymentRecord {
   paymentMethod: string;
   amountTendered: string | null;
   payments: Record<string, unknown>[];
+  loyaltyPointsRedeemed: number;
+  /** The supervisor who let an account sale past the customer's credit hold or limit. */
+  creditApprovedBy: string | null;
   takenAt: Date;
 }
 
@@ -189,6 +192,8 @@ export class TillState {
           ...c,
           addresses: c.addresses.map((a) => ({ ...a })),
           locations: c.locations.map((l) => ({ ...l })),
+          credit: c.credit ? { ...c.credit } : undefined,
+          loyaltyCard: c.loyaltyCard ? { ...c.loyaltyCard } : undefined,
           updatedAt: loadedAt,
         },
       ]),

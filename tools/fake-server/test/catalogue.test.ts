@@ -1,6 +1,7 @@
 // The demo catalogue: what a shop would recognise (counts, departments,
 // three real names each, valid codes, every code leading to its product),
-// the same on every run, and its listing, images and growth knob over the wire.
+// the same on every run, and its listing, images and growth knob over the wire;
+// the cost of a variant's stock.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { codesOnPack, demoCatalogue, demoCatalogueSize } from "../src/catalogue.js";
@@ -214,5 +215,30 @@ describe("the catalogue over the wire", () => {
     await control(s.get(), "catalogue", { size: 2500 });
     const grown = ok(await till.q("pos.offline.snapshot", { ifNoneMatch: snapshot.fingerprint }));
     assert.notEqual(grown.fingerprint, snapshot.fingerprint);
+  });
+});
+
+describe("catalog.variantCost", () => {
+  const s = useServer();
+  beforeEach(() => control(s.get(), "reset"));
+
+  test("answers the stock's cost to those who may see costs, in each of its cases", async () => {
+    const owner = await tillAs(s.get(), "usr_owner");
+    const products = demoCatalogue().products;
+    // The demo costs go by the product's number: every fifth is partly costed, every seventh not at all.
+    const pick = (wanted: (n: number) => boolean) =>
+      products.find((p) => wanted(Number(p.id.slice("prd_".length))) && (p.variants[0]!.stock ?? 0) > 1)!;
+    const costOf = async (product: (typeof products)[number]) =>
+      ok(await owner.q("catalog.variantCost", { variantId: product.variants[0]!.id }));
+    const full = await costOf(pick((n) => n % 5 !== 0 && n % 7 !== 0));
+    assert.equal(full.fullyCosted, true);
+    assert.ok(full.floorUnitCostUsd > 0 && full.unitsCosted === full.unitsOnHand);
+    const partly = await costOf(pick((n) => n % 5 === 0 && n % 7 !== 0));
+    assert.ok(!partly.fullyCosted && partly.unitsCosted < partly.unitsOnHand && partly.floorUnitCostUsd > 0);
+    assert.equal((await costOf(pick((n) => n % 7 === 0))).floorUnitCostUsd, null);
+    const cashier = await tillAs(s.get(), "usr_cashier");
+    const variantId = products[0]!.variants[0]!.id;
+    assert.equal((await cashier.q("catalog.variantCost", { variantId })).code, "FORBIDDEN");
+    assert.equal((await owner.q("catalog.variantCost", { variantId: "var_none" })).code, "NOT_FOUND");
   });
 });

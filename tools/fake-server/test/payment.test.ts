@@ -1,11 +1,13 @@
 // Taking a payment: once per request id, whatever is sent again; refused
 // when it does not cover the cart, names no customer for an account sale,
-// or the cart moved on; and the knob that takes a payment and loses the answer.
+// or the cart moved on; and the knob that takes a payment and loses the
+// answer. Account sales past a customer's credit hold or limit until a
+// supervisor approves, and loyalty points taken off a sale.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
-import { ok, tillAs, type Till } from "./till-helpers.js";
+import { ok, pins, tillAs, type Till } from "./till-helpers.js";
 
 const reg = { registerId: "reg_front" };
 const espresso = demoCatalogue().products.find((p) => p.en === "Espresso")!.variants[0]!;
@@ -73,5 +75,82 @@ describe("pos.processPayment", () => {
     const again = ok(await pay({}));
     assert.equal(again.id, (await sales())[0]!.id);
     assert.equal((await sales()).length, 1);
+  });
+});
+
+describe("account sales past a customer's credit, and loyalty points", () => {
+  const s = useServer();
+  let till: Till;
+  let shiftId: string;
+  let totalCents: number;
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+    till = await tillAs(s.get(), "usr_cashier");
+    shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
+    // Ten espressos: more than the $5 left under Hala's limit, and more than Nour's points are worth.
+    totalCents = Math.round(Number(ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 10 })).totalUsd) * 100);
+  });
+  let request = 0;
+  const pay = (fields: object) =>
+    till.m("pos.processPayment", {
+      ...reg,
+      shiftId,
+      clientRequestId: `req-credit-${++request}`,
+      paymentMethod: "cod",
+      expectedCartTotalUsd: (totalCents / 100).toFixed(2),
+      ...fields,
+    });
+  const sales = async () =>
+    (await control(s.get(), "payments", undefined, "GET")) as { creditApprovedBy: string | null; loyaltyPointsRedeemed: number }[];
+  const approval = (supervisorPin: string) => ({ creditOverride: { supervisorPin, reason: "known customer" } });
+
+  test("refuses an account sale for a customer on hold or past their limit until a supervisor approves it", async () => {
+    const cases: [string, object, string][] = [
+      ["on hold", { customerId: "cus_fouad" }, "CUSTOMER_ON_CREDIT_HOLD"],
+      ["past the limit", { customerId: "cus_hala" }, "CREDIT_LIMIT_EXCEEDED"],
+    ];
+    for (const [what, fields, domainCode] of cases) {
+      const refused = await pay(fields);
+      assert.deepEqual([refused.code, refused.domainCode], ["FORBIDDEN", domainCode], what);
+      const wrong = await pay({ ...fields, ...approval("0000") });
+      assert.deepEqual([wrong.code, wrong.domainCode], ["FORBIDDEN", undefined], `${what}: a wrong PIN`);
+      const own = await pay({ ...fields, ...approval(pins.usr_cashier) });
+      assert.equal(own.code, "FORBIDDEN", `${what}: the cashier's own PIN`);
+    }
+    assert.equal((await sales()).length, 0, "nothing was taken");
+    ok(await pay({ customerId: "cus_fouad", ...approval(pins.usr_manager) }));
+    assert.equal((await sales())[0]!.creditApprovedBy, "usr_manager");
+  });
+
+  test("lets through what stays under the limit, and counts what went on account against it", async () => {
+    const legs = (codCents: number) => [
+      { method: "cash", amountUsd: (totalCents - codCents) / 100, amountTendered: (totalCents - codCents) / 100 },
+      { method: "cod", amountUsd: codCents / 100 },
+    ];
+    ok(await pay({ customerId: "cus_hala", paymentMethod: "cash", payments: legs(400) }));
+    assert.equal((await sales())[0]!.creditApprovedBy, null);
+    // $24 owed now: another $2 on account is past the $25 limit.
+    ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 10 }));
+    const again = await pay({ customerId: "cus_hala", paymentMethod: "cash", payments: legs(200) });
+    assert.equal(again.domainCode, "CREDIT_LIMIT_EXCEEDED");
+    // Cash is never held back by the customer's credit.
+    ok(await pay({ customerId: "cus_fouad", paymentMethod: "cash", amountTendered: totalCents / 100 }));
+  });
+
+  test("takes loyalty points off the sale and the card, worth what the programme says", async () => {
+    const card = () => till.q("loyalty.card.getByCustomer", { customerId: "cus_nour" }).then(ok);
+    assert.deepEqual((await card()).program, { pointsPerDollarRedemption: "100", minRedeemPoints: 200 });
+    const cash = (cents: number) => ({ customerId: "cus_nour", paymentMethod: "cash", amountTendered: cents / 100 });
+    const cases: [string, object][] = [
+      ["below the minimum", { loyaltyPointsToRedeem: 150, loyaltyCreditUsd: 1.5 }],
+      ["above the balance", { loyaltyPointsToRedeem: 1300, loyaltyCreditUsd: 13 }],
+      ["a credit the points are not worth", { loyaltyPointsToRedeem: 300, loyaltyCreditUsd: 5 }],
+      ["a credit without points", { loyaltyCreditUsd: 3 }],
+    ];
+    for (const [what, fields] of cases) assert.equal((await pay({ ...cash(totalCents - 300), ...fields })).code, "BAD_REQUEST", what);
+    ok(await pay({ ...cash(totalCents - 300), loyaltyPointsToRedeem: 300, loyaltyCreditUsd: 3 }));
+    assert.equal((await card()).pointsBalance, 950);
+    assert.equal((await sales())[0]!.loyaltyPointsRedeemed, 300);
+    assert.equal(ok(await till.q("loyalty.card.getByCustomer", { customerId: "cus_georges" })), null, "no card");
   });
 });

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ServerCallError } from "../server/call-error";
-import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "./approval-guard";
+import { type ApprovalGuardOptions, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "./approval-guard";
 
 type Input = { itemId: string; override?: SupervisorOverride };
 
@@ -10,10 +10,10 @@ function refusal(domainCode: string, message = "Over your limit of 10%.") {
 }
 
 /** A screen with one guarded call; `outcome` records how each run ended. */
-function mount(call: (input: Input) => Promise<string>, headline?: string) {
+function mount(call: (input: Input) => Promise<string>, headline?: string, options: ApprovalGuardOptions = {}) {
   const outcome: { value?: string; error?: unknown } = {};
   function Screen() {
-    const guard = useApprovalGuard(call, headline ? { headline } : {});
+    const guard = useApprovalGuard(call, headline ? { ...options, headline } : options);
     return (
       <>
         <button
@@ -146,5 +146,33 @@ describe("the supervisor-approval guard", () => {
       fireEvent.keyDown(screen.getByPlaceholderText("Why is this needed?"), { key: "Enter" });
     });
     expect(outcome.value).toBe("applied");
+  });
+
+  it("opens for a refusal of the caller's own, with its description and the server's words as the limit", async () => {
+    const call = vi.fn(async (input: Input) => {
+      if (!input.override) throw refusal("CREDIT_LIMIT_EXCEEDED", "This sale takes what Hala owes to $31.00, over her limit of $25.00.");
+      return "paid";
+    });
+    const credit = { ownRefusals: { CREDIT_LIMIT_EXCEEDED: "This customer is on credit hold or over their credit limit." } };
+    const outcome = mount(call, undefined, credit);
+    await press("Discount");
+    expect(screen.getByText("This operation exceeds your authorization limit.")).toBeTruthy();
+    expect(screen.getByText("This customer is on credit hold or over their credit limit.")).toBeTruthy();
+    expect(screen.getByText("This sale takes what Hala owes to $31.00, over her limit of $25.00.")).toBeTruthy();
+    type("Enter supervisor PIN", "582914");
+    type("Why is this needed?", "pays on Friday");
+    await press("Approve Override");
+    expect(call).toHaveBeenLastCalledWith({ itemId: "it_1", override: { supervisorPin: "582914", reason: "pays on Friday" } });
+    expect(outcome.value).toBe("paid");
+  });
+
+  it("leaves a caller's own code to any other caller", async () => {
+    const held = refusal("CUSTOMER_ON_CREDIT_HOLD", "Fouad is on credit hold.");
+    const outcome = mount(async () => {
+      throw held;
+    });
+    await press("Discount");
+    expect(outcome.error).toBe(held);
+    expect(screen.queryByText("Supervisor Override Required")).toBeNull();
   });
 });

@@ -37,8 +37,8 @@ export interface ApprovalRequest {
   retry(override: SupervisorOverride): Promise<unknown>;
   /** The server's message. */
   what: string;
-  /** The domain code, or null when the caller named no code of its own. */
-  code: ApprovalCode | null;
+  /** The domain code: one of the approval codes, or one of the caller's own. */
+  code: string | null;
 }
 
 /**
@@ -77,6 +77,12 @@ export interface ApprovalGuard<Args extends object, Result> {
 export interface ApprovalGuardOptions {
   /** A headline of the caller's own, in place of the one the domain code gives. */
   headline?: string;
+  /**
+   * Refusals only this caller meets that a supervisor may also approve, by
+   * domain code, each with the dialog's description; the server's words
+   * then show as the limit the call ran into.
+   */
+  ownRefusals?: Readonly<Record<string, string>>;
 }
 
 /** The dialog's headline for a domain code. */
@@ -103,6 +109,11 @@ export function approvalCodeOf(error: unknown): ApprovalCode | null {
   return (APPROVAL_CODES as readonly string[]).includes(code ?? "") ? (code as ApprovalCode) : null;
 }
 
+function ownRefusalCode(error: unknown, own: ApprovalGuardOptions["ownRefusals"]): string | null {
+  const code = toServerCallError(error).data?.domainCode;
+  return code && own && Object.hasOwn(own, code) ? code : null;
+}
+
 interface Waiting extends ApprovalRequest {
   resolve(result: unknown): void;
   reject(error: unknown): void;
@@ -120,11 +131,13 @@ export function useApprovalGuard<Args extends object, Result>(
   const [error, setError] = useState<string | null>(null);
   const [submitting, setSubmitting] = useState(false);
   const latestCall = useRef(call);
+  const latestOptions = useRef(options);
   const current = useRef<Waiting | null>(null);
   // Two Enters in one moment send one approval.
   const inFlight = useRef(false);
   useEffect(() => {
     latestCall.current = call;
+    latestOptions.current = options;
   });
 
   const settle = useCallback((next: Waiting | null) => {
@@ -142,7 +155,7 @@ export function useApprovalGuard<Args extends object, Result>(
     (args: Args) =>
       new Promise<Result>((resolve, reject) => {
         latestCall.current(args as Args & { override?: SupervisorOverride }).then(resolve, (failure: unknown) => {
-          const code = approvalCodeOf(failure);
+          const code = approvalCodeOf(failure) ?? ownRefusalCode(failure, latestOptions.current.ownRefusals);
           if (code === null) {
             reject(failure);
             return;
@@ -190,10 +203,14 @@ export function useApprovalGuard<Args extends object, Result>(
     asked?.reject(new ApprovalDismissed());
   }, [settle]);
 
+  const own = waiting?.code ? options.ownRefusals?.[waiting.code] : undefined;
   const dialog = waiting ? (
     <SupervisorDialog
-      headline={options.headline ?? approvalHeadline(waiting.code)}
-      description={waiting.what}
+      headline={
+        options.headline ?? (own !== undefined ? i18n.t("approval.headline.overLimit", { ns: "pos" }) : approvalHeadline(waiting.code))
+      }
+      description={own ?? waiting.what}
+      limit={own !== undefined ? waiting.what : null}
       error={error}
       submitting={submitting}
       onSubmit={submit}

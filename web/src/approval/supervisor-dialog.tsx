@@ -1,5 +1,6 @@
-// The supervisor's side of an approval: the warning with why it is needed,
-// the supervisor's PIN and the reason for the override. It opens empty each
+// The supervisor's side of an approval: the warning with why it is needed
+// and, when the call ran into a limit, what the limit is; the supervisor's
+// PIN and the reason for the override. It opens empty each
 // time, and the failure of the last try stays in it until the next.
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
@@ -12,6 +13,7 @@ const FOCUS_DELAY_MS = 100;
 export function SupervisorDialog({
   headline,
   description,
+  limit = null,
   error,
   submitting,
   onSubmit,
@@ -19,6 +21,8 @@ export function SupervisorDialog({
 }: {
   headline: string;
   description: string;
+  /** The limit the call ran into, in the server's words. */
+  limit?: string | null;
   error: string | null;
   submitting: boolean;
   onSubmit: (supervisorPin: string, reason: string) => void;
@@ -70,6 +74,11 @@ export function SupervisorDialog({
       <div className="approval-warning" role="note">
         <p className="approval-headline">{headline}</p>
         {description && description !== headline ? <p className="approval-description">{description}</p> : null}
+        {limit ? (
+          <p className="approval-limit" dir="auto">
+            {limit}
+          </p>
+        ) : null}
       </div>
       <label className="approval-field">
         <span>{t("approval.pin")}</span>

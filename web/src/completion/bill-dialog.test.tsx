@@ -4,13 +4,17 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart, CartItem } from "../../../contract/server";
 import type { PrintHook } from "../printing/print-hook";
 import type { ServerClient } from "../server/client";
-import { pageObjects, PageObjectsProvider } from "../session/page-objects";
+import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { BillDialog } from "./bill-dialog";
+import { newerLanguage } from "./bill-language";
 
 configure({ asyncUtilTimeout: 5000 });
 
 const hook = vi.hoisted(() => ({ current: null as unknown as PrintHook }));
 vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
+// The till's cached receipt context: never read unless a test says what it holds.
+const cachedContext = vi.hoisted(() => ({ read: vi.fn((): Promise<unknown> => new Promise(() => {})) }));
+vi.mock("../offline/settings-caches", () => ({ getReceiptContextCached: cachedContext.read }));
 
 const item = (over: Partial<CartItem>) =>
   ({
@@ -61,9 +65,10 @@ function mount(language: string | null) {
     },
   } as unknown as ServerClient;
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const terminal = { ...pageObjects.terminal, use: () => ({ terminal: { businessId: "biz_demo" } }) } as unknown as PageObjects["terminal"];
   render(
     <QueryClientProvider client={client}>
-      <PageObjectsProvider objects={{ ...pageObjects, server }}>
+      <PageObjectsProvider objects={{ ...pageObjects, server, terminal }}>
         <BillDialog cart={cart} registerId="reg_front" onClose={() => {}} />
       </PageObjectsProvider>
     </QueryClientProvider>,
@@ -72,6 +77,7 @@ function mount(language: string | null) {
 }
 
 beforeEach(() => {
+  cachedContext.read.mockImplementation(() => new Promise(() => {}));
   let release: () => void = () => {};
   hook.current = {
     isThermalAvailable: true,
@@ -128,5 +134,48 @@ describe("the bill", () => {
     expect(hook.current.printBill).toHaveBeenCalledTimes(1);
     expect(calls).toEqual(["recordBillPrint"]);
     expect(hook.current.openCashDrawer).not.toHaveBeenCalled();
+  });
+
+  it("prints in the cached receipt context's language when the till holds it before the server answers", async () => {
+    cachedContext.read.mockResolvedValue({ businessId: "biz_demo", registerId: "reg_front", syncedAt: 1, context: { language: "fr" } });
+    mount("ar");
+    fireEvent.click(screen.getByRole("button", { name: "Print Bill" }));
+    await waitFor(() => expect(hook.current.printBill).toHaveBeenCalledTimes(1));
+    expect(vi.mocked(hook.current.printBill).mock.calls[0]![0]).toMatchObject({
+      language: "fr",
+      notice: "NON PAYÉ — ceci n’est pas un reçu",
+    });
+    expect(cachedContext.read).toHaveBeenCalledWith("biz_demo", "reg_front");
+  });
+
+  it.each<[string, Parameters<typeof newerLanguage>, string | null]>([
+    [
+      "the server's, heard after the cache",
+      [
+        { language: "ar", at: 20 },
+        { language: "fr", at: 10 },
+      ],
+      "ar",
+    ],
+    [
+      "the cache's, written after the server answered",
+      [
+        { language: "ar", at: 10 },
+        { language: "fr", at: 20 },
+      ],
+      "fr",
+    ],
+    [
+      "the one that names a language",
+      [
+        { language: null, at: 20 },
+        { language: "fr", at: 10 },
+      ],
+      "fr",
+    ],
+    ["the cache's alone", [null, { language: "en", at: 10 }], "en"],
+    ["none", [null, null], null],
+  ])("takes %s", (_what, heard, expected) => {
+    expect(newerLanguage(...heard)).toBe(expected);
   });
 });

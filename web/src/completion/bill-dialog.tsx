@@ -8,47 +8,26 @@ import "@mantine/core/styles/Overlay.css";
 import "@mantine/core/styles/CloseButton.css";
 import "@mantine/core/styles/ModalBase.css";
 import "@mantine/core/styles/Modal.css";
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Cart, Locale } from "../../../contract/server";
+import type { Cart } from "../../../contract/server";
 import { useBusinessFormat } from "../format/currency-config";
 import { i18n } from "../i18n";
-import { isLanguage } from "../i18n/languages";
 import { usePrintHook } from "../printing/print-hook";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { ComponentLibrary } from "../theme/component-library";
 import { amountText, billRows, billTotals, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, type BillRow, type BillTotals } from "../till-core";
+import { useBillLanguage } from "./bill-language";
 import { useReceiptTemplate } from "./receipt-sources";
 import "../till-layout/till-layout.css";
 import "./completion.css";
-
-/** How long the bill waits for the till's receipt language before it prints in the page's own. */
-export const BILL_LANGUAGE_WAIT_MS = 3000;
 
 export interface BillDialogProps {
   cart: Cart;
   registerId: string;
   onClose: () => void;
-}
-
-/** The till's receipt language: known once the server answered, failed, or kept the bill waiting too long. */
-function useBillLanguage(): { known: boolean; language: Locale | null } {
-  const { server } = usePage();
-  const answer = useQuery({
-    queryKey: procedureKey("pos.receiptTemplate.language"),
-    queryFn: () => server.pos.receiptTemplate.language.query(),
-    staleTime: 0,
-    retry: false,
-  });
-  const [waitedLongEnough, setWaited] = useState(false);
-  useEffect(() => {
-    const timer = window.setTimeout(() => setWaited(true), BILL_LANGUAGE_WAIT_MS);
-    return () => window.clearTimeout(timer);
-  }, []);
-  const language = answer.data?.forThisTill ?? null;
-  return { known: !answer.isPending || waitedLongEnough, language: language && isLanguage(language) ? language : null };
 }
 
 function BillBody({ rows, totals, lang }: { rows: BillRow[]; totals: BillTotals; lang: string }) {
@@ -117,7 +96,7 @@ export function BillDialog({ cart, registerId, onClose }: BillDialogProps) {
   const hook = usePrintHook();
   const template = useReceiptTemplate();
   const currency = useBusinessFormat((state) => state.currency);
-  const language = useBillLanguage();
+  const language = useBillLanguage(registerId);
   const [waiting, setWaiting] = useState(false);
   const [printing, setPrinting] = useState(false);
   // A second press while the first is printing is the same bill: it prints once.

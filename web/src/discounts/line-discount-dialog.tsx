@@ -1,13 +1,16 @@
 // The discount of one cart line: a percentage, a fixed amount, a price to
-// sell it at, or one of the business's rules, with a reason code and a
-// preview. It is sent through the approval guard and hides while the
+// sell it at, or one of the business's rules, with a reason code, a
+// preview and, for those who may see it, the line's cost. It is sent through the approval guard and hides while the
 // supervisor dialog asks, so the cashier comes back to what they typed.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../contract/server";
+import { hasPermission } from "../access/permissions";
 import { useApprovalGuard } from "../approval/approval-guard";
 import { ChooserDialog } from "../choosers/chooser-dialog";
+import { usePage } from "../session/page-objects";
 import { amountText, discountEntry, discountPercent, lineGross, ruleDiscount, type DiscountEntry } from "../till-core";
+import { COST_PERMISSION, CostSection } from "./cost-section";
 import { discountLineOf, useDiscountCalls, useDiscountChoices } from "./discount-calls";
 import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useDiscountApply, useProblemText } from "./discount-parts";
 
@@ -29,6 +32,11 @@ export function LineDiscountDialog({
   onClose: () => void;
 }) {
   const { t } = useTranslation("pos");
+  const { session } = usePage();
+  const maySeeCost = hasPermission(
+    session((state) => state.user),
+    COST_PERMISSION,
+  );
   const { applyLine } = useDiscountCalls();
   const { rules, reasons } = useDiscountChoices();
   const guard = useApprovalGuard((input: Sent) => applyLine.mutateAsync(input));
@@ -120,6 +128,7 @@ export function LineDiscountDialog({
       ) : null}
       <ReasonChoice reasons={reasons.data} chosen={reasonCodeId} onChoose={setReasonCodeId} />
       <DiscountPreview gross={gross} discount={discount} currency={currency} />
+      {maySeeCost ? <CostSection item={item} /> : null}
       {failure}
     </ChooserDialog>
   );

@@ -1,12 +1,15 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import type { Cart } from "../../../contract/server";
+import type { Cart, LoyaltyCard } from "../../../contract/server";
+import { resetModules, setModules } from "../access/modules";
 import { DEFAULT_CURRENCY_CONFIG } from "../format/currency-config";
 import type { TenderSettings } from "../offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
+import { ServerCallError } from "../server/call-error";
 import type { ConnectivityStatus } from "../server/connectivity";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
+import { useSessionStore } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { PaymentDialog, QUICK_ROUNDING_WAIT_MS } from "./payment-dialog";
 
@@ -55,17 +58,26 @@ function cartOf(fields: Partial<Cart>): Cart {
   };
 }
 
+interface StandIn {
+  pay?: (input: Record<string, unknown>) => Promise<{ id: string }>;
+  methods?: { method: string; enabled: boolean }[];
+  card?: LoyaltyCard | null;
+}
+
 /** The dialog over a stand-in server, quick unless said; the rounding answers when `rounding` resolves. */
-function openPayment(cart: Cart, rounding: Promise<unknown>, mode: "quick" | "pay" = "quick") {
-  const processPayment = vi.fn(async (_input: object) => ({ id: "txn_1" }));
+function openPayment(cart: Cart, rounding: Promise<unknown>, mode: "quick" | "pay" = "quick", stand: StandIn = {}) {
+  const processPayment = vi.fn(stand.pay ?? (async (_input: Record<string, unknown>) => ({ id: "txn_1" })));
   const askRounding = vi.fn(() => rounding);
+  const askCard = vi.fn(async () => stand.card ?? null);
   const server = {
     pos: { cart: { get: { query: vi.fn(async () => cart) } }, processPayment: { mutate: processPayment } },
     business: {
       cashRounding: { get: { query: askRounding } },
-      paymentMethods: { get: { query: vi.fn(async () => [{ method: "cash", enabled: true }]) } },
+      paymentMethods: { get: { query: vi.fn(async () => stand.methods ?? [{ method: "cash", enabled: true }]) } },
       denominations: { get: { query: vi.fn(async () => ({ value: null })) } },
     },
+    customer: { get: { query: vi.fn(async ({ id }: { id: string }) => ({ id, name: "Hala Mrad" })) } },
+    loyalty: { card: { getByCustomer: { query: askCard } } },
   };
   const terminal = { ...pageObjects.terminal, use: () => ({ terminal: { businessId: "biz_1" } }) };
   const objects = {
@@ -83,8 +95,14 @@ function openPayment(cart: Cart, rounding: Promise<unknown>, mode: "quick" | "pa
       </PageObjectsProvider>
     </QueryClientProvider>,
   );
-  return { processPayment, onDone, askRounding, server };
+  return { processPayment, onDone, askRounding, askCard, server };
 }
+
+const button = (name: string) => screen.getByRole("button", { name, hidden: true }) as HTMLButtonElement;
+const press = (name: string) =>
+  act(async () => {
+    fireEvent.click(button(name));
+  });
 
 describe("quick cash", () => {
   afterEach(() => {
@@ -188,5 +206,120 @@ describe("with the server out of reach", () => {
     const dialog = await screen.findByRole("dialog", { hidden: true });
     await vi.waitFor(() => expect(dialog.textContent).toContain("offline selling is switched off for this business"));
     expect(numbering.readiness).toHaveBeenCalledWith("biz_1", "reg_front", "reg_front", expect.any(Number));
+  });
+});
+
+describe("a customer's account and loyalty card", () => {
+  const withAccount = [
+    { method: "cash", enabled: true },
+    { method: "cod", enabled: true },
+  ];
+  beforeEach(() => {
+    setModules(["pos-core", "customer-mgmt", "loyalty"]);
+    useSessionStore.setState({
+      user: {
+        id: "usr_cashier",
+        email: "",
+        name: "Lina Saad",
+        role: "cashier",
+        roleName: "Cashier",
+        vertical: null,
+        permissions: ["pos.customer.view", "pos.loyalty.view", "pos.loyalty.redeem"],
+      },
+    });
+  });
+  afterEach(() => {
+    cleanup();
+    resetModules();
+    useSessionStore.setState({ user: null });
+  });
+
+  it("asks a supervisor when the customer's credit is held, and sends the remembered request again with the approval", async () => {
+    const pay = async (input: Record<string, unknown>) => {
+      if (!input.creditOverride) {
+        throw new ServerCallError("Hala Mrad is on credit hold: two invoices overdue.", {
+          data: { code: "FORBIDDEN", domainCode: "CUSTOMER_ON_CREDIT_HOLD" },
+        });
+      }
+      return { id: "txn_9" };
+    };
+    const { processPayment, onDone } = openPayment(cartOf({ customerId: "cus_hala" }), Promise.resolve(ROUNDING), "pay", {
+      pay,
+      methods: withAccount,
+    });
+    await screen.findByRole("button", { name: "On Account", hidden: true });
+    await press("On Account");
+    await screen.findByText("Hala Mrad");
+    await press("Complete Payment");
+    await screen.findByText("Supervisor Override Required");
+    expect(screen.getByText("This customer is on credit hold or over their credit limit.")).toBeTruthy();
+    expect(screen.getByText("Hala Mrad is on credit hold: two invoices overdue.")).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText("Enter supervisor PIN"), { target: { value: "582914" } });
+    fireEvent.change(screen.getByPlaceholderText("Why is this needed?"), { target: { value: "pays on Friday" } });
+    await press("Approve Override");
+    await vi.waitFor(() => expect(onDone).toHaveBeenCalled());
+    expect(processPayment).toHaveBeenCalledTimes(2);
+    const [first, second] = processPayment.mock.calls.map(([input]) => input);
+    expect(first).toMatchObject({ paymentMethod: "cod", customerId: "cus_hala" });
+    expect(second).toEqual({ ...first, creditOverride: { supervisorPin: "582914", reason: "pays on Friday" } });
+  });
+
+  it("leaves the payment open and says nothing when the supervisor's approval is cancelled", async () => {
+    const held = new ServerCallError("Over the limit.", { data: { code: "FORBIDDEN", domainCode: "CREDIT_LIMIT_EXCEEDED" } });
+    const { processPayment, onDone } = openPayment(cartOf({ customerId: "cus_hala" }), Promise.resolve(ROUNDING), "pay", {
+      pay: async () => {
+        throw held;
+      },
+      methods: withAccount,
+    });
+    await screen.findByRole("button", { name: "On Account", hidden: true });
+    await press("On Account");
+    await screen.findByText("Hala Mrad");
+    await press("Complete Payment");
+    await screen.findByText("Supervisor Override Required");
+    const approval = screen.getByText("Supervisor Override Required").closest("dialog")!;
+    await act(async () => {
+      fireEvent.click(within(approval).getByRole("button", { name: "Cancel", hidden: true }));
+    });
+    expect(screen.queryByText("Supervisor Override Required")).toBeNull();
+    expect(screen.queryByRole("alert", { hidden: true })).toBeNull();
+    expect(button("Complete Payment").disabled).toBe(false);
+    expect(processPayment).toHaveBeenCalledTimes(1);
+    expect(onDone).not.toHaveBeenCalled();
+  });
+
+  it("takes redeemed points off the due and sends them with their credit", async () => {
+    const card: LoyaltyCard = {
+      cardNumber: "LOY-1",
+      pointsBalance: 1250,
+      currentTier: null,
+      program: { pointsPerDollarRedemption: "100", minRedeemPoints: 200 },
+    };
+    const { processPayment } = openPayment(cartOf({ customerId: "cus_hala" }), Promise.resolve(ROUNDING), "pay", { card });
+    const field = await screen.findByRole("spinbutton", { name: "Redeem Points", hidden: true });
+    expect(screen.getByText("1250")).toBeTruthy();
+    fireEvent.change(field, { target: { value: "150" } });
+    expect(screen.queryByTestId("payment-loyalty-credit")).toBeNull();
+    fireEvent.change(field, { target: { value: "250" } });
+    expect(screen.getByTestId("payment-loyalty-credit").textContent).toBe("= $2.50 credit");
+    expect(screen.getByTestId("payment-due").textContent).toContain("$9.50");
+    expect(screen.getByTestId("payment-due-loyalty").textContent).toBe("$12.00 − $2.50 points");
+    await press("Max");
+    expect((field as HTMLInputElement).value).toBe("1200");
+    fireEvent.change(field, { target: { value: "250" } });
+    await press("Complete Payment");
+    expect(processPayment.mock.calls[0]![0]).toMatchObject({
+      loyaltyPointsToRedeem: 250,
+      loyaltyCreditUsd: 2.5,
+      paymentMethod: "cash",
+      amountTendered: 9.5,
+    });
+  });
+
+  it("reads no card for an employee sale", async () => {
+    const { askCard } = openPayment(cartOf({ customerId: "cus_hala", employeeId: "emp_1" }), Promise.resolve(ROUNDING), "pay");
+    await screen.findByRole("dialog", { hidden: true });
+    expect(askCard).not.toHaveBeenCalled();
+    expect(screen.queryByRole("region", { name: "Redeem Points", hidden: true })).toBeNull();
   });
 });

@@ -28,6 +28,8 @@ import {
   waitingForRounding,
 } from "../till-core";
 import { type PaymentInputs, paymentDraft } from "./payment-draft";
+import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "./loyalty";
+import { LoyaltyRedeem, useRedeemableCard } from "./loyalty-panel";
 import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel } from "./payment-panels";
 import { usePaymentSend } from "./payment-send";
 import { usePaymentSettings } from "./payment-settings";
@@ -102,6 +104,18 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const delivery = cart.orderType === "delivery";
   const employeeSale = cart.employeeId !== null;
   const mayViewCustomers = hasPermission(user, "pos.customer.view") && isModuleEnabled(CUSTOMER_MODULE);
+  const loyaltyCard = useRedeemableCard(
+    {
+      customerId: customer.id,
+      moduleOn: isModuleEnabled(LOYALTY_MODULE),
+      mayView: hasPermission(user, "pos.loyalty.view"),
+      mayRedeem: hasPermission(user, "pos.loyalty.redeem"),
+      employeeSale,
+    },
+    reachable,
+  );
+  const [points, setPoints] = useState("");
+  const redemption = loyaltyRedemption(loyaltyCard, points, { reachable, deliveryApp: cart.deliveryAppId !== null });
   const methods = settings.methods.filter(
     (m) => m.method !== "cod" || (!employeeSale && (delivery || ((customer.id !== null || mayViewCustomers) && reachable))),
   );
@@ -115,10 +129,11 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
         exchangeCredit: exchange
           ? { amount: Number(exchange.amount), amountLbp: exchange.amountLbp === null ? null : Number(exchange.amountLbp) }
           : null,
+        loyaltyCreditUsd: redemption?.creditUsd ?? 0,
         liraOffered: settings.liraOffered,
         config: settings.rounding,
       }),
-    [cart, exchange, settings.liraOffered, settings.rounding],
+    [cart, exchange, redemption?.creditUsd, settings.liraOffered, settings.rounding],
   );
   const defaultPay: Currency = plan.liraMode ? "LBP" : "USD";
   const firstMethod = (wanted: PaymentMethod) => (methods.some((m) => m.method === wanted) ? wanted : (methods[0]?.method ?? "cash"));
@@ -144,6 +159,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
       delivery,
       orderType: cart.orderType,
       exchangeReturnId: exchange?.returnId ?? null,
+      loyalty: redemption,
       serials: request.serials,
       serialsComplete: true,
       roundingFetching: settings.roundingFetching,
@@ -264,7 +280,23 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
             }
           }}
         >
-          <DueSummary plan={plan} liraOffered={settings.liraOffered} returnNumber={exchange?.returnNumber ?? null} />
+          <DueSummary
+            plan={plan}
+            totalUsd={cart.totalUsd}
+            liraOffered={settings.liraOffered}
+            returnNumber={exchange?.returnNumber ?? null}
+            loyaltyCreditUsd={redemption?.creditUsd ?? 0}
+          />
+          {loyaltyCard ? (
+            <LoyaltyRedeem
+              card={loyaltyCard}
+              points={points}
+              redemption={redemption}
+              reachable={reachable}
+              onPoints={setPoints}
+              onMax={() => setPoints(String(mostUsefulPoints(loyaltyCard, Math.max(0, Number(cart.totalUsd) - plan.credit))))}
+            />
+          ) : null}
           {exchangeNothingDue ? (
             <p className="payment-note">{plan.refund > 0 ? t("payment.exchange.refundDue") : t("payment.exchange.covered")}</p>
           ) : plan.nothingDue ? null : (

@@ -67,6 +67,8 @@ export interface PaymentFactsForDraft {
   delivery: boolean;
   orderType: ProcessPaymentInput["orderType"] | null;
   exchangeReturnId: string | null;
+  /** Loyalty points redeemed on this sale (the plan has already taken their credit off). */
+  loyalty?: { points: number; creditUsd: number } | null;
   serials: { variantId: string; serials: string[] }[];
   serialsComplete: boolean;
   roundingFetching: boolean;
@@ -279,6 +281,10 @@ function commonFields(facts: PaymentFactsForDraft): Partial<ProcessPaymentInput>
   if (plan.liraMode) fields.priceCurrency = "LBP";
   if (plan.credit > 0) fields.exchangeCreditUsd = plan.credit;
   if (facts.exchangeReturnId) fields.exchangeReturnId = facts.exchangeReturnId;
+  if (facts.loyalty) {
+    fields.loyaltyPointsToRedeem = facts.loyalty.points;
+    fields.loyaltyCreditUsd = facts.loyalty.creditUsd;
+  }
   if (facts.customerId) fields.customerId = facts.customerId;
   if (facts.orderType) fields.orderType = facts.orderType;
   if (facts.serials.length > 0) fields.serials = facts.serials;

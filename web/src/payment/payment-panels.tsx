@@ -19,42 +19,64 @@ import type { OfferedMethod, PaymentSettings } from "./payment-settings";
 
 type Change = (patch: Partial<PaymentInputs>) => void;
 
-export function DueSummary({ plan, liraOffered, returnNumber }: { plan: PaymentPlan; liraOffered: boolean; returnNumber: string | null }) {
+export function DueSummary({
+  plan,
+  totalUsd,
+  liraOffered,
+  returnNumber,
+  loyaltyCreditUsd,
+}: {
+  plan: PaymentPlan;
+  totalUsd: string;
+  liraOffered: boolean;
+  returnNumber: string | null;
+  loyaltyCreditUsd: number;
+}) {
   const { t } = useTranslation("pos");
   const lira = liraOffered && plan.rate > 0;
   return (
-    <dl className="payment-due">
-      {plan.credit > 0 ? (
-        <>
-          <div>
-            <dt>{t("payment.exchange.subtotal")}</dt>
-            <dd>{amountText(plan.dueUsd + plan.credit - plan.refund, "USD")}</dd>
+    <>
+      <dl className="payment-due">
+        {plan.credit > 0 ? (
+          <>
+            <div>
+              <dt>{t("payment.exchange.subtotal")}</dt>
+              <dd>{amountText(totalUsd, "USD")}</dd>
+            </div>
+            <div>
+              <dt>{t("payment.exchange.credit", { returnNumber: returnNumber ?? "" })}</dt>
+              <dd>{amountText(plan.credit, "USD", "-")}</dd>
+            </div>
+          </>
+        ) : null}
+        {plan.refund > 0 ? (
+          <div className="payment-due-main">
+            <dt>{t("payment.exchange.refund")}</dt>
+            <dd>{amountText(plan.refund, "USD")}</dd>
           </div>
-          <div>
-            <dt>{t("payment.exchange.credit", { returnNumber: returnNumber ?? "" })}</dt>
-            <dd>{amountText(plan.credit, "USD", "-")}</dd>
+        ) : (
+          <div className="payment-due-main">
+            <dt>{t("payment.due.amount")}</dt>
+            <dd data-testid="payment-due">
+              {plan.liraMode ? amountText(plan.liraShownDue, "LBP") : amountText(plan.amountDueUsd, "USD")}
+              {lira ? (
+                <span className="payment-due-other">
+                  {plan.liraMode ? amountText(plan.amountDueUsd, "USD") : amountText(plan.liraShownDue, "LBP")}
+                </span>
+              ) : null}
+            </dd>
           </div>
-        </>
+        )}
+      </dl>
+      {loyaltyCreditUsd > 0 ? (
+        <p className="payment-due-loyalty" data-testid="payment-due-loyalty">
+          <bdi dir="ltr">
+            {amountText(totalUsd, "USD")} − {amountText(loyaltyCreditUsd, "USD")}
+          </bdi>{" "}
+          {t("payment.loyalty.points")}
+        </p>
       ) : null}
-      {plan.refund > 0 ? (
-        <div className="payment-due-main">
-          <dt>{t("payment.exchange.refund")}</dt>
-          <dd>{amountText(plan.refund, "USD")}</dd>
-        </div>
-      ) : (
-        <div className="payment-due-main">
-          <dt>{t("payment.due.amount")}</dt>
-          <dd data-testid="payment-due">
-            {plan.liraMode ? amountText(plan.liraShownDue, "LBP") : amountText(plan.amountDueUsd, "USD")}
-            {lira ? (
-              <span className="payment-due-other">
-                {plan.liraMode ? amountText(plan.amountDueUsd, "USD") : amountText(plan.liraShownDue, "LBP")}
-              </span>
-            ) : null}
-          </dd>
-        </div>
-      )}
-    </dl>
+    </>
   );
 }
 

@@ -6,7 +6,7 @@
 // the words to show.
 import { useCallback, useRef, useState } from "react";
 import type { PaymentAnswer, ProcessPaymentInput } from "../../../contract/server";
-import { useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
+import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
 import { completeSale, type PaymentOutcome } from "../completion/complete-sale";
 import { i18n } from "../i18n";
 import type { ReceiptRecord } from "../printing/print-hook";
@@ -17,6 +17,12 @@ import { useCartMutation } from "../till-cart/cart-queue";
 import { paymentRequestIds } from "./request-ids";
 
 export type PaymentBody = Omit<ProcessPaymentInput, "clientRequestId">;
+
+/** The refusals of an account sale a supervisor may let through, with what the dialog says of them. */
+export function creditRefusals(): Record<string, string> {
+  const description = i18n.t("payment.credit.description", { ns: "pos" });
+  return { CUSTOMER_ON_CREDIT_HOLD: description, CREDIT_LIMIT_EXCEEDED: description };
+}
 
 /**
  * The words for a payment that did not go through. One that timed out, on
@@ -73,7 +79,7 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
       send(override ? { ...input, creditOverride: override } : input),
     [send],
   );
-  const guard = useApprovalGuard<ProcessPaymentInput, PaymentAnswer>(call);
+  const guard = useApprovalGuard<ProcessPaymentInput, PaymentAnswer>(call, { ownRefusals: creditRefusals() });
   const run = guard.run;
 
   const pay = useCallback(
@@ -89,7 +95,8 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
         onSent();
         return true;
       } catch (error) {
-        setFailure(paymentFailureText(error));
+        // Without the supervisor's approval nothing was taken; the cashier takes the money another way.
+        if (!isApprovalDismissed(error)) setFailure(paymentFailureText(error));
         return false;
       } finally {
         sending.current = false;

@@ -1,0 +1,62 @@
+// Loyalty at the till: a customer's card with the programme's redemption
+// terms, and points redeemed on a sale, checked against the card's balance
+// and the programme's minimum and worth exactly what the till took off.
+import { z } from "zod";
+import type { LoyaltyCard } from "../../../contract/server.js";
+import { fail, requirePermission, signedIn } from "./procedure.js";
+import type { TillCall } from "./till-context.js";
+import type { CustomerRecordState } from "./till-state.js";
+
+function programOf(ctx: TillCall) {
+  const business = ctx.store.business(ctx.session.businessId);
+  if (!business?.modules.includes("loyalty")) fail("FORBIDDEN", "Module 'loyalty' is not enabled");
+  return business.loyaltyProgram ?? null;
+}
+
+/** The dollars, in cents, that `points` take off a sale: points over the redemption rate, to the cent. */
+export function pointsWorthCents(points: number, pointsPerDollar: string): number {
+  const rate = Number(pointsPerDollar);
+  return rate > 0 && points > 0 ? Math.round((points * 100) / rate) : 0;
+}
+
+/** Refuses points the card cannot give, or a credit the points are not worth; answers the credit in cents. */
+export function checkRedemption(
+  ctx: TillCall,
+  customer: CustomerRecordState | null,
+  points: number | undefined,
+  creditUsd: number | undefined,
+): number {
+  if (!points && !creditUsd) return 0;
+  requirePermission(ctx, "pos.loyalty.redeem");
+  const program = programOf(ctx);
+  const card = customer?.loyaltyCard;
+  if (!program || !card) fail("BAD_REQUEST", "This customer has no loyalty card to redeem points from.");
+  if (!Number.isInteger(points) || points! < program.minRedeemPoints) {
+    fail("BAD_REQUEST", `Redeem at least ${program.minRedeemPoints} points.`);
+  }
+  if (points! > card.pointsBalance) fail("BAD_REQUEST", `The card holds only ${card.pointsBalance} points.`);
+  const worth = pointsWorthCents(points!, program.pointsPerDollarRedemption);
+  if (Math.round(Number(creditUsd ?? 0) * 100) !== worth) {
+    fail("BAD_REQUEST", `${points} points are worth $${(worth / 100).toFixed(2)}.`);
+  }
+  return worth;
+}
+
+export const loyaltyRouter = {
+  card: {
+    getByCustomer: signedIn.input(z.object({ customerId: z.string().max(100) })).query(({ ctx, input }): LoyaltyCard | null => {
+      requirePermission(ctx, "pos.loyalty.view");
+      const program = programOf(ctx);
+      const customer = ctx.store.till.customers.get(input.customerId);
+      if (!customer || customer.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That customer does not exist.");
+      const card = customer.loyaltyCard;
+      if (!card) return null;
+      return {
+        cardNumber: card.cardNumber,
+        pointsBalance: card.pointsBalance,
+        currentTier: card.tier,
+        program: program && { pointsPerDollarRedemption: program.pointsPerDollarRedemption, minRedeemPoints: program.minRedeemPoints },
+      };
+    }),
+  },
+};
