@@ -5,12 +5,19 @@
 // IndexedDB; in a plain browser the mirror alone is used.
 import { useSyncExternalStore } from "react";
 import { isDesktop } from "../shell/platform";
+import { lazyModule } from "../shell/lazy";
 import { clearOfflineUnlock, clearRecoveryVerifier } from "../shell/offline-unlock";
-import { deleteMirror, getMirror, putMirror } from "./identity-mirror";
 import type { TerminalIdentity } from "./identity-record";
 import { terminalDatabase } from "./terminal-db";
 
 export type { TerminalIdentity } from "./identity-record";
+
+// The mirror, and the IndexedDB library under it, load when first asked: a
+// paired till reads its identity from the database alone.
+const loadMirror = lazyModule(() => import("./identity-mirror"));
+const getMirror = () => loadMirror().then((mirror) => mirror.getMirror());
+const putMirror = (identity: TerminalIdentity) => loadMirror().then((mirror) => mirror.putMirror(identity));
+const deleteMirror = () => loadMirror().then((mirror) => mirror.deleteMirror());
 
 const LOAD_TRIES = 3;
 const RETRY_STEP_MS = 120;
