@@ -18,10 +18,7 @@ import { gzipSync } from 'node:zlib';
 // interactive (the signed-in frame, the sale page and the "pos" texts), with
 // its own budget.
 const sale = process.argv.includes('--sale');
-// The first screen's budget is 150 KB; the entry's map of the lazy chunks it
-// may preload, the route tree and the dictionaries' map grew with the till's
-// screens and its offline selling, and 153 holds until they are cut.
-const BUDGET_GZIP_JS = (sale ? 400 : 153) * 1024;
+const BUDGET_GZIP_JS = (sale ? 400 : 150) * 1024;
 // The modules the first screen is drawn by: the page's entry, and the till's
 // sign-in page, which the router loads for "/login".
 const FIRST_SCREEN = sale

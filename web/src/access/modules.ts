@@ -1,8 +1,10 @@
 // The modules a business can switch on, what each needs and which keys it
-// brings, and the store of the modules this business has on.
-import { create } from "zustand";
+// brings; the store of the modules this business has on is module-store.ts,
+// their names module-names.ts.
+import { MODULE_NAMES, type ModuleId } from "./module-names";
 import { keysOf } from "./permission-keys";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+
+export * from "./module-store";
 
 export interface ModuleInfo {
   id: string;
@@ -14,9 +16,9 @@ export interface ModuleInfo {
   listed: boolean;
 }
 
-const m = (id: string, name: string, isCore: boolean, dependencies: string[], permissions: string[], listed = true): ModuleInfo => ({
+const m = (id: ModuleId, isCore: boolean, dependencies: ModuleId[], permissions: string[], listed = true): ModuleInfo => ({
   id,
-  name,
+  name: MODULE_NAMES[id],
   isCore,
   dependencies,
   permissions,
@@ -24,25 +26,12 @@ const m = (id: string, name: string, isCore: boolean, dependencies: string[], pe
 });
 
 export const moduleRegistry: readonly ModuleInfo[] = [
-  m("pos-core", "POS Core", true, [], keysOf("pos.", "sale.create sale.void sale.employee return.create")),
-  m(
-    "user-mgmt",
-    "User Management",
-    true,
-    [],
-    keysOf("pos.", "user.create user.update user.delete role.view role.create role.update role.delete"),
-  ),
-  m("basic-inv", "Basic Inventory", true, [], keysOf("pos.inventory.", "view adjust")),
-  m(
-    "cash-mgmt",
-    "Cash Management",
-    true,
-    [],
-    [...keysOf("pos.cash.", "drop payout"), ...keysOf("pos.shift.", "open close close_any view_own view_all")],
-  ),
+  m("pos-core", true, [], keysOf("pos.", "sale.create sale.void sale.employee return.create")),
+  m("user-mgmt", true, [], keysOf("pos.", "user.create user.update user.delete role.view role.create role.update role.delete")),
+  m("basic-inv", true, [], keysOf("pos.inventory.", "view adjust")),
+  m("cash-mgmt", true, [], [...keysOf("pos.cash.", "drop payout"), ...keysOf("pos.shift.", "open close close_any view_own view_all")]),
   m(
     "advanced-inventory",
-    "Advanced Inventory",
     false,
     ["basic-inv"],
     [
@@ -55,7 +44,6 @@ export const moduleRegistry: readonly ModuleInfo[] = [
   ),
   m(
     "multi-location",
-    "Multi-Location",
     false,
     ["advanced-inventory"],
     [
@@ -63,12 +51,11 @@ export const moduleRegistry: readonly ModuleInfo[] = [
       ...keysOf("admin.inventory.location.", "hierarchy set_main"),
     ],
   ),
-  m("discounts", "Discounts & Promotions", false, ["pos-core"], keysOf("pos.discount.", "apply override_max")),
-  m("loyalty", "Loyalty Program", false, ["customer-mgmt"], [...keysOf("pos.loyalty.", "view redeem adjust"), "admin.loyalty.manage"]),
-  m("customer-mgmt", "Customer Management", false, ["pos-core"], keysOf("pos.customer.", "view create update address.add")),
+  m("discounts", false, ["pos-core"], keysOf("pos.discount.", "apply override_max")),
+  m("loyalty", false, ["customer-mgmt"], [...keysOf("pos.loyalty.", "view redeem adjust"), "admin.loyalty.manage"]),
+  m("customer-mgmt", false, ["pos-core"], keysOf("pos.customer.", "view create update address.add")),
   m(
     "reporting",
-    "Reporting & Analytics",
     false,
     ["pos-core"],
     [
@@ -77,10 +64,9 @@ export const moduleRegistry: readonly ModuleInfo[] = [
       "admin.analytics.view",
     ],
   ),
-  m("supplier-mgmt", "Supplier Management", false, ["advanced-inventory"], []),
+  m("supplier-mgmt", false, ["advanced-inventory"], []),
   m(
     "purchasing",
-    "Purchasing & Procurement",
     false,
     ["supplier-mgmt"],
     keysOf(
@@ -88,11 +74,10 @@ export const moduleRegistry: readonly ModuleInfo[] = [
       "po.view po.create po.update po.approve po.cancel grn.view grn.create grn.complete invoice.view invoice.create invoice.update invoice.match",
     ),
   ),
-  m("sales", "Sales & Invoicing", false, ["customer-mgmt", "advanced-inventory"], keysOf("admin.sales.")),
-  m("uom", "Units of Measure", false, ["basic-inv"], keysOf("admin.uom.")),
+  m("sales", false, ["customer-mgmt", "advanced-inventory"], keysOf("admin.sales.")),
+  m("uom", false, ["basic-inv"], keysOf("admin.uom.")),
   m(
     "production",
-    "Production & Recipes",
     false,
     ["advanced-inventory", "uom"],
     [
@@ -103,10 +88,9 @@ export const moduleRegistry: readonly ModuleInfo[] = [
       "pos.production.modifier.view",
     ],
   ),
-  m("restaurant", "Restaurant & Table Management", false, ["pos-core"], [...keysOf("admin.restaurant."), ...keysOf("pos.restaurant.")]),
+  m("restaurant", false, ["pos-core"], [...keysOf("admin.restaurant."), ...keysOf("pos.restaurant.")]),
   m(
     "delivery",
-    "Delivery Management",
     false,
     ["pos-core"],
     [
@@ -117,17 +101,17 @@ export const moduleRegistry: readonly ModuleInfo[] = [
       ...keysOf("pos.delivery."),
     ],
   ),
-  m("ecommerce", "E-Commerce Integration", false, ["advanced-inventory", "customer-mgmt"], keysOf("admin.channels.")),
-  m("accounting", "Accounting", false, ["reporting"], [...keysOf("admin.accounting."), ...keysOf("admin.tax.")]),
-  m("commissions", "Sales Commissions", false, ["pos-core", "reporting"], [...keysOf("admin.commission."), "pos.commission.view_own"]),
-  m("consignment", "Consignment Stock", false, ["advanced-inventory", "supplier-mgmt"], keysOf("admin.consignment.")),
-  m("hr-core", "HR Core", false, [], [...keysOf("admin.hr."), "hr.self.view"]),
-  m("payroll", "Payroll", false, ["hr-core", "accounting"], keysOf("admin.payroll.")),
-  m("pharmacy", "Pharmacy", false, [], keysOf("admin.pharmacy.")),
-  m("menus", "Online Menus", false, [], [...keysOf("admin.menus."), "pos.menus.item.set_availability"]),
-  m("ai-assistant", "AI Assistant", false, [], keysOf("admin.ai.", "use policy.manage usage.view actions.confirm"), false),
-  m("ai-mcp", "AI Connected Apps", false, [], ["admin.ai.mcp.connect"], false),
-  m("delivery-apps", "Delivery apps", false, ["pos-core"], keysOf("admin.delivery.app.", "view manage correct_number")),
+  m("ecommerce", false, ["advanced-inventory", "customer-mgmt"], keysOf("admin.channels.")),
+  m("accounting", false, ["reporting"], [...keysOf("admin.accounting."), ...keysOf("admin.tax.")]),
+  m("commissions", false, ["pos-core", "reporting"], [...keysOf("admin.commission."), "pos.commission.view_own"]),
+  m("consignment", false, ["advanced-inventory", "supplier-mgmt"], keysOf("admin.consignment.")),
+  m("hr-core", false, [], [...keysOf("admin.hr."), "hr.self.view"]),
+  m("payroll", false, ["hr-core", "accounting"], keysOf("admin.payroll.")),
+  m("pharmacy", false, [], keysOf("admin.pharmacy.")),
+  m("menus", false, [], [...keysOf("admin.menus."), "pos.menus.item.set_availability"]),
+  m("ai-assistant", false, [], keysOf("admin.ai.", "use policy.manage usage.view actions.confirm"), false),
+  m("ai-mcp", false, [], ["admin.ai.mcp.connect"], false),
+  m("delivery-apps", false, ["pos-core"], keysOf("admin.delivery.app.", "view manage correct_number")),
 ];
 
 export function moduleById(id: string): ModuleInfo | undefined {
@@ -149,40 +133,4 @@ export function moduleDependents(id: string, active: readonly string[]): string[
     }
   }
   return found;
-}
-
-export const LAST_KNOWN_MODULES_KEY = "pos_modules_last_known";
-
-function lastKnownModules(): string[] {
-  const stored = readStoredJson(safeLocalStorage(), LAST_KNOWN_MODULES_KEY);
-  return Array.isArray(stored) && stored.every((id) => typeof id === "string") ? stored : [];
-}
-
-interface ModuleState {
-  modules: { id: string; enabled: true }[];
-  isLoaded: boolean;
-  isLoading: boolean;
-}
-
-// The last known modules work at once, offline too, until the server answers.
-export const useModules = create<ModuleState>(() => ({
-  modules: lastKnownModules().map((id) => ({ id, enabled: true as const })),
-  isLoaded: false,
-  isLoading: false,
-}));
-
-export function setModules(ids: readonly string[]): void {
-  // Storage that cannot be written keeps them for this page only.
-  writeStoredText(safeLocalStorage(), LAST_KNOWN_MODULES_KEY, JSON.stringify(ids));
-  useModules.setState({ modules: ids.map((id) => ({ id, enabled: true as const })), isLoaded: true, isLoading: false });
-}
-
-export function isModuleEnabled(id: string): boolean {
-  return useModules.getState().modules.some((module) => module.id === id && module.enabled);
-}
-
-/** At sign-out or a change of person. */
-export function resetModules(): void {
-  writeStoredText(safeLocalStorage(), LAST_KNOWN_MODULES_KEY, null);
-  useModules.setState({ modules: [], isLoaded: false, isLoading: false });
 }

@@ -3,7 +3,7 @@
 import { useTranslation } from "react-i18next";
 import { i18n } from "../i18n";
 import { addToast } from "../notify/toast-store";
-import { moduleById } from "./modules";
+import { registeredModuleName } from "./module-names";
 import { hasPermission, type PermissionHolder, type RefusalSubject } from "./permissions";
 
 /** A key's display name, when the dictionary knows it. */
@@ -22,10 +22,11 @@ export function permissionDenied(key?: string): string {
   });
 }
 
-function moduleName(id: string): string | undefined {
+/** A module's name in the page's language, else as registered. */
+export function moduleName(id: string): string | undefined {
   const path = `moduleNames.${id}`;
   if (i18n.exists(path, { ns: "pos" })) return i18n.t(path, { ns: "pos" });
-  return moduleById(id)?.name;
+  return registeredModuleName(id);
 }
 
 export function MissingPermissionPanel({ subject, user }: { subject: RefusalSubject | null; user: PermissionHolder | null }) {

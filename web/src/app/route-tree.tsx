@@ -39,31 +39,28 @@ function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[
   );
 }
 
-// Each page module also exports its parts; only the page itself is loaded here.
-const LandingPage = lazyPage(() => import("../landing/landing-page").then(({ LandingPage }) => ({ LandingPage })), "LandingPage");
+// Each page module also exports its parts; only the page itself is loaded
+// here. The screens before sign-in, and the frame around the signed-in pages,
+// are listed here; the others through the small script of later pages.
 const TillSignInPage = lazyPage(
   () => import("../sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })),
   "TillSignInPage",
 );
-const WebSignInPage = lazyPage(
-  () => import("../sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })),
-  "WebSignInPage",
-);
 const PairPage = lazyPage(() => import("../pairing/pair-page").then(({ PairPage }) => ({ PairPage })), "PairPage");
-const NoAccessPage = lazyPage(() => import("../sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })), "NoAccessPage");
 const SignedInFrame = lazyPage(
   () => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })),
   "SignedInFrame",
 );
-const CustomerDisplayPage = lazyPage(
-  () => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
-  "CustomerDisplayPage",
-);
-const SalePage = lazyPage(() => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })), "SalePage");
-const ReportsPage = lazyPage(() => import("../reports/reports-page"), "ReportsPage");
-const TillLayout = lazyPage(() => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })), "TillLayout");
-const SyncPage = lazyPage(() => import("../sync/sync-page").then(({ SyncPage }) => ({ SyncPage })), "SyncPage");
-const ConnectPage = lazyPage(() => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })), "ConnectPage");
+const loadLaterPages = lazyModule(() => import("./later-pages").then(({ laterPages }) => laterPages));
+const LandingPage = lazyPage(() => loadLaterPages().then((pages) => pages.landing()), "LandingPage");
+const WebSignInPage = lazyPage(() => loadLaterPages().then((pages) => pages.webSignIn()), "WebSignInPage");
+const NoAccessPage = lazyPage(() => loadLaterPages().then((pages) => pages.noAccess()), "NoAccessPage");
+const CustomerDisplayPage = lazyPage(() => loadLaterPages().then((pages) => pages.customerDisplay()), "CustomerDisplayPage");
+const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), "SalePage");
+const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
+const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
+const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
+const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };

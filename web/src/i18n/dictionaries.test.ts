@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { loadDictionaries, mergeDictionaries, namespaces } from ".";
+import { laterFiles } from "./later-files";
+import { FIRST_SCREEN_NAMESPACES, firstScreenFilePaths, loadDictionaries, mergeDictionaries, namespaces } from ".";
 
 const dictionaries = await loadDictionaries();
 
@@ -43,5 +44,14 @@ describe("dictionaries", () => {
       "dictionary key a is given twice",
     );
     expect(() => mergeDictionaries({ "./en/nope.json": {} })).toThrow("names no namespace");
+  });
+
+  it("lists the first screen's files in the page's start and every other file in the later list", () => {
+    const namespaceOf = (path: string) => /^\.\/\w+\/(\w+)/.exec(path)?.[1] ?? "";
+    const all = Object.keys(import.meta.glob("./*/*.json")).sort();
+    const first = all.filter((path) => (FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespaceOf(path)));
+    expect(first.length).toBeGreaterThan(0);
+    expect(firstScreenFilePaths().sort()).toEqual(first);
+    expect(Object.keys(laterFiles).sort()).toEqual(all.filter((path) => !first.includes(path)));
   });
 });

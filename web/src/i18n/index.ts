@@ -10,32 +10,52 @@
 import i18next, { type BackendModule } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { persistedState, safeLocalStorage } from "../lib/storage";
+import { lazyModule } from "../shell/lazy";
 import { DEFAULT_LANGUAGE, isLanguage, type Language } from "./languages";
 
 export const namespaces = ["auth", "nav", "pos", "admin", "ess"] as const;
 export type Namespace = (typeof namespaces)[number];
 
-type Tree = { [key: string]: string | Tree };
+export type Tree = { [key: string]: string | Tree };
+/** Dictionary files by their path from this folder, each loaded on demand. */
+export type DictionaryFiles = Record<string, () => Promise<Tree>>;
 export type Dictionaries = Record<Language, Record<Namespace, Tree>>;
 
 /** The namespaces of the sign-in, pairing and not-found screens, and of the errors any screen may show. */
 export const FIRST_SCREEN_NAMESPACES: readonly Namespace[] = ["auth", "nav", "admin"];
 
-const files = import.meta.glob<Tree>("./*/*.json", { import: "default" });
+// The page's start lists only the first screen's files (keep the patterns to
+// its namespaces above): each file listed costs the start its import, taken
+// or not. The list of the others is a script of its own, loaded with the
+// first namespace beyond them.
+const firstScreenFiles: DictionaryFiles = import.meta.glob<Tree>(["./*/{auth,nav,admin}.json", "./*/{auth,nav,admin}.*.json"], {
+  import: "default",
+});
+const loadLaterFiles = lazyModule(() => import("./later-files").then(({ laterFiles }) => laterFiles));
 
-function namespaceFiles(language: string, namespace: string): string[] {
+function filesOf(namespace: string): Promise<DictionaryFiles> {
+  return (FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespace) ? Promise.resolve(firstScreenFiles) : loadLaterFiles();
+}
+
+/** The dictionary files the page's start lists (for the check that they are the first screen's). */
+export function firstScreenFilePaths(): string[] {
+  return Object.keys(firstScreenFiles);
+}
+
+function namespaceFiles(files: DictionaryFiles, language: string, namespace: string): string[] {
   const pattern = new RegExp(`^\\./${language}/${namespace}(?:\\.[\\w-]+)?\\.json$`);
   return Object.keys(files).filter((path) => pattern.test(path));
 }
 
-async function loadFiles(paths: string[]): Promise<Record<string, Tree>> {
+async function loadFiles(files: DictionaryFiles, paths: string[] = Object.keys(files)): Promise<Record<string, Tree>> {
   const trees = await Promise.all(paths.map((path) => files[path]!()));
   return Object.fromEntries(paths.map((path, i) => [path, trees[i]!]));
 }
 
 /** Every dictionary of every language, merged (for checks over all texts). */
 export async function loadDictionaries(): Promise<Dictionaries> {
-  return mergeDictionaries(await loadFiles(Object.keys(files)));
+  const [first, later] = await Promise.all([loadFiles(firstScreenFiles), loadLaterFiles().then((files) => loadFiles(files))]);
+  return mergeDictionaries({ ...first, ...later });
 }
 
 /** Merges the files of each language and namespace; a key given twice is a mistake. */
@@ -71,10 +91,12 @@ const dictionaryFiles: BackendModule = {
   type: "backend",
   init() {},
   read(language, namespace, done) {
-    loadFiles(namespaceFiles(language, namespace)).then(
-      (found) => done(null, mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {}),
-      (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
-    );
+    filesOf(namespace)
+      .then((files) => loadFiles(files, namespaceFiles(files, language, namespace)))
+      .then(
+        (found) => done(null, mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {}),
+        (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
+      );
   },
 };
 

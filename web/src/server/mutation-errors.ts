@@ -1,8 +1,7 @@
 // What the person sees when a change they asked for fails, unless the
 // screen answers the failure itself.
 import { i18n } from "../i18n";
-import { permissionDenied } from "../access/refusal";
-import { moduleById } from "../access/modules";
+import { moduleName, permissionDenied } from "../access/refusal";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "./call-error";
 import { renewOrSignOut } from "./session-hooks";
@@ -21,8 +20,7 @@ export const SILENT_DOMAIN_CODES = new Set([
 export const NEEDS_CONNECTION_KEY = "needs-connection";
 
 function moduleText(id: string): string {
-  const path = `moduleNames.${id}`;
-  const name = i18n.exists(path, { ns: "pos" }) ? i18n.t(path, { ns: "pos" }) : moduleById(id)?.name;
+  const name = moduleName(id);
   return name ? i18n.t("permissions.panel.module", { ns: "admin", name }) : i18n.t("permissions.panel.moduleUnnamed", { ns: "admin" });
 }
 

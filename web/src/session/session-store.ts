@@ -3,7 +3,7 @@
 // across restarts. Every change of person resets what belongs to a person.
 import { create } from "zustand";
 import type { AuthUser } from "../../../contract/server";
-import { resetModules } from "../access/modules";
+import { resetModules } from "../access/module-store";
 import { reportClientError } from "../errors/client-errors";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";

@@ -5,12 +5,19 @@
 // IndexedDB; in a plain browser the mirror alone is used.
 import { useSyncExternalStore } from "react";
 import { isDesktop } from "../shell/platform";
+import { lazyModule } from "../shell/lazy";
 import { clearOfflineUnlock, clearRecoveryVerifier } from "../shell/offline-unlock";
-import { deleteMirror, getMirror, putMirror } from "./identity-mirror";
 import type { TerminalIdentity } from "./identity-record";
 import { terminalDatabase } from "./terminal-db";
 
 export type { TerminalIdentity } from "./identity-record";
+
+// The mirror (with the IndexedDB library under it), and writing and clearing
+// the identity, load when first needed: a paired till's start only reads its
+// identity from the database.
+const loadMirror = lazyModule(() => import("./identity-mirror"));
+const getMirror = () => loadMirror().then((mirror) => mirror.getMirror());
+const loadWrites = lazyModule(() => import("./identity-writes"));
 
 const LOAD_TRIES = 3;
 const RETRY_STEP_MS = 120;
@@ -35,26 +42,6 @@ function fromRow(row: IdentityRow): TerminalIdentity {
   };
 }
 
-async function writeRow(identity: TerminalIdentity): Promise<void> {
-  const db = await terminalDatabase();
-  await db.execute(
-    "INSERT INTO terminal_identity (id, terminal_id, terminal_secret, business_id, business_name, register_id, paired_at, " +
-      "paired_server_url) VALUES (1, $1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO UPDATE SET " +
-      "terminal_id = excluded.terminal_id, terminal_secret = excluded.terminal_secret, business_id = excluded.business_id, " +
-      "business_name = excluded.business_name, register_id = excluded.register_id, paired_at = excluded.paired_at, " +
-      "paired_server_url = excluded.paired_server_url",
-    [
-      identity.terminalId,
-      identity.terminalSecret,
-      identity.businessId,
-      identity.businessName,
-      identity.registerId ?? null,
-      Date.now(),
-      identity.pairedServerUrl ?? null,
-    ],
-  );
-}
-
 async function readRow(): Promise<TerminalIdentity | null> {
   const db = await terminalDatabase();
   const rows = await db.select<IdentityRow>(
@@ -66,11 +53,7 @@ async function readRow(): Promise<TerminalIdentity | null> {
 
 export const terminalIdentityStore = {
   /** The database row is the record: its failure is raised, the mirror's is not. */
-  async save(identity: TerminalIdentity): Promise<void> {
-    if (!isDesktop()) return putMirror(identity);
-    await writeRow(identity);
-    await putMirror(identity).catch(() => undefined);
-  },
+  save: (identity: TerminalIdentity): Promise<void> => loadWrites().then((writes) => writes.saveIdentity(identity)),
 
   /** Inside the till the mirror is asked only when the database answers without a row. */
   async load(): Promise<TerminalIdentity | null> {
@@ -78,18 +61,14 @@ export const terminalIdentityStore = {
     const stored = await readRow();
     if (stored) return stored;
     const mirrored = await getMirror().catch(() => null);
-    if (mirrored) await writeRow(mirrored).catch(() => undefined);
+    if (mirrored)
+      await loadWrites()
+        .then((writes) => writes.writeRow(mirrored))
+        .catch(() => undefined);
     return mirrored;
   },
 
-  async clear(): Promise<void> {
-    if (isDesktop()) {
-      await terminalDatabase()
-        .then((db) => db.execute("DELETE FROM terminal_identity"))
-        .catch(() => undefined);
-    }
-    await deleteMirror().catch(() => undefined);
-  },
+  clear: (): Promise<void> => loadWrites().then((writes) => writes.clearIdentity()),
 };
 
 // ---- the state the screens watch ----
