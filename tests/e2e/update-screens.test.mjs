@@ -99,6 +99,17 @@ describe('the update screens', { timeout: 600000 }, () => {
     }
   };
 
+  /** Presses the About dialog's button `key` and closes the dialog once the held answer `held` has begun. */
+  const pressInAbout = async (key, held) => {
+    await openAbout();
+    await about()
+      .getByRole('button', { name: text(language, key) })
+      .click();
+    await withDeadline(held.reached, 20000, 'the till to reach the update server');
+    await page.keyboard.press('Escape');
+    await about().waitFor({ state: 'detached', ...wait });
+  };
+
   /** The same through the top bar's pop-over. */
   const popOverInEachLanguage = async (name, says) => {
     for (const code of tour()) {
@@ -155,13 +166,7 @@ describe('the update screens', { timeout: 600000 }, () => {
     mkdirSync(join(dir, 'other'));
     offer('0.4.10', signedPackage(join(dir, 'other'), standIn).signature);
     const check = updates.hold('/pos/latest/update.json');
-    await openAbout();
-    await about()
-      .getByRole('button', { name: text(language, 'updates.checkNow') })
-      .click();
-    await withDeadline(check.reached, 20000, 'the check to reach the update server');
-    await page.keyboard.press('Escape');
-    await about().waitFor({ state: 'detached', ...wait });
+    await pressInAbout('updates.checkNow', check);
     await aboutInEachLanguage('checking', (code) => [text(code, 'updates.state.checking')]);
     check.release();
     await aboutInEachLanguage('failed', (code) => [
@@ -174,13 +179,7 @@ describe('the update screens', { timeout: 600000 }, () => {
     offer('0.4.10');
     // Held at 40 percent while it is looked at.
     const download = updates.hold('/pos/0.4.10/tivra-setup.sh', Math.ceil(pkg.bytes.length * 0.4));
-    await openAbout();
-    await about()
-      .getByRole('button', { name: text(language, 'updates.checkAgain') })
-      .click();
-    await withDeadline(download.reached, 20000, 'the download to start');
-    await page.keyboard.press('Escape');
-    await about().waitFor({ state: 'detached', ...wait });
+    await pressInAbout('updates.checkAgain', download);
     await useLanguage('en');
     await page.getByRole('img', { name: 'Downloading Tivra 0.4.10, 40%' }).first().waitFor(wait);
     await popOverInEachLanguage('downloading', (code) => [

@@ -26,7 +26,9 @@ export function DeviceUpdatesSection() {
             <span className="update-row-label">{t("updates.currentVersion")}</span>
             {/* A version and a build read left to right in every language. */}
             <bdi dir="ltr">
-              {update.build ? t("updates.versionBuild", { version: update.snapshot.current, build: update.build }) : update.snapshot.current}
+              {update.build
+                ? t("updates.versionBuild", { version: update.snapshot.current, build: update.build })
+                : update.snapshot.current}
             </bdi>
           </p>
           <UpdatePanel update={update} showCheck />
