@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { dataFile, startStand, stopStand, withDeadline } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, setDeviceLanguage, settleAfterPinSignIn } from './flows.mjs';
+import { setDeviceLanguage, signInWithOpenShift } from './flows.mjs';
 import { signedPackage, startUpdateServer, updateDocument } from './update-server.mjs';
 
 const standIn = fileURLToPath(new URL('../../till/src/safe_update/tests/stand-ins/record-args.sh', import.meta.url));
@@ -138,10 +138,7 @@ describe('the update screens', { timeout: 600000 }, () => {
     copyFileSync(standIn, join(recovery, 'tivra-recovery'));
     chmodSync(join(recovery, 'tivra-recovery'), 0o755);
     page = stand.page;
-    await page.setViewportSize({ width: 1280, height: 800 });
-    caller = await openShiftOnStand(stand.server);
-    await pairAndSignIn(page);
-    await settleAfterPinSignIn(page);
+    caller = await signInWithOpenShift(stand);
   });
 
   after(async () => {
