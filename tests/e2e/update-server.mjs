@@ -1,13 +1,15 @@
 // The update server of the browser tests: the update document and its
 // packages on a loopback port, each package signed with a key the test made
 // (Debian's minisign). `paceMs` sends a package in pieces that far apart, so
-// that a page can be seen downloading it.
+// that a page can be seen downloading it; `hold` keeps an answer part-way
+// for as long as a test looks at the page meanwhile.
 import { execFileSync } from 'node:child_process';
 import { appendFileSync, copyFileSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import { join } from 'node:path';
 
 export function startUpdateServer(files, { paceMs = 0, pieceBytes = 65536 } = {}) {
+  const holds = new Map();
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const body = files[request.url];
@@ -16,20 +18,42 @@ export function startUpdateServer(files, { paceMs = 0, pieceBytes = 65536 } = {}
         return;
       }
       response.writeHead(200, { 'Content-Length': body.length });
-      if (paceMs === 0 || body.length <= pieceBytes) {
+      const hold = holds.get(request.url);
+      if (hold) holds.delete(request.url);
+      if (!hold && (paceMs === 0 || body.length <= pieceBytes)) {
         response.end(body);
         return;
       }
       let at = 0;
       const next = () => {
         if (response.destroyed) return;
-        response.write(body.subarray(at, at + pieceBytes));
-        at += pieceBytes;
-        if (at < body.length) setTimeout(next, paceMs);
-        else response.end();
+        if (hold && !hold.released && at >= hold.afterBytes) {
+          // One byte a second keeps the till's stall limit from ending the
+          // answer; the last byte waits for the release.
+          if (at < body.length - 1) response.write(body.subarray(at, ++at));
+          setTimeout(next, 1000);
+          return;
+        }
+        const end = Math.min(at + pieceBytes, body.length, hold && !hold.released ? hold.afterBytes : body.length);
+        response.write(body.subarray(at, end));
+        at = end;
+        if (at >= body.length) response.end();
+        else if (hold && !hold.released && at >= hold.afterBytes) next();
+        else setTimeout(next, paceMs);
       };
+      hold?.reached();
       next();
     });
+    /**
+     * Holds the next answer for `url` after its first `afterBytes` bytes until
+     * `release` is called; `reached` settles once that answer has begun.
+     */
+    server.hold = (url, afterBytes = 0) => {
+      const hold = { afterBytes, released: false };
+      const reached = new Promise((settle) => (hold.reached = settle));
+      holds.set(url, hold);
+      return { reached, release: () => (hold.released = true) };
+    };
     server.listen(0, '127.0.0.1', () => resolve(server));
   });
 }

@@ -1,9 +1,8 @@
 // The safe update's part of the About dialog: the panel with its check,
 // when a check last ended, the revert and the way to the recovery tool.
 import { useTranslation } from "react-i18next";
-import { localeFormat } from "../format/locale-format";
 import { RecoveryLink, RevertSection } from "./revert-section";
-import { UpdatePanel } from "./update-panel";
+import { LastChecked, UpdatePanel } from "./update-panel";
 import type { UpdateContextValue } from "./update-provider";
 import "./update.css";
 
@@ -14,9 +13,7 @@ export function AboutUpdateSection({ update }: { update: UpdateContextValue }) {
     <section className="update-about" aria-label={t("updates.settingsTitle")}>
       <h3 className="update-about-title">{t("updates.settingsTitle")}</h3>
       <UpdatePanel update={update} showCheck />
-      {update.lastCheckedAt !== null ? (
-        <p className="update-panel-detail">{t("updates.lastChecked", { when: localeFormat().formatDateTime(update.lastCheckedAt) })}</p>
-      ) : null}
+      <LastChecked at={update.lastCheckedAt} />
       <RevertSection update={update} />
       <RecoveryLink update={update} />
     </section>

@@ -5,6 +5,7 @@
 import { CircleCheck } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { localeFormat } from "../format/locale-format";
 import type { UpdateContextValue } from "./update-provider";
 import { UpdateRing } from "./update-ring";
 import "./update.css";
@@ -39,6 +40,13 @@ export function InstallBlockers({ texts, role = "status" }: { texts: string[]; r
       </ul>
     </div>
   );
+}
+
+/** When the last check ended; nothing until one has ended since the page loaded. */
+export function LastChecked({ at }: { at: number | null }) {
+  const { t } = useTranslation("pos");
+  if (at === null) return null;
+  return <p className="update-panel-detail">{t("updates.lastChecked", { when: localeFormat().formatDateTime(at) })}</p>;
 }
 
 export function UpdatePanel({ update, onBackground, onClose, showCheck = false }: UpdatePanelProps) {

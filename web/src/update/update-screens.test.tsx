@@ -4,10 +4,12 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AboutDialog } from "../about/about-dialog";
+import { i18n } from "../i18n";
 import { useUpdateRequirement } from "../server/update-requirement";
 import { useSessionStore } from "../session/session-store";
 import { raiseOpenAbout } from "../shell/open-about";
 import { installFakeShell, settle } from "../test/fake-shell";
+import { DeviceUpdatesSection } from "./device-updates-section";
 import { RequirementScreens } from "./requirement-screens";
 import { paymentDialogStore } from "./till-busy";
 import { TopBarUpdateIndicator } from "./top-bar-update";
@@ -16,6 +18,15 @@ import { UpdateProvider } from "./update-provider";
 // Loaded lazily by the provider; loaded here so that a render settles in a tick.
 import "./update-root";
 import type { BlockReason, UpdatePhase, UpdateStatus } from "./update-status";
+
+// The build identifier built into the page, which a test may take away.
+const built = vi.hoisted(() => ({ id: "cafcb7c" }));
+vi.mock("../config/build", async (original) => ({
+  ...(await original<typeof import("../config/build")>()),
+  get BUILD_ID() {
+    return built.id;
+  },
+}));
 
 const status = (state: UpdatePhase, more: Partial<UpdateStatus> = {}): UpdateStatus => ({
   state,
@@ -244,6 +255,47 @@ describe("the update panel in the About dialog", () => {
     await act(() => settle());
     expect(dialog.textContent).toContain("Tivra Recovery isn't installed on this till yet.");
     expect(dialog.textContent).not.toContain("You'll need your PIN.");
+  });
+});
+
+describe("the device settings' Updates section", () => {
+  // The only named region: the panel and the revert inside it have no name of their own.
+  const section = () => screen.getByRole("region");
+
+  it("in a browser says updates are for the desktop app, and shows no version", async () => {
+    await show(<DeviceUpdatesSection />, null);
+    expect(screen.getByRole("region", { name: "Updates" })).toBe(section());
+    expect(section().textContent).toBe("UpdatesApp version, and whether an update is waitingUpdates apply to the desktop app only.");
+  });
+
+  it.each([
+    ["en", "cafcb7c", "0.4.9 (build cafcb7c)"],
+    ["en", "", "0.4.9"],
+    ["ar", "cafcb7c", "\u20680.4.9\u2069 (البناء \u2068cafcb7c\u2069)"],
+  ])("in %s with the build %j shows the version as %j, left to right", async (language, build, text) => {
+    built.id = build;
+    await i18n.changeLanguage(language);
+    try {
+      await show(<DeviceUpdatesSection />, fakeTill(status({ kind: "idle" })));
+      const version = within(section()).getByText(text);
+      expect(version.getAttribute("dir")).toBe("ltr");
+    } finally {
+      built.id = "cafcb7c";
+    }
+  });
+
+  it("tells when a check ended only once one has, with the check and the revert beside it", async () => {
+    const till = fakeTill(status({ kind: "checking" }, { previous: { version: "0.4.8", savedAt: "2026-12-01T10:00:00Z" } }));
+    await show(<DeviceUpdatesSection />, till, () => Date.parse("2026-12-16T02:00:00Z"));
+    expect(section().textContent).toContain("Checking for updates…");
+    expect(section().textContent).not.toContain("Last checked");
+    till.tell(status({ kind: "idle" }, { previous: { version: "0.4.8", savedAt: "2026-12-01T10:00:00Z" } }));
+    expect(section().textContent).toContain("You're on the latest version");
+    // The business's clock: 02:00 UTC is 04:00 in Beirut.
+    expect(section().textContent).toMatch(/Last checked Dec 16, 2026, 04:00\sAM/);
+    expect(section().textContent).toMatch(/Previous version0\.4\.8, saved Dec 1, 2026/);
+    fireEvent.click(within(section()).getByRole("button", { name: "Check for updates" }));
+    expect(till.client.start).toHaveBeenCalled();
   });
 });
 
