@@ -20,6 +20,9 @@ trap cleanup EXIT
 
 # Stand-ins for what a shop has, when no real ones are given: each joins here
 # as it exists (the demo server, the virtual printer).
+# The till prints its receipts and reports on the virtual printer while it
+# has no printer settings of its own; TIVRA_DEMO_PRINTER="" turns that off.
+export TIVRA_DEMO_PRINTER="${TIVRA_DEMO_PRINTER-127.0.0.1:${VIRTUAL_PRINTER_PORT:-9100}}"
 for helper in "$here"/scripts/run.d/*.sh; do
   [ -e "$helper" ] || continue
   bash "$helper" &

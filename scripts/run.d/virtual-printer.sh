@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo's receipt printer: the virtual ESC/POS printer on 127.0.0.1
 # (VIRTUAL_PRINTER_PORT, default 9100). Each job lands as a PNG and a JSON
-# summary in build/virtual-printer-jobs; configure the till's printer as the
-# network address 127.0.0.1:9100.
+# summary in build/virtual-printer-jobs. The run command names it to the till
+# (TIVRA_DEMO_PRINTER), which prints there until it has printers of its own.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="$here/build/virtual-printer-jobs"

@@ -9,7 +9,7 @@ include(TivraWeb)
 
 # The asset table's lookup and the page policy, free of GTK.
 tivra_till_module(tivra_shell_assets PART
-  SOURCES assets.cpp csp.cpp
+  SOURCES assets.cpp csp.cpp demo_printer.cpp
   LINKS tivra_core OpenSSL::Crypto)
 
 tivra_till_module(tivra_shell
@@ -32,6 +32,6 @@ tivra_asset_table(tivra_shell_fixture_assets FUNCTION fixture_asset_table DIR ${
   DEPENDS ${tivra_shell_fixture_files} REQUIRE /index.html)
 
 tivra_till_module_test(tivra_shell_tests
-  SOURCES tests/assets_test.cpp tests/csp_test.cpp tests/pages_test.cpp tests/shell_commands_test.cpp
+  SOURCES tests/assets_test.cpp tests/csp_test.cpp tests/demo_printer_test.cpp tests/pages_test.cpp tests/shell_commands_test.cpp
           tests/single_instance_test.cpp
   LIBS tivra_shell tivra_shell_fixture_assets tivra_till_testing)

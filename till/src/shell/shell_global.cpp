@@ -8,7 +8,7 @@ namespace tivra::till::shell {
 std::string_view shell_global_source() { return shell_global_js; }
 
 std::string shell_global_script(std::string_view transport_js, std::string_view window_label, std::string_view platform,
-                                std::string_view server_url) {
+                                std::string_view server_url, std::string_view demo_printer) {
   std::string script(shell_global_js);
   // The label and platform are the till's own words and the server address
   // has been checked; they still go in as JSON literals, never as bare text.
@@ -20,6 +20,8 @@ std::string shell_global_script(std::string_view transport_js, std::string_view 
   script += json::string_literal(platform);
   script += ", \"serverUrl\": ";
   script += json::string_literal(server_url);
+  script += ", \"demoPrinter\": ";
+  script += demo_printer.empty() ? std::string("null") : json::string_literal(demo_printer);
   script += "});\n";
   return script;
 }

@@ -3,7 +3,8 @@
 //
 // This file is one function expression. The shell appends the call to it:
 //   (<this file>)(transport, {windowLabel: "main", platform: "linux",
-//                             serverUrl: "https://api.example"});
+//                             serverUrl: "https://api.example",
+//                             demoPrinter: null});
 // A transport has two members:
 //   send(cmd, args)  -> Promise of an envelope {ok: true, value} or
 //                       {ok: false, error: "text"} for one command call;
@@ -21,6 +22,9 @@
 //   serverUrl              -> the origin of the product's server this till
 //                             talks to: the one its content-security policy
 //                             lets the page reach.
+//   demoPrinter            -> "host:port" of the demo's network printer, or
+//                             null: where the page prints while the device
+//                             has no printer settings of its own.
 (function (transport, info) {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__TIVRA__')) return;
@@ -95,6 +99,7 @@
       windowLabel: String(info.windowLabel),
       platform: String(info.platform),
       serverUrl: String(info.serverUrl),
+      demoPrinter: typeof info.demoPrinter === 'string' ? info.demoPrinter : null,
     }),
     enumerable: false,
     configurable: false,

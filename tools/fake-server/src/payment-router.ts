@@ -10,7 +10,8 @@ import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from
 import { cartRecord } from "./cart-view.js";
 import { chargeAccount, checkCredit } from "./customer-credit.js";
 import { checkRedemption } from "./loyalty-router.js";
-import { completeCart } from "./sales-router.js";
+import { completeCart, type SalePayment } from "./sales-router.js";
+import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "./till-rules.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { PaymentRecord } from "./till-state.js";
@@ -97,6 +98,62 @@ function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, cu
   if (paidCents(input, totalCents, credit) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
 }
 
+/**
+ * The legs as the receipt prints them. Legs that name their currencies are
+ * settled by the till's own rules with this server's rounding, so the paper
+ * shows what was handed over and the change as the cashier gave it; legs
+ * in plain dollars keep what was tendered. A tender the rules refuse prints
+ * as the plain sale.
+ */
+function receiptSplits(
+  input: PaymentInput,
+  shown: { totalUsd: string; totalLbp: string; exchangeRateUsdToLbp: number },
+  creditCents: number,
+): SalePayment["splits"] {
+  const entries = input.payments ?? [];
+  if (entries.length === 0) return undefined;
+  const rate = String(shown.exchangeRateUsdToLbp);
+  let settlement: Settlement | null = null;
+  if (entries.some((leg) => leg.currency)) {
+    const legs: PaymentLeg[] = entries.map((leg) => ({
+      method: leg.method,
+      currency: leg.currency ?? "USD",
+      amountNative: String(leg.amountNative ?? leg.amountTendered ?? leg.amountUsd),
+    }));
+    const changeCurrency = entries.at(-1)?.changeCurrency;
+    try {
+      settlement =
+        input.priceCurrency === "LBP"
+          ? settleLiraPayment(shown.totalLbp, rate, legs, cashRoundingOf(), changeCurrency)
+          : settlePayment(((toCents(shown.totalUsd) - creditCents) / 100).toFixed(2), rate, legs, cashRoundingOf(), changeCurrency);
+    } catch {
+      return undefined;
+    }
+  }
+  return entries.map((leg, i) => {
+    const settled = settlement?.legs[i];
+    const currency = leg.currency ?? "USD";
+    const tendered = leg.amountTendered === undefined ? null : Number(leg.amountTendered);
+    const change = i === entries.length - 1 ? (settlement?.change ?? null) : null;
+    const plainChange = tendered === null ? 0 : Math.max(0, toCents(tendered) - toCents(leg.amountUsd));
+    return {
+      method: leg.method,
+      currency,
+      amountUsd: Number(settled?.amountUsd ?? leg.amountUsd),
+      amountNative: settled
+        ? Number(currency === "USD" ? settled.amountUsd : settled.keptNative)
+        : leg.amountNative === undefined
+          ? null
+          : Number(leg.amountNative),
+      tenderedNative: settled && leg.amountNative !== undefined ? Number(leg.amountNative) : null,
+      amountTendered: tendered,
+      changeNative: change ? Number(change.amountNative) : null,
+      changeCurrency: change ? change.currency : null,
+      changeGiven: change ? Number(change.amountUsd) : settlement ? null : plainChange / 100,
+    };
+  });
+}
+
 function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
   requirePermission(ctx, "pos.sale.create");
   registerOf(ctx, input.registerId);
@@ -130,6 +187,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
     method: input.paymentMethod === "cash" ? "cash" : "card",
     tenderedUsd,
     creditUsd: credit / 100,
+    splits: receiptSplits(input, shown, credit),
   });
   if (customer) {
     chargeAccount(customer, onAccount);

@@ -26,6 +26,8 @@ export interface SalePayment {
   tenderedUsd: number | null;
   /** Exchange and loyalty credit taken off the total before the tender, in dollars. */
   creditUsd?: number;
+  /** The legs as the receipt prints them, with what was handed over and the change. */
+  splits?: NonNullable<SaleReceipt["paymentSplits"]>;
 }
 
 const cents = (amount: number | string) => Math.round(Number(amount) * 100);
@@ -61,6 +63,14 @@ function receiptItems(cart: Cart): SaleReceiptItem[] {
       bundleName: item.bundleName,
     };
   });
+}
+
+/** A receipt's tender when the payment came in legs: each leg, and the whole handed over and given back. */
+function tenderOfSplits(splits: SalePayment["splits"]): Partial<SaleReceipt> {
+  if (!splits?.length) return {};
+  const changeUsd = splits.reduce((sum, leg) => sum + cents(leg.changeGiven ?? 0), 0);
+  const keptUsd = splits.reduce((sum, leg) => sum + cents(leg.amountUsd), 0);
+  return { paymentSplits: splits, amountTendered: (keptUsd + changeUsd) / 100, changeGiven: changeUsd / 100 };
 }
 
 /**
@@ -106,6 +116,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     paymentMethod: payment.method,
     amountTendered: tenderedCents / 100,
     changeGiven: (tenderedCents - dueCents) / 100,
+    ...tenderOfSplits(payment.splits),
     orderType: record.orderType,
     customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
     businessName: business.name,

@@ -68,6 +68,48 @@ describe("pos.processPayment", () => {
     assert.equal((await sales())[0]!.payments.length, 2);
   });
 
+  test("the receipt shows what each leg handed over and the change as the till settled it", async () => {
+    const receiptOf = async (fields: object, id: string) => {
+      const sale = ok(await till.m("pos.processPayment", { ...reg, shiftId, clientRequestId: id, expectedCartTotalUsd: total, ...fields }));
+      const receipt = ok(await till.q("pos.receipt", { transactionId: sale.id }));
+      total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 2 })).totalUsd;
+      return receipt;
+    };
+    const due = Number(total);
+    // $50 handed over, the change given in lira: the exact change at 89,500 rounded to the shop's 5,000.
+    const tender = {
+      paymentMethod: "cash",
+      payments: [{ method: "cash", amountUsd: due, currency: "USD", amountNative: "50", changeCurrency: "LBP" }],
+    };
+    const paper = await receiptOf(tender, "req-0002-bbbb");
+    const exactLira = (50 - due) * 89_500;
+    const [leg] = paper.paymentSplits!;
+    assert.equal(leg!.tenderedNative, 50);
+    assert.equal(leg!.changeCurrency, "LBP");
+    assert.equal(leg!.changeNative, Math.round(exactLira / 5000) * 5000);
+    assert.equal(paper.amountTendered, 50);
+    // Plain dollar legs keep what was tendered, and the cash leg its change.
+    const split = {
+      paymentMethod: "cash",
+      payments: [
+        { method: "card", amountUsd: 1 },
+        { method: "cash", amountUsd: due - 1, amountTendered: 20 },
+      ],
+    };
+    const legs = (await receiptOf(split, "req-0003-cccc")).paymentSplits!;
+    assert.deepEqual(
+      legs.map((l: { method: string; amountTendered: number | null; changeGiven: number | null }) => [
+        l.method,
+        l.amountTendered,
+        l.changeGiven,
+      ]),
+      [
+        ["card", null, 0],
+        ["cash", 20, Math.round((21 - due) * 100) / 100],
+      ],
+    );
+  });
+
   test("the lost-answer knob takes the payment and answers a time-out; the retry is answered", async () => {
     await control(s.get(), "payment", { answersLost: 1 });
     assert.equal((await pay({})).code, "GATEWAY_TIMEOUT");

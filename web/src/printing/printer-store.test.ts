@@ -50,7 +50,18 @@ describe("the printer store", () => {
     ["a record without state", storageWith(JSON.stringify({ assignments: {} }))],
     ["assignments of the wrong type", stored({ assignments: "receipt", openCashDrawerOnReceipt: "yes" })],
   ])("counts %s as no printer", (_, storage) => {
-    expect(readPrinterSettings(storage)).toEqual({ assignments: {}, openCashDrawerOnReceipt: false, isPrintStation: false });
+    expect(readPrinterSettings(storage, null)).toEqual({ assignments: {}, openCashDrawerOnReceipt: false, isPrintStation: false });
+  });
+
+  it("prints receipts and reports on the demo printer only while the device has no printer settings", () => {
+    const demo = readPrinterSettings(storageWith(null), "127.0.0.1:9100");
+    expect(demo.assignments.receipt?.connection).toEqual({ type: "network", address: "127.0.0.1:9100" });
+    expect(demo.assignments.report).toEqual(demo.assignments.receipt);
+    expect(demo.assignments.kitchen).toBeUndefined();
+    expect(demo.openCashDrawerOnReceipt).toBe(true);
+    // Settings a person wrote win, even when they hold no printer at all.
+    expect(readPrinterSettings(stored({ assignments: {} }), "127.0.0.1:9100").assignments).toEqual({});
+    expect(readPrinterSettings(stored({ assignments: {} }), "127.0.0.1:9100").openCashDrawerOnReceipt).toBe(false);
   });
 });
 

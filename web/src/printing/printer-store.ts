@@ -5,6 +5,7 @@
 // print hook and the print station all ask here.
 import { create } from "zustand";
 import { persistedState, safeLocalStorage } from "../lib/storage";
+import { shellObject } from "../shell/shell-object";
 
 export const PRINTER_STORE_KEY = "pos_printer";
 export const DEFAULT_BAUD_RATE = 115_200;
@@ -68,8 +69,29 @@ function readPrinter(value: unknown): AssignedPrinter | null {
   };
 }
 
+/**
+ * The demo's settings: its network printer takes the receipts, with the
+ * drawer behind it, and the reports. Only a device whose printer settings
+ * were never written gets them, so settings a person made always win.
+ */
+export function demoPrinterSettings(address: string): PrinterSettings {
+  const printer: AssignedPrinter = {
+    id: "demo",
+    name: "Demo printer",
+    connection: { type: "network", address },
+    paperWidth: null,
+    copies: null,
+    language: null,
+  };
+  return { assignments: { receipt: printer, report: printer }, openCashDrawerOnReceipt: true, isPrintStation: false };
+}
+
 /** The store's record read whole; what cannot be read counts as no printer. */
-export function readPrinterSettings(storage: Storage | undefined = safeLocalStorage()): PrinterSettings {
+export function readPrinterSettings(
+  storage: Storage | undefined = safeLocalStorage(),
+  demoPrinter: string | null | undefined = shellObject()?.demoPrinter,
+): PrinterSettings {
+  if (demoPrinter && storage?.getItem(PRINTER_STORE_KEY) == null) return demoPrinterSettings(demoPrinter);
   const state = persistedState(storage, PRINTER_STORE_KEY) ?? {};
   const stored = state.assignments && typeof state.assignments === "object" ? (state.assignments as Record<string, unknown>) : {};
   const assignments: PrinterAssignments = {};

@@ -17,6 +17,8 @@ export interface TivraShell {
   readonly platform: string;
   /** The origin of the product's server this till talks to. */
   readonly serverUrl?: string;
+  /** "host:port" of the demo's network printer, when the till was started with one. */
+  readonly demoPrinter?: string | null;
 }
 
 declare global {

@@ -20,6 +20,7 @@
 #include "shell/bridge/bridge_page.h"
 #include "shell/bridge/bridge_server.h"
 #include "shell/csp.h"
+#include "shell/demo_printer.h"
 #include "shell/pages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_global.h"
@@ -199,7 +200,8 @@ Result<void> start_server(const std::shared_ptr<Bridge>& bridge, App& app, const
   BridgeServerConfig config;
   config.port = options.bridge_port;
   config.assets = &embedded_asset_table();
-  config.script = bridge_script(shell_global_source(), shell_platform(), api_origin_from_env());
+  config.script =
+      bridge_script(shell_global_source(), shell_platform(), api_origin_from_env(), demo_printer_from_env());
   config.content_security_policy = page_policy(embedded_asset_table(), {}, {csp_hash_of(config.script)});
   std::weak_ptr<Bridge> weak = bridge;
   BridgeServer::Handlers handlers;

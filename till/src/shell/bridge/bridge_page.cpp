@@ -41,12 +41,16 @@ std::string inject_bridge_script(std::string_view html, std::string_view label) 
   return out;
 }
 
-std::string bridge_script(std::string_view shell_global_js, std::string_view platform, std::string_view server_url) {
+std::string bridge_script(std::string_view shell_global_js, std::string_view platform, std::string_view server_url,
+                          std::string_view demo_printer) {
   std::string out;
   out.reserve(bridge_transport_js_text.size() + shell_global_js.size() + server_url.size() + 32);
   out.append("(").append(bridge_transport_js_text).append(")(\n").append(shell_global_js);
   out.append(",\n").append(json::string_literal(platform));
-  out.append(", ").append(json::string_literal(server_url)).append(");\n");
+  out.append(", ").append(json::string_literal(server_url));
+  out.append(", ")
+      .append(demo_printer.empty() ? std::string("null") : json::string_literal(demo_printer))
+      .append(");\n");
   return out;
 }
 

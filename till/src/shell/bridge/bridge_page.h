@@ -19,6 +19,7 @@ std::string inject_bridge_script(std::string_view html, std::string_view label);
 // The served bridge script: the WebSocket transport wrapped around the
 // shell's global script (shell_global.js), telling the page `platform` and
 // the origin of its server.
-std::string bridge_script(std::string_view shell_global_js, std::string_view platform, std::string_view server_url);
+std::string bridge_script(std::string_view shell_global_js, std::string_view platform, std::string_view server_url,
+                          std::string_view demo_printer);
 
 }  // namespace tivra::till::shell

@@ -9,8 +9,8 @@
 // This file is one function expression; the bridge calls it with the shell's
 // global script (a function of transport and info, see shell_global.js), the
 // platform word and the origin of the till's server:
-//   (<this file>)(<shell_global.js>, "linux", "https://api.example");
-(function (installShellGlobal, platform, serverUrl) {
+//   (<this file>)(<shell_global.js>, "linux", "https://api.example", null);
+(function (installShellGlobal, platform, serverUrl, demoPrinter) {
   'use strict';
   const tokenKey = 'tivra.bridge.token';
   const labelKey = 'tivra.bridge.label';
@@ -102,5 +102,5 @@
 
   // Zoom and events can arrive before the first call: connect at once.
   open().catch(() => {});
-  installShellGlobal(transport, { windowLabel: label, platform: String(platform), serverUrl: String(serverUrl) });
+  installShellGlobal(transport, { windowLabel: label, platform: String(platform), serverUrl: String(serverUrl), demoPrinter });
 })

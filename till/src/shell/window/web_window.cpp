@@ -11,6 +11,7 @@
 #include "core/json_write.h"
 #include "core/log.h"
 #include "shell/csp.h"
+#include "shell/demo_printer.h"
 #include "shell/shell_global.h"
 #include "shell/window/webkit_owned.h"
 
@@ -322,7 +323,8 @@ Result<void> WebWindow::build() {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   glib::Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform(), api_origin_from_env());
+  std::string script = shell_global_script(webkit_transport, spec_.label, shell_platform(), api_origin_from_env(),
+                                           demo_printer_from_env());
   glib::Owned<WebKitUserScript> user_script(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
                                                                    nullptr));

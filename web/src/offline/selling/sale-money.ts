@@ -8,7 +8,7 @@ import { cartTotals, type CartTotals } from "../../till-core/cart";
 import type { CashRoundingConfig, PaymentMethod } from "../../till-core/cash-rounding";
 import { rateText, type Currency } from "../../till-core/currency";
 import { fixedText } from "../../till-core/decimal";
-import { settleLiraPayment, type LiraSettlement, type PaymentLeg } from "../../till-core/settlement";
+import { settleLiraPayment, settlePayment, type LiraSettlement, type PaymentLeg, type Settlement } from "../../till-core/settlement";
 import { determineTax, saleTaxClass, singleVatRate, type TaxDetermination, type TaxRuleset } from "../../till-core/tax";
 import type { LocalCart, SaleSnapshot } from "../records";
 import { NO_CASH_ROUNDING, NO_LONGER_IN_LIRA } from "./sentences";
@@ -20,8 +20,8 @@ export interface SaleMoney {
   totalUsd: number;
   totalLbp: number;
   roundingUsd: number;
-  /** The lira legs as settled, when the payment was taken in lira. */
-  settlement: LiraSettlement | null;
+  /** The legs as settled, when the payment named its currencies (a lira sale, or a tender with change). */
+  settlement: LiraSettlement | Settlement | null;
 }
 
 const num = (value: unknown): number => {
@@ -37,6 +37,32 @@ function settlementLegs(payments: readonly PaymentEntry[]): PaymentLeg[] {
     currency: (leg.currency ?? "USD") as Currency,
     amountNative: String(leg.amountNative ?? leg.amountTendered ?? leg.amountUsd),
   }));
+}
+
+/**
+ * The legs of a dollar sale tendered with their currencies (dollars handed
+ * over with the change in lira, say): settled as the payment dialog showed
+ * them, so the receipt says what was handed over and what was given back.
+ * Without the shop's rounding, or for legs the rules refuse, none.
+ */
+function dollarSettlement(
+  totalUsd: number,
+  rate: number,
+  payments: readonly PaymentEntry[],
+  cashRounding: CashRoundingConfig | null,
+): Settlement | null {
+  if (!cashRounding || !payments.some((leg) => leg.currency) || totalUsd <= 0) return null;
+  try {
+    return settlePayment(
+      fixedText(totalUsd, 2, "amount"),
+      rateText(rate),
+      settlementLegs(payments),
+      cashRounding,
+      payments.at(-1)?.changeCurrency,
+    );
+  } catch {
+    return null;
+  }
 }
 
 /** The basket's totals and, for a payment in lira, its settled legs. */
@@ -63,11 +89,12 @@ export function saleMoney(
   );
   const payments = payment.payments ?? [];
   const settleInLira = lira && payment.priceCurrency === "LBP" && totals.totalLbp > 0 && payments.some((leg) => leg.currency);
+  const last = payments[payments.length - 1];
   if (!settleInLira) {
-    return { totals, rate, lira, totalUsd: totals.totalUsd, totalLbp: totals.totalLbp, roundingUsd: 0, settlement: null };
+    const settlement = dollarSettlement(totals.totalUsd, rate, payments, cashRounding);
+    return { totals, rate, lira, totalUsd: totals.totalUsd, totalLbp: totals.totalLbp, roundingUsd: 0, settlement };
   }
   if (!cashRounding) throw new Error(NO_CASH_ROUNDING);
-  const last = payments[payments.length - 1];
   const settlement = settleLiraPayment(
     String(totals.totalLbp),
     rateText(rate),
@@ -109,11 +136,20 @@ export function receiptTender(
       amountNative: leg.amountNative !== undefined ? num(leg.amountNative) : null,
       amountTendered: leg.amountTendered !== undefined ? num(leg.amountTendered) : null,
     };
+    // A settled leg keeps part of what was handed over: the paper shows both.
+    // A dollar leg whose change went out in lira kept its dollars less that change.
+    if (settled && leg.amountNative !== undefined) {
+      const kept = (leg.currency ?? "USD") === "USD" ? settled.amountUsd : settled.keptNative;
+      Object.assign(split, { amountNative: num(kept), tenderedNative: num(leg.amountNative) });
+    }
     if (last && change)
       Object.assign(split, { changeNative: num(change.amountNative), changeCurrency: change.currency, changeGiven: num(change.amountUsd) });
     return split;
   });
-  return { paymentMethod, amountTendered: tendered, changeGiven: change ? num(change.amountUsd) : changeGiven, paymentSplits };
+  if (!money.settlement) return { paymentMethod, amountTendered: tendered, changeGiven, paymentSplits };
+  const keptUsd = money.settlement.legs.reduce((sum, leg) => sum + num(leg.amountUsd), 0);
+  const changeUsd = change ? num(change.amountUsd) : 0;
+  return { paymentMethod, amountTendered: cents(keptUsd + changeUsd), changeGiven: changeUsd, paymentSplits };
 }
 
 /** The snapshot's tax ruleset, with its instant as a date; null when none is cached. */

@@ -196,13 +196,33 @@ describe("a sale rung offline", () => {
     const { answer } = await ring(lira, { ...CASH, amountTendered: undefined, priceCurrency: "LBP", payments });
     expect(answer.receipt).toMatchObject({ priceCurrency: "LBP", totalLbp: 995_000, paymentMethod: "cash" });
     expect(answer.receipt.paymentSplits).toEqual([
-      expect.objectContaining({ method: "cash", currency: "LBP", amountNative: 1_000_000, changeCurrency: "LBP", changeNative: 5000 }),
+      expect.objectContaining({
+        method: "cash",
+        currency: "LBP",
+        amountNative: 995_000,
+        tenderedNative: 1_000_000,
+        changeCurrency: "LBP",
+        changeNative: 5000,
+      }),
     ]);
     expect(queued()[0]).toMatchObject({
       priceCurrency: "LBP",
       deliveryFeeLbp: 0,
       tender: { payments: [{ currency: "LBP", amountNative: "1000000" }] },
     });
+  });
+
+  it("prints what a dollar tender handed over and the change given in lira", async () => {
+    const payments = [
+      { method: "cash" as const, amountUsd: 7.25, currency: "USD" as const, amountNative: "50", changeCurrency: "LBP" as const },
+    ];
+    const sale = basket({ lines: [line("a", { unitPriceUsd: 7.25 })], exchangeRateUsdToLbp: 89_500 });
+    const { answer } = await ring(sale, { ...CASH, amountTendered: undefined, payments });
+    // $42.75 back at 89,500 is 3,826,125 LBP, given as 3,825,000 by the shop's rounding.
+    expect(answer.receipt.paymentSplits).toEqual([
+      expect.objectContaining({ currency: "USD", amountNative: 7.26, tenderedNative: 50, changeCurrency: "LBP", changeNative: 3_825_000 }),
+    ]);
+    expect(answer.receipt).toMatchObject({ totalUsd: 7.25, amountTendered: 50 });
   });
 
   it("fires the unfired lines with the payment and answers their ticket", async () => {

@@ -121,13 +121,18 @@ TEST(BridgePage, TheScriptTagGoesBeforeThePagesFirstScript) {
 }
 
 TEST(BridgePage, TheBridgeScriptWrapsTheShellGlobalWithThePlatformAndServer) {
-  const std::string script = bridge_script("(function (transport, info) {})", "linux", "http://127.0.0.1:8787");
+  const std::string script =
+      bridge_script("(function (transport, info) {})", "linux", "http://127.0.0.1:8787", "127.0.0.1:9100");
   EXPECT_EQ(script.front(), '(');
   EXPECT_NE(script.find("/__tivra/ipc"), std::string::npos);
-  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\", \"http://127.0.0.1:8787\");"), std::string::npos)
+  EXPECT_NE(script.find("(function (transport, info) {}),\n\"linux\", \"http://127.0.0.1:8787\", \"127.0.0.1:9100\");"),
+            std::string::npos)
       << script.substr(script.size() - 120);
   // The transport hands the server on to the shell's object.
-  EXPECT_NE(script.find("serverUrl: String(serverUrl)"), std::string::npos);
+  EXPECT_NE(script.find("serverUrl: String(serverUrl), demoPrinter"), std::string::npos);
+  // No demo printer is a null, never an empty name.
+  EXPECT_NE(bridge_script("(f)", "linux", "http://127.0.0.1:8787", "").find("\"http://127.0.0.1:8787\", null);"),
+            std::string::npos);
 }
 
 TEST(BridgeInfo, IsWrittenOwnerOnlyWithAddressAndTokens) {
