@@ -398,6 +398,53 @@ export interface CartChange extends Cart {
   kitchenCancellation: KitchenCancellation | null;
 }
 
+// ---- the kitchen step of a sale ----
+
+/** `restaurant.kds.displayEnabled`: whether the kitchen screen is in use, and how the kitchen is told. */
+export interface KitchenDisplaySettings {
+  /** False: the kitchen screen is turned off. */
+  enabled: boolean;
+  /** False: no station exists, so nothing shows on any kitchen screen. */
+  hasStation: boolean;
+  /** Absent counts as true. */
+  sendBeforePayment?: boolean;
+  /** The language of the main names on tickets and screens. */
+  kitchenLanguage: Locale | null;
+}
+
+export type KitchenModifierKind = "no" | "less" | "extra" | "add";
+
+export interface KitchenFiredItem {
+  productId?: string;
+  productName: string;
+  /** The quantity fired now, not the line's total. */
+  quantity: number;
+  modifiers?: { groupName: string; optionName: string; priceAdjustmentUsd: Money; kind: KitchenModifierKind | null }[];
+  specialInstructions?: string;
+  category: string | null;
+  categorySortOrder: number | null;
+  /** A deal line's components, which the kitchen makes. */
+  dealItems?: { name: string; category: string | null; categorySortOrder: number | null }[];
+}
+
+/** What a sale (or a fire) handed the kitchen. */
+export interface KitchenTicketAnswer {
+  linesFired: number;
+  firedItems: KitchenFiredItem[];
+  /** The server's kitchen number. */
+  ticketNumber: number | null;
+  /** The order reached a station's screen. */
+  sentToKitchenDisplay: boolean;
+  ticketLanguage: Locale | null;
+  reference?: { tableName: string | null; label: string | null };
+  orderType?: string | null;
+  deliveryApp?: { appId: string; orderNumber: string | null } | null;
+  /** Only on a ticket the till answered itself. */
+  localTicketNumber?: number | null;
+  firedOffline?: true;
+  kdsOrderIds?: string[];
+}
+
 /** Sent again on a call the server refused for a supervisor's approval. */
 export interface SupervisorOverride {
   supervisorPin: string;
@@ -973,6 +1020,8 @@ export interface ProcessPaymentInput {
   basket?: PaymentBasket;
   /** The server cart that basket copied; retired once the sale is made. */
   sourceCart?: SupersededCart;
+  /** Asks the server to hand the sale's unfired lines to the kitchen; "business": the business's kitchen language. */
+  kitchen?: { kitchenLanguage: Locale | "business" };
 }
 
 export interface PaymentAnswer {
@@ -981,6 +1030,8 @@ export interface PaymentAnswer {
   transactionNumber?: string;
   /** A receipt already built (the offline path). */
   receipt?: unknown;
+  /** What the kitchen was handed; null when nothing was fired; absent when the server did not handle the kitchen. */
+  kitchenTicket?: KitchenTicketAnswer | null;
 }
 
 /** An order as the palette's quick search lists it (`orders.getAll`). */
@@ -1280,6 +1331,7 @@ export interface Procedures {
   "business.mode": { kind: "query"; input: void; output: { mode: BusinessMode } };
   "module.enabled": { kind: "query"; input: void; output: string[] };
   "restaurant.kds.customerBoard": { kind: "query"; input: void; output: CustomerBoard };
+  "restaurant.kds.displayEnabled": { kind: "query"; input: void; output: KitchenDisplaySettings };
   "pos.printJobs.claimNext": { kind: "mutation"; input: { claimedBy: string }; output: ClaimedPrintJob | null };
   "pos.printJobs.renderClaimed": { kind: "query"; input: { jobId: string }; output: { html: string } };
   "pos.printJobs.reportPrinted": {

@@ -88,6 +88,14 @@ const bodies = {
     tenderedUsd: z.number().finite().min(0).nullable().default(null),
   }),
   receiptLanguage: z.object({ language: z.enum(["en", "ar", "fr"]).nullable() }),
+  kitchenSettings: z
+    .object({
+      enabled: z.boolean().optional(),
+      hasStation: z.boolean().optional(),
+      sendBeforePayment: z.boolean().optional(),
+      kitchenLanguage: z.enum(["en", "ar", "fr"]).nullable().optional(),
+    })
+    .strict(),
 };
 
 function answer(res: ServerResponse, status: number, value: unknown): void {
@@ -119,6 +127,7 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     paymentAnswersLost: knobs.paymentAnswersLost,
     replay: knobs.replay,
     maxAddressLength: knobs.maxAddressLength,
+    kitchenSettings: knobs.kitchenSettings,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
     accessTokenSeconds: store.accessTokenSeconds,
@@ -241,6 +250,10 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
     case "POST /receipt-language":
       return apply(bodies.receiptLanguage, (v) => {
         store.till.receiptLanguage = v.language;
+      });
+    case "POST /kitchen-settings":
+      return apply(bodies.kitchenSettings, (v) => {
+        knobs.kitchenSettings = v;
       });
     case "POST /payment":
       return apply(bodies.payment, (v) => {

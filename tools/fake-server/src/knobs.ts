@@ -1,5 +1,6 @@
 // The faults and scripted answers a test can ask for through the control API,
 // and the log of what the server was sent.
+import type { KitchenDisplaySettings } from "../../../contract/server.js";
 
 export type ErrorCodeText =
   | "BAD_REQUEST"
@@ -115,6 +116,8 @@ export class Knobs {
   replay: ReplayFaults = { failNext: 0, answersLost: 0, refuse: null, shiftClosed: false };
   /** Longer request addresses answer 414, as common web servers and proxies do. */
   maxAddressLength = 8192;
+  /** What the kitchen screen's settings answer differently from each business's own. */
+  kitchenSettings: Partial<KitchenDisplaySettings> = {};
   log: LogEntry[] = [];
   clientErrors: unknown[] = [];
 

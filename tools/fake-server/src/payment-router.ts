@@ -5,13 +5,15 @@
 // pay part of a sale; an account sale for a customer on credit hold or past
 // their limit needs a supervisor's approval.
 import { z } from "zod";
-import type { PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
+import type { Cart, Locale, PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
 import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from "./basket-router.js";
 import { cartRecord } from "./cart-view.js";
 import { chargeAccount, checkCredit } from "./customer-credit.js";
 import { checkRedemption } from "./loyalty-router.js";
 import { completeCart, type SalePayment } from "./sales-router.js";
 import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "./till-rules.js";
+import { kitchenSettingsOf, saleKitchenTicket } from "./kitchen.js";
+import type { Knobs } from "./knobs.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { PaymentRecord } from "./till-state.js";
@@ -62,6 +64,7 @@ const paymentInput = z.object({
   creditOverride: z.object({ supervisorPin: z.string().max(20), reason: z.string().max(500) }).optional(),
   basket: paymentBasket.optional(),
   sourceCart: supersededCart.optional(),
+  kitchen: z.object({ kitchenLanguage: z.enum(["en", "ar", "fr", "business"]) }).optional(),
 });
 
 type PaymentInput = z.infer<typeof paymentInput>;
@@ -154,7 +157,7 @@ function receiptSplits(
   });
 }
 
-function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
+function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): PaymentRecord {
   requirePermission(ctx, "pos.sale.create");
   registerOf(ctx, input.registerId);
   const shift = ctx.store.till.openShiftOn(input.registerId);
@@ -179,6 +182,7 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
   const onAccount = onAccountCents(input, totalCents, credit);
   const creditApprovedBy = customer ? checkCredit(ctx, customer, onAccount, input.creditOverride) : null;
   till.paymentsTaken += 1;
+  const kitchenTicket = input.kitchen ? kitchenTicketOf(ctx, shown, input.kitchen.kitchenLanguage) : undefined;
   // The sale the payment makes is the one its receipt and the shift's last
   // sale are read from; it ends the cart.
   const plainCash = input.paymentMethod === "cash" && !input.payments?.length && input.amountTendered !== undefined;
@@ -209,11 +213,25 @@ function takePayment(ctx: TillCall, input: PaymentInput): PaymentRecord {
     loyaltyPointsRedeemed: input.loyaltyPointsToRedeem ?? 0,
     creditApprovedBy,
     takenAt: new Date(),
+    ...(kitchenTicket === undefined ? {} : { kitchenTicket }),
   };
   till.payments.set(saleKey(ctx, input.clientRequestId), sale);
   if (input.basket) retireIfUnchanged(ctx, input.sourceCart);
   till.newCart(ctx.session.businessId, input.registerId, ctx.session.personId);
   return sale;
+}
+
+/** The paid cart's unfired lines for the kitchen, with the business's next kitchen number. */
+function kitchenTicketOf(ctx: TillCall & { knobs: Knobs }, cart: Cart, asked: Locale | "business") {
+  const businessId = ctx.session.businessId;
+  const numbers = ctx.store.till.kitchenNumbers;
+  const nextNumber = () => {
+    const next = (numbers.get(businessId) ?? 0) + 1;
+    numbers.set(businessId, next);
+    return next;
+  };
+  const settings = kitchenSettingsOf(ctx.store, businessId, ctx.knobs.kitchenSettings);
+  return saleKitchenTicket(cart, { catalogue: ctx.store.till.catalogue(), settings, nextNumber }, asked);
 }
 
 const saleKey = (ctx: TillCall, clientRequestId: string) => `${ctx.session.businessId}:${clientRequestId}`;
@@ -227,7 +245,9 @@ export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, inpu
     ctx.knobs.paymentAnswersLost -= 1;
     fail("GATEWAY_TIMEOUT", "The server did not answer in time.");
   }
-  return { id: sale.id, transactionNumber: sale.transactionNumber };
+  const answer: PaymentAnswer = { id: sale.id, transactionNumber: sale.transactionNumber };
+  if (sale.kitchenTicket !== undefined) answer.kitchenTicket = sale.kitchenTicket;
+  return answer;
 });
 
 export const tenderSettingsRouter = {

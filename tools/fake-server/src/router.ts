@@ -34,6 +34,7 @@ import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } f
 import { unknownScansRouter } from "./unknown-scans-router.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
+import { kitchenSettingsOf } from "./kitchen.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -358,7 +359,10 @@ const procedures = {
   orders: ordersRouter,
   delivery: { zones: zonesRouter },
   restaurant: {
-    kds: { customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)) },
+    kds: {
+      customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)),
+      displayEnabled: signedIn.query(({ ctx }) => kitchenSettingsOf(ctx.store, ctx.session.businessId, ctx.knobs.kitchenSettings)),
+    },
     modifiers: modifiersRouter,
     tables: tablesRouter,
   },

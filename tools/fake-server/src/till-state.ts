@@ -3,6 +3,7 @@
 // products, and the size of the demo catalogue. A reset brings it back to
 // the fixtures.
 import type { Currency, DrawerEventType, Locale, OrderType, RecordedFloat, SaleReceipt, ShiftSale } from "../../../contract/server.js";
+import type { KitchenTicketAnswer } from "../../../contract/server.js";
 import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogue.js";
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
@@ -116,6 +117,8 @@ export interface PaymentRecord {
   /** The supervisor who let an account sale past the customer's credit hold or limit. */
   creditApprovedBy: string | null;
   takenAt: Date;
+  /** What the sale handed the kitchen; absent when the till did not ask. */
+  kitchenTicket?: KitchenTicketAnswer | null;
 }
 
 export type CustomerRecordState = Omit<CustomerFixture, "addresses" | "locations"> & {
@@ -151,6 +154,8 @@ export class TillState {
   /** What the tills' outboxes sent. */
   outbox = new OutboxLedger();
   paymentsTaken = 0;
+  /** The last kitchen ticket number handed out, by business. */
+  kitchenNumbers = new Map<string, number>();
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -210,6 +215,7 @@ export class TillState {
     this.payments.clear();
     this.outbox.clear();
     this.paymentsTaken = 0;
+    this.kitchenNumbers.clear();
   }
 
   catalogue(): DemoCatalogue {

@@ -6,6 +6,7 @@ import { resetModules, setModules } from "../access/modules";
 import { DEFAULT_CURRENCY_CONFIG } from "../format/currency-config";
 import type { TenderSettings } from "../offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
+import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { ServerCallError } from "../server/call-error";
 import type { ConnectivityStatus } from "../server/connectivity";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
@@ -321,5 +322,28 @@ describe("a customer's account and loyalty card", () => {
     await screen.findByRole("dialog", { hidden: true });
     expect(askCard).not.toHaveBeenCalled();
     expect(screen.queryByRole("region", { name: "Redeem Points", hidden: true })).toBeNull();
+  });
+});
+
+describe("the kitchen step of a restaurant's sale", () => {
+  afterEach(() => {
+    cleanup();
+    resetModules();
+    resetToastsForTests();
+  });
+
+  it("asks for the kitchen only with the module on, and says so when the server did not handle it", async () => {
+    const paid = openPayment(cartOf({}), Promise.resolve(ROUNDING));
+    await vi.waitFor(() => expect(paid.onDone).toHaveBeenCalled());
+    expect(paid.processPayment.mock.calls[0]![0]).not.toHaveProperty("kitchen");
+    cleanup();
+
+    setModules(["pos-core", "restaurant"]);
+    const restaurant = openPayment(cartOf({}), Promise.resolve(ROUNDING));
+    await vi.waitFor(() => expect(restaurant.onDone).toHaveBeenCalled());
+    expect(restaurant.processPayment.mock.calls[0]![0]).toMatchObject({ kitchen: { kitchenLanguage: "business" } });
+    expect(useToasts.getState().toasts.map((toast) => [toast.type, toast.title])).toEqual([
+      ["error", "Paid, but the kitchen was not told about this order. Tell the kitchen yourself."],
+    ]);
   });
 });

@@ -32,6 +32,7 @@ import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "./loyalty";
 import { LoyaltyRedeem, useRedeemableCard } from "./loyalty-panel";
 import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel } from "./payment-panels";
 import { usePaymentSend } from "./payment-send";
+import { useSaleKitchen } from "../kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
 import { setPaymentDialogOpen } from "../update/till-busy";
@@ -99,7 +100,8 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const print = request.mode === "pay" || request.mode === "quick";
   const [shown, setShown] = useState(!quick);
   const [picking, setPicking] = useState(false);
-  const send = usePaymentSend(request.cartId, quick, onDone);
+  const kitchen = useSaleKitchen(cart);
+  const send = usePaymentSend(request.cartId, quick, onDone, kitchen);
 
   const delivery = cart.orderType === "delivery";
   const employeeSale = cart.employeeId !== null;

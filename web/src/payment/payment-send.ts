@@ -2,8 +2,8 @@
 // queue behind every earlier change of the cart, with the cart's one request
 // id and a supervisor's approval when the customer's credit is held. The
 // till fetch gives the call up after its time limit. A success forgets the
-// id and hands the sale on; a failure keeps the id for the retry and answers
-// the words to show.
+// id, tells the kitchen and hands the sale on; a failure keeps the id for the
+// retry and answers the words to show.
 import { useCallback, useRef, useState } from "react";
 import type { PaymentAnswer, ProcessPaymentInput } from "../../../contract/server";
 import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
@@ -12,6 +12,7 @@ import { i18n } from "../i18n";
 import type { ReceiptRecord } from "../printing/print-hook";
 import { toServerCallError } from "../server/call-error";
 import { isTillTimeout } from "../server/till-fetch";
+import type { SaleKitchenStep } from "../kitchen/use-sale-kitchen";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { paymentRequestIds } from "./request-ids";
@@ -65,7 +66,7 @@ export interface PaymentSend {
   approval: React.ReactNode;
 }
 
-export function usePaymentSend(cartId: string, quick: boolean, onSent: () => void): PaymentSend {
+export function usePaymentSend(cartId: string, quick: boolean, onSent: () => void, kitchen?: SaleKitchenStep): PaymentSend {
   const { server } = usePage();
   const sending = useRef(false);
   const [pressed, setPressed] = useState<boolean | null>(null);
@@ -89,8 +90,12 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
       setPressed(print);
       setFailure(null);
       try {
-        const answer = await run({ ...body, clientRequestId: paymentRequestIds.forCart(cartId) });
+        const plan = kitchen?.plan() ?? null;
+        const input: ProcessPaymentInput = { ...body, clientRequestId: paymentRequestIds.forCart(cartId) };
+        if (plan?.ask) input.kitchen = plan.ask;
+        const answer = await run(input);
         paymentRequestIds.paymentSucceeded(cartId);
+        if (plan) kitchen!.report(plan, answer);
         completeSale(outcomeOf(body, answer, print, quick));
         onSent();
         return true;
@@ -103,7 +108,7 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
         setPressed(null);
       }
     },
-    [run, cartId, quick, onSent],
+    [run, cartId, quick, onSent, kitchen],
   );
   return { pay, inFlight: pressed !== null, pressed, failure, approval: guard.dialog };
 }

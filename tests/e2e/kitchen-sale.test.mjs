@@ -1,0 +1,90 @@
+// The kitchen step of a paid sale through the browser bridge: a restaurant
+// till whose kitchen printer is the virtual printer takes quick cash for an
+// espresso; the sale asks the stand-in for the kitchen in the printer's
+// language, and the ticket the stand-in answers comes out on the kitchen
+// printer, is decoded and told to the cashier. TIVRA_KEEP_JOBS keeps the
+// decoded ticket's picture to look at.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startStand, stopStand, waitFor } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
+
+const wait = { timeout: 15000 };
+
+describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => {
+  let stand, page, caller, printer, out, espresso;
+  const reg = { registerId: 'reg_front' };
+  const control = async (route, body, method = 'POST') => {
+    const res = await fetch(`${stand.server.url}/__control/${route}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    assert.ok(res.ok, `control ${route} answered ${res.status}`);
+    return res.json();
+  };
+
+  before(async () => {
+    out = mkdtempSync(join(tmpdir(), 'tivra-kitchen-sale-'));
+    printer = await startVirtualPrinter(out);
+    stand = await startStand();
+    page = stand.page;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    // The kitchen has no station's screen: this till's paper is all it gets.
+    await control('kitchen-settings', { hasStation: false });
+    caller = await openShiftOnStand(stand.server);
+    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, status: 'active', search: 'Espresso' });
+    espresso = items.find((p) => p.name === 'Espresso');
+    assert.ok(espresso, 'the demo catalogue has an espresso');
+    await pairAndSignIn(page);
+    await settleAfterPinSignIn(page);
+    await page.evaluate((port) => {
+      const kitchen = {
+        id: 'kitchen',
+        name: 'Kitchen',
+        connection: { type: 'network', address: `127.0.0.1:${port}` },
+        paperWidth: null,
+        copies: 1,
+        language: 'fr',
+      };
+      localStorage.setItem('pos_printer', JSON.stringify({ state: { assignments: { kitchen } }, version: 0 }));
+    }, printer.port);
+  });
+
+  after(async () => {
+    await stopStand(stand);
+    printer?.stop();
+    if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
+  });
+
+  test('quick cash asks for the kitchen in the printer language, and the ticket comes out on the kitchen printer', async () => {
+    await caller.mutate('pos.cart.addItem', { ...reg, variantId: espresso.variants[0].id, quantity: 2 });
+    await page.reload(wait);
+    await page.locator('.cart-lines > li').first().waitFor(wait);
+    await page.keyboard.press('Shift+F10');
+    await page.getByText('1 ligne envoyée en cuisine').or(page.getByText('Sent 1 line to the kitchen')).first().waitFor(wait);
+    await waitFor(() => keptJobs(out).length >= 1, 15000, 'the virtual printer to keep the kitchen ticket');
+
+    const [payment] = await control('payments', undefined, 'GET');
+    assert.ok(payment, 'the payment was taken');
+    const log = await control('log', undefined, 'GET');
+    const asked = log.find((entry) => entry.procedures.includes('pos.processPayment'));
+    assert.deepEqual(
+      JSON.stringify(asked.input).includes('"kitchen":{"kitchenLanguage":"fr"}'),
+      true,
+      'the sale asked for the kitchen in French',
+    );
+
+    const jobs = keptJobs(out);
+    assert.equal(jobs.length, 1, 'only the kitchen ticket, no receipt');
+    const [ticket] = jobs;
+    assert.deepEqual(ticket.problems, []);
+    assert.equal(ticket.cuts, 1);
+    assert.equal(ticket.drawerKicks, 0);
+    assert.ok(ticket.heightDots > 0 && ticket.rasterBands > 0, 'the ticket is a picture');
+  });
+});

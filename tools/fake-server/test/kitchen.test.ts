@@ -1,0 +1,65 @@
+// The kitchen step of a paid sale: the kitchen screen's settings and their
+// knob, and the ticket a payment answers only when the till asks for the
+// kitchen, in the language it asks for, the same again on a repeat.
+import assert from "node:assert/strict";
+import { beforeEach, describe, test } from "node:test";
+import { demoCatalogue } from "../src/catalogue.js";
+import { control, useServer } from "./helpers.js";
+import { ok, tillAs, type Till } from "./till-helpers.js";
+
+const reg = { registerId: "reg_front" };
+const espresso = demoCatalogue().products.find((p) => p.en === "Espresso")!;
+
+describe("the kitchen step of a sale", () => {
+  const s = useServer();
+  let till: Till;
+  let shiftId: string;
+  let total: string;
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+    till = await tillAs(s.get(), "usr_cashier");
+    shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
+    total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.variants[0]!.id, quantity: 2 })).totalUsd;
+  });
+  const pay = (fields: object, clientRequestId = "req-0001-aaaa") =>
+    till.m("pos.processPayment", { ...reg, shiftId, clientRequestId, paymentMethod: "card", expectedCartTotalUsd: total, ...fields });
+
+  test("the settings are the business's own until the knob changes them", async () => {
+    assert.deepEqual(ok(await till.q("restaurant.kds.displayEnabled", undefined)), {
+      enabled: true,
+      hasStation: true,
+      sendBeforePayment: false,
+      kitchenLanguage: null,
+    });
+    await control(s.get(), "kitchen-settings", { hasStation: false, kitchenLanguage: "fr" });
+    const changed = ok(await till.q("restaurant.kds.displayEnabled", undefined));
+    assert.equal(changed.hasStation, false);
+    assert.equal(changed.kitchenLanguage, "fr");
+    await assert.rejects(control(s.get(), "kitchen-settings", { enabled: "yes" }), /answered 400/);
+  });
+
+  test("a sale that asks for the kitchen answers the unfired lines, numbered, and the same ticket on a repeat", async () => {
+    const answer = ok(await pay({ kitchen: { kitchenLanguage: "fr" } }));
+    const ticket = answer.kitchenTicket;
+    assert.equal(ticket.linesFired, 1);
+    assert.equal(ticket.ticketNumber, 1);
+    assert.equal(ticket.sentToKitchenDisplay, true);
+    assert.equal(ticket.ticketLanguage, "fr");
+    assert.deepEqual(
+      ticket.firedItems.map((item: { productName: string; quantity: number }) => [item.productName, item.quantity]),
+      [[espresso.fr, 2]],
+    );
+    assert.equal(ticket.firedOffline, undefined);
+    assert.deepEqual(ok(await pay({ kitchen: { kitchenLanguage: "fr" } })).kitchenTicket, ticket);
+  });
+
+  test("a sale that does not ask answers no ticket at all; a kitchen without a station is not on screen", async () => {
+    assert.equal("kitchenTicket" in ok(await pay({})), false);
+    total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.variants[0]!.id, quantity: 1 })).totalUsd;
+    await control(s.get(), "kitchen-settings", { hasStation: false });
+    const ticket = ok(await pay({ kitchen: { kitchenLanguage: "business" } }, "req-0002-bbbb")).kitchenTicket;
+    assert.equal(ticket.sentToKitchenDisplay, false);
+    assert.equal(ticket.ticketLanguage, null);
+    assert.equal(ticket.firedItems[0].productName, espresso.en);
+  });
+});
