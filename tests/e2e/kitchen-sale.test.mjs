@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startStand, stopStand, waitFor } from './harness.mjs';
+import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
@@ -71,13 +71,8 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
 
     const [payment] = await control('payments', undefined, 'GET');
     assert.ok(payment, 'the payment was taken');
-    const log = await control('log', undefined, 'GET');
-    const asked = log.find((entry) => entry.procedures.includes('pos.processPayment'));
-    assert.deepEqual(
-      JSON.stringify(asked.input).includes('"kitchen":{"kitchenLanguage":"fr"}'),
-      true,
-      'the sale asked for the kitchen in French',
-    );
+    const [asked] = callsOf(await stand.server.log(), 'pos.processPayment').filter((entry) => entry.method === 'POST');
+    assert.match(JSON.stringify(asked?.input), /"kitchen":\{"kitchenLanguage":"fr"\}/, 'the sale asked for the kitchen in French');
 
     const jobs = keptJobs(out);
     assert.equal(jobs.length, 1, 'only the kitchen ticket, no receipt');
