@@ -40,8 +40,10 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, status: 'active', search: 'Espresso' });
     espresso = items.find((p) => p.name === 'Espresso');
     assert.ok(espresso, 'the demo catalogue has an espresso');
-    await pairAndSignIn(page);
-    await settleAfterPinSignIn(page);
+    await caller.mutate('pos.cart.addItem', { ...reg, variantId: espresso.variants[0].id, quantity: 2 });
+    // The printer settings are read as the page starts: they are written
+    // before pairing, and the page started again on them.
+    await page.waitForURL((url) => url.pathname === '/pair', wait);
     await page.evaluate((port) => {
       const kitchen = {
         id: 'kitchen',
@@ -53,6 +55,9 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
       };
       localStorage.setItem('pos_printer', JSON.stringify({ state: { assignments: { kitchen } }, version: 0 }));
     }, printer.port);
+    await page.reload(wait);
+    await pairAndSignIn(page);
+    await settleAfterPinSignIn(page);
   });
 
   after(async () => {
@@ -62,8 +67,6 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
   });
 
   test('quick cash asks for the kitchen in the printer language, and the ticket comes out on the kitchen printer', async () => {
-    await caller.mutate('pos.cart.addItem', { ...reg, variantId: espresso.variants[0].id, quantity: 2 });
-    await page.reload(wait);
     await page.locator('.cart-lines > li').first().waitFor(wait);
     await page.keyboard.press('Shift+F10');
     await page.getByText('1 ligne envoyée en cuisine').or(page.getByText('Sent 1 line to the kitchen')).first().waitFor(wait);
