@@ -253,8 +253,8 @@ export async function backfillListing(businessId: string): Promise<void> {
 const DENSE = `(SELECT n FROM hits) > ${DENSE_HITS}`;
 
 interface Search {
-  /** The placeholder of the needle, for the `instr` test; null without a search. */
-  needle: string | null;
+  /** The search's WHERE terms on the columns of `table` ("c." or ""); empty without a search. */
+  instr: (table: string) => string;
   /** The placeholder of the trigram table's query, when it is asked. */
   phrase: string | null;
 }
@@ -288,12 +288,13 @@ export function trigramQuery(needle: string): string {
 
 function searchTerms(search: string | null | undefined, values: SqlValue[]): Search {
   const needle = searchNeedle(search);
-  if (needle === "") return { needle: null, phrase: null };
+  if (needle === "") return { instr: () => "", phrase: null };
   values.push(needle);
   const placeholder = `$${values.length}`;
-  if ([...needle].length < 3) return { needle: placeholder, phrase: null };
+  const instr = (table: string) => ` AND instr(${table}search_text, ${placeholder}) > 0`;
+  if ([...needle].length < 3) return { instr, phrase: null };
   values.push(trigramQuery(needle));
-  return { needle: placeholder, phrase: `$${values.length}` };
+  return { instr, phrase: `$${values.length}` };
 }
 
 /** The listing's own terms; the business is always $1, so they are bound first. */
@@ -341,8 +342,7 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
     const [sortKey, id] = [`$${values.length - 1}`, `$${values.length}`];
     after = (table) => ` AND (${table}sort_key, ${table}id) > (${sortKey}, ${id})`;
   }
-  const instr = (table: string) => (search.needle === null ? "" : ` AND instr(${table}search_text, ${search.needle}) > 0`);
-  const where = (table: string) => `${terms(table)}${instr(table)}${after(table)}`;
+  const where = (table: string) => `${terms(table)}${search.instr(table)}${after(table)}`;
   const scan = `business_id = $1${where("")}`;
   const limit = `LIMIT ${size + 1}`;
   if (search.phrase === null) {
@@ -355,8 +355,7 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
     `SELECT p.id, p.sort_key, p.payload FROM cached_products AS p WHERE p.rowid IN (SELECT c.rowid FROM ${FROM_HITS} ` +
     `WHERE +c.business_id = $1${where("c.")} ORDER BY c.sort_key, c.id ${upTo(`NOT ${DENSE}`)}) ORDER BY p.sort_key, p.id`;
   const walk =
-    `SELECT ${PAGE_COLUMNS} FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` +
-    `ORDER BY sort_key, id ${upTo(DENSE)}`;
+    `SELECT ${PAGE_COLUMNS} FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` + `ORDER BY sort_key, id ${upTo(DENSE)}`;
   return withHits(
     search.phrase,
     `SELECT * FROM (${page} ${upTo(`NOT ${DENSE}`)}) UNION ALL SELECT * FROM (${walk}) ORDER BY sort_key, id ${limit}`,
@@ -385,12 +384,11 @@ export async function readCatalogPage(filter: CatalogPageFilter): Promise<Catalo
 function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
   const terms = listingTerms(filter, values);
   const search = searchTerms(filter.search, values);
-  const instr = (table: string) => (search.needle === null ? "" : ` AND instr(${table}search_text, ${search.needle}) > 0`);
-  const scan = `business_id = $1${terms("")}${instr("")}`;
+  const scan = `business_id = $1${terms("")}${search.instr("")}`;
   if (search.phrase === null) return `SELECT count(*) AS n FROM cached_products WHERE ${scan}`;
   const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
   const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} AND ${everyHit}`;
-  const fromHits = `SELECT count(*) FROM ${FROM_HITS} WHERE +c.business_id = $1${terms("c.")}${instr("c.")}`;
+  const fromHits = `SELECT count(*) FROM ${FROM_HITS} WHERE +c.business_id = $1${terms("c.")}${search.instr("c.")}`;
   return withHits(search.phrase, `SELECT CASE WHEN ${DENSE} THEN (${walk}) ELSE (${fromHits}) END AS n`);
 }
 
