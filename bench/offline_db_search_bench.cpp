@@ -3,9 +3,17 @@
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
 // percentile time per search for the earlier two-call search, the one-call
 // search whose wide searches walked the table, the one-call search that asked
-// the trigram table for the needle as a phrase, and the search the page makes
-// now (the needle's trigrams three characters apart, all required), over the
-// same catalogue in one run; the last two side by side, search for search.
+// the trigram table for the needle as a phrase, the one that asked for the
+// needle's trigrams three characters apart on a bridge that prepared every
+// call ("before"), and the search the page makes now (three trigrams, the
+// hits as one row, the statement kept prepared), over the same catalogue in
+// one run; the last two side by side, search for search.
+//
+// Medians of three rounds (--benchmark_repetitions=3) on the shared build
+// machine, load average about 40 on 8 cores, before / now:
+//   50,000 products:  median 853 / 702 us, p95 1465 / 1044 us
+// About 0.45 ms of each search there is the bridge's round trip itself (the
+// "250g" needle, whose statement runs in 0.1 ms, takes that long).
 //
 //   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
 #include <benchmark/benchmark.h>
