@@ -12,6 +12,9 @@
 // Medians of three rounds (--benchmark_repetitions=3) on the shared build
 // machine, load average about 40 on 8 cores, before / now:
 //   50,000 products:  median 853 / 702 us, p95 1465 / 1044 us
+//   500,000 products: median 3772 / 3689 us, p95 13210 / 13244 us (load 40
+//   falling to 21), where the sparse needles have more than 2,000 hits and
+//   walk the listing: the slowest are "pepper to" and "milk tea".
 // About 0.45 ms of each search there is the bridge's round trip itself (the
 // "250g" needle, whose statement runs in 0.1 ms, takes that long).
 //
