@@ -3,9 +3,20 @@
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
 // percentile time per search for the earlier two-call search, the one-call
 // search whose wide searches walked the table, the one-call search that asked
-// the trigram table for the needle as a phrase, and the search the page makes
-// now (the needle's trigrams three characters apart, all required), over the
-// same catalogue in one run; the last two side by side, search for search.
+// the trigram table for the needle as a phrase, the one that asked for the
+// needle's trigrams three characters apart on a bridge that prepared every
+// call ("before"), and the search the page makes now (three trigrams, the
+// hits as one row, the statement kept prepared), over the same catalogue in
+// one run; the last two side by side, search for search.
+//
+// Medians of three rounds (--benchmark_repetitions=3) on the shared build
+// machine, load average about 40 on 8 cores, before / now:
+//   50,000 products:  median 853 / 702 us, p95 1465 / 1044 us
+//   500,000 products: median 3772 / 3689 us, p95 13210 / 13244 us (load 40
+//   falling to 21), where the sparse needles have more than 2,000 hits and
+//   walk the listing: the slowest are "pepper to" and "milk tea".
+// About 0.45 ms of each search there is the bridge's round trip itself (the
+// "250g" needle, whose statement runs in 0.1 ms, takes that long).
 //
 //   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
 #include <benchmark/benchmark.h>
@@ -45,15 +56,23 @@ std::string product_name(int i) {
                      words[(i / 7) % word_count], 50 + i % 950);
 }
 
+// The bridge that keeps statements prepared between calls, as the till's
+// does, or one that prepares each call's anew, as it did before.
+enum class Bridge { keeping, preparing };
+
 struct Catalogue {
   Catalogue() {
     folder = fs::temp_directory_path() / fmt::format("tivra-bench-sql-{}", ::getpid());
     fs::remove_all(folder);
     offline_db::SqlBridgeOptions options;
     options.data_folder = [this] { return std::optional<fs::path>(folder); };
+    auto preparing_options = options;
+    preparing_options.cached_statements = 0;
     till::register_sql_commands(table, std::make_shared<offline_db::SqlBridge>(std::move(options)));
     check(call("plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})"));
     fill();
+    till::register_sql_commands(preparing, std::make_shared<offline_db::SqlBridge>(std::move(preparing_options)));
+    check(call("plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})", Bridge::preparing));
   }
   ~Catalogue() { fs::remove_all(folder); }
 
@@ -62,12 +81,15 @@ struct Catalogue {
   }
   // A thousand rows of half a million take seconds on a busy machine: the
   // test app's usual ten seconds would cut the fill short.
-  till::Answer call(const char* command, const std::string& args) {
-    return app.call(table, command, args, "main", std::chrono::minutes(10));
+  till::Answer call(const char* command, const std::string& args, Bridge bridge = Bridge::keeping) {
+    return app.call(bridge == Bridge::keeping ? table : preparing, command, args, "main", std::chrono::minutes(10));
   }
-  till::Answer statement(const char* command, std::string_view query, const std::string& values) {
-    return call(command, std::string(R"({"db":"sqlite:tivra-offline.db","query":)") + json::string_literal(query) +
-                             ",\"values\":" + values + "}");
+  till::Answer statement(const char* command, std::string_view query, const std::string& values,
+                         Bridge bridge = Bridge::keeping) {
+    return call(command,
+                std::string(R"({"db":"sqlite:tivra-offline.db","query":)") + json::string_literal(query) +
+                    ",\"values\":" + values + "}",
+                bridge);
   }
 
   // Rows go in a thousand at a time, as one JSON array per statement, so
@@ -102,6 +124,9 @@ struct Catalogue {
   fs::path folder;
   till::testing::TestApp app;
   till::CommandTable table;
+  // The same file through a bridge that prepares every call's statement, as
+  // the bridge did before it kept them: the earlier searches run through it.
+  till::CommandTable preparing;
 };
 
 Catalogue& catalogue() {
@@ -123,7 +148,7 @@ std::string two_call_search(const std::string& needle) {
   auto hits = checked(catalogue().statement("plugin:sql|select",
                                             "SELECT rowid AS id FROM cached_products_search "
                                             "WHERE cached_products_search MATCH $1 LIMIT 2001",
-                                            "[" + json::string_literal(phrase_of(needle)) + "]"));
+                                            "[" + json::string_literal(phrase_of(needle)) + "]", Bridge::preparing));
   auto rows = json::parse(hits.text);
   if (!rows.ok()) throw std::runtime_error(rows.error());
   std::string values = "[\"biz\"," + json::string_literal(needle);
@@ -141,7 +166,7 @@ std::string two_call_search(const std::string& needle) {
     query += fmt::format(" ORDER BY sort_key, id LIMIT {}", page_size + 1);
   }
   values += "]";
-  return checked(catalogue().statement("plugin:sql|select", query, values)).text;
+  return checked(catalogue().statement("plugin:sql|select", query, values, Bridge::preparing)).text;
 }
 
 // The trigram table's query of the page (trigramQuery in
@@ -178,9 +203,51 @@ std::string one_call_search(const std::string& needle, std::string_view walk_fro
       arm("cached_products", "+business_id = $1 AND rowid IN (SELECT hit FROM hits) AND instr(search_text, $2) > 0",
           "NOT " + dense),
       arm(walk_from, "business_id = $1 AND instr(search_text, $2) > 0", dense), page_size + 1);
-  return checked(catalogue().statement(
-                     "plugin:sql|select", query,
-                     "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(match) + "]"))
+  return checked(
+             catalogue().statement("plugin:sql|select", query,
+                                   "[\"biz\"," + json::string_literal(needle) + "," + json::string_literal(match) + "]",
+                                   Bridge::preparing))
+      .text;
+}
+
+// The trigrams the page asks the trigram table for now (trigramQuery in
+// web/src/offline/sqlite-catalogue.ts): the needle's first and last and the
+// one across its first space, all required.
+std::string three_trigrams(const std::string& needle) {
+  std::vector<std::size_t> starts{0};
+  const auto space = needle.find(' ', 1);
+  if (space != std::string::npos && space + 1 < needle.size()) starts.push_back(space - 1);
+  starts.push_back(needle.size() - 3);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::string query;
+  for (std::size_t at : starts) query += (query.empty() ? "" : " AND ") + phrase_of(needle.substr(at, 3));
+  return query;
+}
+
+// The search the page makes now (pageQuery in
+// web/src/offline/sqlite-catalogue.ts), through the bridge that keeps its
+// statement: the hits as one row of a JSON list and a count, and the page
+// they drive sorted by rowid and listing key before any payload is read.
+std::string page_search(const std::string& needle) {
+  const std::string sparse = fmt::format("NOT (SELECT n FROM hits) > {}", dense_hits);
+  const std::string dense = fmt::format("(SELECT n FROM hits) > {}", dense_hits);
+  const auto up_to = [](const std::string& applies) {
+    return fmt::format("LIMIT CASE WHEN {} THEN {} ELSE 0 END", applies, page_size + 1);
+  };
+  const std::string query = fmt::format(
+      "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (SELECT rowid AS hit "
+      "FROM cached_products_search WHERE cached_products_search MATCH $3 LIMIT {0})) "
+      "SELECT * FROM (SELECT p.id, p.sort_key, p.payload FROM cached_products AS p WHERE p.rowid IN (SELECT c.rowid "
+      "FROM hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value "
+      "WHERE +c.business_id = $1 AND instr(c.search_text, $2) > 0 ORDER BY c.sort_key, c.id {1}) "
+      "ORDER BY p.sort_key, p.id {1}) UNION ALL SELECT * FROM (SELECT id, sort_key, payload FROM cached_products "
+      "INDEXED BY cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0 "
+      "ORDER BY sort_key, id {2}) ORDER BY sort_key, id LIMIT {3}",
+      dense_hits + 1, up_to(sparse), up_to(dense), page_size + 1);
+  return checked(catalogue().statement("plugin:sql|select", query,
+                                       "[\"biz\"," + json::string_literal(needle) + "," +
+                                           json::string_literal(three_trigrams(needle)) + "]"))
       .text;
 }
 
@@ -195,7 +262,9 @@ const char* const needles[] = {"choc", "milk tea", "labn", "oliv", "halloumi dat
 // The earlier search ran on SQLite's own 2 MiB page cache; the bridge now
 // opens the connection with a larger one.
 void set_page_cache(int kib) {
-  checked(catalogue().statement("plugin:sql|execute", fmt::format("PRAGMA cache_size = -{}", kib), "[]"));
+  for (Bridge bridge : {Bridge::keeping, Bridge::preparing}) {
+    checked(catalogue().statement("plugin:sql|execute", fmt::format("PRAGMA cache_size = -{}", kib), "[]", bridge));
+  }
 }
 
 using Search = std::function<std::string(const std::string&)>;
@@ -270,22 +339,35 @@ void BM_OneCallSearchWalkingTheTable(benchmark::State& state) {
                                         phrase_of(needle));
                });
 }
-void BM_OneCallSearch(benchmark::State& state) {
-  const char* const labels[] = {"one call, the needle as a phrase", "now (one call, the needle's trigrams apart)"};
-  const Search searches[] = {
-      [](const std::string& needle) {
+void BM_OneCallPhraseSearch(benchmark::State& state) {
+  run_searches(
+      state, "one call, the needle as a phrase", offline_db::sql_page_cache_kib, [](const std::string& needle) {
         return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search", phrase_of(needle));
-      },
+      });
+}
+void BM_OneCallSearch(benchmark::State& state) {
+  const char* const labels[] = {"before (the needle's trigrams apart, each call prepared)",
+                                "now (three trigrams, hits as one row, statement kept)"};
+  const Search searches[] = {
       [](const std::string& needle) {
         return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search",
                                trigram_query(needle));
       },
+      page_search,
   };
+  // A faster search that answers other rows is no faster search.
+  for (const char* needle : needles) {
+    if (searches[0](needle) != searches[1](needle)) {
+      state.SkipWithError(fmt::format("the searches answer different pages for \"{}\"", needle).c_str());
+      return;
+    }
+  }
   run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
 }
 // A fixed count of searches, so each prints its figures once.
 BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
+BENCHMARK(BM_OneCallPhraseSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
 // Takes --rows=N off the command line before Google Benchmark reads it.

@@ -271,7 +271,8 @@ Result<std::string> finish_unit(const Database& db, Result<std::string> ran) {
 
 }  // namespace
 
-SqlBridge::SqlBridge(SqlBridgeOptions options) : options_(std::move(options)), access_(std::make_unique<Access>()) {}
+SqlBridge::SqlBridge(SqlBridgeOptions options)
+    : options_(std::move(options)), statements_(options_.cached_statements), access_(std::make_unique<Access>()) {}
 
 SqlBridge::~SqlBridge() = default;
 
@@ -358,9 +359,15 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
     Access& target;
     ~Reset() { target = Access{}; }
   } reset{*access_};
-  auto prepared = prepare_all(handle, query);
-  if (!prepared.ok()) return std::move(prepared).take_error();
-  const std::vector<Statement>& statements = *prepared;
+  const bool writes = access.mode != Mode::read;
+  std::vector<Statement> statements;
+  if (Statement cached = statements_.take(writes, query)) {
+    statements.push_back(std::move(cached));
+  } else {
+    auto prepared = prepare_all(handle, query);
+    if (!prepared.ok()) return std::move(prepared).take_error();
+    statements = std::move(prepared).value();
+  }
   if (!values.empty() && statements.size() > 1) {
     return error("only one statement can be run when values are given");
   }
@@ -376,8 +383,9 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
   // the script opens or ends one: then the page owns what stays.
   const bool as_unit =
       !reading && statements.size() > 1 && sqlite3_get_autocommit(handle) != 0 && !access_->controls_transaction;
-  if (as_unit) return run_unit(statements, values, watch);
-  return run_statements(statements, values, reading, watch);
+  auto ran = as_unit ? run_unit(statements, values, watch) : run_statements(statements, values, reading, watch);
+  if (statements.size() == 1) statements_.give_back(writes, std::string(query), std::move(statements.front()));
+  return ran;
 }
 
 Result<std::string> SqlBridge::run_unit(std::span<const Statement> statements, const json::Value& values,

@@ -6,7 +6,8 @@
 // runs a statement or a script. Values are always bound, never spliced into
 // the SQL text, and `$n` takes the n-th value by name, since SQLite numbers
 // parameters by first appearance. One connection serves every window, one
-// call at a time.
+// call at a time; a call of one statement leaves it prepared for the next
+// call with the same text.
 //
 // The page's SQL is outside input, so every statement is checked before it
 // runs: no other database can be attached or written through VACUUM INTO, no
@@ -39,6 +40,7 @@
 #include "offline_db/call_watch.h"
 #include "offline_db/database.h"
 #include "offline_db/migrations.h"
+#include "offline_db/statement_cache.h"
 
 namespace tivra::offline_db {
 
@@ -72,6 +74,10 @@ inline constexpr std::size_t sql_max_value_bytes = 16 * 1024 * 1024;
 // from the file again; 32 MiB keeps the listing indexes and the rows a
 // search of 50,000 products touches. The cache fills only as pages are read.
 inline constexpr int sql_page_cache_kib = 32 * 1024;
+// The prepared statements kept between calls: the page's distinct texts that
+// repeat (the grid's search with and without each filter, a cart's reads and
+// writes) are a few dozen; a text seen once is pushed out again soon.
+inline constexpr std::size_t sql_cached_statements = 48;
 
 struct SqlBridgeOptions {
   std::string connection{offline_db_connection};
@@ -85,6 +91,7 @@ struct SqlBridgeOptions {
   std::size_t max_answer_bytes = sql_max_answer_bytes;
   std::size_t max_value_bytes = sql_max_value_bytes;
   int page_cache_kib = sql_page_cache_kib;
+  std::size_t cached_statements = sql_cached_statements;
   // The clock the budgets are measured by.
   SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };
@@ -131,6 +138,8 @@ class SqlBridge {
   SqlBridgeOptions options_;
   std::mutex mutex_;
   std::optional<Database> db_;
+  // After the connection, so its statements are finalised before it closes.
+  StatementCache statements_;
   std::unique_ptr<Access> access_;  // stable address for the authorizer
 };
 

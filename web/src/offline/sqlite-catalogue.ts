@@ -228,9 +228,7 @@ export async function backfillListing(businessId: string): Promise<void> {
 
 // A search of three characters or more asks the trigram table for its hits
 // inside the one statement, so the rowids never cross the bridge. Up to
-// DENSE_HITS of them, the hits drive the query (the business written as
-// `+business_id` keeps the planner off the listing indexes, which would scan
-// every row of the business testing each rowid); more than that, a page scans
+// DENSE_HITS of them, the hits drive the query; more than that, a page scans
 // in listing order and stops when it is full. That walk goes through a
 // listing index carrying the search text (migration 27), so the rows it skips
 // are tested in the index and only the page's rows are read from the table;
@@ -238,32 +236,46 @@ export async function backfillListing(businessId: string): Promise<void> {
 // same filter and read every skipped row. Both arms keep the `instr` test,
 // which the trigram match only narrows down, so both answer the same rows.
 //
-// The trigram table is asked for rows holding the needle's trigrams taken
-// three characters apart (and its last one), not for the needle as a phrase:
-// every row that holds the needle holds those, and the `instr` test drops the
-// few that hold them elsewhere. A phrase makes the table check the position
-// of every trigram of the needle in every row that has them all, which is
-// most of a sparse search's time ("halloumi dates" has twelve).
-const DENSE = `(SELECT count(*) FROM hits) > ${DENSE_HITS}`;
+// The hits come back as one row, their rowids as a JSON list and their
+// count: a table of them would cost SQLite a b-tree insert per hit, which for
+// a wide search was more than finding them. A page driven by the hits sorts
+// their rowids and listing keys first and reads the payload of only the rows
+// it answers.
+//
+// The trigram table is asked for a few of the needle's trigrams, not for the
+// needle as a phrase nor for all of its trigrams: every row that holds the
+// needle holds them, and the `instr` test drops the rows that hold them
+// elsewhere. The table walks the whole list of every trigram it is asked
+// for, and in a catalogue most trigrams of a word are in thousands of
+// rows, so each one more costs more than the few rows it would rule out.
+// The first and the last trigram bound the needle; the one across its first
+// space pairs two words, which few products do, so it is usually the rarest.
+const DENSE = `(SELECT n FROM hits) > ${DENSE_HITS}`;
 
 interface Search {
-  /** The search's WHERE terms after the listing's own; empty without a search. */
-  instr: string;
+  /** The search's WHERE terms on the columns of `table` ("c." or ""); empty without a search. */
+  instr: (table: string) => string;
   /** The placeholder of the trigram table's query, when it is asked. */
   phrase: string | null;
 }
 
+/** The trigrams the trigram table is asked for, by their first character. */
+function trigramStarts(characters: string[]): number[] {
+  const starts = [0];
+  const space = characters.indexOf(" ", 1);
+  if (space > 0 && space + 1 < characters.length) starts.push(space - 1);
+  starts.push(characters.length - 3);
+  return [...new Set(starts)].sort((a, b) => a - b);
+}
+
 /**
  * The full-text query that finds every row holding the needle (and a few
- * more): its trigrams three characters apart and its last one, each quoted
- * (double quotes doubled), all required.
+ * more): its first and last trigrams and the one across its first space,
+ * each quoted (double quotes doubled), all required.
  */
 export function trigramQuery(needle: string): string {
   const characters = [...needle];
-  const starts: number[] = [];
-  for (let at = 0; at + 3 <= characters.length; at += 3) starts.push(at);
-  if (characters.length % 3 !== 0) starts.push(characters.length - 3);
-  return starts
+  return trigramStarts(characters)
     .map(
       (at) =>
         `"${characters
@@ -276,46 +288,44 @@ export function trigramQuery(needle: string): string {
 
 function searchTerms(search: string | null | undefined, values: SqlValue[]): Search {
   const needle = searchNeedle(search);
-  if (needle === "") return { instr: "", phrase: null };
+  if (needle === "") return { instr: () => "", phrase: null };
   values.push(needle);
-  const instr = ` AND instr(search_text, $${values.length}) > 0`;
+  const placeholder = `$${values.length}`;
+  const instr = (table: string) => ` AND instr(${table}search_text, ${placeholder}) > 0`;
   if ([...needle].length < 3) return { instr, phrase: null };
   values.push(trigramQuery(needle));
   return { instr, phrase: `$${values.length}` };
 }
 
-interface ListingWhere {
-  /** The terms as the listing indexes serve them. */
-  scan: string;
-  /** The listing index with the search text that a search's walk of these terms takes. */
-  searchIndex: string;
-  /** The same terms for a query driven by the full-text hits. */
-  fromHits: string;
-}
-
 /** The listing's own terms; the business is always $1, so they are bound first. */
-function listingWhere(filter: CatalogFilter, values: SqlValue[]): ListingWhere {
+function listingTerms(filter: CatalogFilter, values: SqlValue[]): (table: string) => string {
   values.push(filter.businessId);
-  let terms = "";
+  let category: string | null = null;
   if (filter.category != null) {
     values.push(filter.category);
-    terms += ` AND category = $${values.length}`;
+    category = `$${values.length}`;
   }
-  if (filter.onlyInStock) terms += " AND in_stock = 1";
-  return {
-    scan: `business_id = $1${terms}`,
-    searchIndex: filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search",
-    fromHits: `+business_id = $1${terms} AND rowid IN (SELECT hit FROM hits)`,
-  };
+  return (table) =>
+    (category === null ? "" : ` AND ${table}category = ${category}`) + (filter.onlyInStock ? ` AND ${table}in_stock = 1` : "");
 }
 
-/** `query` with the search's hits, at most one more than DENSE_HITS, as `hits`. */
+/** The listing index with the search text that a search's walk of these terms takes. */
+function searchIndex(filter: CatalogFilter): string {
+  return filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search";
+}
+
+/** `query` with the search's hits, at most one more than DENSE_HITS, as the one row of `hits`. */
 function withHits(phrase: string, query: string): string {
   return (
-    "WITH hits AS MATERIALIZED (SELECT rowid AS hit FROM cached_products_search " +
-    `WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}) ${query}`
+    "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (" +
+    `SELECT rowid AS hit FROM cached_products_search WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1})) ${query}`
   );
 }
+
+// The products the hits name, as `c`; the business written as `+business_id`
+// keeps the planner off the listing indexes, which would scan every row of
+// the business testing each rowid.
+const FROM_HITS = "hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value";
 
 function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
   return { businessId: filter.businessId, category: filter.category, search: filter.search, onlyInStock: filter.onlyInStock };
@@ -324,28 +334,31 @@ function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
 const PAGE_COLUMNS = "id, sort_key, payload";
 
 function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number): string {
-  const listing = listingWhere(filter, values);
+  const terms = listingTerms(filter, values);
   const search = searchTerms(filter.search, values);
-  let after = "";
+  let after: (table: string) => string = () => "";
   if (filter.after) {
     values.push(filter.after.sortKey, filter.after.id);
-    after = ` AND (sort_key, id) > ($${values.length - 1}, $${values.length})`;
+    const [sortKey, id] = [`$${values.length - 1}`, `$${values.length}`];
+    after = (table) => ` AND (${table}sort_key, ${table}id) > (${sortKey}, ${id})`;
   }
-  const scan = `${listing.scan}${search.instr}${after}`;
+  const where = (table: string) => `${terms(table)}${search.instr(table)}${after(table)}`;
+  const scan = `business_id = $1${where("")}`;
   const limit = `LIMIT ${size + 1}`;
   if (search.phrase === null) {
     return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${scan} ORDER BY sort_key, id ${limit}`;
   }
   // Each arm is cut to nothing unless it is the one that applies, so the
   // other never runs.
-  const arm = (from: string, where: string, applies: string) =>
-    `SELECT * FROM (SELECT ${PAGE_COLUMNS} FROM ${from} WHERE ${where} ORDER BY sort_key, id ` +
-    `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END)`;
-  const fromHits = `${listing.fromHits}${search.instr}${after}`;
-  const walk = `cached_products INDEXED BY ${listing.searchIndex}`;
+  const upTo = (applies: string) => `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END`;
+  const page =
+    `SELECT p.id, p.sort_key, p.payload FROM cached_products AS p WHERE p.rowid IN (SELECT c.rowid FROM ${FROM_HITS} ` +
+    `WHERE +c.business_id = $1${where("c.")} ORDER BY c.sort_key, c.id ${upTo(`NOT ${DENSE}`)}) ORDER BY p.sort_key, p.id`;
+  const walk =
+    `SELECT ${PAGE_COLUMNS} FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` + `ORDER BY sort_key, id ${upTo(DENSE)}`;
   return withHits(
     search.phrase,
-    `${arm("cached_products", fromHits, `NOT ${DENSE}`)} UNION ALL ${arm(walk, scan, DENSE)} ORDER BY sort_key, id ${limit}`,
+    `SELECT * FROM (${page} ${upTo(`NOT ${DENSE}`)}) UNION ALL SELECT * FROM (${walk}) ORDER BY sort_key, id ${limit}`,
   );
 }
 
@@ -369,18 +382,14 @@ export async function readCatalogPage(filter: CatalogPageFilter): Promise<Catalo
 }
 
 function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
-  const listing = listingWhere(filter, values);
+  const terms = listingTerms(filter, values);
   const search = searchTerms(filter.search, values);
-  const count = (where: string, from = "cached_products") => `SELECT count(*) AS n FROM ${from} WHERE ${where}`;
-  const scan = `${listing.scan}${search.instr}`;
-  if (search.phrase === null) return count(scan);
+  const scan = `business_id = $1${terms("")}${search.instr("")}`;
+  if (search.phrase === null) return `SELECT count(*) AS n FROM cached_products WHERE ${scan}`;
   const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
-  const fromHits = `${listing.fromHits}${search.instr}`;
-  const walk = `cached_products INDEXED BY ${listing.searchIndex}`;
-  return withHits(
-    search.phrase,
-    `SELECT CASE WHEN ${DENSE} THEN (${count(`${scan} AND ${everyHit}`, walk)}) ELSE (${count(fromHits)}) END AS n`,
-  );
+  const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} AND ${everyHit}`;
+  const fromHits = `SELECT count(*) FROM ${FROM_HITS} WHERE +c.business_id = $1${terms("c.")}${search.instr("c.")}`;
+  return withHits(search.phrase, `SELECT CASE WHEN ${DENSE} THEN (${walk}) ELSE (${fromHits}) END AS n`);
 }
 
 export async function countCatalog(filter: CatalogFilter): Promise<number> {

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import { installFakeShell } from "../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
 import { searchNeedle } from "./catalogue-listing";
+import { trigramQuery } from "./sqlite-catalogue";
 import type { CatalogFilter, CatalogProduct, ListingKey } from "./records";
 import type { SqlValue } from "./sql";
 
@@ -18,14 +19,18 @@ const WORDS = ["Bread", "cheese", "Olive", "za'atar", 'say "when"', "labneh", "Ã
 
 // 2,600 products: "bread" is in more than 2,000 of them, the other words in
 // fewer; every fifth is out of stock and they fall into three categories.
+// Two more hold the trigrams the table is asked for with "olive tea", only
+// one of them the needle itself.
 function catalogue(): CatalogProduct[] {
-  return Array.from({ length: 2600 }, (_, i) => ({
+  const products: CatalogProduct[] = Array.from({ length: 2600 }, (_, i) => ({
     id: `p${i}`,
     name: i < 2100 ? `Bread ${WORDS[i % WORDS.length]} ${i % 37}` : `${WORDS[i % WORDS.length]} ${WORDS[(i >> 3) % WORDS.length]} ${i}`,
     category: ["bakery", "deli", "drinks"][i % 3],
     stockTracking: i % 5 === 0 ? "tracked" : "not_tracked",
     variants: [{ id: `v${i}`, sku: `SKU-${i}`, availableStock: 0 }],
   }));
+  products.push({ id: "olive-oil", name: "Olive oil and cheese tea" }, { id: "olive-tea", name: "Green olive tea" });
+  return products;
 }
 
 interface Row {
@@ -103,6 +108,7 @@ const filters: [string, Omit<CatalogFilter, "businessId">][] = [
   ["whose trigrams rows hold apart but never together", { search: "olive bread" }],
   ["sparse, in stock", { search: "labneh", onlyInStock: true }],
   ["with a quote and a double quote", { search: "za'atar say \"wh" }],
+  ["whose first, last and space-crossing trigrams a row holds apart", { search: "olive tea" }],
   ["beyond ASCII", { search: "Ã§ay" }],
   ["short", { search: "ch" }],
   ["no hit", { search: "zzzz" }],
@@ -145,6 +151,20 @@ describe.skipIf(!sqliteAvailable())("catalogue search in one statement", { timeo
       );
     }
     expect(await store.countCatalog(filter)).toBe(earlierCount(filter));
+  });
+
+  it("answers only the rows holding the needle, not those holding its trigrams apart", async () => {
+    const asked = db.select(
+      "SELECT p.id FROM cached_products_search AS s JOIN cached_products AS p ON p.rowid = s.rowid " +
+        "WHERE cached_products_search MATCH $1",
+      [trigramQuery("olive tea")],
+    );
+    expect(asked.map((row) => row.id)).toContain("olive-oil");
+    const holding = db.select("SELECT id FROM cached_products WHERE instr(search_text, 'olive tea') > 0 ORDER BY sort_key, id");
+    const page = await store.readCatalogPage({ businessId: "b1", search: "Olive tea", limit: 40 });
+    expect(page.items.map((p) => p.id)).toEqual(holding.map((row) => row.id));
+    expect(page.items.map((p) => p.id)).toContain("olive-tea");
+    expect(await store.countCatalog({ businessId: "b1", search: "olive tea" })).toBe(holding.length);
   });
 
   it("walks a sparse search to its end in the earlier order", async () => {

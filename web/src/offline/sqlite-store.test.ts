@@ -133,7 +133,7 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(await store.countCatalog({ businessId: "b1", search: "lai" })).toBe(2);
       expect(await store.countCatalog({ businessId: "b1", onlyInStock: true })).toBe(4);
       const ftsQueries = db.log.filter((entry) => entry.query.includes("MATCH"));
-      expect(ftsQueries.map((entry) => entry.values.at(-1))).toContain('"""ch" AND "ees" AND "se"""');
+      expect(ftsQueries.map((entry) => entry.values.at(-1))).toContain('"""ch" AND "se"""');
       expect(ftsQueries.map((entry) => entry.values.at(-1))).not.toContain('"cl"');
     });
 

@@ -220,6 +220,54 @@ TEST_F(SqlBridgeTest, SelectRunsOnlyStatementsThatRead) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM terminal_events"), R"([{"n":1}])");
 }
 
+// A statement is kept prepared between calls of the same text: each call
+// still binds its own values, and one stopped or failed half-way leaves
+// nothing behind for the next. One kept place makes every other text push
+// the last one out.
+TEST_F(SqlBridgeTest, AKeptStatementAnswersEachCallForItsOwnValues) {
+  rebuild([](offline_db::SqlBridgeOptions& o) { o.cached_statements = 1; });
+  load();
+  const std::string by_kind = "SELECT count(*) AS n, max(at) AS last FROM terminal_events WHERE kind = $1";
+  const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 20000) ";
+  ASSERT_EQ(execute("INSERT INTO terminal_events (at, kind) VALUES (1, 'a'), (2, 'b'), (3, 'b')"), "[3,3]");
+  struct Case {
+    std::string query, values, answer;
+  };
+  const Case cases[] = {
+      {by_kind, R"(["a"])", R"([{"n":1,"last":1}])"},
+      {by_kind, R"(["b"])", R"([{"n":2,"last":3}])"},
+      {by_kind, "[]", "error: the statement uses value 1 but 0 values were given"},
+      {by_kind, R"(["c"])", R"([{"n":0,"last":null}])"},
+      {"SELECT $1 AS v", R"([7])", R"([{"v":7}])"},
+      {by_kind, R"(["a"])", R"([{"n":1,"last":1}])"},
+      {"SELECT $1 AS v", R"(["x"])", R"([{"v":"x"}])"},
+      {"SELECT $1 AS v", R"([null])", R"([{"v":null}])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(select(c.query, c.values), c.answer) << c.query << " " << c.values;
+
+  auto gone = std::make_shared<std::atomic<bool>>(true);
+  EXPECT_EQ(call("plugin:sql|select", args(rows + "SELECT count(*) AS n FROM c"), "main", gone).text,
+            "the statement was stopped: the page that asked for it has gone");
+  EXPECT_EQ(select(rows + "SELECT count(*) AS n FROM c"), R"([{"n":20000}])");
+}
+
+// The authorizer judges a statement as it is prepared: one that a write may
+// run and a read may not (a transaction, a write) stays refused to the read
+// once a write has run it.
+TEST_F(SqlBridgeTest, AStatementKeptForAWriteIsNeverRunByARead) {
+  load();
+  // SQLite counts BEGIN as a statement that reads.
+  ASSERT_THAT(execute("BEGIN"), ::testing::StartsWith("[0,"));
+  ASSERT_THAT(execute("ROLLBACK"), ::testing::StartsWith("[0,"));
+  EXPECT_EQ(select("BEGIN"), "error: not authorized");
+  const std::string insert = "INSERT INTO terminal_events (at, kind) VALUES ($1, 'x') RETURNING id";
+  ASSERT_EQ(execute(insert, "[1]"), "[1,1]");
+  EXPECT_EQ(select(insert, "[2]"), "error: select runs only statements that read the database; this one writes to it");
+  EXPECT_EQ(execute(insert, "[3]"), "[1,2]");
+  EXPECT_EQ(select("SELECT group_concat(at) AS at FROM (SELECT at FROM terminal_events ORDER BY id)"),
+            R"([{"at":"1,3"}])");
+}
+
 // The order board signs its requests as the paired terminal, so it reads the
 // identity; writing stays the till window's alone.
 TEST_F(SqlBridgeTest, TheCustomerDisplayReadsTheIdentityButNeverWrites) {
