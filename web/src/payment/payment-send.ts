@@ -70,8 +70,16 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
   const sending = useRef(false);
   const [pressed, setPressed] = useState<boolean | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
+  const printChosen = useRef(false);
   const mutation = useCartMutation("pos.processPayment", (input: ProcessPaymentInput) => server.pos.processPayment.mutate(input), {
     meta: { ownsErrors: true },
+    // The sale is handed on the moment the server took it, so its receipt is
+    // fetched and printed while the queue still reads the new cart; the
+    // dialog itself closes once that read is in.
+    onSuccess: (answer, input) => {
+      paymentRequestIds.paymentSucceeded(cartId);
+      completeSale(outcomeOf(input, answer, printChosen.current, quick));
+    },
   });
   const send = mutation.mutateAsync;
   const call = useCallback(
@@ -86,12 +94,11 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
     async (body: PaymentBody, print: boolean) => {
       if (sending.current) return false;
       sending.current = true;
+      printChosen.current = print;
       setPressed(print);
       setFailure(null);
       try {
-        const answer = await run({ ...body, clientRequestId: paymentRequestIds.forCart(cartId) });
-        paymentRequestIds.paymentSucceeded(cartId);
-        completeSale(outcomeOf(body, answer, print, quick));
+        await run({ ...body, clientRequestId: paymentRequestIds.forCart(cartId) });
         onSent();
         return true;
       } catch (error) {
