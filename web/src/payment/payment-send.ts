@@ -110,7 +110,7 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
         setPressed(null);
       }
     },
-    [run, cartId, quick, onSent],
+    [run, cartId, onSent],
   );
   return { pay, inFlight: pressed !== null, pressed, failure, approval: guard.dialog };
 }
