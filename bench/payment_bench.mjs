@@ -12,10 +12,17 @@
 // till's status questions after the job are not the receipt). The server's
 // share is the time in which a call to the stand-in (the payment, the
 // receipt and whatever else the page asked) was under way, from the
-// browser's resource timing; the rest is the till's own. Prints p50 and
-// p95 of each.
+// browser's resource timing; the rest is the till's own. Prints each
+// round's figures as it goes, then p50 and p95 of each, and the median time
+// from the confirm to each step on the way to paper: the payment answered,
+// the receipt asked for and answered, the print command sent, the printer's
+// connection opened, its first and last receipt byte, the print command
+// answered (after the status questions that follow the job). The till's
+// commands are timed at the page's end of the browser bridge; --timeline
+// also prints every server call, till command and printer chunk of each
+// round.
 //
-//   node bench/payment_bench.mjs [--rounds=30]
+//   node bench/payment_bench.mjs [--rounds=30] [--timeline]
 //
 // Needs the build folder's tivra and tivra-virtual-printer, and tests/e2e's npm ci.
 import { mkdtempSync, rmSync } from "node:fs";
@@ -29,6 +36,7 @@ import { startVirtualPrinter } from "../tests/e2e/virtual-printer.mjs";
 
 const arg = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback;
 const rounds = Number(arg("rounds", 30));
+const timeline = process.argv.includes("--timeline");
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 const summary = (values) => {
@@ -48,17 +56,23 @@ async function startRelay(printerPort) {
   const port = await freePort();
   const connections = [];
   const server = net.createServer((till) => {
-    const seen = { raster: false, lastPrintByteAt: 0, closed: false };
+    const seen = { raster: false, lastPrintByteAt: 0, closed: false, openedAt: now(), closedAt: 0, chunks: [] };
     connections.push(seen);
     const printer = net.connect(printerPort, "127.0.0.1");
     till.on("data", (chunk) => {
       const at = now();
       if (chunk.includes(RASTER)) seen.raster = true;
-      if (!isStatusQuestion(chunk)) seen.lastPrintByteAt = at;
+      const status = isStatusQuestion(chunk);
+      if (!status) seen.lastPrintByteAt = at;
+      seen.chunks.push({ at, bytes: chunk.length, status });
       printer.write(chunk);
     });
-    printer.on("data", (chunk) => till.write(chunk));
+    printer.on("data", (chunk) => {
+      seen.chunks.push({ at: now(), bytes: chunk.length, reply: true });
+      till.write(chunk);
+    });
     const close = () => {
+      if (!seen.closed) seen.closedAt = now();
       seen.closed = true;
       till.destroy();
       printer.destroy();
@@ -76,6 +90,47 @@ function receiptPrinterAt(page, port) {
     const receipt = { id: "bench", name: "Bench", connection: { type: "network", address }, paperWidth: null, copies: 1, language: null };
     localStorage.setItem("pos_printer", JSON.stringify({ state: { assignments: { receipt }, openCashDrawerOnReceipt: true }, version: 0 }));
   }, `127.0.0.1:${port}`);
+}
+
+// Notes, in the page, when each till command leaves for the bridge and when its answer comes back.
+function watchTillCommands(page) {
+  return page.addInitScript(() => {
+    const log = [];
+    window.__benchTillCommands = log;
+    const Base = window.WebSocket;
+    window.WebSocket = class extends Base {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener("message", (event) => {
+          const message = JSON.parse(event.data);
+          const call = typeof message?.id === "number" ? log.find((entry) => entry.id === message.id && !entry.answered) : undefined;
+          if (call) call.answered = performance.now();
+        });
+      }
+      send(data) {
+        const message = JSON.parse(data);
+        if (typeof message?.cmd === "string") {
+          const query = typeof message.args?.query === "string" ? ` ${message.args.query.replace(/\s+/g, " ").slice(0, 80)}` : "";
+          log.push({ id: message.id, command: message.cmd + query, sent: performance.now() });
+        }
+        return super.send(data);
+      }
+    };
+  });
+}
+
+// What happened in the page from `from` on: its calls to the stand-in and its till commands.
+function pageSteps(page, serverUrl, from) {
+  return page.evaluate(
+    ([origin, start]) => ({
+      calls: performance
+        .getEntriesByType("resource")
+        .filter((entry) => entry.name.startsWith(origin) && entry.responseEnd > start)
+        .map((entry) => ({ name: decodeURIComponent(new URL(entry.name).pathname), start: entry.startTime, end: entry.responseEnd })),
+      commands: window.__benchTillCommands.filter((entry) => entry.sent >= start),
+    }),
+    [new URL(serverUrl).origin, from],
+  );
 }
 
 // The time within [from, to] of the page's clock in which at least one call to the stand-in was under way.
@@ -101,6 +156,40 @@ function serverShare(page, serverUrl, from, to) {
   );
 }
 
+// When each step on the way to paper came, in ms from the confirm (null when it did not happen).
+async function stepsOfRound(page, serverUrl, timing, receipt) {
+  const { calls, commands } = await pageSteps(page, serverUrl, timing.started);
+  const from = (pageTime) => (pageTime === undefined ? null : pageTime - timing.started);
+  const call = (name) => calls.find((c) => c.name.split(/[/,]/).includes(name));
+  const print = commands.find((c) => c.command === "print_receipt");
+  const firstByte = receipt.chunks.find((c) => !c.status && !c.reply);
+  const relayed = (at) => (at === undefined ? null : at - timing.origin - timing.started);
+  return {
+    "payment answered": from(call("pos.processPayment")?.end),
+    "receipt asked for": from(call("pos.receipt")?.start),
+    "receipt answered": from(call("pos.receipt")?.end),
+    "dialog closed": timing.closed - timing.started,
+    "print_receipt sent": from(print?.sent),
+    "printer connection opened": relayed(receipt.openedAt),
+    "first receipt byte": relayed(firstByte?.at),
+    "last receipt byte": relayed(receipt.lastPrintByteAt),
+    "print_receipt answered": from(print?.answered),
+  };
+}
+
+async function printTimeline(page, serverUrl, timing, connections) {
+  const { calls, commands } = await pageSteps(page, serverUrl, timing.started);
+  const ms = (pageTime) => (pageTime - timing.started).toFixed(1);
+  const lines = [];
+  for (const c of calls) lines.push([c.start, `  server  ${ms(c.start)}..${ms(c.end)} ${c.name}`]);
+  for (const c of commands) lines.push([c.sent, `  till    ${ms(c.sent)}..${c.answered ? ms(c.answered) : "-"} ${c.command}`]);
+  for (const c of connections) {
+    const chunks = c.chunks.map((k) => `${ms(k.at - timing.origin)}${k.reply ? "<" : k.status ? "?" : ">"}${k.bytes}`).join(" ");
+    lines.push([c.openedAt - timing.origin, `  printer ${ms(c.openedAt - timing.origin)}..${ms(c.closedAt - timing.origin)} ${chunks}`]);
+  }
+  console.log(lines.sort((a, b) => a[0] - b[0]).map(([, line]) => line).join("\n"));
+}
+
 const jobs = mkdtempSync(join(tmpdir(), "tivra-bench-printer-"));
 const printer = await startVirtualPrinter(jobs);
 const relay = await startRelay(printer.port);
@@ -109,6 +198,7 @@ try {
   const { page } = stand;
   await page.setViewportSize({ width: 1280, height: 800 });
   await receiptPrinterAt(page, relay.port);
+  await watchTillCommands(page);
   await page.reload({ timeout: 15000 });
   const caller = await openShiftOnStand(stand.server);
   const { items } = await caller.query("catalog.list", { paging: "keyset", limit: 100, category: "Pantry", status: "active" });
@@ -120,6 +210,7 @@ try {
   const scanField = page.getByRole("searchbox", { name: "Search or scan a product" });
   await scanField.waitFor({ timeout: 15000 });
   const figures = { closed: [], closedServer: [], printed: [], printedServer: [] };
+  const steps = new Map();
   for (let i = 0; i < rounds; i++) {
     await scanField.fill(code);
     await scanField.press("Enter");
@@ -155,6 +246,14 @@ try {
     figures.closedServer.push(await serverShare(page, stand.server.url, timing.started, timing.closed));
     figures.printed.push(printed - timing.started);
     figures.printedServer.push(await serverShare(page, stand.server.url, timing.started, printed));
+    const at = await stepsOfRound(page, stand.server.url, timing, receipt);
+    for (const [step, ms] of Object.entries(at)) steps.set(step, [...(steps.get(step) ?? []), ms]);
+    const own = figures.printed[i] - figures.printedServer[i];
+    console.log(
+      `round ${i + 1}: to paper ${figures.printed[i].toFixed(1)} ms (server ${figures.printedServer[i].toFixed(1)}, till ${own.toFixed(1)}),` +
+        ` dialog closed ${figures.closed[i].toFixed(1)} ms`,
+    );
+    if (timeline) await printTimeline(page, stand.server.url, timing, relay.connections.slice(before));
     await page.locator(".cart-lines > li").first().waitFor({ state: "detached", timeout: 15000 });
     // The receipt dialog that printed by itself stays open until the cashier starts the next sale.
     const receiptDialog = page.getByRole("dialog", { name: "Receipt" });
@@ -173,6 +272,11 @@ try {
   console.log(`  whole:                ${summary(figures.printed)}`);
   console.log(`  the server's share:   ${summary(figures.printedServer)}`);
   console.log(`  the till's own share: ${summary(own(figures.printed, figures.printedServer))}`);
+  console.log("the way to paper, median ms from the confirm");
+  for (const [step, values] of steps) {
+    const known = values.filter((v) => v !== null).sort((a, b) => a - b);
+    if (known.length) console.log(`  ${step.padEnd(34)} ${percentile(known, 50).toFixed(1)}`);
+  }
 } finally {
   await stopStand(stand);
   relay.stop();

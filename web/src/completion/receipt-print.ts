@@ -38,6 +38,9 @@ export function useReceiptPrinting() {
 
   const run = useCallback(
     async (request: ReceiptPrintRequest) => {
+      // The receipt, the template and the business details are asked for side by side.
+      const templateSettled = request.receipt ? Promise.resolve(null) : settledTemplate(queryClient, server);
+      const businessKnown = queryClient.fetchQuery(businessQuery(server)).catch(() => null);
       let receipt = request.receipt;
       try {
         if (!receipt && request.transactionId) receipt = await queryClient.fetchQuery(receiptQuery(server, request.transactionId));
@@ -47,8 +50,7 @@ export function useReceiptPrinting() {
       }
       if (!receipt) return;
       setPrintable(receipt);
-      const template = request.receipt ? null : await settledTemplate(queryClient, server);
-      const business = await queryClient.fetchQuery(businessQuery(server)).catch(() => null);
+      const [template, business] = await Promise.all([templateSettled, businessKnown]);
       await hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, templateOf(receipt, template), {
         openDrawer: request.openDrawer,
       });

@@ -25,7 +25,7 @@ import { afterPayment, quickToastAmount } from "./choices";
 import { useCompletedSale, type CompletedSale } from "./complete-sale";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { ReceiptPreview } from "./receipt-preview";
-import { drawerOnReceipt } from "./receipt-sources";
+import { drawerOnReceipt, receiptQuery } from "./receipt-sources";
 import { useReceiptPrinting } from "./receipt-print";
 
 const loadReceiptDialog = lazyModule(() => import("./receipt-dialog").then(({ ReceiptDialog }) => ReceiptDialog));
@@ -36,17 +36,32 @@ interface ShownReceipt {
   receipt: ReceiptRecord | null;
 }
 
-/** Hands each new payment outcome over once; a sale completed before the screen was drawn is not taken again. */
+/**
+ * Hands each new payment outcome over once; a sale completed before the
+ * screen was drawn is not taken again. An outcome is taken as it is stored,
+ * not at the next paint, so its receipt is asked for at that moment. A
+ * fault here is thrown again on its own, so it can never turn the payment
+ * that stored the outcome into a failure.
+ */
 function useNewCompletions(registerId: string, take: (sale: CompletedSale) => void): void {
   const seen = useRef(useCompletedSale.getState().latest?.seq ?? 0);
-  const latest = useCompletedSale((state) => state.latest);
   const handler = useRef(take);
   handler.current = take;
   useEffect(() => {
-    if (!latest || latest.seq <= seen.current || latest.outcome.registerId !== registerId) return;
-    seen.current = latest.seq;
-    handler.current(latest);
-  }, [latest, registerId]);
+    const hand = (latest: CompletedSale | null) => {
+      if (!latest || latest.seq <= seen.current || latest.outcome.registerId !== registerId) return;
+      seen.current = latest.seq;
+      try {
+        handler.current(latest);
+      } catch (error) {
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    };
+    hand(useCompletedSale.getState().latest);
+    return useCompletedSale.subscribe((state) => hand(state.latest));
+  }, [registerId]);
 }
 
 function useLastReceipt(registerId: string, reprint: (target: { transactionId: string | null; receipt: ReceiptRecord | null }) => void) {
@@ -78,6 +93,7 @@ function useLastReceipt(registerId: string, reprint: (target: { transactionId: s
 export function SaleCompletion({ registerId, cart }: { registerId: string; cart: Cart | undefined }) {
   const { t } = useTranslation("pos");
   const queryClient = useQueryClient();
+  const { server } = usePage();
   const { openCashDrawer } = usePrintHook();
   const printing = useReceiptPrinting();
   const [shown, setShown] = useState<ShownReceipt | null>(null);
@@ -87,13 +103,18 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
 
   useNewCompletions(registerId, ({ outcome }) => {
     // The server has started a new cart: reading it again also forgets the customer and the order type.
-    void queryClient.invalidateQueries({ queryKey: cartKey(registerId) });
+    // The payment's own queue may be reading it already; that read is joined, not cut short, so the
+    // payment dialog that waits on it never closes over the paid cart.
+    void queryClient.invalidateQueries({ queryKey: cartKey(registerId) }, { cancelRefetch: false });
     void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
     if (outcome.quick) {
       const paid = quickToastAmount(outcome.cash, cart?.totalUsd ?? null);
       if (paid) toast.success(t("completion.paidInCash", { amount: amountText(paid.amount, paid.currency) }));
     }
     const next = afterPayment(outcome, drawerOnReceipt());
+    // The server's receipt is asked for at once, not once the receipt dialog has loaded and drawn.
+    if ((next === "print" || next === "dialog") && !outcome.receipt)
+      void queryClient.prefetchQuery(receiptQuery(server, outcome.transactionId));
     if (next === "kick-drawer") void openCashDrawer();
     else if (next === "print") printing.print({ transactionId: outcome.transactionId, receipt: outcome.receipt, openDrawer: true });
     else if (next === "dialog") setShown({ transactionId: outcome.transactionId, receipt: outcome.receipt });

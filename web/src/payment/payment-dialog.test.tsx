@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Cart, LoyaltyCard } from "../../../contract/server";
 import { resetModules, setModules } from "../access/modules";
+import { useCompletedSale } from "../completion/complete-sale";
 import { DEFAULT_CURRENCY_CONFIG } from "../format/currency-config";
 import type { TenderSettings } from "../offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
@@ -123,6 +124,23 @@ describe("quick cash", () => {
       shiftId: "shf_1",
     });
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("hands the sale on as soon as the server took it, and closes only once the new cart is read", async () => {
+    let rounded = (_value: unknown) => {};
+    const { processPayment, onDone, server } = openPayment(cartOf({}), new Promise((resolve) => (rounded = resolve)));
+    await vi.waitFor(() => expect(server.pos.cart.get.query).toHaveBeenCalled());
+    let newCartRead = (_cart: Cart) => {};
+    server.pos.cart.get.query.mockImplementation(() => new Promise<Cart>((resolve) => (newCartRead = resolve)));
+    const before = useCompletedSale.getState().latest?.seq ?? 0;
+    rounded(ROUNDING);
+    await vi.waitFor(() => expect(useCompletedSale.getState().latest?.seq).toBe(before + 1));
+    expect(useCompletedSale.getState().latest?.outcome).toMatchObject({ transactionId: "txn_1", print: true, quick: true });
+    expect(processPayment).toHaveBeenCalledTimes(1);
+    expect(onDone).not.toHaveBeenCalled();
+    await act(async () => newCartRead(cartOf({ cartId: "cart_2" })));
+    await vi.waitFor(() => expect(onDone).toHaveBeenCalled());
+    expect(useCompletedSale.getState().latest?.seq).toBe(before + 1);
   });
 
   it("shows the dialog of a lira-priced cart after waiting for rounding settings that do not come", async () => {

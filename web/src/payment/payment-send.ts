@@ -12,6 +12,7 @@ import { i18n } from "../i18n";
 import type { ReceiptRecord } from "../printing/print-hook";
 import { toServerCallError } from "../server/call-error";
 import { isTillTimeout } from "../server/till-fetch";
+import type { SaleKitchenPlan } from "../kitchen/sale-kitchen";
 import type { SaleKitchenStep } from "../kitchen/use-sale-kitchen";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
@@ -71,8 +72,22 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
   const sending = useRef(false);
   const [pressed, setPressed] = useState<boolean | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
+  const printChosen = useRef(false);
+  // The kitchen's plan of the payment on its way, and the step that reports it.
+  const kitchenPlan = useRef<SaleKitchenPlan | null>(null);
+  const kitchenStep = useRef(kitchen);
+  kitchenStep.current = kitchen;
   const mutation = useCartMutation("pos.processPayment", (input: ProcessPaymentInput) => server.pos.processPayment.mutate(input), {
     meta: { ownsErrors: true },
+    // The sale is handed on the moment the server took it, so its receipt is
+    // fetched and printed while the queue still reads the new cart; the
+    // dialog itself closes once that read is in.
+    onSuccess: (answer, input) => {
+      paymentRequestIds.paymentSucceeded(cartId);
+      const plan = kitchenPlan.current;
+      if (plan) kitchenStep.current?.report(plan, answer);
+      completeSale(outcomeOf(input, answer, printChosen.current, quick));
+    },
   });
   const send = mutation.mutateAsync;
   const call = useCallback(
@@ -87,16 +102,15 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
     async (body: PaymentBody, print: boolean) => {
       if (sending.current) return false;
       sending.current = true;
+      printChosen.current = print;
       setPressed(print);
       setFailure(null);
       try {
         const plan = kitchen?.plan() ?? null;
+        kitchenPlan.current = plan;
         const input: ProcessPaymentInput = { ...body, clientRequestId: paymentRequestIds.forCart(cartId) };
         if (plan?.ask) input.kitchen = plan.ask;
-        const answer = await run(input);
-        paymentRequestIds.paymentSucceeded(cartId);
-        if (plan) kitchen!.report(plan, answer);
-        completeSale(outcomeOf(body, answer, print, quick));
+        await run(input);
         onSent();
         return true;
       } catch (error) {
@@ -108,7 +122,7 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
         setPressed(null);
       }
     },
-    [run, cartId, quick, onSent, kitchen],
+    [run, cartId, onSent, kitchen],
   );
   return { pay, inFlight: pressed !== null, pressed, failure, approval: guard.dialog };
 }

@@ -269,6 +269,15 @@ describe("which calls the till answers, sends or refuses", () => {
 });
 
 describe("online with the server answering", () => {
+  it("reads the basket only for the calls it can change: a receipt or a report goes straight on", async () => {
+    const t = till({ unsent: true });
+    expect(await outcome(t.call("pos.receipt", { transactionId: "txn_1" }))).toBe("sent");
+    expect(await outcome(t.call("reports.daily"))).toBe("sent");
+    expect(t.basket.unsentBasket).not.toHaveBeenCalled();
+    expect(await outcome(t.call("pos.cart.addItem"))).toBe("local");
+    expect(t.basket.unsentBasket).toHaveBeenCalledOnce();
+  });
+
   it("takes a payment with the unsent basket attached, then deletes the local basket", async () => {
     const t = till({ unsent: true });
     await t.call("pos.processPayment", { registerId: "reg_1", paymentMethod: "cash" });

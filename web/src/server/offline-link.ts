@@ -208,6 +208,22 @@ function isCartOrPayment(path: string): boolean {
   return path.startsWith("pos.cart.") || path === "pos.processPayment";
 }
 
+/**
+ * Whether an unsent basket can change what becomes of a call while the
+ * server answers. Any other call is passed on either way, so it does not
+ * wait for the basket to be read (a receipt after a payment, say).
+ */
+function basketDecides(path: string): boolean {
+  return (
+    isCartOrPayment(path) ||
+    PARKING_PROCEDURES.has(path) ||
+    TAKE_BACK_PROCEDURES.has(path) ||
+    COPY_KEEPING_PROCEDURES.has(path) ||
+    LOCAL_PROCEDURES.has(path) ||
+    SERVER_PRICED_PROCEDURES.has(path)
+  );
+}
+
 /** The refusal key of a server-priced procedure: "refuse" + its last segment, capitalised. */
 export function serverPricedKey(path: string): RefusalKey {
   const last = path.slice(path.lastIndexOf(".") + 1);
@@ -361,7 +377,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
         await deps.basket.handBackPending(call, (retire) => t.server("pos.cart.retireSuperseded", "mutation", retire));
         continue;
       }
-      const unsent = call ? await deps.basket.unsentBasket(call) : false;
+      const unsent = call && (!reachable || basketDecides(op.path)) ? await deps.basket.unsentBasket(call) : false;
       const current: LinkCall = { op, path: op.path, input, reachable, call, unsent };
       const step = await decide(current, tools(current));
       if (step.again) {
