@@ -8,7 +8,11 @@ import { ContextMenu, isMenuKey, menuPoint, type MenuAt, type MenuEntry } from "
 import { MAX_PINS, useSidebar } from "./sidebar-store";
 
 /** The menu's one entry for a page, by the pins in force. */
-export function pinMenuEntry(path: string, pinnedPaths: readonly string[], t: (key: string, values?: Record<string, unknown>) => string): MenuEntry {
+export function pinMenuEntry(
+  path: string,
+  pinnedPaths: readonly string[],
+  t: (key: string, values?: Record<string, unknown>) => string,
+): MenuEntry {
   const sidebar = () => useSidebar.getState();
   if (pinnedPaths.includes(path)) return { label: t("frame.pin.unpin"), run: () => sidebar().unpinPath(path) };
   if (pinnedPaths.length < MAX_PINS) return { label: t("frame.pin.pin"), run: () => void sidebar().pinPath(path) };
