@@ -119,7 +119,8 @@ describe("the floating sidebar", () => {
     moveTo(25);
     await wait(FLOAT_OPEN_MS * 3);
     expect(floating()).toBe(false);
-    leave();
+    // The link under the pointer went with the list, so no leave comes: a move over the page says it left.
+    fireEvent.pointerMove(screen.getByRole("button", { name: "On the page" }), { ...mouse, clientX: 500, clientY: 100 });
     await openByPointer();
   });
 

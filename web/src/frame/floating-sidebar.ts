@@ -89,6 +89,8 @@ function useTabbing(): RefObject<boolean> {
  */
 export function useFloatingSidebar(enabled: boolean, onOpen: () => void): FloatingSidebar {
   const [open, setOpen] = useState(false);
+  const openNow = useRef(false);
+  openNow.current = open;
   const slot = useRef<HTMLDivElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const lastPoint = useRef<{ x: number; y: number } | null>(null);
@@ -124,11 +126,32 @@ export function useFloatingSidebar(enabled: boolean, onOpen: () => void): Floati
     show(false);
   };
 
+  const left = (x: number, y: number) => {
+    inside.current = false;
+    lastPoint.current = { x, y };
+    waitForReentry.current = false;
+    if (openNow.current) later(false, FLOAT_CLOSE_MS);
+    else clear();
+  };
+  const latestLeft = useRef(left);
+  useEffect(() => {
+    latestLeft.current = left;
+  });
+
   useEffect(() => {
     if (!enabled) {
       clear();
       setOpen(false);
+      return undefined;
     }
+    // The link under the pointer may go with the form it was in, and its
+    // slot then hears no leave: a move anywhere else says it has left.
+    const onMove = (event: globalThis.PointerEvent) => {
+      if (event.pointerType === "touch" || !inside.current) return;
+      if (!slot.current?.contains(event.target as Node | null)) latestLeft.current(event.clientX, event.clientY);
+    };
+    window.addEventListener("pointermove", onMove, true);
+    return () => window.removeEventListener("pointermove", onMove, true);
   }, [enabled]);
   useLayoutEffect(() => {
     const key = refocus.current;
@@ -156,12 +179,7 @@ export function useFloatingSidebar(enabled: boolean, onOpen: () => void): Floati
       else if (timer.current === null) later(true, FLOAT_OPEN_MS);
     },
     onPointerLeave: (event) => {
-      if (!enabled || touch(event)) return;
-      inside.current = false;
-      lastPoint.current = { x: event.clientX, y: event.clientY };
-      waitForReentry.current = false;
-      if (open) later(false, FLOAT_CLOSE_MS);
-      else clear();
+      if (enabled && !touch(event)) left(event.clientX, event.clientY);
     },
     onFocus: (event) => {
       if (!enabled || open || slot.current?.contains(event.relatedTarget as Node | null)) return;
