@@ -334,6 +334,7 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
     }
     await page.mouse.move(640, 500);
     await reloadInLanguage(page, 'en');
+    await page.locator('.frame-float-slot').waitFor(wait);
     await paletteCommand('Expand Sidebar');
   });
 

@@ -4,7 +4,7 @@
 // the menu key or Shift+F10.
 import { useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { ContextMenu, isMenuKey, menuPoint, type MenuAt, type MenuEntry } from "../lib/context-menu";
+import { ContextMenu, isMenuKey, menuPoint, underElement, type MenuAt, type MenuEntry } from "../lib/context-menu";
 import { MAX_PINS, useSidebar } from "./sidebar-store";
 
 /** The menu's one entry for a page, by the pins in force. */
@@ -50,8 +50,7 @@ export function PinMenuItem({ path, name, className, children }: PinMenuProps) {
         if (menu || !isMenuKey(event, { shiftF10: true })) return;
         event.preventDefault();
         event.stopPropagation();
-        const box = (event.target as HTMLElement).getBoundingClientRect();
-        open(event, { x: box.left + 8, y: box.bottom });
+        open(event, underElement(event.target as Element));
       }}
     >
       {children}

@@ -19,8 +19,15 @@ export interface MenuAt {
 /** Where to open the menu for a right click, or for the menu key on a focused element. */
 export function menuPoint(event: ReactMouseEvent | ReactKeyboardEvent): { x: number; y: number } {
   if ("clientX" in event && (event.clientX !== 0 || event.clientY !== 0)) return { x: event.clientX, y: event.clientY };
-  const box = (event.currentTarget as HTMLElement).getBoundingClientRect();
-  return { x: box.left + 8, y: box.bottom };
+  return underElement(event.currentTarget as HTMLElement);
+}
+
+const rightToLeft = () => document.documentElement.dir === "rtl";
+
+/** Under an element, from its start: where the keyboard opens its menu. */
+export function underElement(element: Element): { x: number; y: number } {
+  const box = element.getBoundingClientRect();
+  return { x: rightToLeft() ? box.right - 8 : box.left + 8, y: box.bottom };
 }
 
 /**
@@ -85,8 +92,10 @@ export function ContextMenu({ menu, label, onClose, returnFocusTo = null }: Cont
       else onClose();
     }
   };
-  // Kept inside the window: a menu opened near the end or the bottom edge opens the other way.
-  const left = Math.min(menu.x, window.innerWidth - 240);
+  // Kept inside the window: a menu opened near the end or the bottom edge
+  // opens the other way. It runs from the pointer towards the end of the line.
+  const fromStart = rightToLeft() ? window.innerWidth - menu.x : menu.x;
+  const start = Math.max(0, Math.min(fromStart, window.innerWidth - 240));
   const top = Math.min(menu.y, window.innerHeight - menu.entries.length * 40 - 16);
   return (
     <ul
@@ -95,7 +104,7 @@ export function ContextMenu({ menu, label, onClose, returnFocusTo = null }: Cont
       role="menu"
       aria-label={label}
       tabIndex={-1}
-      style={{ left: Math.max(0, left), top: Math.max(0, top) }}
+      style={{ [rightToLeft() ? "right" : "left"]: start, top: Math.max(0, top) }}
       onKeyDown={onKeyDown}
     >
       {menu.entries.map((entry) => (
