@@ -2,8 +2,9 @@
 // indicator with the sales still waiting to be sent (online, then with the
 // stand-in down), the command palette finding a product and a page, the
 // shortcut sheet, and the person menu; then the back office's side
-// navigation: the rail's flyouts, the panel's recently viewed pages and the
-// list of folding groups. Each screen photographed at the till's size in
+// navigation: the rail's flyouts, the panel's recently viewed pages, the
+// list of folding groups, the floating sidebar and the pin menu; the
+// palette's Recent till pages. Each screen photographed at the till's size in
 // English, French and Arabic (FRAME_SHOTS names the folder).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -100,6 +101,13 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
     await page.locator('[cmdk-item]', { hasText: 'Sale' }).first().waitFor(wait);
     await page.keyboard.press('Enter');
     await waitForPath(page, '/sale');
+    // The till pages shown come back under Recent, newest first.
+    await page.keyboard.press('Control+k');
+    const recent = page.locator('[cmdk-group]', { has: page.locator('[cmdk-group-heading]', { hasText: /^Recent$/ }) });
+    await recent.locator('[cmdk-item]').first().waitFor(wait);
+    assert.deepEqual(await recent.locator('[cmdk-item]').allTextContents(), ['Sale', 'Held Orders']);
+    await page.keyboard.press('Escape');
+    await input.waitFor({ state: 'detached', ...wait });
   });
 
   test('the shortcut sheet opens on its in-page event, filters, and closes on Escape', async () => {
@@ -148,6 +156,12 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
       await page.locator('.palette-parent', { hasText: '›' }).last().waitFor(wait);
       await page.locator('[cmdk-item]').last().scrollIntoViewIfNeeded();
       await page.screenshot({ path: join(shots, `${language}-palette-settings.png`) });
+      // The till pages opened in this tab, under Recent at the end of the list.
+      await page.locator('.palette-input').fill('');
+      const recent = page.locator('[cmdk-group]').last();
+      await recent.locator('[cmdk-item]').first().waitFor(wait);
+      await recent.scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(shots, `${language}-palette-recent.png`) });
       await page.keyboard.press('Escape');
       await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
       await page.locator('.sheet').waitFor(wait);
@@ -226,6 +240,102 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
     await sidebar.getByRole('button', { name: 'Expand Commerce' }).waitFor(wait);
     await sidebar.getByRole('button', { name: 'Expand Commerce' }).click();
     await sidebar.getByRole('link', { name: 'Orders', exact: true }).waitFor(wait);
+  });
+
+  // ---- the floating sidebar and the pin menu ----
+  const paletteCommand = async (label) => {
+    const { page } = stand;
+    await page.keyboard.press('Control+k');
+    await page.locator('.palette-input').fill(`>${label}`);
+    await page.locator('[cmdk-item]', { hasText: label }).waitFor(wait);
+    await page.keyboard.press('Enter');
+    await page.locator('.palette-input').waitFor({ state: 'detached', ...wait });
+  };
+  const floating = () => stand.page.locator('.frame-sidebar.is-floating');
+  /** The pointer moved into the collapsed slot, as a person's would: in, then a little further. */
+  const pointInSlot = async () => {
+    const { page } = stand;
+    const box = await page.locator('.frame-float-slot').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, 400);
+    await page.mouse.move(box.x + box.width / 2, 420, { steps: 4 });
+  };
+  const pinMenu = () => stand.page.getByRole('menu', { name: 'Orders' });
+
+  test('collapsed, the sidebar floats open over the page, and a page name there pins by its menu', async () => {
+    const { page } = stand;
+    await paletteCommand('Collapse Sidebar');
+    await page.locator('.frame-float-slot').waitFor(wait);
+    assert.equal(await floating().count(), 0);
+
+    await pointInSlot();
+    await floating().waitFor(wait);
+    const slot = await page.locator('.frame-float-slot').boundingBox();
+    assert.ok(slot.width < 60, `the slot keeps its collapsed width (${slot.width}px)`);
+    // Opened with every group folded; a folded header unfolds its group rather than leave the page.
+    await floating().getByRole('button', { name: 'Expand Store' }).waitFor(wait);
+    await floating().getByRole('link', { name: /Commerce$/ }).click();
+    const orders = floating().locator('.frame-list-items').getByRole('link', { name: 'Orders', exact: true });
+    await orders.waitFor(wait);
+    await waitForPath(page, '/orders');
+
+    await orders.click({ button: 'right' });
+    await pinMenu().getByRole('menuitem', { name: 'Pin to top' }).click();
+    const pinned = floating().locator('.frame-panel-title', { hasText: 'Pinned' });
+    await pinned.waitFor(wait);
+    assert.equal(await floating().count(), 1, 'pinning is not a choice of a page: it stays open');
+    // By the keyboard: Shift+F10 on the name, the menu takes the focus, Enter unpins.
+    await orders.focus();
+    await page.keyboard.press('Shift+F10');
+    await pinMenu().getByRole('menuitem', { name: 'Unpin' }).waitFor(wait);
+    await page.keyboard.press('Enter');
+    await pinned.waitFor({ state: 'detached', ...wait });
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Orders');
+
+    // Escape closes it, the focus going to the rail's icon of the group.
+    await page.keyboard.press('Escape');
+    await floating().waitFor({ state: 'detached', ...wait });
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Commerce');
+    // Out and back in: it opens again; out, and it closes.
+    await page.mouse.move(900, 500);
+    await pointInSlot();
+    await floating().waitFor(wait);
+    await page.mouse.move(900, 500);
+    await floating().waitFor({ state: 'detached', ...wait });
+
+    // A page chosen in it closes it.
+    await pointInSlot();
+    await floating().getByRole('link', { name: 'Home', exact: true }).click();
+    await waitForPath(page, '/home');
+    await floating().waitFor({ state: 'detached', ...wait });
+
+    await page.mouse.move(900, 500);
+    await paletteCommand('Expand Sidebar');
+    await page.locator('.frame-float-slot').waitFor({ state: 'detached', ...wait });
+  });
+
+  test('the floating sidebar and the pin menu in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    await paletteCommand('Collapse Sidebar');
+    for (const language of ['en', 'fr', 'ar']) {
+      await page.mouse.move(640, 500);
+      await reloadInLanguage(page, language);
+      await page.locator('.frame-float-slot').waitFor(wait);
+      await pointInSlot();
+      await floating().waitFor(wait);
+      await floating().locator('.frame-list-head .frame-nav-link').first().click();
+      await floating().locator('.frame-list-items .frame-nav-link').first().waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-floating-sidebar.png`) });
+      await floating().locator('.frame-list-items .frame-nav-link').first().click({ button: 'right' });
+      await page.locator('.context-menu').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-pin-menu.png`) });
+      await page.keyboard.press('Escape');
+      await page.locator('.context-menu').waitFor({ state: 'detached', ...wait });
+    }
+    await page.mouse.move(640, 500);
+    await reloadInLanguage(page, 'en');
+    await page.locator('.frame-float-slot').waitFor(wait);
+    await paletteCommand('Expand Sidebar');
   });
 
   test('the back-office menus in English, French and Arabic', { skip: !shots }, async () => {

@@ -1,5 +1,5 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, renderHook, screen, within } from "@testing-library/react";
+import { act, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useTheme } from "../theme/theme-store";
 import { AdminMenu, FLYOUT_CLOSE_MS, FLYOUT_OPEN_MS, type AdminMenuProps } from "./admin-menu";
@@ -193,5 +193,121 @@ describe("the list form of the back-office menu", () => {
     // Collapsed is the docked sidebar's state; the sheet shows names.
     fireEvent.click(screen.getByRole("link", { name: "Orders" }));
     expect(useSidebar.getState().mobileOpen).toBe(false);
+  });
+});
+
+describe("the pin menu of a page's name", () => {
+  const others = ["/a", "/b", "/c", "/d", "/e"];
+  const menu = () => screen.queryByRole("menu", { name: "Orders" });
+  const opening = {
+    "a right click": (link: HTMLElement) => fireEvent.contextMenu(link),
+    "the menu key": (link: HTMLElement) => fireEvent.keyDown(link, { key: "ContextMenu" }),
+    "Shift+F10": (link: HTMLElement) => fireEvent.keyDown(link, { key: "F10", shiftKey: true }),
+  };
+
+  it.each([
+    ["a right click", [], "Pin to top", true, ["/orders"]],
+    ["the menu key", ["/orders"], "Unpin", true, []],
+    ["Shift+F10", others, "Pinned (5/5)", false, others],
+  ] as const)("opened by %s with pins %j offers %j (enabled: %s), leaving %j", async (how, pinned, label, enabled, after) => {
+    useSidebar.setState({ pinnedPaths: [...pinned] });
+    await showMenu("/orders");
+    const link = within(screen.getByRole("region", { name: "Admin items" })).getByRole("link", { name: "Orders" });
+    act(() => link.focus());
+    opening[how](link);
+    const entries = within(menu()!).getAllByRole("menuitem");
+    expect(entries.map((entry) => [entry.textContent, !(entry as HTMLButtonElement).disabled])).toEqual([[label, enabled]]);
+    if (enabled) {
+      fireEvent.click(entries[0]!);
+      // Back on the page's name, for the keyboard.
+      expect(document.activeElement).toBe(link);
+    } else {
+      // Nothing to choose: Escape still closes it.
+      fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    }
+    expect(menu()).toBeNull();
+    expect(useSidebar.getState().pinnedPaths).toEqual(after);
+  });
+
+  it("is on the names in the flyouts and the list, not on Home, Overview or the group headers", async () => {
+    const flyoutMenu = await showMenu("/home");
+    vi.useFakeTimers();
+    fireEvent.pointerEnter(item("Commerce"));
+    await wait(FLYOUT_OPEN_MS);
+    for (const name of ["Home", "Commerce"]) fireEvent.contextMenu(screen.getAllByRole("link", { name })[0]!);
+    fireEvent.contextMenu(within(flyout() as HTMLElement).getByRole("link", { name: "Overview" }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.contextMenu(within(flyout() as HTMLElement).getByRole("link", { name: "Orders" }));
+    expect(menu()).not.toBeNull();
+    // Opened inside the flyout: the pointer on the menu keeps the flyout open.
+    fireEvent.pointerEnter(menu()!);
+    await wait(FLYOUT_CLOSE_MS * 2);
+    expect(flyout()).not.toBeNull();
+    vi.useRealTimers();
+    flyoutMenu.unmount();
+
+    useTheme.setState({ sidebarHover: "expand" });
+    await showMenu("/orders");
+    fireEvent.contextMenu(screen.getByRole("link", { name: "Commerce" }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.contextMenu(screen.getByRole("link", { name: "Orders" }));
+    expect(menu()).not.toBeNull();
+  });
+});
+
+describe("one unfolded group in the list form", () => {
+  const unfolded = () =>
+    Object.entries(useSidebar.getState().expandedSections)
+      .filter(([key, open]) => open && ["commerce", "store"].includes(key))
+      .map(([key]) => key);
+
+  async function showList(path: string) {
+    useTheme.setState({ sidebarHover: "expand" });
+    useSidebar.setState({ expandedSections: { ...SIDEBAR_DEFAULTS.expandedSections, commerce: false, store: false } });
+    const root = createRootRoute({ component: () => <AdminMenu user={manager} path={path} compact={false} /> });
+    const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [path] }) });
+    render(<RouterProvider router={router} />);
+    await screen.findByRole("link", { name: "Home" });
+    return router;
+  }
+  const header = (name: string) => screen.getByRole("link", { name });
+  const settle = () => act(() => new Promise((done) => setTimeout(done, 0)));
+
+  it("unfolds a folded group's header instead of going there, and goes to the unfolded one's overview", async () => {
+    const router = await showList("/home");
+    fireEvent.click(header("Commerce"));
+    await settle();
+    expect(unfolded()).toEqual(["commerce"]);
+    expect(router.state.location.pathname).toBe("/home");
+    // Space on a header is a click: Store unfolds, Commerce folds.
+    fireEvent.keyDown(header("Store"), { key: " " });
+    await settle();
+    expect(unfolded()).toEqual(["store"]);
+    expect(screen.queryByRole("link", { name: "Orders" })).toBeNull();
+    fireEvent.click(header("Store"));
+    await settle();
+    expect(router.state.location.pathname).toBe("/store");
+    expect(unfolded()).toEqual(["store"]);
+  });
+
+  it("lets a click with a modifier key go to the link's own way, and unfolds one group by its button too", async () => {
+    const router = await showList("/home");
+    fireEvent.click(header("Commerce"), { ctrlKey: true });
+    await settle();
+    expect(unfolded()).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Expand Store" }));
+    fireEvent.click(screen.getByRole("button", { name: "Expand Commerce" }));
+    expect(unfolded()).toEqual(["commerce"]);
+    expect(router.state.location.pathname).toBe("/home");
+  });
+
+  it("does not hold in the narrow screens' sheet: a header there goes to its overview, folded or not", async () => {
+    useSidebar.setState({ expandedSections: { ...SIDEBAR_DEFAULTS.expandedSections, commerce: false } });
+    const root = createRootRoute({ component: () => <AdminMenu user={manager} path="/home" compact={false} sheet /> });
+    const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: ["/home"] }) });
+    render(<RouterProvider router={router} />);
+    fireEvent.click(await screen.findByRole("link", { name: "Commerce" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/commerce"));
+    expect(useSidebar.getState().expandedSections.commerce).toBe(false);
   });
 });

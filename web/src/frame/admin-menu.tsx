@@ -3,10 +3,11 @@
 // overview and items), and beside it the panel of the current workspace, or
 // on a page of none the pinned and recently viewed pages. With the setting
 // "expand", and always in the narrow screens' sheet: one list of folding
-// groups.
+// groups, one unfolded at a time (except in the sheet). Every page's name
+// there carries the pin button and the pin menu.
 import { Link } from "@tanstack/react-router";
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { useRef, type KeyboardEvent, type ReactNode } from "react";
+import { useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { isModuleEnabled, useModules } from "../access/modules";
 import type { PermissionHolder } from "../access/permissions";
@@ -16,10 +17,11 @@ import { useTheme } from "../theme/theme-store";
 import { useHoverIntent } from "./hover-intent";
 import { NavIcon } from "./nav-icons";
 import { adminRail, currentEntryPath, workspaceOf, type AdminRail } from "./nav-model";
+import { PinMenuItem } from "./pin-menu";
 import { PinPageButton } from "./pin-page-button";
 import { tabTitle, tabTitleKeys } from "./document-tabs";
 import { useRecentlyViewed, type RecentlyViewed } from "./recently-viewed";
-import { useSidebar } from "./sidebar-store";
+import { unfoldOnly, useSidebar } from "./sidebar-store";
 
 export const FLYOUT_OPEN_MS = 120;
 export const FLYOUT_CLOSE_MS = 200;
@@ -92,6 +94,7 @@ function Rail({ rail, path, current, workspace, flyouts }: RailProps) {
       {rail.groups.map(({ group, items }) => (
         <RailItem
           key={group.key}
+          groupKey={group.key}
           to={group.overviewPath}
           icon={group.icon}
           label={t(group.labelKey)}
@@ -128,6 +131,7 @@ interface RailItemProps {
   /** A group's flyout: its overview and items. Without them the flyout is the label. */
   links?: MenuLink[];
   current?: string | null;
+  groupKey?: string;
 }
 
 const rightToLeft = (element: Element) => element.closest("[dir]")?.getAttribute("dir") === "rtl";
@@ -142,7 +146,7 @@ function placeBeside(flyout: HTMLElement, trigger: HTMLElement): void {
   else flyout.style.left = `${box.right + 4}px`;
 }
 
-function RailItem({ to, icon, label, marked, flyouts, links, current = null }: RailItemProps) {
+function RailItem({ to, icon, label, marked, flyouts, links, current = null, groupKey }: RailItemProps) {
   const intent = useHoverIntent(FLYOUT_OPEN_MS, FLYOUT_CLOSE_MS);
   const item = useRef<HTMLLIElement>(null);
   const trigger = useRef<HTMLAnchorElement>(null);
@@ -190,6 +194,8 @@ function RailItem({ to, icon, label, marked, flyouts, links, current = null }: R
         ref={trigger}
         to={to}
         className="frame-rail-link"
+        data-nav-path={to}
+        data-nav-group={groupKey}
         title={flyouts ? undefined : label}
         aria-label={label}
         aria-haspopup={flyouts && links ? "true" : undefined}
@@ -230,13 +236,18 @@ function RailItem({ to, icon, label, marked, flyouts, links, current = null }: R
 
 function PanelLink({ link, current, pin = true }: { link: MenuLink; current: string | null; pin?: boolean }) {
   const { t } = useTranslation("pos");
+  const name = t(link.labelKey);
+  const shown = (
+    <Link to={link.path} className="frame-nav-link" data-nav-path={link.path} aria-current={current === link.path ? "page" : undefined}>
+      <span className="frame-nav-label">{name}</span>
+    </Link>
+  );
+  if (!pin) return <li className="frame-panel-item">{shown}</li>;
   return (
-    <li className="frame-panel-item">
-      <Link to={link.path} className="frame-nav-link" aria-current={current === link.path ? "page" : undefined}>
-        <span className="frame-nav-label">{t(link.labelKey)}</span>
-      </Link>
-      {pin ? <PinPageButton path={link.path} /> : null}
-    </li>
+    <PinMenuItem path={link.path} name={name} className="frame-panel-item">
+      {shown}
+      <PinPageButton path={link.path} />
+    </PinMenuItem>
   );
 }
 
@@ -299,12 +310,14 @@ function HomePanel({ pins }: { pins: MenuLink[] }) {
 
 function AdminList({ rail, current, home }: { rail: AdminRail; current: string | null; home: boolean }) {
   const { t } = useTranslation("pos");
+  // The sheet folds each group by its own button; elsewhere one group is unfolded at a time.
+  const groupKeys = home ? rail.groups.map(({ group }) => group.key) : null;
   return (
     <div className="frame-admin-list">
       {home ? (
         <ul className="frame-nav-list">
           <li>
-            <Link to="/home" className="frame-nav-link" aria-current={current === "/home" ? "page" : undefined}>
+            <Link to="/home" className="frame-nav-link" data-nav-path="/home" aria-current={current === "/home" ? "page" : undefined}>
               <NavIcon name="home" />
               <span className="frame-nav-label">{t("navItem.home")}</span>
             </Link>
@@ -323,13 +336,14 @@ function AdminList({ rail, current, home }: { rail: AdminRail; current: string |
       ) : null}
       <ul className="frame-nav-list">
         {rail.groups.map(({ group, items }) => (
-          <ListGroup key={group.key} group={group} items={items} current={current} />
+          <ListGroup key={group.key} group={group} items={items} current={current} groupKeys={groupKeys} />
         ))}
         {rail.delivery ? (
           <li>
             <Link
               to={deliveryWorkspace.path}
               className="frame-nav-link"
+              data-nav-path={deliveryWorkspace.path}
               aria-current={current === deliveryWorkspace.path ? "page" : undefined}
             >
               <NavIcon name="delivery" />
@@ -342,16 +356,51 @@ function AdminList({ rail, current, home }: { rail: AdminRail; current: string |
   );
 }
 
-function ListGroup({ group, items, current }: { group: NavGroup; items: MenuLink[]; current: string | null }) {
+interface ListGroupProps {
+  group: NavGroup;
+  items: MenuLink[];
+  current: string | null;
+  /** The list's groups when only one may be unfolded; null where each folds on its own. */
+  groupKeys: readonly string[] | null;
+}
+
+const withModifier = (event: MouseEvent) => event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey;
+
+function ListGroup({ group, items, current, groupKeys }: ListGroupProps) {
   const { t } = useTranslation("pos");
   const unfolded = useSidebar((state) => state.expandedSections[group.key] !== false);
   const name = t(group.labelKey);
   const holdsCurrent = current !== null && items.some((item) => item.path === current);
   const Chevron = unfolded ? ChevronDown : ChevronRight;
+  const fold = () => {
+    if (groupKeys && !unfolded) unfoldOnly(group.key, groupKeys);
+    else useSidebar.getState().toggleSection(group.key);
+  };
+  // A folded group's header unfolds it; the unfolded group's header leads to its overview.
+  const onHeaderClick = (event: MouseEvent) => {
+    if (!groupKeys || unfolded || withModifier(event)) return;
+    event.preventDefault();
+    // Not a choice of a page: the floating sidebar around it stays open.
+    event.stopPropagation();
+    unfoldOnly(group.key, groupKeys);
+  };
+  const onHeaderKey = (event: KeyboardEvent<HTMLAnchorElement>) => {
+    if (event.key !== " ") return;
+    event.preventDefault();
+    event.currentTarget.click();
+  };
   return (
     <li className="frame-list-group">
       <div className="frame-list-head">
-        <Link to={group.overviewPath} className="frame-nav-link" aria-current={current === group.overviewPath ? "page" : undefined}>
+        <Link
+          to={group.overviewPath}
+          className="frame-nav-link"
+          data-nav-path={group.overviewPath}
+          data-nav-group={group.key}
+          aria-current={current === group.overviewPath ? "page" : undefined}
+          onClick={onHeaderClick}
+          onKeyDown={onHeaderKey}
+        >
           {holdsCurrent && !unfolded ? (
             <span className="frame-current-mark" role="img" aria-label={t("frame.sidebar.currentInside")} />
           ) : null}
@@ -363,7 +412,7 @@ function ListGroup({ group, items, current }: { group: NavGroup; items: MenuLink
           className="frame-fold"
           aria-expanded={unfolded}
           aria-label={t(unfolded ? "frame.sidebar.collapseGroup" : "frame.sidebar.expandGroup", { group: name })}
-          onClick={() => useSidebar.getState().toggleSection(group.key)}
+          onClick={fold}
         >
           <Chevron size={14} aria-hidden="true" className="frame-fold-icon" />
         </button>

@@ -2,7 +2,9 @@
 // the narrow screens' sheet: the till's menu or the back office's
 // (admin-menu.tsx), by the current path, filtered by the person's
 // permissions and the business's modules, with pins, badges, the search
-// button that opens the palette, and the person.
+// button that opens the palette, and the person. Collapsed in the back
+// office with the hover setting "expand", it floats open over the page
+// (floating-sidebar.ts).
 import { Link, useLocation } from "@tanstack/react-router";
 import { Lock, Search } from "lucide-react";
 import { useEffect, useState } from "react";
@@ -10,8 +12,11 @@ import { useTranslation } from "react-i18next";
 import { isModuleEnabled, useModules } from "../access/modules";
 import type { PermissionHolder } from "../access/permissions";
 import { ProductMark } from "../brand/product-mark";
+import { navigationCatalogue } from "../navigation/catalogue";
 import { tillLabelKey } from "../palette/palette-entries";
 import { shortcutLabel } from "../shell/platform";
+import { useTheme } from "../theme/theme-store";
+import { useFloatingSidebar } from "./floating-sidebar";
 import { NavIcon } from "./nav-icons";
 import { AdminMenu } from "./admin-menu";
 import {
@@ -25,7 +30,7 @@ import {
   type TillMenuEntry,
 } from "./nav-model";
 import { PersonMenu } from "./person-menu";
-import { useSidebar, type SidebarMode } from "./sidebar-store";
+import { foldSections, useSidebar, type SidebarMode } from "./sidebar-store";
 
 export interface SideNavigationProps {
   openOrdersCount?: number;
@@ -63,6 +68,10 @@ function useFocusedWorkspace(path: string): void {
   }, [workspace, focused]);
 }
 
+const WORKSPACE_KEYS = navigationCatalogue.map((group) => group.key);
+// The floating sidebar opens with every group folded.
+const foldAll = () => foldSections(WORKSPACE_KEYS);
+
 function BadgeMark({ badge, compact }: { badge: Badge; compact: boolean }) {
   return (
     <span className={`frame-badge is-${badge.colour}${badge.pulse ? " is-pulsing" : ""}${compact ? " is-corner" : ""}`}>
@@ -75,16 +84,24 @@ export function SideNavigation(props: SideNavigationProps) {
   const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
   const sheet = props.sheet ?? false;
-  const collapsed = useSidebar((state) => state.collapsed) && !sheet;
+  const docked = useSidebar((state) => state.collapsed) && !sheet;
   const mode = useSidebarMode(path);
+  const hover = useTheme((state) => state.sidebarHover);
+  const floatable = docked && mode === "admin" && hover === "expand";
+  const floating = useFloatingSidebar(floatable, foldAll);
+  const collapsed = docked && !floating.open;
   useFocusedWorkspace(path);
-  const closeSheets = () => useSidebar.getState().setMobileOpen(false);
-  return (
+  const closeSheet = () => useSidebar.getState().setMobileOpen(false);
+  const closeSheets = () => {
+    closeSheet();
+    floating.closeForChoice();
+  };
+  const nav = (
     <nav
-      className={`frame-sidebar${collapsed ? " is-collapsed" : ""}`}
+      className={`frame-sidebar${collapsed ? " is-collapsed" : ""}${floating.open ? " is-floating" : ""}`}
       aria-label={t("frame.sidebar.label")}
-      // Every page chosen from the sidebar closes the sheet it may sit in.
-      onClickCapture={(event) => (event.target as Element).closest("a[href]") && closeSheets()}
+      // Every page chosen from the sidebar closes the sheet it may sit in (the floating sidebar closes on its own).
+      onClickCapture={(event) => (event.target as Element).closest("a[href]") && closeSheet()}
     >
       <div className="frame-sidebar-head" data-drag-region="">
         {collapsed ? null : <ProductMark />}
@@ -130,6 +147,12 @@ export function SideNavigation(props: SideNavigationProps) {
         )}
       </div>
     </nav>
+  );
+  if (!floatable) return nav;
+  return (
+    <div ref={floating.slot} className="frame-float-slot" {...floating.handlers}>
+      {nav}
+    </div>
   );
 }
 

@@ -147,3 +147,19 @@ export const useSidebar = create<SidebarState>()(
 
 /** Rail widths in rem. */
 export const SIDEBAR_WIDTH_REM = { rail: 3.5, panel: 11.5, backOffice: 15, till: 15, collapsed: 3.5 } as const;
+
+const withFolds = (sections: Record<string, boolean>, keys: readonly string[], open: string | null) => {
+  const next = { ...sections };
+  for (const key of keys) next[key] = key === open;
+  return next;
+};
+
+/** Folds every group named: the floating sidebar opens with all of them folded. */
+export function foldSections(keys: readonly string[]): void {
+  useSidebar.setState((state) => ({ expandedSections: withFolds(state.expandedSections, keys, null) }));
+}
+
+/** Unfolds one group and folds the others named: the list form keeps one group unfolded. */
+export function unfoldOnly(key: string, keys: readonly string[]): void {
+  useSidebar.setState((state) => ({ expandedSections: withFolds(state.expandedSections, keys, key) }));
+}

@@ -12,7 +12,7 @@ import { usePage } from "../session/page-objects";
 import { isDesktop, shortcutLabel } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useSidebar } from "../frame/sidebar-store";
-import { visibleEntries, type PaletteEntry } from "./palette-entries";
+import { tillLabelKey, visibleEntries, type PaletteEntry } from "./palette-entries";
 import { settingsSearchTexts, visibleSettingsPages } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {
@@ -26,7 +26,7 @@ import {
   type QuickSearchKind,
 } from "./palette-model";
 import { useDebounced, useQuickSearch, type QuickResult } from "./quick-search";
-import { useRecentPages } from "./recent-pages";
+import { tillPageOf, useRecentPages, type RecentPage } from "./recent-pages";
 import "./palette.css";
 
 export interface CommandPaletteProps {
@@ -114,7 +114,9 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
     groups.includes("settings") && user
       ? byScore(visibleSettingsPages(sessionType), query, (entry) => settingsSearchTexts(entry, (key) => t(key)))
       : [];
-  const recentPages = groups.includes("recent") ? byScore(recent, query, (entry) => [entry.label, entry.path]) : [];
+  // A till page is named in the language of now; the stored label is for any other.
+  const recentLabel = (entry: RecentPage) => (tillPageOf(entry.path) === entry.path ? t(tillLabelKey(entry.path)) : entry.label);
+  const recentPages = groups.includes("recent") ? byScore(recent, query, (entry) => [recentLabel(entry), entry.path]) : [];
 
   const run = (command: PaletteCommandDef) => {
     close();
@@ -182,7 +184,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
         <Command.Group heading={t("palette.group.recent")}>
           {recentPages.map((entry) => (
             <Command.Item key={entry.path} value={`recent:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
-              {entry.label}
+              {recentLabel(entry)}
             </Command.Item>
           ))}
         </Command.Group>

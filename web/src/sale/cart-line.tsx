@@ -4,7 +4,7 @@
 // one line repaints only that line.
 import { NotebookPen, Trash2 } from "lucide-react";
 import { memo, useState, type KeyboardEvent } from "react";
-import { menuPoint } from "./context-menu";
+import { menuPoint } from "../lib/context-menu";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { LineDiscountButton, LinePrice } from "../discounts/line-price";

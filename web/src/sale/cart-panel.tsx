@@ -13,7 +13,7 @@ import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOff
 import { raiseTillEvent } from "../till-events/till-events";
 import { CartLine, type LineHandlers } from "./cart-line";
 import { useCartKeyboard } from "./cart-keys";
-import { ContextMenu, useContextMenu, type MenuEntry } from "./context-menu";
+import { ContextMenu, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import type { PendingAddition } from "./use-cart";
 
 const HIGHLIGHT_MS = 600;

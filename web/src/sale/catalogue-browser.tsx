@@ -14,7 +14,7 @@ import { hasPermission } from "../access/permissions";
 import { usePage } from "../session/page-objects";
 import { useCatalogueProducts, useCategories, useDeals, usePinToggle, usePinnedProducts } from "./catalogue-source";
 import { nameIn } from "./product-names";
-import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "./context-menu";
+import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
 import { NarrowSaleBar } from "./narrow-sale";
 

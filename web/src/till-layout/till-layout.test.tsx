@@ -1,9 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useState } from "react";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart, FloatCheck, OpenOrderSummary, Shift } from "../../../contract/server";
+import { CommandPalette } from "../palette/command-palette";
+import { useRecentPages } from "../palette/recent-pages";
 import { ServerCallError } from "../server/call-error";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import type { ServerClient } from "../server/client";
@@ -76,8 +78,20 @@ function SalePage() {
   return <h1>Sale {heard.join(",")}</h1>;
 }
 
-function mountTill(path: string, server: ServerClient) {
-  const root = createRootRoute({ component: Outlet });
+function mountTill(path: string, server: ServerClient, { palette = false } = {}) {
+  const WithPalette = () => {
+    const [open, setOpen] = useState(false);
+    return (
+      <>
+        <Outlet />
+        <button type="button" onClick={() => setOpen(true)}>
+          Search
+        </button>
+        <CommandPalette open={open} onOpenChange={setOpen} />
+      </>
+    );
+  };
+  const root = createRootRoute({ component: palette ? WithPalette : Outlet });
   const till = createRoute({ getParentRoute: () => root, id: "_pos", component: TillLayout });
   const pages = ["sale", "cash", "reports"].map((name) =>
     createRoute({ getParentRoute: () => till, path: name, component: name === "sale" ? SalePage : () => <h1>{name}</h1> }),
@@ -104,6 +118,11 @@ beforeEach(() => {
   shell = installFakeShell();
   useSessionStore.setState({ user: lina, token: "t" });
   useTillSession.setState({ registerId: "reg_front", shiftId: null, shiftOpener: null });
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  delete (Element.prototype as Partial<Element>).scrollIntoView;
 });
 
 const toasts = () => useToasts.getState().toasts.map(({ type, title, description, duration }) => ({ type, title, description, duration }));
@@ -170,6 +189,32 @@ describe("the till layout", () => {
     expect(screen.queryByRole("heading", { name: /^Sale/ })).toBeNull();
     await act(() => router.navigate({ to: "/reports" }));
     expect(await screen.findByRole("heading", { name: "reports" })).toBeTruthy();
+  });
+
+  it("records the till screens it shows, newest first, under the palette's Recent", async () => {
+    // Seen while the till spoke French: a till page is named in the language of now.
+    useRecentPages.setState({ pages: [{ path: "/returns", label: "Retours" }] });
+    const router = mountTill("/sale", fakeServer().server, { palette: true });
+    await screen.findByRole("heading", { name: "Sale" });
+    for (const to of ["/cash", "/reports", "/sale", "/home"]) await act(() => router.navigate({ to }));
+    await screen.findByRole("heading", { name: "home" });
+    // The palette's list measures itself and scrolls its choice into view: jsdom does neither.
+    Element.prototype.scrollIntoView = () => undefined;
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Search" }));
+    const recent = (await screen.findByText("Recent")).closest("[cmdk-group]")!;
+    const items = Array.from(recent.querySelectorAll("[cmdk-item]")).map((entry) => entry.textContent);
+    expect(items).toEqual(["Sale", "Reports", "Cash", "Returns"]);
+    // Chosen, it goes there.
+    fireEvent.click(within(recent as HTMLElement).getByText("Cash"));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/cash"));
   });
 
   it("shows a waiting screen outside the desktop shell", async () => {

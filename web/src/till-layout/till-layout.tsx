@@ -24,6 +24,7 @@ import { OpenShiftPanel, useOffersLira } from "../shift/open-shift-panel";
 import { isDesktop } from "../shell/platform";
 import { useNoSaleDrawer } from "../completion/no-sale";
 import { lazyModule } from "../shell/lazy";
+import { useRecordTillPage } from "../palette/recent-pages";
 import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
 import { useProvideTillTopBar } from "../top-bar/till-inputs";
@@ -177,6 +178,8 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   useTillEvent("pos:hold-order", () => actions.holdOrder());
   useTillEvent("pos:navigate", (detail) => go(detail.path));
 
+  // The palette's "Recent" lists the till screens shown here.
+  useRecordTillPage(path);
   // A till screen opens with the focus in it, not on what was clicked to get there.
   const main = useRef<HTMLElement>(null);
   useEffect(() => {
