@@ -7,7 +7,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CustomerAddress, CustomerAddressFields } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
-import { OutsideText } from "../lib/outside-text";
+import { isolated } from "../lib/outside-text";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
@@ -33,6 +33,12 @@ export function addressLine(address: Pick<CustomerAddress, "addressLine1" | "add
     .map((part) => part?.trim() ?? "")
     .filter(Boolean)
     .join(", ");
+}
+
+/** The address as its row shows it: the label, if any, and the one-line form, each isolated. */
+export function addressText(address: CustomerAddress): string {
+  const line = isolated(addressLine(address));
+  return address.label?.trim() ? `${isolated(address.label)} · ${line}` : line;
 }
 
 /** What the person signed in may do with a customer's addresses. */
@@ -127,11 +133,11 @@ export function AddressPicker({
               >
                 <span className="order-choice-text">
                   <span>
-                    {address.label ? <OutsideText text={address.label} className="order-name" /> : null}
+                    {address.label ? <span className="order-name">{isolated(address.label)}</span> : null}
                     {address.isDefault ? <span className="order-badge"> {t("order.addresses.default")}</span> : null}
                   </span>
-                  <bdi>{addressLine(address)}</bdi>
-                  {address.deliveryInstructions ? <bdi className="order-hint">{address.deliveryInstructions}</bdi> : null}
+                  <span>{isolated(addressLine(address))}</span>
+                  {address.deliveryInstructions ? <span className="order-hint">{isolated(address.deliveryInstructions)}</span> : null}
                 </span>
               </button>
               {rights.mayUpdate ? (

@@ -12,7 +12,7 @@ import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
 import { useModules } from "../access/modules";
 import { hasPermission } from "../access/permissions";
-import { OutsideText } from "../lib/outside-text";
+import { isolated, OutsideText } from "../lib/outside-text";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
@@ -21,7 +21,7 @@ import { useCartMutation } from "../till-cart/cart-queue";
 import { LOYALTY_MODULE, readsLoyaltyCard } from "../payment/loyalty";
 import { addressesLead, customerPickerRefusal } from "../till-core/order-details";
 import { useTillEvent } from "../till-events/till-events";
-import { AddressPicker, addressesKey, addressLine, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
+import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
 import { CustomerPicker } from "./customer-picker";
 import { OrderDialog } from "./order-dialog";
 import "./order.css";
@@ -112,7 +112,7 @@ function AddressRow({ customerId }: { customerId: string }) {
   return (
     <>
       <button type="button" className="order-row" onClick={() => setOpen(true)}>
-        {address ? <bdi>{[address.label, addressLine(address)].filter(Boolean).join(" · ")}</bdi> : t("order.customer.noAddresses")}
+        {address ? <span>{addressText(address)}</span> : t("order.customer.noAddresses")}
       </button>
       {open ? <AddressesDialog customerId={customerId} onClose={() => setOpen(false)} /> : null}
     </>
@@ -160,11 +160,11 @@ function LoyaltyRow({ customerId }: { customerId: string }) {
   if (card.data) {
     return (
       <span className="order-row is-static">
-        <bdi>{card.data.cardNumber}</bdi>
+        <span>{isolated(card.data.cardNumber)}</span>
         <span>
           <bdi>{card.data.pointsBalance}</bdi> {t("order.loyalty.pts")}
         </span>
-        {card.data.currentTier ? <OutsideText text={card.data.currentTier} /> : null}
+        {card.data.currentTier ? <span>{isolated(card.data.currentTier)}</span> : null}
       </span>
     );
   }

@@ -129,6 +129,8 @@ function AppNumberDialog({
             className="order-input"
             value={typed}
             maxLength={APP_NUMBER_MAX_CHARS}
+            // The number reads as typed, whichever way the page runs.
+            dir="auto"
             autoComplete="off"
             spellCheck={false}
             onChange={(event) => setTyped(event.target.value)}

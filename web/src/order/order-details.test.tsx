@@ -363,7 +363,7 @@ describe("the customer", () => {
     );
     show(server, cartOf({ customerId: "cus_nour" }));
     await screen.findByText("Nour Khalil");
-    expect(await screen.findByText("Home · Rue Hamra, Bldg 12, 3rd floor, Beirut")).toBeTruthy();
+    expect(await screen.findByText("\u2068Home\u2069 · \u2068Rue Hamra, Bldg 12, 3rd floor, Beirut\u2069")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Clear the customer" }));
     await waitFor(() =>
       expect(lastToast()).toMatchObject({ title: "Customer pricing not applied", description: "That customer does not exist." }),
@@ -573,7 +573,7 @@ describe("the delivery apps", () => {
 
 describe("the customer's addresses", () => {
   const openAddresses = async () => {
-    fireEvent.click(await screen.findByRole("button", { name: "Home · Rue Hamra, Bldg 12, 3rd floor, Beirut" }));
+    fireEvent.click(await screen.findByRole("button", { name: "\u2068Home\u2069 · \u2068Rue Hamra, Bldg 12, 3rd floor, Beirut\u2069" }));
     return screen.findByRole("dialog");
   };
 
@@ -594,7 +594,7 @@ describe("the customer's addresses", () => {
     expect(dialog.queryAllByRole("button", { name: "Make default" })).toHaveLength(manages ? 1 : 0);
     expect(dialog.queryByRole("button", { name: "New address" }) !== null).toBe(adds);
     // The default is picked when nothing is.
-    await waitFor(() => expect(dialog.getByRole("button", { name: /^Home/ }).getAttribute("aria-pressed")).toBe("true"));
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Home/ }).getAttribute("aria-pressed")).toBe("true"));
   });
 
   it("says when a customer has no address, adds one with its optional fields as null, and picks it", async () => {
@@ -650,15 +650,15 @@ describe("the customer's addresses", () => {
         deliveryInstructions: "Ring twice",
       }),
     );
-    await waitFor(() => expect(dialog.getByRole("button", { name: /^Home/ }).getAttribute("aria-pressed")).toBe("true"));
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Home/ }).getAttribute("aria-pressed")).toBe("true"));
     server.customer.addresses.delete.mutate.mockRejectedValueOnce(
       new ServerCallError("That address does not exist.", { data: { code: "NOT_FOUND" } }),
     );
     fireEvent.click(dialog.getAllByRole("button", { name: "Delete" })[0]!);
     expect((await dialog.findByRole("alert")).textContent).toBe("Could not delete the address That address does not exist.");
     fireEvent.click(dialog.getAllByRole("button", { name: "Delete" })[0]!);
-    await waitFor(() => expect(dialog.getByRole("button", { name: /^Work/ }).getAttribute("aria-pressed")).toBe("true"));
-    expect(dialog.queryByRole("button", { name: /^Home/ })).toBeNull();
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Work/ }).getAttribute("aria-pressed")).toBe("true"));
+    expect(dialog.queryByRole("button", { name: /^\u2068Home/ })).toBeNull();
   });
 });
 
@@ -668,7 +668,9 @@ describe("the loyalty row", () => {
   it("shows the card's number, points and tier", async () => {
     signedInWith("pos.customer.view", "pos.loyalty.view");
     show(standIn(), cartOf({ customerId: "cus_nour" }));
-    expect((await screen.findByText("LOY-000117")).parentElement!.textContent).toBe("LOY-0001171250 ptsSilver");
+    expect((await screen.findByText("\u2068LOY-000117\u2069")).parentElement!.textContent).toBe(
+      "\u2068LOY-000117\u20691250 pts\u2068Silver\u2069",
+    );
   });
 
   it.each([
@@ -700,7 +702,7 @@ describe("the loyalty row", () => {
     fireEvent.click(screen.getByRole("button", { name: "Enroll" }));
     expect((await screen.findByRole("button", { name: "Enrolling..." })).hasAttribute("disabled")).toBe(true);
     act(() => answer({ ...CARD, cardNumber: "LOY-000118", pointsBalance: 0, currentTier: null }));
-    expect((await screen.findByText("LOY-000118")).parentElement!.textContent).toBe("LOY-0001180 pts");
+    expect((await screen.findByText("\u2068LOY-000118\u2069")).parentElement!.textContent).toBe("\u2068LOY-000118\u20690 pts");
     expect(server.loyalty.card.enroll.mutate).toHaveBeenCalledWith({ customerId: "cus_nour" });
   });
 });
