@@ -4,7 +4,7 @@
 // share, and its dialog, which sets the app on the cart and then goes on with
 // what was waiting.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import type { Cart, DeliveryApp } from "../../../contract/server";
@@ -50,6 +50,8 @@ export function useDeliveryApps(): DeliveryApp[] {
 }
 
 interface AppNumberAsk {
+  /** The order it was asked for: another order on screen does not take it. */
+  cartId: string;
   appId: string;
   /** What the cashier was on the way to (payment), done once the app is set. */
   then: (() => void) | null;
@@ -57,19 +59,33 @@ interface AppNumberAsk {
 
 const useAppNumberAsk = create<{ asking: AppNumberAsk | null }>(() => ({ asking: null }));
 
-/** Opens the number dialog of an app; `then` runs once the app is set on the order. */
-export function askAppNumber(appId: string, then: (() => void) | null = null): void {
-  useAppNumberAsk.setState({ asking: { appId, then } });
+/** Opens the number dialog of an app for an order; `then` runs once the app is set on it. */
+export function askAppNumber(cartId: string, appId: string, then: (() => void) | null = null): void {
+  useAppNumberAsk.setState({ asking: { cartId, appId, then } });
 }
 
-/** Where the number dialog is drawn: once on the sale screen, whichever control asked. */
-export function AppNumberHost({ registerId, cart }: { registerId: string; cart: Pick<Cart, "deliveryAppId" | "appOrderNumber"> }) {
+/** Drops an open ask (for tests, which share the page between cases). */
+export function dropAppNumberAsk(): void {
+  useAppNumberAsk.setState({ asking: null });
+}
+
+/**
+ * Where the number dialog is drawn: once on the sale screen, whichever
+ * control asked. The ask is kept outside it, so a redraw of the screen (the
+ * cart read again) keeps the dialog open; an ask for an order no longer on
+ * screen is not shown.
+ */
+export function AppNumberHost({
+  registerId,
+  cart,
+}: {
+  registerId: string;
+  cart: Pick<Cart, "cartId" | "deliveryAppId" | "appOrderNumber">;
+}) {
   const asking = useAppNumberAsk((state) => state.asking);
   const apps = useDeliveryApps();
-  // An ask outlives no sale screen: it would open on the next one, for another order.
-  useEffect(() => () => useAppNumberAsk.setState({ asking: null }), []);
-  if (!asking) return null;
-  const close = () => useAppNumberAsk.setState({ asking: null });
+  if (!asking || asking.cartId !== cart.cartId) return null;
+  const close = dropAppNumberAsk;
   return (
     <AppNumberDialog
       key={asking.appId}

@@ -10,7 +10,7 @@ import { ServerCallError } from "../server/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
 import { raiseTillEvent } from "../till-events/till-events";
-import { AppNumberHost, askAppNumber } from "./delivery-apps";
+import { AppNumberHost, askAppNumber, dropAppNumberAsk } from "./delivery-apps";
 import { OrderDetails } from "./order-details";
 import { OrderTypeBar } from "./order-type-bar";
 
@@ -236,6 +236,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   resetTillSettingsState();
+  dropAppNumberAsk();
 });
 
 describe("the order type", () => {
@@ -560,7 +561,10 @@ describe("the delivery apps", () => {
     show(server, cartOf({ ...withItem, orderType: "online_order", deliveryAppId: "dap_wasel" }));
     await screen.findByRole("button", { name: "\u2068Wasel\u2069" });
     const pay = vi.fn();
-    act(() => askAppNumber("dap_wasel", pay));
+    // Asked for an order no longer on screen: not shown here.
+    act(() => askAppNumber("cart_before", "dap_wasel", pay));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    act(() => askAppNumber("cart_1", "dap_wasel", pay));
     fireEvent.change(screen.getByLabelText("\u2068Wasel\u2069 order number"), { target: { value: "W 55" } });
     fireEvent.click(screen.getByRole("button", { name: "Ring up for \u2068Wasel\u2069" }));
     await screen.findByText("Try again.");

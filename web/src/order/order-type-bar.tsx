@@ -153,7 +153,7 @@ function DeliveryAppButtons({
   disabled,
   onClear,
 }: {
-  cart: Pick<Cart, "deliveryAppId" | "appOrderNumber">;
+  cart: Pick<Cart, "cartId" | "deliveryAppId" | "appOrderNumber">;
   disabled: boolean;
   onClear: () => void;
 }) {
@@ -172,7 +172,7 @@ function DeliveryAppButtons({
             className="order-chip is-app"
             aria-pressed={active}
             disabled={disabled}
-            onClick={() => (active ? onClear() : askAppNumber(app.id))}
+            onClick={() => (active ? onClear() : askAppNumber(cart.cartId, app.id))}
           >
             {active && cart.appOrderNumber ? t("order.app.withNumber", { app: name, number: isolated(cart.appOrderNumber) }) : name}
           </button>

@@ -101,7 +101,7 @@ export function SalePage() {
     };
     // An app order that needs its number asks for it, and payment follows once it is set.
     const app = appAwaitingNumber(cart.data, deliveryApps);
-    if (app) askAppNumber(app.id, pay);
+    if (app) askAppNumber(cartId, app.id, pay);
     else pay();
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
