@@ -894,6 +894,15 @@ export interface PrinterAssignments {
   [field: string]: unknown;
 }
 
+/** `deliveryApps.forTill`: a delivery app the till rings orders for, on the account of its company customer. */
+export interface DeliveryApp {
+  id: string;
+  name: string;
+  customerId: string;
+  /** The cashier is asked the app's order number. */
+  orderNumberRequired: boolean;
+}
+
 /** How the business takes money at its tills, as a till caches it for selling offline. */
 export interface TillTenderSettings {
   cashRounding: {
@@ -1513,6 +1522,10 @@ export interface Procedures {
   "customer.offline.page": { kind: "query"; input: { limit?: number; cursor?: string }; output: OfflineCustomerPage };
   /** null: the customer has no card. */
   "loyalty.card.getByCustomer": { kind: "query"; input: { customerId: string }; output: LoyaltyCard | null };
+  /** A new card for a customer who has none. */
+  "loyalty.card.enroll": { kind: "mutation"; input: { customerId: string }; output: LoyaltyCard };
+  /** The active apps of a business with the module "delivery-apps". */
+  "deliveryApps.forTill": { kind: "query"; input: void; output: DeliveryApp[] };
 
   "pos.employeeSales.config": { kind: "query"; input: void; output: { enabled: boolean } };
   "pos.employeeSales.employees": { kind: "query"; input: { search?: string }; output: SaleEmployee[] };

@@ -5,6 +5,7 @@
 import { z } from "zod";
 import type { Cart, CartChange, OrderType, SupervisorOverride } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
+import { appOrderNumberOf, deliveryAppsOf } from "./delivery-apps-router.js";
 import { cartRecord, noKitchenCancellation, openOrderSummary, optionOf, type CartWorld } from "./cart-view.js";
 import type { DemoProduct } from "./catalogue.js";
 import { sells } from "./catalogue-view.js";
@@ -338,6 +339,11 @@ export const cartRouter = {
       const customer = ctx.store.till.customers.get(input.customerId);
       if (!customer || customer.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That customer does not exist.");
     }
+    // Another customer is not the app's account: the order is no longer the app's.
+    if (cart.deliveryAppId !== null && input.customerId !== cart.customerId) {
+      cart.deliveryAppId = null;
+      cart.appOrderNumber = null;
+    }
     cart.customerId = input.customerId;
     return { success: true as const };
   }),
@@ -359,13 +365,31 @@ export const cartRouter = {
   }),
 
   setDeliveryApp: signedIn
-    .input(onRegister({ appId: z.string().nullable(), orderNumber: z.string().max(40).nullish() }))
+    .input(onRegister({ appId: z.string().nullable(), orderNumber: z.string().max(60).nullish() }))
     .mutation(({ ctx, input }) => {
       const cart = cartFor(ctx, input.registerId);
-      // This business is on no delivery app; only clearing one is accepted.
-      if (input.appId !== null) fail("NOT_FOUND", "That delivery app is not connected to this business.");
-      cart.deliveryAppId = null;
-      cart.appOrderNumber = null;
+      if (input.appId === null) {
+        // The app's account goes with the app; a customer chosen without one stays.
+        if (cart.deliveryAppId !== null) cart.customerId = null;
+        cart.deliveryAppId = null;
+        cart.appOrderNumber = null;
+        return answer(ctx, cart);
+      }
+      const app = deliveryAppsOf(ctx).find((a) => a.id === input.appId);
+      if (!app) fail("NOT_FOUND", "That delivery app is not connected to this business.");
+      const typed = input.orderNumber?.trim() ? input.orderNumber : null;
+      const number = typed === null ? null : appOrderNumberOf(typed);
+      if (typed !== null && number === null) {
+        fail("BAD_REQUEST", "That is not an order number. Type it as the app shows it, letters and digits only.");
+      }
+      Object.assign(cart, {
+        deliveryAppId: app.id,
+        appOrderNumber: number,
+        customerId: app.customerId,
+        orderType: "online_order" satisfies OrderType,
+        deliveryZoneId: null,
+        deliveryFeeOverride: null,
+      });
       return answer(ctx, cart);
     }),
 

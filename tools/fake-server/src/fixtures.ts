@@ -34,6 +34,17 @@ export interface BusinessFixture {
   till: TillSettingsFixture;
   /** The loyalty programme's redemption terms, when the business runs one. */
   loyaltyProgram?: { pointsPerDollarRedemption: string; minRedeemPoints: number };
+  /** The delivery apps whose riders bring orders, each rung on its company customer's account. */
+  deliveryApps?: DeliveryAppFixture[];
+}
+
+export interface DeliveryAppFixture {
+  id: string;
+  name: string;
+  customerId: string;
+  orderNumberRequired: boolean;
+  /** Offered at the till. */
+  isActive: boolean;
 }
 
 /** How the business sells at its tills. */
@@ -212,6 +223,7 @@ const managerKeys = [
   "pos.customer.update",
   "pos.customer.address.add",
   "pos.delivery.override_fee",
+  "pos.loyalty.adjust",
   "pos.sale.void",
   "pos.shift.close",
   "pos.shift.view_all",
@@ -290,6 +302,7 @@ export const demoFixtures: Fixtures = {
         "reporting",
         "restaurant",
         "delivery",
+        "delivery-apps",
       ],
       kitchenDisplayEnabled: true,
       aiAppsAllowed: true,
@@ -305,6 +318,11 @@ export const demoFixtures: Fixtures = {
         departments: null,
       },
       loyaltyProgram: { pointsPerDollarRedemption: "100", minRedeemPoints: 200 },
+      deliveryApps: [
+        { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true, isActive: true },
+        { id: "dap_sahtein", name: "Sahtein Go", customerId: "cus_app_sahtein", orderNumberRequired: false, isActive: true },
+        { id: "dap_old", name: "Tawsil", customerId: "cus_app_tawsil", orderNumberRequired: true, isActive: false },
+      ],
     },
     {
       id: "biz_cafe",
@@ -558,6 +576,22 @@ export const demoFixtures: Fixtures = {
       locations: [],
       credit: { balanceUsd: "20.00", limitUsd: "25.00", hold: null },
     },
+    // The company accounts the delivery apps' orders are rung on.
+    ...[
+      ["cus_app_wasel", "Wasel"],
+      ["cus_app_sahtein", "Sahtein Go"],
+      ["cus_app_tawsil", "Tawsil"],
+    ].map(([id, name]): CustomerFixture => ({
+      id: id!,
+      businessId: "biz_demo",
+      name: name!,
+      phone: null,
+      email: null,
+      taxId: null,
+      customerType: "company",
+      addresses: [],
+      locations: [],
+    })),
     ...generatedCustomers("biz_demo"),
   ],
   employees: [

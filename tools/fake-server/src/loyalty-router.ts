@@ -42,21 +42,47 @@ export function checkRedemption(
   return worth;
 }
 
+function customerOf(ctx: TillCall, id: string): CustomerRecordState {
+  const customer = ctx.store.till.customers.get(id);
+  if (!customer || customer.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That customer does not exist.");
+  return customer;
+}
+
+function cardOf(card: NonNullable<CustomerRecordState["loyaltyCard"]>, program: ReturnType<typeof programOf>): LoyaltyCard {
+  return {
+    cardNumber: card.cardNumber,
+    pointsBalance: card.pointsBalance,
+    currentTier: card.tier,
+    program: program && { pointsPerDollarRedemption: program.pointsPerDollarRedemption, minRedeemPoints: program.minRedeemPoints },
+  };
+}
+
+/** The next card number of the business: one past the highest its customers hold. */
+function nextCardNumber(ctx: TillCall): string {
+  let highest = 0;
+  for (const c of ctx.store.till.customers.values()) {
+    const n = c.businessId === ctx.session.businessId ? /^LOY-(\d+)$/.exec(c.loyaltyCard?.cardNumber ?? "") : null;
+    if (n) highest = Math.max(highest, Number(n[1]));
+  }
+  return `LOY-${String(highest + 1).padStart(6, "0")}`;
+}
+
 export const loyaltyRouter = {
   card: {
     getByCustomer: signedIn.input(z.object({ customerId: z.string().max(100) })).query(({ ctx, input }): LoyaltyCard | null => {
       requirePermission(ctx, "pos.loyalty.view");
       const program = programOf(ctx);
-      const customer = ctx.store.till.customers.get(input.customerId);
-      if (!customer || customer.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That customer does not exist.");
-      const card = customer.loyaltyCard;
-      if (!card) return null;
-      return {
-        cardNumber: card.cardNumber,
-        pointsBalance: card.pointsBalance,
-        currentTier: card.tier,
-        program: program && { pointsPerDollarRedemption: program.pointsPerDollarRedemption, minRedeemPoints: program.minRedeemPoints },
-      };
+      const card = customerOf(ctx, input.customerId).loyaltyCard;
+      return card ? cardOf(card, program) : null;
+    }),
+    enroll: signedIn.input(z.object({ customerId: z.string().max(100) })).mutation(({ ctx, input }): LoyaltyCard => {
+      requirePermission(ctx, "pos.loyalty.adjust");
+      const program = programOf(ctx);
+      const customer = customerOf(ctx, input.customerId);
+      if (customer.loyaltyCard) fail("CONFLICT", `${customer.name} already has the loyalty card ${customer.loyaltyCard.cardNumber}.`);
+      customer.loyaltyCard = { cardNumber: nextCardNumber(ctx), pointsBalance: 0, tier: null };
+      customer.updatedAt = new Date();
+      return cardOf(customer.loyaltyCard, program);
     }),
   },
 };

@@ -21,6 +21,7 @@ import { bomRouter, catalogRouter, lookupBarcode, modifiersRouter } from "./cata
 import { customerRouter } from "./customer-router.js";
 import { discountRouter } from "./discount-router.js";
 import { loyaltyRouter } from "./loyalty-router.js";
+import { deliveryAppsRouter } from "./delivery-apps-router.js";
 import { documentJobsRouter, documentsRouter, feedbackRouter, ordersRouter, printTargetRouter } from "./documents-router.js";
 import type { Script } from "./knobs.js";
 import { checked, fail, ofBusiness, onTerminal, personOf, requirePermission, signedIn, t } from "./procedure.js";
@@ -358,6 +359,7 @@ const procedures = {
   documents: documentsRouter,
   orders: ordersRouter,
   delivery: { zones: zonesRouter },
+  deliveryApps: deliveryAppsRouter,
   restaurant: {
     kds: {
       customerBoard: ofBusiness.query(({ ctx }) => boardOf(ctx.store, ctx.businessId)),

@@ -5,6 +5,7 @@
 // that every terminal shares.
 import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
+import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { cashRoundingOf, paymentMethodsOf } from "./payment-router.js";
 import { fail, signedIn } from "./procedure.js";
 import { deliveryZonesOf } from "./settings-router.js";
@@ -50,7 +51,7 @@ function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
       denominations: null,
       orderTypes: { enabled: [...settings.orderTypes.enabled], default: settings.orderTypes.default },
       drawerPolicy: settings.drawerPolicy,
-      deliveryApps: [],
+      deliveryApps: deliveryAppsOf(ctx),
     },
     deliveryZones: deliveryZonesOf(ctx),
   };

@@ -1,23 +1,29 @@
 // The customer of the order on the cart panel: "Select Customer" while there
-// is none, else the customer's name, phone, default address and a clear
-// button. It follows the cart's customer as the server has it (another till,
-// an opened order), and hears the in-page event that opens the picker. It is
-// hidden on an employee sale, whose employee is the sale's customer.
-import { useQuery } from "@tanstack/react-query";
+// is none, else the customer's name, phone and a clear button, the address
+// row that opens the customer's addresses, and the loyalty row with the card
+// (or, for those who may, enrolling the customer). It follows the cart's
+// customer as the server has it (another till, an opened order), and hears
+// the in-page event that opens the picker. It is hidden on an employee sale,
+// whose employee is the sale's customer.
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Cart, CustomerAddress } from "../../../contract/server";
+import type { Cart } from "../../../contract/server";
 import { useModules } from "../access/modules";
-import { OutsideText } from "../lib/outside-text";
+import { hasPermission } from "../access/permissions";
+import { isolated, OutsideText } from "../lib/outside-text";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
-import { customerPickerRefusal } from "../till-core/order-details";
+import { LOYALTY_MODULE, readsLoyaltyCard } from "../payment/loyalty";
+import { addressesLead, customerPickerRefusal } from "../till-core/order-details";
 import { useTillEvent } from "../till-events/till-events";
+import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
 import { CustomerPicker } from "./customer-picker";
+import { OrderDialog } from "./order-dialog";
 import "./order.css";
 
 export interface CustomerBlockProps {
@@ -26,14 +32,6 @@ export interface CustomerBlockProps {
 }
 
 export const CUSTOMER_MODULE = "customer-mgmt";
-
-/** An address on one line: line 1, line 2, city and region, empty parts dropped. */
-export function addressLine(address: Pick<CustomerAddress, "addressLine1" | "addressLine2" | "city" | "region">): string {
-  return [address.addressLine1, address.addressLine2, address.city, address.region]
-    .map((part) => part?.trim() ?? "")
-    .filter(Boolean)
-    .join(", ");
-}
 
 export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
   const { t } = useTranslation("pos");
@@ -83,28 +81,104 @@ function ChosenCustomer({ customerId, onClear }: { customerId: string; onClear: 
     queryKey: procedureKey("customer.get", { id: customerId }),
     queryFn: () => server.customer.get.query({ id: customerId }),
   });
-  const addresses = useQuery({
-    queryKey: procedureKey("customer.addresses.list", { customerId }),
-    queryFn: () => server.customer.addresses.list.query({ customerId }),
-  });
   const failure = customer.isError ? toServerCallError(customer.error) : null;
   const offline = failure !== null && (failure.transport || failure.neverSent);
-  const address = addresses.data?.find((a) => a.isDefault) ?? addresses.data?.[0];
   return (
     <div className="order-chosen">
       <div className="order-chosen-text">
         {offline ? <span>{t("order.customer.offline")}</span> : <OutsideText text={customer.data?.name ?? ""} className="order-name" />}
         {customer.data?.phone ? <bdi className="order-hint">{customer.data.phone}</bdi> : null}
         {failure && !offline ? <span className="order-error">{failure.message}</span> : null}
-        {addresses.isSuccess ? (
-          <span className="order-hint">
-            {address ? <bdi>{[address.label, addressLine(address)].filter(Boolean).join(" · ")}</bdi> : t("order.customer.noAddresses")}
-          </span>
-        ) : null}
+        <AddressRow customerId={customerId} />
+        <LoyaltyRow customerId={customerId} />
       </div>
       <button type="button" className="order-icon-button" aria-label={t("order.customer.clear")} onClick={onClear}>
         <X aria-hidden size={16} />
       </button>
     </div>
+  );
+}
+
+function AddressRow({ customerId }: { customerId: string }) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const [open, setOpen] = useState(false);
+  const addresses = useQuery({
+    queryKey: addressesKey(customerId),
+    queryFn: () => server.customer.addresses.list.query({ customerId }),
+  });
+  if (!addresses.isSuccess) return null;
+  const address = defaultAddress(addresses.data);
+  return (
+    <>
+      <button type="button" className="order-row" onClick={() => setOpen(true)}>
+        {address ? <span>{addressText(address)}</span> : t("order.customer.noAddresses")}
+      </button>
+      {open ? <AddressesDialog customerId={customerId} onClose={() => setOpen(false)} /> : null}
+    </>
+  );
+}
+
+function AddressesDialog({ customerId, onClose }: { customerId: string; onClose: () => void }) {
+  const { t } = useTranslation("pos");
+  const rights = useAddressRights();
+  const [selected, setSelected] = useState<PickedAddress | null>(null);
+  return (
+    <OrderDialog title={t("order.addresses.title")} onClose={onClose}>
+      <p className="order-lead">{t(`order.addresses.lead.${addressesLead(rights)}`)}</p>
+      <AddressPicker customerId={customerId} selectedId={selected?.id ?? null} onSelect={setSelected} />
+      <div className="order-dialog-actions">
+        <button type="button" className="order-button" onClick={onClose}>
+          {t("order.addresses.done")}
+        </button>
+      </div>
+    </OrderDialog>
+  );
+}
+
+function LoyaltyRow({ customerId }: { customerId: string }) {
+  const { t } = useTranslation("pos");
+  const { server, session } = usePage();
+  const queryClient = useQueryClient();
+  const moduleOn = useModules((state) => state.modules.some((module) => module.id === LOYALTY_MODULE));
+  const mayView = session((state) => hasPermission(state.user, "pos.loyalty.view"));
+  const mayEnroll = session((state) => hasPermission(state.user, "pos.loyalty.adjust"));
+  const key = procedureKey("loyalty.card.getByCustomer", { customerId });
+  const card = useQuery({
+    queryKey: key,
+    queryFn: () => server.loyalty.card.getByCustomer.query({ customerId }),
+    enabled: readsLoyaltyCard({ customerId, moduleOn, mayView, mayRedeem: false, employeeSale: false }),
+    retry: false,
+  });
+  const enroll = useMutation({
+    mutationKey: procedureKey("loyalty.card.enroll"),
+    meta: { ownsErrors: true },
+    mutationFn: () => server.loyalty.card.enroll.mutate({ customerId }),
+    onSuccess: (enrolled) => queryClient.setQueryData(key, enrolled),
+  });
+  if (!card.isSuccess) return null;
+  if (card.data) {
+    return (
+      <span className="order-row is-static">
+        <span>{isolated(card.data.cardNumber)}</span>
+        <span>
+          <bdi>{card.data.pointsBalance}</bdi> {t("order.loyalty.pts")}
+        </span>
+        {card.data.currentTier ? <span>{isolated(card.data.currentTier)}</span> : null}
+      </span>
+    );
+  }
+  if (!mayEnroll) return null;
+  return (
+    <span className="order-row is-static">
+      <button type="button" className="order-button is-quiet" disabled={enroll.isPending} onClick={() => enroll.mutate()}>
+        {enroll.isPending ? t("order.loyalty.enrolling") : t("order.loyalty.enroll")}
+      </button>
+      {enroll.isError ? (
+        <span className="order-error" role="alert">
+          {toServerCallError(enroll.error).message}
+        </span>
+      ) : null}
+    </span>
   );
 }

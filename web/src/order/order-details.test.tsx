@@ -1,15 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import type { Cart, CustomerRecord } from "../../../contract/server";
+import type { Cart, CustomerAddress, CustomerRecord, LoyaltyCard } from "../../../contract/server";
 import { setModules } from "../access/modules";
+import type { TenderSettings } from "../offline/tender-settings";
+import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { ServerCallError } from "../server/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
 import { raiseTillEvent } from "../till-events/till-events";
+import { AppNumberHost, askAppNumber, dropAppNumberAsk } from "./delivery-apps";
 import { OrderDetails } from "./order-details";
 import { OrderTypeBar } from "./order-type-bar";
+
+// The server answers here; the real monitor would probe a server that is not there.
+vi.mock("../server/use-connectivity", () => ({
+  useConnectivity: () => ({ status: "connected", lastPingMs: 5, lastSuccessAt: 0 }),
+}));
 
 // The stand-in's demo business: its customers, employees, tables and order types.
 const NOUR: CustomerRecord = {
@@ -42,9 +50,47 @@ const EMPLOYEES = [
   { id: "emp_hadi", name: "Hadi Salameh", employeeNumber: "E-014" },
 ];
 
+const HOME: CustomerAddress = {
+  id: "adr_home",
+  label: "Home",
+  addressLine1: "Rue Hamra, Bldg 12",
+  addressLine2: "3rd floor",
+  city: "Beirut",
+  region: null,
+  deliveryInstructions: null,
+  isDefault: true,
+};
+const WORK: CustomerAddress = {
+  ...HOME,
+  id: "adr_work",
+  label: "Work",
+  addressLine1: "Charles Malek Ave",
+  addressLine2: null,
+  isDefault: false,
+};
+const APPS = [
+  { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true },
+  { id: "dap_sahtein", name: "Sahtein Go", customerId: "cus_app_sahtein", orderNumberRequired: false },
+];
+const CARD: LoyaltyCard = { cardNumber: "LOY-000117", pointsBalance: 1250, currentTier: "Silver", program: null };
+
 function standIn() {
   const customers = [NOUR, CEDAR, BYBLOS];
   const server = {
+    deliveryApps: { forTill: { query: vi.fn(async () => APPS) } },
+    loyalty: {
+      card: {
+        getByCustomer: { query: vi.fn<() => Promise<LoyaltyCard | null>>(async () => CARD) },
+        enroll: {
+          mutate: vi.fn<() => Promise<LoyaltyCard>>(async () => ({
+            ...CARD,
+            cardNumber: "LOY-000118",
+            pointsBalance: 0,
+            currentTier: null,
+          })),
+        },
+      },
+    },
     business: {
       orderTypes: { get: { query: vi.fn(async () => ({ enabled: ["takeaway", "dine_in", "delivery", "pickup"], default: "takeaway" })) } },
     },
@@ -70,21 +116,13 @@ function standIn() {
       get: { query: vi.fn(async ({ id }: { id: string }) => customers.find((c) => c.id === id)!) },
       create: { mutate: vi.fn(async (input: { name: string; phone: string }) => ({ ...NOUR, id: "cus_new", ...input })) },
       addresses: {
-        list: {
-          query: vi.fn(async () => [
-            {
-              id: "adr_home",
-              label: "Home",
-              addressLine1: "Rue Hamra, Bldg 12",
-              addressLine2: null,
-              city: "Beirut",
-              region: null,
-              deliveryInstructions: null,
-              isDefault: true,
-            },
-          ]),
+        list: { query: vi.fn(async () => [HOME]) },
+        add: {
+          mutate: vi.fn<(input: object) => Promise<object>>(async (input) => ({ ...HOME, ...input, id: "adr_new", isDefault: false })),
         },
-        add: { mutate: vi.fn(async () => ({})) },
+        update: { mutate: vi.fn(async (input: object) => ({ ...HOME, ...input })) },
+        setDefault: { mutate: vi.fn(async () => [HOME, WORK]) },
+        delete: { mutate: vi.fn(async () => [WORK]) },
       },
       locations: {
         list: {
@@ -105,6 +143,7 @@ function standIn() {
         setIdentity: { mutate: vi.fn(async () => ({})) },
         setCustomer: { mutate: vi.fn(async () => ({ success: true })) },
         setEmployee: { mutate: vi.fn<(input: object) => Promise<{ success: boolean }>>(async () => ({ success: true })) },
+        setDeliveryApp: { mutate: vi.fn<(input: object) => Promise<Cart>>(async () => cartOf()) },
       },
       employeeSales: {
         config: { query: vi.fn(async () => ({ enabled: true })) },
@@ -156,13 +195,19 @@ const withItem = { items: [{ itemId: "it_1" } as Cart["items"][number]] };
 
 /** Shown as the sale screen shows them; narrow, the type is a drop-down in the bar above the products. */
 function show(server: ReturnType<typeof standIn>, cart: Cart, onDeliveryDetails = vi.fn(), narrow = false) {
-  const objects: PageObjects = { ...pageObjects, server: server as unknown as PageObjects["server"] };
+  const terminal = { ...pageObjects.terminal, use: () => ({ terminal: { businessId: "biz_demo" } }) };
+  const objects: PageObjects = {
+    ...pageObjects,
+    server: server as unknown as PageObjects["server"],
+    terminal: terminal as unknown as PageObjects["terminal"],
+  };
   const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   render(
     <QueryClientProvider client={queries}>
       <PageObjectsProvider objects={objects}>
         {narrow ? <OrderTypeBar registerId="reg_front" cart={cart} asSelect /> : null}
         <OrderDetails registerId="reg_front" cart={cart} onDeliveryDetails={onDeliveryDetails} withoutOrderType={narrow} />
+        <AppNumberHost registerId="reg_front" cart={cart} />
       </PageObjectsProvider>
     </QueryClientProvider>,
   );
@@ -188,7 +233,11 @@ beforeEach(() => {
     },
   });
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  resetTillSettingsState();
+  dropAppNumberAsk();
+});
 
 describe("the order type", () => {
   it("offers the business's types with their modules, and a new order stands on the default", async () => {
@@ -315,7 +364,7 @@ describe("the customer", () => {
     );
     show(server, cartOf({ customerId: "cus_nour" }));
     await screen.findByText("Nour Khalil");
-    expect(await screen.findByText("Home · Rue Hamra, Bldg 12, Beirut")).toBeTruthy();
+    expect(await screen.findByText("\u2068Home\u2069 · \u2068Rue Hamra, Bldg 12, 3rd floor, Beirut\u2069")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Clear the customer" }));
     await waitFor(() =>
       expect(lastToast()).toMatchObject({ title: "Customer pricing not applied", description: "That customer does not exist." }),
@@ -421,5 +470,243 @@ describe("the employee sale", () => {
     act(() => raiseTillEvent("pos:sell-to-employee"));
     expect(lastToast()?.title).toBe("Employee sales are turned off. They are turned on in Settings, Employee sales.");
     expect(screen.queryByRole("button", { name: "Sell to employee" })).toBeNull();
+  });
+});
+
+const signedInWith = (...permissions: string[]) =>
+  useSessionStore.setState({
+    user: { id: "usr_x", email: "", name: "Karim Nassar", role: "manager", roleName: "Manager", vertical: null, permissions },
+  });
+
+describe("the delivery apps", () => {
+  beforeEach(() => setModules(["pos-core", "customer-mgmt", "delivery", "delivery-apps"]));
+
+  it("rings an order up for an app with the number as it is kept, and says how it was kept", async () => {
+    const server = standIn();
+    show(server, cartOf({ ...withItem, orderType: "takeaway" }));
+    fireEvent.click(await screen.findByRole("button", { name: "\u2068Wasel\u2069" }));
+    expect(screen.getByText(/^Type the order number/).textContent).toBe(
+      "Type the order number the \u2068Wasel\u2069 tablet shows. It is how the order is matched to \u2068Wasel\u2069's statement.",
+    );
+    const field = screen.getByLabelText("\u2068Wasel\u2069 order number");
+    const ringUp = screen.getByRole("button", { name: "Ring up for \u2068Wasel\u2069" });
+    expect(ringUp.hasAttribute("disabled")).toBe(true);
+    fireEvent.change(field, { target: { value: "12!" } });
+    expect(screen.getByText("That is not a \u2068Wasel\u2069 order number. Use letters and digits only.")).toBeTruthy();
+    expect(ringUp.hasAttribute("disabled")).toBe(true);
+    fireEvent.change(field, { target: { value: "#  ab 12" } });
+    expect(screen.getByRole("status").textContent).toBe("Saved as \u2068AB 12\u2069");
+    fireEvent.click(ringUp);
+    await waitFor(() => expect(screen.queryByLabelText("\u2068Wasel\u2069 order number")).toBeNull());
+    expect(server.pos.cart.setDeliveryApp.mutate).toHaveBeenCalledWith({
+      registerId: "reg_front",
+      appId: "dap_wasel",
+      orderNumber: "AB 12",
+    });
+  });
+
+  it("rings up an app that needs no number without one, and shows a failure in the dialog", async () => {
+    const server = standIn();
+    server.pos.cart.setDeliveryApp.mutate.mockRejectedValueOnce(
+      new ServerCallError("That delivery app is not connected to this business.", { data: { code: "NOT_FOUND" } }),
+    );
+    show(server, cartOf({ orderType: "takeaway" }));
+    fireEvent.click(await screen.findByRole("button", { name: "\u2068Sahtein Go\u2069" }));
+    fireEvent.click(screen.getByRole("button", { name: "Continue without a number" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("That delivery app is not connected to this business.");
+    fireEvent.change(screen.getByLabelText("\u2068Sahtein Go\u2069 order number"), { target: { value: "s-9" } });
+    fireEvent.click(screen.getByRole("button", { name: "Ring up for \u2068Sahtein Go\u2069" }));
+    await waitFor(() => expect(server.pos.cart.setDeliveryApp.mutate).toHaveBeenCalledTimes(2));
+    expect(server.pos.cart.setDeliveryApp.mutate.mock.calls.map(([input]) => input)).toEqual([
+      { registerId: "reg_front", appId: "dap_sahtein", orderNumber: null },
+      { registerId: "reg_front", appId: "dap_sahtein", orderNumber: "S-9" },
+    ]);
+  });
+
+  it("shows the order's app with its number, takes it off when chosen again or when the type changes", async () => {
+    const server = standIn();
+    show(server, cartOf({ orderType: "online_order", deliveryAppId: "dap_wasel", appOrderNumber: "AB 12", customerId: "cus_app_wasel" }));
+    const active = await screen.findByRole("button", { name: "\u2068Wasel\u2069 #\u2068AB 12\u2069" });
+    expect(active.getAttribute("aria-pressed")).toBe("true");
+    fireEvent.click(active);
+    await waitFor(() => expect(server.pos.cart.setDeliveryApp.mutate).toHaveBeenCalledWith({ registerId: "reg_front", appId: null }));
+    fireEvent.click(screen.getByRole("button", { name: "Pickup" }));
+    await waitFor(() => expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "pickup" }));
+    // The app leaves before the type changes: its account goes with it.
+    expect(server.pos.cart.setDeliveryApp.mutate).toHaveBeenCalledTimes(2);
+    expect(server.pos.cart.setDeliveryApp.mutate.mock.invocationCallOrder[1]!).toBeLessThan(
+      server.pos.cart.setIdentity.mutate.mock.invocationCallOrder[0]!,
+    );
+  });
+
+  it("takes the cached apps when the server cannot say, and names an app the list does not have", async () => {
+    const server = standIn();
+    server.deliveryApps.forTill.query.mockRejectedValue(
+      new ServerCallError("Module 'delivery-apps' is not enabled", { data: { code: "FORBIDDEN" } }),
+    );
+    useTillSettings.setState({ businessId: "biz_demo", settings: { deliveryApps: [APPS[1]] } as unknown as TenderSettings });
+    show(server, cartOf({ deliveryAppId: "dap_gone", appOrderNumber: "7" }));
+    expect((await screen.findByRole("button", { name: "\u2068Delivery app\u2069 #\u20687\u2069" })).getAttribute("aria-pressed")).toBe(
+      "true",
+    );
+    expect(screen.getByRole("button", { name: "\u2068Sahtein Go\u2069" }).getAttribute("aria-pressed")).toBe("false");
+    expect(screen.queryByRole("button", { name: "\u2068Wasel\u2069" })).toBeNull();
+  });
+
+  it("goes on with what was waiting once the app is set, and not when it fails", async () => {
+    const server = standIn();
+    server.pos.cart.setDeliveryApp.mutate.mockRejectedValueOnce(
+      new ServerCallError("Try again.", { data: { code: "INTERNAL_SERVER_ERROR" } }),
+    );
+    show(server, cartOf({ ...withItem, orderType: "online_order", deliveryAppId: "dap_wasel" }));
+    await screen.findByRole("button", { name: "\u2068Wasel\u2069" });
+    const pay = vi.fn();
+    // Asked for an order no longer on screen: not shown here.
+    act(() => askAppNumber("cart_before", "dap_wasel", pay));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    act(() => askAppNumber("cart_1", "dap_wasel", pay));
+    fireEvent.change(screen.getByLabelText("\u2068Wasel\u2069 order number"), { target: { value: "W 55" } });
+    fireEvent.click(screen.getByRole("button", { name: "Ring up for \u2068Wasel\u2069" }));
+    await screen.findByText("Try again.");
+    expect(pay).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Ring up for \u2068Wasel\u2069" }));
+    await waitFor(() => expect(pay).toHaveBeenCalledTimes(1));
+    expect(screen.queryByLabelText("\u2068Wasel\u2069 order number")).toBeNull();
+  });
+});
+
+describe("the customer's addresses", () => {
+  const openAddresses = async () => {
+    fireEvent.click(await screen.findByRole("button", { name: "\u2068Home\u2069 · \u2068Rue Hamra, Bldg 12, 3rd floor, Beirut\u2069" }));
+    return screen.findByRole("dialog");
+  };
+
+  it.each([
+    [["pos.customer.update", "pos.customer.address.add"], "Pick a default, edit one, or add another.", true, true],
+    [["pos.customer.update"], "Pick a default, edit one, or add another.", true, false],
+    [["pos.customer.address.add"], "Pick the address for this order, or add another.", false, true],
+    [[], "Pick the address for this order.", false, false],
+  ])("with %j: %s", async (permissions, lead, manages, adds) => {
+    signedInWith("pos.customer.view", ...permissions);
+    const server = standIn();
+    server.customer.addresses.list.query.mockResolvedValue([HOME, WORK]);
+    show(server, cartOf({ customerId: "cus_nour" }));
+    const dialog = within(await openAddresses());
+    expect(dialog.getByText(lead)).toBeTruthy();
+    expect(dialog.queryAllByRole("button", { name: "Edit" })).toHaveLength(manages ? 2 : 0);
+    expect(dialog.queryAllByRole("button", { name: "Delete" })).toHaveLength(manages ? 2 : 0);
+    expect(dialog.queryAllByRole("button", { name: "Make default" })).toHaveLength(manages ? 1 : 0);
+    expect(dialog.queryByRole("button", { name: "New address" }) !== null).toBe(adds);
+    // The default is picked when nothing is.
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Home/ }).getAttribute("aria-pressed")).toBe("true"));
+  });
+
+  it("says when a customer has no address, adds one with its optional fields as null, and picks it", async () => {
+    signedInWith("pos.customer.view", "pos.customer.address.add");
+    const server = standIn();
+    server.customer.addresses.list.query.mockResolvedValue([]);
+    show(server, cartOf({ customerId: "cus_nour" }));
+    fireEvent.click(await screen.findByRole("button", { name: "No saved addresses yet" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.click(dialog.getByRole("button", { name: "New address" }));
+    const save = dialog.getByRole("button", { name: "Save" });
+    fireEvent.change(dialog.getByLabelText("Street and landmarks"), { target: { value: " Mar Mikhael, Bldg 3 " } });
+    expect(save.hasAttribute("disabled")).toBe(true);
+    fireEvent.change(dialog.getByLabelText("City"), { target: { value: "Beirut" } });
+    fireEvent.change(dialog.getByLabelText("Label"), { target: { value: "  " } });
+    server.customer.addresses.add.mutate.mockRejectedValueOnce(new ServerCallError("Add the city.", { data: { code: "BAD_REQUEST" } }));
+    fireEvent.click(save);
+    expect((await dialog.findByRole("alert")).textContent).toBe("Could not save the address Add the city.");
+    const added: CustomerAddress = { ...WORK, id: "adr_new", label: null, addressLine1: "Mar Mikhael, Bldg 3", isDefault: true };
+    server.customer.addresses.list.query.mockResolvedValue([added]);
+    fireEvent.click(save);
+    await dialog.findByRole("button", { name: /Mar Mikhael, Bldg 3, Beirut/ });
+    expect(server.customer.addresses.add.mutate).toHaveBeenLastCalledWith({
+      customerId: "cus_nour",
+      label: null,
+      addressLine1: "Mar Mikhael, Bldg 3",
+      city: "Beirut",
+      deliveryInstructions: null,
+    });
+    await waitFor(() =>
+      expect(dialog.getByRole("button", { name: /Mar Mikhael, Bldg 3, Beirut/ }).getAttribute("aria-pressed")).toBe("true"),
+    );
+  });
+
+  it("edits an address keeping the fields the form does not show, and deleting the picked one picks what is left", async () => {
+    signedInWith("pos.customer.view", "pos.customer.update");
+    const server = standIn();
+    server.customer.addresses.list.query.mockResolvedValue([HOME, WORK]);
+    show(server, cartOf({ customerId: "cus_nour" }));
+    const dialog = within(await openAddresses());
+    fireEvent.click(dialog.getAllByRole("button", { name: "Edit" })[0]!);
+    fireEvent.change(dialog.getByLabelText("Directions for the driver"), { target: { value: "Ring twice" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    await waitFor(() =>
+      expect(server.customer.addresses.update.mutate).toHaveBeenCalledWith({
+        customerId: "cus_nour",
+        id: "adr_home",
+        label: "Home",
+        addressLine1: "Rue Hamra, Bldg 12",
+        addressLine2: "3rd floor",
+        city: "Beirut",
+        region: null,
+        deliveryInstructions: "Ring twice",
+      }),
+    );
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Home/ }).getAttribute("aria-pressed")).toBe("true"));
+    server.customer.addresses.delete.mutate.mockRejectedValueOnce(
+      new ServerCallError("That address does not exist.", { data: { code: "NOT_FOUND" } }),
+    );
+    fireEvent.click(dialog.getAllByRole("button", { name: "Delete" })[0]!);
+    expect((await dialog.findByRole("alert")).textContent).toBe("Could not delete the address That address does not exist.");
+    fireEvent.click(dialog.getAllByRole("button", { name: "Delete" })[0]!);
+    await waitFor(() => expect(dialog.getByRole("button", { name: /^\u2068Work/ }).getAttribute("aria-pressed")).toBe("true"));
+    expect(dialog.queryByRole("button", { name: /^\u2068Home/ })).toBeNull();
+  });
+});
+
+describe("the loyalty row", () => {
+  beforeEach(() => setModules(["pos-core", "customer-mgmt", "loyalty"]));
+
+  it("shows the card's number, points and tier", async () => {
+    signedInWith("pos.customer.view", "pos.loyalty.view");
+    show(standIn(), cartOf({ customerId: "cus_nour" }));
+    expect((await screen.findByText("\u2068LOY-000117\u2069")).parentElement!.textContent).toBe(
+      "\u2068LOY-000117\u20691250 pts\u2068Silver\u2069",
+    );
+  });
+
+  it.each([
+    ["without the right to adjust loyalty", ["pos.loyalty.view"], ["pos-core", "customer-mgmt", "loyalty"]],
+    ["without the right to see it", ["pos.loyalty.adjust"], ["pos-core", "customer-mgmt", "loyalty"]],
+    ["without the module", ["pos.loyalty.view", "pos.loyalty.adjust"], ["pos-core", "customer-mgmt"]],
+  ])("offers no enrolment %s", async (_, permissions, modules) => {
+    setModules(modules);
+    signedInWith("pos.customer.view", ...permissions);
+    const server = standIn();
+    server.loyalty.card.getByCustomer.query.mockResolvedValue(null);
+    show(server, cartOf({ customerId: "cus_nour" }));
+    await screen.findByText("Nour Khalil");
+    await settle(0);
+    expect(screen.queryByRole("button", { name: "Enroll" })).toBeNull();
+  });
+
+  it("enrolls a customer without a card, and shows a refusal", async () => {
+    signedInWith("pos.customer.view", "pos.loyalty.view", "pos.loyalty.adjust");
+    const server = standIn();
+    server.loyalty.card.getByCustomer.query.mockResolvedValue(null);
+    let answer!: (card: LoyaltyCard) => void;
+    server.loyalty.card.enroll.mutate
+      .mockRejectedValueOnce(new ServerCallError("Nour Khalil already has the loyalty card LOY-000117.", { data: { code: "CONFLICT" } }))
+      .mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    show(server, cartOf({ customerId: "cus_nour" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Enroll" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("Nour Khalil already has the loyalty card LOY-000117.");
+    fireEvent.click(screen.getByRole("button", { name: "Enroll" }));
+    expect((await screen.findByRole("button", { name: "Enrolling..." })).hasAttribute("disabled")).toBe(true);
+    act(() => answer({ ...CARD, cardNumber: "LOY-000118", pointsBalance: 0, currentTier: null }));
+    expect((await screen.findByText("\u2068LOY-000118\u2069")).parentElement!.textContent).toBe("\u2068LOY-000118\u20690 pts");
+    expect(server.loyalty.card.enroll.mutate).toHaveBeenCalledWith({ customerId: "cus_nour" });
   });
 });

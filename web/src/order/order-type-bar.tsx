@@ -2,6 +2,9 @@
 // offers (the order's own type kept when it is no longer offered), Alt+1 to
 // Alt+9 for the n-th type, the table badge of a dine-in order, the table
 // picker, and the question before the type of an order with items changes.
+// After the types, one button per delivery app: choosing one asks its order
+// number, choosing the order's own app again takes it off, and so does a
+// change of type.
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
@@ -11,7 +14,8 @@ import { isolated } from "../lib/outside-text";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
-import { defaultOrderType, offeredOrderTypes, orderTypeChoice, orderTypeForDigitKey } from "../till-core/order-details";
+import { appsOnBar, defaultOrderType, offeredOrderTypes, orderTypeChoice, orderTypeForDigitKey } from "../till-core/order-details";
+import { askAppNumber, useDeliveryApps } from "./delivery-apps";
 import { OrderDialog } from "./order-dialog";
 import { TablePicker } from "./table-picker";
 import "./order.css";
@@ -46,15 +50,26 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
   const { offered, current } = useOrderTypes(cart);
   const [asking, setAsking] = useState<OrderType | null>(null);
   const [pickingTable, setPickingTable] = useState(false);
-  const identity = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; orderType: OrderType; tableId?: string }) =>
+  const identityChange = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; orderType: OrderType; tableId?: string }) =>
     server.pos.cart.setIdentity.mutate(input),
   );
+  const appChange = useCartMutation(
+    "pos.cart.setDeliveryApp",
+    (input: { registerId: string; appId: null }) => server.pos.cart.setDeliveryApp.mutate(input),
+    { answersCart: true },
+  );
+  // The app goes first: its account leaves with it, and the order then takes the new type.
+  const changeType = (input: { orderType: OrderType; tableId?: string }) => {
+    if (cart.deliveryAppId) appChange.mutate({ registerId, appId: null });
+    identityChange.mutate({ registerId, ...input });
+  };
+  const changing = identityChange.isPending || appChange.isPending;
 
   const choose = (to: OrderType) => {
     const choice = orderTypeChoice(current, to, cart.items.length);
     if (choice === "pickTable") setPickingTable(true);
     else if (choice === "confirm") setAsking(to);
-    else if (choice === "change") identity.mutate({ registerId, orderType: to });
+    else if (choice === "change") changeType({ orderType: to });
   };
   useAltDigitTypes(offered, choose);
   const label = (type: OrderType | null) => (type ? t(`order.type.${type}`) : "");
@@ -67,7 +82,7 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
           className="order-type-select"
           aria-label={t("order.type.label")}
           value={current ?? ""}
-          disabled={identity.isPending}
+          disabled={changing}
           onChange={(event) => choose(event.target.value as OrderType)}
         >
           {current === null ? <option value="" disabled /> : null}
@@ -85,7 +100,7 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
               type="button"
               className="order-chip"
               aria-pressed={type === current}
-              disabled={identity.isPending}
+              disabled={changing}
               onClick={() => choose(type)}
             >
               {label(type)}
@@ -93,6 +108,7 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
           ))}
         </div>
       )}
+      <DeliveryAppButtons cart={cart} disabled={changing} onClear={() => appChange.mutate({ registerId, appId: null })} />
       {current === "dine_in" ? (
         <button type="button" className="order-table-badge" onClick={() => setPickingTable(true)}>
           {cart.tableName ? t("order.type.table", { name: isolated(cart.tableName) }) : t("order.type.selectTable")}
@@ -109,7 +125,7 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
               type="button"
               className="order-button"
               onClick={() => {
-                identity.mutate({ registerId, orderType: asking });
+                changeType({ orderType: asking });
                 setAsking(null);
               }}
             >
@@ -123,11 +139,45 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
           currentTableId={cart.tableId}
           onClose={() => setPickingTable(false)}
           onPick={(tableId) => {
-            identity.mutate({ registerId, orderType: "dine_in", tableId });
+            changeType({ orderType: "dine_in", tableId });
             setPickingTable(false);
           }}
         />
       ) : null}
+    </div>
+  );
+}
+
+function DeliveryAppButtons({
+  cart,
+  disabled,
+  onClear,
+}: {
+  cart: Pick<Cart, "cartId" | "deliveryAppId" | "appOrderNumber">;
+  disabled: boolean;
+  onClear: () => void;
+}) {
+  const { t } = useTranslation("pos");
+  const apps = appsOnBar(useDeliveryApps(), cart.deliveryAppId);
+  if (apps.length === 0) return null;
+  return (
+    <div className="order-type-buttons">
+      {apps.map((app) => {
+        const active = app.id === cart.deliveryAppId;
+        const name = isolated("unknown" in app ? t("order.app.unknown") : app.name);
+        return (
+          <button
+            key={app.id}
+            type="button"
+            className="order-chip is-app"
+            aria-pressed={active}
+            disabled={disabled}
+            onClick={() => (active ? onClear() : askAppNumber(cart.cartId, app.id))}
+          >
+            {active && cart.appOrderNumber ? t("order.app.withNumber", { app: name, number: isolated(cart.appOrderNumber) }) : name}
+          </button>
+        );
+      })}
     </div>
   );
 }

@@ -12,7 +12,7 @@ import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
 import { setSaleOpenSource } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
-import { GROUP_SEPARATOR, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
+import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { useScanListener } from "../scanning/scan-listener";
 import { CatalogueBrowser } from "./catalogue-browser";
@@ -28,6 +28,7 @@ import { useSaleFlow } from "./sale-flow";
 import { CartSheet, CartSummary, useNarrowScreen } from "./narrow-sale";
 import { OrderDetails } from "../order/order-details";
 import { OrderTypeBar } from "../order/order-type-bar";
+import { AppNumberHost, askAppNumber, useDeliveryApps } from "../order/delivery-apps";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
 import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
@@ -86,14 +87,22 @@ export function SalePage() {
   });
 
   const items = cart.data?.items ?? [];
+  const deliveryApps = useDeliveryApps();
   const startPayment = (mode: PaymentMode) => {
     if (!registerId || !cart.data || items.length === 0) return;
     if (busy) {
       toast.warning(t("sale.payment.stillUpdating"));
       return;
     }
-    if (serialLinesOf(items).length > 0) setSerialsFor(mode);
-    else openPaymentDialog({ registerId, cartId: cart.data.cartId, mode, serials: [] });
+    const { cartId } = cart.data;
+    const pay = () => {
+      if (serialLinesOf(items).length > 0) setSerialsFor(mode);
+      else openPaymentDialog({ registerId, cartId, mode, serials: [] });
+    };
+    // An app order that needs its number asks for it, and payment follows once it is set.
+    const app = appAwaitingNumber(cart.data, deliveryApps);
+    if (app) askAppNumber(cartId, app.id, pay);
+    else pay();
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
   useTillEvent("pos:edit-line-note", () => {
@@ -226,6 +235,7 @@ export function SalePage() {
           onSerialsDone={() => setSerialsFor(null)}
         />
       ) : null}
+      {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
       <PaymentHost />
     </div>
   );

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
 import {
+  appAwaitingNumber,
+  appNumberEntry,
+  appsOnBar,
   customerPickerRefusal,
   customerSearchQuery,
   defaultOrderType,
@@ -112,5 +115,50 @@ describe("a delivery app's order number", () => {
     ["a".repeat(41), null],
   ])("reads %j as %j", (typed, kept) => {
     expect(normaliseAppOrderNumber(typed)).toBe(kept);
+  });
+});
+
+describe("the app number dialog", () => {
+  const without = { number: null, action: "without", ready: true, note: null };
+  const saved = (number: string) => ({ number, action: "ringUp", ready: true, note: { kind: "savedAs", number } });
+  const invalid = { number: null, action: "ringUp", ready: false, note: { kind: "invalid" } };
+  it.each([
+    ["#  ab 12", false, saved("AB 12")],
+    ["AB 12", true, { number: "AB 12", action: "ringUp", ready: true, note: null }],
+    // Blanks around the number are not a change worth telling.
+    ["  W-7 ", true, { number: "W-7", action: "ringUp", ready: true, note: null }],
+    ["w-7", true, saved("W-7")],
+    ["", false, without],
+    ["   ", false, without],
+    ["", true, { number: null, action: "ringUp", ready: false, note: null }],
+    ["#", false, invalid],
+    ["ab!", true, invalid],
+    ["-12", false, invalid],
+    ["a".repeat(41), true, invalid],
+  ])("reads %j (number required: %s)", (typed, required, entry) => {
+    expect(appNumberEntry(typed, required)).toEqual(entry);
+  });
+
+  it("asks before payment only for a known app that needs its number and has none", () => {
+    const apps = [
+      { id: "dap_wasel", orderNumberRequired: true },
+      { id: "dap_sahtein", orderNumberRequired: false },
+    ];
+    const ask = (deliveryAppId: string | null, appOrderNumber: string | null) =>
+      appAwaitingNumber({ deliveryAppId, appOrderNumber }, apps)?.id ?? null;
+    expect([ask("dap_wasel", null), ask("dap_wasel", "AB 12"), ask("dap_sahtein", null), ask("dap_gone", null), ask(null, null)]).toEqual([
+      "dap_wasel",
+      null,
+      null,
+      null,
+      null,
+    ]);
+  });
+
+  it("keeps the order's own app on the bar when the list no longer has it", () => {
+    const apps = [{ id: "dap_wasel" }];
+    expect(appsOnBar(apps, null)).toEqual(apps);
+    expect(appsOnBar(apps, "dap_wasel")).toEqual(apps);
+    expect(appsOnBar(apps, "dap_gone")).toEqual([{ id: "dap_wasel" }, { id: "dap_gone", unknown: true }]);
   });
 });

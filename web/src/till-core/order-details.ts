@@ -102,3 +102,45 @@ export function normaliseAppOrderNumber(typed: string): string | null {
     .toUpperCase();
   return /^[\p{L}\p{N}][\p{L}\p{N} ._/-]{0,39}$/u.test(number) ? number : null;
 }
+
+/** What the app number dialog does with what was typed: the number it sends, its button, and what it says under the field. */
+export interface AppNumberEntry {
+  /** The normalised number, or null to ring the order without one. */
+  number: string | null;
+  /** "without" while the field is empty and the app does not need a number; else "ringUp". */
+  action: "without" | "ringUp";
+  ready: boolean;
+  /** Under the field: the number is not one, or it is kept in another form than typed. */
+  note: { kind: "invalid" } | { kind: "savedAs"; number: string } | null;
+}
+
+export function appNumberEntry(typed: string, numberRequired: boolean): AppNumberEntry {
+  const trimmed = typed.trim();
+  if (trimmed === "") return { number: null, action: numberRequired ? "ringUp" : "without", ready: !numberRequired, note: null };
+  const number = normaliseAppOrderNumber(trimmed);
+  if (number === null) return { number: null, action: "ringUp", ready: false, note: { kind: "invalid" } };
+  return { number, action: "ringUp", ready: true, note: number === trimmed ? null : { kind: "savedAs", number } };
+}
+
+/** The app of an order that must ask its number before payment: an app the till knows, that needs one, without one yet. */
+export function appAwaitingNumber<A extends { id: string; orderNumberRequired: boolean }>(
+  order: { deliveryAppId: string | null; appOrderNumber: string | null },
+  apps: readonly A[],
+): A | null {
+  if (!order.deliveryAppId || order.appOrderNumber) return null;
+  const app = apps.find((a) => a.id === order.deliveryAppId);
+  return app?.orderNumberRequired ? app : null;
+}
+
+/** The apps on the order-type bar: the till's list, and the order's own app when the list no longer has it. */
+export function appsOnBar<A extends { id: string }>(apps: readonly A[], activeId: string | null): (A | { id: string; unknown: true })[] {
+  const shown: (A | { id: string; unknown: true })[] = [...apps];
+  if (activeId && !apps.some((a) => a.id === activeId)) shown.push({ id: activeId, unknown: true });
+  return shown;
+}
+
+/** The lead of the addresses dialog, by what the person may do with a customer's addresses. */
+export function addressesLead(rights: { mayUpdate: boolean; mayAdd: boolean }): "manage" | "pickOrAdd" | "pick" {
+  if (rights.mayUpdate) return "manage";
+  return rights.mayAdd ? "pickOrAdd" : "pick";
+}
