@@ -273,7 +273,9 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
     assert.ok(slot.width < 60, `the slot keeps its collapsed width (${slot.width}px)`);
     // Opened with every group folded; a folded header unfolds its group rather than leave the page.
     await floating().getByRole('button', { name: 'Expand Store' }).waitFor(wait);
-    await floating().getByRole('link', { name: /Commerce$/ }).click();
+    await floating()
+      .getByRole('link', { name: /Commerce$/ })
+      .click();
     const orders = floating().locator('.frame-list-items').getByRole('link', { name: 'Orders', exact: true });
     await orders.waitFor(wait);
     await waitForPath(page, '/orders');

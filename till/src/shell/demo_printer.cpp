@@ -33,7 +33,8 @@ std::string demo_printer_from_env() {
   const char* configured = std::getenv("TIVRA_DEMO_PRINTER");
   if (configured == nullptr || *configured == '\0') return {};
   std::string address = demo_printer_address(configured);
-  if (address.empty()) log::warn(log_target, "TIVRA_DEMO_PRINTER is no host:port address; the page gets no demo printer");
+  if (address.empty())
+    log::warn(log_target, "TIVRA_DEMO_PRINTER is no host:port address; the page gets no demo printer");
   return address;
 }
 
