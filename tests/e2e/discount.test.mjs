@@ -9,17 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import {
-  demo,
-  openShiftOnStand,
-  pairAndSignIn,
-  pairWithCode,
-  reloadInLanguage,
-  settleAfterPinSignIn,
-  signInWithTile,
-  standCaller,
-  waitForPath,
-} from './flows.mjs';
+import { demo, openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.DISCOUNT_SHOTS ?? null;
@@ -147,15 +137,14 @@ describe('discounts and supervisor approval', { timeout: 300000 }, () => {
 });
 
 describe('the line cost for someone who may see costs', { timeout: 300000 }, () => {
-  const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
+  const owner = demo.owner;
   let stand, page, caller, product, cost;
 
   before(async () => {
     stand = await startStand();
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
-    caller = await standCaller(stand.server, owner);
-    await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: owner.id, openingCash: 100 });
+    caller = await openShiftOnStand(stand.server, owner);
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Pantry' });
     for (const candidate of items.filter((p) => p.variants.length === 1)) {
       const found = await caller.query('catalog.variantCost', { variantId: candidate.variants[0].id });
@@ -164,10 +153,7 @@ describe('the line cost for someone who may see costs', { timeout: 300000 }, () 
     }
     assert.ok(product, 'a demo product whose stock is fully costed');
     await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id });
-    await waitForPath(page, '/pair');
-    await pairWithCode(page, demo.boundCode);
-    await signInWithTile(page, owner);
-    await waitForPath(page, '/sale');
+    await pairAndSignIn(page, owner);
     await settleAfterPinSignIn(page, owner);
   });
 

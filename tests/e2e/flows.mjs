@@ -10,6 +10,8 @@ export const demo = {
   boundCode: 'dema xk7q', // typed as an operator might: lower case, a space
   unboundCode: 'DEMB-RX4W',
   cashier: { id: 'usr_cashier', name: 'Lina Saad', pin: '3917' },
+  // The owner may see costs and pin products for the business.
+  owner: { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' },
 };
 
 const wait = { timeout: 15000 };
@@ -154,10 +156,11 @@ export async function standCaller(server, person = demo.cashier) {
   };
 }
 
-// Opens a shift on the front register for the cashier, as the open-shift panel would.
-export async function openShiftOnStand(server) {
-  const caller = await standCaller(server);
-  await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: demo.cashier.id, openingCash: 100 });
+// Opens a shift on the front register for the person (the cashier unless
+// another is named), as the open-shift panel would; answers their caller.
+export async function openShiftOnStand(server, person = demo.cashier) {
+  const caller = await standCaller(server, person);
+  await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: person.id, openingCash: 100 });
   return caller;
 }
 

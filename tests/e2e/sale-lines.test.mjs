@@ -9,20 +9,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import {
-  demo,
-  pairWithCode,
-  reloadInLanguage,
-  scanBurst,
-  settleAfterPinSignIn,
-  signInWithTile,
-  standCaller,
-  waitForPath,
-} from './flows.mjs';
+import { demo, openShiftOnStand, pairAndSignIn, reloadInLanguage, scanBurst, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.SALE_SHOTS ?? null;
-const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
+const owner = demo.owner;
 
 describe('the sale screen: lines, split items, PLU and details', { timeout: 300000 }, () => {
   let stand, page, caller, products;
@@ -53,16 +44,13 @@ describe('the sale screen: lines, split items, PLU and details', { timeout: 3000
     stand = await startStand();
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
-    caller = await standCaller(stand.server, owner);
-    await caller.mutate('pos.shifts.open', { registerId: 'reg_front', cashierId: owner.id, openingCash: 100 });
+    caller = await openShiftOnStand(stand.server, owner);
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Butcher & Deli' });
     const weighed = items.find((p) => p.productType === 'weighted' && p.variants[0].pluCode);
     assert.ok(weighed, 'no weighed good with a PLU in the demo');
     const [jam, honey, tea, rice] = await singles(4);
     products = { jam, honey, tea, rice, weighed };
-    await pairWithCode(page, demo.boundCode);
-    await signInWithTile(page, owner);
-    await waitForPath(page, '/sale');
+    await pairAndSignIn(page, owner);
     await settleAfterPinSignIn(page, owner);
     await scanField().waitFor(wait);
   });
