@@ -41,11 +41,16 @@ std::string content_security_policy(const CspSources& sources) {
   std::string policy = "default-src 'self'; ";
   append_sources(policy, "script-src", scripts);
   append_sources(policy, "connect-src", connect);
+  std::vector<std::string> images{"'self'", "data:", "blob:", "https:"};
+  for (const auto& source : sources.image_sources)
+    if (std::find(images.begin(), images.end(), source) == images.end()) images.push_back(source);
+
   // Style attributes and the style elements of the component library are
-  // not code; images may come from the media host and from data the page
-  // builds itself (barcodes, previews).
+  // not code; images may come from the media host, from the till's server
+  // (which may be a plain http one on the shop's network or loopback), and
+  // from data the page builds itself (barcodes, previews).
   policy += "style-src 'self' 'unsafe-inline'; ";
-  policy += "img-src 'self' data: blob: https:; ";
+  append_sources(policy, "img-src", images);
   policy += "font-src 'self' data:; ";
   policy += "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'none'";
   return policy;
@@ -90,6 +95,7 @@ std::string page_policy(const AssetTable& assets, std::vector<std::string> extra
   for (std::string_view hash : assets.script_hashes()) sources.script_hashes.emplace_back(hash);
   for (auto& hash : extra_script_hashes) sources.script_hashes.push_back(std::move(hash));
   sources.connect_sources.push_back(api_origin_from_env());
+  sources.image_sources.push_back(sources.connect_sources.back());
   for (auto& source : extra_connect) sources.connect_sources.push_back(std::move(source));
   return content_security_policy(sources);
 }

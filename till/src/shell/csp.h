@@ -19,6 +19,7 @@ inline constexpr std::string_view default_api_url = "http://127.0.0.1:8787";
 struct CspSources {
   std::vector<std::string> script_hashes;    // "'sha256-...'" each
   std::vector<std::string> connect_sources;  // origins such as "https://api.example"
+  std::vector<std::string> image_sources;    // origins beside any https one, such as the till's server
 };
 
 // The policy text, one header value.
@@ -38,7 +39,8 @@ std::string api_origin_from_env();
 std::string csp_hash_of(std::string_view script);
 
 // The policy for pages served from `assets`: its script hashes, the server
-// of TIVRA_API_URL and any further connect sources.
+// of TIVRA_API_URL (to call, and for the product images it serves) and any
+// further connect sources.
 std::string page_policy(const AssetTable& assets, std::vector<std::string> extra_connect = {},
                         std::vector<std::string> extra_script_hashes = {});
 

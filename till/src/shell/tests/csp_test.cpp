@@ -14,6 +14,7 @@ TEST(Csp, ListsTheScriptHashesAndConnectSourcesWithoutInlineOrEval) {
   std::string policy = content_security_policy(sources);
   EXPECT_NE(policy.find("script-src 'self' 'sha256-AAAA' 'sha256-BBBB'; "), std::string::npos) << policy;
   EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:4000; "), std::string::npos) << policy;
+  EXPECT_NE(policy.find("img-src 'self' data: blob: https:; "), std::string::npos) << policy;
   EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
   EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
   // Scripts: never inline, never eval. (Styles may be inline: no code.)
@@ -54,6 +55,18 @@ TEST(Csp, TheServerComesFromTheEnvironmentOrTheDefault) {
     ::setenv("TIVRA_API_URL", unusable, 1);
     EXPECT_EQ(api_origin_from_env(), "http://127.0.0.1:8787") << unusable;
   }
+  ::unsetenv("TIVRA_API_URL");
+}
+
+// The product images come from the server, which on a shop's network or in
+// the demo is a plain http one that "https:" does not cover.
+TEST(Csp, ThePagesPolicyLetsImagesComeFromTheServer) {
+  ::setenv("TIVRA_API_URL", "http://127.0.0.1:40123/api", 1);
+  const AssetTable no_assets{std::span<const AssetEntry>{}};
+  std::string policy = page_policy(no_assets, {"ws://127.0.0.1:4000"});
+  EXPECT_NE(policy.find("img-src 'self' data: blob: https: http://127.0.0.1:40123; "), std::string::npos) << policy;
+  EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:40123 ws://127.0.0.1:4000; "), std::string::npos)
+      << policy;
   ::unsetenv("TIVRA_API_URL");
 }
 
