@@ -91,6 +91,23 @@ async function startRelay(printerPort) {
   return { port, connections, stop: () => server.close() };
 }
 
+// Whether the till has ended its first catalogue crawl (it notes when it did
+// in the offline database); asked at most twice a second.
+function catalogueKept(page) {
+  let askedAt = 0;
+  return async () => {
+    if (Date.now() - askedAt < 500) return false;
+    askedAt = Date.now();
+    return page.evaluate(async () => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke("plugin:sql|load", { db: "sqlite:tivra-offline.db" });
+      const query = "SELECT synced_at FROM cache_meta WHERE entity = 'catalog'";
+      const rows = await shell.invoke("plugin:sql|select", { db, query, values: [] });
+      return rows.length > 0 && rows[0].synced_at !== null;
+    });
+  };
+}
+
 // The device's printer store with the relay as its receipt printer (the printer settings write the same).
 function receiptPrinterAt(page, port) {
   return page.evaluate((address) => {
@@ -266,16 +283,19 @@ try {
   await scanField.waitFor({ timeout: 15000 });
   // A shop's till has its catalogue: the first crawl after a sign-in writes
   // all of it to the offline database for a while, and the sales are timed
-  // once that is over (no till command and no server call for a second).
+  // once the crawl has ended and the till has been quiet for a second (no
+  // till command and no server call).
+  await waitFor(catalogueKept(page), 300000, "the till's first catalogue crawl to end");
   await waitFor(
     async () =>
       (await page.evaluate(() => {
         const last = window.__benchTillCommands.at(-1);
         return !last || performance.now() - Math.max(last.sent, last.answered ?? Infinity) > 1000;
       })) && (await requestsSettled(page, 1000).then(() => true)),
-    180000,
-    "the till's first catalogue crawl to end",
+    60000,
+    "the till to come to rest",
   );
+
   const figures = { closed: [], closedServer: [], printed: [], printedServer: [] };
   const cpu = profiling ? await page.context().newCDPSession(page) : null;
   const sums = profileSums();
