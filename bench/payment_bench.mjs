@@ -17,12 +17,17 @@
 // from the confirm to each step on the way to paper: the payment answered,
 // the receipt asked for and answered, the print command sent, the printer's
 // connection opened, its first and last receipt byte, the print command
-// answered (after the status questions that follow the job). The till's
-// commands are timed at the page's end of the browser bridge; --timeline
+// answered (after the status questions that follow the job). The rounds
+// start once the till has its catalogue, as a shop's till has: the first
+// crawl after the sign-in has ended. The till's commands are timed at the page's end of the browser bridge; --timeline
 // also prints every server call, till command and printer chunk of each
-// round.
+// round. --profile samples the page's script thread (Chromium's CPU
+// profile) from the confirm to the print command of each round and prints,
+// over all rounds, the functions that took the most time there, by their
+// own time and with what they called (the production bundle's names, with
+// their chunk and line).
 //
-//   node bench/payment_bench.mjs [--rounds=30] [--timeline]
+//   node bench/payment_bench.mjs [--rounds=30] [--timeline] [--profile]
 //
 // Needs the build folder's tivra and tivra-virtual-printer, and tests/e2e's npm ci.
 import { mkdtempSync, rmSync } from "node:fs";
@@ -37,6 +42,7 @@ import { startVirtualPrinter } from "../tests/e2e/virtual-printer.mjs";
 const arg = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback;
 const rounds = Number(arg("rounds", 30));
 const timeline = process.argv.includes("--timeline");
+const profiling = process.argv.includes("--profile");
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 const summary = (values) => {
@@ -47,7 +53,8 @@ const summary = (values) => {
 // The same clock in this process and in the page: milliseconds since the epoch, below the millisecond.
 const now = () => performance.timeOrigin + performance.now();
 
-const isStatusQuestion = (chunk) => chunk.length % 3 === 0 && chunk.every((byte, i) => (i % 3 === 0 ? byte === 0x10 : i % 3 === 1 ? byte === 0x04 : true));
+const isStatusQuestion = (chunk) =>
+  chunk.length % 3 === 0 && chunk.every((byte, i) => (i % 3 === 0 ? byte === 0x10 : i % 3 === 1 ? byte === 0x04 : true));
 const RASTER = Buffer.from([0x1d, 0x76, 0x30]);
 
 // A relay in front of the printer that keeps, per connection from the till,
@@ -82,6 +89,23 @@ async function startRelay(printerPort) {
   });
   await new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
   return { port, connections, stop: () => server.close() };
+}
+
+// Whether the till has ended its first catalogue crawl (it notes when it did
+// in the offline database); asked at most twice a second.
+function catalogueKept(page) {
+  let askedAt = 0;
+  return async () => {
+    if (Date.now() - askedAt < 500) return false;
+    askedAt = Date.now();
+    return page.evaluate(async () => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke("plugin:sql|load", { db: "sqlite:tivra-offline.db" });
+      const query = "SELECT synced_at FROM cache_meta WHERE entity = 'catalog'";
+      const rows = await shell.invoke("plugin:sql|select", { db, query, values: [] });
+      return rows.length > 0 && rows[0].synced_at !== null;
+    });
+  };
 }
 
 // The device's printer store with the relay as its receipt printer (the printer settings write the same).
@@ -187,7 +211,55 @@ async function printTimeline(page, serverUrl, timing, connections) {
     const chunks = c.chunks.map((k) => `${ms(k.at - timing.origin)}${k.reply ? "<" : k.status ? "?" : ">"}${k.bytes}`).join(" ");
     lines.push([c.openedAt - timing.origin, `  printer ${ms(c.openedAt - timing.origin)}..${ms(c.closedAt - timing.origin)} ${chunks}`]);
   }
-  console.log(lines.sort((a, b) => a[0] - b[0]).map(([, line]) => line).join("\n"));
+  console.log(
+    lines
+      .sort((a, b) => a[0] - b[0])
+      .map(([, line]) => line)
+      .join("\n"),
+  );
+}
+
+// The page's CPU profile of the rounds, summed by function: its own time and its time with what it called.
+function profileSums() {
+  const own = new Map();
+  const within = new Map();
+  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
+  const nameOf = ({ functionName, url, lineNumber }) => `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}`;
+  return {
+    /** Adds the samples of `profile` from the confirm's click until `untilMs` after it. */
+    add(profile, untilMs) {
+      const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+      const parent = new Map();
+      for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+      const stack = (id) => {
+        const frames = [];
+        for (let at = id; at !== undefined; at = parent.get(at)) frames.push(nodes.get(at).callFrame);
+        return frames;
+      };
+      let clickAt = null;
+      let t = profile.startTime;
+      for (let i = 0; i < profile.samples.length; i++) {
+        t += profile.timeDeltas[i];
+        const frames = stack(profile.samples[i]);
+        // The profile's clock is its own: the round starts at the first sample inside the confirm's click.
+        if (clickAt === null && frames.some((frame) => frame.functionName === "click" && frame.url === "")) clickAt = t;
+        if (clickAt === null || (t - clickAt) / 1000 > untilMs) continue;
+        const ms = (profile.timeDeltas[i + 1] ?? 0) / 1000;
+        add(own, nameOf(frames[0]), ms);
+        for (const name of new Set(frames.map(nameOf))) add(within, name, ms);
+      }
+    },
+    print(rounds) {
+      const top = (map) =>
+        [...map]
+          .sort((a, b) => b[1] - a[1])
+          .slice(0, 30)
+          .map(([name, ms]) => `  ${(ms / rounds).toFixed(1).padStart(7)} ${name}`)
+          .join("\n");
+      console.log(`the page's script thread from the confirm to print_receipt, ms a round: by own time\n${top(own)}`);
+      console.log(`with what they called\n${top(within)}`);
+    },
+  };
 }
 
 const jobs = mkdtempSync(join(tmpdir(), "tivra-bench-printer-"));
@@ -209,7 +281,28 @@ try {
   await settleAfterPinSignIn(page);
   const scanField = page.getByRole("searchbox", { name: "Search or scan a product" });
   await scanField.waitFor({ timeout: 15000 });
+  // A shop's till has its catalogue: the first crawl after a sign-in writes
+  // all of it to the offline database for a while, and the sales are timed
+  // once the crawl has ended and the till has been quiet for a second (no
+  // till command and no server call).
+  await waitFor(catalogueKept(page), 300000, "the till's first catalogue crawl to end");
+  await waitFor(
+    async () =>
+      (await page.evaluate(() => {
+        const last = window.__benchTillCommands.at(-1);
+        return !last || performance.now() - Math.max(last.sent, last.answered ?? Infinity) > 1000;
+      })) && (await requestsSettled(page, 1000).then(() => true)),
+    60000,
+    "the till to come to rest",
+  );
+
   const figures = { closed: [], closedServer: [], printed: [], printedServer: [] };
+  const cpu = profiling ? await page.context().newCDPSession(page) : null;
+  const sums = profileSums();
+  if (cpu) {
+    await cpu.send("Profiler.enable");
+    await cpu.send("Profiler.setSamplingInterval", { interval: 200 });
+  }
   const steps = new Map();
   for (let i = 0; i < rounds; i++) {
     await scanField.fill(code);
@@ -221,6 +314,7 @@ try {
     await complete.waitFor({ timeout: 15000 });
     await requestsSettled(page, 200);
     const before = relay.connections.length;
+    if (cpu) await cpu.send("Profiler.start");
     const timing = await complete.evaluate(
       (button) =>
         new Promise((resolve) => {
@@ -247,6 +341,7 @@ try {
     figures.printed.push(printed - timing.started);
     figures.printedServer.push(await serverShare(page, stand.server.url, timing.started, printed));
     const at = await stepsOfRound(page, stand.server.url, timing, receipt);
+    if (cpu) sums.add((await cpu.send("Profiler.stop")).profile, at["print_receipt sent"] ?? figures.printed[i]);
     for (const [step, ms] of Object.entries(at)) steps.set(step, [...(steps.get(step) ?? []), ms]);
     const own = figures.printed[i] - figures.printedServer[i];
     console.log(
@@ -262,6 +357,7 @@ try {
     // The drawer's pulse follows the receipt on a connection of its own: the next round starts after it.
     await waitFor(() => relay.connections.every((c) => c.closed), 15000, "the printer's connections to close");
   }
+  if (cpu) sums.print(rounds);
   const own = (whole, server) => whole.map((w, i) => w - server[i]);
   console.log(`payment, ${rounds} rounds, a receipt printer on loopback`);
   console.log("confirm to the dialog closed");

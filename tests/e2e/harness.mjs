@@ -287,8 +287,13 @@ const fakeServerDir = fileURLToPath(new URL('../../tools/fake-server/', import.m
 // Starts the fake server (its own start command, with the demo business) on
 // `port`, retrying while an earlier run's socket still holds it. Answers
 // {url, port, control(method, path, body), log(), clientErrors(), stop()}.
+// Bounds, not expectations: the start compiles the stand-in's sources and
+// builds the demo business, which on a machine loaded far past its cores
+// took longer than twenty seconds.
+const FAKE_SERVER_START_MS = 60000;
+
 export async function startFakeServer(port) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + FAKE_SERVER_START_MS;
   for (;;) {
     const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
       cwd: fakeServerDir,
@@ -305,10 +310,12 @@ export async function startFakeServer(port) {
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
     const outcome = await withDeadline(
       Promise.race([
-        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), 20000, 'the fake server to listen').then(() => 'up'),
+        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), FAKE_SERVER_START_MS, 'the fake server to listen').then(
+          () => 'up',
+        ),
         exited.then(() => 'ended'),
       ]),
-      25000,
+      FAKE_SERVER_START_MS + 5000,
       'the fake server to start',
     );
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);

@@ -6,7 +6,7 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "../notify/toast-store";
-import { usePrintHook } from "../printing/print-hook";
+import { openCashDrawer } from "../printing/print-hook";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
@@ -23,7 +23,6 @@ export function useNoSaleDrawer() {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const queryClient = useQueryClient();
-  const { openCashDrawer } = usePrintHook();
   const record = useMutation({
     mutationKey: procedureKey("pos.shifts.recordDrawerEvent"),
     mutationFn: (input: { shiftId: string; registerId: string; userId: string }) =>
@@ -49,7 +48,7 @@ export function useNoSaleDrawer() {
       void queryClient.invalidateQueries({ queryKey: procedureKey("pos.shifts.drawerEvents") });
       return { kind: "opened" };
     },
-    [mutateAsync, openCashDrawer, queryClient],
+    [mutateAsync, queryClient],
   );
 
   /** The till layout's chord: the outcome as a toast. */

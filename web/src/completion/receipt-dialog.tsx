@@ -1,27 +1,22 @@
 // "Receipt": the completed sale's receipt on screen, with "Print" and "New
-// Sale" (P and Enter). When the printer configuration asks for it, the
-// dialog prints the receipt by itself once per transaction, with the
-// drawer, however often it repaints or is opened again for the same sale.
-// Loaded the first time a sale shows it.
+// Sale" (P and Enter). The print it makes by itself as it opens, when the
+// printer configuration asks for it, is started by whoever opens it
+// (receipt-print.ts), so the paper does not wait for this dialog to load
+// and draw. Loaded the first time a sale shows it.
 import { Modal } from "@mantine/core";
 import "@mantine/core/styles/Overlay.css";
 import "@mantine/core/styles/CloseButton.css";
 import "@mantine/core/styles/ModalBase.css";
 import "@mantine/core/styles/Modal.css";
 import { useQuery } from "@tanstack/react-query";
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { toast } from "../notify/toast-store";
-import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import { receiptTemplateForTill, usePrintHook, type ReceiptRecord } from "../printing/print-hook";
 import { usePage } from "../session/page-objects";
 import { ComponentLibrary } from "../theme/component-library";
-import { autoPrintStep } from "./choices";
 import { ReceiptPreview } from "./receipt-preview";
-import { receiptQuery, templateOf, useAutoPrintReceipt, useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
+import { receiptQuery, templateOf, useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
 import "./completion.css";
-
-/** Transactions the dialog has printed by itself in this page: never twice. */
-const printedAutomatically = new Set<string>();
 
 export interface ReceiptDialogProps {
   transactionId: string;
@@ -45,34 +40,21 @@ export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: Receip
   const fetched = useQuery({ ...receiptQuery(server, transactionId), enabled: localReceipt === null });
   const template = useReceiptTemplate(localReceipt === null);
   const business = useBusinessInfo();
-  const auto = useAutoPrintReceipt();
   const receipt = localReceipt ?? fetched.data ?? null;
   const loading = localReceipt === null && fetched.isPending;
 
+  const receiptTemplate = useMemo(
+    () => templateOf(receipt, localReceipt ? null : (template.data ?? null)),
+    [receipt, localReceipt, template.data],
+  );
+  const shownTemplate = useMemo(() => receiptTemplateForTill(receiptTemplate), [receiptTemplate]);
+
   const print = useCallback(() => {
     if (!receipt) return;
-    const liveTemplate = localReceipt ? null : (template.data ?? null);
-    void hook.printReceipt(receipt, business.data?.name ?? null, business.data?.logoUrl ?? null, templateOf(receipt, liveTemplate), {
+    void hook.printReceipt(receipt, business.data?.name ?? null, business.data?.logoUrl ?? null, receiptTemplate, {
       openDrawer: true,
     });
-  }, [business.data, hook, localReceipt, receipt, template.data]);
-
-  const step = autoPrintStep({
-    opened: true,
-    autoPrintReceipt: auto.on,
-    alreadyPrinted: printedAutomatically.has(transactionId),
-    receiptReady: receipt !== null,
-    templateSettled: localReceipt !== null || !template.isPending,
-    printerKnown: hook.isReceiptPrinterKnown,
-    businessKnown: !business.isPending,
-    thermalAvailable: hook.isThermalAvailable,
-  });
-  useEffect(() => {
-    if (step !== "print" && step !== "no-printer") return;
-    printedAutomatically.add(transactionId);
-    if (step === "print") print();
-    else toast.error(t("completion.receipt.noPrinter"), t("completion.receipt.assignPrinter"));
-  }, [step, transactionId, print, t]);
+  }, [business.data, hook, receipt, receiptTemplate]);
 
   const latest = useRef({ print, onNewSale, canPrint: false });
   latest.current = { print, onNewSale, canPrint: receipt !== null && !hook.isPrinting };
@@ -107,7 +89,7 @@ export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: Receip
             {loading ? <div className="receipt-skeleton" aria-busy="true" /> : null}
             {!loading && receipt ? (
               <div className="receipt-printable">
-                <ReceiptPreview receipt={receipt} businessName={business.data?.name ?? null} />
+                <ReceiptPreview receipt={receipt} businessName={business.data?.name ?? null} template={shownTemplate} />
               </div>
             ) : null}
             {!loading && !receipt ? <p role="status">{t("completion.receipt.notFound")}</p> : null}

@@ -1,64 +1,102 @@
 // The receipt as the cashier sees it on screen before handing it over: the
 // business, the number and date, the lines, the totals and the payment. The
-// printed layout is the printer's; this is its faithful summary.
+// printed layout is the printer's; this is its faithful summary, written by
+// the same receipt builder as the paper (in the page's language), so every
+// amount on screen is the one the customer gets on paper: a change given in
+// lira reads in lira here too.
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import type { SaleReceipt } from "../../../contract/server";
-import type { ReceiptRecord } from "../printing/print-hook";
-import { displayNumber } from "../receipt/receipt-builder";
-import { amountText } from "../till-core";
+import { inLocale } from "../format/locale-format";
+import { useLocale } from "../i18n/locale-store";
+import type { ReceiptRecord, ReceiptTemplate } from "../printing/print-hook";
+import { buildReceiptPayload, displayNumber } from "../receipt/receipt-builder";
+import { tillFormatters } from "../receipt/receipt-formatters";
+import { translatedLabels } from "../receipt/receipt-labels";
+import type { ReceiptPayload } from "../receipt/receipt-record";
 
-const num = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : Number(value ?? 0) || 0);
+interface Row {
+  label: string;
+  value: string;
+  strong?: boolean;
+}
 
-export function ReceiptPreview({ receipt, businessName }: { receipt: ReceiptRecord; businessName: string | null }) {
-  const { t, i18n } = useTranslation("pos");
-  const sale = receipt as Partial<SaleReceipt>;
-  const lira = sale.priceCurrency === "LBP";
-  const money = (usd: unknown, lbp: unknown) => (lira ? amountText(num(lbp), "LBP") : amountText(num(usd), "USD"));
-  const date = sale.date ? new Date(sale.date) : null;
-  const change = num(sale.changeGiven);
+/** The totals block of the paper, in its order: the rows the paper prints there. */
+export function totalRows(payload: ReceiptPayload): Row[] {
+  const rows: Row[] = [{ label: payload.subtotalLabel, value: payload.subtotal }];
+  const optional: [string | undefined, string | undefined][] = [
+    [payload.discountLabel, payload.discount],
+    [payload.taxLabel, payload.tax],
+    [payload.deliveryFeeLabel, payload.deliveryFee],
+    [payload.roundingLabel, payload.rounding],
+  ];
+  for (const [label, value] of optional) if (label !== undefined && value !== undefined) rows.push({ label, value });
+  rows.push({ label: payload.totalLabel, value: payload.total, strong: true });
+  if (payload.totalLbp !== undefined) rows.push({ label: payload.totalLbpLabel, value: payload.totalLbp });
+  return rows;
+}
+
+/** The payment block of the paper: each method with its amount, then what was tendered and the change given. */
+export function paymentRows(payload: ReceiptPayload): Row[] {
+  const rows: Row[] = payload.payments.map((entry) => ({ label: entry.method, value: entry.amount }));
+  for (const entry of payload.payments) {
+    if (entry.tendered !== undefined) rows.push({ label: payload.tenderedLabel, value: entry.tendered });
+    if (entry.change !== undefined) rows.push({ label: payload.changeLabel, value: entry.change, strong: true });
+  }
+  const entryChange = payload.payments.some((entry) => entry.change !== undefined);
+  if (!entryChange && payload.change !== undefined) rows.push({ label: payload.changeLabel, value: payload.change, strong: true });
+  return rows;
+}
+
+function Rows({ rows }: { rows: Row[] }) {
+  return rows.map((row, i) => (
+    <div key={i} className={row.strong ? "receipt-total" : undefined}>
+      <dt>{row.label}</dt>
+      <dd>{row.value}</dd>
+    </div>
+  ));
+}
+
+export function ReceiptPreview({
+  receipt,
+  businessName,
+  template = null,
+}: {
+  receipt: ReceiptRecord;
+  businessName: string | null;
+  /** The template the paper prints with; none lays the receipt out with the catalogue's sections. */
+  template?: ReceiptTemplate | null;
+}) {
+  const { t } = useTranslation("pos");
+  const locale = useLocale((state) => state.locale);
+  const name = receipt.businessName ?? businessName ?? "POS";
+  const payload = useMemo(() => {
+    const labels = translatedLabels((key, values) => t(key, values ?? {}), name);
+    return buildReceiptPayload(receipt, template, tillFormatters(inLocale(locale)), labels);
+  }, [receipt, template, locale, name, t]);
+  const payments = paymentRows(payload);
   return (
     <div className="receipt-preview" dir="auto">
-      <p className="receipt-business">{sale.businessName ?? businessName ?? "POS"}</p>
+      <p className="receipt-business">{name}</p>
       <p className="receipt-meta">
-        <span>#{displayNumber(sale.transactionNumber ?? "")}</span>
-        {date && !Number.isNaN(date.getTime()) ? <span>{date.toLocaleString(i18n.language)}</span> : null}
+        <span>#{displayNumber(receipt.transactionNumber ?? "")}</span>
+        {payload.date ? <span>{payload.date}</span> : null}
       </p>
       <ul className="receipt-lines">
-        {(sale.items ?? []).map((item, i) => (
+        {payload.items.map((item, i) => (
           <li key={i}>
-            <span>{item.quantity === 1 ? item.productName : `${item.quantity} × ${item.productName}`}</span>
-            <span>{money(item.lineTotalUsd, item.lineTotalLbp)}</span>
+            <span>{item.name}</span>
+            <span>{item.total}</span>
           </li>
         ))}
       </ul>
       <dl className="receipt-totals">
-        <div>
-          <dt>{t("completion.receipt.subtotal")}</dt>
-          <dd>{money(sale.subtotalUsd, num(sale.totalLbp) + num(sale.discountTotalLbp) - num(sale.deliveryFeeLbp))}</dd>
-        </div>
-        {num(lira ? sale.discountTotalLbp : sale.discountTotalUsd) > 0 ? (
-          <div>
-            <dt>{t("completion.receipt.discount")}</dt>
-            <dd>-{money(sale.discountTotalUsd, sale.discountTotalLbp)}</dd>
-          </div>
-        ) : null}
-        <div className="receipt-total">
-          <dt>{t("completion.receipt.total")}</dt>
-          <dd>{money(sale.totalUsd, sale.totalLbp)}</dd>
-        </div>
-        {sale.paymentMethod ? (
-          <div>
-            <dt>{t(`completion.receipt.method.${sale.paymentMethod}`, { defaultValue: sale.paymentMethod })}</dt>
-            <dd>{amountText(num(sale.amountTendered ?? sale.totalUsd), "USD")}</dd>
-          </div>
-        ) : null}
-        {change > 0 ? (
-          <div>
-            <dt>{t("completion.receipt.change")}</dt>
-            <dd>{amountText(change, "USD")}</dd>
-          </div>
-        ) : null}
+        <Rows rows={totalRows(payload)} />
       </dl>
+      {payments.length > 0 ? (
+        <dl className="receipt-totals receipt-payments" aria-label={payload.paymentLabel}>
+          <Rows rows={payments} />
+        </dl>
+      ) : null}
     </div>
   );
 }

@@ -1,17 +1,23 @@
-// Printing a sale's receipt without the dialog: right after a quick sale
-// (with the drawer) and for a reprint (without it). The receipt is the one
-// kept on the till when given, else the server's; printing waits until the
-// printer assignment and the business details are known, and each request
-// prints once however often the screen repaints.
-import { useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useState } from "react";
+// Printing a sale's receipt: right after a quick sale (with the drawer), by
+// itself as the receipt dialog opens when the printer configuration asks for
+// it (with the drawer, once per transaction), and for a reprint (without
+// it). The receipt is the one kept on the till when given, else the
+// server's. Each print starts the moment it is asked for, outside the
+// screen's drawing: the receipt, the template and the business details are
+// asked for side by side, and the print command leaves as soon as they are
+// in, not once a dialog has loaded and drawn them.
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useCallback, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import type { BusinessInfo, ReceiptTemplate } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
-import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import { usePrintHook, type PrintHook, type ReceiptRecord } from "../printing/print-hook";
+import { usePrinterStore } from "../printing/printer-store";
 import { toServerCallError } from "../server/call-error";
 import { getConnectivity } from "../server/connectivity";
-import { usePage } from "../session/page-objects";
-import { businessQuery, receiptQuery, settledTemplate, templateOf } from "./receipt-sources";
+import { usePage, type PageObjects } from "../session/page-objects";
+import { autoPrintStep } from "./choices";
+import { autoPrintSetting, businessQuery, receiptQuery, settledTemplate, templateOf } from "./receipt-sources";
 
 export interface ReceiptPrintRequest {
   /** The server's sale; null for a receipt kept on the till alone. */
@@ -21,10 +27,68 @@ export interface ReceiptPrintRequest {
   openDrawer: boolean;
 }
 
+/** A sale whose receipt dialog opens, with the receipt its payment answered (offline), if any. */
+export interface OpenedReceipt {
+  transactionId: string;
+  receipt: ReceiptRecord | null;
+}
+
+/** Transactions whose receipt printed by itself as its dialog opened, in this page: never twice. */
+const printedAutomatically = new Set<string>();
+
 /** A receipt that could not be fetched is only news while the server is there to ask. */
 export function receiptFailureShown(error: unknown): boolean {
   const failure = toServerCallError(error);
   return getConnectivity().status !== "disconnected" && !failure.neverSent && !failure.transport;
+}
+
+interface ReceiptSources {
+  receipt: ReceiptRecord;
+  template: ReceiptTemplate | null;
+  business: BusinessInfo | null;
+}
+
+/** Resolves once the device's printer assignments have been read. */
+function printersKnown(): Promise<void> {
+  if (usePrinterStore.getState().known) return Promise.resolve();
+  return new Promise((resolve) => {
+    const stop = usePrinterStore.subscribe((state) => {
+      if (!state.known) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
+/**
+ * The receipt, the template (none when it cannot be read, or for a receipt
+ * kept on the till) and the business details, asked for side by side; null
+ * when there is no receipt. A receipt that cannot be fetched is `onFailure`'s.
+ */
+async function gatherSources(
+  queryClient: QueryClient,
+  server: PageObjects["server"],
+  sale: { transactionId: string | null; receipt: ReceiptRecord | null },
+  onFailure: (error: unknown) => void,
+): Promise<ReceiptSources | null> {
+  const fetched = sale.receipt || !sale.transactionId ? null : queryClient.fetchQuery(receiptQuery(server, sale.transactionId));
+  const template = sale.receipt ? Promise.resolve(null) : settledTemplate(queryClient, server);
+  const business = queryClient.fetchQuery(businessQuery(server)).catch(() => null);
+  let receipt = sale.receipt;
+  try {
+    if (fetched) receipt = await fetched;
+  } catch (error) {
+    onFailure(error);
+    return null;
+  }
+  if (!receipt) return null;
+  const [live, details] = await Promise.all([template, business, printersKnown()]);
+  return { receipt, template: templateOf(receipt, live), business: details };
+}
+
+function printWith(hook: PrintHook, sources: ReceiptSources, openDrawer: boolean): Promise<boolean> {
+  const { receipt, template, business } = sources;
+  return hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, template, { openDrawer });
 }
 
 export function useReceiptPrinting() {
@@ -32,39 +96,59 @@ export function useReceiptPrinting() {
   const { server } = usePage();
   const queryClient = useQueryClient();
   const hook = usePrintHook();
-  const [pending, setPending] = useState<{ request: ReceiptPrintRequest; seq: number } | null>(null);
+  // The hook as last drawn: a print that started earlier sees whether a receipt printer is there now.
+  const current = useRef(hook);
+  current.current = hook;
   // Kept on the page, hidden, for the web view's print when no receipt printer can take it.
   const [printable, setPrintable] = useState<ReceiptRecord | null>(null);
 
-  const run = useCallback(
-    async (request: ReceiptPrintRequest) => {
-      // The receipt, the template and the business details are asked for side by side.
-      const templateSettled = request.receipt ? Promise.resolve(null) : settledTemplate(queryClient, server);
-      const businessKnown = queryClient.fetchQuery(businessQuery(server)).catch(() => null);
-      let receipt = request.receipt;
-      try {
-        if (!receipt && request.transactionId) receipt = await queryClient.fetchQuery(receiptQuery(server, request.transactionId));
-      } catch (error) {
+  const print = useCallback(
+    (request: ReceiptPrintRequest) => {
+      const failed = (error: unknown) => {
         if (receiptFailureShown(error)) toast.error(t("completion.printFailed"), toServerCallError(error).message);
-        return;
-      }
-      if (!receipt) return;
-      setPrintable(receipt);
-      const [template, business] = await Promise.all([templateSettled, businessKnown]);
-      await hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, templateOf(receipt, template), {
-        openDrawer: request.openDrawer,
-      });
+      };
+      void (async () => {
+        const sources = await gatherSources(queryClient, server, request, failed);
+        if (!sources) return;
+        setPrintable(sources.receipt);
+        await printWith(current.current, sources, request.openDrawer);
+      })();
     },
-    [hook, queryClient, server, t],
+    [queryClient, server, t],
   );
 
-  const known = hook.isReceiptPrinterKnown;
-  useEffect(() => {
-    if (!pending || !known) return;
-    setPending(null);
-    void run(pending.request);
-  }, [pending, known, run]);
+  /**
+   * The receipt dialog's own print, decided as the dialog opens: once per
+   * transaction, when the printer configuration asks for it and the dialog
+   * is still open once everything is in (`stillShown`). A receipt that
+   * cannot be fetched is the dialog's to say.
+   */
+  const printOnOpen = useCallback(
+    (sale: OpenedReceipt, stillShown: () => boolean) => {
+      if (printedAutomatically.has(sale.transactionId)) return;
+      void (async () => {
+        const [on, sources] = await Promise.all([
+          autoPrintSetting(queryClient, server),
+          gatherSources(queryClient, server, sale, () => {}),
+        ]);
+        const step = autoPrintStep({
+          opened: stillShown(),
+          autoPrintReceipt: on,
+          alreadyPrinted: printedAutomatically.has(sale.transactionId),
+          receiptReady: sources !== null,
+          templateSettled: true,
+          printerKnown: true,
+          businessKnown: true,
+          thermalAvailable: current.current.isThermalAvailable,
+        });
+        if (step !== "print" && step !== "no-printer") return;
+        printedAutomatically.add(sale.transactionId);
+        if (step === "no-printer") toast.error(t("completion.receipt.noPrinter"), t("completion.receipt.assignPrinter"));
+        else await printWith(current.current, sources!, true);
+      })();
+    },
+    [queryClient, server, t],
+  );
 
-  const print = useCallback((request: ReceiptPrintRequest) => setPending((before) => ({ request, seq: (before?.seq ?? 0) + 1 })), []);
-  return { print, printable };
+  return { print, printOnOpen, printable };
 }

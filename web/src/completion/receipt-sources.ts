@@ -1,8 +1,8 @@
 // What printing a sale's receipt reads from the server: the receipt record,
 // the business's template (kept for the life of the page), the business
-// details (five minutes), the printer configuration's automatic print, and
-// the till's receipt language (always asked again). One query key each, so
-// the dialog, the quick print and the reprint share the answers.
+// details (five minutes) and the printer configuration's automatic print.
+// One query key each, so the dialog, the quick print and the reprint share
+// the answers.
 import { useQuery, type QueryClient } from "@tanstack/react-query";
 import type { ReceiptTemplate } from "../../../contract/server";
 import type { ReceiptRecord } from "../printing/print-hook";
@@ -49,10 +49,22 @@ export function useBusinessInfo() {
   return useQuery(businessQuery(server));
 }
 
-export function useAutoPrintReceipt(): { known: boolean; on: boolean } {
-  const { server } = usePage();
-  const config = useQuery({ queryKey: procedureKey("pos.printerConfig.get"), queryFn: () => server.pos.printerConfig.get.query() });
-  return { known: !config.isPending, on: config.data?.autoPrintReceipt ?? false };
+export function printerConfigQuery(server: PageObjects["server"]) {
+  return { queryKey: procedureKey("pos.printerConfig.get"), queryFn: () => server.pos.printerConfig.get.query() };
+}
+
+/**
+ * Whether the printer configuration asks the receipt dialog to print by
+ * itself: the answer held, read again behind it when stale, else asked for;
+ * one that cannot be read asks for nothing.
+ */
+export async function autoPrintSetting(queryClient: QueryClient, server: PageObjects["server"]): Promise<boolean> {
+  try {
+    const config = await queryClient.ensureQueryData({ ...printerConfigQuery(server), revalidateIfStale: true });
+    return config.autoPrintReceipt;
+  } catch {
+    return false;
+  }
 }
 
 /** The template a receipt prints with: the one in force at the sale laid over today's. */

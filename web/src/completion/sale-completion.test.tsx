@@ -17,7 +17,11 @@ configure({ asyncUtilTimeout: 5000 });
 const hook = vi.hoisted(() => ({
   current: null as unknown as PrintHook,
 }));
-vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
+vi.mock("../printing/print-hook", () => ({
+  usePrintHook: () => hook.current,
+  openCashDrawer: () => hook.current.openCashDrawer(),
+  receiptTemplateForTill: (template: unknown) => template,
+}));
 
 function fakeHook(over: Partial<PrintHook> = {}): PrintHook {
   return {
@@ -147,6 +151,19 @@ describe("completing a sale", () => {
     ]);
     fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
     await waitFor(() => expect(screen.queryByText("Receipt")).toBeNull());
+  });
+
+  it("prints nothing by itself for a receipt dialog the cashier closed before the receipt came", async () => {
+    let answer = (_: unknown) => {};
+    const { server } = fakeServer({ "pos.receipt": () => new Promise((resolve) => (answer = resolve)) });
+    mount(server);
+    act(() => completeSale(outcome({ transactionId: "txn_closed" })));
+    expect(await screen.findByText("Receipt")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
+    await waitFor(() => expect(screen.queryByText("Receipt")).toBeNull());
+    await act(async () => answer(receipt));
+    await act(async () => {});
+    expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });
 
   it("prints a sale rung offline from the receipt its payment answered, with the drawer, asking the server for nothing of it", async () => {

@@ -10,7 +10,7 @@ import type { Cart, ShiftSale } from "../../../contract/server";
 import { useLazyPart } from "../boot/lazy-part";
 import { toast } from "../notify/toast-store";
 import { receiptToReprint } from "../offline/history";
-import { usePrintHook, type ReceiptRecord } from "../printing/print-hook";
+import { openCashDrawer, type ReceiptRecord } from "../printing/print-hook";
 import "./completion.css";
 import { toServerCallError } from "../server/call-error";
 import { getConnectivity } from "../server/connectivity";
@@ -25,7 +25,7 @@ import { afterPayment, quickToastAmount } from "./choices";
 import { useCompletedSale, type CompletedSale } from "./complete-sale";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { ReceiptPreview } from "./receipt-preview";
-import { drawerOnReceipt, receiptQuery } from "./receipt-sources";
+import { drawerOnReceipt } from "./receipt-sources";
 import { useReceiptPrinting } from "./receipt-print";
 
 const loadReceiptDialog = lazyModule(() => import("./receipt-dialog").then(({ ReceiptDialog }) => ReceiptDialog));
@@ -93,15 +93,25 @@ function useLastReceipt(registerId: string, reprint: (target: { transactionId: s
 export function SaleCompletion({ registerId, cart }: { registerId: string; cart: Cart | undefined }) {
   const { t } = useTranslation("pos");
   const queryClient = useQueryClient();
-  const { server } = usePage();
-  const { openCashDrawer } = usePrintHook();
   const printing = useReceiptPrinting();
   const [shown, setShown] = useState<ShownReceipt | null>(null);
+  // The transaction whose receipt dialog is open now, for its own print that finishes later.
+  const shownNow = useRef<string | null>(null);
   const [billOpen, setBillOpen] = useState(false);
   const ReceiptDialog = useLazyPart(loadReceiptDialog, shown !== null);
   const BillDialog = useLazyPart(loadBillDialog, billOpen);
 
   useNewCompletions(registerId, ({ outcome }) => {
+    // The receipt is asked for first, before the screen's own reads and drawing queue up behind it.
+    const next = afterPayment(outcome, drawerOnReceipt());
+    const sale = { transactionId: outcome.transactionId, receipt: outcome.receipt };
+    if (next === "kick-drawer") void openCashDrawer();
+    else if (next === "print") printing.print({ ...sale, openDrawer: true });
+    else if (next === "dialog") {
+      shownNow.current = sale.transactionId;
+      printing.printOnOpen(sale, () => shownNow.current === sale.transactionId);
+      setShown(sale);
+    }
     // The server has started a new cart: reading it again also forgets the customer and the order type.
     // The payment's own queue may be reading it already; that read is joined, not cut short, so the
     // payment dialog that waits on it never closes over the paid cart.
@@ -111,13 +121,6 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
       const paid = quickToastAmount(outcome.cash, cart?.totalUsd ?? null);
       if (paid) toast.success(t("completion.paidInCash", { amount: amountText(paid.amount, paid.currency) }));
     }
-    const next = afterPayment(outcome, drawerOnReceipt());
-    // The server's receipt is asked for at once, not once the receipt dialog has loaded and drawn.
-    if ((next === "print" || next === "dialog") && !outcome.receipt)
-      void queryClient.prefetchQuery(receiptQuery(server, outcome.transactionId));
-    if (next === "kick-drawer") void openCashDrawer();
-    else if (next === "print") printing.print({ transactionId: outcome.transactionId, receipt: outcome.receipt, openDrawer: true });
-    else if (next === "dialog") setShown({ transactionId: outcome.transactionId, receipt: outcome.receipt });
   });
 
   const reprint = printing.print;
@@ -142,7 +145,10 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
           key={shown.transactionId}
           transactionId={shown.transactionId}
           localReceipt={shown.receipt}
-          onNewSale={() => setShown(null)}
+          onNewSale={() => {
+            shownNow.current = null;
+            setShown(null);
+          }}
         />
       ) : null}
       {billOpen && cart && BillDialog ? <BillDialog cart={cart} registerId={registerId} onClose={() => setBillOpen(false)} /> : null}

@@ -8,7 +8,7 @@ import { isModuleEnabled } from "../access/modules";
 import { i18n } from "../i18n";
 import { addToast } from "../notify/toast-store";
 import { useTillSettings } from "../offline/till-settings-state";
-import { usePrintHook } from "../printing/print-hook";
+import { useKitchenPrinter } from "../printing/print-hook";
 import { receiptLanguage } from "../printing/receipt-language";
 import { getConnectivity } from "../server/connectivity";
 import { procedureKey } from "../server/query-client";
@@ -34,7 +34,7 @@ const hasUnfiredLines = (cart: Cart) => cart.items.some((item) => item.quantity 
 
 export function useSaleKitchen(cart: Cart): SaleKitchenStep {
   const settings = useKitchenDisplaySettings();
-  const { isKitchenPrinterAvailable, kitchenPrinterLanguage, printKitchenTicket } = usePrintHook();
+  const { isKitchenPrinterAvailable, kitchenPrinterLanguage, printKitchenTicket } = useKitchenPrinter();
   const queryClient = useQueryClient();
   return useMemo(() => {
     const ticketOf = (paidAt: number) => (ticket: KitchenTicketAnswer, reprint: boolean) =>

@@ -81,12 +81,13 @@ export function usePaymentSend(cartId: string, quick: boolean, onSent: () => voi
     meta: { ownsErrors: true },
     // The sale is handed on the moment the server took it, so its receipt is
     // fetched and printed while the queue still reads the new cart; the
-    // dialog itself closes once that read is in.
+    // dialog itself closes once that read is in. The kitchen is told just
+    // after, so the receipt's request leaves first.
     onSuccess: (answer, input) => {
       paymentRequestIds.paymentSucceeded(cartId);
+      completeSale(outcomeOf(input, answer, printChosen.current, quick));
       const plan = kitchenPlan.current;
       if (plan) kitchenStep.current?.report(plan, answer);
-      completeSale(outcomeOf(input, answer, printChosen.current, quick));
     },
   });
   const send = mutation.mutateAsync;

@@ -16,6 +16,7 @@ import { isDesktop } from "../shell/platform";
 import { liraFeaturesOffered } from "../till-core/currency";
 import type { LineCurrency } from "../till-core/display";
 import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../receipt/receipt-record";
+import { templateForLineCurrency } from "../receipt/receipt-sections";
 import { runPrintCommand } from "./print-command";
 import type { Language } from "../i18n/languages";
 import {
@@ -103,6 +104,12 @@ function tillLineCurrency(): { offered: boolean; line: LineCurrency } {
   return { offered: liraFeaturesOffered(useBusinessFormat.getState().currency, true), line };
 }
 
+/** A receipt's template as the paper lays it out on this till: with the item amounts of the till's line currency. */
+export function receiptTemplateForTill(template: ReceiptTemplate | null): ReceiptTemplate | null {
+  const { offered, line } = tillLineCurrency();
+  return templateForLineCurrency(template, offered, line);
+}
+
 async function printPage(): Promise<void> {
   if (isDesktop()) await callCommand("plugin:webview|print");
   else window.print();
@@ -141,6 +148,32 @@ export function printKitchenTicket(ticket: KitchenTicketPayload, onFailure?: (fa
   return printKitchenTicketJob(tillPrintEnvironment, ticket, onFailure);
 }
 
+/**
+ * Kicks the drawer through the receipt printer; its failure is ignored. For
+ * a screen that only opens the drawer: unlike the hook, it does not draw the
+ * screen again each time a print starts or ends.
+ */
+export function openCashDrawer(): Promise<void> {
+  return kickDrawer(tillPrintEnvironment);
+}
+
+/**
+ * The kitchen printer as a screen that sends tickets needs it: unlike the
+ * hook, it does not draw the screen again each time a receipt print starts
+ * or ends.
+ */
+export function useKitchenPrinter(): Pick<PrintHook, "isKitchenPrinterAvailable" | "kitchenPrinterLanguage" | "printKitchenTicket"> {
+  const kitchenPrinter = usePrinterStore((state) => state.assignments.kitchen);
+  return useMemo(
+    () => ({
+      isKitchenPrinterAvailable: isDesktop() && kitchenPrinter !== undefined,
+      kitchenPrinterLanguage: ticketLanguage(kitchenPrinter),
+      printKitchenTicket,
+    }),
+    [kitchenPrinter],
+  );
+}
+
 export function usePrintHook(): PrintHook {
   const receiptPrinter = usePrinterStore((state) => state.assignments.receipt);
   const kitchenPrinter = usePrinterStore((state) => state.assignments.kitchen);
@@ -160,7 +193,7 @@ export function usePrintHook(): PrintHook {
       ) => whilePrinting(() => printBillJob(env, bill, options.businessName ?? null, template, options)),
       printReport: (report: ReportRecord) => whilePrinting(() => printReportJob(env, report)),
       printPage: () => printPage().catch(() => undefined),
-      openCashDrawer: () => kickDrawer(env),
+      openCashDrawer,
       printKitchenTicket,
       printLabel: (label: LabelPayload) => printLabelJob(env, label),
     };

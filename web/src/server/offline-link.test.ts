@@ -83,7 +83,7 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     deleteBasket: vi.fn(async () => {
       world.unsent = false;
     }),
-    mirrorServerCart: vi.fn(async () => undefined),
+    mirrorServerCart: vi.fn(async (_call: unknown, _cart: unknown): Promise<void> => undefined),
     keepServerTicketNumber: vi.fn(async () => undefined),
     paymentHandBack: vi.fn(async () => ({ basket: { lines: world.basket.lines }, sourceCart: { cartId: "server-cart" } })),
     adoptionInput: vi.fn(async (b: LocalCart) => ({ cartId: b.cartId, lines: b.lines })),
@@ -315,6 +315,32 @@ describe("online with the server answering", () => {
       items: [],
     });
     expect(t.basket.keepServerTicketNumber).toHaveBeenCalledWith(expect.anything(), 41);
+  });
+
+  it("answers a cart read before its copy is kept, and reads the basket for the next cart call only once the copies are in", async () => {
+    const t = till({ server: (path, input) => (path === "pos.cart.get" ? { cartId: `server-${String(input.n)}` } : { from: "server" }) });
+    const order: string[] = [];
+    let release = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    t.basket.mirrorServerCart.mockImplementation(async (_call: unknown, cart: unknown) => {
+      if ((cart as { cartId: string }).cartId === "server-1") await held;
+      order.push(`copy ${(cart as { cartId: string }).cartId}`);
+    });
+    t.basket.unsentBasket.mockImplementation(async () => {
+      order.push("basket read");
+      return false;
+    });
+    expect(await t.call("pos.cart.get", { n: 1 })).toEqual({ cartId: "server-1" });
+    const second = t.call("pos.cart.get", { n: 2 });
+    const change = t.call("pos.cart.updateItem", { itemId: "line-1", quantity: 3 });
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(order).toEqual(["basket read"]);
+    release();
+    await Promise.all([second, change]);
+    await t.call("pos.cart.fire");
+    expect(order).toEqual(["basket read", "copy server-1", "basket read", "basket read", "copy server-2", "basket read"]);
   });
 
   it("reports superseded carts before the server lists them, once, and fails the call when that report fails", async () => {

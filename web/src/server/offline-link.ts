@@ -267,6 +267,17 @@ function objectInput(input: unknown): Record<string, unknown> {
  */
 export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter> {
   let handBack: Promise<unknown> | null = null;
+  // The server's carts kept on the till, one after another in the order they
+  // came. A cart read is answered without waiting for its copy, which may
+  // queue behind the caches' own writes; a call the basket decides waits for
+  // the copies before it reads the basket, so none is written over it.
+  let copies: Promise<void> = Promise.resolve();
+
+  function keepCopy(call: TillCallContext, cart: unknown): void {
+    copies = copies.then(async () => {
+      if (await deps.isDurable().catch(() => false)) await deps.basket.mirrorServerCart(call, cart).catch(() => undefined);
+    });
+  }
 
   function handingBack<T>(work: () => Promise<T>): Promise<T> {
     const running = work();
@@ -377,7 +388,11 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
         await deps.basket.handBackPending(call, (retire) => t.server("pos.cart.retireSuperseded", "mutation", retire));
         continue;
       }
-      const unsent = call && (!reachable || basketDecides(op.path)) ? await deps.basket.unsentBasket(call) : false;
+      let unsent = false;
+      if (call && (!reachable || basketDecides(op.path))) {
+        await copies;
+        unsent = await deps.basket.unsentBasket(call);
+      }
       const current: LinkCall = { op, path: op.path, input, reachable, call, unsent };
       const step = await decide(current, tools(current));
       if (step.again) {
@@ -477,8 +492,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
     }
     if (c.path === "pos.cart.get") {
       const cart = await t.passOn();
-      if (call && (await deps.isDurable().catch(() => false)))
-        await deps.basket.mirrorServerCart(call, dataOf(cart)).catch(() => undefined);
+      if (call) keepCopy(call, dataOf(cart));
       return cart;
     }
     return t.passOn();

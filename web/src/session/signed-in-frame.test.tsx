@@ -32,6 +32,7 @@ vi.mock("../server/client", () => ({
 const connectivity = vi.hoisted(() => ({ status: "connected" as ConnectivityStatus }));
 vi.mock("../server/use-connectivity", () => ({
   useConnectivity: () => ({ status: connectivity.status, lastPingMs: null, lastSuccessAt: null }),
+  useConnectivityTimings: () => ({ status: connectivity.status, lastPingMs: null, lastSuccessAt: null }),
 }));
 
 import { CONNECT_RETURN_KEY } from "./connect-return";

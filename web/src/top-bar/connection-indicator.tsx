@@ -6,7 +6,7 @@ import { Wifi, WifiOff } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { localeFormat } from "../format/locale-format";
 import { probeNow } from "../server/connectivity";
-import { useConnectivity } from "../server/use-connectivity";
+import { useConnectivityTimings } from "../server/use-connectivity";
 import { isDesktop } from "../shell/platform";
 import { Popover } from "../frame/popover";
 import { connectionView, queueBadgeTone, type ConnectionView, type OfflineStanding } from "./connection-rules";
@@ -24,7 +24,7 @@ export function useConnectionWords(view: ConnectionView, standing: OfflineStandi
 
 export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }) {
   const { t } = useTranslation("pos");
-  const connectivity = useConnectivity();
+  const connectivity = useConnectivityTimings();
   const outbox = useOutboxStatus();
   const view = connectionView(connectivity.status, standing);
   const format = localeFormat();

@@ -197,9 +197,9 @@ void BridgeServer::serve(SoupServerMessage* msg, std::string_view path) {
     add_header(msg, "Set-Cookie", token_cookie(token));
   add_header(msg, "X-Content-Type-Options", "nosniff");
   add_header(msg, "Referrer-Policy", "no-referrer");
-  add_header(msg, "Cache-Control", "no-store");
 
   if (path == bridge_script_path) {
+    add_header(msg, "Cache-Control", "no-store");
     soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     soup_server_message_set_response(msg, "text/javascript; charset=utf-8", SOUP_MEMORY_COPY, config_.script.data(),
                                      config_.script.size());
@@ -207,6 +207,13 @@ void BridgeServer::serve(SoupServerMessage* msg, std::string_view path) {
   }
   const AssetEntry* entry = config_.assets->find(path);
   if (entry == nullptr && may_fall_back(path)) entry = config_.assets->serve(path);
+  // The page's build names every file under /assets/ by its content's hash:
+  // the browser keeps those for good, so a reload takes the page's code from
+  // its own cache instead of asking this till again for each of its hundred
+  // files, which on a busy till took seconds. The page itself, with the
+  // bridge's script in it, is asked for each time.
+  const bool immutable = entry != nullptr && entry->path.starts_with("/assets/");
+  add_header(msg, "Cache-Control", immutable ? "private, max-age=31536000, immutable" : "no-store");
   if (entry == nullptr) {
     answer_text(msg, SOUP_STATUS_NOT_FOUND, "Not found.\n");
     return;

@@ -125,6 +125,26 @@ TEST_F(BridgeServerTest, ThePageOfTheCustomerDisplayTokenIsLabelledByThatToken) 
   EXPECT_NE(answer.body.find(R"(data-label="customer-display")"), std::string::npos);
 }
 
+TEST_F(BridgeServerTest, OnlyTheFilesNamedByTheirHashAreKeptByTheBrowser) {
+  const struct {
+    std::string target;
+    int status;
+    const char* cache;
+  } cases[] = {
+      {"/assets/main-1a2b.js", 200, "Cache-Control: private, max-age=31536000, immutable"},
+      {"/", 200, "Cache-Control: no-store"},
+      {"/sale", 200, "Cache-Control: no-store"},
+      {"/version.json", 200, "Cache-Control: no-store"},
+      {"/__tivra/bridge.js", 200, "Cache-Control: no-store"},
+      {"/assets/gone-9f9f.js", 404, "Cache-Control: no-store"},
+  };
+  for (const auto& c : cases) {
+    const HttpAnswer answer = get(http_request(port, c.target, cookie()));
+    EXPECT_EQ(answer.status, c.status) << c.target;
+    EXPECT_NE(answer.head.find(c.cache), std::string::npos) << c.target << "\n" << answer.head;
+  }
+}
+
 struct RequestCase {
   const char* name;
   std::string target;
