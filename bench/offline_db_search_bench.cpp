@@ -2,23 +2,40 @@
 // trigram match over a cached catalogue and one page of rows, through the
 // dispatcher exactly as a page's calls arrive. Prints the median and 95th
 // percentile time per search for the earlier two-call search, the one-call
-// search whose wide searches walked the table, the one-call search that asked
-// the trigram table for the needle as a phrase, the one that asked for the
-// needle's trigrams three characters apart on a bridge that prepared every
-// call ("before"), and the search the page makes now (three trigrams, the
-// hits as one row, the statement kept prepared), over the same catalogue in
-// one run; the last two side by side, search for search.
+// search whose wide searches walked the table and the one-call search that
+// asked the trigram table for the needle as a phrase (these on a bridge that
+// prepared every call); then, side by side search for search, the page's
+// search as it was ("before": the page's payloads sorted twice, through the
+// SQL commands as they were registered, four hand-overs between threads a
+// call) and as it is now (the payloads read last, two hand-overs); and last
+// the round trip of a statement that reads nothing, before and now.
 //
-// Medians of three rounds (--benchmark_repetitions=3) on the shared build
-// machine, load average about 40 on 8 cores, before / now:
-//   50,000 products:  median 853 / 702 us, p95 1465 / 1044 us
-//   500,000 products: median 3772 / 3689 us, p95 13210 / 13244 us (load 40
-//   falling to 21), where the sparse needles have more than 2,000 hits and
-//   walk the listing: the slowest are "pepper to" and "milk tea".
-// About 0.45 ms of each search there is the bridge's round trip itself (the
-// "250g" needle, whose statement runs in 0.1 ms, takes that long).
+// Both sides of one run share this build's SQLite and JSON writer. Against
+// the build before them (each temporary B-tree's page cache starting with a
+// block of twenty fresh pages, JSON strings written byte by byte, and the
+// search as it was), run in turn with this one over the same kept catalogue,
+// three rounds each, medians of the rounds, load average about 55 on 8
+// cores, earlier build / now:
+//   50,000 products:  median 800 / 434 us, p95 9037 / 895 us
+//   500,000 products: median 3594 / 2074 us, p95 16885 / 13771 us
+// Within the same runs of this build, before / now: median 494 / 434 us,
+// p95 731 / 895 us at 50,000 and median 2659 / 2074 us, p95 12361 / 13771 us
+// at 500,000; the tails there move with the machine's load more than with
+// the search.
+// At 500,000 the 95th percentile is the needles with a few thousand hits
+// that walk the listing: "pepper to" has 2,604 rows holding its three
+// trigrams, more than the 2,000 the hits may drive, and its 51st row is the
+// 55,236th of the listing, so the walk tests 55,000 index entries (about 60
+// million instructions, 11 ms on this machine). The round trip through the
+// commands alone is 34 / 15 us at the median (1,000 products, load 55).
 //
-//   tivra_offline_db_bench [--rows=N] [benchmark flags]   (N defaults to 50,000)
+//   tivra_offline_db_bench [--rows=N] [--catalogue=DIR] [benchmark flags]
+// N defaults to 50,000. With --catalogue the catalogue is kept in DIR and
+// used again by the next run of the same N, which spares the minutes that
+// filling half a million products takes on a busy machine.
+#include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
+#include <asio/use_awaitable.hpp>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -34,6 +51,8 @@
 
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "lib/args.h"
+#include "lib/command_answer.h"
 #include "lib/tests/fake_shell.h"
 #include "offline_db/sql_commands.h"
 
@@ -43,6 +62,9 @@ using namespace tivra;
 namespace fs = std::filesystem;
 
 int catalogue_rows = 50'000;
+// Where --catalogue=DIR keeps the catalogue between runs; empty: a folder of
+// the run's own, removed at its end.
+fs::path kept_folder;
 constexpr int page_size = 50;
 constexpr int dense_hits = 2000;
 
@@ -56,25 +78,68 @@ std::string product_name(int i) {
                      words[(i / 7) % word_count], 50 + i % 950);
 }
 
-// The bridge that keeps statements prepared between calls, as the till's
-// does, or one that prepares each call's anew, as it did before.
-enum class Bridge { keeping, preparing };
+// How a call reaches the bridge: through the SQL commands as the till
+// registers them now, or as it did before, and to a bridge that keeps
+// statements prepared between calls, as the till's does, or to one that
+// prepares each call's anew, as it did before that.
+enum class Bridge { keeping, keeping_earlier_commands, preparing };
+
+// The SQL commands as the till registered them before: a task of the
+// runtime that handed each call to a strand of the blocking pool and its
+// answer back through the runtime, four hand-overs between threads.
+void register_earlier_sql_commands(till::CommandTable& table, std::shared_ptr<offline_db::SqlBridge> bridge,
+                                   till::App& app) {
+  using Strand = asio::strand<asio::thread_pool::executor_type>;
+  auto strand = std::make_shared<Strand>(asio::make_strand(app.blocking().get_executor()));
+  const auto command = [bridge, strand](bool select) {
+    return [bridge, strand, select](till::App, till::Invoke invoke) -> asio::awaitable<till::Answer> {
+      auto db = till::decode_string_arg(invoke, "db");
+      auto query = till::decode_string_arg(invoke, "query");
+      const json::Value* given = till::arg_member(invoke, "values");
+      json::Value values = given == nullptr || given->is_null() ? json::Value::array() : *given;
+      auto run = [](std::shared_ptr<offline_db::SqlBridge> b, bool s, std::string d, std::string q,
+                    json::Value v) -> asio::awaitable<till::Answer> {
+        co_return till::answer_of(s ? b->select(d, q, v) : b->execute(d, q, v), till::json_as_is);
+      };
+      co_return co_await asio::co_spawn(
+          *strand, run(bridge, select, std::move(db), std::move(query), std::move(values)), asio::use_awaitable);
+    };
+  };
+  table.add_task("plugin:sql|load", [bridge, strand](till::App, till::Invoke invoke) -> asio::awaitable<till::Answer> {
+    auto db = till::decode_string_arg(invoke, "db");
+    auto run = [](std::shared_ptr<offline_db::SqlBridge> b, std::string d) -> asio::awaitable<till::Answer> {
+      co_return till::answer_of(b->load(d), till::json_as_is);
+    };
+    co_return co_await asio::co_spawn(*strand, run(bridge, std::move(db)), asio::use_awaitable);
+  });
+  table.add_task("plugin:sql|select", command(true));
+  table.add_task("plugin:sql|execute", command(false));
+}
 
 struct Catalogue {
   Catalogue() {
-    folder = fs::temp_directory_path() / fmt::format("tivra-bench-sql-{}", ::getpid());
-    fs::remove_all(folder);
+    folder =
+        kept_folder.empty() ? fs::temp_directory_path() / fmt::format("tivra-bench-sql-{}", ::getpid()) : kept_folder;
+    if (kept_folder.empty()) fs::remove_all(folder);
     offline_db::SqlBridgeOptions options;
     options.data_folder = [this] { return std::optional<fs::path>(folder); };
+    // The first reads of a kept catalogue come from the disk, which on a busy
+    // machine takes longer than a page's read may.
+    options.read_budget = std::chrono::minutes(10);
     auto preparing_options = options;
     preparing_options.cached_statements = 0;
-    till::register_sql_commands(table, std::make_shared<offline_db::SqlBridge>(std::move(options)));
+    auto keeping = std::make_shared<offline_db::SqlBridge>(std::move(options));
+    till::register_sql_commands(table, keeping);
+    register_earlier_sql_commands(earlier, keeping, app.app);
     check(call("plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})"));
-    fill();
-    till::register_sql_commands(preparing, std::make_shared<offline_db::SqlBridge>(std::move(preparing_options)));
+    if (products_kept() != catalogue_rows) fill();
+    register_earlier_sql_commands(preparing, std::make_shared<offline_db::SqlBridge>(std::move(preparing_options)),
+                                  app.app);
     check(call("plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})", Bridge::preparing));
   }
-  ~Catalogue() { fs::remove_all(folder); }
+  ~Catalogue() {
+    if (kept_folder.empty()) fs::remove_all(folder);
+  }
 
   static void check(const till::Answer& a) {
     if (!a.ok) throw std::runtime_error(a.text);
@@ -82,7 +147,10 @@ struct Catalogue {
   // A thousand rows of half a million take seconds on a busy machine: the
   // test app's usual ten seconds would cut the fill short.
   till::Answer call(const char* command, const std::string& args, Bridge bridge = Bridge::keeping) {
-    return app.call(bridge == Bridge::keeping ? table : preparing, command, args, "main", std::chrono::minutes(10));
+    const till::CommandTable& through = bridge == Bridge::keeping                    ? table
+                                        : bridge == Bridge::keeping_earlier_commands ? earlier
+                                                                                     : preparing;
+    return app.call(through, command, args, "main", std::chrono::minutes(10));
   }
   till::Answer statement(const char* command, std::string_view query, const std::string& values,
                          Bridge bridge = Bridge::keeping) {
@@ -92,11 +160,24 @@ struct Catalogue {
                 bridge);
   }
 
+  // The products a kept catalogue holds; a catalogue of another size is
+  // filled again.
+  int products_kept() {
+    auto rows =
+        json::parse(checked_text(statement("plugin:sql|select", "SELECT count(*) AS n FROM cached_products", "[]")));
+    return rows.ok() ? (*rows)[0]["n"].get<int>() : -1;
+  }
+  static std::string checked_text(const till::Answer& a) {
+    check(a);
+    return a.text;
+  }
+
   // Rows go in a thousand at a time, as one JSON array per statement, so
   // that half a million products are written in seconds.
   void fill() {
     constexpr int batch = 1000;
     check(statement("plugin:sql|execute", "BEGIN", "[]"));
+    check(statement("plugin:sql|execute", "DELETE FROM cached_products", "[]"));
     for (int first = 0; first < catalogue_rows; first += batch) {
       std::string products;
       json::ArrayWriter list(products);
@@ -124,8 +205,11 @@ struct Catalogue {
   fs::path folder;
   till::testing::TestApp app;
   till::CommandTable table;
+  // The same bridge through the commands as they were registered before.
+  till::CommandTable earlier;
   // The same file through a bridge that prepares every call's statement, as
-  // the bridge did before it kept them: the earlier searches run through it.
+  // the bridge did before it kept them, through the earlier commands: the
+  // earlier searches run through it.
   till::CommandTable preparing;
 };
 
@@ -167,18 +251,6 @@ std::string two_call_search(const std::string& needle) {
   }
   values += "]";
   return checked(catalogue().statement("plugin:sql|select", query, values, Bridge::preparing)).text;
-}
-
-// The trigram table's query of the page (trigramQuery in
-// web/src/offline/sqlite-catalogue.ts): the needle's trigrams three
-// characters apart and its last one, all required. The needles here are ASCII.
-std::string trigram_query(const std::string& needle) {
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at + 3 <= needle.size(); at += 3) starts.push_back(at);
-  if (needle.size() % 3 != 0) starts.push_back(needle.size() - 3);
-  std::string query;
-  for (std::size_t at : starts) query += (query.empty() ? "" : " AND ") + phrase_of(needle.substr(at, 3));
-  return query;
 }
 
 // The search the page makes (pageQuery in web/src/offline/sqlite-catalogue.ts):
@@ -225,17 +297,33 @@ std::string three_trigrams(const std::string& needle) {
   return query;
 }
 
-// The search the page makes now (pageQuery in
-// web/src/offline/sqlite-catalogue.ts), through the bridge that keeps its
-// statement: the hits as one row of a JSON list and a count, and the page
-// they drive sorted by rowid and listing key before any payload is read.
-std::string page_search(const std::string& needle) {
-  const std::string sparse = fmt::format("NOT (SELECT n FROM hits) > {}", dense_hits);
-  const std::string dense = fmt::format("(SELECT n FROM hits) > {}", dense_hits);
+// A page's search as one statement: `shape` with {0} the trigram table's
+// cap, {1} and {2} the limits of the arm driven by the hits and of the walk
+// (each nothing unless it applies) and {3} the page's limit; the values are
+// the business, the needle and its three trigrams.
+std::string hits_search(const std::string& needle, std::string_view shape, Bridge bridge) {
   const auto up_to = [](const std::string& applies) {
     return fmt::format("LIMIT CASE WHEN {} THEN {} ELSE 0 END", applies, page_size + 1);
   };
-  const std::string query = fmt::format(
+  const std::string dense = fmt::format("(SELECT n FROM hits) > {}", dense_hits);
+  const std::string query =
+      fmt::format(fmt::runtime(shape), dense_hits + 1, up_to("NOT " + dense), up_to(dense), page_size + 1);
+  return checked(catalogue().statement("plugin:sql|select", query,
+                                       "[\"biz\"," + json::string_literal(needle) + "," +
+                                           json::string_literal(three_trigrams(needle)) + "]",
+                                       bridge))
+      .text;
+}
+
+// The search the page made before (pageQuery in
+// web/src/offline/sqlite-catalogue.ts as it was), through the bridge that
+// keeps its statement and the commands as they were registered then: the
+// hits as one row of a JSON list and a count, the page they drive sorted
+// by rowid and listing key before its payloads were read, then the page
+// and the arms' union sorted again with the payloads.
+std::string earlier_page_search(const std::string& needle) {
+  return hits_search(
+      needle,
       "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (SELECT rowid AS hit "
       "FROM cached_products_search WHERE cached_products_search MATCH $3 LIMIT {0})) "
       "SELECT * FROM (SELECT p.id, p.sort_key, p.payload FROM cached_products AS p WHERE p.rowid IN (SELECT c.rowid "
@@ -244,11 +332,26 @@ std::string page_search(const std::string& needle) {
       "ORDER BY p.sort_key, p.id {1}) UNION ALL SELECT * FROM (SELECT id, sort_key, payload FROM cached_products "
       "INDEXED BY cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0 "
       "ORDER BY sort_key, id {2}) ORDER BY sort_key, id LIMIT {3}",
-      dense_hits + 1, up_to(sparse), up_to(dense), page_size + 1);
-  return checked(catalogue().statement("plugin:sql|select", query,
-                                       "[\"biz\"," + json::string_literal(needle) + "," +
-                                           json::string_literal(three_trigrams(needle)) + "]"))
-      .text;
+      Bridge::keeping_earlier_commands);
+}
+
+// The search the page makes now (pageQuery in
+// web/src/offline/sqlite-catalogue.ts), through the commands as the till
+// registers them: either arm answers only the rowids and listing keys of
+// the page, the walk from its index alone, and the payloads are read last
+// and sorted once.
+std::string page_search(const std::string& needle) {
+  return hits_search(
+      needle,
+      "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (SELECT rowid AS hit "
+      "FROM cached_products_search WHERE cached_products_search MATCH $3 LIMIT {0})), "
+      "page AS (SELECT * FROM (SELECT c.rowid AS r, c.sort_key AS s, c.id AS i FROM hits, json_each(hits.list) AS hit "
+      "CROSS JOIN cached_products AS c ON c.rowid = hit.value WHERE +c.business_id = $1 AND instr(c.search_text, $2) "
+      "> 0 ORDER BY c.sort_key, c.id {1}) UNION ALL SELECT * FROM (SELECT rowid, sort_key, id FROM cached_products "
+      "INDEXED BY cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0 "
+      "ORDER BY sort_key, id {2})) SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p "
+      "ON p.rowid = page.r ORDER BY page.s, page.i LIMIT {3}",
+      Bridge::keeping);
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -346,15 +449,9 @@ void BM_OneCallPhraseSearch(benchmark::State& state) {
       });
 }
 void BM_OneCallSearch(benchmark::State& state) {
-  const char* const labels[] = {"before (the needle's trigrams apart, each call prepared)",
-                                "now (three trigrams, hits as one row, statement kept)"};
-  const Search searches[] = {
-      [](const std::string& needle) {
-        return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search",
-                               trigram_query(needle));
-      },
-      page_search,
-  };
+  const char* const labels[] = {"before (payloads sorted twice, four thread hand-overs)",
+                                "now (payloads read last, two hand-overs)"};
+  const Search searches[] = {earlier_page_search, page_search};
   // A faster search that answers other rows is no faster search.
   for (const char* needle : needles) {
     if (searches[0](needle) != searches[1](needle)) {
@@ -364,18 +461,34 @@ void BM_OneCallSearch(benchmark::State& state) {
   }
   run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
 }
+// The round trip alone: a statement that reads nothing, through the commands
+// as they were registered before and as they are now.
+void BM_RoundTrip(benchmark::State& state) {
+  const char* const labels[] = {"before (four thread hand-overs)", "now (two hand-overs)"};
+  const auto nothing = [](Bridge bridge) {
+    return [bridge](const std::string&) {
+      return checked(catalogue().statement("plugin:sql|select", "SELECT 1 AS one", "[]", bridge)).text;
+    };
+  };
+  const Search searches[] = {nothing(Bridge::keeping_earlier_commands), nothing(Bridge::keeping)};
+  run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
+}
 // A fixed count of searches, so each prints its figures once.
 BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallPhraseSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
+BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
-// Takes --rows=N off the command line before Google Benchmark reads it.
-void take_rows_flag(int& argc, char** argv) {
+// Takes --rows=N and --catalogue=DIR off the command line before Google
+// Benchmark reads it.
+void take_own_flags(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rows=", 7) == 0) {
       catalogue_rows = std::max(1, std::atoi(argv[i] + 7));
+    } else if (std::strncmp(argv[i], "--catalogue=", 12) == 0) {
+      kept_folder = argv[i] + 12;
     } else {
       argv[kept++] = argv[i];
     }
@@ -386,7 +499,7 @@ void take_rows_flag(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  take_rows_flag(argc, argv);
+  take_own_flags(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

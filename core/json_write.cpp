@@ -47,15 +47,23 @@ void write_escaped_ascii(std::string& out, unsigned char c) {
 }  // namespace
 
 void write_string(std::string& out, std::string_view s) {
-  out += '"';
   const bool valid = utf8::is_valid(s);
   const std::string repaired = valid ? std::string() : utf8::repaired(s);
   const std::string_view text = valid ? s : std::string_view(repaired);
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) write_escaped_ascii(out, c);
-    else out += ch;
+  out.reserve(out.size() + text.size() + 2);
+  out += '"';
+  // The bytes that need no escape (nearly all of them) go out in runs: a
+  // catalogue page of a few hundred kilobytes is written here byte by byte
+  // otherwise.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    write_escaped_ascii(out, c);
+    run = i + 1;
   }
+  out.append(text, run);
   out += '"';
 }
 

@@ -1,5 +1,8 @@
 #include "core/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tivra::utf8 {
 
 std::size_t sequence_length(std::string_view s) {
@@ -62,10 +65,20 @@ void append(std::string& out, char32_t cp) {
 }
 
 bool is_valid(std::string_view s) {
-  while (!s.empty()) {
-    const std::size_t n = sequence_length(s);
+  std::size_t at = 0;
+  while (at < s.size()) {
+    // Plain ASCII, most of any text the till handles, eight bytes at a time.
+    std::uint64_t eight;
+    if (at + sizeof eight <= s.size()) {
+      std::memcpy(&eight, s.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    const std::size_t n = sequence_length(s.substr(at));
     if (n == 0) return false;
-    s.remove_prefix(n);
+    at += n;
   }
   return true;
 }

@@ -20,6 +20,9 @@ TEST(JsonWrite, StringEscapesControlsAndRepairsBadUtf8) {
       {"\xc3", "\"\xef\xbf\xbd\""},
       {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate is three bad bytes
       {"\xe2\x82", "\"\xef\xbf\xbd\""},                              // one truncated sequence, one mark
+      // Long enough for the runs that need no escape to be copied whole.
+      {"a long plain name \"quoted\" and\nmore", R"("a long plain name \"quoted\" and\nmore")"},
+      {"sixteen letters\xff and a bad byte", "\"sixteen letters\xef\xbf\xbd and a bad byte\""},
   };
   for (const auto& c : cases) EXPECT_EQ(string_literal(c.in), c.out) << c.in;
 }

@@ -7,7 +7,9 @@ namespace tivra::utf8 {
 TEST(Utf8, Validity) {
   EXPECT_TRUE(is_valid(""));
   EXPECT_TRUE(is_valid("a\xc3\xa9\xe2\x9c\xa6\xf0\x9f\x98\x80"));
-  for (const char* bad : {"\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xc3"})
+  EXPECT_TRUE(is_valid("a plain name of more than eight letters, caf\xc3\xa9 at the end"));
+  for (const char* bad : {"\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xc3",
+                          "eight ok\xc3", "eight ok then \xff in the middle"})
     EXPECT_FALSE(is_valid(bad)) << bad;
 }
 

@@ -209,21 +209,35 @@ void write_column(std::string& out, sqlite3_stmt* stmt, int i) {
   }
 }
 
+// A column a row object carries, with its key as the object writes it.
+struct RowColumn {
+  int index;
+  std::string key;  // "name":
+};
+
 // The columns a row object carries: where two share a name the later one
-// wins, as it would in an object built column by column.
-std::vector<int> row_columns(sqlite3_stmt* stmt) {
+// wins, as it would in an object built column by column. Each key is written
+// once per statement rather than once per row.
+std::vector<RowColumn> row_columns(sqlite3_stmt* stmt) {
   const int count = sqlite3_column_count(stmt);
-  std::vector<int> out;
+  std::vector<int> kept;
   std::unordered_map<std::string_view, std::size_t> seen;
   for (int i = 0; i < count; ++i) {
     std::string_view name = sqlite3_column_name(stmt, i);
     if (auto it = seen.find(name); it != seen.end()) {
-      out[it->second] = -1;
+      kept[it->second] = -1;
     }
-    seen[name] = out.size();
-    out.push_back(i);
+    seen[name] = kept.size();
+    kept.push_back(i);
   }
-  std::erase(out, -1);
+  std::erase(kept, -1);
+  std::vector<RowColumn> out;
+  for (int i : kept) {
+    std::string key;
+    json::write_string(key, sqlite3_column_name(stmt, i));
+    key += ':';
+    out.push_back({i, std::move(key)});
+  }
   return out;
 }
 
@@ -410,14 +424,17 @@ Result<std::string> SqlBridge::run_statements(std::span<const Statement> stateme
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       if (!reading) continue;
-      json::ObjectWriter row(row_list.element());
-      for (int i : columns) {
+      std::string& row = row_list.element();
+      row += '{';
+      for (const auto& column : columns) {
         // The value's own bytes are the least its JSON takes: refuse before
         // copying what can only overflow.
-        if (rows.size() + value_bytes(stmt, i) > cap) return error(answer_too_large(cap));
-        write_column(row.key(sqlite3_column_name(stmt, i)), stmt, i);
+        if (rows.size() + value_bytes(stmt, column.index) > cap) return error(answer_too_large(cap));
+        if (&column != &columns.front()) row += ',';
+        row += column.key;
+        write_column(row, stmt, column.index);
       }
-      row.close();
+      row += '}';
       if (rows.size() > cap) return error(answer_too_large(cap));
     }
     if (rc != SQLITE_DONE) return error(watch.failure_text(rc));

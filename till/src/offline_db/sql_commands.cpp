@@ -1,10 +1,6 @@
 #include "offline_db/sql_commands.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
-#include <mutex>
-#include <optional>
+#include <asio/thread_pool.hpp>
 
 #include "lib/args.h"
 #include "lib/command_answer.h"
@@ -15,23 +11,6 @@ namespace tivra::till {
 namespace {
 
 using offline_db::SqlBridge;
-using PoolStrand = asio::strand<asio::thread_pool::executor_type>;
-
-// The bridge and the strand that serialises its calls. The strand is made on
-// the first call, from the application's blocking pool.
-struct SqlPlugin {
-  explicit SqlPlugin(std::shared_ptr<SqlBridge> b) : bridge(std::move(b)) {}
-
-  PoolStrand strand(const App& app) {
-    std::lock_guard lock(mutex);
-    if (!strand_) strand_.emplace(asio::make_strand(app.blocking().get_executor()));
-    return *strand_;
-  }
-
-  std::shared_ptr<SqlBridge> bridge;
-  std::mutex mutex;
-  std::optional<PoolStrand> strand_;
-};
 
 // The statement values: a list, absent when there are none.
 json::Value read_values(const Invoke& invoke) {
@@ -41,8 +20,9 @@ json::Value read_values(const Invoke& invoke) {
   return *v;
 }
 
-// A call ends early when the till shuts down (the runtime waits for the
-// pool's threads) and, for a statement, when the page that asked has gone.
+// A call ends early when the till shuts down (the command table, and with it
+// the database's thread, is let go of only after that thread has finished)
+// and, for a statement, when the page that asked has gone.
 offline_db::StopCheck stop_check(const App& app, PageGone page_gone) {
   return [app, page_gone = std::move(page_gone)]() -> std::optional<std::string> {
     if (app.stopping()) return "the till is shutting down";
@@ -53,43 +33,36 @@ offline_db::StopCheck stop_check(const App& app, PageGone page_gone) {
 
 enum class Op { select, execute };
 
-asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
-                                      json::Value values, offline_db::StopCheck stop) {
-  auto& bridge = *plugin->bridge;
-  auto rows = op == Op::select ? bridge.select(db, query, values, stop) : bridge.execute(db, query, values, stop);
-  co_return answer_of(std::move(rows), json_as_is);
-}
-
-asio::awaitable<Answer> run_load(std::shared_ptr<SqlPlugin> plugin, std::string db, offline_db::StopCheck stop) {
-  auto loaded = plugin->bridge->load(db, stop);
-  co_return answer_of(std::move(loaded), json_as_is);
-}
-
-TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
-  return [plugin, op](App app, Invoke invoke) -> asio::awaitable<Answer> {
+SyncBody statement_command(std::shared_ptr<SqlBridge> bridge, Op op) {
+  return [bridge, op](App& app, const Invoke& invoke) {
     auto db = decode_string_arg(invoke, "db");
     auto query = decode_string_arg(invoke, "query");
     auto values = read_values(invoke);
     auto stop = stop_check(app, invoke.page_gone);
-    co_return co_await asio::co_spawn(
-        plugin->strand(app),
-        run_statement(plugin, op, std::move(db), std::move(query), std::move(values), std::move(stop)),
-        asio::use_awaitable);
+    auto rows = op == Op::select ? bridge->select(db, query, values, stop) : bridge->execute(db, query, values, stop);
+    return answer_of(std::move(rows), json_as_is);
   };
 }
 
 }  // namespace
 
 void register_sql_commands(CommandTable& table, std::shared_ptr<SqlBridge> bridge) {
-  auto plugin = std::make_shared<SqlPlugin>(std::move(bridge));
-  table.add_task("plugin:sql|load", [plugin](App app, Invoke invoke) -> asio::awaitable<Answer> {
-    auto db = decode_string_arg(invoke, "db");
-    // The migrations serve every page, so only the till's shutdown stops them.
-    co_return co_await asio::co_spawn(plugin->strand(app), run_load(plugin, std::move(db), stop_check(app, nullptr)),
-                                      asio::use_awaitable);
-  });
-  table.add_task("plugin:sql|select", statement_command(plugin, Op::select));
-  table.add_task("plugin:sql|execute", statement_command(plugin, Op::execute));
+  // The calls run one at a time, in the order they arrive, on a thread of
+  // the database's own: a call is handed to it and its answer back to the
+  // page, two hand-overs between threads. Through the runtime's tasks and a
+  // strand on the shared blocking pool it took four, each a wake-up that a
+  // busy till makes wait, and the grid asks for a page as the cashier types.
+  const auto database_thread = std::make_shared<asio::thread_pool>(1);
+  table.add_pool(
+      "plugin:sql|load",
+      [bridge](App& app, const Invoke& invoke) {
+        auto db = decode_string_arg(invoke, "db");
+        // The migrations serve every page, so only the till's shutdown stops them.
+        return answer_of(bridge->load(db, stop_check(app, nullptr)), json_as_is);
+      },
+      true, database_thread);
+  table.add_pool("plugin:sql|select", statement_command(bridge, Op::select), true, database_thread);
+  table.add_pool("plugin:sql|execute", statement_command(bridge, Op::execute), true, database_thread);
 }
 
 void register_sql_commands(CommandTable& table) {

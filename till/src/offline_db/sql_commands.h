@@ -1,7 +1,7 @@
 // The SQL plug-in's commands, "plugin:sql|load", "plugin:sql|select" and
 // "plugin:sql|execute", over one SqlBridge. Which window may call which is the
 // dispatcher's permission check; the bridge checks what each statement does.
-// The work runs on the blocking pool, one call at a time.
+// The work runs on a thread of its own, one call at a time.
 #pragma once
 
 #include <memory>

@@ -238,9 +238,11 @@ export async function backfillListing(businessId: string): Promise<void> {
 //
 // The hits come back as one row, their rowids as a JSON list and their
 // count: a table of them would cost SQLite a b-tree insert per hit, which for
-// a wide search was more than finding them. A page driven by the hits sorts
-// their rowids and listing keys first and reads the payload of only the rows
-// it answers.
+// a wide search was more than finding them. Either arm answers only the
+// rowids and listing keys of its page (the walk finds them in its index
+// alone); the payloads of those rows are read last, sorted once: every sort
+// of a part of a statement is a temporary B-tree, and the payloads, a
+// kilobyte or more each, would spill past its pages.
 //
 // The trigram table is asked for a few of the needle's trigrams, not for the
 // needle as a phrase nor for all of its trigrams: every row that holds the
@@ -314,11 +316,15 @@ function searchIndex(filter: CatalogFilter): string {
   return filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search";
 }
 
-/** `query` with the search's hits, at most one more than DENSE_HITS, as the one row of `hits`. */
-function withHits(phrase: string, query: string): string {
+/**
+ * `query` with the search's hits, at most one more than DENSE_HITS, as the one
+ * row of `hits`, and the further common tables in `more` ("name AS (…)").
+ */
+function withHits(phrase: string, query: string, more = ""): string {
   return (
     "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (" +
-    `SELECT rowid AS hit FROM cached_products_search WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1})) ${query}`
+    `SELECT rowid AS hit FROM cached_products_search WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}))` +
+    `${more === "" ? "" : `, ${more}`} ${query}`
   );
 }
 
@@ -349,16 +355,20 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
     return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${scan} ORDER BY sort_key, id ${limit}`;
   }
   // Each arm is cut to nothing unless it is the one that applies, so the
-  // other never runs.
+  // other never runs. Both answer only the rowids and listing keys of the
+  // page, which the walk finds in its index alone; the payloads are read
+  // last, for the rows answered, and sorted once.
   const upTo = (applies: string) => `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END`;
-  const page =
-    `SELECT p.id, p.sort_key, p.payload FROM cached_products AS p WHERE p.rowid IN (SELECT c.rowid FROM ${FROM_HITS} ` +
-    `WHERE +c.business_id = $1${where("c.")} ORDER BY c.sort_key, c.id ${upTo(`NOT ${DENSE}`)}) ORDER BY p.sort_key, p.id`;
+  const fromHits =
+    `SELECT c.rowid AS r, c.sort_key AS s, c.id AS i FROM ${FROM_HITS} WHERE +c.business_id = $1${where("c.")} ` +
+    `ORDER BY c.sort_key, c.id ${upTo(`NOT ${DENSE}`)}`;
   const walk =
-    `SELECT ${PAGE_COLUMNS} FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` + `ORDER BY sort_key, id ${upTo(DENSE)}`;
+    `SELECT rowid, sort_key, id FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` +
+    `ORDER BY sort_key, id ${upTo(DENSE)}`;
   return withHits(
     search.phrase,
-    `SELECT * FROM (${page} ${upTo(`NOT ${DENSE}`)}) UNION ALL SELECT * FROM (${walk}) ORDER BY sort_key, id ${limit}`,
+    `SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p ON p.rowid = page.r ORDER BY page.s, page.i ${limit}`,
+    `page AS (SELECT * FROM (${fromHits}) UNION ALL SELECT * FROM (${walk}))`,
   );
 }
 

@@ -138,7 +138,7 @@ describe.skipIf(!sqliteAvailable())("catalogue search in one statement", { timeo
     const first = await store.readCatalogPage({ ...filter, limit: 40 });
     const expected = earlierPage(filter, null, 40);
     expect(first.items.map((p) => p.id)).toEqual(expected.slice(0, 40).map((row) => row.id));
-    expect(first.next !== null).toBe(expected.length > 40);
+    expect(first.next).toEqual(expected.length > 40 ? { sortKey: expected[39]!.sort_key, id: expected[39]!.id } : null);
     // The rowids stay inside SQLite: one statement asks for the page.
     expect(db.log).toHaveLength(1);
 
