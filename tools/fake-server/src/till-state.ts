@@ -8,6 +8,7 @@ import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogu
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
 import { OutboxLedger } from "./outbox-ledger.js";
+import type { SaleFacts } from "./sale-facts.js";
 
 export interface CartLine {
   itemId: string;
@@ -86,6 +87,7 @@ export interface CompletedSaleRecord {
   status: ShiftSale["status"];
   createdAt: Date;
   receipt: SaleReceipt;
+  facts: SaleFacts;
 }
 
 export interface DrawerEventRecord {
@@ -94,7 +96,10 @@ export interface DrawerEventRecord {
   registerId: string;
   userId: string;
   type: DrawerEventType;
+  /** Dollars, or the dollar worth of a lira movement. */
   amount: number;
+  /** A movement of the lira drawer, in whole lira; absent for dollars. */
+  amountLbp?: number;
   notes: string;
   at: Date;
 }
