@@ -198,6 +198,7 @@ function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { 
     appOrderNumber: null,
     deliveryZoneId: null,
     deliveryFeeOverride: null,
+    firedAt: null,
   };
   const settings = settingsOf(ctx);
   const record = cartRecord(cart, { catalogue, settings, fixtures: ctx.store.fixtures, till });

@@ -25,6 +25,8 @@ export interface CartLine {
   discountCents: number;
   /** The discount a cashier gave the line, worked out again as the line changes. */
   lineDiscount?: GivenDiscount | null;
+  /** How much of the line the kitchen already has: a till fires lines while the server is out of reach. */
+  firedQuantity?: number;
 }
 
 export interface GivenDiscount {
@@ -56,6 +58,8 @@ export interface ServerCart {
   deliveryZoneId: string | null;
   /** A fee typed over the zone's, in cents, with why. */
   deliveryFeeOverride: { cents: number; reason: string } | null;
+  /** When the kitchen was first sent lines of this order. */
+  firedAt: Date | null;
 }
 
 export interface ShiftRecord {
@@ -270,6 +274,7 @@ export class TillState {
       appOrderNumber: null,
       deliveryZoneId: null,
       deliveryFeeOverride: null,
+      firedAt: null,
     };
     this.carts.set(cart.id, cart);
     return cart;
