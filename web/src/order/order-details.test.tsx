@@ -240,9 +240,10 @@ afterEach(() => {
 });
 
 describe("the order type", () => {
-  it("offers the business's types with their modules, and a new order stands on the default", async () => {
+  it("offers the business's types with their modules, and a new order stands on the default, on the server too", async () => {
     setModules(["pos-core", "customer-mgmt", "delivery"]);
-    show(standIn(), cartOf());
+    const server = standIn();
+    show(server, cartOf({ cartId: "cart_untyped" }));
     const bar = await screen.findByRole("group", { name: "Order type" });
     await waitFor(() =>
       expect(
@@ -252,6 +253,10 @@ describe("the order type", () => {
       ).toEqual(["Takeaway", "Delivery", "Pickup"]),
     );
     expect(within(bar).getByRole("button", { name: "Takeaway" }).getAttribute("aria-pressed")).toBe("true");
+    // The kitchen ticket, the receipt and the shift's figures read the type from the server's cart.
+    await waitFor(() =>
+      expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "takeaway" }),
+    );
   });
 
   it("asks before changing the type of an order with items", async () => {
