@@ -13,6 +13,7 @@ import type { Cart, OrderType } from "../../../contract/server";
 import { useModules } from "../access/modules";
 import { isolated } from "../lib/outside-text";
 import { procedureKey } from "../server/query-client";
+import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { appsOnBar, defaultOrderType, offeredOrderTypes, orderTypeChoice, orderTypeForDigitKey } from "../till-core/order-details";
@@ -55,12 +56,16 @@ const defaulted = new Set<string>();
 /**
  * A cart without a type takes the business's default on the server too, so
  * its receipt, its kitchen ticket and the shift's figures name the type the
- * cashier saw; sent once per cart, after the settings are read.
+ * cashier saw; sent once per cart, after the settings are read, and only
+ * while the server is reachable: a basket the till rings alone changes only
+ * when the cashier changes it, so nothing the till does by itself makes it
+ * one to hand back.
  */
 function useDefaultTypeSent(registerId: string, cart: Cart, current: OrderType | null, known: boolean, send: (type: OrderType) => void) {
   const latestSend = useRef(send);
   latestSend.current = send;
-  const type = known && cart.orderType === null ? current : null;
+  const reachable = useConnectivity().status !== "disconnected";
+  const type = known && reachable && cart.orderType === null ? current : null;
   useEffect(() => {
     if (type === null) return;
     const key = `${registerId}:${cart.cartId}`;
