@@ -9,11 +9,11 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { callsOf, requestsSettled, startStand, stopStand, waitFor } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, screenWait, settleAfterPinSignIn } from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
-const wait = { timeout: 15000 };
+const wait = screenWait;
 
 describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => {
   let stand, page, caller, printer, out, espresso;
@@ -59,6 +59,9 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
 
   test('quick cash asks for the kitchen in the printer language, and the ticket comes out on the kitchen printer', async () => {
     await page.locator('.cart-lines > li').first().waitFor(wait);
+    // The cart came without an order type: the page gives it the business's default first, and pays once that is done.
+    await waitFor(async () => (await caller.query('pos.cart.get', reg)).orderType === 'takeaway', wait.timeout, 'the default order type');
+    await requestsSettled(page);
     await page.keyboard.press('Shift+F10');
     await page.getByText('1 ligne envoyée en cuisine').or(page.getByText('Sent 1 line to the kitchen')).first().waitFor(wait);
     await waitFor(() => keptJobs(out).length >= 1, 15000, 'the virtual printer to keep the kitchen ticket');
