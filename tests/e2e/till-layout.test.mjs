@@ -6,9 +6,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { pairAndSignIn, pathOf, waitForPath } from './flows.mjs';
+import { pairAndSignIn, pathOf, screenWait, waitForPath } from './flows.mjs';
 
-const wait = { timeout: 15000 };
+const wait = screenWait;
 const REGISTER = 'reg_front';
 
 // A procedure of the stand-in called as the signed-in cashier, outside the page.

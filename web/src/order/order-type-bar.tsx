@@ -12,6 +12,7 @@ import { useTranslation } from "react-i18next";
 import type { Cart, OrderType } from "../../../contract/server";
 import { useModules } from "../access/modules";
 import { isolated } from "../lib/outside-text";
+import { useReloadOpenOrders } from "../open-orders/order-actions";
 import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
@@ -81,8 +82,12 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
   const { offered, current, known } = useOrderTypes(cart);
   const [asking, setAsking] = useState<OrderType | null>(null);
   const [pickingTable, setPickingTable] = useState(false);
-  const identityChange = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; orderType: OrderType; tableId?: string }) =>
-    server.pos.cart.setIdentity.mutate(input),
+  const reloadOpenOrders = useReloadOpenOrders();
+  // The open-order tabs name an order by its type: they are read again with the cart.
+  const identityChange = useCartMutation(
+    "pos.cart.setIdentity",
+    (input: { registerId: string; orderType: OrderType; tableId?: string }) => server.pos.cart.setIdentity.mutate(input),
+    { onSettled: (_data, _error, input) => reloadOpenOrders(input.registerId) },
   );
   const appChange = useCartMutation(
     "pos.cart.setDeliveryApp",
