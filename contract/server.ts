@@ -552,6 +552,31 @@ export interface ShiftSummary {
   expectedLbp: Money;
   /** Present when the business counts lira at the day's rate inside the dollar figures. */
   liraAtRateUsd?: Money;
+  /** The lira drawer's movements, whole lira; a negative cash figure is change given in lira. */
+  cashSalesLbp?: Money;
+  cashPayInsLbp?: Money;
+  cashRefundsLbp?: Money;
+  cashDropsLbp?: Money;
+  cashPayoutsLbp?: Money;
+  deliveryFeesUsd?: Money;
+  /** How the shift's sales were settled, by kind of tender. */
+  salesSettlement?: {
+    cashUsd: Money;
+    cardUsd: Money;
+    codCollectedUsd: Money;
+    codPendingUsd: Money;
+    codCancelledUsd: Money;
+    onAccountUsd: Money;
+    creditsUsd: Money;
+    returnsUsd: Money;
+    salesUsd: Money;
+  };
+  /** The count and its difference, once the shift is closed. */
+  closedAt?: Date | null;
+  closingCash?: Money | null;
+  closingLbp?: Money | null;
+  discrepancy?: Money | null;
+  discrepancyLbp?: Money | null;
 }
 
 /** A shift's figures as the shift report reads them (`pos.reports.shiftClose`); money in dollars unless named. */

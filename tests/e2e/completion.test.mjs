@@ -18,15 +18,6 @@ const shots = process.env.COMPLETION_SHOTS ?? null;
 describe('completing a sale', { timeout: 300000 }, () => {
   let stand, page, caller, espresso;
   const reg = { registerId: 'reg_front' };
-  const control = async (route, body, method = 'POST') => {
-    const res = await fetch(`${stand.server.url}/__control/${route}`, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.ok(res.ok, `control ${route} answered ${res.status}`);
-    return res.json();
-  };
   const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
   const toast = (text) => page.getByText(text).first();
 
@@ -54,13 +45,13 @@ describe('completing a sale', { timeout: 300000 }, () => {
     await bill.locator('.bill-notice', { hasText: 'NOT PAID — this is not a receipt' }).waitFor(wait);
     await bill.locator('.receipt-preview', { hasText: 'Espresso' }).waitFor(wait);
     await bill.getByRole('button', { name: 'Print Bill' }).click();
-    await waitFor(async () => (await control('sales', undefined, 'GET')).billPrints.length === 1, 10000, 'the bill print to be recorded');
+    await waitFor(async () => (await stand.server.control('GET', 'sales')).billPrints.length === 1, 10000, 'the bill print to be recorded');
     await bill.getByRole('button', { name: 'Close' }).first().click();
     await bill.waitFor({ state: 'detached', ...wait });
   });
 
   test("F6 reprints the shift's last completed sale by its id", async () => {
-    const sale = await control('sale', { ...reg, tenderedUsd: 20 });
+    const sale = await stand.server.control('POST', 'sale', { ...reg, tenderedUsd: 20 });
     await page.keyboard.press('F6');
     await waitFor(
       async () =>
@@ -73,7 +64,7 @@ describe('completing a sale', { timeout: 300000 }, () => {
   test('Ctrl+Shift+O records a no-sale on the shift and says so', async () => {
     await page.keyboard.press('Control+Shift+O');
     await toast('Drawer opened: recorded as a no-sale').waitFor(wait);
-    const { drawerEvents } = await control('sales', undefined, 'GET');
+    const { drawerEvents } = await stand.server.control('GET', 'sales');
     assert.deepEqual(
       drawerEvents.map((e) => [e.type, e.amount, e.notes, e.userId]),
       [['no_sale', 0, 'No sale - drawer opened', 'usr_cashier']],

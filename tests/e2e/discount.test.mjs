@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { demo, openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
+import { demo, openShiftOnStand, pairAndSignIn, reloadInLanguage, screenWait, settleAfterPinSignIn } from './flows.mjs';
 
-const wait = { timeout: 15000 };
+const wait = screenWait;
 const shots = process.env.DISCOUNT_SHOTS ?? null;
 const supervisor = { pin: '582914' };
 

@@ -14,7 +14,11 @@ export const demo = {
   owner: { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' },
 };
 
-const wait = { timeout: 15000 };
+// How long a step waits for the page: long enough for a machine whose load
+// is many times its cores (a reload to the open-shift panel has taken 12 s
+// there); it catches a screen that never comes, it does not time one.
+export const screenWait = { timeout: 45000 };
+const wait = screenWait;
 
 export function pathOf(page) {
   return new URL(page.url()).pathname;

@@ -14,6 +14,12 @@ import { chromium } from 'playwright-core';
 export const tivraBin = process.env.TIVRA_BIN || fileURLToPath(new URL('../../build/till/tivra', import.meta.url));
 export const appId = 'com.grendlaft.tivra';
 
+// How long a stand-in or the till may take to come up. The fake server
+// compiles its sources as it starts, which on a loaded machine has taken
+// over 20 s; the deadline is there to catch one that never comes up, not
+// to time the start.
+const START_MS = 90000;
+
 const chromiumArgs = [
   '--no-sandbox',
   '--disable-gpu',
@@ -112,7 +118,7 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
 
   const ready = waitFor(
     () => /Open http:\/\/127\.0\.0\.1:\d+\/\?token=/.test(output) && existsSync(home.info),
-    15000,
+    START_MS,
     'the till to start its bridge',
   );
   await withDeadline(
@@ -122,7 +128,7 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
         throw new Error(`tivra ended before its bridge was up (${JSON.stringify(how)}):\n${output}`);
       }),
     ]),
-    20000,
+    START_MS + 5000,
     'the till to start',
   );
   const info = JSON.parse(readFileSync(home.info, 'utf8'));
@@ -287,13 +293,8 @@ const fakeServerDir = fileURLToPath(new URL('../../tools/fake-server/', import.m
 // Starts the fake server (its own start command, with the demo business) on
 // `port`, retrying while an earlier run's socket still holds it. Answers
 // {url, port, control(method, path, body), log(), clientErrors(), stop()}.
-// Bounds, not expectations: the start compiles the stand-in's sources and
-// builds the demo business, which on a machine loaded far past its cores
-// took longer than twenty seconds.
-const FAKE_SERVER_START_MS = 60000;
-
 export async function startFakeServer(port) {
-  const deadline = Date.now() + FAKE_SERVER_START_MS;
+  const deadline = Date.now() + START_MS;
   for (;;) {
     const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
       cwd: fakeServerDir,
@@ -310,14 +311,16 @@ export async function startFakeServer(port) {
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
     const outcome = await withDeadline(
       Promise.race([
-        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), FAKE_SERVER_START_MS, 'the fake server to listen').then(
-          () => 'up',
-        ),
+        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), START_MS, 'the fake server to listen').then(() => 'up'),
         exited.then(() => 'ended'),
       ]),
-      FAKE_SERVER_START_MS + 5000,
+      START_MS + 5000,
       'the fake server to start',
-    );
+    ).catch((error) => {
+      // A server that never came up is not left running behind the failure.
+      child.kill('SIGTERM');
+      throw error;
+    });
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);
     if (!/already in use/.test(output) || Date.now() > deadline) {
       throw new Error(`the fake server did not start:\n${output}`);

@@ -9,24 +9,15 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn } from './flows.mjs';
+import { callsOf, requestsSettled, startStand, stopStand, waitFor } from './harness.mjs';
+import { openShiftOnStand, pairAndSignIn, screenWait, settleAfterPinSignIn } from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
-const wait = { timeout: 15000 };
+const wait = screenWait;
 
 describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => {
   let stand, page, caller, printer, out, espresso;
   const reg = { registerId: 'reg_front' };
-  const control = async (route, body, method = 'POST') => {
-    const res = await fetch(`${stand.server.url}/__control/${route}`, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.ok(res.ok, `control ${route} answered ${res.status}`);
-    return res.json();
-  };
 
   before(async () => {
     out = mkdtempSync(join(tmpdir(), 'tivra-kitchen-sale-'));
@@ -35,7 +26,7 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
     // The kitchen has no station's screen: this till's paper is all it gets.
-    await control('kitchen-settings', { hasStation: false });
+    await stand.server.control('POST', 'kitchen-settings', { hasStation: false });
     caller = await openShiftOnStand(stand.server);
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, status: 'active', search: 'Espresso' });
     espresso = items.find((p) => p.name === 'Espresso');
@@ -68,11 +59,14 @@ describe('a restaurant sale and its kitchen ticket', { timeout: 300000 }, () => 
 
   test('quick cash asks for the kitchen in the printer language, and the ticket comes out on the kitchen printer', async () => {
     await page.locator('.cart-lines > li').first().waitFor(wait);
+    // The cart came without an order type: the page gives it the business's default first, and pays once that is done.
+    await waitFor(async () => (await caller.query('pos.cart.get', reg)).orderType === 'takeaway', wait.timeout, 'the default order type');
+    await requestsSettled(page);
     await page.keyboard.press('Shift+F10');
     await page.getByText('1 ligne envoyée en cuisine').or(page.getByText('Sent 1 line to the kitchen')).first().waitFor(wait);
     await waitFor(() => keptJobs(out).length >= 1, 15000, 'the virtual printer to keep the kitchen ticket');
 
-    const [payment] = await control('payments', undefined, 'GET');
+    const [payment] = await stand.server.control('GET', 'payments');
     assert.ok(payment, 'the payment was taken');
     const [asked] = callsOf(await stand.server.log(), 'pos.processPayment').filter((entry) => entry.method === 'POST');
     assert.match(JSON.stringify(asked?.input), /"kitchen":\{"kitchenLanguage":"fr"\}/, 'the sale asked for the kitchen in French');

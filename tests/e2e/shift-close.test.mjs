@@ -13,11 +13,11 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, reloadInLanguage, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, pairWithCode, reloadInLanguage, screenWait, signInWithTile, waitForPath } from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
-const wait = { timeout: 15000 };
+const wait = screenWait;
 const karim = { name: 'Karim Nassar', pin: '582914' };
 const supervisorPin = '4826';
 

@@ -6,9 +6,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { pairAndSignIn, pathOf, waitForPath } from './flows.mjs';
+import { pairAndSignIn, pathOf, screenWait, waitForPath } from './flows.mjs';
 
-const wait = { timeout: 15000 };
+const wait = screenWait;
 const REGISTER = 'reg_front';
 
 // A procedure of the stand-in called as the signed-in cashier, outside the page.
@@ -143,7 +143,8 @@ describe('the till layout', { timeout: 240000 }, () => {
     await call(stand, 'pos.cart.addItem', { registerId: REGISTER, variantId: 'var_00002_1' });
     await page.reload(wait);
     const tabs = page.getByRole('tablist');
-    await tabs.getByRole('tab', { name: 'Order, 2 items, $', exact: false }).waitFor(wait);
+    // The page gives an order without a type the business's default, and the tab is named by it.
+    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', exact: false }).waitFor(wait);
 
     await press(cdp, arabic.ctrlH);
     await page.getByText('Order held').waitFor(wait);
@@ -152,14 +153,14 @@ describe('the till layout', { timeout: 240000 }, () => {
 
     await call(stand, 'pos.cart.addItem', { registerId: REGISTER, variantId: 'var_00006_1' });
     await page.reload(wait);
-    await tabs.getByRole('tab', { name: 'Order, 1 item, $', exact: false }).waitFor(wait);
-    await tabs.getByRole('tab', { name: 'Order, 2 items, $', exact: false }).click();
+    await tabs.getByRole('tab', { name: 'Takeaway, 1 item, $', exact: false }).waitFor(wait);
+    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', exact: false }).click();
     await waitFor(
       async () => (await call(stand, 'pos.cart.get', { registerId: REGISTER }, 'query')).cartId === heldId,
       10000,
       'the held order on screen',
     );
-    await tabs.getByRole('tab', { name: 'Order, 2 items, $', selected: true, exact: false }).waitFor(wait);
+    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', selected: true, exact: false }).waitFor(wait);
 
     await page.getByRole('button', { name: 'Name this order' }).click();
     await page.getByRole('textbox', { name: 'Order name' }).fill('Nour at the window');

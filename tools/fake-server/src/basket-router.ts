@@ -71,9 +71,17 @@ function linesOf(ctx: TillCall, lines: readonly HandedBackLine[]): CartLine[] {
       bundleGroupId: null,
       bundleName: null,
       discountCents: 0,
+      // What the till fired while it rang alone stays fired here, so a payment never sends it to the kitchen again.
+      ...(line.firedQuantity ? { firedQuantity: Math.min(line.firedQuantity, line.quantity) } : {}),
     };
     return line.itemId ? { itemId: line.itemId, ...fields } : newLine(fields);
   });
+}
+
+/** The time the till first fired the basket, when it sent a readable one. */
+function firedAtOf(text: string | undefined): Date | null {
+  const at = text === undefined ? NaN : Date.parse(text);
+  return Number.isNaN(at) ? null : new Date(at);
 }
 
 const feeOf = (usd: number) =>
@@ -112,6 +120,7 @@ export function cartFromBasket(
   const cart = ctx.store.till.currentCart(ctx.session.businessId, registerId, ctx.session.personId);
   cart.lines = lines;
   cart.deliveryFeeOverride = feeOf(basket.deliveryFeeUsd);
+  cart.firedAt = firedAtOf(basket.kitchenFiredAt);
   return cart;
 }
 
@@ -153,6 +162,7 @@ function adopt(ctx: TillCall, input: z.infer<typeof adoption>): Cart {
     appOrderNumber: input.deliveryAppId ? (input.appOrderNumber ?? null) : null,
     deliveryZoneId: null,
     deliveryFeeOverride: feeOf(input.deliveryFeeUsd),
+    firedAt: firedAtOf(input.kitchenFiredAt),
   } satisfies Partial<ServerCart>);
   // The basket copied another server cart: it is superseded now, unless changed here since.
   if (input.sourceCart && input.sourceCart.cartId !== cart.id) retireIfUnchanged(ctx, input.sourceCart);

@@ -5,7 +5,8 @@
 import { z } from "zod";
 import type { Cart, CartChange, OrderType, SupervisorOverride } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
-import { appOrderNumberOf, deliveryAppsOf } from "./delivery-apps-router.js";
+import { deliveryAppsOf } from "./delivery-apps-router.js";
+import { appOrderNumberOf } from "./till-rules.js";
 import { cartRecord, noKitchenCancellation, openOrderSummary, optionOf, type CartWorld } from "./cart-view.js";
 import type { DemoProduct } from "./catalogue.js";
 import { sells } from "./catalogue-view.js";

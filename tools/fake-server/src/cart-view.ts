@@ -99,7 +99,7 @@ export function priceLine(line: CartLine, cart: ServerCart, world: CartWorld): P
     })),
     hasModifiers: product.optionGroupKeys.length > 0,
     note: line.note,
-    firedQuantity: 0,
+    firedQuantity: line.firedQuantity ?? 0,
     bundleGroupId: line.bundleGroupId,
     bundleName: line.bundleName,
     employeeQuantity: employeeCents === null ? null : line.quantity,
@@ -158,11 +158,11 @@ export function cartRecord(cart: ServerCart, world: CartWorld): Cart {
     employeeName: employee?.name ?? null,
     deliveryAppId: cart.deliveryAppId,
     appOrderNumber: cart.appOrderNumber,
-    firedAt: null,
+    firedAt: cart.firedAt,
   };
 }
 
-/** The stand-in's kitchen is never sent anything, so a change never takes fired lines back. */
+/** The stand-in tells no kitchen of a change: it never answers a cancellation, even for lines a till fired. */
 export const noKitchenCancellation: KitchenCancellation | null = null;
 
 export function openOrderSummary(cart: ServerCart, world: CartWorld, cashierName: string): OpenOrderSummary {

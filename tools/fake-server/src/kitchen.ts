@@ -1,8 +1,9 @@
 // The stand-in's kitchen: the kitchen screen's settings a till reads before a
 // sale (the business's own, changed through the control API), and the ticket
 // a paid sale hands the kitchen when the till asks for it. The stand-in keeps
-// no kitchen queue and never fires a line before payment, so every line of a
-// sale is unfired when it is paid.
+// no kitchen queue and never fires a line before payment itself; lines a till
+// fired while it rang alone come back fired in the basket it hands over, and
+// only the rest goes on the paid sale's ticket.
 import type { Cart, KitchenDisplaySettings, KitchenFiredItem, KitchenTicketAnswer, Locale } from "../../../contract/server.js";
 import type { DemoCatalogue } from "./catalogue.js";
 import type { Store } from "./store.js";

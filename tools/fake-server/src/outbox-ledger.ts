@@ -2,6 +2,7 @@
 // movements it booked from a replay, each once per `clientRequestId`, and the
 // last outbox report of each terminal. A reset empties it.
 import type { OutboxReportInput, ReplayedSale } from "../../../contract/server.js";
+import type { SaleFacts } from "./sale-facts.js";
 
 export interface ReplayedSaleRecord {
   businessId: string;
@@ -11,7 +12,10 @@ export interface ReplayedSaleRecord {
   /** Carried into its shift after the shift had closed, with a supervisor's approval. */
   arrivedAfterClose: boolean;
   approvedBy: string | null;
+  /** Why the supervisor let it in. */
+  reason: string | null;
   answer: ReplayedSale;
+  facts: SaleFacts;
 }
 
 export interface ReplayedDrawerEventRecord {

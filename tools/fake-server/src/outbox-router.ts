@@ -4,11 +4,13 @@
 // Carry over of a late one into its closed shift with a supervisor's
 // approval, and the till's report of what it still holds.
 import { z } from "zod";
-import type { DrawerEventType, ReplayedSale } from "../../../contract/server.js";
+import type { Cart, DrawerEventType, ReplayedSale } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { cartRecord, optionOf } from "./cart-view.js";
 import type { Context } from "./procedure.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
+import { saleFacts, type SaleFacts } from "./sale-facts.js";
+import { saleTender, settledTender, type TenderEntry } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Session } from "./store.js";
 import { requestKey } from "./outbox-ledger.js";
@@ -103,6 +105,12 @@ type ReplayDrawerInput = z.infer<typeof replayDrawerInput>;
 
 type Kind = keyof typeof shiftClosedText;
 
+/** The supervisor who let a late sale into its closed shift, and why. */
+interface Approval {
+  by: string;
+  reason: string;
+}
+
 /** The faults a test asked for, in the order a replay meets them. */
 function replayFaults(ctx: Call): void {
   const faults = ctx.knobs.replay;
@@ -152,7 +160,7 @@ const cents = (value: string | number) => Math.round(Number(value) * 100);
 const centsText = (value: number) => (value / 100).toFixed(2);
 
 /** The sale's lines as a cart of the register, priced by this server, never by the till's quote. */
-function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { totalCents: number; rate: number } {
+function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { totalCents: number; rate: number; record: Cart } {
   const till = ctx.store.till;
   const catalogue = till.catalogue();
   for (const line of input.basket.lines) {
@@ -180,7 +188,7 @@ function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { 
     })),
     status: "open",
     heldAt: null,
-    orderType: null,
+    orderType: input.orderType ?? null,
     tableId: null,
     guestCount: null,
     label: null,
@@ -190,10 +198,34 @@ function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { 
     appOrderNumber: null,
     deliveryZoneId: null,
     deliveryFeeOverride: null,
+    firedAt: null,
   };
   const settings = settingsOf(ctx);
   const record = cartRecord(cart, { catalogue, settings, fixtures: ctx.store.fixtures, till });
-  return { totalCents: cents(record.totalUsd) + cents(input.basket.deliveryFeeUsd), rate: settings.exchangeRateUsdToLbp };
+  return { totalCents: cents(record.totalUsd) + cents(input.basket.deliveryFeeUsd), rate: settings.exchangeRateUsdToLbp, record };
+}
+
+/** The replayed sale as its shift counts it: its lines as priced here, and its tender settled as the till settled it. */
+function replayedFacts(ctx: Call, input: ReplaySaleInput, priced: ReturnType<typeof pricedTotals>): SaleFacts {
+  const shown = {
+    totalUsd: centsText(priced.totalCents),
+    totalLbp: String(Math.round((priced.totalCents * priced.rate) / 100)),
+    exchangeRateUsdToLbp: priced.rate,
+  };
+  const entries = input.payments?.map((leg) => ({ ...leg, method: leg.method as TenderEntry["method"] }));
+  const tendered = input.amountTendered === undefined ? null : Number(input.amountTendered);
+  const settled = settledTender(entries, input.priceCurrency, shown, 0);
+  const paid = { paymentSplits: settled.legs, amountTendered: tendered };
+  const identity = {
+    roundingCents: settled.roundingCents,
+    transactionNumber: input.transactionNumber,
+    at: new Date(input.rungAt),
+    cashierId: ctx.session.personId,
+    customerId: input.customerId ?? null,
+    creditCents: 0,
+    extraFeeCents: cents(input.basket.deliveryFeeUsd),
+  };
+  return saleFacts(priced.record, identity, saleTender(paid, input.paymentMethod, priced.totalCents));
 }
 
 /** An answer already given for this request id: a replay booked before, or the payment taken online. */
@@ -218,10 +250,11 @@ function earlierBooking(ctx: Call, clientRequestId: string): ReplayedSale | null
   };
 }
 
-function bookSale(ctx: Call, input: ReplaySaleInput, approvedBy: string | null): ReplayedSale {
+function bookSale(ctx: Call, input: ReplaySaleInput, approval: Approval | null): ReplayedSale {
   requirePermission(ctx, "pos.sale.create");
-  const shift = shiftFor(ctx, input.shiftId, "sale", approvedBy !== null);
-  const { totalCents, rate } = pricedTotals(ctx, input, shift);
+  const shift = shiftFor(ctx, input.shiftId, "sale", approval !== null);
+  const priced = pricedTotals(ctx, input, shift);
+  const { totalCents, rate } = priced;
   const ledger = ctx.store.till.outbox;
   const answer: ReplayedSale = {
     id: `txn_r${ledger.sales.size + 1}_${randomToken(6)}`,
@@ -242,8 +275,10 @@ function bookSale(ctx: Call, input: ReplaySaleInput, approvedBy: string | null):
     shiftId: shift.id,
     clientRequestId: input.clientRequestId,
     arrivedAfterClose: shift.status !== "open",
-    approvedBy,
+    approvedBy: approval?.by ?? null,
+    reason: approval?.reason ?? null,
     answer,
+    facts: replayedFacts(ctx, input, priced),
   });
   ledger.bookings.push({ kind: "sale", clientRequestId: input.clientRequestId });
   return answer;
@@ -257,7 +292,7 @@ export const replayQueuedSale = signedIn
 
 export const carryQueuedSale = signedIn.input(replaySaleInput.extend({ override })).mutation(({ ctx, input }): ReplayedSale => {
   const supervisor = checkOverride(ctx, input.override);
-  return earlierBooking(ctx, input.clientRequestId) ?? bookSale(ctx, input, supervisor);
+  return earlierBooking(ctx, input.clientRequestId) ?? bookSale(ctx, input, { by: supervisor, reason: input.override.reason });
 });
 
 const serverDrawerType: Record<ReplayDrawerInput["type"], DrawerEventType> = {
@@ -282,6 +317,7 @@ function bookDrawerEvent(ctx: Call, input: ReplayDrawerInput, approvedBy: string
     userId: input.userId,
     type: serverDrawerType[input.type],
     amount: Number(input.amount),
+    ...(input.currency === "LBP" && input.amountNative !== undefined ? { amountLbp: Math.round(Number(input.amountNative)) } : {}),
     notes: input.notes ?? "",
     at: new Date(input.rungAt),
   });

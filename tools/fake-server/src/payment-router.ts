@@ -5,22 +5,18 @@
 // pay part of a sale; an account sale for a customer on credit hold or past
 // their limit needs a supervisor's approval.
 import { z } from "zod";
-import type { Cart, Locale, PaymentAnswer, TenderPaymentMethod, TillTenderSettings } from "../../../contract/server.js";
+import type { Cart, Locale, PaymentAnswer, TenderPaymentMethod } from "../../../contract/server.js";
 import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from "./basket-router.js";
 import { cartRecord } from "./cart-view.js";
 import { chargeAccount, checkCredit } from "./customer-credit.js";
 import { checkRedemption } from "./loyalty-router.js";
-import { completeCart, type SalePayment } from "./sales-router.js";
-import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "./till-rules.js";
+import { completeCart } from "./sales-router.js";
+import { cashRoundingOf, settledTender } from "./sale-tender.js";
 import { kitchenSettingsOf, saleKitchenTicket } from "./kitchen.js";
 import type { Knobs } from "./knobs.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { PaymentRecord } from "./till-state.js";
-
-export function cashRoundingOf(): TillTenderSettings["cashRounding"] {
-  return { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" };
-}
 
 export function paymentMethodsOf(): TenderPaymentMethod[] {
   return [
@@ -101,62 +97,6 @@ function checkPayment(ctx: TillCall, input: PaymentInput, totalCents: number, cu
   if (paidCents(input, totalCents, credit) + tolerance < totalCents) fail("BAD_REQUEST", "The payment does not cover the amount due.");
 }
 
-/**
- * The legs as the receipt prints them. Legs that name their currencies are
- * settled by the till's own rules with this server's rounding, so the paper
- * shows what was handed over and the change as the cashier gave it; legs
- * in plain dollars keep what was tendered. A tender the rules refuse prints
- * as the plain sale.
- */
-function receiptSplits(
-  input: PaymentInput,
-  shown: { totalUsd: string; totalLbp: string; exchangeRateUsdToLbp: number },
-  creditCents: number,
-): SalePayment["splits"] {
-  const entries = input.payments ?? [];
-  if (entries.length === 0) return undefined;
-  const rate = String(shown.exchangeRateUsdToLbp);
-  let settlement: Settlement | null = null;
-  if (entries.some((leg) => leg.currency)) {
-    const legs: PaymentLeg[] = entries.map((leg) => ({
-      method: leg.method,
-      currency: leg.currency ?? "USD",
-      amountNative: String(leg.amountNative ?? leg.amountTendered ?? leg.amountUsd),
-    }));
-    const changeCurrency = entries.at(-1)?.changeCurrency;
-    try {
-      settlement =
-        input.priceCurrency === "LBP"
-          ? settleLiraPayment(shown.totalLbp, rate, legs, cashRoundingOf(), changeCurrency)
-          : settlePayment(((toCents(shown.totalUsd) - creditCents) / 100).toFixed(2), rate, legs, cashRoundingOf(), changeCurrency);
-    } catch {
-      return undefined;
-    }
-  }
-  return entries.map((leg, i) => {
-    const settled = settlement?.legs[i];
-    const currency = leg.currency ?? "USD";
-    const tendered = leg.amountTendered === undefined ? null : Number(leg.amountTendered);
-    const change = i === entries.length - 1 ? (settlement?.change ?? null) : null;
-    const plainChange = tendered === null ? 0 : Math.max(0, toCents(tendered) - toCents(leg.amountUsd));
-    return {
-      method: leg.method,
-      currency,
-      amountUsd: Number(settled?.amountUsd ?? leg.amountUsd),
-      amountNative: settled
-        ? Number(currency === "USD" ? settled.amountUsd : settled.keptNative)
-        : leg.amountNative === undefined
-          ? null
-          : Number(leg.amountNative),
-      tenderedNative: settled && leg.amountNative !== undefined ? Number(leg.amountNative) : null,
-      amountTendered: tendered,
-      changeNative: change ? Number(change.amountNative) : null,
-      changeCurrency: change ? change.currency : null,
-      changeGiven: change ? Number(change.amountUsd) : settlement ? null : plainChange / 100,
-    };
-  });
-}
-
 function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): PaymentRecord {
   requirePermission(ctx, "pos.sale.create");
   registerOf(ctx, input.registerId);
@@ -187,11 +127,14 @@ function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): Pay
   // sale are read from; it ends the cart.
   const plainCash = input.paymentMethod === "cash" && !input.payments?.length && input.amountTendered !== undefined;
   const tenderedUsd = plainCash ? Number(input.amountTendered) : null;
+  const settled = settledTender(input.payments, input.priceCurrency, shown, credit);
   const completed = completeCart(ctx.store, ctx.session.businessId, input.registerId, {
-    method: input.paymentMethod === "cash" ? "cash" : "card",
+    method: input.paymentMethod,
     tenderedUsd,
     creditUsd: credit / 100,
-    splits: receiptSplits(input, shown, credit),
+    splits: settled.legs,
+    roundingCents: settled.roundingCents,
+    customerId,
   });
   if (customer) {
     chargeAccount(customer, onAccount);

@@ -15,19 +15,26 @@ import type {
 } from "../../../contract/server.js";
 import { cartRecord, type CartWorld } from "./cart-view.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
+import { saleFacts } from "./sale-facts.js";
+import { saleTender } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { CompletedSaleRecord } from "./till-state.js";
 
 export interface SalePayment {
-  method: "cash" | "card";
+  /** On account prints as a card payment; the shift counts it as what it is. */
+  method: "cash" | "card" | "cod";
   /** Dollars handed over; null: the exact amount due. */
   tenderedUsd: number | null;
   /** Exchange and loyalty credit taken off the total before the tender, in dollars. */
   creditUsd?: number;
   /** The legs as the receipt prints them, with what was handed over and the change. */
   splits?: NonNullable<SaleReceipt["paymentSplits"]>;
+  /** The customer the sale is for, when not the cart's. */
+  customerId?: string | null;
+  /** What the shop's cash rounding of the legs added, in cents. */
+  roundingCents?: number;
 }
 
 const cents = (amount: number | string) => Math.round(Number(amount) * 100);
@@ -113,7 +120,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     exchangeRate: record.exchangeRateUsdToLbp,
     priceCurrency: record.priceCurrency,
     taxInclusive: true,
-    paymentMethod: payment.method,
+    paymentMethod: payment.method === "cod" ? "card" : payment.method,
     amountTendered: tenderedCents / 100,
     changeGiven: (tenderedCents - dueCents) / 100,
     ...tenderOfSplits(payment.splits),
@@ -123,6 +130,14 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     logoUrl: null,
     language: null,
   };
+  const identity = {
+    transactionNumber: receipt.transactionNumber,
+    at: createdAt,
+    cashierId: cart.cashierId,
+    customerId: payment.customerId ?? cart.customerId,
+    creditCents: cents(payment.creditUsd ?? 0),
+    roundingCents: payment.roundingCents ?? 0,
+  };
   const sale: CompletedSaleRecord = {
     id,
     businessId,
@@ -131,6 +146,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     status: "completed",
     createdAt,
     receipt,
+    facts: saleFacts(record, identity, saleTender(receipt, payment.method, dueCents)),
   };
   store.till.completedSales.set(id, sale);
   store.till.carts.delete(cart.id);

@@ -2,14 +2,15 @@
 // register), checking the opening float against the books and recording
 // the difference from the safe, the summary, and closing with the count,
 // a supervisor's approval where the difference or the shift asks for one.
-// The stand-in rings no sales, so a shift's figures are its floats.
+// The difference at the close is the count against the expected cash of the
+// shift's sales and drawer movements.
 import { z } from "zod";
 import type { Currency, FloatCheck, RecordedFloat, Shift, ShiftSummary } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { cents } from "./catalogue-view.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
-import { cashierPerformance, dailySummary, shiftCloseReport } from "./shift-reports.js";
+import { cashierPerformance, dailySummary, figuresOf, shiftCloseReport, shiftSummary } from "./shift-reports.js";
 import type { ShiftRecord } from "./till-state.js";
 
 const money = z.number().finite().min(0).max(100_000_000);
@@ -61,10 +62,11 @@ function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput):
   const threshold = settingsOf(ctx).shiftVarianceUsd;
   if (threshold === null) return null;
   const rate = settingsOf(ctx).exchangeRateUsdToLbp;
-  const dollars = Math.abs(input.closingCash - Number(shift.openingCash));
-  const liraPart = input.closingCashLbp === undefined ? 0 : Math.abs(input.closingCashLbp - Number(shift.openingLbp)) / rate;
-  const variance = Math.round(dollars * 100) / 100 + Math.round(liraPart * 100) / 100;
-  if (variance <= Number(threshold) + 0.004) return null;
+  const expected = figuresOf(ctx, shift).expected;
+  const dollarCents = Math.abs(Math.round(input.closingCash * 100) - expected.USD);
+  const liraCents =
+    input.closingCashLbp === undefined ? 0 : Math.round((Math.abs(Math.round(input.closingCashLbp) - expected.LBP) * 100) / rate);
+  if (dollarCents + liraCents <= Math.round(Number(threshold) * 100)) return null;
   const reason = input.varianceReason?.trim() ?? "";
   if (!input.supervisorPin || !reason) fail("FORBIDDEN", `A difference over ${threshold} needs a supervisor's approval.`);
   return checkOverride(ctx, { supervisorPin: input.supervisorPin, reason });
@@ -201,16 +203,21 @@ export const reportsRouter = {
       requirePermission(ctx, "pos.report.daily_summary");
       if (input.registerId) {
         const register = registerOf(ctx, input.registerId);
-        return dailySummary(input.date, { registerName: register.name, locationName: register.locationName });
+        return dailySummary(ctx, input.date, {
+          registerName: register.name,
+          locationName: register.locationName,
+          registerIds: new Set([register.id]),
+        });
       }
       if (input.locationId) {
-        const register = ctx.store.fixtures.registers.find(
+        const registers = ctx.store.fixtures.registers.filter(
           (r) => r.businessId === ctx.session.businessId && r.locationId === input.locationId,
         );
-        if (!register) fail("NOT_FOUND", "That location does not exist in this business.");
-        return dailySummary(input.date, { registerName: null, locationName: register.locationName });
+        if (registers.length === 0) fail("NOT_FOUND", "That location does not exist in this business.");
+        const registerIds = new Set(registers.map((r) => r.id));
+        return dailySummary(ctx, input.date, { registerName: null, locationName: registers[0]!.locationName, registerIds });
       }
-      return dailySummary(input.date, { registerName: null, locationName: null });
+      return dailySummary(ctx, input.date, { registerName: null, locationName: null, registerIds: null });
     }),
 
   cashierPerformance: signedIn
@@ -219,39 +226,12 @@ export const reportsRouter = {
       requirePermission(ctx, "pos.report.cashier_performance");
       if (input.cashierId !== ctx.session.personId) requirePermission(ctx, "pos.user.view");
       if (!ctx.store.people.has(input.cashierId)) fail("NOT_FOUND", "That person does not exist.");
-      return cashierPerformance(ctx, input.cashierId);
+      return cashierPerformance(ctx, input.cashierId, input.fromDate, input.toDate);
     }),
 
-  shiftSummary: signedIn.input(z.object({ shiftId: z.string() })).query(({ ctx, input }): ShiftSummary => {
-    const shift = visibleShift(ctx, input.shiftId);
-    const settings = settingsOf(ctx);
-    const register = registerOf(ctx, shift.registerId);
-    return {
-      shiftId: shift.id,
-      registerName: register.name,
-      cashierName: personName(ctx, shift.cashierId),
-      openedAt: shift.openedAt,
-      countMode: settings.offersLira ? "per_currency" : "converted",
-      exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
-      transactionCount: 0,
-      returnCount: 0,
-      totalSalesUsd: "0.00",
-      totalReturnsUsd: "0.00",
-      roundingUsd: "0.00",
-      priceConversionUsd: "0.00",
-      cashPaymentsUsd: "0.00",
-      cardPaymentsUsd: "0.00",
-      openingCash: shift.openingCash,
-      drawerCashSalesUsd: "0.00",
-      cashRefundsUsd: "0.00",
-      cashDropsUsd: "0.00",
-      cashPayoutsUsd: "0.00",
-      cashPayInsUsd: "0.00",
-      expectedCash: shift.openingCash,
-      openingLbp: shift.openingLbp,
-      expectedLbp: shift.openingLbp,
-    };
-  }),
+  shiftSummary: signedIn
+    .input(z.object({ shiftId: z.string() }))
+    .query(({ ctx, input }): ShiftSummary => shiftSummary(ctx, visibleShift(ctx, input.shiftId))),
 };
 
 export const returnsRouter = {

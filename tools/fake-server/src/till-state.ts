@@ -8,6 +8,7 @@ import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogu
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
 import { OutboxLedger } from "./outbox-ledger.js";
+import type { SaleFacts } from "./sale-facts.js";
 
 export interface CartLine {
   itemId: string;
@@ -24,6 +25,8 @@ export interface CartLine {
   discountCents: number;
   /** The discount a cashier gave the line, worked out again as the line changes. */
   lineDiscount?: GivenDiscount | null;
+  /** How much of the line the kitchen already has: a till fires lines while the server is out of reach. */
+  firedQuantity?: number;
 }
 
 export interface GivenDiscount {
@@ -55,6 +58,8 @@ export interface ServerCart {
   deliveryZoneId: string | null;
   /** A fee typed over the zone's, in cents, with why. */
   deliveryFeeOverride: { cents: number; reason: string } | null;
+  /** When the kitchen was first sent lines of this order. */
+  firedAt: Date | null;
 }
 
 export interface ShiftRecord {
@@ -86,6 +91,7 @@ export interface CompletedSaleRecord {
   status: ShiftSale["status"];
   createdAt: Date;
   receipt: SaleReceipt;
+  facts: SaleFacts;
 }
 
 export interface DrawerEventRecord {
@@ -94,7 +100,10 @@ export interface DrawerEventRecord {
   registerId: string;
   userId: string;
   type: DrawerEventType;
+  /** Dollars, or the dollar worth of a lira movement. */
   amount: number;
+  /** A movement of the lira drawer, in whole lira; absent for dollars. */
+  amountLbp?: number;
   notes: string;
   at: Date;
 }
@@ -265,6 +274,7 @@ export class TillState {
       appOrderNumber: null,
       deliveryZoneId: null,
       deliveryFeeOverride: null,
+      firedAt: null,
     };
     this.carts.set(cart.id, cart);
     return cart;

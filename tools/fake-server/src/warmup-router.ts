@@ -6,14 +6,15 @@
 import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
-import { cashRoundingOf, paymentMethodsOf } from "./payment-router.js";
+import { paymentMethodsOf } from "./payment-router.js";
+import { cashRoundingOf } from "./sale-tender.js";
 import { fail, signedIn } from "./procedure.js";
 import { deliveryZonesOf } from "./settings-router.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 
 const timeZone = "Asia/Beirut";
 
-function businessDay(now: Date): string {
+export function businessDay(now: Date): string {
   return new Intl.DateTimeFormat("en-CA", { timeZone, year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
 }
 

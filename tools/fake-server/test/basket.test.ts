@@ -1,6 +1,7 @@
 // What a till hands back after ringing on its own basket: the basket adopted
 // as the register's cart or as a held order, superseded carts retired only
-// while unchanged, and a payment made from the basket it carries.
+// while unchanged, and a payment made from the basket it carries; what the
+// till fired to the kitchen meanwhile stays fired.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { cartFingerprint } from "../../../web/src/till-core/cart-fingerprint.js";
@@ -156,5 +157,42 @@ describe("the hand-back of a till's basket", () => {
     );
     const orders = await openOrders();
     assert.ok(!orders.some((o) => o.cartId === copied.cartId), "the copied cart is retired");
+  });
+  test("lines the till fired while it rang alone stay fired: the paid sale hands the kitchen only the rest", async () => {
+    const shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
+    const firedAt = "2026-12-16T08:15:00.000Z";
+    const lines = [
+      { itemId: "itm_fired_1", variantId: espresso.id, quantity: 3, packConfigId: null, note: null, firedQuantity: 2 },
+      { itemId: "itm_fired_2", variantId: latte.id, quantity: 1, packConfigId: null, note: null, firedQuantity: 1 },
+    ];
+    const adopted = ok(await till.m("pos.cart.adoptBasket", basket(lines, { kitchenFiredAt: firedAt })));
+    assert.deepEqual(
+      adopted.items.map((i: { itemId: string; firedQuantity: number }) => [i.itemId, i.firedQuantity]),
+      [
+        ["itm_fired_1", 2],
+        ["itm_fired_2", 1],
+      ],
+    );
+    assert.equal(new Date(adopted.firedAt).toISOString(), firedAt);
+    let request = 0;
+    const pay = (fields: object) =>
+      till.m("pos.processPayment", {
+        ...reg,
+        shiftId,
+        clientRequestId: `req-fired-000${++request}`,
+        paymentMethod: "card",
+        kitchen: { kitchenLanguage: "en" },
+        ...fields,
+      });
+    const ticket = ok(await pay({ expectedCartTotalUsd: adopted.totalUsd })).kitchenTicket;
+    assert.deepEqual(
+      ticket.firedItems.map((i: { productName: string; quantity: number }) => [i.productName, i.quantity]),
+      [["Espresso", 1]],
+    );
+    // A basket the payment carries, every line of it fired: nothing goes to the kitchen again.
+    const allFired = lines.map((line) => ({ ...line, firedQuantity: line.quantity }));
+    const total = ((espresso.priceCents * 3 + latte.priceCents) / 100).toFixed(2);
+    const answer = ok(await pay({ expectedCartTotalUsd: total, basket: { deliveryFeeUsd: 0, lines: allFired, kitchenFiredAt: firedAt } }));
+    assert.equal(answer.kitchenTicket, null);
   });
 });

@@ -3,12 +3,8 @@
 // kitchen, in the language it asks for, the same again on a repeat.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
-import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
-import { ok, tillAs, type Till } from "./till-helpers.js";
-
-const reg = { registerId: "reg_front" };
-const espresso = demoCatalogue().products.find((p) => p.en === "Espresso")!;
+import { espresso, frontTill as reg, ok, openAndRing, tillAs, type Till } from "./till-helpers.js";
 
 describe("the kitchen step of a sale", () => {
   const s = useServer();
@@ -18,8 +14,7 @@ describe("the kitchen step of a sale", () => {
   beforeEach(async () => {
     await control(s.get(), "reset");
     till = await tillAs(s.get(), "usr_cashier");
-    shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
-    total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.variants[0]!.id, quantity: 2 })).totalUsd;
+    ({ shiftId, total } = await openAndRing(till, 2));
   });
   const pay = (fields: object, clientRequestId = "req-0001-aaaa") =>
     till.m("pos.processPayment", { ...reg, shiftId, clientRequestId, paymentMethod: "card", expectedCartTotalUsd: total, ...fields });

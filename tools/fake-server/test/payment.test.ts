@@ -5,12 +5,10 @@
 // supervisor approves, and loyalty points taken off a sale.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
-import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
-import { ok, pins, tillAs, type Till } from "./till-helpers.js";
+import { espresso as espressoProduct, frontTill as reg, ok, openAndRing, pins, tillAs, type Till } from "./till-helpers.js";
 
-const reg = { registerId: "reg_front" };
-const espresso = demoCatalogue().products.find((p) => p.en === "Espresso")!.variants[0]!;
+const espresso = espressoProduct.variants[0]!;
 
 describe("pos.processPayment", () => {
   const s = useServer();
@@ -20,8 +18,7 @@ describe("pos.processPayment", () => {
   beforeEach(async () => {
     await control(s.get(), "reset");
     till = await tillAs(s.get(), "usr_cashier");
-    shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
-    total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 2 })).totalUsd;
+    ({ shiftId, total } = await openAndRing(till, 2));
   });
   const pay = (fields: object) =>
     till.m("pos.processPayment", {
@@ -128,9 +125,10 @@ describe("account sales past a customer's credit, and loyalty points", () => {
   beforeEach(async () => {
     await control(s.get(), "reset");
     till = await tillAs(s.get(), "usr_cashier");
-    shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
     // Ten espressos: more than the $5 left under Hala's limit, and more than Nour's points are worth.
-    totalCents = Math.round(Number(ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 10 })).totalUsd) * 100);
+    const opened = await openAndRing(till, 10);
+    shiftId = opened.shiftId;
+    totalCents = Math.round(Number(opened.total) * 100);
   });
   let request = 0;
   const pay = (fields: object) =>

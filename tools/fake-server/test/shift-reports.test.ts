@@ -1,10 +1,19 @@
 // The shift report and the till reports: a closed shift's report carries its
 // count, its difference and who approved it; the day's summary names its
-// scope; each report is refused to those who may not see it.
+// scope; each report is refused to those who may not see it. A shift's
+// figures count every sale paid or replayed in it, with its tenders and
+// change in both currencies, and every drawer movement; the close measures
+// the count against them.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
+import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
-import { ok, tillAs } from "./till-helpers.js";
+import { frontTill, ok, openAndRing, tillAs, type Till } from "./till-helpers.js";
+
+const variantOf = (name: string) => demoCatalogue().products.find((p) => p.en === name)!.variants[0]!;
+const fattoush = variantOf("Fattoush");
+const croissant = variantOf("Cheese croissant");
+const espresso = variantOf("Espresso");
 
 describe("shift and till reports", () => {
   const s = useServer();
@@ -65,5 +74,162 @@ describe("shift and till reports", () => {
       "FORBIDDEN",
       "others need pos.user.view",
     );
+  });
+});
+
+describe("a shift's figures", () => {
+  const s = useServer();
+  let lina: Till;
+  let karim: Till;
+  let shiftId: string;
+  let request = 0;
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+    lina = await tillAs(s.get(), "usr_cashier");
+    karim = await tillAs(s.get(), "usr_manager");
+    // $7.25 on a shift opened with $100 and 4,475,000 LBP.
+    const lines = [fattoush, croissant].map((v) => ({ variantId: v.id, quantity: 1 }));
+    ({ shiftId } = await openAndRing(lina, lines, { openingCash: 100, openingCashLbp: 4_475_000 }));
+  });
+  const pay = async (fields: object) => {
+    const total = ok(await lina.q("pos.cart.get", frontTill)).totalUsd;
+    return ok(
+      await lina.m("pos.processPayment", {
+        ...frontTill,
+        shiftId,
+        clientRequestId: `req-figures-${++request}`,
+        expectedCartTotalUsd: total,
+        ...fields,
+      }),
+      "the payment",
+    );
+  };
+  const ring = async (quantity: number) => ok(await lina.m("pos.cart.addItem", { ...frontTill, variantId: espresso.id, quantity }));
+  /** $50 for the $7.25, the change in lira; $3.50 by card; $1.75 from $2 in cash; a $20 drop. */
+  const ringTheDay = async () => {
+    await pay({
+      paymentMethod: "cash",
+      payments: [{ method: "cash", amountUsd: 7.25, currency: "USD", amountNative: "50", changeCurrency: "LBP" }],
+    });
+    await ring(2);
+    await pay({ paymentMethod: "card" });
+    await ring(1);
+    await pay({ paymentMethod: "cash", amountTendered: 2 });
+    const drop = { ...frontTill, shiftId, userId: "usr_cashier", type: "cash_drop", amount: 20, notes: "to the safe" };
+    ok(await lina.m("pos.shifts.recordDrawerEvent", drop));
+  };
+
+  test("the summary counts each sale, tender, change and drawer movement in both drawers", async () => {
+    await ringTheDay();
+    const summary = ok(await karim.q("pos.reports.shiftSummary", { shiftId }));
+    assert.deepEqual(
+      [summary.transactionCount, summary.totalSalesUsd, summary.cashPaymentsUsd, summary.cardPaymentsUsd],
+      [3, "12.51", "9.01", "3.50"],
+    );
+    // The lira change was rounded to the shop's 5,000: 1,125 LBP kept, a cent more for the sale.
+    assert.equal(summary.roundingUsd, "0.01");
+    // Dollars: the float, $50 and $2 taken, 25¢ given back, $20 dropped. Lira: the float less the change.
+    assert.deepEqual([summary.drawerCashSalesUsd, summary.cashDropsUsd, summary.expectedCash], ["51.75", "20.00", "131.75"]);
+    assert.deepEqual([summary.openingLbp, summary.cashSalesLbp, summary.expectedLbp], ["4475000", "-3825000", "650000"]);
+    assert.equal(summary.salesSettlement.salesUsd, "12.51");
+    assert.equal(summary.liraAtRateUsd, undefined, "lira is counted apart");
+  });
+
+  test("the close measures the count against the expected cash, and the report shows how it came about", async () => {
+    await ringTheDay();
+    // Counting only the floats is $31.75 and 3,825,000 LBP short: over the $20 the business allows.
+    const floats = await karim.m("pos.shifts.close", { shiftId, closingCash: 100, closingCashLbp: 4_475_000 });
+    assert.deepEqual([floats.code, floats.message], ["FORBIDDEN", "A difference over 20.00 needs a supervisor's approval."]);
+    ok(await karim.m("pos.shifts.close", { shiftId, closingCash: 131.75, closingCashLbp: 650_000 }));
+    const report = ok(await karim.q("pos.reports.shiftClose", { shiftId }));
+    const { drawer } = report;
+    assert.deepEqual(
+      [drawer.cashSalesUsd, drawer.dropsUsd, drawer.expectedUsd, drawer.discrepancyUsd, drawer.expectedLbp, drawer.discrepancyLbp],
+      ["51.75", "20.00", "131.75", "0.00", "650000", "0"],
+    );
+    assert.deepEqual([report.sales.count, report.sales.totalUsd, report.sales.itemsSold], [3, "12.51", 5]);
+    assert.deepEqual(
+      report.payments.map((p: { method: string; currency: string; count: number; amountUsd: string }) => [
+        p.method,
+        p.currency,
+        p.count,
+        p.amountUsd,
+      ]),
+      [
+        ["cash", "USD", 2, "9.01"],
+        ["card", "USD", 1, "3.50"],
+      ],
+    );
+    assert.deepEqual(report.change, [
+      { amount: "0.25", currency: "USD" },
+      { amount: "3825000", currency: "LBP" },
+    ]);
+    assert.deepEqual(report.cashiers, [{ name: "Lina Saad", saleCount: 3, totalUsd: "12.51" }]);
+    assert.deepEqual(
+      report.cashMovements.map((m: { type: string; by: string; amountUsd: string }) => [m.type, m.by, m.amountUsd]),
+      [["drop", "Lina Saad", "20.00"]],
+    );
+    assert.match(report.references.firstSale, /^TX-/);
+    assert.notEqual(report.references.firstSale, report.references.lastSale);
+    // The X report of the closed shift gives the same count and difference.
+    const summary = ok(await karim.q("pos.reports.shiftSummary", { shiftId }));
+    assert.deepEqual([summary.closingCash, summary.discrepancy, summary.discrepancyLbp], ["131.75", "0.00", "0"]);
+  });
+
+  test("sales and lira movements replayed from a till's outbox count in their shift; one carried in after the close is listed apart", async () => {
+    const replay = (clientRequestId: string, fields: object = {}) => ({
+      clientRequestId,
+      rungAt: new Date().toISOString(),
+      transactionNumber: `POS-${clientRequestId}`,
+      receiptSnapshot: {},
+      exchangeRateUsdToLbp: 89500,
+      shiftId,
+      paymentMethod: "cash",
+      // 1,000,000 LBP for two espressos ($3.50, 313,250 LBP), the change in lira.
+      payments: [{ method: "cash", amountUsd: "3.50", currency: "LBP", amountNative: "1000000", changeCurrency: "LBP" }],
+      basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.id, quantity: 2 }] },
+      ...fields,
+    });
+    ok(await lina.m("pos.replayQueuedSale", replay("crq-fig-0001")));
+    const payIn = { clientRequestId: "dev-fig-0001", rungAt: new Date().toISOString(), shiftId, userId: "usr_cashier" };
+    ok(
+      await lina.m("pos.shifts.replayDrawerEvent", { ...payIn, type: "pay_in", amount: "11.17", currency: "LBP", amountNative: "1000000" }),
+    );
+    const summary = ok(await karim.q("pos.reports.shiftSummary", { shiftId }));
+    assert.equal(summary.transactionCount, 1);
+    assert.equal(summary.cashSalesLbp, String(1_000_000 - 685_000), "the lira taken less the lira change, rounded to 5,000");
+    assert.equal(summary.cashPayInsLbp, "1000000");
+    assert.equal(summary.expectedLbp, String(4_475_000 + 315_000 + 1_000_000));
+    assert.equal(summary.expectedCash, "100.00", "the dollar drawer saw none of it");
+    ok(await karim.m("pos.shifts.close", { shiftId, closingCash: 100, closingCashLbp: 5_790_000 }));
+    const late = replay("crq-fig-0002", { transactionNumber: "POS-late" });
+    ok(await karim.m("pos.carryQueuedSale", { ...late, override: { supervisorPin: "4826", reason: "till was offline" } }));
+    const report = ok(await karim.q("pos.reports.shiftClose", { shiftId }));
+    assert.deepEqual([report.sales.count, report.drawer.discrepancyLbp], [1, "0"], "the count stands as it was made");
+    // $3.50 rung, 315,000 LBP kept once the change was rounded: $3.52 taken.
+    assert.deepEqual(report.arrivedAfterClose.sales, [
+      { transactionNumber: "POS-late", reason: "till was offline", approvedBy: "Maya Haddad", totalUsd: "3.52" },
+    ]);
+  });
+
+  test("the day's summary and the cashier's figures count the same sales", async () => {
+    await ringTheDay();
+    const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Beirut" }).format(new Date());
+    const day = ok(await karim.q("pos.reports.dailySummary", { date: today, registerId: "reg_front" }));
+    assert.deepEqual([day.transactionCount, day.totalSalesUsd, day.averageTransactionUsd], [3, "12.51", "4.17"]);
+    assert.deepEqual([day.categories.netUsd, day.categories.notOnLinesUsd], ["12.51", "0.01"]);
+    assert.deepEqual(
+      day.topItems.map((item: { productName: string; totalQuantity: string }) => [item.productName, item.totalQuantity]),
+      [
+        ["Espresso", "3"],
+        ["Fattoush", "1"],
+        ["Cheese croissant", "1"],
+      ],
+    );
+    const other = ok(await karim.q("pos.reports.dailySummary", { date: today, registerId: "reg_second" }));
+    assert.equal(other.transactionCount, 0, "another till's day is its own");
+    const owner = await tillAs(s.get(), "usr_owner");
+    const linas = ok(await owner.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" }));
+    assert.deepEqual([linas.transactionCount, linas.totalSalesUsd], [3, "12.51"]);
   });
 });

@@ -2,7 +2,8 @@
 // the narrow screens' sheet: the till's menu or the back office's
 // (admin-menu.tsx), by the current path, filtered by the person's
 // permissions and the business's modules, with pins, badges, the search
-// button that opens the palette, and the person. Collapsed in the back
+// button that opens the palette, End Shift for a person who may close
+// shifts, and the person. Collapsed in the back
 // office with the hover setting "expand", it floats open over the page
 // (floating-sidebar.ts).
 import { Link, useLocation } from "@tanstack/react-router";
@@ -10,7 +11,7 @@ import { Lock, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { isModuleEnabled, useModules } from "../access/modules";
-import type { PermissionHolder } from "../access/permissions";
+import { hasPermission, type PermissionHolder } from "../access/permissions";
 import { ProductMark } from "../brand/product-mark";
 import { navigationCatalogue } from "../navigation/catalogue";
 import { tillLabelKey } from "../palette/palette-entries";
@@ -38,6 +39,7 @@ export interface SideNavigationProps {
   user: (PermissionHolder & { name?: string | null; role?: string | null; roleName?: string | null }) | null;
   onLock(): void;
   onLogout(): void;
+  /** Offered only to a person who may close shifts: for anyone else the close would never open. */
   onEndShift?: () => void;
   onOpenShift?: () => void;
   hasOpenShift: boolean;
@@ -126,7 +128,7 @@ export function SideNavigation(props: SideNavigationProps) {
         )}
       </div>
       <div className="frame-sidebar-foot">
-        {props.hasOpenShift && props.onEndShift ? (
+        {props.hasOpenShift && props.onEndShift && hasPermission(props.user, "pos.shift.close") ? (
           <button type="button" className="frame-end-shift" onClick={props.onEndShift}>
             {collapsed ? "×" : t("frame.sidebar.endShift")}
           </button>

@@ -6,6 +6,7 @@
 import type { KitchenFiredItem, KitchenModifierKind } from "../../../contract/server";
 import { inLocale } from "../format/locale-format";
 import { i18n } from "../i18n";
+import { isOrderType } from "../till-core/order-details";
 import type { Language } from "../i18n/languages";
 import { useLocale } from "../i18n/locale-store";
 import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../printing/print-records";
@@ -136,8 +137,6 @@ export function buildKitchenTicket(
   return payload;
 }
 
-const ORDER_TYPES: readonly string[] = ["dine_in", "takeaway", "delivery", "drive_thru", "pickup", "online_order"];
-
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
 async function wordsIn(language: Language): Promise<Translate> {
@@ -153,7 +152,7 @@ function orderTypeText(request: KitchenTicketRequest, apps: readonly { id: strin
       ? t("kitchen.ticket.appOrder", { app: app.name, number: request.deliveryApp!.orderNumber })
       : app.name;
   const type = request.orderType ?? "";
-  return ORDER_TYPES.includes(type) ? t(`order.type.${type}`) : type;
+  return isOrderType(type) ? t(`order.type.${type}`) : type;
 }
 
 /**

@@ -14,9 +14,10 @@ import { AppNumberHost, askAppNumber, dropAppNumberAsk } from "./delivery-apps";
 import { OrderDetails } from "./order-details";
 import { OrderTypeBar } from "./order-type-bar";
 
-// The server answers here; the real monitor would probe a server that is not there.
+// The server answers here unless a test takes it away; the real monitor would probe a server that is not there.
+const connectivity = vi.hoisted(() => ({ status: "connected" as "connected" | "disconnected" }));
 vi.mock("../server/use-connectivity", () => ({
-  useConnectivity: () => ({ status: "connected", lastPingMs: 5, lastSuccessAt: 0 }),
+  useConnectivity: () => ({ status: connectivity.status, lastPingMs: 5, lastSuccessAt: 0 }),
 }));
 
 // The stand-in's demo business: its customers, employees, tables and order types.
@@ -240,9 +241,10 @@ afterEach(() => {
 });
 
 describe("the order type", () => {
-  it("offers the business's types with their modules, and a new order stands on the default", async () => {
+  it("offers the business's types with their modules, and a new order stands on the default, on the server too", async () => {
     setModules(["pos-core", "customer-mgmt", "delivery"]);
-    show(standIn(), cartOf());
+    const server = standIn();
+    show(server, cartOf({ cartId: "cart_untyped" }));
     const bar = await screen.findByRole("group", { name: "Order type" });
     await waitFor(() =>
       expect(
@@ -252,6 +254,24 @@ describe("the order type", () => {
       ).toEqual(["Takeaway", "Delivery", "Pickup"]),
     );
     expect(within(bar).getByRole("button", { name: "Takeaway" }).getAttribute("aria-pressed")).toBe("true");
+    // The kitchen ticket, the receipt and the shift's figures read the type from the server's cart.
+    await waitFor(() =>
+      expect(server.pos.cart.setIdentity.mutate).toHaveBeenCalledWith({ registerId: "reg_front", orderType: "takeaway" }),
+    );
+  });
+
+  it("leaves a basket rung while the server is out of reach as the cashier set it", async () => {
+    connectivity.status = "disconnected";
+    try {
+      const server = standIn();
+      show(server, cartOf({ cartId: "cart_untyped_offline" }));
+      const bar = await screen.findByRole("group", { name: "Order type" });
+      await waitFor(() => expect(within(bar).getByRole("button", { name: "Takeaway" }).getAttribute("aria-pressed")).toBe("true"));
+      await settle(500);
+      expect(server.pos.cart.setIdentity.mutate).not.toHaveBeenCalled();
+    } finally {
+      connectivity.status = "connected";
+    }
   });
 
   it("asks before changing the type of an order with items", async () => {

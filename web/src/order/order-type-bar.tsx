@@ -1,7 +1,8 @@
 // The order-type bar of the cart panel: one button per type the business
 // offers (the order's own type kept when it is no longer offered), Alt+1 to
 // Alt+9 for the n-th type, the table badge of a dine-in order, the table
-// picker, and the question before the type of an order with items changes.
+// picker, the question before the type of an order with items changes, and
+// the business's default type sent for a cart that has none.
 // After the types, one button per delivery app: choosing one asks its order
 // number, choosing the order's own app again takes it off, and so does a
 // change of type.
@@ -11,7 +12,9 @@ import { useTranslation } from "react-i18next";
 import type { Cart, OrderType } from "../../../contract/server";
 import { useModules } from "../access/modules";
 import { isolated } from "../lib/outside-text";
+import { useReloadOpenOrders } from "../open-orders/order-actions";
 import { procedureKey } from "../server/query-client";
+import { useConnectivity } from "../server/use-connectivity";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { appsOnBar, defaultOrderType, offeredOrderTypes, orderTypeChoice, orderTypeForDigitKey } from "../till-core/order-details";
@@ -30,8 +33,8 @@ export interface OrderTypeBarProps {
 
 const ORDER_TYPE_SETTINGS_FRESH_MS = 300_000;
 
-/** The types offered to this cart and the one it stands on. */
-export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderType[]; current: OrderType | null } {
+/** The types offered to this cart and the one it stands on; `known` once the business's settings have answered or failed. */
+export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderType[]; current: OrderType | null; known: boolean } {
   const { server } = usePage();
   const modules = useModules((state) => state.modules);
   const settings = useQuery({
@@ -41,17 +44,50 @@ export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderTy
   });
   const enabled = (id: string) => modules.some((module) => module.id === id);
   const offered = offeredOrderTypes(enabled, settings.data?.enabled ?? null, cart.orderType);
-  return { offered, current: cart.orderType ?? defaultOrderType(offered, settings.data?.default ?? null) };
+  return {
+    offered,
+    current: cart.orderType ?? defaultOrderType(offered, settings.data?.default ?? null),
+    known: settings.data !== undefined || settings.isError,
+  };
+}
+
+/** Carts given their default type by this page, by register and cart: a bar drawn again before the cart comes back typed sends nothing more. */
+const defaulted = new Set<string>();
+
+/**
+ * A cart without a type takes the business's default on the server too, so
+ * its receipt, its kitchen ticket and the shift's figures name the type the
+ * cashier saw; sent once per cart, after the settings are read, and only
+ * while the server is reachable: a basket the till rings alone changes only
+ * when the cashier changes it, so nothing the till does by itself makes it
+ * one to hand back.
+ */
+function useDefaultTypeSent(registerId: string, cart: Cart, current: OrderType | null, known: boolean, send: (type: OrderType) => void) {
+  const latestSend = useRef(send);
+  latestSend.current = send;
+  const reachable = useConnectivity().status !== "disconnected";
+  const type = known && reachable && cart.orderType === null ? current : null;
+  useEffect(() => {
+    if (type === null) return;
+    const key = `${registerId}:${cart.cartId}`;
+    if (defaulted.has(key)) return;
+    defaulted.add(key);
+    latestSend.current(type);
+  }, [type, registerId, cart.cartId]);
 }
 
 export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBarProps) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const { offered, current } = useOrderTypes(cart);
+  const { offered, current, known } = useOrderTypes(cart);
   const [asking, setAsking] = useState<OrderType | null>(null);
   const [pickingTable, setPickingTable] = useState(false);
-  const identityChange = useCartMutation("pos.cart.setIdentity", (input: { registerId: string; orderType: OrderType; tableId?: string }) =>
-    server.pos.cart.setIdentity.mutate(input),
+  const reloadOpenOrders = useReloadOpenOrders();
+  // The open-order tabs name an order by its type: they are read again with the cart.
+  const identityChange = useCartMutation(
+    "pos.cart.setIdentity",
+    (input: { registerId: string; orderType: OrderType; tableId?: string }) => server.pos.cart.setIdentity.mutate(input),
+    { onSettled: (_data, _error, input) => reloadOpenOrders(input.registerId) },
   );
   const appChange = useCartMutation(
     "pos.cart.setDeliveryApp",
@@ -64,6 +100,7 @@ export function OrderTypeBar({ registerId, cart, asSelect = false }: OrderTypeBa
     identityChange.mutate({ registerId, ...input });
   };
   const changing = identityChange.isPending || appChange.isPending;
+  useDefaultTypeSent(registerId, cart, current, known, (orderType) => identityChange.mutate({ registerId, orderType }));
 
   const choose = (to: OrderType) => {
     const choice = orderTypeChoice(current, to, cart.items.length);

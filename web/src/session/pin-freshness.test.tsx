@@ -3,7 +3,9 @@ import { act, renderHook } from "@testing-library/react";
 import type { ConnectivityStatus } from "../server/connectivity";
 import { installFakeShell, settle } from "../test/fake-shell";
 import { forgetPinFreshnessChecks, usePinFreshnessLock } from "./pin-freshness";
+import { storeOfflineUnlock } from "../shell/offline-unlock";
 import { useSessionStore } from "./session-store";
+import { queueVerifierWork } from "./verifier-queue";
 
 const connectivity = vi.hoisted(() => ({ status: "connected" as ConnectivityStatus }));
 vi.mock("../server/use-connectivity", () => ({
@@ -38,6 +40,22 @@ describe("the PIN freshness lock", () => {
     installFakeShell({ answers: { recovery_verifier_status: () => status } });
     await mount();
     expect(useSessionStore.getState()).toMatchObject({ isLocked: locked, lockKind: locked ? "untilRestart" : null });
+  });
+
+  it("waits for the PIN a sign-in is keeping before it checks, so that sign-in is not asked for the PIN again", async () => {
+    let kept = false;
+    let keep = () => {};
+    installFakeShell({
+      answers: {
+        offline_unlock_store: () => new Promise<null>((resolve) => (keep = () => ((kept = true), resolve(null)))),
+        recovery_verifier_status: () => ({ userId: "u1", fresh: kept }),
+      },
+    });
+    const keeping = queueVerifierWork(() => storeOfflineUnlock("u1", "1234"));
+    await mount();
+    keep();
+    await act(() => keeping.then(() => settle()));
+    expect(useSessionStore.getState().isLocked).toBe(false);
   });
 
   it.each([

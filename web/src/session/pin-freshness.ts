@@ -9,6 +9,7 @@ import { recoveryVerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
 import { useSessionStore } from "./session-store";
 import { saleOrPaymentOpen } from "./till-activity";
+import { queueVerifierWork } from "./verifier-queue";
 
 // People asked since the connection last came back.
 const asked = new Set<string>();
@@ -31,7 +32,8 @@ export function usePinFreshnessLock(): void {
     if (asked.has(userId)) return undefined;
     asked.add(userId);
     let live = true;
-    recoveryVerifierStatus()
+    // Behind the PIN-store calls already sent: a PIN sign-in keeps a fresh verifier just as this check begins.
+    queueVerifierWork(() => recoveryVerifierStatus())
       .then((status) => {
         const now = useSessionStore.getState();
         if (!live || now.user?.id !== userId || now.isLocked) return;

@@ -14,6 +14,11 @@ export const ORDER_TYPES: readonly { type: OrderType; module: string | null }[] 
   { type: "online_order", module: null },
 ];
 
+/** Whether a value is one of the order types a till knows, by its server name. */
+export function isOrderType(value: unknown): value is OrderType {
+  return ORDER_TYPES.some((entry) => entry.type === value);
+}
+
 /**
  * The types to show: those whose module is on and, when the business lists
  * its types, only those; the order's own type stays shown even when it is no

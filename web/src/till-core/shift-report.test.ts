@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { ShiftCloseReport } from "../../../contract/server";
-import { englishText } from "./errors";
+import { i18n } from "../i18n";
 import type { ReportFormat, ReportPayload, ReportRow } from "./report-rows";
 import { shiftReportPayload } from "./shift-report";
 
 const fmt: ReportFormat = {
-  t: (key, params) => englishText(key, params ?? {}),
+  // The page's English texts: an order type is named by the order screen's word for it.
+  t: (key, params) => i18n.t(key, { ns: "pos", lng: "en", ...params }),
   usd: (amount) => `$${Number(amount).toFixed(2)}`,
   money: (amount, currency) => `${amount} ${currency}`,
   count: String,
@@ -204,6 +205,19 @@ describe("the shift report", () => {
     const rows = sectionOf(shiftReportPayload(returned, "screen", 0, fmt), "Sales")!;
     expect(rows).toContainEqual(["Returns (1)", "-$12.50"]);
     expect(rows).toContainEqual(["VAT", "$0.00"]);
+  });
+
+  it("names each order type by its label, the counter by its word, and a type it does not know as sent", () => {
+    const byOrderType = [
+      { orderType: "takeaway", count: 2, totalUsd: "12.50" },
+      { orderType: "counter", count: 1, totalUsd: "3" },
+      { orderType: "catering", count: 1, totalUsd: "40" },
+    ];
+    expect(sectionOf(shiftReportPayload(closedShift({ byOrderType }), "screen", 0, fmt), "By order type")).toEqual([
+      ["Takeaway (2)", "$12.50"],
+      ["Counter (1)", "$3.00"],
+      ["catering (1)", "$40.00"],
+    ]);
   });
 
   it("lists payments by method and currency with the total and the change given", () => {

@@ -5,6 +5,7 @@
 import type { ShiftCloseReport } from "../../../contract/server";
 import { type DrawerInput, type DrawerRow, dollarDrawerRows } from "./drawer";
 import { decimalToText, subtractValues, sumValues } from "./decimal";
+import { isOrderType } from "./order-details";
 import {
   type Money,
   type ReportFormat,
@@ -173,7 +174,7 @@ function salesSection(r: Report, layout: ShiftReportLayout, fmt: ReportFormat): 
 }
 
 function byOrderTypeSection(r: Report, fmt: ReportFormat): Section {
-  const label = (type: string) => (type === "counter" ? fmt.t(key("counter")) : type);
+  const label = (type: string) => (type === "counter" ? fmt.t(key("counter")) : isOrderType(type) ? fmt.t(`order.type.${type}`) : type);
   return section(
     "byOrderType",
     r.byOrderType.map((o) => line(withCount(label(o.orderType), o.count, fmt), fmt.usd(text(o.totalUsd)))),

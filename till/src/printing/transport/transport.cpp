@@ -5,6 +5,7 @@
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
+#include <atomic>
 #include <fmt/format.h>
 #include <linux/sockios.h>
 #include <poll.h>
@@ -60,24 +61,34 @@ Outcome<Transport> open_usb(const PrinterConfig& config) {
 
 // A time limit on socket operations: when it runs out first, `on_expiry`
 // cancels them (they then complete with an error) and expired() is true.
-// Destroying the deadline stops the timer.
+// Destroying the deadline disarms it: a timer that ran out just as the
+// operation finished has its handler queued already, and that handler must
+// not cancel the socket's next operation (a status read after a job that
+// was sent whole then failed as "Operation aborted").
 class Deadline {
  public:
   template <class Executor, class OnExpiry>
   Deadline(const Executor& executor, milliseconds limit, OnExpiry on_expiry)
-      : timer_(std::make_shared<asio::steady_timer>(executor, limit)), expired_(std::make_shared<bool>(false)) {
-    timer_->async_wait([expired = expired_, on_expiry](std::error_code ec) {
-      if (ec) return;
-      *expired = true;
+      : timer_(std::make_shared<asio::steady_timer>(executor, limit)), state_(std::make_shared<State>()) {
+    timer_->async_wait([state = state_, on_expiry](std::error_code ec) {
+      if (ec || state->disarmed.load()) return;
+      state->expired.store(true);
       on_expiry();
     });
   }
-  ~Deadline() { timer_->cancel(); }
-  bool expired() const { return *expired_; }
+  ~Deadline() {
+    state_->disarmed.store(true);
+    timer_->cancel();
+  }
+  bool expired() const { return state_->expired.load(); }
 
  private:
+  struct State {
+    std::atomic<bool> expired{false};
+    std::atomic<bool> disarmed{false};
+  };
   std::shared_ptr<asio::steady_timer> timer_;
-  std::shared_ptr<bool> expired_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace
