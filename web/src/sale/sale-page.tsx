@@ -47,7 +47,13 @@ export function SalePage() {
   const flow = useSaleFlow(registerId, actions);
   const pending = usePendingAdditions();
   const busy = useCartBusy();
-  const pricing = pricingOf(cart.data);
+  // One value while the cart's currency and rate stay, so that the catalogue is not drawn again for every line.
+  const priceCurrency = cart.data?.priceCurrency;
+  const rate = cart.data?.exchangeRateUsdToLbp;
+  const pricing = useMemo(
+    () => pricingOf(priceCurrency === undefined || rate === undefined ? null : { priceCurrency, exchangeRateUsdToLbp: rate }),
+    [priceCurrency, rate],
+  );
   const [field, setField] = useState("");
   const [search, setSearch] = useState("");
   const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);

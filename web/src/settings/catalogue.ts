@@ -75,8 +75,14 @@ export const settingsCatalogue: readonly SettingsGroup[] = [
         ["business", everyone],
       ]),
       item("preferences", [
-        ...["language", "theme", "displaySize", "sidebarStyle", "menuHover", "rowHeight"].map((row): [string, SettingsGate] => [row, everyone]),
-        ...["saleScreen", "catalogueLayout", "pinnedLayout", "cartLines", "outOfStock"].map((row): [string, SettingsGate] => [row, tillOnly]),
+        ...["language", "theme", "displaySize", "sidebarStyle", "menuHover", "rowHeight"].map((row): [string, SettingsGate] => [
+          row,
+          everyone,
+        ]),
+        ...["saleScreen", "catalogueLayout", "pinnedLayout", "cartLines", "outOfStock"].map((row): [string, SettingsGate] => [
+          row,
+          tillOnly,
+        ]),
         ["shortcuts", everyone],
       ]),
       item("device", [
@@ -109,7 +115,10 @@ export const settingsCatalogue: readonly SettingsGroup[] = [
     navItem("connectedApps", "connectedApps", "/settings/connected-apps"),
     navItem("notifications", "userPreferences", "/settings/general"),
   ]),
-  group("finance", [navItem("rates", "exchangeRate", "/settings/rates"), navItem("paymentMethods", "methods", "/settings/payment-methods")]),
+  group("finance", [
+    navItem("rates", "exchangeRate", "/settings/rates"),
+    navItem("paymentMethods", "methods", "/settings/payment-methods"),
+  ]),
   group("organisation", [
     navItem("users", "members", "/settings/users"),
     navItem("roles", "permissions", "/settings/roles"),
