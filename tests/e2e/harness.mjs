@@ -310,7 +310,11 @@ export async function startFakeServer(port) {
       ]),
       25000,
       'the fake server to start',
-    );
+    ).catch((error) => {
+      // A server that did not come up in time must not outlive the test that waited for it (it would hold the test's process open).
+      child.kill('SIGKILL');
+      throw error;
+    });
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);
     if (!/already in use/.test(output) || Date.now() > deadline) {
       throw new Error(`the fake server did not start:\n${output}`);
