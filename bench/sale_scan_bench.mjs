@@ -2,21 +2,134 @@
 // From the last key of a scan to the line on screen: the till's page in
 // Debian's Chromium through the browser bridge, against the stand-in on
 // loopback, with a cashier signed in on an open shift. Each round types a
-// different product's barcode as a scanner does (keys 5 ms apart, then
-// Enter) with focus outside the fields, and the page itself times from the
-// Enter key to the frame after the new line is drawn. Prints p50 and p95
-// (target: p95 at most 100 ms).
+// different product's barcode as a scanner does (keys 5 ms apart by their
+// stamps, then Enter) with focus outside the fields, and the page itself
+// times from the Enter key's stamp to the frame after the new line is
+// drawn. The rounds start once the page's caches are warm (the catalogue
+// crawl after sign-in has ended). Prints p50 and p95 (target: p95 at most
+// 100 ms), and the same from the moment the page got the Enter key.
 //
-//   node bench/sale_scan_bench.mjs [--rounds=60]
+//   node bench/sale_scan_bench.mjs [--rounds=60] [--timeline] [--profile=<file.cpuprofile>]
 //
-// Needs the build folder's tivra and tests/e2e's npm ci.
+// --timeline lists, for each scan, every server request and till command
+// from its Enter; --profile records the page's script over the rounds and
+// prints where it spent its own time.
+//
+// Needs the build folder's tivra (or TIVRA_BIN) and tests/e2e's npm ci.
+import { writeFileSync } from "node:fs";
 import { requestsSettled, startStand, stopStand } from "../tests/e2e/harness.mjs";
 import { openShiftOnStand, pairAndSignIn, scanBurst, settleAfterPinSignIn } from "../tests/e2e/flows.mjs";
 
 const arg = (name, fallback) => process.argv.find((a) => a.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback;
 const rounds = Number(arg("rounds", 60));
+const timeline = process.argv.includes("--timeline");
+const profile = arg("profile", null);
+const QUIET_MS = 1500;
+const WARM_UP_LIMIT_MS = 120_000;
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+const figures = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  return `p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms`;
+};
+
+// In the page: the time of each scan, the calls it made, and when the page last talked to the server or the till.
+function watchScans() {
+  const count = () => document.querySelectorAll(".cart-lines > li:not(.cart-line-pending)").length;
+  window.__scans = [];
+  window.__lastActivity = performance.now();
+  let pressed = null;
+  let calls = [];
+  let lines = count();
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.key !== "Enter") return;
+      pressed = event.timeStamp;
+      // A key waits in the browser's input queue before the page gets it; the line's time includes that.
+      calls = [{ what: "Enter reached the page", at: performance.now() - pressed }];
+    },
+    true,
+  );
+  const note = (what, answer) => {
+    const from = pressed;
+    const start = performance.now();
+    window.__lastActivity = start;
+    const done = () => {
+      window.__lastActivity = performance.now();
+      if (from !== null && from === pressed) calls.push({ what, at: start - from, took: performance.now() - start });
+    };
+    answer.then(done, done);
+    return answer;
+  };
+  const fetchBefore = window.fetch.bind(window);
+  window.fetch = (input, init) => {
+    const url = new URL(typeof input === "string" ? input : input.url, location.href);
+    return note(`fetch ${url.pathname.replace(/^\/trpc\//, "")}`, fetchBefore(input, init));
+  };
+  // The till's commands travel over the bridge's socket, one message each way.
+  const sendBefore = WebSocket.prototype.send;
+  const waiting = new Map();
+  const heard = new WeakSet();
+  WebSocket.prototype.send = function (data) {
+    if (!heard.has(this)) {
+      heard.add(this);
+      this.addEventListener("message", (event) => {
+        let id;
+        try {
+          id = JSON.parse(event.data).id;
+        } catch {
+          return;
+        }
+        waiting.get(id)?.();
+        waiting.delete(id);
+      });
+    }
+    try {
+      const { id, cmd, args } = JSON.parse(data);
+      const sql = typeof args?.query === "string" ? ` ${args.query.replace(/\s+/g, " ").slice(0, 70)}` : "";
+      if (id !== undefined) void note(`invoke ${cmd}${sql}`, new Promise((resolve) => waiting.set(id, resolve)));
+    } catch {
+      // not a command
+    }
+    return sendBefore.call(this, data);
+  };
+  new MutationObserver(() => {
+    const now = count();
+    if (now > lines && pressed !== null) {
+      const from = pressed;
+      const seen = calls;
+      pressed = null;
+      seen.push({ what: "line in the document", at: performance.now() - from });
+      requestAnimationFrame(() => window.__scans.push({ time: performance.now() - from, fromArrival: performance.now() - from - seen[0].at, calls: seen }));
+    }
+    lines = now;
+  }).observe(document.body, { childList: true, subtree: true });
+}
+
+/** Waits until the page has made no request and called no command for a while (the sign-in's crawl is over). */
+async function warmUp(page) {
+  const started = Date.now();
+  for (;;) {
+    const quiet = await page.evaluate(() => performance.now() - window.__lastActivity);
+    if (quiet >= QUIET_MS) return Date.now() - started;
+    if (Date.now() - started > WARM_UP_LIMIT_MS) throw new Error(`the page was still busy after ${WARM_UP_LIMIT_MS} ms`);
+    await page.waitForTimeout(250);
+  }
+}
+
+/** The functions the page's script spent its own time in, most first. */
+function ownTimes(cpuProfile, top = 25) {
+  const { nodes, samples, timeDeltas } = cpuProfile;
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  const own = new Map();
+  samples.forEach((id, i) => {
+    const { functionName, url, lineNumber, columnNumber } = byId.get(id).callFrame;
+    const key = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+    own.set(key, (own.get(key) ?? 0) + (timeDeltas[i] ?? 0) / 1000);
+  });
+  return [...own.entries()].sort((a, b) => b[1] - a[1]).slice(0, top);
+}
 
 const stand = await startStand();
 try {
@@ -31,44 +144,42 @@ try {
   await pairAndSignIn(page);
   await settleAfterPinSignIn(page);
   await page.locator(".cart-header").waitFor({ timeout: 15000 });
-  // The page notes when Enter went down and when the line count next grew, one frame after it was drawn.
-  await page.evaluate(() => {
-    const count = () => document.querySelectorAll(".cart-lines > li:not(.cart-line-pending)").length;
-    window.__scanTimes = [];
-    let pressed = null;
-    let lines = count();
-    window.addEventListener(
-      "keydown",
-      (event) => {
-        if (event.key === "Enter") pressed = event.timeStamp;
-      },
-      true,
-    );
-    new MutationObserver(() => {
-      const now = count();
-      if (now > lines && pressed !== null) {
-        const from = pressed;
-        pressed = null;
-        requestAnimationFrame(() => window.__scanTimes.push(performance.now() - from));
-      }
-      lines = now;
-    }).observe(document.body, { childList: true, subtree: true });
-  });
+  await page.evaluate(watchScans);
+  console.log(`caches warm after ${await warmUp(page)} ms`);
+  const cdp = profile ? await page.context().newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+    await cdp.send("Profiler.start");
+  }
   for (let i = 0; i < rounds; i++) {
     await page.locator(".cart-header").click();
     await requestsSettled(page, 200);
     await scanBurst(page, codes[i]);
     await page
-      .waitForFunction((n) => window.__scanTimes.length >= n, i + 1, { timeout: 15000 })
+      .waitForFunction((n) => window.__scans.length >= n, i + 1, { timeout: 15000 })
       .catch(async (error) => {
         await page.screenshot({ path: "/tmp/bench-fail.png" });
         throw new Error(`scan ${i + 1} (${codes[i]}) drew no new line: ${error.message}`);
       });
   }
-  const times = (await page.evaluate(() => window.__scanTimes)).sort((a, b) => a - b);
-  console.log(
-    `scan to line on screen, ${times.length} scans: p50 ${percentile(times, 50).toFixed(1)} ms, p95 ${percentile(times, 95).toFixed(1)} ms, max ${times.at(-1).toFixed(1)} ms (target p95 <= 100 ms)`,
-  );
+  if (cdp) {
+    const { profile: recorded } = await cdp.send("Profiler.stop");
+    writeFileSync(profile, JSON.stringify(recorded));
+    console.log(`the page's own time over the rounds (profile in ${profile}):`);
+    for (const [where, ms] of ownTimes(recorded)) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${where}`);
+    await cdp.detach();
+  }
+  const scans = await page.evaluate(() => window.__scans);
+  if (timeline) {
+    for (const [i, { calls }] of scans.entries()) {
+      console.log(`scan ${i + 1}:`);
+      for (const { what, at, took } of calls)
+        console.log(`  ${at.toFixed(1).padStart(7)} ms  ${took === undefined ? "" : `${took.toFixed(1).padStart(6)} ms  `}${what}`);
+    }
+  }
+  console.log(`scan to line on screen, ${scans.length} scans: ${figures(scans.map((s) => s.time))} (target p95 <= 100 ms)`);
+  console.log(`  from the page's receipt of Enter: ${figures(scans.map((s) => s.fromArrival))}`);
 } finally {
   await stopStand(stand);
 }

@@ -215,10 +215,13 @@ function invokePage(page, cmd) {
 // A barcode scanner's burst: the code's keys 5 ms apart by their own time
 // stamps, then Enter, as the keyboard driver hands them to the page. The
 // page may take them later (it may be drawing); their stamps stay the
-// scanner's, as a real scanner's do.
+// scanner's, as a real scanner's do. The keys are handed over all at once,
+// in order, not one round trip to the browser after another: on a loaded
+// machine those trips alone outlast the scan listener's reset, which runs
+// on the clock and not on the stamps. The Enter is stamped now, so a time
+// from it starts when the burst was sent.
 export async function scanBurst(page, code, gapMs = 5) {
   const cdp = await page.context().newCDPSession(page);
-  const start = Date.now() / 1000;
   const keys = [...code].map((ch) => ({
     key: ch,
     code: /\d/.test(ch) ? `Digit${ch}` : `Key${ch.toUpperCase()}`,
@@ -226,17 +229,13 @@ export async function scanBurst(page, code, gapMs = 5) {
     windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0),
   }));
   keys.push({ key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 });
-  for (const [i, key] of keys.entries()) {
+  const start = Date.now() / 1000 - ((keys.length - 1) * gapMs) / 1000;
+  const sent = keys.flatMap((key, i) => {
     const timestamp = start + (i * gapMs) / 1000;
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', timestamp, ...key });
-    await cdp.send('Input.dispatchKeyEvent', {
-      type: 'keyUp',
-      timestamp,
-      key: key.key,
-      code: key.code,
-      windowsVirtualKeyCode: key.windowsVirtualKeyCode,
-    });
-  }
+    const up = { type: 'keyUp', timestamp, key: key.key, code: key.code, windowsVirtualKeyCode: key.windowsVirtualKeyCode };
+    return [cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', timestamp, ...key }), cdp.send('Input.dispatchKeyEvent', up)];
+  });
+  await Promise.all(sent);
   await cdp.detach();
 }
 

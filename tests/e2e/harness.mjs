@@ -317,8 +317,9 @@ export async function startFakeServer(port) {
       START_MS + 5000,
       'the fake server to start',
     ).catch((error) => {
-      // A server that never came up is not left running behind the failure.
-      child.kill('SIGTERM');
+      // A server that never came up is not left running behind the failure
+      // (it would hold the test's process open).
+      child.kill('SIGKILL');
       throw error;
     });
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);

@@ -4,6 +4,7 @@
 // show their title only.
 import { createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { lazyPage } from "../boot/lazy-page";
 import { movedPath, type Redirect } from "../navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
@@ -33,10 +34,15 @@ function Placeholder({ path }: { path: string }) {
   return <h1 className="page-title">{placeholderTitle(path)}</h1>;
 }
 
-function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[]) {
-  return paths.map((path) =>
-    createRoute({ getParentRoute: () => parent, path: path.slice(1), component: () => <Placeholder path={path} /> }),
-  );
+function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[], Title = Placeholder) {
+  return paths.map((path) => createRoute({ getParentRoute: () => parent, path: path.slice(1), component: () => <Title path={path} /> }));
+}
+
+/** A settings page still to come (its path below "/settings") shows its name as the settings area lists it, in the person's language. */
+function SettingsPlaceholder({ path }: { path: string }) {
+  const { t } = useTranslation("admin");
+  const key = path.slice(1).replace(/-(\w)/g, (_m, c: string) => c.toUpperCase());
+  return <h1 className="page-title">{t(`settingsApp.items.${key}`, { defaultValue: placeholderTitle(path) })}</h1>;
 }
 
 // Each page module also exports its parts; only the page itself is loaded
@@ -175,6 +181,7 @@ export function buildRouteTree(root: RootRoute) {
       ...pages(
         settings,
         SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),
+        SettingsPlaceholder,
       ),
     ]),
     till.addChildren(

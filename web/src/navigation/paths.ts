@@ -130,6 +130,13 @@ export const BACK_OFFICE_PATHS = [
 export const SETTINGS_PATHS = [
   "/settings/overview",
   "/settings/account",
+  "/settings/preferences",
+  "/settings/device",
+  "/settings/receipts",
+  "/settings/stock",
+  "/settings/purchasing",
+  "/settings/notifications",
+  "/settings/support",
   "/settings/users",
   "/settings/roles",
   "/settings/modules",

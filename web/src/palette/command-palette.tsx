@@ -13,7 +13,8 @@ import { isDesktop, shortcutLabel } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useSidebar } from "../frame/sidebar-store";
 import { tillLabelKey, visibleEntries, type PaletteEntry } from "./palette-entries";
-import { settingsSearchTexts, visibleSettingsPages } from "./settings-entries";
+import { SETTINGS_TITLE_KEY } from "../settings/catalogue";
+import { settingsEntries } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {
   globalHeadingKey,
@@ -109,10 +110,10 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
     : [];
   const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
   const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
-  const settingsWord = t("settingsApp.title");
+  const adminText = (key: string) => t(key, { ns: "admin" });
   const settingsPages =
     groups.includes("settings") && user
-      ? byScore(visibleSettingsPages(sessionType), query, (entry) => settingsSearchTexts(entry, (key) => t(key)))
+      ? byScore(settingsEntries({ user, session: sessionType }, adminText), query, (entry) => entry.texts).map((entry) => entry.item)
       : [];
   // A till page is named in the language of now; the stored label is for any other.
   const recentLabel = (entry: RecentPage) => (tillPageOf(entry.path) === entry.path ? t(tillLabelKey(entry.path)) : entry.label);
@@ -173,8 +174,8 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
           {settingsPages.map((entry) => (
             <Command.Item key={entry.path} value={`settings:${entry.path}`} onSelect={() => go(entry.path)} className="palette-item">
               <span>
-                <span className="palette-parent">{settingsWord} › </span>
-                {t(entry.labelKey)}
+                <span className="palette-parent">{adminText(SETTINGS_TITLE_KEY)} › </span>
+                {adminText(entry.labelKey)}
               </span>
             </Command.Item>
           ))}

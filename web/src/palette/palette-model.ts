@@ -2,6 +2,7 @@
 // current screen and the frame offer, how entries match a query, and which
 // quick searches run. Pure; the palette component draws what these answer.
 import { hasPermission, type PermissionHolder } from "../access/permissions";
+import { normaliseSearchText } from "../settings/search-text";
 
 export type PaletteMode = "default" | "navigation" | "commands" | "orders" | "customers";
 
@@ -41,23 +42,15 @@ export function quickSearches(mode: PaletteMode, query: string, customersOn: boo
 
 // ---- matching ----
 
-/** Lower case, without accents or Arabic short vowels, so "cafe" finds "Café". */
-export function normalise(text: string): string {
-  return text
-    .normalize("NFKD")
-    .replace(/[\u0300-\u036f\u064b-\u0652]/g, "")
-    .toLocaleLowerCase();
-}
-
 /**
  * How well a query matches an entry's texts: 0 for no match. Every word of
  * the query must begin a word of the texts or stand inside one; a word's
  * start counts more, and a whole text that begins with the query most.
  */
 export function matchScore(query: string, texts: readonly string[]): number {
-  const words = normalise(query).split(/\s+/).filter(Boolean);
+  const words = normaliseSearchText(query).split(/\s+/).filter(Boolean);
   if (words.length === 0) return 1;
-  const haystack = texts.map(normalise);
+  const haystack = texts.map(normaliseSearchText);
   let score = 0;
   for (const word of words) {
     let best = 0;

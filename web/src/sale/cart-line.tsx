@@ -3,7 +3,7 @@
 // choice, the quantity control and the note button. Memoised, so a change to
 // one line repaints only that line.
 import { NotebookPen, Trash2 } from "lucide-react";
-import { memo, useState, type KeyboardEvent } from "react";
+import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { menuPoint } from "../lib/context-menu";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
@@ -69,8 +69,14 @@ export const CartLine = memo(function CartLine({
       ? t("sale.cart.perPack", { pack: item.packName, count: item.packUnitsPerPack })
       : t("sale.cart.each");
   const variant = variantText(item);
+  // A line just added or grown comes into view, so that its highlight is seen.
+  const line = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (highlighted) line.current?.scrollIntoView?.({ block: "nearest" });
+  }, [highlighted]);
   return (
     <li
+      ref={line}
       className={["cart-line", highlighted ? "cart-line-new" : "", focus.selected ? "cart-line-selected" : ""].join(" ").trim()}
       data-item-id={item.itemId}
       data-context-menu=""

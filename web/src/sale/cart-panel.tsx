@@ -94,58 +94,61 @@ export function CartPanel({
         <h2 className="cart-count">{t("sale.cart.items", { count })}</h2>
         {lastAdded ? <p className="cart-last">{t("sale.cart.lastAdded", { name: lastAddedName(lastAdded) })}</p> : null}
       </header>
-      {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
-      {loading && !cart ? <p className="cart-empty">{t("sale.cart.loading")}</p> : null}
-      {selected.length > 0 ? (
-        <div className="cart-selection-bar" role="toolbar" aria-label={t("sale.cart.selectionBar")}>
-          <span>{t("sale.cart.selected", { count: selected.length })}</span>
-          <button type="button" className="cart-action" onClick={keys.clear}>
-            {t("sale.cart.clearSelection")}
-          </button>
-          <button
-            type="button"
-            className="cart-action cart-action-danger"
-            onClick={() => {
-              handlers.removeMany(items.filter((item) => selected.includes(item.itemId)));
-              keys.clear();
-            }}
-          >
-            {t("sale.cart.deleteSelected")}
-          </button>
-        </div>
-      ) : null}
-      <ul
-        ref={keys.listRef}
-        className="cart-lines"
-        aria-label={t("sale.cart.lines")}
-        role="listbox"
-        aria-multiselectable="true"
-        tabIndex={items.length > 0 && keys.selection.focused === null ? 0 : -1}
-        onKeyDown={keys.onKeyDown}
-      >
-        {items.map((item) => (
-          <CartLine
-            key={item.itemId}
-            item={item}
-            liraPriced={liraPriced}
-            highlighted={grown.has(item.itemId)}
-            handlers={handlers}
-            focused={keys.selection.focused === item.itemId}
-            selected={selected.includes(item.itemId)}
-            typed={keys.typed?.itemId === item.itemId ? keys.typed : null}
-            onFocusLine={keys.onLineFocus}
-            onMenu={onMenu}
-          />
-        ))}
-        {pending.map((line, i) => (
-          <li key={`pending-${i}`} className="cart-line cart-line-pending" aria-busy="true">
-            <span className="cart-line-name">{line.name ?? t("sale.cart.pendingItem")}</span>
-            <span className="cart-line-meta">× {line.quantity}</span>
-            <span className="cart-line-meta">{t("sale.cart.adding")}</span>
-          </li>
-        ))}
-      </ul>
-      {cart && count === 0 && pending.length === 0 ? <p className="cart-empty">{t("sale.cart.empty")}</p> : null}
+      {/* The order's type and customer scroll with its lines: on a till's screen the lines need the room. */}
+      <div className="cart-body">
+        {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
+        {loading && !cart ? <p className="cart-empty">{t("sale.cart.loading")}</p> : null}
+        {selected.length > 0 ? (
+          <div className="cart-selection-bar" role="toolbar" aria-label={t("sale.cart.selectionBar")}>
+            <span>{t("sale.cart.selected", { count: selected.length })}</span>
+            <button type="button" className="cart-action" onClick={keys.clear}>
+              {t("sale.cart.clearSelection")}
+            </button>
+            <button
+              type="button"
+              className="cart-action cart-action-danger"
+              onClick={() => {
+                handlers.removeMany(items.filter((item) => selected.includes(item.itemId)));
+                keys.clear();
+              }}
+            >
+              {t("sale.cart.deleteSelected")}
+            </button>
+          </div>
+        ) : null}
+        <ul
+          ref={keys.listRef}
+          className="cart-lines"
+          aria-label={t("sale.cart.lines")}
+          role="listbox"
+          aria-multiselectable="true"
+          tabIndex={items.length > 0 && keys.selection.focused === null ? 0 : -1}
+          onKeyDown={keys.onKeyDown}
+        >
+          {items.map((item) => (
+            <CartLine
+              key={item.itemId}
+              item={item}
+              liraPriced={liraPriced}
+              highlighted={grown.has(item.itemId)}
+              handlers={handlers}
+              focused={keys.selection.focused === item.itemId}
+              selected={selected.includes(item.itemId)}
+              typed={keys.typed?.itemId === item.itemId ? keys.typed : null}
+              onFocusLine={keys.onLineFocus}
+              onMenu={onMenu}
+            />
+          ))}
+          {pending.map((line, i) => (
+            <li key={`pending-${i}`} className="cart-line cart-line-pending" aria-busy="true">
+              <span className="cart-line-name">{line.name ?? t("sale.cart.pendingItem")}</span>
+              <span className="cart-line-meta">× {line.quantity}</span>
+              <span className="cart-line-meta">{t("sale.cart.adding")}</span>
+            </li>
+          ))}
+        </ul>
+        {cart && count === 0 && pending.length === 0 ? <p className="cart-empty">{t("sale.cart.empty")}</p> : null}
+      </div>
       {count > 0 ? <p className="cart-hint">{t("sale.cart.hint")}</p> : null}
       {lineMenu.menu ? <ContextMenu menu={lineMenu.menu} label={t("sale.cart.lineMenu")} onClose={lineMenu.close} /> : null}
       {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}

@@ -4,7 +4,7 @@
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
 import { Info } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
@@ -49,7 +49,8 @@ const ALL_CHOICE = "all";
 const DEALS_CHOICE = "deals";
 const CATEGORY_CHOICE = "category:";
 
-export function CatalogueBrowser({
+/** Drawn again only when what it shows changes, not with every change of the cart beside it. */
+export const CatalogueBrowser = memo(function CatalogueBrowser({
   registerId,
   businessId,
   search,
@@ -250,7 +251,7 @@ export function CatalogueBrowser({
       {hint ? <p className="catalogue-hint">{hint}</p> : null}
     </section>
   );
-}
+});
 
 const SEARCH_MS = 300;
 

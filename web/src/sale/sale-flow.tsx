@@ -29,6 +29,10 @@ export interface FieldMessage {
   text: string;
 }
 
+// A code the till's own catalogue knows is answered there at once; only
+// the others wait for the server.
+const LOCAL_FIRST = { context: { localFirst: true } };
+
 const ADDED_MS = 2500;
 const PLU_ADDED_MS = 1500;
 const PLU_FAILED_MS = 3000;
@@ -60,18 +64,21 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
   const [pluMessage, sayPlu] = useTimedMessage();
   const optionsAsked = isModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
 
+  // The mutation's own call stays the same from one state of it to the next,
+  // so the screen's handlers, and the catalogue that takes them, do too.
+  const addItem = actions.addItem.mutateAsync;
   /** Adds the line; the server's refusal as text, or null when it went in. */
   const tryAdd = useCallback(
     async (request: AddRequest): Promise<string | null> => {
       if (!registerId) return failureText(null);
       try {
-        await actions.addItem.mutateAsync({ registerId, ...request });
+        await addItem({ registerId, ...request });
         return null;
       } catch (error) {
         return failureText(error);
       }
     },
-    [actions.addItem, registerId],
+    [addItem, registerId],
   );
 
   const add = useCallback(
@@ -131,7 +138,7 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
       const { code } = shape;
       let result: LookupResult | null;
       try {
-        result = await server.pos.lookupBarcode.query({ sku: code, scaleLabels: true });
+        result = await server.pos.lookupBarcode.query({ sku: code, scaleLabels: true }, LOCAL_FIRST);
       } catch (error) {
         say({ tone: "error", text: failureText(error) });
         return "refused";
@@ -158,7 +165,7 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
       const { code } = shape;
       let result: LookupResult | null;
       try {
-        result = await server.pos.lookupBarcode.query({ sku: code });
+        result = await server.pos.lookupBarcode.query({ sku: code }, LOCAL_FIRST);
       } catch (error) {
         sayPlu({ tone: "error", text: failureText(error) }, PLU_FAILED_MS);
         return false;

@@ -31,7 +31,7 @@ import { OrderTypeBar } from "../order/order-type-bar";
 import { AppNumberHost, askAppNumber, useDeliveryApps } from "../order/delivery-apps";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
-import { useCart, useCartActions, useCartBusy, usePendingAdditions } from "./use-cart";
+import { useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
 const FIELD_SEARCH_MS = 120;
@@ -47,7 +47,13 @@ export function SalePage() {
   const flow = useSaleFlow(registerId, actions);
   const pending = usePendingAdditions();
   const busy = useCartBusy();
-  const pricing = pricingOf(cart.data);
+  // One value while the cart's currency and rate stay, so that the catalogue is not drawn again for every line.
+  const priceCurrency = cart.data?.priceCurrency;
+  const rate = cart.data?.exchangeRateUsdToLbp;
+  const pricing = useMemo(
+    () => pricingOf(priceCurrency === undefined || rate === undefined ? null : { priceCurrency, exchangeRateUsdToLbp: rate }),
+    [priceCurrency, rate],
+  );
   const [field, setField] = useState("");
   const [search, setSearch] = useState("");
   const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
@@ -119,7 +125,8 @@ export function SalePage() {
     return () => setSaleOpenSource(() => false);
   }, []);
 
-  const handlers = useLineHandlers(registerId, actions, flow.setDialog);
+  const lineChanges = useLineChanges(actions);
+  const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);
   const { setDialog } = flow;
   const openDetails = useCallback(
     (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
@@ -237,6 +244,7 @@ export function SalePage() {
       ) : null}
       {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
       <PaymentHost />
+      {lineChanges.dialog}
     </div>
   );
 }
@@ -301,11 +309,9 @@ function zoneHint(zone: FocusZone | null, t: (key: string) => string): string | 
 function useLineHandlers(
   registerId: string | null,
   actions: ReturnType<typeof useCartActions>,
+  { update, remove, removeMany }: ReturnType<typeof useLineChanges>,
   open: ReturnType<typeof useSaleFlow>["setDialog"],
 ): LineHandlers {
-  const update = actions.updateItem.mutate;
-  const remove = actions.removeItem.mutate;
-  const removeMany = actions.removeItems.mutate;
   const changePack = actions.changePack.mutate;
   // Stable while the register is, so that a cart answer repaints only the lines that changed.
   return useMemo(() => {

@@ -3,6 +3,8 @@
 // addition carries the product's name and quantity for the pending line
 // ("Adding…"); those two never reach the server.
 import { useMutationState, useQuery } from "@tanstack/react-query";
+import { useMemo } from "react";
+import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { usePage } from "../session/page-objects";
@@ -67,6 +69,20 @@ export function failureText(error: unknown): string {
 
 const showFailure = (title: string) => (error: unknown) => toast.error(title, failureText(error));
 
+/**
+ * A line change's failure as a toast, except where the approval guard
+ * speaks instead: a refusal a supervisor may approve opens its dialog, and
+ * what the repeated call with the supervisor's PIN answers shows in it.
+ */
+const showLineFailure = (title: string) => (error: unknown, input: { override?: SupervisorOverride }) => {
+  if (approvalCodeOf(error) === null && !input.override) toast.error(title, failureText(error));
+};
+
+type Overridable<Input> = Input & { override?: SupervisorOverride };
+type UpdateItemInput = { registerId: string; variantId: string; itemId: string; quantity: number };
+type RemoveItemInput = { registerId: string; variantId: string; itemId: string };
+type RemoveItemsInput = { registerId: string; itemIds: string[] };
+
 export function useCartActions() {
   const { server } = usePage();
   const owns = { meta: { ownsErrors: true } };
@@ -89,20 +105,21 @@ export function useCartActions() {
     }) => server.pos.cart.addBundle.mutate(input),
     answers,
   );
+  const lineFailed = showLineFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" }));
   const updateItem = useCartMutation(
     "pos.cart.updateItem",
-    (input: { registerId: string; variantId: string; itemId: string; quantity: number }) => server.pos.cart.updateItem.mutate(input),
-    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+    (input: Overridable<UpdateItemInput>) => server.pos.cart.updateItem.mutate(input),
+    { ...owns, onError: lineFailed },
   );
   const removeItem = useCartMutation(
     "pos.cart.removeItem",
-    (input: { registerId: string; variantId: string; itemId: string }) => server.pos.cart.removeItem.mutate(input),
-    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+    (input: Overridable<RemoveItemInput>) => server.pos.cart.removeItem.mutate(input),
+    { ...owns, onError: lineFailed },
   );
   const removeItems = useCartMutation(
     "pos.cart.removeItems",
-    (input: { registerId: string; itemIds: string[] }) => server.pos.cart.removeItems.mutate(input),
-    { ...owns, onError: showFailure(i18n.t("sale.cart.changeFailed", { ns: "pos" })) },
+    (input: Overridable<RemoveItemsInput>) => server.pos.cart.removeItems.mutate(input),
+    { ...owns, onError: lineFailed },
   );
   const changePack = useCartMutation(
     "pos.cart.changePack",
@@ -133,3 +150,30 @@ export function useCartActions() {
 }
 
 export type CartActions = ReturnType<typeof useCartActions>;
+
+type LineChange =
+  { kind: "update"; input: UpdateItemInput } | { kind: "remove"; input: RemoveItemInput } | { kind: "removeMany"; input: RemoveItemsInput };
+
+/**
+ * Quantity changes and removals of lines, through the approval guard. A
+ * failure other than a supervisor's refusal was already told by its
+ * mutation, and a dismissed approval changed nothing: neither is told again.
+ */
+export function useLineChanges({ updateItem, removeItem, removeItems }: CartActions) {
+  const guard = useApprovalGuard((change: LineChange & { override?: SupervisorOverride }) => {
+    const extra = change.override ? { override: change.override } : {};
+    if (change.kind === "update") return updateItem.mutateAsync({ ...change.input, ...extra });
+    if (change.kind === "remove") return removeItem.mutateAsync({ ...change.input, ...extra });
+    return removeItems.mutateAsync({ ...change.input, ...extra });
+  });
+  const { run, dialog } = guard;
+  const changes = useMemo(() => {
+    const send = (change: LineChange) => void run(change).catch(() => undefined);
+    return {
+      update: (input: UpdateItemInput) => send({ kind: "update", input }),
+      remove: (input: RemoveItemInput) => send({ kind: "remove", input }),
+      removeMany: (input: RemoveItemsInput) => send({ kind: "removeMany", input }),
+    };
+  }, [run]);
+  return { ...changes, dialog };
+}

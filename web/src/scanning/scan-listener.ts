@@ -12,13 +12,7 @@ export type ScanScope = "document" | "barcode-input";
 /** The one hand-over of scans in the page: a dialog claims the next scan here. */
 export const scanClaim = new ScanClaim();
 
-const realClock: ScanClock = {
-  now: () => performance.now(),
-  schedule: (ms, fire) => {
-    const timer = window.setTimeout(fire, ms);
-    return () => window.clearTimeout(timer);
-  },
-};
+const realClock = { now: () => performance.now() };
 
 function isTextTarget(element: Element | null): boolean {
   if (!element) return false;
@@ -39,7 +33,16 @@ export function countsFor(scope: ScanScope, focused: Element | null, claimed = s
   return !inScanField && !isTextTarget(focused) && !inDialogNotWaitingForScan(focused, claimed);
 }
 
-export function useScanListener(scope: ScanScope, onScan: (code: string) => void, { enabled = true, clock = realClock } = {}): void {
+/** The stamp of a key press outside the page's own events (a test's clock). */
+export interface KeyClock {
+  now(): number;
+}
+
+export function useScanListener(
+  scope: ScanScope,
+  onScan: (code: string) => void,
+  { enabled = true, clock = realClock as KeyClock } = {},
+): void {
   const latest = useRef(onScan);
   useEffect(() => {
     latest.current = onScan;
@@ -48,11 +51,31 @@ export function useScanListener(scope: ScanScope, onScan: (code: string) => void
     if (!enabled) return;
     // A key is timed when it was pressed, not when the page got to it: keys
     // that waited behind a long render keep the gaps the scanner sent them at.
+    // The buffer's reset is timed the same way: a timer on the clock would
+    // fire while the rest of a burst still waited, and cut the scan in two.
+    // So the reset falls due at its time after the last key's stamp, and the
+    // next key pressed after that carries it out before it counts.
     let pressedAt = 0;
-    const buffer = new ScanBuffer({ now: () => pressedAt, schedule: clock.schedule });
+    let reset: { dueAt: number; fire: () => void } | null = null;
+    const onStamps: ScanClock = {
+      now: () => pressedAt,
+      schedule: (ms, fire) => {
+        const due = { dueAt: pressedAt + ms, fire };
+        reset = due;
+        return () => {
+          if (reset === due) reset = null;
+        };
+      },
+    };
+    const buffer = new ScanBuffer(onStamps);
     const listener = (event: KeyboardEvent) => {
       if (!countsFor(scope, document.activeElement)) return;
       pressedAt = clock === realClock ? event.timeStamp : clock.now();
+      if (reset && pressedAt >= reset.dueAt) {
+        const { fire } = reset;
+        reset = null;
+        fire();
+      }
       const step = buffer.key(event);
       if (!step.stopKey) return;
       event.preventDefault();

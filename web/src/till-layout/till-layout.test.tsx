@@ -165,22 +165,52 @@ describe("the till layout", () => {
     );
   });
 
-  it("asks before voiding an order with lines on Ctrl+Backspace and clears it on confirming", async () => {
-    const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
-    const current = { cartId: "cart_1", isCurrent: true, itemCount: 1, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
-    const { server, calls } = fakeServer({ "pos.cart.get": async () => twoLines, "pos.cart.listOpen": async () => [current] });
-    const router = mountTill("/sale", server);
-    // The list says one item: the tab reads "2 items" only once the cart itself is read.
-    await screen.findByRole("tab", { name: /2 items/ }, { timeout: 5000 });
-    await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
-    await act(() => router.navigate({ to: "/cash" }));
-    fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", ctrlKey: true });
-    const dialog = await screen.findByRole("dialog", { name: "Discard this order?" }, { timeout: 5000 });
-    expect(dialog.textContent).toContain("All 2 lines ($7.50) will be deleted.");
-    fireEvent.click(screen.getByRole("button", { name: "Discard order" }));
-    await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
-    expect(calls.filter((name) => name === "pos.cart.clear")).toHaveLength(1);
-  }, 20_000);
+  it.each([
+    ["clears it on confirming", false],
+    ["clears it once a supervisor approves, when the kitchen has some of it", true],
+  ])(
+    "asks before voiding an order with lines on Ctrl+Backspace and %s",
+    async (_case, kitchenHasIt) => {
+      const twoLines = { ...emptyCart, items: [{ id: "l1" }, { id: "l2" }], totalUsd: "7.50" } as unknown as Cart;
+      const current = { cartId: "cart_1", isCurrent: true, itemCount: 1, heldOnServer: "here", cashierId: lina.id } as OpenOrderSummary;
+      const sent: unknown[] = [];
+      const clear = async (input: { override?: unknown }) => {
+        sent.push(input.override ?? null);
+        if (kitchenHasIt && !input.override)
+          throw new ServerCallError("Two lines were sent to the kitchen.", {
+            data: { code: "FORBIDDEN", domainCode: "SUPERVISOR_APPROVAL_REQUIRED" },
+          });
+        return emptyCart;
+      };
+      const { server } = fakeServer({
+        "pos.cart.get": async () => twoLines,
+        "pos.cart.listOpen": async () => [current],
+        "pos.cart.clear": clear as (input: never) => Promise<unknown>,
+      });
+      const router = mountTill("/sale", server);
+      // The list says one item: the tab reads "2 items" only once the cart itself is read.
+      await screen.findByRole("tab", { name: /2 items/ }, { timeout: 5000 });
+      await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
+      await act(() => router.navigate({ to: "/cash" }));
+      fireEvent.keyDown(window, { key: "Backspace", code: "Backspace", ctrlKey: true });
+      const dialog = await screen.findByRole("dialog", { name: "Discard this order?" }, { timeout: 5000 });
+      expect(dialog.textContent).toContain("All 2 lines ($7.50) will be deleted.");
+      fireEvent.click(screen.getByRole("button", { name: "Discard order" }));
+      if (kitchenHasIt) {
+        const approval = (await screen.findByText("Supervisor Override Required")).closest("dialog")!;
+        expect(approval.textContent).toContain("The kitchen already has this order.");
+        expect(approval.textContent).toContain("Two lines were sent to the kitchen.");
+        await waitFor(() => expect(screen.queryByRole("dialog", { name: "Discard this order?" })).toBeNull());
+        fireEvent.change(within(approval).getByPlaceholderText("Enter supervisor PIN"), { target: { value: "4821" } });
+        fireEvent.change(within(approval).getByPlaceholderText("Why is this needed?"), { target: { value: "wrong table" } });
+        fireEvent.click(within(approval).getByRole("button", { name: "Approve Override", hidden: true }));
+      }
+      await waitFor(() => expect(router.state.location.pathname).toBe("/sale"));
+      expect(sent).toEqual(kitchenHasIt ? [null, { supervisorPin: "4821", reason: "wrong table" }] : [null]);
+      expect(toasts()).toEqual([]);
+    },
+    20_000,
+  );
 
   it("puts the open-shift panel over /sale without a shift, but opens /reports", async () => {
     const { server } = fakeServer({ "pos.shifts.getCurrent": async () => null });

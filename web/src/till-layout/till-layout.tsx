@@ -8,6 +8,7 @@ import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
+import { approvalHeadline, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
 import { useLazyPart } from "../boot/lazy-part";
 import { useSidebar } from "../frame/sidebar-store";
 import { localeFormat } from "../format/locale-format";
@@ -97,32 +98,61 @@ function useCloseRequest(shift: ReturnType<typeof useTillShift>, user: SessionUs
   return { closing, Dialog, done: () => setClosing(null) };
 }
 
-/** Ctrl+Backspace: the confirmation, then the cart cleared in the till's queue. */
+/**
+ * Ctrl+Backspace: the confirmation, then the cart cleared in the till's
+ * queue through the approval guard (the server asks a supervisor when the
+ * kitchen already has some of the order).
+ */
 function useVoidOrder(registerId: string, afterVoid: () => void) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const showFailure = useShowOrderFailure();
   const [opened, setOpened] = useState(false);
   const Dialog = useLazyPart(loadVoidDialog, opened);
-  const clear = useCartMutation("pos.cart.clear", (input: { registerId: string }) => server.pos.cart.clear.mutate(input), {
-    meta: { ownsErrors: true },
-    onSuccess: () => {
-      setOpened(false);
-      afterVoid();
-    },
-    onError: (error) => showFailure(error, t("tillLayout.void.failed")),
+  const clear = useCartMutation(
+    "pos.cart.clear",
+    (input: { registerId: string; override?: SupervisorOverride }) => server.pos.cart.clear.mutate(input),
+    { meta: { ownsErrors: true } },
+  );
+  const guard = useApprovalGuard((input: { registerId: string; override?: SupervisorOverride }) => clear.mutateAsync(input), {
+    headline: approvalHeadline("SUPERVISOR_APPROVAL_REQUIRED"),
   });
-  const dialog = (lineCount: number, totalUsd: string) =>
-    Dialog ? (
-      <Dialog
-        opened={opened}
-        lineCount={lineCount}
-        totalUsd={totalUsd}
-        busy={clear.isPending}
-        onKeep={() => setOpened(false)}
-        onDiscard={() => clear.mutate({ registerId })}
-      />
-    ) : null;
+  // A second press while the first is on its way sends nothing more.
+  const sending = useRef(false);
+  const discard = () => {
+    if (sending.current) return;
+    sending.current = true;
+    guard
+      .run({ registerId })
+      .then(
+        () => {
+          setOpened(false);
+          afterVoid();
+        },
+        (error: unknown) => {
+          if (isApprovalDismissed(error)) setOpened(false);
+          else showFailure(error, t("tillLayout.void.failed"));
+        },
+      )
+      .finally(() => {
+        sending.current = false;
+      });
+  };
+  const dialog = (lineCount: number, totalUsd: string) => (
+    <>
+      {Dialog ? (
+        <Dialog
+          opened={opened && !guard.pending}
+          lineCount={lineCount}
+          totalUsd={totalUsd}
+          busy={clear.isPending}
+          onKeep={() => setOpened(false)}
+          onDiscard={discard}
+        />
+      ) : null}
+      {guard.dialog}
+    </>
+  );
   return { ask: () => setOpened(true), dialog };
 }
 
