@@ -35,6 +35,13 @@ import {
 const wait = { timeout: 20000 };
 /** A kill falls this long at most after the start of a sale's first step. */
 const KILL_WINDOW_MS = 3000;
+/**
+ * The runner's pace: a run sends at most 25 rows and the next one follows
+ * 20 s after it, so a long outbox drains in steps; the wait allows each step
+ * twice that.
+ */
+const DRAIN_BATCH = 25;
+const DRAIN_STEP_MS = 40000;
 
 /** A small seeded generator (mulberry32): the same seed, the same kills. */
 export function seededRandom(seed) {
@@ -252,6 +259,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
   const paid = [];
   const problems = [];
   const home = makeHome();
+  const started = Date.now();
   let server = null;
   let browser = null;
   let till = null;
@@ -278,7 +286,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
         await till.start();
         await till.reachSaleScreen();
       }
-      if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills`);
+      if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills, ${Math.round((Date.now() - started) / 1000)} s`);
     }
     figures.sales = paid.length;
 
@@ -293,6 +301,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     if (missingBeforeDrain.length > 0) problems.push(`paid but not in the outbox: ${missingBeforeDrain.join(', ')}`);
     figures.rungUnseen = queued.length - paid.length;
 
+    log(`  ${queued.length} queued after ${Math.round((Date.now() - started) / 1000)} s; the stand-in answers again`);
     // The server answers again; the drain is cut short by kills at random moments.
     await server.control('POST', 'down', { mode: null });
     for (let k = 0; k < drainKills; k++) {
@@ -304,7 +313,8 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
       kills.push({ sale: null, attempt: null, phase: 'drain', afterMs });
       await till.start();
     }
-    await waitFor(async () => (await till.outboxCount()) === 0, 120000 + queued.length * 500, 'the outbox to drain').catch((error) =>
+    const drainLimitMs = 120000 + Math.ceil(queued.length / DRAIN_BATCH) * DRAIN_STEP_MS;
+    await waitFor(async () => (await till.outboxCount()) === 0, drainLimitMs, 'the outbox to drain').catch((error) =>
       problems.push(error.message),
     );
     figures.outboxLeft = await till.outboxCount();
