@@ -287,8 +287,12 @@ const fakeServerDir = fileURLToPath(new URL('../../tools/fake-server/', import.m
 // Starts the fake server (its own start command, with the demo business) on
 // `port`, retrying while an earlier run's socket still holds it. Answers
 // {url, port, control(method, path, body), log(), clientErrors(), stop()}.
+// The stand-in compiles its sources as it starts: on a machine busy with
+// other builds and browsers that alone can take tens of seconds.
+const FAKE_SERVER_START_MS = 60000;
+
 export async function startFakeServer(port) {
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + FAKE_SERVER_START_MS;
   for (;;) {
     const child = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts'], {
       cwd: fakeServerDir,
@@ -303,14 +307,20 @@ export async function startFakeServer(port) {
       output += chunk;
     });
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+    // A server that did not come up in time is ended, or it would keep the test's process alive.
     const outcome = await withDeadline(
       Promise.race([
-        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), 20000, 'the fake server to listen').then(() => 'up'),
+        waitFor(() => /listening on http:\/\/127\.0\.0\.1:\d+/.test(output), FAKE_SERVER_START_MS, 'the fake server to listen').then(
+          () => 'up',
+        ),
         exited.then(() => 'ended'),
       ]),
-      25000,
+      FAKE_SERVER_START_MS + 5000,
       'the fake server to start',
-    );
+    ).catch((error) => {
+      child.kill('SIGKILL');
+      throw error;
+    });
     if (outcome === 'up') return fakeServerHandle(child, exited, port, () => output);
     if (!/already in use/.test(output) || Date.now() > deadline) {
       throw new Error(`the fake server did not start:\n${output}`);
