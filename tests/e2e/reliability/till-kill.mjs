@@ -282,9 +282,12 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
       const killAfterMs = random() < killChance ? Math.floor(random() * KILL_WINDOW_MS) : null;
       if (await withKill(till, killAfterMs, () => ringSale(till, product, (number) => paid.push(number)))) {
         figures.kills += 1;
-        kills.push({ sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs });
+        const kill = { sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs, backMs: null };
+        kills.push(kill);
+        const killedAt = Date.now();
         await till.start();
         await till.reachSaleScreen();
+        kill.backMs = Date.now() - killedAt;
       }
       if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills, ${Math.round((Date.now() - started) / 1000)} s`);
     }
@@ -310,8 +313,11 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
       if ((await till.outboxCount()) === 0) break;
       await till.kill();
       figures.drainKills += 1;
-      kills.push({ sale: null, attempt: null, phase: 'drain', afterMs });
+      const kill = { sale: null, attempt: null, phase: 'drain', afterMs, backMs: null };
+      kills.push(kill);
+      const killedAt = Date.now();
       await till.start();
+      kill.backMs = Date.now() - killedAt;
     }
     const drainLimitMs = 120000 + Math.ceil(queued.length / DRAIN_BATCH) * DRAIN_STEP_MS;
     await waitFor(async () => (await till.outboxCount()) === 0, drainLimitMs, 'the outbox to drain').catch((error) =>
@@ -338,7 +344,8 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     removeHome(home);
   }
   for (const kill of kills) {
-    log(`  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in`);
+    const back = kill.backMs === null ? 'not back' : `back ${kill.backMs} ms later`;
+    log(`  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in, ${back}`);
   }
   log(
     `kills ${figures.kills + figures.drainKills} (${figures.kills} selling, ${figures.drainKills} draining), ` +
