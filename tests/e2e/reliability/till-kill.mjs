@@ -32,7 +32,9 @@ import {
   takeServerDown,
 } from '../flows.mjs';
 
-const wait = { timeout: 20000 };
+// Each wait only turns a till that never comes back into a failure: on a
+// machine busy with builds and other browsers a restart takes tens of seconds.
+const wait = { timeout: 60000 };
 /** A kill falls this long at most after the start of a sale's first step. */
 const KILL_WINDOW_MS = 3000;
 /**
@@ -66,7 +68,7 @@ class TillUnderTest {
   }
 
   async start() {
-    this.till = await startTill(this.home, { port: this.bridgePort, env: this.env });
+    this.till = await startTill(this.home, { port: this.bridgePort, env: this.env, withinMs: wait.timeout });
     this.page = await openPage(this.browser, this.till.info.url);
     await this.page.setViewportSize({ width: 1280, height: 800 });
   }
