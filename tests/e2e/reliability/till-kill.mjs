@@ -13,8 +13,11 @@
 // It prints the seed, every kill (sale, phase, delay) and the figures, and
 // exits 1 when a check fails.
 //
-//   node tests/e2e/reliability/till-kill.mjs [--sales N] [--seed S] [--kill-chance P] [--drain-kills K]
+//   node tests/e2e/reliability/till-kill.mjs [--sales N] [--seed S] [--kill-chance P] [--drain-kills K] [--selling-minutes M]
 //
+// With --selling-minutes the selling stops after that long even when fewer
+// sales were paid, so that a run on a slow machine still drains and checks
+// what it rang.
 // The seed fixes where the kills fall among the sales and how long after a
 // sale's start each comes; the page's own pace decides what it was doing
 // then, so a failure is replayed by its seed on the same kind of machine.
@@ -243,7 +246,7 @@ async function waitForWarmCaches(till) {
   );
 }
 
-export async function runKillTest({ sales, seed, killChance, drainKills, log = console.log }) {
+export async function runKillTest({ sales, seed, killChance, drainKills, sellingMinutes = null, log = console.log }) {
   const random = seededRandom(seed);
   const figures = {
     seed,
@@ -278,8 +281,9 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     await takeServerDown(till.page, server);
     log(`seed ${seed}: ${sales} offline sales of "${product.name}", kill chance ${killChance} a sale, ${drainKills} kills in the drain`);
 
+    const sellUntil = sellingMinutes === null ? Infinity : Date.now() + sellingMinutes * 60000;
     let attempt = 0;
-    while (paid.length < sales) {
+    while (paid.length < sales && Date.now() < sellUntil) {
       attempt += 1;
       const killAfterMs = random() < killChance ? Math.floor(random() * KILL_WINDOW_MS) : null;
       if (await withKill(till, killAfterMs, () => ringSale(till, product, (number) => paid.push(number)))) {
@@ -294,6 +298,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
       if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills, ${Math.round((Date.now() - started) / 1000)} s`);
     }
     figures.sales = paid.length;
+    if (paid.length < sales) log(`  the selling time is up: ${paid.length} of ${sales} sales paid`);
 
     const queued = await till.outboxSales();
     const queuedByNumber = new Map();
@@ -367,6 +372,7 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
       seed: { type: 'string' },
       'kill-chance': { type: 'string', default: '0.1' },
       'drain-kills': { type: 'string', default: '3' },
+      'selling-minutes': { type: 'string' },
     },
   });
   const seed = values.seed === undefined ? Math.floor(Math.random() * 2 ** 31) : Number(values.seed);
@@ -375,6 +381,7 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
     seed,
     killChance: Number(values['kill-chance']),
     drainKills: Number(values['drain-kills']),
+    sellingMinutes: values['selling-minutes'] === undefined ? null : Number(values['selling-minutes']),
   });
   process.exit(result.ok ? 0 : 1);
 }
