@@ -352,7 +352,9 @@ export async function runKillTest({ sales, seed, killChance, drainKills, selling
   }
   for (const kill of kills) {
     const back = kill.backMs === null ? 'not back' : `back ${kill.backMs} ms later`;
-    log(`  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in, ${back}`);
+    log(
+      `  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in, ${back}`,
+    );
   }
   log(
     `kills ${figures.kills + figures.drainKills} (${figures.kills} selling, ${figures.drainKills} draining), ` +
