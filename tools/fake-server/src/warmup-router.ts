@@ -6,8 +6,8 @@ import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { cashRoundingOf, paymentMethodsOf } from "./payment-router.js";
-import { demoPrinterConfig } from "./sales-router.js";
 import { fail, signedIn } from "./procedure.js";
+import { demoPrinterConfig } from "./sales-router.js";
 import { deliveryZonesOf } from "./settings-router.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 
