@@ -159,7 +159,13 @@ async function checkout(page) {
     await dialog.or(stillUpdating).first().waitFor(wait);
     if (await dialog.isVisible()) return dialog;
     if (press === 10) throw new Error('the order was still updating after 10 presses of Checkout');
-    await stillUpdating.first().getByRole('button', { name: 'Dismiss' }).click(wait);
+    // Gone before the next press, so that the next one's answer is seen afresh; it may go by itself first.
+    await stillUpdating
+      .first()
+      .getByRole('button', { name: 'Dismiss' })
+      .click({ timeout: 5000 })
+      .catch(() => {});
+    await stillUpdating.first().waitFor({ state: 'detached', ...wait });
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
 }
