@@ -75,7 +75,7 @@ done
 # Paid sales survive a till killed at random instants while it sells offline
 # and while it drains to the stand-in (tests/e2e/reliability/till-kill.mjs;
 # scripts/till-kill.sh runs it at full size).
-check "till kill" timeout 600 node tests/e2e/reliability/till-kill.mjs --sales 20 --kill-chance 0.25 --drain-kills 2
+check "till kill" timeout 900 node tests/e2e/reliability/till-kill.mjs --sales 20 --kill-chance 0.25 --drain-kills 2
 
 # Node suites: Vitest in web/, node's own runner in the browser tests.
 # The set-up installs every tool the suites use, so a missing one is a

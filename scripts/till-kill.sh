@@ -3,7 +3,8 @@
 # page with the till killed at random instants, then drained to the stand-in
 # (tests/e2e/reliability/till-kill.mjs says what it checks). Takes the
 # harness's options after it: --seed S replays a run, --sales N, --kill-chance P,
-# --drain-kills K. Needs the build folder's tivra and tests/e2e's npm ci.
+# --drain-kills K, --selling-minutes M (stop selling after that long). Needs
+# the build folder's tivra and tests/e2e's npm ci.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here/tests/e2e"

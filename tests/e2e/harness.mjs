@@ -95,8 +95,9 @@ export function tillEnv(home, extra = {}) {
 
 // Starts `tivra --bridge` in `home` and waits until it printed its address
 // and wrote its info file. Answers {process, info, output(), stop()}.
-// `env` adds variables (TIVRA_API_URL: the server it hands the page).
-export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
+// `env` adds variables (TIVRA_API_URL: the server it hands the page);
+// `withinMs` is how long it may take to come up.
+export async function startTill(home, { port = 0, env: extraEnv = {}, withinMs = START_MS } = {}) {
   rmSync(home.info, { force: true });
   const env = tillEnv(home, extraEnv);
   delete env.DISPLAY;
@@ -118,9 +119,10 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
 
   const ready = waitFor(
     () => /Open http:\/\/127\.0\.0\.1:\d+\/\?token=/.test(output) && existsSync(home.info),
-    START_MS,
+    withinMs,
     'the till to start its bridge',
   );
+  // A till that did not come up is ended, or it would keep the test's process alive.
   await withDeadline(
     Promise.race([
       ready,
@@ -128,9 +130,12 @@ export async function startTill(home, { port = 0, env: extraEnv = {} } = {}) {
         throw new Error(`tivra ended before its bridge was up (${JSON.stringify(how)}):\n${output}`);
       }),
     ]),
-    START_MS + 5000,
+    withinMs + 5000,
     'the till to start',
-  );
+  ).catch((error) => {
+    child.kill('SIGKILL');
+    throw new Error(`${error.message}\n${output}`);
+  });
   const info = JSON.parse(readFileSync(home.info, 'utf8'));
 
   async function stop() {

@@ -13,8 +13,11 @@
 // It prints the seed, every kill (sale, phase, delay) and the figures, and
 // exits 1 when a check fails.
 //
-//   node tests/e2e/reliability/till-kill.mjs [--sales N] [--seed S] [--kill-chance P] [--drain-kills K]
+//   node tests/e2e/reliability/till-kill.mjs [--sales N] [--seed S] [--kill-chance P] [--drain-kills K] [--selling-minutes M]
 //
+// With --selling-minutes the selling stops after that long even when fewer
+// sales were paid, so that a run on a slow machine still drains and checks
+// what it rang.
 // The seed fixes where the kills fall among the sales and how long after a
 // sale's start each comes; the page's own pace decides what it was doing
 // then, so a failure is replayed by its seed on the same kind of machine.
@@ -32,9 +35,18 @@ import {
   takeServerDown,
 } from '../flows.mjs';
 
-const wait = { timeout: 20000 };
+// Each wait only turns a till that never comes back into a failure: on a
+// machine busy with builds and other browsers a restart takes tens of seconds.
+const wait = { timeout: 60000 };
 /** A kill falls this long at most after the start of a sale's first step. */
 const KILL_WINDOW_MS = 3000;
+/**
+ * The runner's pace: a run sends at most 25 rows and the next one follows
+ * 20 s after it, so a long outbox drains in steps; the wait allows each step
+ * twice that.
+ */
+const DRAIN_BATCH = 25;
+const DRAIN_STEP_MS = 40000;
 
 /** A small seeded generator (mulberry32): the same seed, the same kills. */
 export function seededRandom(seed) {
@@ -59,7 +71,7 @@ class TillUnderTest {
   }
 
   async start() {
-    this.till = await startTill(this.home, { port: this.bridgePort, env: this.env });
+    this.till = await startTill(this.home, { port: this.bridgePort, env: this.env, withinMs: wait.timeout });
     this.page = await openPage(this.browser, this.till.info.url);
     await this.page.setViewportSize({ width: 1280, height: 800 });
   }
@@ -147,7 +159,13 @@ async function checkout(page) {
     await dialog.or(stillUpdating).first().waitFor(wait);
     if (await dialog.isVisible()) return dialog;
     if (press === 10) throw new Error('the order was still updating after 10 presses of Checkout');
-    await stillUpdating.first().getByRole('button', { name: 'Dismiss' }).click(wait);
+    // Gone before the next press, so that the next one's answer is seen afresh; it may go by itself first.
+    await stillUpdating
+      .first()
+      .getByRole('button', { name: 'Dismiss' })
+      .click({ timeout: 5000 })
+      .catch(() => {});
+    await stillUpdating.first().waitFor({ state: 'detached', ...wait });
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
 }
@@ -234,7 +252,7 @@ async function waitForWarmCaches(till) {
   );
 }
 
-export async function runKillTest({ sales, seed, killChance, drainKills, log = console.log }) {
+export async function runKillTest({ sales, seed, killChance, drainKills, sellingMinutes = null, log = console.log }) {
   const random = seededRandom(seed);
   const figures = {
     seed,
@@ -252,6 +270,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
   const paid = [];
   const problems = [];
   const home = makeHome();
+  const started = Date.now();
   let server = null;
   let browser = null;
   let till = null;
@@ -268,19 +287,24 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     await takeServerDown(till.page, server);
     log(`seed ${seed}: ${sales} offline sales of "${product.name}", kill chance ${killChance} a sale, ${drainKills} kills in the drain`);
 
+    const sellUntil = sellingMinutes === null ? Infinity : Date.now() + sellingMinutes * 60000;
     let attempt = 0;
-    while (paid.length < sales) {
+    while (paid.length < sales && Date.now() < sellUntil) {
       attempt += 1;
       const killAfterMs = random() < killChance ? Math.floor(random() * KILL_WINDOW_MS) : null;
       if (await withKill(till, killAfterMs, () => ringSale(till, product, (number) => paid.push(number)))) {
         figures.kills += 1;
-        kills.push({ sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs });
+        const kill = { sale: paid.length + 1, attempt, phase: 'selling', afterMs: killAfterMs, backMs: null };
+        kills.push(kill);
+        const killedAt = Date.now();
         await till.start();
         await till.reachSaleScreen();
+        kill.backMs = Date.now() - killedAt;
       }
-      if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills`);
+      if (attempt % 50 === 0) log(`  ${paid.length} paid, ${figures.kills} kills, ${Math.round((Date.now() - started) / 1000)} s`);
     }
     figures.sales = paid.length;
+    if (paid.length < sales) log(`  the selling time is up: ${paid.length} of ${sales} sales paid`);
 
     const queued = await till.outboxSales();
     const queuedByNumber = new Map();
@@ -293,6 +317,7 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     if (missingBeforeDrain.length > 0) problems.push(`paid but not in the outbox: ${missingBeforeDrain.join(', ')}`);
     figures.rungUnseen = queued.length - paid.length;
 
+    log(`  ${queued.length} queued after ${Math.round((Date.now() - started) / 1000)} s; the stand-in answers again`);
     // The server answers again; the drain is cut short by kills at random moments.
     await server.control('POST', 'down', { mode: null });
     for (let k = 0; k < drainKills; k++) {
@@ -301,10 +326,14 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
       if ((await till.outboxCount()) === 0) break;
       await till.kill();
       figures.drainKills += 1;
-      kills.push({ sale: null, attempt: null, phase: 'drain', afterMs });
+      const kill = { sale: null, attempt: null, phase: 'drain', afterMs, backMs: null };
+      kills.push(kill);
+      const killedAt = Date.now();
       await till.start();
+      kill.backMs = Date.now() - killedAt;
     }
-    await waitFor(async () => (await till.outboxCount()) === 0, 120000 + queued.length * 500, 'the outbox to drain').catch((error) =>
+    const drainLimitMs = 120000 + Math.ceil(queued.length / DRAIN_BATCH) * DRAIN_STEP_MS;
+    await waitFor(async () => (await till.outboxCount()) === 0, drainLimitMs, 'the outbox to drain').catch((error) =>
       problems.push(error.message),
     );
     figures.outboxLeft = await till.outboxCount();
@@ -328,7 +357,10 @@ export async function runKillTest({ sales, seed, killChance, drainKills, log = c
     removeHome(home);
   }
   for (const kill of kills) {
-    log(`  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in`);
+    const back = kill.backMs === null ? 'not back' : `back ${kill.backMs} ms later`;
+    log(
+      `  kill ${kill.phase === 'drain' ? 'in the drain' : `at sale ${kill.sale} (attempt ${kill.attempt})`}, ${kill.afterMs} ms in, ${back}`,
+    );
   }
   log(
     `kills ${figures.kills + figures.drainKills} (${figures.kills} selling, ${figures.drainKills} draining), ` +
@@ -348,6 +380,7 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
       seed: { type: 'string' },
       'kill-chance': { type: 'string', default: '0.1' },
       'drain-kills': { type: 'string', default: '3' },
+      'selling-minutes': { type: 'string' },
     },
   });
   const seed = values.seed === undefined ? Math.floor(Math.random() * 2 ** 31) : Number(values.seed);
@@ -356,6 +389,7 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
     seed,
     killChance: Number(values['kill-chance']),
     drainKills: Number(values['drain-kills']),
+    sellingMinutes: values['selling-minutes'] === undefined ? null : Number(values['selling-minutes']),
   });
   process.exit(result.ok ? 0 : 1);
 }

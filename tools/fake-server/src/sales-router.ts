@@ -186,12 +186,13 @@ export const receiptRouter = {
   },
 };
 
+/** The demo business's one receipt printer, shared by every terminal, prints a receipt after each sale. */
+export function demoPrinterConfig(): PrinterAssignments & { autoPrintReceipt: boolean } {
+  return { printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }], autoPrintReceipt: true };
+}
+
 export const printerConfigRouter = {
-  // The demo business's one receipt printer, shared by every terminal, prints a receipt after each sale.
-  get: signedIn.query((): PrinterAssignments & { autoPrintReceipt: boolean } => ({
-    printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }],
-    autoPrintReceipt: true,
-  })),
+  get: signedIn.query(demoPrinterConfig),
 };
 
 export const billRouter = {

@@ -1,14 +1,14 @@
 // `pos.warmup`: what a till caches to sell and print while the server is out
 // of reach. Each register gets a band of offline receipt numbers of its own
 // (its place among the business's registers), counted from 1 each business
-// day in Beirut time; the demo business's printers are one receipt printer
-// that every terminal shares.
+// day in Beirut time; the printers are those of `pos.printerConfig.get`.
 import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { paymentMethodsOf } from "./payment-router.js";
 import { cashRoundingOf } from "./sale-tender.js";
 import { fail, signedIn } from "./procedure.js";
+import { demoPrinterConfig } from "./sales-router.js";
 import { deliveryZonesOf } from "./settings-router.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 
@@ -37,7 +37,8 @@ function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
       timeZone,
       offlineSelling: true,
     },
-    printerConfig: { printers: [{ id: "prn_receipt", name: "Receipt printer", role: "receipt", terminalId: null }] },
+    // As `pos.printerConfig.get` answers it, so that a till offline still knows to print by itself.
+    printerConfig: demoPrinterConfig(),
     tenderSettings: {
       cashRounding: cashRoundingOf(),
       currencyConfig: {

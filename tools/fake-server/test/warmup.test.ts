@@ -1,6 +1,6 @@
-// The warm-up a till caches for selling offline: its own register's band and
-// receipt context without naming it, another register when named, and a
-// refusal for a register of another business.
+// The warm-up a till caches for selling offline: its own register's band,
+// receipt context and printer assignments without naming it, another
+// register when named, and a refusal for a register of another business.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { control, useServer } from "./helpers.js";
@@ -28,6 +28,8 @@ describe("the till's warm-up", () => {
     assert.equal(own.tenderSettings.drawerPolicy, "shared");
     assert.ok(own.tenderSettings.paymentMethods.some((m: { enabled: boolean }) => m.enabled));
     assert.ok(own.deliveryZones.length > 0);
+    // What the till prints by itself offline comes from here.
+    assert.deepEqual(own.printerConfig, ok(await till.q("pos.printerConfig.get")));
 
     const second = ok(await till.q("pos.warmup", { registerId: "reg_second" }));
     assert.equal(second.receiptContext.parties.registerName, "Second Till");

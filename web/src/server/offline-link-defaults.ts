@@ -92,6 +92,8 @@ export function pageOfflineLinkDeps(): OfflineLinkDeps {
     basket,
     selling,
     customers,
+    cachedPrinterConfig: async (businessId) =>
+      (await (await import("../offline/settings-caches")).getPrinterConfigCached(businessId))?.config ?? null,
     translate: (key, params) => i18n.t(key, { ns: "pos", ...params }),
     refusalShown: (text) => registerOfflineRefusals([text]),
     reportRefusal: (refusal) => void reportTillRefusal(refusal),

@@ -23,6 +23,7 @@ const QUERIES = new Set([
   "pos.lookupBarcode",
   "customer.search",
   "customer.addresses.list",
+  "pos.printerConfig.get",
   "reports.daily",
 ]);
 
@@ -64,6 +65,7 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     heldCopies: [] as LinkListEntry[],
     openLocal: [] as LinkListEntry[],
     customers: [] as CachedCustomerRecord[],
+    printerConfig: null as unknown,
     meta: { businessId: "biz_1", syncedAt: 1_700_000_000_000 } as { businessId: string; syncedAt: number } | null,
     user: { id: "usr_1", name: "Rana" } as { id: string; name: string } | null,
     permissions: new Set(["pos.customer.view"]),
@@ -143,6 +145,7 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     basket,
     selling,
     customers,
+    cachedPrinterConfig: vi.fn(async () => world.printerConfig),
     translate: i18n.getFixedT("en", "pos"),
     refusalShown: vi.fn(),
     reportRefusal: vi.fn(),
@@ -663,5 +666,25 @@ describe("customers from the till's cache", () => {
       },
     ]);
     expect(await outcome(t.call("customer.addresses.list", { customerId: "cus_unknown" }))).toBe(needsTheServer);
+  });
+});
+
+describe("the printer assignments offline", () => {
+  const config = { printers: [{ id: "prn_receipt", role: "receipt", terminalId: null }], autoPrintReceipt: true };
+
+  it("answers the ones the till cached while the server is out of reach, and asks the server while it answers", async () => {
+    const offline = till({ status: "disconnected" });
+    offline.world.printerConfig = config;
+    expect(await offline.call("pos.printerConfig.get")).toEqual(config);
+    expect(offline.world.sent).toEqual([]);
+    const online = till({ unsent: true });
+    online.world.printerConfig = config;
+    expect(await outcome(online.call("pos.printerConfig.get"))).toBe("sent");
+  });
+
+  it("refuses as never sent when the till has none cached", async () => {
+    const t = till({ status: "disconnected" });
+    const failure = toServerCallError(await t.call("pos.printerConfig.get").catch((e: unknown) => e));
+    expect(failure).toMatchObject({ message: refusalText("needsTheServerOffline"), neverSent: true });
   });
 });

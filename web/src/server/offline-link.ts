@@ -46,6 +46,13 @@ export const TAKE_BACK_PROCEDURES = new Set(["pos.cart.updateItem", "pos.cart.re
 
 export const LOCAL_CUSTOMER_READS = new Set(["customer.search", "customer.addresses.list"]);
 
+/**
+ * The printer assignments the warm-up cached, answered while the server is
+ * out of reach, so that a receipt still prints by itself when the till's
+ * first sale of the page's life is rung offline.
+ */
+export const CACHED_PRINTER_CONFIG = "pos.printerConfig.get";
+
 /** Refused offline, each with its own sentence: the server prices them. */
 export const SERVER_PRICED_PROCEDURES = new Set([
   "pos.cart.addBundle",
@@ -160,6 +167,8 @@ export interface OfflineLinkDeps {
   basket: OfflineLinkBasket;
   selling: OfflineLinkSelling;
   customers: OfflineLinkCustomers;
+  /** The business's printer assignments as the warm-up cached them, or null. */
+  cachedPrinterConfig: (businessId: string) => Promise<unknown>;
   /** Texts of the "pos" namespace in the user's language. */
   translate: Translate;
   /** A refusal text was shown: toasts carrying it share one key. */
@@ -423,6 +432,12 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
       if (reachable) return done(await t.passOn());
       const found = await localCustomerAnswer(deps, path, input);
       return found === null ? t.refuse("needsTheServerOffline", { neverSent: true }) : done(answer(found));
+    }
+    if (path === CACHED_PRINTER_CONFIG) {
+      if (reachable) return done(await t.passOn());
+      const { businessId } = deps.till();
+      const cached = businessId ? await deps.cachedPrinterConfig(businessId).catch(() => null) : null;
+      return cached === null || cached === undefined ? t.refuse("needsTheServerOffline", { neverSent: true }) : done(answer(cached));
     }
     const onTill = LOCAL_PROCEDURES.has(path) && !(path === "pos.lookupBarcode" && reachable);
     if (!SERVER_PRICED_PROCEDURES.has(path) && path !== "pos.processPayment" && !onTill) {
