@@ -25,7 +25,14 @@ export interface PageObjects {
 export const pageObjects: PageObjects = {
   server,
   session: useSessionStore,
-  terminal: { current: currentTerminal, ensure: ensureTerminal, load: loadTerminalIdentity, use: useTerminalIdentity },
+  // Read at each call, so that a test standing in for part of the terminal
+  // module needs to give only the part it uses.
+  terminal: {
+    current: () => currentTerminal(),
+    ensure: () => ensureTerminal(),
+    load: () => loadTerminalIdentity(),
+    use: () => useTerminalIdentity(),
+  },
 };
 
 const PageObjectsContext = createContext<PageObjects>(pageObjects);

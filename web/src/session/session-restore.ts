@@ -4,8 +4,8 @@
 import { useEffect } from "react";
 import { reportClientError, reportClientErrorOnce } from "../errors/client-errors";
 import { errorCode } from "../server/call-error";
-import { server } from "../server/client";
 import { sessionRefusalMachine } from "./refusal-machine";
+import { usePage } from "./page-objects";
 import { readSessionUser, useSessionStore } from "./session-store";
 
 export const RESTORE_RETRY_MS = 5000;
@@ -15,13 +15,8 @@ export interface RestoreEnvironment {
   now(): number;
 }
 
-const defaultEnvironment: RestoreEnvironment = {
-  me: () => server.auth.me.query(),
-  now: () => Date.now(),
-};
-
 /** Starts a restore; the answer stops it, after which late outcomes are dropped. */
-export function startSessionRestore(env: RestoreEnvironment = defaultEnvironment): () => void {
+export function startSessionRestore(env: RestoreEnvironment): () => void {
   let live = true;
   let retry: ReturnType<typeof setTimeout> | null = null;
   const store = useSessionStore.getState;
@@ -66,5 +61,6 @@ export function startSessionRestore(env: RestoreEnvironment = defaultEnvironment
 }
 
 export function useSessionRestore(active: boolean): void {
-  useEffect(() => (active ? startSessionRestore() : undefined), [active]);
+  const { server } = usePage();
+  useEffect(() => (active ? startSessionRestore({ me: () => server.auth.me.query(), now: () => Date.now() }) : undefined), [active, server]);
 }

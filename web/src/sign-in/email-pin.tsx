@@ -2,13 +2,14 @@
 // have no tile here yet.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "../pin-pad/pin-pad";
 import { isValidEmail } from "./rules";
 import { failureCode } from "./sign-in-answer";
 
 export function EmailPinMode({ onBack }: { onBack(): void }) {
+  const { server } = usePage();
   const { t } = useTranslation("auth");
   const [email, setEmail] = useState("");
   const [remember, setRemember] = useState(false);

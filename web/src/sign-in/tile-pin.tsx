@@ -4,12 +4,13 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../contract/server";
 import { OutsideText } from "../lib/outside-text";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "../pin-pad/pin-pad";
 import { failureText } from "./sign-in-answer";
 
 export function TilePin({ tile, initials, onBack }: { tile: Tile; initials: string; onBack(): void }) {
+  const { server } = usePage();
   const { t } = useTranslation("auth");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
