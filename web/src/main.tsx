@@ -25,7 +25,7 @@ import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
 import { dictionariesReady } from "./i18n";
-import { App, createQueryClient } from "./app/app";
+import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 
@@ -44,8 +44,8 @@ installScrollingMarker(document);
 // The page's shared objects, made once and handed to every route; made
 // before the error reporter starts, so that its first send already says
 // whose errors these are.
-const queryClient = createQueryClient();
-const router = createAppRouter(createPageContext(queryClient));
+const context = createPageContext();
+const router = createAppRouter(context);
 installClientErrorReporter(window);
 installStallDetector(document);
 followTheme();
@@ -59,7 +59,7 @@ if (container) {
   void dictionariesReady.finally(() => {
     createRoot(container).render(
       <StrictMode>
-        <App queryClient={queryClient} router={router} />
+        <App queryClient={context.queryClient} router={router} />
       </StrictMode>,
     );
   });

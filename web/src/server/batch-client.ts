@@ -9,7 +9,6 @@ import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
 import { createTillFetch, type FetchFunction } from "./till-fetch";
-import { sessionRequestHeaders } from "./session-hooks";
 import { typedJson } from "./typed-json";
 import type { ServerClient } from "./client";
 
@@ -21,6 +20,12 @@ export interface ServerClientOptions {
   url?: string;
   fetch?: FetchFunction;
   headers?: () => Record<string, string>;
+  /**
+   * Who is calling: the access token and, on a paired till, the terminal.
+   * A request waits for them, so that one sent at page start is signed like
+   * every later one. None unless given.
+   */
+  requestHeaders?: () => Promise<Record<string, string>>;
   /** The offline link, placed between the domain errors and the batch link; the page's own unless given (null: none). */
   offlineLink?: TRPCLink<AnyTRPCRouter> | null;
   maxUrlLength?: number;
@@ -37,7 +42,7 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
       fetch: options.fetch ?? createTillFetch(),
-      headers: async () => ({ ...clientHeaders(), ...(await sessionRequestHeaders()), ...options.headers?.() }),
+      headers: async () => ({ ...clientHeaders(), ...(await options.requestHeaders?.()), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),
   );

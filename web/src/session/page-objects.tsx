@@ -4,7 +4,7 @@
 // a test hands in stand-ins through the provider. Without one, a component
 // gets the page's own objects.
 import { createContext, useContext, type ReactNode } from "react";
-import { server, type ServerClient } from "../server/client";
+import { anonymousServer, type ServerClient } from "../server/client";
 import { currentTerminal, ensureTerminal, loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
 import { useSessionStore } from "./session-store";
 
@@ -23,7 +23,7 @@ export interface PageObjects {
 }
 
 export const pageObjects: PageObjects = {
-  server,
+  server: anonymousServer,
   session: useSessionStore,
   // Read at each call, so that a test standing in for part of the terminal
   // module needs to give only the part it uses.

@@ -2,6 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, settle } from "../test/fake-shell";
 import { tokenWithPayload } from "./token";
 
+// The paired terminal renewal signs with, read from the terminal's store.
+const paired = vi.hoisted(() => ({ terminal: null as { terminalId: string; terminalSecret: string } | null }));
+vi.mock("../terminal/identity", async (original) => ({
+  ...(await original<typeof import("../terminal/identity")>()),
+  loadTerminalIdentity: async () => paired.terminal,
+}));
+
 vi.mock("../errors/client-errors", async (original) => ({
   ...(await original<typeof import("../errors/client-errors")>()),
   reportClientError: vi.fn(),
@@ -98,7 +105,7 @@ describe("changes of person", () => {
     store = await openTab();
     till = await import("./till-session");
     modules = await import("../access/modules");
-    store.setSessionQueryCache(cache);
+    store.onPersonReset(cache.clear);
     cache.clear.mockClear();
   });
 
@@ -244,6 +251,7 @@ describe("renewal across tabs", () => {
     vi.stubGlobal("fetch", fetchMock);
     fetchMock.mockReset();
     lockNames.length = 0;
+    paired.terminal = { terminalId: "term-1", terminalSecret: "s" };
     storeSession({
       pos_auth_token: token("acct-1", { exp: Math.floor(NOW / 1000) + 600 }),
       pos_auth_refresh_token: "r1",
@@ -253,6 +261,7 @@ describe("renewal across tabs", () => {
   });
 
   afterEach(() => {
+    paired.terminal = null;
     delete (navigator as { locks?: unknown }).locks;
     vi.unstubAllGlobals();
   });
@@ -265,7 +274,6 @@ describe("renewal across tabs", () => {
     fetchMock.mockImplementation(async () => renewedAnswer(fresh, "r2"));
     const tabA = await openTab();
     const tabB = await openTab();
-    for (const tab of [tabA, tabB]) tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
 
     const results = await Promise.all([
       tabA.useSessionStore.getState().renewSession(),
@@ -281,7 +289,6 @@ describe("renewal across tabs", () => {
   it("does not adopt tokens another tab stored for a different account", async () => {
     fetchMock.mockImplementation(async () => renewedAnswer(token("acct-1"), "r3"));
     const tab = await openTab();
-    tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
     storeSession({ pos_auth_token: token("acct-2"), pos_auth_refresh_token: "theirs" });
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(true);
     expect(fetchMock).toHaveBeenCalledOnce();
@@ -291,7 +298,6 @@ describe("renewal across tabs", () => {
   it("reports a failed renewal with its reason and answers false", async () => {
     fetchMock.mockImplementation(async () => new Response("{}", { status: 401 }));
     const tab = await openTab();
-    tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
     const { reportClientError } = await import("../errors/client-errors");
     expect(reportClientError).toHaveBeenCalledWith("session_refresh_failed", "renewal refused: HTTP 401");

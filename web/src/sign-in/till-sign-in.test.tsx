@@ -19,7 +19,7 @@ const auth = vi.hoisted(() => ({
   completeNewPassword: { mutate: vi.fn() },
 }));
 const completePinSignIn = vi.hoisted(() => vi.fn(async () => undefined));
-vi.mock("../server/client", () => ({ server: { auth } }));
+vi.mock("../server/client", () => ({ anonymousServer: { auth } }));
 vi.mock("../session/pin-sign-in", () => ({ completePinSignIn }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
