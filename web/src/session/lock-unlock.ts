@@ -33,7 +33,7 @@ export const pageUnlockServices = ({ server, session }: Pick<PageObjects, "serve
   pinLogin: (accountId, pin) => server.auth.posTerminalPinLogin.mutate({ accountId, pin }),
   pinLoginByEmail: (email, pin) => server.auth.posTerminalPinLoginByEmail.mutate({ email, pin }),
   verify: verifyOfflineUnlock,
-  signedIn: completePinSignIn,
+  signedIn: (answer, pin) => completePinSignIn(session, answer, pin),
   unlock: () => session.getState().unlockScreen(),
 });
 

@@ -32,7 +32,7 @@ describe("restoring a stored session", () => {
   });
 
   it("takes the person from auth.me with the missing fields filled, as a till session", async () => {
-    const stop = startSessionRestore({ me: async () => ME, now: () => 1 });
+    const stop = startSessionRestore({ session: useSessionStore, me: async () => ME, now: () => 1 });
     await settle();
     expect(useSessionStore.getState()).toMatchObject({
       isRestoringSession: false,
@@ -48,7 +48,7 @@ describe("restoring a stored session", () => {
     const me = vi.fn(async () => {
       throw refusal("UNAUTHORIZED");
     });
-    const stop = startSessionRestore({ me, now: () => ++at });
+    const stop = startSessionRestore({ session: useSessionStore, me, now: () => ++at });
     await settle();
     await settle();
     expect(renewSession).toHaveBeenCalledOnce();
@@ -67,7 +67,7 @@ describe("restoring a stored session", () => {
       const me = vi.fn(async () => {
         throw new ServerCallError("The server could not be reached.", { transport: true });
       });
-      const stop = startSessionRestore({ me, now: () => 1 });
+      const stop = startSessionRestore({ session: useSessionStore, me, now: () => 1 });
       await vi.advanceTimersByTimeAsync(4999);
       expect(me).toHaveBeenCalledTimes(1);
       await vi.advanceTimersByTimeAsync(1);

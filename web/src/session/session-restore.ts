@@ -5,12 +5,13 @@ import { useEffect } from "react";
 import { reportClientError, reportClientErrorOnce } from "../errors/client-errors";
 import { errorCode } from "../server/call-error";
 import { sessionRefusalMachine } from "./refusal-machine";
-import { usePage } from "./page-objects";
-import { readSessionUser, useSessionStore } from "./session-store";
+import { usePage, type PageObjects } from "./page-objects";
+import { readSessionUser } from "./session-store";
 
 export const RESTORE_RETRY_MS = 5000;
 
 export interface RestoreEnvironment {
+  session: PageObjects["session"];
   me(): Promise<unknown>;
   now(): number;
 }
@@ -19,7 +20,7 @@ export interface RestoreEnvironment {
 export function startSessionRestore(env: RestoreEnvironment): () => void {
   let live = true;
   let retry: ReturnType<typeof setTimeout> | null = null;
-  const store = useSessionStore.getState;
+  const store = env.session.getState;
 
   const machine = sessionRefusalMachine({
     renew: () => store().renewSession(),
@@ -61,6 +62,9 @@ export function startSessionRestore(env: RestoreEnvironment): () => void {
 }
 
 export function useSessionRestore(active: boolean): void {
-  const { server } = usePage();
-  useEffect(() => (active ? startSessionRestore({ me: () => server.auth.me.query(), now: () => Date.now() }) : undefined), [active, server]);
+  const { server, session } = usePage();
+  useEffect(
+    () => (active ? startSessionRestore({ session, me: () => server.auth.me.query(), now: () => Date.now() }) : undefined),
+    [active, server, session],
+  );
 }

@@ -154,7 +154,7 @@ describe("changes of person", () => {
     });
     const { completePinSignIn } = await import("./pin-sign-in");
     store.useSessionStore.getState().clearAuth();
-    const signingIn = completePinSignIn({ accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] }, "4821");
+    const signingIn = completePinSignIn(store.useSessionStore, { accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] }, "4821");
     await settle();
     expect(shell.calls.map((call) => call.cmd)).toEqual(["offline_unlock_clear"]);
     finishClear();

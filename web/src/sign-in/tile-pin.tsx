@@ -10,7 +10,7 @@ import { PinPad } from "../pin-pad/pin-pad";
 import { failureText } from "./sign-in-answer";
 
 export function TilePin({ tile, initials, onBack }: { tile: Tile; initials: string; onBack(): void }) {
-  const { server } = usePage();
+  const { server, session } = usePage();
   const { t } = useTranslation("auth");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -19,7 +19,7 @@ export function TilePin({ tile, initials, onBack }: { tile: Tile; initials: stri
     setError(null);
     try {
       const answer = await server.auth.posTerminalPinLogin.mutate({ accountId: tile.id, pin });
-      await completePinSignIn(answer, pin);
+      await completePinSignIn(session, answer, pin);
     } catch (failure) {
       setError(failureText(failure));
     } finally {
