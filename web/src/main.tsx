@@ -41,13 +41,12 @@ applyThemeBeforePaint({
 markOverlayTitleBar(root, isDesktopApple());
 applyDirectionBeforePaint({ root, storage });
 installScrollingMarker(document);
-// The page's shared objects, made once and handed to every route; made
-// before the error reporter starts, so that its first send already says
-// whose errors these are.
+// The page's shared objects, made once and handed to every route; the error
+// reporter among them, which the page's handlers are given.
 const context = createPageContext();
 const router = createAppRouter(context);
-installClientErrorReporter(window);
-installStallDetector(document);
+installClientErrorReporter(window, context.errors);
+installStallDetector(document, context.errors);
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);

@@ -3,14 +3,15 @@
 // the paired terminal. Here they are also joined, each by what it is made
 // with: the server client's requests carry the session and the terminal, the
 // query cache renews a refused session, the client error reporter names whose
-// errors it sends, and every change of person clears the query cache.
+// errors it sends (and hears of failed renewals), and every change of person
+// clears the query cache.
 import type { QueryClient } from "@tanstack/react-query";
-import { createClientErrorReporter, replaceClientErrorReporter } from "../errors/client-errors";
+import { createClientErrorReporter, type ClientErrorReporter } from "../errors/client-errors";
 import { createPageServerClient } from "../server/client";
 import { createQueryClient, followConnectivity } from "../server/query-client";
 import { sessionRenewal } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
-import { onPersonReset, useSessionStore, authorizationHeaders } from "../session/session-store";
+import { onPersonReset, onRenewalFailure, useSessionStore, authorizationHeaders } from "../session/session-store";
 import { readTokenPayload } from "../session/token";
 import { currentTerminal, ensureTerminal } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
@@ -44,16 +45,18 @@ export async function serverRequestHeaders(): Promise<Record<string, string>> {
   return { ...authorizationHeaders(), ...pairedTerminalHeaders() };
 }
 
-function reportWhoseErrors(): void {
-  replaceClientErrorReporter(
-    createClientErrorReporter({
-      accountId: () => {
-        const { user, token } = useSessionStore.getState();
-        return user?.id ?? readTokenPayload(token)?.sub;
-      },
-      terminalHeaders: pairedTerminalHeaders,
-    }),
-  );
+// The page's reporter says whose errors these are: the person's, else the
+// access token's, and the paired till's.
+function pageErrorReporter(): ClientErrorReporter {
+  const errors = createClientErrorReporter({
+    accountId: () => {
+      const { user, token } = useSessionStore.getState();
+      return user?.id ?? readTokenPayload(token)?.sub;
+    },
+    terminalHeaders: pairedTerminalHeaders,
+  });
+  onRenewalFailure((reason) => errors.report("session_refresh_failed", reason));
+  return errors;
 }
 
 /** The page's context; call it once, at start. */
@@ -66,11 +69,12 @@ export function createPageContext(): PageContext {
     }),
   );
   onPersonReset(() => queryClient.clear());
-  reportWhoseErrors();
+  const errors = pageErrorReporter();
   return {
     queryClient,
-    server: createPageServerClient(serverRequestHeaders),
+    server: createPageServerClient({ requestHeaders: serverRequestHeaders, errors }),
     session: useSessionStore,
     terminal: pageObjects.terminal,
+    errors,
   };
 }

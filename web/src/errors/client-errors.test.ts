@@ -3,7 +3,6 @@ import {
   createClientErrorReporter,
   QUEUE_KEY,
   reportTillRefusal,
-  replaceClientErrorReporter,
   type ClientErrorRecord,
 } from "./client-errors";
 import { CLIENT_ID } from "../server/client-headers";
@@ -157,8 +156,7 @@ describe("client error reporter", () => {
 
   it("reports a till refusal with its procedure and the server's reach", () => {
     const { reporter } = reporterWith();
-    replaceClientErrorReporter(reporter);
-    reportTillRefusal({
+    reportTillRefusal(reporter, {
       sentence: "Offline sales are off.",
       procedure: "pos.cart.add",
       type: "mutation",

@@ -7,6 +7,7 @@
 import type { TRPCRequestOptions } from "@trpc/client";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../contract/server";
 import { lazyModule } from "../shell/lazy";
+import type { ServerClientOptions } from "./batch-client";
 
 // One procedure as the page calls it: `query` or `mutate`, by its kind.
 type Call<P extends ProcedureName> = Procedures[P]["kind"] extends "query"
@@ -42,10 +43,8 @@ export function deferredServerClient(load: () => Promise<ServerClient>): ServerC
 }
 
 /** A client whose requests carry what `requestHeaders` says of the caller. */
-export function createPageServerClient(requestHeaders: () => Promise<Record<string, string>>): ServerClient {
-  return deferredServerClient(
-    lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient({ requestHeaders }))),
-  );
+export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors">): ServerClient {
+  return deferredServerClient(lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient(options))));
 }
 
 /**
@@ -53,4 +52,4 @@ export function createPageServerClient(requestHeaders: () => Promise<Record<stri
  * the page's objects gets, which is a test's (tests stand in for it). Only
  * the page's objects take it (see eslint.config.js).
  */
-export const anonymousServer: ServerClient = createPageServerClient(async () => ({}));
+export const anonymousServer: ServerClient = createPageServerClient({});

@@ -1,9 +1,12 @@
 // The page's shared objects as components take them: the server client, the
-// session and the paired terminal. main.tsx makes them once (app/page-context)
+// session, the paired terminal and the client error reporter. main.tsx makes them once (app/page-context)
 // and hands the same objects to the router's context and to this provider;
-// a test hands in stand-ins through the provider. Without one, a component
-// gets the page's own objects.
+// a test hands in stand-ins through the provider. Without one (a test's own
+// render), a component gets the session store and the terminal module
+// themselves, and a server client and an error reporter that speak for
+// nobody.
 import { createContext, useContext, type ReactNode } from "react";
+import { createClientErrorReporter, type ClientErrorReporter } from "../errors/client-errors";
 import { anonymousServer, type ServerClient } from "../server/client";
 import { currentTerminal, ensureTerminal, loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
 import { useSessionStore } from "./session-store";
@@ -20,6 +23,7 @@ export interface PageObjects {
   server: ServerClient;
   session: typeof useSessionStore;
   terminal: TerminalAccess;
+  errors: ClientErrorReporter;
 }
 
 export const pageObjects: PageObjects = {
@@ -33,6 +37,7 @@ export const pageObjects: PageObjects = {
     load: () => loadTerminalIdentity(),
     use: () => useTerminalIdentity(),
   },
+  errors: createClientErrorReporter(),
 };
 
 const PageObjectsContext = createContext<PageObjects>(pageObjects);

@@ -2,7 +2,6 @@
 // record as it is now; a refusal goes through the refusal machine (one
 // renewal, one more try); anything else asks again a little later.
 import { useEffect } from "react";
-import { reportClientError, reportClientErrorOnce } from "../errors/client-errors";
 import { errorCode } from "../server/call-error";
 import { sessionRefusalMachine } from "./refusal-machine";
 import { usePage, type PageObjects } from "./page-objects";
@@ -12,6 +11,7 @@ export const RESTORE_RETRY_MS = 5000;
 
 export interface RestoreEnvironment {
   session: PageObjects["session"];
+  errors: Pick<PageObjects["errors"], "report" | "reportOnce">;
   me(): Promise<unknown>;
   now(): number;
 }
@@ -26,7 +26,7 @@ export function startSessionRestore(env: RestoreEnvironment): () => void {
     renew: () => store().renewSession(),
     askAgain: () => void ask(),
     end: (reason) => {
-      reportClientError("session_restore_rejected", reason);
+      env.errors.report("session_restore_rejected", reason);
       store().clearAuth();
     },
   });
@@ -51,7 +51,7 @@ export function startSessionRestore(env: RestoreEnvironment): () => void {
 
   const { token, user } = store();
   if (token && !user) {
-    reportClientErrorOnce("session_without_user", "signed in with no user loaded; restoring the session", null, Number.MAX_SAFE_INTEGER);
+    env.errors.reportOnce("session_without_user", "signed in with no user loaded; restoring the session", null, Number.MAX_SAFE_INTEGER);
   }
   void ask();
   return () => {
@@ -62,9 +62,9 @@ export function startSessionRestore(env: RestoreEnvironment): () => void {
 }
 
 export function useSessionRestore(active: boolean): void {
-  const { server, session } = usePage();
+  const { server, session, errors } = usePage();
   useEffect(
-    () => (active ? startSessionRestore({ session, me: () => server.auth.me.query(), now: () => Date.now() }) : undefined),
-    [active, server, session],
+    () => (active ? startSessionRestore({ session, errors, me: () => server.auth.me.query(), now: () => Date.now() }) : undefined),
+    [active, server, session, errors],
   );
 }

@@ -9,10 +9,6 @@ vi.mock("../terminal/identity", async (original) => ({
   loadTerminalIdentity: async () => paired.terminal,
 }));
 
-vi.mock("../errors/client-errors", async (original) => ({
-  ...(await original<typeof import("../errors/client-errors")>()),
-  reportClientError: vi.fn(),
-}));
 
 type StoreModule = typeof import("./session-store");
 
@@ -298,8 +294,9 @@ describe("renewal across tabs", () => {
   it("reports a failed renewal with its reason and answers false", async () => {
     fetchMock.mockImplementation(async () => new Response("{}", { status: 401 }));
     const tab = await openTab();
+    const failures: string[] = [];
+    tab.onRenewalFailure((reason) => failures.push(reason));
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
-    const { reportClientError } = await import("../errors/client-errors");
-    expect(reportClientError).toHaveBeenCalledWith("session_refresh_failed", "renewal refused: HTTP 401");
+    expect(failures).toEqual(["renewal refused: HTTP 401"]);
   });
 });

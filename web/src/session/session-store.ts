@@ -4,7 +4,6 @@
 import { create } from "zustand";
 import type { AuthUser } from "../../../contract/server";
 import { resetModules } from "../access/module-store";
-import { reportClientError } from "../errors/client-errors";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { loadTerminalIdentity } from "../terminal/identity";
@@ -150,6 +149,13 @@ function forgetInThisTab(): void {
   void useTillSession.persist.rehydrate();
 }
 
+const renewalFailures = new Set<(reason: string) => void>();
+/** Called with the reason of every renewal that failed; the answer stops the calls. */
+export function onRenewalFailure(listener: (reason: string) => void): () => void {
+  renewalFailures.add(listener);
+  return () => renewalFailures.delete(listener);
+}
+
 // Renewal signs a till session with the paired terminal.
 async function pairedTerminal(): Promise<TerminalCredentials | null> {
   const identity = await loadTerminalIdentity();
@@ -249,7 +255,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
 
   renewSession() {
     const failed = (reason: string) => {
-      reportClientError("session_refresh_failed", reason);
+      for (const listener of renewalFailures) listener(reason);
       return false;
     };
     renewing ??= loadRenewal()

@@ -7,7 +7,7 @@ import { useEffect } from "react";
 import { usePage } from "../../session/page-objects";
 import { useTillSession } from "../../session/till-session";
 import type { OutboxKind } from "../records";
-import { isTransportFailure, onOutboxRowSent } from "./drain";
+import { isTransportFailure, onOutboxRowSent, onSyncHistoryFailure } from "./drain";
 import { outboxRegisters } from "./registers";
 import { startOutboxReport, startOutboxRunner } from "./runner";
 
@@ -21,13 +21,14 @@ function markStale(queryClient: QueryClient, kind: OutboxKind): void {
 
 export function OutboxLoops() {
   const queryClient = useQueryClient();
-  const { server, terminal: paired } = usePage();
+  const { server, terminal: paired, errors } = usePage();
   const { terminal, hydrated } = paired.use();
   const chosen = useTillSession((state) => state.registerId);
   const businessId = terminal?.businessId ?? null;
   const ownRegister = terminal?.registerId ?? null;
 
   useEffect(() => onOutboxRowSent((kind) => markStale(queryClient, kind)), [queryClient]);
+  useEffect(() => onSyncHistoryFailure((kind, message) => errors.report(kind, message)), [errors]);
 
   useEffect(() => {
     if (!hydrated || !businessId) return undefined;
