@@ -1,10 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  createClientErrorReporter,
-  QUEUE_KEY,
-  reportTillRefusal,
-  type ClientErrorRecord,
-} from "./client-errors";
+import { createClientErrorReporter, QUEUE_KEY, reportTillRefusal, type ClientErrorRecord } from "./client-errors";
 import { CLIENT_ID } from "../server/client-headers";
 
 interface Sent {

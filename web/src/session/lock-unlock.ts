@@ -75,11 +75,7 @@ async function signInOnline(context: UnlockContext, pin: string, services: Unloc
   return null;
 }
 
-export function unlockWithPin(
-  context: UnlockContext,
-  pin: string,
-  services: UnlockServices,
-): Promise<UnlockResult> {
+export function unlockWithPin(context: UnlockContext, pin: string, services: UnlockServices): Promise<UnlockResult> {
   if (!context.online && context.desktop) return checkOffline(context, pin, services);
   return signInOnline(context, pin, services);
 }

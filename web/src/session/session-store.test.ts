@@ -9,7 +9,6 @@ vi.mock("../terminal/identity", async (original) => ({
   loadTerminalIdentity: async () => paired.terminal,
 }));
 
-
 type StoreModule = typeof import("./session-store");
 
 const USER = {
@@ -150,7 +149,11 @@ describe("changes of person", () => {
     });
     const { completePinSignIn } = await import("./pin-sign-in");
     store.useSessionStore.getState().clearAuth();
-    const signingIn = completePinSignIn(store.useSessionStore, { accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] }, "4821");
+    const signingIn = completePinSignIn(
+      store.useSessionStore,
+      { accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] },
+      "4821",
+    );
     await settle();
     expect(shell.calls.map((call) => call.cmd)).toEqual(["offline_unlock_clear"]);
     finishClear();
