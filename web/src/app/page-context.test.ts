@@ -2,7 +2,7 @@ import "fake-indexeddb/auto";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useSessionStore } from "../session/session-store";
 import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore } from "../terminal/identity";
-import { serverRequestHeaders } from "./page-context";
+import { createPageContext, serverRequestHeaders } from "./page-context";
 
 const user = { id: "usr_1", email: "a@b.co", name: "A", role: "", roleName: "", permissions: [], vertical: null };
 const terminal = {
@@ -41,5 +41,19 @@ describe("the headers every server request carries for the session", () => {
     const { terminalIdentityState } = await import("../terminal/identity");
     expect(terminalIdentityState().hydrated).toBe(false);
     expect(await atStart()).toEqual({ "x-pos-terminal-id": "term_1", "x-pos-terminal-secret": "s3cret" });
+  });
+});
+
+describe("the page's objects as the page context joins them", () => {
+  afterEach(() => useSessionStore.getState().clearAuth());
+
+  it("forgets the last person's answers when someone else signs in, and keeps them for the same person", () => {
+    const { queryClient, session } = createPageContext();
+    session.getState().setAuth("tok.en.a", user, "refresh", "terminal");
+    queryClient.setQueryData(["auth.me"], { id: user.id });
+    session.getState().setAuth("tok.en.b", user, "refresh", "terminal");
+    expect(queryClient.getQueryData(["auth.me"])).toEqual({ id: user.id });
+    session.getState().setAuth("tok.en.c", { ...user, id: "usr_2" }, "refresh", "terminal");
+    expect(queryClient.getQueryData(["auth.me"])).toBeUndefined();
   });
 });
