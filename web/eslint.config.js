@@ -27,6 +27,27 @@ export default tseslint.config(
       "no-unexpected-multiline": "off",
     },
   },
+  // The page's server client, session and terminal are handed in (the page's
+  // objects, web/src/session/page-objects.tsx); the client that calls as
+  // nobody is the page objects' own stand-in, never a module's.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/session/page-objects.tsx", "src/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/server/client", "./client"],
+              importNames: ["anonymousServer"],
+              message: "Take the server client from the page's objects (usePage) or from the caller.",
+            },
+          ],
+        },
+      ],
+    },
+  },
   {
     files: ["vite.config.ts", "eslint.config.js"],
     languageOptions: { globals: { ...globals.node } },

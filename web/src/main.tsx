@@ -25,7 +25,7 @@ import { followTheme } from "./theme/theme-store";
 import { safeLocalStorage } from "./lib/storage";
 import { isDesktopApple } from "./shell/platform";
 import { dictionariesReady } from "./i18n";
-import { App, createQueryClient } from "./app/app";
+import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 
@@ -41,13 +41,12 @@ applyThemeBeforePaint({
 markOverlayTitleBar(root, isDesktopApple());
 applyDirectionBeforePaint({ root, storage });
 installScrollingMarker(document);
-// The page's shared objects, made once and handed to every route; made
-// before the error reporter starts, so that its first send already says
-// whose errors these are.
-const queryClient = createQueryClient();
-const router = createAppRouter(createPageContext(queryClient));
-installClientErrorReporter(window);
-installStallDetector(document);
+// The page's shared objects, made once and handed to every route; the error
+// reporter among them, which the page's handlers are given.
+const context = createPageContext();
+const router = createAppRouter(context);
+installClientErrorReporter(window, context.errors);
+installStallDetector(document, context.errors);
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
@@ -59,7 +58,7 @@ if (container) {
   void dictionariesReady.finally(() => {
     createRoot(container).render(
       <StrictMode>
-        <App queryClient={queryClient} router={router} />
+        <App queryClient={context.queryClient} router={router} />
       </StrictMode>,
     );
   });

@@ -1,19 +1,19 @@
 import { describe, expect, it } from "vitest";
 import { act, render, screen } from "@testing-library/react";
 import { createMemoryHistory, createRouter } from "@tanstack/react-router";
-import { App, createQueryClient } from "./app";
+import { App } from "./app";
 import { createPageContext } from "./page-context";
 import { rootRoute } from "./router";
 import { installFakeShell, setBrowserPlatform, settle } from "../test/fake-shell";
 
 function renderAt(path: string) {
-  const queryClient = createQueryClient();
+  const context = createPageContext();
   const router = createRouter({
     routeTree: rootRoute,
-    context: createPageContext(queryClient),
+    context,
     history: createMemoryHistory({ initialEntries: [path] }),
   });
-  return render(<App queryClient={queryClient} router={router as never} />);
+  return render(<App queryClient={context.queryClient} router={router as never} />);
 }
 
 describe("the frame", () => {

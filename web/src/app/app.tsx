@@ -7,7 +7,6 @@ import { I18nextProvider } from "react-i18next";
 import { i18n } from "../i18n";
 import { colorScheme, useTheme } from "../theme/theme-store";
 import type { AppRouter } from "./router";
-import { createQueryClient as createServerQueryClient, followConnectivity } from "../server/query-client";
 import { PageObjectsProvider } from "../session/page-objects";
 
 export function App({ queryClient, router }: { queryClient: QueryClient; router: AppRouter }) {
@@ -28,9 +27,4 @@ export function App({ queryClient, router }: { queryClient: QueryClient; router:
       </QueryClientProvider>
     </I18nextProvider>
   );
-}
-
-export function createQueryClient(): QueryClient {
-  followConnectivity();
-  return createServerQueryClient();
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { CrashBoundary } from "./crash-screen";
-import { createClientErrorReporter, replaceClientErrorReporter, type ClientErrorRecord } from "../errors/client-errors";
+import { createClientErrorReporter, type ClientErrorRecord } from "../errors/client-errors";
 
 function Throws({ error }: { error: unknown }): never {
   throw error;
@@ -15,10 +15,9 @@ function nameless(): Error {
 
 function crash(error: unknown, onReload = vi.fn()): ClientErrorRecord[] {
   const reporter = createClientErrorReporter({ fetch: vi.fn(), log: () => {} });
-  replaceClientErrorReporter(reporter);
   vi.spyOn(console, "error").mockImplementation(() => {});
   render(
-    <CrashBoundary onReload={onReload}>
+    <CrashBoundary onReload={onReload} errors={reporter}>
       <p>the page</p>
       <Throws error={error} />
     </CrashBoundary>,

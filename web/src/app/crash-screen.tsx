@@ -3,7 +3,7 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { renderCrashFields } from "../errors/crash-report";
-import { reportClientError } from "../errors/client-errors";
+import type { ClientErrorReporter } from "../errors/client-errors";
 
 export function CrashScreen({ error, onReload }: { error: unknown; onReload: () => void }) {
   const { t } = useTranslation("nav");
@@ -23,6 +23,7 @@ export function CrashScreen({ error, onReload }: { error: unknown; onReload: () 
 
 interface Props {
   children: ReactNode;
+  errors: Pick<ClientErrorReporter, "report">;
   onReload?: () => void;
 }
 
@@ -35,7 +36,7 @@ export class CrashBoundary extends Component<Props, { crashed: boolean; error: u
 
   componentDidCatch(error: unknown, info: ErrorInfo): void {
     const { message, detail } = renderCrashFields(error, info.componentStack);
-    reportClientError("render_crash", message, detail);
+    this.props.errors.report("render_crash", message, detail);
   }
 
   render() {

@@ -1,16 +1,19 @@
 // The page's shared objects, made once at start (main.tsx) and handed to the
 // router as its context: the query cache, the server client, the session and
-// the paired terminal. Here they are also joined: the server client's
-// requests carry the session and the terminal, renewal reads the terminal,
-// the client error reporter names whose errors it sends, and every change of
-// person clears the query cache.
+// the paired terminal. Here they are also joined, each by what it is made
+// with: the server client's requests carry the session and the terminal, the
+// query cache renews a refused session, the client error reporter names whose
+// errors it sends (and hears of failed renewals), and every change of person
+// clears the query cache.
 import type { QueryClient } from "@tanstack/react-query";
-import { createClientErrorReporter, replaceClientErrorReporter } from "../errors/client-errors";
-import { setSessionHooks } from "../server/session-hooks";
+import { createClientErrorReporter, type ClientErrorReporter } from "../errors/client-errors";
+import { createPageServerClient } from "../server/client";
+import { createQueryClient, followConnectivity } from "../server/query-client";
+import { sessionRenewal } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
-import { setSessionQueryCache, setTerminalSource, useSessionStore, authorizationHeaders } from "../session/session-store";
+import { onPersonReset, onRenewalFailure, useSessionStore, authorizationHeaders } from "../session/session-store";
 import { readTokenPayload } from "../session/token";
-import { currentTerminal, ensureTerminal, loadTerminalIdentity } from "../terminal/identity";
+import { currentTerminal, ensureTerminal } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
 import type { Session } from "../navigation/guards";
 import { pageObjects, type PageObjects } from "../session/page-objects";
@@ -32,37 +35,46 @@ function pairedTerminalHeaders(): Record<string, string> {
   return paired ? terminalHeaders(paired) : {};
 }
 
-// The server client's requests wait until the stored terminal has been read:
-// those sent at page start would otherwise leave unsigned and be refused.
-async function serverRequestHeaders(): Promise<Record<string, string>> {
+/**
+ * Who calls, on every request of the server client. It waits until the
+ * stored terminal has been read: requests sent at page start would
+ * otherwise leave unsigned and be refused.
+ */
+export async function serverRequestHeaders(): Promise<Record<string, string>> {
   if (useSessionStore.getState().sessionType !== "web") await ensureTerminal();
   return { ...authorizationHeaders(), ...pairedTerminalHeaders() };
 }
 
-function joinSession(queryClient: QueryClient): void {
-  setSessionHooks({
-    renew: () => useSessionStore.getState().renewSession(),
-    signOut: () => useSessionStore.getState().clearAuth(),
-    requestHeaders: serverRequestHeaders,
+// The page's reporter says whose errors these are: the person's, else the
+// access token's, and the paired till's.
+function pageErrorReporter(): ClientErrorReporter {
+  const errors = createClientErrorReporter({
+    accountId: () => {
+      const { user, token } = useSessionStore.getState();
+      return user?.id ?? readTokenPayload(token)?.sub;
+    },
+    terminalHeaders: pairedTerminalHeaders,
   });
-  setTerminalSource(async () => {
-    const identity = await loadTerminalIdentity();
-    return identity ? { terminalId: identity.terminalId, terminalSecret: identity.terminalSecret } : null;
-  });
-  setSessionQueryCache(queryClient);
-  replaceClientErrorReporter(
-    createClientErrorReporter({
-      accountId: () => {
-        const { user, token } = useSessionStore.getState();
-        return user?.id ?? readTokenPayload(token)?.sub;
-      },
-      terminalHeaders: pairedTerminalHeaders,
-    }),
-  );
+  onRenewalFailure((reason) => errors.report("session_refresh_failed", reason));
+  return errors;
 }
 
 /** The page's context; call it once, at start. */
-export function createPageContext(queryClient: QueryClient): PageContext {
-  joinSession(queryClient);
-  return { queryClient, ...pageObjects };
+export function createPageContext(): PageContext {
+  followConnectivity();
+  const queryClient = createQueryClient(
+    sessionRenewal({
+      renew: () => useSessionStore.getState().renewSession(),
+      signOut: () => useSessionStore.getState().clearAuth(),
+    }),
+  );
+  onPersonReset(() => queryClient.clear());
+  const errors = pageErrorReporter();
+  return {
+    queryClient,
+    server: createPageServerClient({ requestHeaders: serverRequestHeaders, errors }),
+    session: useSessionStore,
+    terminal: pageObjects.terminal,
+    errors,
+  };
 }

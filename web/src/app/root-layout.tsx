@@ -6,15 +6,17 @@ import { AboutListener } from "../about/about-listener";
 import { DisplaySizeKeys } from "../display-size/keys";
 import { Toaster } from "../notify/toaster";
 import { OnScreenKeyboard } from "../osk/onscreen-keyboard";
+import { usePage } from "../session/page-objects";
 import { SessionRoot } from "../session/session-root";
 import { WindowCaption } from "../shell/caption";
 import { UpdateProvider } from "../update/update-provider";
 import { CrashBoundary } from "./crash-screen";
 
 export function RootLayout({ children }: { children: ReactNode }) {
+  const { errors } = usePage();
   return (
     <UpdateProvider>
-      <CrashBoundary>{children}</CrashBoundary>
+      <CrashBoundary errors={errors}>{children}</CrashBoundary>
       <SessionRoot />
       <AboutListener />
       <DisplaySizeKeys />

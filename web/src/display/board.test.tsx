@@ -7,7 +7,7 @@ import { installFakeShell } from "../test/fake-shell";
 
 const customerBoard = vi.hoisted(() => vi.fn());
 const identity = vi.hoisted(() => ({ terminal: null as unknown, unreadable: false }));
-vi.mock("../server/client", () => ({ server: { restaurant: { kds: { customerBoard: { query: customerBoard } } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { restaurant: { kds: { customerBoard: { query: customerBoard } } } } }));
 vi.mock("../terminal/identity", () => ({
   ensureTerminal: async () => identity.terminal,
   terminalIdentityState: () => ({ terminal: identity.terminal, hydrated: true, unreadable: identity.unreadable, error: null }),

@@ -9,8 +9,8 @@ import { useTranslation } from "react-i18next";
 import { inLocale } from "../format/locale-format";
 import { useLocale } from "../i18n/locale-store";
 import { OutsideText } from "../lib/outside-text";
-import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
 import { windowLabel } from "../shell/platform";
 import { closeWindow } from "../shell/window";
 import { ensureTerminal, terminalIdentityState, type TerminalIdentity } from "../terminal/identity";
@@ -68,6 +68,7 @@ function useEscapeLeaves(): void {
 }
 
 function useBoard(paired: boolean) {
+  const { server } = usePage();
   return useQuery({
     queryKey: procedureKey("restaurant.kds.customerBoard"),
     queryFn: async () => readBoard(await server.restaurant.kds.customerBoard.query()),

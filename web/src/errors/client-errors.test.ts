@@ -1,11 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  createClientErrorReporter,
-  QUEUE_KEY,
-  reportTillRefusal,
-  replaceClientErrorReporter,
-  type ClientErrorRecord,
-} from "./client-errors";
+import { createClientErrorReporter, QUEUE_KEY, reportTillRefusal, type ClientErrorRecord } from "./client-errors";
 import { CLIENT_ID } from "../server/client-headers";
 
 interface Sent {
@@ -157,8 +151,7 @@ describe("client error reporter", () => {
 
   it("reports a till refusal with its procedure and the server's reach", () => {
     const { reporter } = reporterWith();
-    replaceClientErrorReporter(reporter);
-    reportTillRefusal({
+    reportTillRefusal(reporter, {
       sentence: "Offline sales are off.",
       procedure: "pos.cart.add",
       type: "mutation",

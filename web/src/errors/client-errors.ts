@@ -243,36 +243,8 @@ export function createClientErrorReporter(overrides: Partial<ReporterEnvironment
   return { report, reportOnce, flush, sendNow, readQueue, stop };
 }
 
+/** A reporter; the page makes its one at start (app/page-context), knowing whose errors these are. */
 export type ClientErrorReporter = ReturnType<typeof createClientErrorReporter>;
-
-/** The page's one reporter. */
-export let clientErrorReporter: ClientErrorReporter = createClientErrorReporter();
-
-/** For tests and for the session, which knows who is signed in. */
-export function replaceClientErrorReporter(next: ClientErrorReporter): void {
-  clientErrorReporter.stop();
-  clientErrorReporter = next;
-}
-
-export function reportClientError(kind: ClientErrorKind, message: string, detail: string | null = null): void {
-  clientErrorReporter.report(kind, message, detail);
-}
-
-export function reportClientErrorOnce(kind: ClientErrorKind, message: string, detail: string | null, windowMs: number): boolean {
-  return clientErrorReporter.reportOnce(kind, message, detail, windowMs);
-}
-
-export function sendClientErrorNow(
-  kind: ClientErrorKind,
-  message: string,
-  options?: { at?: number; detail?: string | null; accountId?: string },
-): Promise<boolean> {
-  return clientErrorReporter.sendNow(kind, message, options);
-}
-
-export function flushClientErrors(): Promise<void> {
-  return clientErrorReporter.flush();
-}
 
 export interface TillRefusal {
   /** The refusal's English sentence. */
@@ -284,8 +256,8 @@ export interface TillRefusal {
 }
 
 /** A refusal made on the till that reached its caller. */
-export function reportTillRefusal(refusal: TillRefusal): boolean {
+export function reportTillRefusal(reporter: Pick<ClientErrorReporter, "reportOnce">, refusal: TillRefusal): boolean {
   const reach = refusal.reachable ? "reachable" : "unreachable";
   const detail = `procedure ${refusal.procedure} (${refusal.type}); server ${reach} (${refusal.status})`;
-  return reportClientErrorOnce("till_refusal", refusal.sentence, detail, 600_000);
+  return reporter.reportOnce("till_refusal", refusal.sentence, detail, 600_000);
 }

@@ -1,19 +1,17 @@
 import { describe, expect, it, vi } from "vitest";
-import { createClientErrorReporter, replaceClientErrorReporter } from "./client-errors";
+import { createClientErrorReporter, type ClientErrorReporter } from "./client-errors";
 import { installClientErrorReporter } from "./install";
 import { installStallDetector, type StallEnvironment } from "./stall-detector";
 
 function testReporter() {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  const reporter = createClientErrorReporter({ fetch: vi.fn(async () => new Response(null, { status: 200 })), log: () => {} });
-  replaceClientErrorReporter(reporter);
-  return reporter;
+  return createClientErrorReporter({ fetch: vi.fn(async () => new Response(null, { status: 200 })), log: () => {} });
 }
 
 describe("global handlers", () => {
   it("reports uncaught errors and rejections, not the resize-observer notices", () => {
     const reporter = testReporter();
-    installClientErrorReporter(window);
+    installClientErrorReporter(window, reporter);
     window.dispatchEvent(new ErrorEvent("error", { message: "ResizeObserver loop limit exceeded" }));
     window.dispatchEvent(new ErrorEvent("error", { message: "ResizeObserver loop completed with undelivered notifications." }));
     window.dispatchEvent(new ErrorEvent("error", { message: "Uncaught", error: new TypeError("x is undefined") }));
@@ -31,7 +29,7 @@ describe("global handlers", () => {
 });
 
 describe("stalled-screen detector", () => {
-  function setup() {
+  function setup(reporter: ClientErrorReporter) {
     let now = 0;
     const frames: (() => void)[] = [];
     const env: StallEnvironment = {
@@ -41,7 +39,7 @@ describe("stalled-screen detector", () => {
       focused: () => true,
     };
     const input = document.body.appendChild(document.createElement("input"));
-    const stop = installStallDetector(document, env);
+    const stop = installStallDetector(document, reporter, env);
     const type = (after: number, target: Element = input) => {
       target.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true }));
       now += after;
@@ -52,7 +50,7 @@ describe("stalled-screen detector", () => {
 
   it("reports a frame drawn a second or more after typing, once per five minutes", () => {
     const reporter = testReporter();
-    const { type, stop, input, advance } = setup();
+    const { type, stop, input, advance } = setup(reporter);
     type(999);
     type(1250);
     type(5000);

@@ -1,6 +1,6 @@
 // Installs the reporter's global handlers once per page: uncaught errors,
 // unhandled rejections, and a send whenever the browser is back online.
-import { flushClientErrors, reportClientError } from "./client-errors";
+import type { ClientErrorReporter } from "./client-errors";
 
 // Browsers raise these harmless notices as errors without an error object.
 const HARMLESS = /^ResizeObserver loop (completed with undelivered notifications|limit exceeded)\.?$/;
@@ -13,18 +13,18 @@ function fieldsOf(reason: unknown, fallback = ""): { message: string; detail: st
 
 let installed = false;
 
-export function installClientErrorReporter(target: Window = window): void {
+export function installClientErrorReporter(target: Window, reporter: ClientErrorReporter): void {
   if (installed) return;
   installed = true;
   target.addEventListener("error", (event: ErrorEvent) => {
     if (event.error == null && HARMLESS.test(event.message ?? "")) return;
     const { message, detail } = fieldsOf(event.error, event.message ?? "");
-    reportClientError("uncaught_error", message, detail);
+    reporter.report("uncaught_error", message, detail);
   });
   target.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
     const { message, detail } = fieldsOf(event.reason);
-    reportClientError("unhandled_rejection", message, detail);
+    reporter.report("unhandled_rejection", message, detail);
   });
-  target.addEventListener("online", () => void flushClientErrors());
-  void flushClientErrors();
+  target.addEventListener("online", () => void reporter.flush());
+  void reporter.flush();
 }

@@ -1,7 +1,7 @@
 // Notices when the screen stops redrawing while someone types into a field:
 // the time from a key press to the next drawn frame, reported when it is a
 // second or more, at most once every five minutes.
-import { reportClientError } from "./client-errors";
+import type { ClientErrorReporter } from "./client-errors";
 
 export const STALL_MS = 1000;
 export const STALL_QUIET_MS = 300_000;
@@ -25,7 +25,11 @@ function isField(target: EventTarget | null): target is HTMLElement {
   return target.closest("input, textarea") !== null || target.isContentEditable;
 }
 
-export function installStallDetector(doc: Document = document, env: StallEnvironment = defaultEnvironment()): () => void {
+export function installStallDetector(
+  doc: Document,
+  reporter: Pick<ClientErrorReporter, "report">,
+  env: StallEnvironment = defaultEnvironment(),
+): () => void {
   let measuring = false;
   let lastReportAt = Number.NEGATIVE_INFINITY;
   const onKey = (event: KeyboardEvent) => {
@@ -41,7 +45,7 @@ export function installStallDetector(doc: Document = document, env: StallEnviron
       if (drawnAfterMs < STALL_MS || drawnAt - lastReportAt < STALL_QUIET_MS) return;
       lastReportAt = drawnAt;
       const atDraw = { visibility: env.visibility(), focused: env.focused() };
-      reportClientError(
+      reporter.report(
         "screen_stalled",
         `The screen was not redrawn for ${drawnAfterMs} ms after a key was typed into a field`,
         JSON.stringify({ drawnAfterMs, atTyping, atDraw, field }),

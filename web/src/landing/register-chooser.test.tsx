@@ -9,7 +9,7 @@ import { RegisterChooser } from "./register-chooser";
 
 const list = vi.hoisted(() => vi.fn());
 const bound = vi.hoisted(() => ({ registerId: null as string | null }));
-vi.mock("../server/client", () => ({ server: { pos: { register: { list: { query: list } } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { pos: { register: { list: { query: list } } } } }));
 vi.mock("../terminal/identity", () => ({
   useTerminalIdentity: () => ({
     terminal: { businessId: "biz", businessName: "Demo", registerId: bound.registerId },

@@ -9,21 +9,20 @@ import { Link } from "@tanstack/react-router";
 import { hasPermission } from "../access/permissions";
 import { isolated, OutsideText } from "../lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
-import { server } from "../server/client";
 import { ErrorBanner } from "../server/error-banner";
 import { procedureKey } from "../server/query-client";
-import { useSessionStore } from "../session/session-store";
+import { usePage } from "../session/page-objects";
 import { requestSignOut } from "../session/sign-out";
 import { tillSession } from "../session/till-session";
-import { useTerminalIdentity } from "../terminal/identity";
 import { chooseRegister, type RegisterChoice } from "./landing-rules";
 import "../sign-in/sign-in.css";
 import { SignInCard } from "../sign-in/sign-in-card";
 
 export function RegisterChooser() {
   const { t } = useTranslation("auth");
-  const bound = useTerminalIdentity().terminal?.registerId ?? null;
-  const canEditRegisters = useSessionStore((state) => hasPermission(state.user, "pos.register.update"));
+  const { server, session, terminal } = usePage();
+  const bound = terminal.use().terminal?.registerId ?? null;
+  const canEditRegisters = session((state) => hasPermission(state.user, "pos.register.update"));
   // Through the query cache, like every query: its retries and its renewal
   // of a refused session apply here too.
   const listing = useQuery({

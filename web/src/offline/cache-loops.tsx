@@ -1,4 +1,4 @@
-// The till's cache loops as components, bound to the real server, the
+// The till's cache loops as components, bound to the page's server, the
 // connectivity monitor and the paired terminal: the warm-up for the signed-in
 // frame, the catalogue and sale-snapshot syncs for the selling frame. Each
 // runs while it is mounted and starts again when its business or register
@@ -6,11 +6,9 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { hasPermission } from "../access/permissions";
-import { server } from "../server/client";
 import { getConnectivity, onStatusChange } from "../server/connectivity";
-import { useSessionStore } from "../session/session-store";
+import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
-import { useTerminalIdentity } from "../terminal/identity";
 import { invalidateCatalogueIndex } from "./catalogue-index";
 import { catalogueSync } from "./catalogue-sync";
 import { customerCacheAvailable } from "./customers/customer-cache";
@@ -25,7 +23,7 @@ const isConnected = () => getConnectivity().status === "connected";
 
 /** The business and register the till works for: the terminal's own register, else the one chosen at the till. */
 function useTill(): WarmupTill & { hydrated: boolean } {
-  const { terminal, hydrated } = useTerminalIdentity();
+  const { terminal, hydrated } = usePage().terminal.use();
   const chosenRegister = useTillSession((state) => state.registerId);
   return {
     hydrated,
@@ -39,6 +37,7 @@ function useTill(): WarmupTill & { hydrated: boolean } {
 /** Mount once in the signed-in frame: warms the settings caches and keeps the till settings state. */
 export function WarmupLoop() {
   const queryClient = useQueryClient();
+  const { server, session } = usePage();
   const { hydrated, businessId, registerId, registerKey, ownRegister } = useTill();
   useEffect(() => followSettingsQueries(queryClient), [queryClient]);
   useEffect(() => {
@@ -49,16 +48,17 @@ export function WarmupLoop() {
       till: () => till,
       fetchWarmup: (input) => server.pos.warmup.query(input),
       isConnected,
-      cashierSignedIn: () => useSessionStore.getState().user !== null,
+      cashierSignedIn: () => session.getState().user !== null,
       // The server's open orders are its held ones and the one on screen, which the refresh passes over.
       listHeldOrders: (registerId) => server.pos.cart.listOpen.query({ registerId }),
     });
-  }, [hydrated, businessId, registerId, registerKey, ownRegister]);
+  }, [hydrated, businessId, registerId, registerKey, ownRegister, server, session]);
   return null;
 }
 
 /** Mount in the selling frame: keeps the cached catalogue, the sale snapshot and the customers fresh. */
 export function SellingCacheLoops() {
+  const { server, session } = usePage();
   const { businessId, registerId } = useTill();
   useEffect(() => {
     if (!businessId || !registerId) return undefined;
@@ -72,14 +72,14 @@ export function SellingCacheLoops() {
       onStatusChange,
       isConnected,
     });
-  }, [businessId, registerId]);
+  }, [businessId, registerId, server]);
   useEffect(() => {
     if (!businessId) return undefined;
     return saleSnapshotSync(businessId, {
       fetchSnapshot: (input) => server.pos.offline.snapshot.query(input),
       isConnected,
     });
-  }, [businessId]);
+  }, [businessId, server]);
   useEffect(() => {
     if (!businessId) return undefined;
     return customerCacheSync(businessId, {
@@ -91,8 +91,8 @@ export function SellingCacheLoops() {
       },
       onStatusChange,
       isConnected,
-      permitted: () => hasPermission(useSessionStore.getState().user, "pos.customer.view"),
+      permitted: () => hasPermission(session.getState().user, "pos.customer.view"),
     });
-  }, [businessId]);
+  }, [businessId, server, session]);
   return null;
 }

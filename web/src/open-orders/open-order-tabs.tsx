@@ -11,7 +11,6 @@ import type { OrderType } from "../../../contract/server";
 import { OutsideText } from "../lib/outside-text";
 import { localeFormat } from "../format/locale-format";
 import { usePage } from "../session/page-objects";
-import { useSessionStore } from "../session/session-store";
 import { cartKey } from "../till-cart/cart-queue";
 import { openOrdersKey, useOrderActions, useReloadOpenOrders } from "./order-actions";
 import { heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "./order-tabs";
@@ -29,7 +28,7 @@ const ORDER_TYPE_ICONS: Record<OrderType, LucideIcon> = {
 function useTabTexts() {
   const { t } = useTranslation("pos");
   const format = localeFormat();
-  const userId = useSessionStore((state) => state.user?.id ?? null);
+  const userId = usePage().session((state) => state.user?.id ?? null);
   const name = (tab: OrderTab) => {
     const part = orderName(tab.order);
     if (part.kind === "label" || part.kind === "customer") return part.text;

@@ -5,11 +5,12 @@ import { useTranslation } from "react-i18next";
 import { Link, useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
 import { isolated } from "../lib/outside-text";
-import { server } from "../server/client";
+import type { ServerClient } from "../server/client";
 import { SERVER_BASE_URL } from "../server/address";
 import { isDesktop } from "../shell/platform";
 import { offlineStore } from "../offline/store";
-import { loadTerminalIdentity, saveTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
+import { saveTerminalIdentity } from "../terminal/identity";
+import { usePage } from "../session/page-objects";
 import { recentTerminalEvents } from "../terminal/events";
 import { giveBackPairing } from "../terminal/unpair";
 import { pairWithCode, resumePairing, type Message, type PairingDeps, type PairingOutcome } from "./pairing-flow";
@@ -26,7 +27,7 @@ export interface TerminalEventRecord {
   reason: string | null;
 }
 
-export function defaultPairingDeps(): PairingDeps {
+export function defaultPairingDeps(server: ServerClient): PairingDeps {
   return {
     redeem: (code) => server.pos.terminals.redeemPairingCode.mutate({ code, platform: isDesktop() ? DESKTOP_PLATFORM : "web" }),
     countForeignUnsent: async (businessId) => (await offlineStore()).countForeignUnsent(businessId),
@@ -43,10 +44,11 @@ export function defaultPairingDeps(): PairingDeps {
 
 export function PairPage() {
   const navigate = useNavigate();
-  const { terminal, hydrated } = useTerminalIdentity();
+  const { server, terminal: paired } = usePage();
+  const { terminal, hydrated } = paired.use();
   const [lastUnpair, setLastUnpair] = useState<TerminalEventRecord | null>(null);
   useEffect(() => {
-    void loadTerminalIdentity();
+    void paired.load();
     let live = true;
     recentTerminalEvents(1).then(
       (events) => live && setLastUnpair(events[0]?.kind === "unpaired" ? events[0] : null),
@@ -55,11 +57,11 @@ export function PairPage() {
     return () => {
       live = false;
     };
-  }, []);
+  }, [paired]);
   useEffect(() => {
     if (terminal) void navigate({ to: "/login", replace: true });
   }, [terminal, navigate]);
-  const [deps] = useState(defaultPairingDeps);
+  const [deps] = useState(() => defaultPairingDeps(server));
   return (
     <PairScreen
       deps={deps}

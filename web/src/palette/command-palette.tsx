@@ -121,7 +121,12 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
 
   const run = (command: PaletteCommandDef) => {
     close();
-    runPaletteCommand(command.id, { server: page.server, language: i18n.language, failedText: t("palette.feedbackFailed") });
+    runPaletteCommand(command.id, {
+      server: page.server,
+      session: page.session,
+      language: i18n.language,
+      failedText: t("palette.feedbackFailed"),
+    });
   };
   const go = (to: string, search?: Record<string, string>) => {
     close();

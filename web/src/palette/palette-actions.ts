@@ -3,7 +3,7 @@
 import type { ServerClient } from "../server/client";
 import { toast } from "../notify/toast-store";
 import { SIGN_OUT_EVENT } from "../session/sign-out";
-import { useSessionStore } from "../session/session-store";
+import type { PageObjects } from "../session/page-objects";
 import { openExternalLink } from "../shell/links";
 import { raiseOpenAbout } from "../shell/open-about";
 import { platformLine } from "../shell/platform";
@@ -39,7 +39,7 @@ export async function openFeedbackForm(kind: "slowness" | "feedback", deps: Feed
   }
 }
 
-export function runPaletteCommand(id: string, deps: FeedbackDeps): void {
+export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObjects, "session">): void {
   switch (id) {
     case "hold-order":
       return raiseTillEvent("pos:hold-order");
@@ -50,7 +50,7 @@ export function runPaletteCommand(id: string, deps: FeedbackDeps): void {
     case "search-by-sku":
       return raiseTillEvent("pos:navigate", { path: "/orders" });
     case "lock-screen":
-      return useSessionStore.getState().lockScreen();
+      return deps.session.getState().lockScreen();
     case "toggle-theme": {
       const theme = useTheme.getState();
       return theme.setTheme(theme.theme === "dark" ? "light" : "dark");

@@ -10,7 +10,8 @@ import { i18n } from "../i18n";
 import { persistedState, safeLocalStorage } from "../lib/storage";
 import { toast } from "../notify/toast-store";
 import { useBusinessFormat } from "../format/currency-config";
-import { server } from "../server/client";
+import type { ServerClient } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { callCommand } from "../shell/commands";
 import { isDesktop } from "../shell/platform";
 import { liraFeaturesOffered } from "../till-core/currency";
@@ -117,7 +118,7 @@ async function printPage(): Promise<void> {
 
 const pageText = (key: string) => i18n.t(key, { ns: "pos" });
 
-const tillPrintEnvironment: PrintEnvironment = {
+const tillPrinting: Omit<PrintEnvironment, "recordDelivery"> = {
   inTill: isDesktop,
   printers: readPrinterSettings,
   run: runPrintCommand,
@@ -127,9 +128,13 @@ const tillPrintEnvironment: PrintEnvironment = {
   notifySuccess: () => toast.success(pageText("printer.printSuccess")),
   notifyFailure: (error) => toast.error(pageText("printer.printFailed"), error),
   notifyError: (key, error) => toast.error(pageText(key), error),
+};
+
+const tillPrintEnvironment = (server: ServerClient): PrintEnvironment => ({
+  ...tillPrinting,
   recordDelivery: (documentReference) =>
     server.documents.recordDelivery.mutate({ ...documentReference, channel: "thermal_print", verification: "confirmed" }),
-};
+});
 
 const ticketLanguage = (printer: AssignedPrinter | undefined): Language | null => receiptLanguage(printer?.language);
 
@@ -145,7 +150,7 @@ export function kitchenPrinterLanguage(): Language | null {
 }
 
 export function printKitchenTicket(ticket: KitchenTicketPayload, onFailure?: (failure: KitchenTicketFailure) => void): Promise<boolean> {
-  return printKitchenTicketJob(tillPrintEnvironment, ticket, onFailure);
+  return printKitchenTicketJob(tillPrinting, ticket, onFailure);
 }
 
 /**
@@ -182,8 +187,9 @@ export function usePrintHook(): PrintHook {
   const isThermalAvailable = isDesktop() && receiptPrinter !== undefined;
   const isKitchenPrinterAvailable = isDesktop() && kitchenPrinter !== undefined;
   const kitchenPrinterLanguage = ticketLanguage(kitchenPrinter);
+  const { server } = usePage();
   const operations = useMemo(() => {
-    const env = tillPrintEnvironment;
+    const env = tillPrintEnvironment(server);
     return {
       printReceipt: (...args: Parameters<PrintHook["printReceipt"]>) => whilePrinting(() => printReceiptJob(env, ...args)),
       printBill: (
@@ -197,7 +203,7 @@ export function usePrintHook(): PrintHook {
       printKitchenTicket,
       printLabel: (label: LabelPayload) => printLabelJob(env, label),
     };
-  }, []);
+  }, [server]);
   return useMemo(
     () => ({
       isThermalAvailable,

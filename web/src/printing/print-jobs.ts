@@ -178,7 +178,8 @@ export interface KitchenTicketFailure {
  * it printed. Without a kitchen printer, or outside the till, nothing prints.
  */
 export async function printKitchenTicketJob(
-  env: PrintEnvironment,
+  // A kitchen ticket is no document of the server's: no delivery to record.
+  env: Omit<PrintEnvironment, "recordDelivery">,
   ticket: KitchenTicketPayload,
   onFailure?: (failure: KitchenTicketFailure) => void,
 ): Promise<boolean> {

@@ -10,7 +10,7 @@ import { useModules } from "../access/modules";
 import type { SplitPartChoice } from "../choosers/split-chooser";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
-import { setSaleOpenSource } from "../session/till-activity";
+import { useTillActivity } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
@@ -118,12 +118,9 @@ export function SalePage() {
   });
 
   // The till asks this before it locks the screen or installs an update.
-  const lineCount = useRef(0);
-  lineCount.current = items.length;
-  useEffect(() => {
-    setSaleOpenSource(() => lineCount.current > 0);
-    return () => setSaleOpenSource(() => false);
-  }, []);
+  const saleOpen = items.length > 0;
+  useEffect(() => useTillActivity.setState({ saleOpen }), [saleOpen]);
+  useEffect(() => () => useTillActivity.setState({ saleOpen: false }), []);
 
   const lineChanges = useLineChanges(actions);
   const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);

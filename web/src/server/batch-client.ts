@@ -9,8 +9,8 @@ import { serverUrl } from "./address";
 import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
 import { createTillFetch, type FetchFunction } from "./till-fetch";
-import { sessionRequestHeaders } from "./session-hooks";
 import { typedJson } from "./typed-json";
+import type { ClientErrorReporter } from "../errors/client-errors";
 import type { ServerClient } from "./client";
 
 // Servers commonly refuse addresses past 8 KiB with 414, which would fail
@@ -21,6 +21,14 @@ export interface ServerClientOptions {
   url?: string;
   fetch?: FetchFunction;
   headers?: () => Record<string, string>;
+  /**
+   * Who is calling: the access token and, on a paired till, the terminal.
+   * A request waits for them, so that one sent at page start is signed like
+   * every later one. None unless given.
+   */
+  requestHeaders?: () => Promise<Record<string, string>>;
+  /** Where the page's offline link reports the till's refusals. */
+  errors?: Pick<ClientErrorReporter, "reportOnce">;
   /** The offline link, placed between the domain errors and the batch link; the page's own unless given (null: none). */
   offlineLink?: TRPCLink<AnyTRPCRouter> | null;
   maxUrlLength?: number;
@@ -30,14 +38,14 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
   const links: TRPCLink<AnyTRPCRouter>[] = [domainErrorLink()];
   // ---- the offline link goes here: it answers the till's own procedures
   // locally while the server is out of reach ----
-  const offlineLink = options.offlineLink === undefined ? pageOfflineLink() : options.offlineLink;
+  const offlineLink = options.offlineLink === undefined ? pageOfflineLink(options.errors ?? unreported) : options.offlineLink;
   if (offlineLink) links.push(offlineLink);
   links.push(
     httpBatchLink({
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
       fetch: options.fetch ?? createTillFetch(),
-      headers: async () => ({ ...clientHeaders(), ...(await sessionRequestHeaders()), ...options.headers?.() }),
+      headers: async () => ({ ...clientHeaders(), ...(await options.requestHeaders?.()), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),
   );
@@ -70,4 +78,8 @@ function lazyLink(load: () => Promise<TRPCLink<AnyTRPCRouter>>): TRPCLink<AnyTRP
 
 // The page's offline link, made from the page's own modules, loads with the
 // first call, beside this chunk rather than in it.
-const pageOfflineLink = () => lazyLink(async () => (await import("./offline-link-defaults")).pageOfflineLink());
+const pageOfflineLink = (errors: Pick<ClientErrorReporter, "reportOnce">) =>
+  lazyLink(async () => (await import("./offline-link-defaults")).pageOfflineLink(errors));
+
+// A client made without a reporter (a test's) keeps the till's refusals to itself.
+const unreported: Pick<ClientErrorReporter, "reportOnce"> = { reportOnce: () => false };

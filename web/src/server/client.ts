@@ -1,11 +1,13 @@
-// The page's one client for the server, typed by the contract's procedures.
-// The request machinery behind it (batch-client.ts) loads with the first
-// call, so the first screen is drawn without waiting for it; every call
-// waits for that one load, and a load that failed is tried again by the
-// next call.
+// The page's client for the server, typed by the contract's procedures; the
+// page makes its one client at start (app/page-context) with the session's
+// request headers. The request machinery behind it (batch-client.ts) loads
+// with the first call, so the first screen is drawn without waiting for it;
+// every call waits for that one load, and a load that failed is tried again
+// by the next call.
 import type { TRPCRequestOptions } from "@trpc/client";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../contract/server";
 import { lazyModule } from "../shell/lazy";
+import type { ServerClientOptions } from "./batch-client";
 
 // One procedure as the page calls it: `query` or `mutate`, by its kind.
 type Call<P extends ProcedureName> = Procedures[P]["kind"] extends "query"
@@ -40,6 +42,14 @@ export function deferredServerClient(load: () => Promise<ServerClient>): ServerC
   return at([]) as ServerClient;
 }
 
-const loadClient = lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient()));
+/** A client whose requests carry what `requestHeaders` says of the caller. */
+export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors">): ServerClient {
+  return deferredServerClient(lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient(options))));
+}
 
-export const server: ServerClient = deferredServerClient(loadClient);
+/**
+ * A client whose requests carry no session: what a component drawn without
+ * the page's objects gets, which is a test's (tests stand in for it). Only
+ * the page's objects take it (see eslint.config.js).
+ */
+export const anonymousServer: ServerClient = createPageServerClient({});

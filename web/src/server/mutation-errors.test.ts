@@ -1,9 +1,8 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { TRPCClientError } from "@trpc/client";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { ServerCallError } from "./call-error";
 import { reportMutationError } from "./mutation-errors";
-import { setSessionHooks } from "./session-hooks";
 
 const refused = (message: string, data: Record<string, unknown> = {}) =>
   new TRPCClientError(message, { result: { error: { data } } as never });
@@ -22,6 +21,8 @@ describe("mutation failures", () => {
     ],
     ["a mutation that owns its errors", refused("Nope", { code: "BAD_REQUEST" }), { ownsErrors: true }],
     ["a background mutation without a connection", new ServerCallError("no answer", { transport: true }), { background: true }],
+    // The query cache renews the session instead.
+    ["a change refused for the session", refused("Session expired", { code: "UNAUTHORIZED" }), {}],
   ])("shows nothing for %s", (_case, error, meta) => {
     reportMutationError(error, meta);
     expect(shown()).toEqual([]);
@@ -71,18 +72,5 @@ describe("mutation failures", () => {
     reportMutationError(error);
     expect(shown()).toHaveLength(1);
     expect(shown()[0]).toMatchObject(toast);
-  });
-
-  it.each([
-    [true, 0],
-    [false, 1],
-  ])("renews the session on UNAUTHORIZED and signs out only when renewal fails (renewed: %s)", async (renewed, signOuts) => {
-    const signOut = vi.fn();
-    setSessionHooks({ renew: async () => renewed, signOut });
-    reportMutationError(refused("Session expired", { code: "UNAUTHORIZED" }));
-    await vi.waitFor(() => expect(signOut).toHaveBeenCalledTimes(signOuts));
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(signOut).toHaveBeenCalledTimes(signOuts);
-    expect(shown()).toEqual([]);
   });
 });

@@ -4,7 +4,6 @@ import { i18n } from "../i18n";
 import { moduleName, permissionDenied } from "../access/refusal";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "./call-error";
-import { renewOrSignOut } from "./session-hooks";
 
 // The selling screens answer these with their own approval dialogs.
 export const SILENT_DOMAIN_CODES = new Set([
@@ -27,10 +26,8 @@ function moduleText(id: string): string {
 export function reportMutationError(error: unknown, meta: { ownsErrors?: boolean; background?: boolean } = {}): void {
   const failure = toServerCallError(error);
   const code = failure.data?.code;
-  if (code === "UNAUTHORIZED") {
-    void renewOrSignOut();
-    return;
-  }
+  // The query cache renews a refused session (query-client.ts); nothing to show.
+  if (code === "UNAUTHORIZED") return;
   const noConnection = failure.neverSent || failure.transport;
   if (meta.ownsErrors || SILENT_DOMAIN_CODES.has(failure.data?.domainCode ?? "") || (meta.background && noConnection)) return;
   const failed = i18n.t("server.operationFailed", { ns: "admin" });

@@ -5,7 +5,7 @@
 // server always answers only loads what it reads the basket's flags with.
 import type { TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
-import { reportTillRefusal } from "../errors/client-errors";
+import { reportTillRefusal, type ClientErrorReporter } from "../errors/client-errors";
 import { i18n } from "../i18n";
 import { hasPermission } from "../access/permissions";
 import { registerOfflineRefusals } from "../notify/toast-store";
@@ -72,7 +72,7 @@ const customers: OfflineLinkCustomers = {
   get: async (business, id) => (await customerCache()).getCachedCustomer(business, id),
 };
 
-export function pageOfflineLinkDeps(): OfflineLinkDeps {
+export function pageOfflineLinkDeps(errors: Pick<ClientErrorReporter, "reportOnce">): OfflineLinkDeps {
   return {
     now: () => Date.now(),
     connectivityStatus: () => getConnectivity().status,
@@ -96,11 +96,11 @@ export function pageOfflineLinkDeps(): OfflineLinkDeps {
       (await (await import("../offline/settings-caches")).getPrinterConfigCached(businessId))?.config ?? null,
     translate: (key, params) => i18n.t(key, { ns: "pos", ...params }),
     refusalShown: (text) => registerOfflineRefusals([text]),
-    reportRefusal: (refusal) => void reportTillRefusal(refusal),
+    reportRefusal: (refusal) => void reportTillRefusal(errors, refusal),
   };
 }
 
 /** The page's offline link, for the server client. */
-export function pageOfflineLink(): TRPCLink<AnyTRPCRouter> {
-  return createOfflineLink(pageOfflineLinkDeps());
+export function pageOfflineLink(errors: Pick<ClientErrorReporter, "reportOnce">): TRPCLink<AnyTRPCRouter> {
+  return createOfflineLink(pageOfflineLinkDeps(errors));
 }

@@ -2,15 +2,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
 import { ServerCallError } from "./call-error";
 import { createQueryClient, freshnessOf, queryRetryDelay, shouldRetryQuery, triggersWarmup, WARMUP_EVENT } from "./query-client";
-import { setSessionHooks } from "./session-hooks";
+import { resetToastsForTests, useToasts } from "../notify/toast-store";
+import { sessionRenewal } from "./session-hooks";
 
 const refused = (code: string) => new TRPCClientError("refused", { result: { error: { data: { code } } } as never });
 
 describe("query retries", () => {
   let renew: ReturnType<typeof vi.fn<() => Promise<boolean>>>;
+  let session: ReturnType<typeof sessionRenewal>;
   beforeEach(() => {
     renew = vi.fn(async () => true);
-    setSessionHooks({ renew, signOut: () => {} });
+    session = sessionRenewal({ renew, signOut: () => {} });
   });
 
   it.each([
@@ -20,12 +22,12 @@ describe("query retries", () => {
     ["an unknown thrown value", new Error("boom"), [false]],
     ["UNAUTHORIZED", refused("UNAUTHORIZED"), [true, false]],
   ])("retries %s as the rules say", (_case, error, answers) => {
-    expect(answers.map((_, failures) => shouldRetryQuery(failures, error))).toEqual(answers);
+    expect(answers.map((_, failures) => shouldRetryQuery(failures, error, session))).toEqual(answers);
   });
 
   it("renews the session once on the first UNAUTHORIZED and retries after 400 ms", () => {
-    shouldRetryQuery(0, refused("UNAUTHORIZED"));
-    shouldRetryQuery(1, refused("UNAUTHORIZED"));
+    shouldRetryQuery(0, refused("UNAUTHORIZED"), session);
+    shouldRetryQuery(1, refused("UNAUTHORIZED"), session);
     expect(renew).toHaveBeenCalledOnce();
     expect(queryRetryDelay(0, refused("UNAUTHORIZED"))).toBe(400);
   });
@@ -69,8 +71,10 @@ describe("the query cache", () => {
   });
   afterEach(() => window.removeEventListener(WARMUP_EVENT, listener));
 
+  const signedIn = sessionRenewal({ renew: async () => true, signOut: () => {} });
+
   it("applies the freshness of a query's procedure and never refetches on focus", () => {
-    const client = createQueryClient();
+    const client = createQueryClient(signedIn);
     client.setQueryData(["auth.me"], { id: 1 });
     const query = client.getQueryCache().find({ queryKey: ["auth.me"] })!;
     expect(query.isStale()).toBe(false);
@@ -79,7 +83,7 @@ describe("the query cache", () => {
   });
 
   it("raises the settings refresh after a settings change succeeds, not after it fails", async () => {
-    const client = createQueryClient();
+    const client = createQueryClient(signedIn);
     const cache = client.getMutationCache();
     await cache.build(client, { mutationKey: ["business.cashRounding.set"], mutationFn: async () => "ok" }).execute(undefined);
     expect(events).toHaveLength(1);
@@ -93,4 +97,25 @@ describe("the query cache", () => {
       .catch(() => {});
     expect(events).toHaveLength(1);
   });
+
+  it.each([
+    [true, 0],
+    [false, 1],
+  ])(
+    "renews the session when a change is refused for it, signs out only when renewal fails, and shows nothing (renewed: %s)",
+    async (renewed, signOuts) => {
+      resetToastsForTests();
+      const signOut = vi.fn();
+      const client = createQueryClient(sessionRenewal({ renew: async () => renewed, signOut }));
+      await client
+        .getMutationCache()
+        .build(client, { mutationKey: ["pos.sale.create"], mutationFn: async () => Promise.reject(refused("UNAUTHORIZED")) })
+        .execute(undefined)
+        .catch(() => {});
+      await vi.waitFor(() => expect(signOut).toHaveBeenCalledTimes(signOuts));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(signOut).toHaveBeenCalledTimes(signOuts);
+      expect(useToasts.getState().toasts).toEqual([]);
+    },
+  );
 });

@@ -4,7 +4,7 @@ import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } fro
 import { errorCode, toServerCallError } from "./call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
 import { reportMutationError } from "./mutation-errors";
-import { renewOrSignOut, renewSession } from "./session-hooks";
+import type { SessionRenewal } from "./session-hooks";
 
 export const DEFAULT_FRESH_MS = 5000;
 const FRESHNESS: Record<string, number> = {
@@ -53,12 +53,12 @@ export function triggersWarmup(procedure: unknown): boolean {
 export const UNAUTHORIZED_RETRY_MS = 400;
 export const MAX_RETRY_DELAY_MS = 30_000;
 
-export function shouldRetryQuery(failureCount: number, error: unknown): boolean {
+export function shouldRetryQuery(failureCount: number, error: unknown, session: Pick<SessionRenewal, "renew">): boolean {
   const failure = toServerCallError(error);
   if (failure.local) return false;
   if (failure.data?.code === "UNAUTHORIZED") {
     if (failureCount > 0) return false;
-    void renewSession();
+    void session.renew();
     return true;
   }
   return failureCount < 1;
@@ -76,10 +76,11 @@ export interface MutationMeta {
   background?: boolean;
 }
 
-export function createQueryClient(): QueryClient {
+/** The page's query cache; a call refused for its session renews it, or signs out when that fails. */
+export function createQueryClient(session: SessionRenewal): QueryClient {
   const queryCache = new QueryCache({
     onError: (error) => {
-      if (errorCode(error) === "UNAUTHORIZED") void renewOrSignOut();
+      if (errorCode(error) === "UNAUTHORIZED") void session.renewOrSignOut();
     },
   });
   const mutationCache = new MutationCache();
@@ -91,7 +92,7 @@ export function createQueryClient(): QueryClient {
         networkMode: "always",
         staleTime: (query: Query) => freshnessOf(query.queryKey[0]),
         refetchOnWindowFocus: false,
-        retry: shouldRetryQuery,
+        retry: (failureCount, error) => shouldRetryQuery(failureCount, error, session),
         retryDelay: queryRetryDelay,
       },
       mutations: { networkMode: "always", retry: false },
@@ -101,7 +102,9 @@ export function createQueryClient(): QueryClient {
     if (event.type !== "updated") return;
     const procedure = event.mutation.options.mutationKey?.[0];
     if (event.action.type === "success" && triggersWarmup(procedure)) window.dispatchEvent(new Event(WARMUP_EVENT));
-    if (event.action.type === "error") reportMutationError(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);
+    if (event.action.type !== "error") return;
+    if (errorCode(event.action.error) === "UNAUTHORIZED") void session.renewOrSignOut();
+    else reportMutationError(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);
   });
   return client;
 }

@@ -10,16 +10,15 @@ import { isLanguage } from "../i18n/languages";
 import { WarmupLoop } from "../offline/cache-loops";
 import { OutboxLoops } from "../offline/outbox/outbox-loops";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../i18n/locale-store";
-import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { useShellEvent } from "../shell/events";
 import { isDesktop } from "../shell/platform";
-import { currentTerminal } from "../terminal/identity";
 import { printStationLoop } from "./print-station";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 
 function EnabledModules({ personId }: { personId: string }) {
+  const { server } = usePage();
   const loaded = useModules((state) => state.isLoaded);
   const answer = useQuery({
     queryKey: [...procedureKey("module.enabled"), personId],
@@ -35,6 +34,7 @@ function EnabledModules({ personId }: { personId: string }) {
 
 function PersonLanguage({ personId }: { personId: string }) {
   const queryClient = useQueryClient();
+  const { server } = usePage();
   const online = useConnectivity().status !== "disconnected";
   useEffect(() => restorePersonLocale(personId), [personId]);
   const answer = useQuery({
@@ -53,18 +53,19 @@ function PersonLanguage({ personId }: { personId: string }) {
       (language) => server.auth.setMyLocale.mutate({ locale: language }),
       (language) => queryClient.setQueryData(procedureKey("auth.myLocale"), { locale: language }),
     );
-  }, [online, personId, queryClient]);
+  }, [online, personId, queryClient, server]);
   return null;
 }
 
 export function BackgroundServices() {
   const navigate = useNavigate();
-  const personId = useSessionStore((state) => state.user?.id ?? null);
+  const { server, session, terminal } = usePage();
+  const personId = session((state) => state.user?.id ?? null);
 
   useEffect(() => {
     if (!isDesktop()) return undefined;
-    return printStationLoop(() => currentTerminal()?.terminalId ?? null);
-  }, [personId]);
+    return printStationLoop(server, () => terminal.current()?.terminalId ?? null);
+  }, [personId, server, terminal]);
 
   useShellEvent("tivra://open-settings", () => void navigate({ to: "/settings" }), isDesktop());
 

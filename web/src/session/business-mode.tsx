@@ -6,10 +6,8 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import type { BusinessMode } from "../../../contract/server";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
-import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
-import { useTerminalIdentity } from "../terminal/identity";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 import { readTokenPayload } from "./token";
 
 export const BUSINESS_MODE_PREFIX = "tivra.businessMode.v1.";
@@ -28,14 +26,16 @@ function keepBusinessMode(businessId: string, mode: BusinessMode): void {
 
 /** The business of this session: the web token's, else the paired till's. */
 function useBusinessId(): string | null {
-  const web = useSessionStore((state) => (state.sessionType === "web" ? (readTokenPayload(state.token)?.bid ?? null) : null));
-  const terminal = useTerminalIdentity().terminal;
+  const { session, terminal: paired } = usePage();
+  const web = session((state) => (state.sessionType === "web" ? (readTokenPayload(state.token)?.bid ?? null) : null));
+  const terminal = paired.use().terminal;
   return web ?? terminal?.businessId ?? null;
 }
 
 export function BusinessModeBanner() {
   const { t } = useTranslation("auth");
   const businessId = useBusinessId();
+  const { server } = usePage();
   const answer = useQuery({
     queryKey: procedureKey("business.mode"),
     queryFn: () => server.business.mode.query(),

@@ -14,7 +14,7 @@ import { LocaleSwitcher, LOCALE_KEPT_TOAST_KEY } from "./locale-switcher";
 import "./locale-menu";
 
 const setMyLocale = vi.hoisted(() => vi.fn());
-vi.mock("../server/client", () => ({ server: { auth: { setMyLocale: { mutate: setMyLocale } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { auth: { setMyLocale: { mutate: setMyLocale } } } }));
 
 const root = document.documentElement;
 const cashier = {

@@ -13,7 +13,7 @@ import { useTillSession } from "./till-session";
 const tiles = vi.hoisted(() => vi.fn(async (): Promise<unknown> => Promise.reject(new Error("down"))));
 const currentShift = vi.hoisted(() => vi.fn(async (): Promise<unknown> => ({ id: "s1" })));
 vi.mock("../server/client", () => ({
-  server: { auth: { posTerminalUsers: { query: tiles } }, pos: { shifts: { getCurrent: { query: currentShift } } } },
+  anonymousServer: { auth: { posTerminalUsers: { query: tiles } }, pos: { shifts: { getCurrent: { query: currentShift } } } },
 }));
 
 const connectivity = vi.hoisted(() => ({ status: "disconnected" as ConnectivityStatus }));

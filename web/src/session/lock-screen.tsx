@@ -7,7 +7,6 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../contract/server";
 import { ProductMark } from "../brand/product-mark";
-import { server } from "../server/client";
 import { procedureKey } from "../server/query-client";
 import { useConnectivity } from "../server/use-connectivity";
 import { offlineUnlockStatus, type VerifierStatus } from "../shell/offline-unlock";
@@ -16,8 +15,9 @@ import { initials } from "../lib/initials";
 import { cleanOutsideText, OutsideText } from "../lib/outside-text";
 import { PinPad } from "../pin-pad/pin-pad";
 import { hasOpenShift } from "./open-shift";
-import { unlockWithPin, type UnlockServices } from "./lock-unlock";
-import { useSessionStore, type SessionUser } from "./session-store";
+import { pageUnlockServices, unlockWithPin, type UnlockServices } from "./lock-unlock";
+import { usePage } from "./page-objects";
+import type { SessionUser } from "./session-store";
 import type { UnlockMessage } from "./unlock-outcome";
 import "./session.css";
 
@@ -53,14 +53,15 @@ function useOfflineVerifier(): VerifierStatus | null {
 function SwitchUser({ online }: { online: boolean }) {
   const { t } = useTranslation("auth");
   const navigate = useNavigate();
+  const { server, session } = usePage();
   const [confirming, setConfirming] = useState(false);
   if (!online) return <p className="lock-note">{t("session.lock.switchNeedsConnection")}</p>;
   const leave = () => {
-    useSessionStore.getState().clearAuth();
+    session.getState().clearAuth();
     void navigate({ to: "/login" });
   };
   const ask = async () => {
-    if (await hasOpenShift()) setConfirming(true);
+    if (await hasOpenShift(server)) setConfirming(true);
     else leave();
   };
   return (
@@ -90,10 +91,11 @@ export function LockScreen({ user, services }: { user: SessionUser; services?: U
   const { t } = useTranslation("auth");
   const online = useConnectivity().status !== "disconnected";
   const desktop = isDesktop();
+  const page = usePage();
   const offline = useOfflineVerifier();
   const tiles = useQuery({
     queryKey: procedureKey("auth.posTerminalUsers"),
-    queryFn: () => server.auth.posTerminalUsers.query(),
+    queryFn: () => page.server.auth.posTerminalUsers.query(),
     retry: false,
   });
   const [busy, setBusy] = useState(false);
@@ -115,8 +117,8 @@ export function LockScreen({ user, services }: { user: SessionUser; services?: U
   const submit = async (pin: string) => {
     setBusy(true);
     setMessage(null);
-    const context = { userId: user.id, email: user.email, onList, online, desktop, token: useSessionStore.getState().token, now: Date.now };
-    const result = await unlockWithPin(context, pin, services).catch((error: unknown) => ({
+    const context = { userId: user.id, email: user.email, onList, online, desktop, token: page.session.getState().token, now: Date.now };
+    const result = await unlockWithPin(context, pin, services ?? pageUnlockServices(page)).catch((error: unknown) => ({
       text: error instanceof Error ? error.message : String(error),
     }));
     if (!mounted.current) return;

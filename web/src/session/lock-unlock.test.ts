@@ -1,9 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../i18n";
 import { ServerCallError } from "../server/call-error";
+import type { ServerClient } from "../server/client";
 import type { UnlockOutcome } from "../shell/offline-unlock";
 import { installFakeShell } from "../test/fake-shell";
-import { defaultUnlockServices, unlockWithPin, type UnlockContext, type UnlockServices } from "./lock-unlock";
+import { pageUnlockServices, unlockWithPin, type UnlockContext, type UnlockServices } from "./lock-unlock";
+import type { useSessionStore } from "./session-store";
 import { tokenWithPayload } from "./token";
 import type { UnlockMessage } from "./unlock-outcome";
 
@@ -27,7 +29,8 @@ const SIGNED_IN = { accessToken: "a", refreshToken: "r", user: { id: "u1" }, per
 
 function services(change: Partial<UnlockServices> = {}): UnlockServices & { unlock: ReturnType<typeof vi.fn> } {
   return {
-    ...defaultUnlockServices,
+    // Only the offline check is the page's own here; every other service is a stand-in.
+    ...pageUnlockServices({ server: {} as ServerClient, session: {} as typeof useSessionStore }),
     pinLogin: vi.fn(async () => SIGNED_IN),
     pinLoginByEmail: vi.fn(async () => SIGNED_IN),
     signedIn: vi.fn(async () => {}),

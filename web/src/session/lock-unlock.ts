@@ -2,12 +2,11 @@
 // server can be reached, the till's own offline check while it cannot (or
 // when the request never got an answer). A lock is never lifted unchecked.
 import type { SignedIn } from "../../../contract/server";
-import { server } from "../server/client";
 import { toServerCallError } from "../server/call-error";
 import { verifyOfflineUnlock, type UnlockOutcome } from "../shell/offline-unlock";
 import { issuedWithinOfflineWindow } from "./offline-window";
 import { completePinSignIn } from "./pin-sign-in";
-import { useSessionStore } from "./session-store";
+import type { PageObjects } from "./page-objects";
 import { unlockMessage, type UnlockMessage } from "./unlock-outcome";
 
 export interface UnlockContext {
@@ -29,13 +28,14 @@ export interface UnlockServices {
   unlock(): void;
 }
 
-export const defaultUnlockServices: UnlockServices = {
+/** The page's own: its server client and session. */
+export const pageUnlockServices = ({ server, session }: Pick<PageObjects, "server" | "session">): UnlockServices => ({
   pinLogin: (accountId, pin) => server.auth.posTerminalPinLogin.mutate({ accountId, pin }),
   pinLoginByEmail: (email, pin) => server.auth.posTerminalPinLoginByEmail.mutate({ email, pin }),
   verify: verifyOfflineUnlock,
-  signedIn: completePinSignIn,
-  unlock: () => useSessionStore.getState().unlockScreen(),
-};
+  signedIn: (answer, pin) => completePinSignIn(session, answer, pin),
+  unlock: () => session.getState().unlockScreen(),
+});
 
 /** Null when the screen was unlocked; else what to tell the person. */
 export type UnlockResult = UnlockMessage | null;
@@ -75,11 +75,7 @@ async function signInOnline(context: UnlockContext, pin: string, services: Unloc
   return null;
 }
 
-export function unlockWithPin(
-  context: UnlockContext,
-  pin: string,
-  services: UnlockServices = defaultUnlockServices,
-): Promise<UnlockResult> {
+export function unlockWithPin(context: UnlockContext, pin: string, services: UnlockServices): Promise<UnlockResult> {
   if (!context.online && context.desktop) return checkOffline(context, pin, services);
   return signInOnline(context, pin, services);
 }

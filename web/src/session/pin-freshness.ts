@@ -7,7 +7,7 @@ import { useEffect } from "react";
 import { useConnectivity } from "../server/use-connectivity";
 import { recoveryVerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 import { saleOrPaymentOpen } from "./till-activity";
 import { queueVerifierWork } from "./verifier-queue";
 
@@ -16,16 +16,17 @@ const asked = new Set<string>();
 
 export function usePinFreshnessLock(): void {
   const online = useConnectivity().status !== "disconnected";
-  const userId = useSessionStore((state) => state.user?.id ?? null);
-  const hasPin = useSessionStore((state) => state.user?.hasPin === true);
-  const isLocked = useSessionStore((state) => state.isLocked);
-  const lockKind = useSessionStore((state) => state.lockKind);
+  const { session } = usePage();
+  const userId = session((state) => state.user?.id ?? null);
+  const hasPin = session((state) => state.user?.hasPin === true);
+  const isLocked = session((state) => state.isLocked);
+  const lockKind = session((state) => state.lockKind);
 
   useEffect(() => {
     if (online) return;
     asked.clear();
-    if (lockKind === "untilRestart") useSessionStore.getState().unlockScreen();
-  }, [online, lockKind]);
+    if (lockKind === "untilRestart") session.getState().unlockScreen();
+  }, [online, lockKind, session]);
 
   useEffect(() => {
     if (!isDesktop() || !online || !userId || !hasPin || isLocked || saleOrPaymentOpen()) return undefined;
@@ -35,7 +36,7 @@ export function usePinFreshnessLock(): void {
     // Behind the PIN-store calls already sent: a PIN sign-in keeps a fresh verifier just as this check begins.
     queueVerifierWork(() => recoveryVerifierStatus())
       .then((status) => {
-        const now = useSessionStore.getState();
+        const now = session.getState();
         if (!live || now.user?.id !== userId || now.isLocked) return;
         if (status && status.userId === userId && status.fresh) return;
         now.lockScreenUntilRestart();
@@ -46,7 +47,7 @@ export function usePinFreshnessLock(): void {
     return () => {
       live = false;
     };
-  }, [online, userId, hasPin, isLocked]);
+  }, [online, userId, hasPin, isLocked, session]);
 }
 
 export function forgetPinFreshnessChecks(): void {

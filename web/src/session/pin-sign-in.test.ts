@@ -21,7 +21,7 @@ describe("completing a PIN sign-in", () => {
 
   it("signs in as a till session, keeps the PIN for offline unlock and remembers the PIN version", async () => {
     const shell = installFakeShell({ answers: { offline_unlock_clear: () => null, offline_unlock_store: () => null } });
-    await completePinSignIn(answer({ pinVersion: 3 }), "4821");
+    await completePinSignIn(useSessionStore, answer({ pinVersion: 3 }), "4821");
     expect(useSessionStore.getState()).toMatchObject({
       token: "access-1",
       refreshToken: "refresh-1",
@@ -37,14 +37,14 @@ describe("completing a PIN sign-in", () => {
     installFakeShell({
       answers: { offline_unlock_clear: () => null, offline_unlock_store: () => Promise.reject("not a PIN this till can keep") },
     });
-    await expect(completePinSignIn(answer(), "12")).resolves.toBeUndefined();
+    await expect(completePinSignIn(useSessionStore, answer(), "12")).resolves.toBeUndefined();
     expect(useSessionStore.getState().user?.id).toBe("u7");
     expect(window.localStorage.getItem(PIN_VERSION_KEY)).toBeNull();
     expect(console.warn).toHaveBeenCalled();
   });
 
   it("outside the till signs in without the PIN store", async () => {
-    await completePinSignIn(answer(), "4821");
+    await completePinSignIn(useSessionStore, answer(), "4821");
     expect(useSessionStore.getState().user?.id).toBe("u7");
   });
 
@@ -52,7 +52,7 @@ describe("completing a PIN sign-in", () => {
     ["no access token", { accessToken: "" }],
     ["no person", { user: null }],
   ])("refuses an answer with %s and stays signed out", async (_case, change) => {
-    await expect(completePinSignIn(answer(change), "4821")).rejects.toThrow(/sign-in answer/);
+    await expect(completePinSignIn(useSessionStore, answer(change), "4821")).rejects.toThrow(/sign-in answer/);
     expect(useSessionStore.getState().token).toBeNull();
   });
 });

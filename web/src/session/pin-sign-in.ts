@@ -4,7 +4,7 @@
 import type { SignedIn } from "../../../contract/server";
 import { storeOfflineUnlock } from "../shell/offline-unlock";
 import { forgetPinVersion, rememberPinVersion } from "./pin-version";
-import { readSessionUser, useSessionStore, type SessionUser } from "./session-store";
+import { readSessionUser, type SessionUser, type useSessionStore } from "./session-store";
 import { queueVerifierWork } from "./verifier-queue";
 
 export class SignInAnswerError extends Error {}
@@ -16,12 +16,12 @@ function signedInUser(answer: SignedIn): SessionUser {
   return user;
 }
 
-export async function completePinSignIn(answer: SignedIn, pin: string): Promise<void> {
+export async function completePinSignIn(session: typeof useSessionStore, answer: SignedIn, pin: string): Promise<void> {
   if (typeof answer.accessToken !== "string" || answer.accessToken === "") {
     throw new SignInAnswerError("The server's sign-in answer carried no access token.");
   }
   const user = signedInUser(answer);
-  useSessionStore.getState().setAuth(answer.accessToken, user, answer.refreshToken || null, "terminal");
+  session.getState().setAuth(answer.accessToken, user, answer.refreshToken || null, "terminal");
   if (typeof answer.pinVersion === "number") rememberPinVersion({ userId: user.id, pinVersion: answer.pinVersion });
   else forgetPinVersion();
   try {

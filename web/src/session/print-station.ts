@@ -3,7 +3,7 @@
 // prints the job's HTML through the till and reports how it went. Failures
 // are the server's to see; the person at the till is never interrupted.
 import { readPrinterSettings } from "../printing/printer-store";
-import { server } from "../server/client";
+import type { ServerClient } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
 import { callCommand } from "../shell/commands";
 import { isDesktop } from "../shell/platform";
@@ -26,7 +26,7 @@ export function tillIsPrintStation(): boolean {
   return readPrinterSettings().isPrintStation;
 }
 
-function defaultEnvironment(terminalId: () => string | null): PrintStationEnvironment {
+function defaultEnvironment(server: ServerClient, terminalId: () => string | null): PrintStationEnvironment {
   return {
     claimNext: (claimedBy) => server.pos.printJobs.claimNext.mutate({ claimedBy }),
     render: (jobId) => server.pos.printJobs.renderClaimed.query({ jobId }),
@@ -40,9 +40,13 @@ function defaultEnvironment(terminalId: () => string | null): PrintStationEnviro
 }
 
 /** Starts the loop; the answer stops it. Outside the desktop shell it never starts. */
-export function printStationLoop(terminalId: () => string | null, overrides: Partial<PrintStationEnvironment> = {}): () => void {
+export function printStationLoop(
+  server: ServerClient,
+  terminalId: () => string | null,
+  overrides: Partial<PrintStationEnvironment> = {},
+): () => void {
   if (!isDesktop()) return () => {};
-  const env = { ...defaultEnvironment(terminalId), ...overrides };
+  const env = { ...defaultEnvironment(server, terminalId), ...overrides };
   let stopped = false;
   let running = false;
 

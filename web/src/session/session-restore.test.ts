@@ -1,15 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { reportClientError } from "../errors/client-errors";
 import { ServerCallError } from "../server/call-error";
 import { startSessionRestore } from "./session-restore";
 import { useSessionStore } from "./session-store";
 import { tokenWithPayload } from "./token";
 
-vi.mock("../errors/client-errors", async (original) => ({
-  ...(await original<typeof import("../errors/client-errors")>()),
-  reportClientError: vi.fn(),
-  reportClientErrorOnce: vi.fn(() => true),
-}));
+const errors = { report: vi.fn(), reportOnce: vi.fn(() => true) };
 
 const refusal = (code: string) => new ServerCallError("refused", { data: { code } });
 const ME = { id: "u1", email: "ana@demo.test", name: "Ana", roleName: "Cashier", permissions: ["pos.sale.create"] };
@@ -19,7 +14,7 @@ describe("restoring a stored session", () => {
   const renewSession = vi.fn(async () => true);
 
   beforeEach(() => {
-    vi.mocked(reportClientError).mockClear();
+    errors.report.mockClear();
     renewSession.mockClear();
     useSessionStore.setState({
       token: tokenWithPayload({ sub: "u1" }),
@@ -32,7 +27,7 @@ describe("restoring a stored session", () => {
   });
 
   it("takes the person from auth.me with the missing fields filled, as a till session", async () => {
-    const stop = startSessionRestore({ me: async () => ME, now: () => 1 });
+    const stop = startSessionRestore({ session: useSessionStore, errors, me: async () => ME, now: () => 1 });
     await settle();
     expect(useSessionStore.getState()).toMatchObject({
       isRestoringSession: false,
@@ -48,12 +43,12 @@ describe("restoring a stored session", () => {
     const me = vi.fn(async () => {
       throw refusal("UNAUTHORIZED");
     });
-    const stop = startSessionRestore({ me, now: () => ++at });
+    const stop = startSessionRestore({ session: useSessionStore, errors, me, now: () => ++at });
     await settle();
     await settle();
     expect(renewSession).toHaveBeenCalledOnce();
     expect(me).toHaveBeenCalledTimes(2);
-    expect(reportClientError).toHaveBeenCalledWith(
+    expect(errors.report).toHaveBeenCalledWith(
       "session_restore_rejected",
       "the session was refused again (UNAUTHORIZED) after it was renewed",
     );
@@ -67,7 +62,7 @@ describe("restoring a stored session", () => {
       const me = vi.fn(async () => {
         throw new ServerCallError("The server could not be reached.", { transport: true });
       });
-      const stop = startSessionRestore({ me, now: () => 1 });
+      const stop = startSessionRestore({ session: useSessionStore, errors, me, now: () => 1 });
       await vi.advanceTimersByTimeAsync(4999);
       expect(me).toHaveBeenCalledTimes(1);
       await vi.advanceTimersByTimeAsync(1);

@@ -2,35 +2,31 @@
 // record as it is now; a refusal goes through the refusal machine (one
 // renewal, one more try); anything else asks again a little later.
 import { useEffect } from "react";
-import { reportClientError, reportClientErrorOnce } from "../errors/client-errors";
 import { errorCode } from "../server/call-error";
-import { server } from "../server/client";
 import { sessionRefusalMachine } from "./refusal-machine";
-import { readSessionUser, useSessionStore } from "./session-store";
+import { usePage, type PageObjects } from "./page-objects";
+import { readSessionUser } from "./session-store";
 
 export const RESTORE_RETRY_MS = 5000;
 
 export interface RestoreEnvironment {
+  session: PageObjects["session"];
+  errors: Pick<PageObjects["errors"], "report" | "reportOnce">;
   me(): Promise<unknown>;
   now(): number;
 }
 
-const defaultEnvironment: RestoreEnvironment = {
-  me: () => server.auth.me.query(),
-  now: () => Date.now(),
-};
-
 /** Starts a restore; the answer stops it, after which late outcomes are dropped. */
-export function startSessionRestore(env: RestoreEnvironment = defaultEnvironment): () => void {
+export function startSessionRestore(env: RestoreEnvironment): () => void {
   let live = true;
   let retry: ReturnType<typeof setTimeout> | null = null;
-  const store = useSessionStore.getState;
+  const store = env.session.getState;
 
   const machine = sessionRefusalMachine({
     renew: () => store().renewSession(),
     askAgain: () => void ask(),
     end: (reason) => {
-      reportClientError("session_restore_rejected", reason);
+      env.errors.report("session_restore_rejected", reason);
       store().clearAuth();
     },
   });
@@ -55,7 +51,7 @@ export function startSessionRestore(env: RestoreEnvironment = defaultEnvironment
 
   const { token, user } = store();
   if (token && !user) {
-    reportClientErrorOnce("session_without_user", "signed in with no user loaded; restoring the session", null, Number.MAX_SAFE_INTEGER);
+    env.errors.reportOnce("session_without_user", "signed in with no user loaded; restoring the session", null, Number.MAX_SAFE_INTEGER);
   }
   void ask();
   return () => {
@@ -66,5 +62,9 @@ export function startSessionRestore(env: RestoreEnvironment = defaultEnvironment
 }
 
 export function useSessionRestore(active: boolean): void {
-  useEffect(() => (active ? startSessionRestore() : undefined), [active]);
+  const { server, session, errors } = usePage();
+  useEffect(
+    () => (active ? startSessionRestore({ session, errors, me: () => server.auth.me.query(), now: () => Date.now() }) : undefined),
+    [active, server, session, errors],
+  );
 }

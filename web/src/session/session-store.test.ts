@@ -2,9 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, settle } from "../test/fake-shell";
 import { tokenWithPayload } from "./token";
 
-vi.mock("../errors/client-errors", async (original) => ({
-  ...(await original<typeof import("../errors/client-errors")>()),
-  reportClientError: vi.fn(),
+// The paired terminal renewal signs with, read from the terminal's store.
+const paired = vi.hoisted(() => ({ terminal: null as { terminalId: string; terminalSecret: string } | null }));
+vi.mock("../terminal/identity", async (original) => ({
+  ...(await original<typeof import("../terminal/identity")>()),
+  loadTerminalIdentity: async () => paired.terminal,
 }));
 
 type StoreModule = typeof import("./session-store");
@@ -98,7 +100,7 @@ describe("changes of person", () => {
     store = await openTab();
     till = await import("./till-session");
     modules = await import("../access/modules");
-    store.setSessionQueryCache(cache);
+    store.onPersonReset(cache.clear);
     cache.clear.mockClear();
   });
 
@@ -147,7 +149,11 @@ describe("changes of person", () => {
     });
     const { completePinSignIn } = await import("./pin-sign-in");
     store.useSessionStore.getState().clearAuth();
-    const signingIn = completePinSignIn({ accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] }, "4821");
+    const signingIn = completePinSignIn(
+      store.useSessionStore,
+      { accessToken: token("u2"), refreshToken: "r2", user: OTHER, permissions: [] },
+      "4821",
+    );
     await settle();
     expect(shell.calls.map((call) => call.cmd)).toEqual(["offline_unlock_clear"]);
     finishClear();
@@ -244,6 +250,7 @@ describe("renewal across tabs", () => {
     vi.stubGlobal("fetch", fetchMock);
     fetchMock.mockReset();
     lockNames.length = 0;
+    paired.terminal = { terminalId: "term-1", terminalSecret: "s" };
     storeSession({
       pos_auth_token: token("acct-1", { exp: Math.floor(NOW / 1000) + 600 }),
       pos_auth_refresh_token: "r1",
@@ -253,6 +260,7 @@ describe("renewal across tabs", () => {
   });
 
   afterEach(() => {
+    paired.terminal = null;
     delete (navigator as { locks?: unknown }).locks;
     vi.unstubAllGlobals();
   });
@@ -265,7 +273,6 @@ describe("renewal across tabs", () => {
     fetchMock.mockImplementation(async () => renewedAnswer(fresh, "r2"));
     const tabA = await openTab();
     const tabB = await openTab();
-    for (const tab of [tabA, tabB]) tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
 
     const results = await Promise.all([
       tabA.useSessionStore.getState().renewSession(),
@@ -281,7 +288,6 @@ describe("renewal across tabs", () => {
   it("does not adopt tokens another tab stored for a different account", async () => {
     fetchMock.mockImplementation(async () => renewedAnswer(token("acct-1"), "r3"));
     const tab = await openTab();
-    tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
     storeSession({ pos_auth_token: token("acct-2"), pos_auth_refresh_token: "theirs" });
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(true);
     expect(fetchMock).toHaveBeenCalledOnce();
@@ -291,9 +297,9 @@ describe("renewal across tabs", () => {
   it("reports a failed renewal with its reason and answers false", async () => {
     fetchMock.mockImplementation(async () => new Response("{}", { status: 401 }));
     const tab = await openTab();
-    tab.setTerminalSource(async () => ({ terminalId: "term-1", terminalSecret: "s" }));
+    const failures: string[] = [];
+    tab.onRenewalFailure((reason) => failures.push(reason));
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
-    const { reportClientError } = await import("../errors/client-errors");
-    expect(reportClientError).toHaveBeenCalledWith("session_refresh_failed", "renewal refused: HTTP 401");
+    expect(failures).toEqual(["renewal refused: HTTP 401"]);
   });
 });

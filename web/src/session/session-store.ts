@@ -4,9 +4,9 @@
 import { create } from "zustand";
 import type { AuthUser } from "../../../contract/server";
 import { resetModules } from "../access/module-store";
-import { reportClientError } from "../errors/client-errors";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
+import { loadTerminalIdentity } from "../terminal/identity";
 import { createRenewalTimer } from "./renewal-timer";
 import { readTokenPayload } from "./token";
 import type { SessionKind, TerminalCredentials } from "./renewal";
@@ -126,31 +126,40 @@ function anotherSessionStored(held: Pick<SessionState, "user" | "token">): boole
   return stored !== null && stored !== accountOf(held.user, held.token);
 }
 
-// The query cache belongs to the application; the root registers it here so
-// that a change of person never shows the last person's answers.
-let queryCache: { clear(): void } | null = null;
-export function setSessionQueryCache(cache: { clear(): void } | null): void {
-  queryCache = cache;
-}
-
-let terminalSource: () => Promise<TerminalCredentials | null> = async () => null;
-/** Where renewal reads the paired terminal's credentials. */
-export function setTerminalSource(source: () => Promise<TerminalCredentials | null>): void {
-  terminalSource = source;
+// What else holds a person's answers (the page's query cache) hears of each
+// change of person, so that it never shows the last person's.
+const personResets = new Set<() => void>();
+/** Called at every change of person in this tab; the answer stops the calls. */
+export function onPersonReset(listener: () => void): () => void {
+  personResets.add(listener);
+  return () => personResets.delete(listener);
 }
 
 function resetPerPerson(): void {
   useTillSession.getState().reset();
   resetModules();
-  queryCache?.clear();
+  for (const listener of personResets) listener();
 }
 
 // A tab whose session another tab has replaced lets go of it here only:
 // what the till keeps for the person signed in now stays as it is.
 function forgetInThisTab(): void {
   resetModules();
-  queryCache?.clear();
+  for (const listener of personResets) listener();
   void useTillSession.persist.rehydrate();
+}
+
+const renewalFailures = new Set<(reason: string) => void>();
+/** Called with the reason of every renewal that failed; the answer stops the calls. */
+export function onRenewalFailure(listener: (reason: string) => void): () => void {
+  renewalFailures.add(listener);
+  return () => renewalFailures.delete(listener);
+}
+
+// Renewal signs a till session with the paired terminal.
+async function pairedTerminal(): Promise<TerminalCredentials | null> {
+  const identity = await loadTerminalIdentity();
+  return identity ? { terminalId: identity.terminalId, terminalSecret: identity.terminalSecret } : null;
 }
 
 function clearVerifiers(exceptUserId: string | null): void {
@@ -246,7 +255,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
 
   renewSession() {
     const failed = (reason: string) => {
-      reportClientError("session_refresh_failed", reason);
+      for (const listener of renewalFailures) listener(reason);
       return false;
     };
     renewing ??= loadRenewal()
@@ -276,7 +285,7 @@ const renewalContext = {
     const storage = safeLocalStorage();
     return { token: readText(storage, SESSION_KEYS.token), refreshToken: readText(storage, SESSION_KEYS.refreshToken) };
   },
-  terminal: () => terminalSource(),
+  terminal: pairedTerminal,
   fetch: (input: RequestInfo | URL, init?: RequestInit) => globalThis.fetch(input, init),
 };
 

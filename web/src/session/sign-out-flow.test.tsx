@@ -15,7 +15,7 @@ const calls = vi.hoisted(() => ({
   mode: vi.fn(async (): Promise<unknown> => ({ mode: "live" })),
 }));
 vi.mock("../server/client", () => ({
-  server: {
+  anonymousServer: {
     auth: { logout: { mutate: calls.logout } },
     pos: { shifts: { getCurrent: { query: calls.getCurrent } } },
     business: { mode: { query: calls.mode } },

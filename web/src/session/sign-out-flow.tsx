@@ -6,23 +6,22 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { routeSection } from "../navigation/guards";
-import { server } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
 import { hasOpenShift } from "./open-shift";
-import { useSessionStore } from "./session-store";
+import { usePage, type PageObjects } from "./page-objects";
 import { SIGN_OUT_EVENT } from "./sign-out";
 import { useTillSession } from "./till-session";
 
 type Question = "offline" | "openShift" | null;
 
-export async function signOutNow(): Promise<void> {
+export async function signOutNow({ server, session }: Pick<PageObjects, "server" | "session">): Promise<void> {
   const registerId = useTillSession.getState().registerId;
   try {
     await server.auth.logout.mutate(registerId ? { registerId } : undefined);
   } catch {
     // The server forgets the session by itself; this till forgets it now.
   }
-  useSessionStore.getState().clearAuth();
+  session.getState().clearAuth();
 }
 
 function Dialog({ title, children, onClose }: { title: string; children: React.ReactNode; onClose: () => void }) {
@@ -45,15 +44,16 @@ export function SignOutFlow() {
   const { t } = useTranslation("auth");
   const navigate = useNavigate();
   const path = useLocation({ select: (location) => location.pathname });
-  const mayCloseShift = useSessionStore((state) => hasPermission(state.user, "pos.shift.close"));
+  const page = usePage();
+  const mayCloseShift = page.session((state) => hasPermission(state.user, "pos.shift.close"));
   const [question, setQuestion] = useState<Question>(null);
 
   useEffect(() => {
     let live = true;
     const onRequest = async () => {
       if (getConnectivity().status === "disconnected") return setQuestion("offline");
-      if (await hasOpenShift()) return live && setQuestion("openShift");
-      await signOutNow();
+      if (await hasOpenShift(page.server)) return live && setQuestion("openShift");
+      await signOutNow(page);
     };
     const listener = () => void onRequest();
     window.addEventListener(SIGN_OUT_EVENT, listener);
@@ -61,12 +61,12 @@ export function SignOutFlow() {
       live = false;
       window.removeEventListener(SIGN_OUT_EVENT, listener);
     };
-  }, []);
+  }, [page]);
 
   const close = () => setQuestion(null);
   const signOutAnyway = () => {
     close();
-    void signOutNow();
+    void signOutNow(page);
   };
   const endShiftFirst = () => {
     close();
@@ -79,7 +79,7 @@ export function SignOutFlow() {
       <Dialog title={t("session.signOut.offlineTitle")} onClose={close}>
         <p>{t("session.signOut.offlineBody")}</p>
         <div className="session-dialog-actions">
-          <button type="button" className="session-button is-primary" onClick={() => (close(), useSessionStore.getState().lockScreen())}>
+          <button type="button" className="session-button is-primary" onClick={() => (close(), page.session.getState().lockScreen())}>
             {t("session.signOut.lock")}
           </button>
           <button type="button" className="session-button" onClick={signOutAnyway}>

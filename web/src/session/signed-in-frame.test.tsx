@@ -22,7 +22,7 @@ vi.mock("../terminal/identity", () => ({
 
 const me = vi.hoisted(() => vi.fn(async (): Promise<unknown> => new Promise(() => {})));
 vi.mock("../server/client", () => ({
-  server: {
+  anonymousServer: {
     auth: { me: { query: me }, myLocale: { query: async () => ({ locale: null }) }, posTerminalUsers: { query: async () => [] } },
     business: { mode: { query: async () => ({ mode: "live" }) } },
     module: { enabled: { query: async () => [] } },

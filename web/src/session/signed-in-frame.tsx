@@ -12,7 +12,7 @@ import { rememberConnectReturn } from "./connect-return";
 import { useDeviceCheck, type DeviceCheck } from "./device-check";
 import { mayRestoreOffline } from "./offline-window";
 import { useSessionRestore } from "./session-restore";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 import "./session.css";
 
 // What runs around a signed-in page loads once someone is signed in: the
@@ -67,10 +67,11 @@ function useGoToPairing(device: DeviceCheck): void {
 
 export function SignedInFrame() {
   const { t } = useTranslation("auth");
-  const sessionType = useSessionStore((state) => state.sessionType);
-  const token = useSessionStore((state) => state.token);
-  const hasUser = useSessionStore((state) => state.user !== null);
-  const restoring = useSessionStore((state) => state.isRestoringSession || (state.token !== null && state.user === null));
+  const { session } = usePage();
+  const sessionType = session((state) => state.sessionType);
+  const token = session((state) => state.token);
+  const hasUser = session((state) => state.user !== null);
+  const restoring = session((state) => state.isRestoringSession || (state.token !== null && state.user === null));
   const status = useConnectivity().status;
   if (sessionType === "web") seenWebSession = true;
   const device = useDeviceCheck(seenWebSession);

@@ -8,7 +8,7 @@ import { BackgroundServices } from "./background-services";
 import { BusinessModeBanner } from "./business-mode";
 import { LockScreen } from "./lock-screen";
 import { usePinFreshnessLock } from "./pin-freshness";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 import { SignOutFlow } from "./sign-out-flow";
 
 /** Elements that open a context menu of their own keep the right click. */
@@ -18,8 +18,9 @@ function ownsContextMenu(target: EventTarget | null): boolean {
 }
 
 export function SignedInPage() {
-  const user = useSessionStore((state) => state.user);
-  const showLock = useSessionStore((state) => state.isLocked && state.user !== null && state.lockedUserId === state.user.id);
+  const { session } = usePage();
+  const user = session((state) => state.user);
+  const showLock = session((state) => state.isLocked && state.user !== null && state.lockedUserId === state.user.id);
   usePinFreshnessLock();
   useEffect(() => {
     const swallow = (event: MouseEvent) => {

@@ -1,9 +1,7 @@
-// Whether a sale or a payment is open at the till. The selling screens
-// register the real answer; until they do, none is open.
-let source: () => boolean = () => false;
+// Whether a sale or a payment is open at the till: the selling screen says
+// so while it holds lines, and nothing else is open when it is not shown.
+import { create } from "zustand";
 
-export function setSaleOpenSource(next: () => boolean): void {
-  source = next;
-}
+export const useTillActivity = create<{ saleOpen: boolean }>()(() => ({ saleOpen: false }));
 
-export const saleOrPaymentOpen = (): boolean => source();
+export const saleOrPaymentOpen = (): boolean => useTillActivity.getState().saleOpen;

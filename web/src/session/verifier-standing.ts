@@ -2,12 +2,12 @@
 // person left the business or changed their PIN elsewhere, the till forgets
 // that verifier, so an old PIN cannot restore or revert this till.
 import { useEffect } from "react";
-import { server } from "../server/client";
+import type { ServerClient } from "../server/client";
 import { useConnectivity } from "../server/use-connectivity";
 import { clearRecoveryVerifier, recoveryVerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
 import { forgetPinVersion, rememberedPinVersion, rememberPinVersion } from "./pin-version";
-import { useSessionStore } from "./session-store";
+import { usePage } from "./page-objects";
 import { queueVerifierWork } from "./verifier-queue";
 
 export const STANDING_EVERY_MS = 4 * 60 * 60 * 1000;
@@ -18,14 +18,15 @@ export interface StandingEnvironment {
   clear(userId: string): Promise<unknown>;
 }
 
-const defaultEnvironment: StandingEnvironment = {
+/** The till's own verifier, and the server's word on its person. */
+export const pageStandingEnvironment = (server: ServerClient): StandingEnvironment => ({
   status: recoveryVerifierStatus,
   standing: (accountId) => server.auth.posTerminalVerifierStanding.query({ accountId }),
   clear: (userId) => queueVerifierWork(() => clearRecoveryVerifier(userId)),
-};
+});
 
 /** One look at the verifier's standing. Any failure simply ends the look. */
-export async function checkVerifierStanding(env: StandingEnvironment = defaultEnvironment): Promise<void> {
+export async function checkVerifierStanding(env: StandingEnvironment): Promise<void> {
   const verifier = await env.status().catch(() => null);
   if (!verifier) return;
   let standing: { active: boolean; pinVersion: number | null };
@@ -54,14 +55,16 @@ export async function checkVerifierStanding(env: StandingEnvironment = defaultEn
 /** Mounted at the root of the page; only the desktop shell keeps a recovery verifier. */
 export function VerifierStandingWatch() {
   const reachable = useConnectivity().status !== "disconnected";
-  const userId = useSessionStore((state) => state.user?.id ?? null);
+  const { server, session } = usePage();
+  const userId = session((state) => state.user?.id ?? null);
   const active = isDesktop() && reachable;
   useEffect(() => {
     if (!active) return undefined;
-    void checkVerifierStanding();
-    const timer = setInterval(() => void checkVerifierStanding(), STANDING_EVERY_MS);
+    const env = pageStandingEnvironment(server);
+    void checkVerifierStanding(env);
+    const timer = setInterval(() => void checkVerifierStanding(env), STANDING_EVERY_MS);
     return () => clearInterval(timer);
-  }, [active, userId]);
+  }, [active, userId, server]);
   return null;
 }
 

@@ -3,18 +3,18 @@
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { isolated } from "../lib/outside-text";
-import { server } from "../server/client";
-import { currentTerminal } from "../terminal/identity";
+import { usePage } from "../session/page-objects";
 import { deniedAddress, parseConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
 import { failureCode } from "./sign-in-answer";
 import "./sign-in.css";
 import { SignInCard } from "./sign-in-card";
 
 export function ConnectPage() {
+  const { terminal } = usePage();
   return (
     <ConnectScreen
       search={window.location.search}
-      businessName={currentTerminal()?.businessName ?? null}
+      businessName={terminal.current()?.businessName ?? null}
       leave={(address) => window.location.assign(address)}
     />
   );
@@ -29,6 +29,7 @@ export interface ConnectScreenProps {
 }
 
 export function ConnectScreen({ search, businessName, leave }: ConnectScreenProps) {
+  const { server } = usePage();
   const { t } = useTranslation("auth");
   const request = useMemo(() => parseConnectRequest(search), [search]);
   const [lookup, setLookup] = useState<Lookup>({ state: "loading" });
@@ -46,7 +47,7 @@ export function ConnectScreen({ search, businessName, leave }: ConnectScreenProp
     return () => {
       live = false;
     };
-  }, [request]);
+  }, [request, server]);
 
   if (!request) return <ConnectRefusal text={t("connect.invalid")} />;
   if (lookup.state === "refused") return <ConnectRefusal text={t(lookup.key)} />;

@@ -6,7 +6,7 @@ import { ConnectScreen } from "./connect-page";
 
 const lookup = vi.hoisted(() => vi.fn());
 const approve = vi.hoisted(() => vi.fn());
-vi.mock("../server/client", () => ({ server: { ai: { mcp: { client: { query: lookup }, approve: { mutate: approve } } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { ai: { mcp: { client: { query: lookup }, approve: { mutate: approve } } } } }));
 
 const CHALLENGE = "a".repeat(43);
 const query = (fields: Record<string, string>) => `?${new URLSearchParams(fields).toString()}`;

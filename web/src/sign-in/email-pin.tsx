@@ -2,13 +2,14 @@
 // have no tile here yet.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "../pin-pad/pin-pad";
 import { isValidEmail } from "./rules";
 import { failureCode } from "./sign-in-answer";
 
 export function EmailPinMode({ onBack }: { onBack(): void }) {
+  const { server, session } = usePage();
   const { t } = useTranslation("auth");
   const [email, setEmail] = useState("");
   const [remember, setRemember] = useState(false);
@@ -24,7 +25,7 @@ export function EmailPinMode({ onBack }: { onBack(): void }) {
     setBusy(true);
     try {
       const answer = await server.auth.posTerminalPinLoginByEmail.mutate({ email: email.trim(), pin, remember });
-      await completePinSignIn(answer, pin);
+      await completePinSignIn(session, answer, pin);
     } catch (failure) {
       setError(failureCode(failure) === "TOO_MANY_REQUESTS" ? t("signIn.emailPin.tooMany") : t("signIn.emailPin.failed"));
     } finally {

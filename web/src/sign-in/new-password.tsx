@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { FormError, PasswordField, SubmitButton } from "./form-parts";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { failureText } from "./sign-in-answer";
 
 export const NEW_PASSWORD_MIN_LENGTH = 8;
@@ -31,6 +31,7 @@ export interface NewPasswordFormProps {
 }
 
 export function NewPasswordForm({ challenge, onChanged, onCancel }: NewPasswordFormProps) {
+  const { server } = usePage();
   const { t } = useTranslation("auth");
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");

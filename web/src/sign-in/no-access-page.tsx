@@ -2,14 +2,14 @@
 import { useTranslation } from "react-i18next";
 import { ProductMark } from "../brand/product-mark";
 import { OutsideText } from "../lib/outside-text";
-import { useSessionStore } from "../session/session-store";
+import { usePage } from "../session/page-objects";
 import { requestSignOut } from "../session/sign-out";
 import "./sign-in.css";
 import { SignInCard } from "./sign-in-card";
 
 export function NoAccessPage() {
   const { t } = useTranslation("auth");
-  const email = useSessionStore((state) => state.user?.email ?? "");
+  const email = usePage().session((state) => state.user?.email ?? "");
   return (
     <SignInCard>
       <ProductMark stacked />

@@ -2,7 +2,7 @@
 // a signed-in one.
 import type { NewPasswordRequired, SelectBusiness, SignedIn } from "../../../contract/server";
 import { toServerCallError } from "../server/call-error";
-import { readSessionUser, sessionStore } from "../session/session-store";
+import { readSessionUser, type useSessionStore } from "../session/session-store";
 
 export type SignInAnswer = SignedIn | NewPasswordRequired | SelectBusiness;
 
@@ -15,13 +15,13 @@ export function needsBusiness(answer: SignInAnswer): answer is SelectBusiness {
 }
 
 /** Signs the person in from a password sign-in; throws a sentence when the answer names nobody. */
-export function acceptSignIn(answer: SignedIn, kind: "terminal" | "web"): void {
+export function acceptSignIn(session: typeof useSessionStore, answer: SignedIn, kind: "terminal" | "web"): void {
   const permissions = Array.isArray(answer.permissions) ? answer.permissions : answer.user?.permissions;
   const user = readSessionUser({ ...answer.user, permissions: permissions ?? [] });
   if (!user || typeof answer.accessToken !== "string" || answer.accessToken === "") {
     throw new Error("The server's sign-in answer could not be read.");
   }
-  sessionStore.getState().setAuth(answer.accessToken, user, answer.refreshToken || null, kind);
+  session.getState().setAuth(answer.accessToken, user, answer.refreshToken || null, kind);
 }
 
 /** The sentence a failed call shows: the server's own message. */

@@ -4,12 +4,13 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Tile } from "../../../contract/server";
 import { OutsideText } from "../lib/outside-text";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "../pin-pad/pin-pad";
 import { failureText } from "./sign-in-answer";
 
 export function TilePin({ tile, initials, onBack }: { tile: Tile; initials: string; onBack(): void }) {
+  const { server, session } = usePage();
   const { t } = useTranslation("auth");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -18,7 +19,7 @@ export function TilePin({ tile, initials, onBack }: { tile: Tile; initials: stri
     setError(null);
     try {
       const answer = await server.auth.posTerminalPinLogin.mutate({ accountId: tile.id, pin });
-      await completePinSignIn(answer, pin);
+      await completePinSignIn(session, answer, pin);
     } catch (failure) {
       setError(failureText(failure));
     } finally {

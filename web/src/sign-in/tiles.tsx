@@ -5,7 +5,7 @@ import type { Tile } from "../../../contract/server";
 import { useLazyPart } from "../boot/lazy-part";
 import { initials } from "../lib/initials";
 import { cleanOutsideText, isolated, OutsideText } from "../lib/outside-text";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { lazyModule } from "../shell/lazy";
 import { failureText } from "./sign-in-answer";
 
@@ -19,6 +19,7 @@ const tileInitials = (name: string) => initials(cleanOutsideText(name)) || "?";
 type Listing = { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; tiles: Tile[] };
 
 export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void; onEmailPassword(): void }) {
+  const { server } = usePage();
   const { t } = useTranslation("auth");
   const [listing, setListing] = useState<Listing>({ state: "loading" });
   const [chosen, setChosen] = useState<Tile | null>(null);
@@ -33,7 +34,7 @@ export function TilesMode({ onEmailPin, onEmailPassword }: { onEmailPin(): void;
     return () => {
       live = false;
     };
-  }, []);
+  }, [server]);
 
   const tilePin = useLazyPart(loadTilePin);
   if (chosen && tilePin) return <tilePin.TilePin tile={chosen} initials={tileInitials(chosen.name)} onBack={() => setChosen(null)} />;

@@ -8,7 +8,7 @@ const identity = vi.hoisted(() => ({
   state: { terminal: null as unknown, hydrated: false, unreadable: false, error: null as string | null },
 }));
 vi.mock("../terminal/identity", () => ({ useTerminalIdentity: () => identity.state, loadTerminalIdentity: async () => null }));
-vi.mock("../server/client", () => ({ server: { auth: { posTerminalUsers: { query: () => new Promise(() => {}) } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { auth: { posTerminalUsers: { query: () => new Promise(() => {}) } } } }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
 

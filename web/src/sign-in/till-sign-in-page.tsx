@@ -6,10 +6,8 @@ import { useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
 import { isolated } from "../lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
-import { server } from "../server/client";
-import { useSessionStore } from "../session/session-store";
+import { usePage, type PageObjects } from "../session/page-objects";
 import { isDesktop } from "../shell/platform";
-import { loadTerminalIdentity, useTerminalIdentity } from "../terminal/identity";
 import { useLazyPart } from "../boot/lazy-part";
 import { lazyModule } from "../shell/lazy";
 import type { NewPasswordChallenge } from "./new-password";
@@ -28,6 +26,7 @@ export type TillSignInMode = "tiles" | "emailPin" | "emailPassword" | "newPasswo
 
 /** Signs in with a password as a till session; the sentence to show, or null. */
 export async function tillPasswordSignIn(
+  { server, session }: Pick<PageObjects, "server" | "session">,
   email: string,
   password: string,
   onNewPassword: (challenge: NewPasswordChallenge) => void,
@@ -38,7 +37,7 @@ export async function tillPasswordSignIn(
       onNewPassword({ email, temporaryPassword: password, challengeSession: answer.challengeSession });
       return null;
     }
-    acceptSignIn(answer, "terminal");
+    acceptSignIn(session, answer, "terminal");
     return null;
   } catch (error) {
     return failureText(error);
@@ -47,11 +46,12 @@ export async function tillPasswordSignIn(
 
 export function TillSignInPage() {
   const navigate = useNavigate();
-  const identity = useTerminalIdentity();
-  const signedIn = useSessionStore((state) => state.token !== null && !state.isRestoringSession);
+  const { session, terminal } = usePage();
+  const identity = terminal.use();
+  const signedIn = session((state) => state.token !== null && !state.isRestoringSession);
   useEffect(() => {
-    void loadTerminalIdentity();
-  }, []);
+    void terminal.load();
+  }, [terminal]);
   const noIdentity = identity.hydrated && !identity.unreadable && !identity.terminal;
   useEffect(() => {
     if (signedIn) void navigate({ to: "/", replace: true });
@@ -66,6 +66,7 @@ export function TillSignInPage() {
 export function TillSignInCard({ businessName, firstMode }: { businessName: string; firstMode: TillSignInMode }) {
   const { t } = useTranslation("auth");
   const [mode, setMode] = useState<TillSignInMode>(firstMode);
+  const page = usePage();
   const [challenge, setChallenge] = useState<NewPasswordChallenge | null>(null);
   const emailPin = useLazyPart(loadEmailPin, mode === "emailPin");
   const newPassword = useLazyPart(loadNewPassword, mode === "newPassword");
@@ -83,7 +84,7 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
       {mode === "emailPassword" && passwordForm ? (
         <passwordForm.PasswordForm
           heading={t("signIn.password.title")}
-          onSignIn={(email, password) => tillPasswordSignIn(email, password, askNewPassword)}
+          onSignIn={(email, password) => tillPasswordSignIn(page, email, password, askNewPassword)}
         >
           <button type="button" className="sign-in-link" onClick={() => setMode("tiles")}>
             {t("signIn.password.withPin")}
@@ -93,7 +94,7 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
       {mode === "newPassword" && challenge && newPassword ? (
         <newPassword.NewPasswordForm
           challenge={challenge}
-          onChanged={(password) => tillPasswordSignIn(challenge.email, password, askNewPassword)}
+          onChanged={(password) => tillPasswordSignIn(page, challenge.email, password, askNewPassword)}
           onCancel={() => setMode("emailPassword")}
         />
       ) : null}
@@ -107,11 +108,12 @@ export function TillSignInCard({ businessName, firstMode }: { businessName: stri
 // Not the pairing screen: the identity may well be there, only unreadable now.
 function IdentityUnreadable({ error }: { error: string | null }) {
   const { t } = useTranslation("auth");
+  const { terminal } = usePage();
   return (
     <SignInCard role="alert">
       <ProductMark stacked />
       <p className="sign-in-error">{t("signIn.identityUnreadable", { error: error ?? "" })}</p>
-      <button type="button" className="sign-in-button" onClick={() => void loadTerminalIdentity()}>
+      <button type="button" className="sign-in-button" onClick={() => void terminal.load()}>
         {t("signIn.tryAgain")}
       </button>
     </SignInCard>

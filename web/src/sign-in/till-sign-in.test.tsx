@@ -19,7 +19,7 @@ const auth = vi.hoisted(() => ({
   completeNewPassword: { mutate: vi.fn() },
 }));
 const completePinSignIn = vi.hoisted(() => vi.fn(async () => undefined));
-vi.mock("../server/client", () => ({ server: { auth } }));
+vi.mock("../server/client", () => ({ anonymousServer: { auth } }));
 vi.mock("../session/pin-sign-in", () => ({ completePinSignIn }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 vi.mock("../pairing/unpair-link", () => ({ UnpairDeviceLink: () => null }));
@@ -62,7 +62,7 @@ describe("till sign-in", () => {
     expect(auth.posTerminalPinLogin.mutate).toHaveBeenCalledWith({ accountId: "usr_1", pin: "482193" });
     expect(screen.getByRole("alert").textContent).toBe("Wrong PIN.");
     await settle(() => typeDigits("739104"));
-    expect(completePinSignIn).toHaveBeenCalledWith(signedIn, "739104");
+    expect(completePinSignIn).toHaveBeenCalledWith(useSessionStore, signedIn, "739104");
   });
 
   it.each<[string, () => Promise<unknown>, string]>([
@@ -111,7 +111,7 @@ describe("till sign-in", () => {
     expect(auth.posTerminalPinLoginByEmail.mutate).toHaveBeenCalledWith({ email: "lina@demo.test", pin: "4821", remember: true });
     expect(await submit("4822")).toBe("That email and PIN did not sign you in.");
     await submit("4823");
-    expect(completePinSignIn).toHaveBeenCalledWith(signedIn, "4823");
+    expect(completePinSignIn).toHaveBeenCalledWith(useSessionStore, signedIn, "4823");
   });
 
   it("e-mail and password signs in as a till session with the defaults of a thin answer", async () => {

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Link, useNavigate } from "@tanstack/react-router";
 import type { SelectBusiness } from "../../../contract/server";
 import { resetModules } from "../access/modules";
-import { server } from "../server/client";
+import { usePage } from "../session/page-objects";
 import { takeConnectReturn } from "../session/connect-return";
 import { isDesktop } from "../shell/platform";
 import { NewPasswordForm, type NewPasswordChallenge } from "./new-password";
@@ -40,6 +40,7 @@ export function WebSignInPage() {
 }
 
 export function WebSignInCard({ onSignedIn }: { onSignedIn(): void }) {
+  const { server, session } = usePage();
   const { t } = useTranslation("auth");
   const [step, setStep] = useState<Step>({ kind: "form" });
 
@@ -52,7 +53,7 @@ export function WebSignInCard({ onSignedIn }: { onSignedIn(): void }) {
         setStep({ kind: "business", email, password, businesses: answer.businesses });
       } else {
         resetModules();
-        acceptSignIn(answer, "web");
+        acceptSignIn(session, answer, "web");
         onSignedIn();
       }
       return null;

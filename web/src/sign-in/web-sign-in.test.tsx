@@ -8,7 +8,7 @@ import { CONNECT_RETURN_KEY, takeConnectReturn } from "../session/connect-return
 import { WebSignInPage } from "./web-sign-in-page";
 
 const webLogin = vi.hoisted(() => vi.fn());
-vi.mock("../server/client", () => ({ server: { auth: { webLogin: { mutate: webLogin } } } }));
+vi.mock("../server/client", () => ({ anonymousServer: { auth: { webLogin: { mutate: webLogin } } } }));
 vi.mock("../session/locale-switcher", () => ({ LocaleSwitcher: () => null }));
 
 const signedIn = {

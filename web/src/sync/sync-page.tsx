@@ -2,18 +2,17 @@
 // for the server and those that reached it in the last 30 days, with their
 // details, Retry and Carry over, "Send now", and the sales set aside from a
 // previous business. Nothing here deletes an outbox row.
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { toast } from "../notify/toast-store";
-import { useSessionStore } from "../session/session-store";
+import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
-import { useTerminalIdentity } from "../terminal/identity";
 import { RowDetail } from "./row-detail";
 import { RowList } from "./row-list";
 import { SetAsideSection } from "./set-aside-section";
 import type { SyncRow } from "./sync-rows";
-import { syncSources, type SyncSources } from "./sync-sources";
+import { pageSyncSources, type SyncSources } from "./sync-sources";
 import { useSyncRecords } from "./use-sync-records";
 import "./sync.css";
 
@@ -45,11 +44,13 @@ function Banners({ durable, readFailed, blocked }: { durable: boolean | null; re
   );
 }
 
-export function SyncPage({ sources = syncSources }: { sources?: SyncSources }) {
+export function SyncPage({ sources: given }: { sources?: SyncSources }) {
   const { t } = useTranslation("pos");
-  const terminal = useTerminalIdentity().terminal;
+  const page = usePage();
+  const sources = useMemo(() => given ?? pageSyncSources(page.server), [given, page.server]);
+  const terminal = page.terminal.use().terminal;
   const selectedRegisterId = useTillSession((state) => state.registerId);
-  const user = useSessionStore((state) => state.user);
+  const user = page.session((state) => state.user);
   const records = useSyncRecords(sources, {
     businessId: terminal?.businessId ?? null,
     terminalRegisterId: terminal?.registerId ?? null,

@@ -1,14 +1,15 @@
 // What the sync page reads and does, as one object: the offline store's
 // rows, the outbox's registers, runners and send-now, the server's carry
 // procedures, the connection and the clipboard. The page takes it as a prop,
-// so that its tests give it fakes; the default is made of the real modules.
+// so that its tests give it fakes; the default is made of the real modules
+// and the page's server client.
 import type { SupervisorOverride } from "../../../contract/server";
 import { listOutboxAcross, outboxRegisters } from "../offline/outbox/registers";
 import { kickOutboxRunners } from "../offline/outbox/runner";
 import { sendQueuedDrawerEventNow, sendQueuedSaleNow } from "../offline/outbox/send-now";
 import type { OutboxEntry, SyncHistoryEntry } from "../offline/records";
 import { offlineStore, onOfflineStoreChange, storeIsDurable } from "../offline/store";
-import { server } from "../server/client";
+import type { ServerClient } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
 
 /** A row the page acts on: which outbox row of which register. */
@@ -63,7 +64,7 @@ async function readHistory(businessId: string, registers: readonly string[], sin
   return lists.flat();
 }
 
-export const syncSources: SyncSources = {
+export const pageSyncSources = (server: ServerClient): SyncSources => ({
   storeIsDurable,
   registers: outboxRegisters,
   readOutbox: listOutboxAcross,
@@ -82,4 +83,4 @@ export const syncSources: SyncSources = {
   onChange: onOfflineStoreChange,
   copyText: (text) => navigator.clipboard.writeText(text),
   now: () => Date.now(),
-};
+});

@@ -4,7 +4,8 @@
 // is ready, and the revert report started once per page load; in
 // every window the screens of an update the server asks for.
 import { DISPLAY_LABEL } from "../display/open-display";
-import { clientErrorReporter } from "../errors/client-errors";
+import type { ClientErrorReporter } from "../errors/client-errors";
+import { usePage } from "../session/page-objects";
 import { isDesktop, windowLabel } from "../shell/platform";
 import { CloseWhileReadyDialog } from "./close-while-ready";
 import { UpdateRequirementHost } from "./requirement-host";
@@ -16,11 +17,11 @@ import type { UpdateContextValue } from "./update-provider";
 // One client serves the page: it holds nothing of its own.
 let shellClient: UpdateClient | null = null;
 
-function pageShellClient(): UpdateClient | null {
+function pageShellClient(errors: ClientErrorReporter): UpdateClient | null {
   if (!isDesktop() || windowLabel() === DISPLAY_LABEL) return null;
   if (!shellClient) {
     shellClient = createShellUpdateClient();
-    startRevertReporting(createShellUpdateClient(), (kind, message, options) => clientErrorReporter.sendNow(kind, message, options));
+    startRevertReporting(createShellUpdateClient(), (kind, message, options) => errors.sendNow(kind, message, options));
   }
   return shellClient;
 }
@@ -36,7 +37,8 @@ export function UpdateRoot({
   now: () => number;
   onValue: (value: UpdateContextValue | null) => void;
 }) {
-  const chosen = client === undefined ? pageShellClient() : client;
+  const { errors } = usePage();
+  const chosen = client === undefined ? pageShellClient(errors) : client;
   return (
     <>
       {chosen ? (

@@ -2,21 +2,21 @@ import { TRPCClientError } from "@trpc/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ServerCallError } from "../../server/call-error";
 import { TRANSPORT_FAILURE_TEXT } from "../../server/till-fetch";
-import { reportClientError } from "../../errors/client-errors";
-import { drainOutbox, isTransportFailure, recordSent, retryDelayMs, type SaleSender } from "./drain";
+import { drainOutbox, isTransportFailure, onSyncHistoryFailure, recordSent, retryDelayMs, type SaleSender } from "./drain";
 import { drawerRow, memoryOutbox, saleRow, type MemoryOutbox } from "./testing/memory-outbox";
 
 const held = vi.hoisted(() => ({ memory: null as MemoryOutbox | null }));
 vi.mock("../store", () => ({ offlineStore: async () => held.memory!.store }));
-vi.mock("../../errors/client-errors", () => ({ reportClientError: vi.fn() }));
 
 let memory: MemoryOutbox;
+const historyFailures: [string, string][] = [];
+onSyncHistoryFailure((kind, message) => historyFailures.push([kind, message]));
 const NOW = 5_000_000;
 
 beforeEach(() => {
   memory = memoryOutbox();
   held.memory = memory;
-  vi.mocked(reportClientError).mockClear();
+  historyFailures.length = 0;
 });
 
 /** An answer of the server refusing the call with a code. */
@@ -193,7 +193,7 @@ describe("draining a register's outbox", () => {
 
     memory.failing.add("pruneSyncHistory");
     expect(await drainOutbox("biz_1", "reg_1", sender().send, isTransportFailure, NOW)).toEqual({ sent: 0, retried: 0, blocked: 0 });
-    expect(reportClientError).toHaveBeenCalledWith("sync_history_prune_failed", "pruneSyncHistory failed");
+    expect(historyFailures).toEqual([["sync_history_prune_failed", "pruneSyncHistory failed"]]);
   });
 });
 
@@ -213,7 +213,7 @@ describe("recording a row as sent", () => {
     memory.failing.add("recordSynced");
     await recordSent(saleRow("c1"), booking("c1"), NOW);
     expect(memory.rows.has("c1")).toBe(false);
-    expect(reportClientError).toHaveBeenCalledWith("sync_history_write_failed", "recordSynced failed");
+    expect(historyFailures).toEqual([["sync_history_write_failed", "recordSynced failed"]]);
   });
 
   it("keeps the row when it cannot be deleted, so that the next drain sends it again and the server answers its first booking", async () => {

@@ -3,7 +3,7 @@
 // person looks. A row leaves the outbox only through `recordSent`, after the
 // server accepted it.
 import type { ReplayDrawerEventInput, ReplayQueuedSaleInput } from "../../../../contract/server";
-import { reportClientError } from "../../errors/client-errors";
+import type { ClientErrorKind } from "../../errors/client-errors";
 import { errorCode, ServerCallError, toServerCallError } from "../../server/call-error";
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
@@ -115,6 +115,27 @@ export function onOutboxRowSent(listener: (kind: OutboxKind) => void): () => voi
   };
 }
 
+type HistoryFailureKind = Extract<ClientErrorKind, "sync_history_write_failed" | "sync_history_prune_failed">;
+const historyFailureListeners = new Set<(kind: HistoryFailureKind, message: string) => void>();
+
+/** Hears of every sync history that could not be written or pruned (the outbox loops report it); answers the unsubscribe. */
+export function onSyncHistoryFailure(listener: (kind: HistoryFailureKind, message: string) => void): () => void {
+  historyFailureListeners.add(listener);
+  return () => {
+    historyFailureListeners.delete(listener);
+  };
+}
+
+function tellHistoryFailure(kind: HistoryFailureKind, error: unknown): void {
+  for (const listener of [...historyFailureListeners]) {
+    try {
+      listener(kind, errorText(error));
+    } catch {
+      // Reporting must never undo the send.
+    }
+  }
+}
+
 function tellSent(kind: OutboxKind): void {
   for (const listener of [...sentListeners]) {
     try {
@@ -151,7 +172,7 @@ export async function recordSent(entry: OutboxEntry, answer: unknown, now: numbe
       serverResult: JSON.stringify(answer ?? null),
     });
   } catch (error) {
-    reportClientError("sync_history_write_failed", errorText(error));
+    tellHistoryFailure("sync_history_write_failed", error);
   }
   await store.deleteOutboxEntry(entry.clientRequestId);
   tellSent(entry.kind);
@@ -215,7 +236,7 @@ async function pruneHistory(now: number): Promise<void> {
   try {
     await (await offlineStore()).pruneSyncHistory(now - HISTORY_KEPT_MS);
   } catch (error) {
-    reportClientError("sync_history_prune_failed", errorText(error));
+    tellHistoryFailure("sync_history_prune_failed", error);
   }
 }
 

@@ -1,14 +1,13 @@
-// The outbox runner and the outbox report as a component, bound to the real
+// The outbox runner and the outbox report as a component, bound to the page's
 // server, the connectivity monitor and the paired terminal. Mounted in the
 // signed-in frame on the till only; each starts again when the business or
 // the register changes. It draws nothing.
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
-import { server } from "../../server/client";
+import { usePage } from "../../session/page-objects";
 import { useTillSession } from "../../session/till-session";
-import { useTerminalIdentity } from "../../terminal/identity";
 import type { OutboxKind } from "../records";
-import { isTransportFailure, onOutboxRowSent } from "./drain";
+import { isTransportFailure, onOutboxRowSent, onSyncHistoryFailure } from "./drain";
 import { outboxRegisters } from "./registers";
 import { startOutboxReport, startOutboxRunner } from "./runner";
 
@@ -22,12 +21,14 @@ function markStale(queryClient: QueryClient, kind: OutboxKind): void {
 
 export function OutboxLoops() {
   const queryClient = useQueryClient();
-  const { terminal, hydrated } = useTerminalIdentity();
+  const { server, terminal: paired, errors } = usePage();
+  const { terminal, hydrated } = paired.use();
   const chosen = useTillSession((state) => state.registerId);
   const businessId = terminal?.businessId ?? null;
   const ownRegister = terminal?.registerId ?? null;
 
   useEffect(() => onOutboxRowSent((kind) => markStale(queryClient, kind)), [queryClient]);
+  useEffect(() => onSyncHistoryFailure((kind, message) => errors.report(kind, message)), [errors]);
 
   useEffect(() => {
     if (!hydrated || !businessId) return undefined;
@@ -48,6 +49,6 @@ export function OutboxLoops() {
       stopRunner();
       stopReport();
     };
-  }, [hydrated, businessId, ownRegister, chosen]);
+  }, [hydrated, businessId, ownRegister, chosen, server]);
   return null;
 }
