@@ -51,8 +51,7 @@ struct MonitorFixture {
       std::lock_guard l(mutex);
       delays.push_back(static_cast<long>(ms.count()));
     };
-    t.app.manage(timing);
-    register_status_commands(table, std::make_shared<PrinterState>());
+    register_status_commands(table, std::make_shared<PrinterState>(), timing);
   }
   std::vector<std::string> alerts() const {
     std::vector<std::string> out;
