@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/log.h"
 #include "lib/args.h"
 #include "lib/command_answer.h"
 #include "platform/paths.h"
@@ -16,6 +17,8 @@ namespace {
 
 using offline_db::SqlBridge;
 using PoolStrand = asio::strand<asio::thread_pool::executor_type>;
+
+constexpr const char* log_target = "tivra_pos_lib::offline_db";
 
 // The bridge and the strand that serialises its calls. The strand is made on
 // the first call, from the application's blocking pool.
@@ -28,10 +31,40 @@ struct SqlPlugin {
     return *strand_;
   }
 
+  // Before a call of `page`: rolls back the transaction of a page that has
+  // gone, and answers why a call that belonged to it is refused.
+  std::optional<std::string> settle_transaction_for(const PageGone& page);
+  // After a call of `page`: a transaction the call opened is the page's.
+  void note_transaction_of(const PageGone& page, bool open_before);
+
   std::shared_ptr<SqlBridge> bridge;
   std::mutex mutex;
   std::optional<PoolStrand> strand_;
+  // On the strand only. The page whose transaction is open (null: none, or a
+  // shell that cannot tell pages apart), and the last page whose transaction
+  // was rolled back for it.
+  PageGone transaction_page;
+  PageGone abandoned_page;
 };
+
+std::optional<std::string> SqlPlugin::settle_transaction_for(const PageGone& page) {
+  if (transaction_page && !bridge->in_transaction()) transaction_page = nullptr;
+  if (transaction_page && transaction_page->load()) {
+    if (auto ended = bridge->roll_back(); !ended) {
+      log::error(log_target, "the transaction of a page that has gone could not be rolled back: " + ended.error());
+    } else {
+      log::warn(log_target, "a page went with its transaction open: what it wrote in it is rolled back");
+      abandoned_page = std::exchange(transaction_page, nullptr);
+    }
+  }
+  if (page && page == abandoned_page) return "the statement was stopped: the page that asked for it has gone";
+  return std::nullopt;
+}
+
+void SqlPlugin::note_transaction_of(const PageGone& page, bool open_before) {
+  if (!bridge->in_transaction()) transaction_page = nullptr;
+  else if (!open_before) transaction_page = page;
+}
 
 // The statement values: a list, absent when there are none.
 json::Value read_values(const Invoke& invoke) {
@@ -54,9 +87,12 @@ offline_db::StopCheck stop_check(const App& app, PageGone page_gone) {
 enum class Op { select, execute };
 
 asio::awaitable<Answer> run_statement(std::shared_ptr<SqlPlugin> plugin, Op op, std::string db, std::string query,
-                                      json::Value values, offline_db::StopCheck stop) {
+                                      json::Value values, offline_db::StopCheck stop, PageGone page) {
+  if (auto refused = plugin->settle_transaction_for(page)) co_return Answer::failure(*refused);
   auto& bridge = *plugin->bridge;
+  const bool open_before = bridge.in_transaction();
   auto rows = op == Op::select ? bridge.select(db, query, values, stop) : bridge.execute(db, query, values, stop);
+  plugin->note_transaction_of(page, open_before);
   co_return answer_of(std::move(rows), json_as_is);
 }
 
@@ -71,10 +107,10 @@ TaskBody statement_command(std::shared_ptr<SqlPlugin> plugin, Op op) {
     auto query = decode_string_arg(invoke, "query");
     auto values = read_values(invoke);
     auto stop = stop_check(app, invoke.page_gone);
-    co_return co_await asio::co_spawn(
-        plugin->strand(app),
-        run_statement(plugin, op, std::move(db), std::move(query), std::move(values), std::move(stop)),
-        asio::use_awaitable);
+    co_return co_await asio::co_spawn(plugin->strand(app),
+                                      run_statement(plugin, op, std::move(db), std::move(query), std::move(values),
+                                                    std::move(stop), invoke.page_gone),
+                                      asio::use_awaitable);
   };
 }
 
