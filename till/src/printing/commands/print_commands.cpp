@@ -164,7 +164,7 @@ void register_print_commands(till::CommandTable& table, const PrintingState& sta
   register_document_print_commands(table, state);
   register_job_history_commands(table, state.jobs);
   register_status_commands(table, state.printers, state.timing);
-  register_device_commands(table);
+  register_device_commands(table, state.timing);
   register_html_print_commands(table, state.surfaces, state.timing);
 }
 

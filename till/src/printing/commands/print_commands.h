@@ -46,7 +46,8 @@ struct PrintingState {
   std::shared_ptr<BleAdapterState> ble_adapter;  // BlueZ on the system bus
   std::shared_ptr<BleConnectionManager> ble_connections;
   std::shared_ptr<PrintSurfaceSlot> surfaces;
-  // The status monitor's and the HTML print's; the job history holds its own.
+  // The status monitor's, the test print's and the HTML print's; the job
+  // history holds its own.
   std::shared_ptr<const PrintTiming> timing;
 };
 // The states as the till starts with them, all on the real clock; print jobs

@@ -35,11 +35,21 @@ TEST(TestPage, LinesForEachPaperWidth) {
   EXPECT_EQ(wt.substr(wt.size() - 7), std::string("\x1b\x64\x04\x1d\x56\x42\x03", 7));
 }
 
+// The virtual printer always answers, but on a loaded machine not always
+// within the real half second: the answering one is given a minute.
 TEST(TestPrint, TellsWhetherThePrinterAnswers) {
-  for (auto [status, answer] : {std::pair{"ok", "\"answered\""}, std::pair{"no-answer", "\"noAnswer\""}}) {
+  struct Case {
+    const char* status;
+    const char* answer;
+    std::chrono::milliseconds reply_limit;
+  };
+  for (auto [status, answer, reply_limit] : {Case{"ok", "\"answered\"", std::chrono::seconds(60)},
+                                             Case{"no-answer", "\"noAnswer\"", std::chrono::milliseconds(500)}}) {
     TestApp t;
     till::CommandTable table;
-    register_device_commands(table);
+    auto timing = std::make_shared<PrintTiming>();
+    timing->status_reply_limit = reply_limit;
+    register_device_commands(table, timing);
     VirtualPrinterRun printer(status);
     auto reply = t.call(table, "test_print", printer_json(printer.config()));
     EXPECT_TRUE(reply.ok) << reply.text;
@@ -51,7 +61,7 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
 TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table);
+  register_device_commands(table, real_print_timing());
   VirtualPrinterRun printer("ok");
   auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()));
   EXPECT_TRUE(reply.ok) << reply.text;
@@ -65,7 +75,7 @@ TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
 TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table);
+  register_device_commands(table, real_print_timing());
   for (const char* command : {"test_print", "open_cash_drawer"}) {
     auto ble =
         t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");
