@@ -4,8 +4,8 @@
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer
 #                                 over the programs' unit tests (build-asan/)
 #   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
-#                                 dispatcher, print jobs, status monitor, PIN
-#                                 store (build-tsan/)
+#                                 dispatcher, printer transports, print jobs,
+#                                 status monitor, PIN store (build-tsan/)
 #
 # Builds what the run needs (incrementally, so a second run is quick), runs
 # those programs' tests and exits non-zero on any failure; a sanitizer's
@@ -40,8 +40,8 @@ case "$kind" in
   thread)
     tree=build-tsan
     sanitize=thread
-    programs=(tivra_lib_tests tivra_printing_jobs_tests tivra_printing_status_tests tivra_printing_commands_tests
-              tivra_pin_store_tests)
+    programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
+              tivra_printing_commands_tests tivra_pin_store_tests)
     # The grocery basket's 59,000-row receipt is about laying out a long
     # job, not about threads, and under TSan it alone takes minutes.
     left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$'

@@ -54,7 +54,8 @@ asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
   auto opened = co_await open_transport_on_pool(pool, task.config);
   if (!opened) co_return unreachable_status(task.timing->now());
   Transport transport = std::move(opened).value();
-  auto queried = co_await query_printer_status(pool, transport, task.timing->now());
+  const auto reply_limit = static_cast<std::uint64_t>(task.timing->status_reply_limit.count());
+  auto queried = co_await query_printer_status(pool, transport, task.timing->now(), reply_limit);
   transport_close(transport);
   if (queried) co_return *queried;
   co_return unreachable_status(task.timing->now());

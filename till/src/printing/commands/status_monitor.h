@@ -73,7 +73,8 @@ using PrinterState = AsyncLocked<std::optional<StatusMonitor>>;
 StatusMonitor new_printer_state();
 
 // Stops the task started earlier from `monitor` and starts a new one, which
-// waits and stamps its statuses by `timing`.
+// waits, stamps its statuses and gives the printer time to answer by
+// `timing`.
 void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
                                std::chrono::milliseconds base_interval, std::shared_ptr<const PrintTiming> timing);
 

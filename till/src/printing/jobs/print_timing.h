@@ -22,8 +22,9 @@ struct PrintTiming {
   // printer taking any before the job counts as stopped partway: a time-out,
   // not a wait, so `scale` leaves it alone.
   std::chrono::milliseconds sent_limit{5000};
-  // How long each status answer after a job may take: past it the printer
-  // counts as one that cannot answer, and the job as printed. A time-out too.
+  // How long each status answer may take: past it the printer counts as one
+  // that cannot answer, after a job (the job then counts as printed), in the
+  // test print and in the status monitor's checks. A time-out too.
   std::chrono::milliseconds status_reply_limit{status_reply_limit_ms};
   // Told of every wait before it begins: what it is for and its nominal length.
   std::function<void(std::string_view purpose, std::chrono::milliseconds)> on_wait;

@@ -36,7 +36,8 @@ TEST(TestPage, LinesForEachPaperWidth) {
 }
 
 // The virtual printer always answers, but on a loaded machine not always
-// within the real half second: the answering one is given a minute.
+// within the real half second: the answering one is given a minute, and the
+// call the minute and more.
 TEST(TestPrint, TellsWhetherThePrinterAnswers) {
   struct Case {
     const char* status;
@@ -51,7 +52,7 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
     timing->status_reply_limit = reply_limit;
     register_device_commands(table, timing);
     VirtualPrinterRun printer(status);
-    auto reply = t.call(table, "test_print", printer_json(printer.config()));
+    auto reply = t.call(table, "test_print", printer_json(printer.config()), "main", std::chrono::seconds(90));
     EXPECT_TRUE(reply.ok) << reply.text;
     EXPECT_EQ(reply.text, answer);
     EXPECT_EQ(printer.job(1)["bytes"], 2029 + 3);  // the page job, then DLE EOT 1
@@ -63,7 +64,8 @@ TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
   till::CommandTable table;
   register_device_commands(table, real_print_timing());
   VirtualPrinterRun printer("ok");
-  auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()));
+  // The harness's usual 10 s are not always enough for a loaded machine.
+  auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()), "main", std::chrono::seconds(60));
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, "null");
   auto job = printer.job(1);

@@ -30,6 +30,10 @@ struct CommandFixture {
   std::shared_ptr<PrintTiming> timing = std::make_shared<PrintTiming>();
   CommandFixture() {
     timing->scale = 0.001;
+    // The virtual printer answers every status it is asked for (or hangs up);
+    // on a loaded machine not always within the real half second, which
+    // would pass a job unasked.
+    timing->status_reply_limit = std::chrono::seconds(60);
     jobs->timing = timing;
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
