@@ -4,12 +4,14 @@
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer
 #                                 over the programs' unit tests (build-asan/)
 #   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
-#                                 dispatcher, print jobs, status monitor, PIN
-#                                 store (build-tsan/)
+#                                 dispatcher, printer transports, print jobs,
+#                                 status monitor, PIN store (build-tsan/)
 #
 # Builds what the run needs (incrementally, so a second run is quick), runs
 # those programs' tests and exits non-zero on any failure; a sanitizer's
-# finding fails the test it happens in. The window and the browser bridge
+# finding fails the test it happens in. A second word runs one step alone:
+# "build" only builds, "test" only runs what was built (the test command
+# builds while other suites run and tests once they are done). The window and the browser bridge
 # (GTK, WebKitGTK) and the recovery tool's window (SDL2, with its D-Bus) stay
 # out: their libraries are not built with the sanitizers and report what is
 # theirs.
@@ -17,7 +19,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-case "${1:-}" in
+usage() { echo "usage: $0 address | thread [build | test]" >&2; exit 2; }
+kind=${1:-}
+step=${2:-all}
+case "$step" in all | build | test) ;; *) usage ;; esac
+case "$kind" in
   address)
     tree=build-asan
     sanitize=address,undefined
@@ -27,42 +33,56 @@ case "${1:-}" in
               tivra_printing_status_tests tivra_printing_errors_tests tivra_printing_escpos_tests
               tivra_printing_raster_tests tivra_printing_bitmap_tests tivra_printing_logo_tests
               tivra_printing_lock_tests tivra_printing_transport_tests tivra_recovery_tests tivra_recovery_flow_tests)
+    left_out=
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
   thread)
     tree=build-tsan
     sanitize=thread
-    programs=(tivra_lib_tests tivra_printing_jobs_tests tivra_printing_status_tests tivra_pin_store_tests)
+    programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
+              tivra_printing_commands_tests tivra_pin_store_tests)
+    # The grocery basket's 59,000-row receipt is about laying out a long
+    # job, not about threads, and under TSan it alone takes minutes.
+    left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$'
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
-  *)
-    echo "usage: $0 address | thread" >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac
 
 # One build job per core, as ninja's own default; TIVRA_SANITIZE_BUILD_JOBS
 # keeps a shared machine's builds to a share of it.
-jobs=${TIVRA_SANITIZE_BUILD_JOBS:-$(nproc)}
-if [ ! -f "$tree/build.ninja" ]; then
-  # Warnings are errors in the ordinary build; here the sanitizers'
-  # instrumentation changes what GCC's optimiser reports, so they are not.
-  # -O1 with line tables is what the sanitizers' reports need, and builds
-  # much faster than the ordinary tree's -O2 -g.
-  mkdir -p "$tree"
-  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF >"$tree/configure.log" 2>&1 ||
-    { tail -n 20 "$tree/configure.log" >&2; exit 1; }
-fi
-started=$SECONDS
-echo "sanitize $1: building ${#programs[@]} test programs in $tree"
-ninja -C "$tree" -j"$jobs" "${programs[@]}" >"$tree/build.log" 2>&1 ||
-  { echo "sanitize $1: FAILED to build; see $tree/build.log"; tail -n 30 "$tree/build.log" >&2; exit 1; }
-echo "sanitize $1: built in $((SECONDS - started)) s"
+build() {
+  local jobs=${TIVRA_SANITIZE_BUILD_JOBS:-$(nproc)} started
+  if [ ! -f "$tree/build.ninja" ]; then
+    # Warnings are errors in the ordinary build; here the sanitizers'
+    # instrumentation changes what GCC's optimiser reports, so they are not.
+    # -O1 with line tables is what the sanitizers' reports need, and builds
+    # much faster than the ordinary tree's -O2 -g.
+    mkdir -p "$tree"
+    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF >"$tree/configure.log" 2>&1 ||
+      { tail -n 20 "$tree/configure.log" >&2; return 1; }
+  fi
+  started=$SECONDS
+  echo "sanitize $kind: building ${#programs[@]} test programs in $tree"
+  ninja -C "$tree" -j"$jobs" "${programs[@]}" >"$tree/build.log" 2>&1 ||
+    { echo "sanitize $kind: FAILED to build; see $tree/build.log"; tail -n 30 "$tree/build.log" >&2; return 1; }
+  echo "sanitize $kind: built in $((SECONDS - started)) s"
+}
 
 # The tree defines every test, but only these programs are built: the rest
 # stand as "<program>_NOT_BUILT", and the fuzz corpus replays as their
-# programs; both are left out, with the runs of the recovery tool's window.
-ctest --test-dir "$tree" -E '_NOT_BUILT$|^fuzz_corpus_|^tivra_recovery_(window|handover|program)_' -j"$(nproc)" --output-on-failure --timeout 600
+# programs; both are left out, with the runs of the recovery tool's window
+# (and what the kind leaves out; each of these runs in the ordinary ctest).
+run_tests() {
+  ctest --test-dir "$tree" -E "_NOT_BUILT\$|^fuzz_corpus_|^tivra_recovery_(window|handover|program)_$left_out" \
+    -j"$(nproc)" --output-on-failure --timeout 600
+}
+
+case "$step" in
+  build) build ;;
+  test) run_tests ;;
+  all) build && run_tests ;;
+esac

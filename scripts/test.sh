@@ -59,7 +59,48 @@ ctest_suite() {  # ctest_suite <suite> <timeout> <command...>
   timeout "$limit" "$@" >"$logs/ctest" 2>&1
   ctest_tally "$suite" "$logs/ctest" $?
 }
+
+# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
+# a tree of their own holding only the test programs they run, and the
+# bounded fuzz runs, which build theirs: minutes of compiling that start
+# now, while ctest's tests mostly wait on sockets, processes and timers, and
+# go on beside the browser tests, which mostly wait on their pages. They run
+# at the lowest priority on half the cores, so the suites in the foreground
+# keep what they ask for. The sanitizer's tests themselves start once ctest
+# has ended: they use the same kinds of private services (loopback ports,
+# cupsd, D-Bus) as its own. The threaded modules' run under ThreadSanitizer
+# (scripts/sanitize.sh thread) stays out until it passes under load time
+# after time: joined here as the ASan one is, it would cost little time.
+fuzzers=(tools/fuzz/run-*.sh)
+[ -e "${fuzzers[0]}" ] || fuzzers=()
+(
+  export TIVRA_SANITIZE_BUILD_JOBS=$((($(nproc) + 1) / 2))
+  beside() {  # beside <name> <timeout> <command...>: its output, exit code and seconds go to $logs
+    local name=$1 limit=$2 began=$SECONDS
+    shift 2
+    nice -n 19 timeout "$limit" "$@" >"$logs/$name.out" 2>&1
+    echo "$? $((SECONDS - began))" >"$logs/$name.rc"
+  }
+  sanitized() {  # sanitized <name> <kind> <timeout>: the tests of a tree built before, or why there are none
+    local rc
+    read -r rc _ <"$logs/$1-build.rc" || rc=1
+    if [ "$rc" -eq 0 ]; then
+      beside "$1" "$3" bash scripts/sanitize.sh "$2" test
+    else
+      cp "$logs/$1-build.out" "$logs/$1.out"
+      echo "$rc 0" >"$logs/$1.rc"
+    fi
+  }
+  beside asan-build 1500 bash scripts/sanitize.sh address build
+  for i in "${!fuzzers[@]}"; do beside "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
+  while [ ! -e "$logs/ctest.done" ]; do sleep 1; done
+  sanitized asan address 1500
+) &
+beside_job=$!
+pids+=("$beside_job")
+
 ctest_suite ctest 1500 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+touch "$logs/ctest.done"
 
 # Style: both formatters' check over the tree, and eslint in each of the
 # JavaScript folders.
@@ -108,30 +149,6 @@ node_suite() {  # node_suite <folder> [limit in seconds]
 node_suite web
 node_suite tools/fake-server
 
-# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
-# a tree of their own holding only the test programs they run, and the
-# bounded fuzz runs, which build theirs: minutes of compiling that run beside
-# the browser tests, which mostly wait on their pages. They run at the lowest
-# priority on half the cores, so the till, the stand-in and Chromium keep
-# what they ask for. The threaded modules' run under ThreadSanitizer
-# (scripts/sanitize.sh thread) stays out: its own build from nothing would
-# take this command past its 30 minutes on a fresh clone.
-fuzzers=(tools/fuzz/run-*.sh)
-[ -e "${fuzzers[0]}" ] || fuzzers=()
-(
-  export TIVRA_SANITIZE_BUILD_JOBS=$((($(nproc) + 1) / 2))
-  beside() {  # beside <name> <timeout> <command...>: its output, exit code and seconds go to $logs
-    local name=$1 limit=$2 began=$SECONDS
-    shift 2
-    nice -n 19 timeout "$limit" "$@" >"$logs/$name.out" 2>&1
-    echo "$? $((SECONDS - began))" >"$logs/$name.rc"
-  }
-  beside asan 1500 bash scripts/sanitize.sh address
-  for i in "${!fuzzers[@]}"; do beside "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
-) &
-beside_job=$!
-pids+=("$beside_job")
-
 # The browser tests start a till, a stand-in and Chromium per file: about
 # fifteen minutes on an idle machine, and far longer on a busy one.
 node_suite tests/e2e 1800
@@ -142,14 +159,17 @@ start
 if timeout 300 node scripts/first-screen-size.mjs >"$logs/size" 2>&1; then count 1 0 "first-screen size"; else count 0 1 "first-screen size"; status=1; fi
 tail -2 "$logs/size"
 
-# What ran beside the browser tests, each with its own time. A fuzz script
-# exits non-zero when its target crashed.
+# What ran beside the other suites, each with its own time (the sanitizer's
+# build and tests together). A fuzz script exits non-zero when its target
+# crashed.
 start
 wait "$beside_job"
-echo "-- the runs beside the browser tests ended $((SECONDS - suite_started)) s after them"
+echo "-- the runs beside the other suites ended $((SECONDS - suite_started)) s after them"
 ran_for() { read -r rc took <"$logs/$1.rc" || { rc=1; took=0; }; }
+ran_for asan-build
+built_in=$took
 ran_for asan
-suite_started=$((SECONDS - took))
+suite_started=$((SECONDS - built_in - took))
 ctest_tally "sanitize address" "$logs/asan.out" "$rc"
 for i in "${!fuzzers[@]}"; do
   ran_for "fuzz-$i"

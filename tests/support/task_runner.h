@@ -1,5 +1,6 @@
 // Runs one coroutine at a time to its end for a test: an io_context on a
-// thread of its own, and a blocking pool for the work a task hands over.
+// thread of its own (or on several, as the till's runtime runs), and a
+// blocking pool for the work a task hands over.
 #pragma once
 
 #include <asio/co_spawn.hpp>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tivra::testing {
 
@@ -18,12 +20,16 @@ struct TaskRunner {
   asio::io_context io;
   asio::thread_pool blocking{2};
   asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
-  std::thread thread{[this] { io.run(); }};
+  std::vector<std::thread> threads;
+
+  explicit TaskRunner(unsigned runtime_threads = 1) {
+    for (unsigned i = 0; i < runtime_threads; ++i) threads.emplace_back([this] { io.run(); });
+  }
 
   ~TaskRunner() {
     guard.reset();
     io.stop();
-    thread.join();
+    for (auto& thread : threads) thread.join();
     blocking.join();
   }
 

@@ -13,6 +13,7 @@
 #include "core/json_read.h"
 #include "lib/subsystems.h"
 #include "printing/commands/print_commands.h"
+#include "safe_update/safe_update.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -37,8 +38,11 @@ std::set<std::string> contract_names() {
 // shell's plug-in commands.
 std::set<std::string> table_names() {
   till::CommandTable table;
-  const auto printing = printing::new_printing_state();
-  till::register_commands(table, printing);
+  asio::thread_pool pool(1);
+  const till::TillStates states{
+      safe_update::new_safe_update(std::nullopt, "0.4.9", std::nullopt, std::nullopt, false, {}),
+      printing::new_printing_state(), std::make_shared<till::DisplaySizeState>(pool)};
+  till::register_commands(table, states);
   till::shell::register_shell_commands(table);
   const std::vector<std::string> names = table.names();
   return {names.begin(), names.end()};

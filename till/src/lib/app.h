@@ -1,8 +1,9 @@
 // The application handle: what every command, hook and background task of the
-// till reaches through. It holds the managed state (one object per type,
-// registered at start-up), sends events to every page, runs work on the main
+// till reaches through. It sends events to every page, runs work on the main
 // thread, the asynchronous runtime and the blocking pool, and finds windows by
-// label. Copies share one application.
+// label. Copies share one application. It holds no state of the subsystems:
+// the start-up makes those once and hands each to the commands and hooks that
+// use it.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -10,13 +11,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "core/result.h"
@@ -98,20 +96,6 @@ class App {
  public:
   App(std::shared_ptr<Shell> shell, std::shared_ptr<Runtime> runtime);
 
-  // Managed state: one object per type, registered during start-up.
-  template <class T>
-  void manage(std::shared_ptr<T> state) {
-    std::lock_guard lock(core_->state_mutex);
-    core_->states[std::type_index(typeid(T))] = std::move(state);
-  }
-  // The registered object of type T, or null when none was registered.
-  template <class T>
-  std::shared_ptr<T> state() const {
-    std::lock_guard lock(core_->state_mutex);
-    auto it = core_->states.find(std::type_index(typeid(T)));
-    return it == core_->states.end() ? nullptr : std::static_pointer_cast<T>(it->second);
-  }
-
   Result<void> emit(std::string_view event, std::string payload_json) const;
   void post_main(std::function<void()> task) const;
   bool on_main_thread() const;
@@ -132,17 +116,14 @@ class App {
   struct Core {
     std::shared_ptr<Shell> shell;
     std::shared_ptr<Runtime> runtime;
-    mutable std::mutex state_mutex;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
   };
   explicit App(std::shared_ptr<Core> core) : core_(std::move(core)) {}
   std::shared_ptr<Core> core_;
 };
 
-// A handle that does not keep the application alive: for managed state that
-// must reach the application (to send events), since the application holds
-// its managed state and a full handle there would make a cycle that is never
-// freed.
+// A handle that does not keep the application alive: for state that must
+// reach the application (to send events) but lives as long as whatever
+// holds it, which may be longer.
 class WeakApp {
  public:
   WeakApp() = default;

@@ -22,12 +22,6 @@ bool in_table(std::uint64_t percent) {
   return std::find(display_sizes.begin(), display_sizes.end(), percent) != display_sizes.end();
 }
 
-std::shared_ptr<DisplaySizeState> state_of(App& app) {
-  auto state = app.state<DisplaySizeState>();
-  if (!state) throw std::runtime_error("the display size is not set up");
-  return state;
-}
-
 // Applies a size to window "main" on the main thread.
 Result<void> apply_zoom(App& app, std::uint32_t percent) {
   return app.run_on_main([&app, percent]() -> Result<void> {
@@ -73,10 +67,10 @@ Step decode_step_arg(const Invoke& invoke) {
 }
 
 // Runs one change on the serial executor and hands back its answer.
-asio::awaitable<Answer> change_command(App app, std::optional<std::uint32_t> percent, std::optional<Step> step) {
-  auto state = state_of(app);
-  auto run = [app, percent, step]() mutable -> asio::awaitable<Answer> {
-    auto changed = change_display_size(app, percent, step);
+asio::awaitable<Answer> change_command(App app, SharedDisplaySize state, std::optional<std::uint32_t> percent,
+                                       std::optional<Step> step) {
+  auto run = [app, state, percent, step]() mutable -> asio::awaitable<Answer> {
+    auto changed = change_display_size(app, *state, percent, step);
     co_return answer_of(std::move(changed), [](auto percent_now) { return std::to_string(percent_now); });
   };
   co_return co_await asio::co_spawn(state->serial(), run(), asio::use_awaitable);
@@ -128,28 +122,24 @@ Result<void> save_size(const std::filesystem::path& folder, std::uint32_t percen
                                      fmt::format(R"({{"percent":{}}})", normalize_percent(percent)));
 }
 
-void register_display_size_state(App& app) { app.manage(std::make_shared<DisplaySizeState>(app.blocking())); }
-
-Result<std::uint32_t> change_display_size(App& app, std::optional<std::uint32_t> percent, std::optional<Step> step) {
-  auto state = state_of(app);
-  const std::uint32_t size = percent ? normalize_percent(*percent) : next_size(state->current(), *step);
+Result<std::uint32_t> change_display_size(App& app, DisplaySizeState& state, std::optional<std::uint32_t> percent,
+                                          std::optional<Step> step) {
+  const std::uint32_t size = percent ? normalize_percent(*percent) : next_size(state.current(), *step);
   if (auto applied = apply_zoom(app, size); !applied) return std::move(applied).take_error();
-  state->set_current(size);
+  state.set_current(size);
   save_or_log(size);
   (void)app.emit("tivra://display-size", std::to_string(size));  // a page that is gone misses it
   return size;
 }
 
-void step_display_size_from_menu(App& app, Step step) {
-  auto state = state_of(app);
-  asio::post(state->serial(), [app, step]() mutable {
-    if (auto r = change_display_size(app, std::nullopt, step); !r)
+void step_display_size_from_menu(App& app, const SharedDisplaySize& state, Step step) {
+  asio::post(state->serial(), [app, state, step]() mutable {
+    if (auto r = change_display_size(app, *state, std::nullopt, step); !r)
       log::warn("tivra_pos_lib", "display size: the View menu could not change it: " + r.error());
   });
 }
 
-void restore_display_size(App& app) {
-  auto state = state_of(app);
+void restore_display_size(App& app, DisplaySizeState& state) {
   std::uint32_t size = 100;
   auto folder = platform::app_data_dir();
   auto saved = folder ? read_saved_size(*folder) : Result<std::optional<std::uint32_t>>(error("no data folder is set"));
@@ -164,20 +154,22 @@ void restore_display_size(App& app) {
               fmt::format("display size: {}% could not be applied at start: {}", size, applied.error()));
     return;
   }
-  state->set_current(size);
+  state.set_current(size);
   if (size != 100) log::info(display_size_target, fmt::format("display size: {}%, as saved on this till", size));
 }
 
-void register_display_size_commands(CommandTable& table) {
+void register_display_size_commands(CommandTable& table, SharedDisplaySize state) {
   table.add_main("display_size_get",
-                 [](App& app, const Invoke&) { return Answer::value(std::to_string(state_of(app)->current())); });
-  table.add_task("display_size_set", [](App app, Invoke invoke) -> asio::awaitable<Answer> {
+                 [state](App&, const Invoke&) { return Answer::value(std::to_string(state->current())); });
+  // Plain lambdas that hand their copy of the state to the coroutine, which
+  // keeps it in its own frame: a capture does not outlive the call.
+  table.add_task("display_size_set", [state](App app, Invoke invoke) {
     const std::uint32_t percent = decode_u32_arg(invoke, "percent");
-    co_return co_await change_command(app, percent, std::nullopt);
+    return change_command(std::move(app), state, percent, std::nullopt);
   });
-  table.add_task("display_size_step", [](App app, Invoke invoke) -> asio::awaitable<Answer> {
+  table.add_task("display_size_step", [state](App app, Invoke invoke) {
     const Step step = decode_step_arg(invoke);
-    co_return co_await change_command(app, std::nullopt, step);
+    return change_command(std::move(app), state, std::nullopt, step);
   });
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ Result<std::optional<std::uint32_t>> read_saved_size(const std::filesystem::path
 // Writes {"percent":N} through display-size.json.partial and a rename.
 Result<void> save_size(const std::filesystem::path& folder, std::uint32_t percent);
 
-// The process's current size and the executor that serialises changes.
+// The process's current size and the executor that serialises changes:
+// made once at start-up and handed to the commands, the menu and the setup.
 class DisplaySizeState {
  public:
   explicit DisplaySizeState(asio::thread_pool& pool) : serial_(asio::make_strand(pool)) {}
@@ -55,20 +57,20 @@ class DisplaySizeState {
   asio::strand<asio::thread_pool::executor_type> serial_;
 };
 
-// Registers the state; done by the start-up before any command can run.
-void register_display_size_state(App& app);
+using SharedDisplaySize = std::shared_ptr<DisplaySizeState>;
 
 // One change (set or step), run on the serial executor: apply, store, save,
 // then announce. Answers the size applied or the error text.
-Result<std::uint32_t> change_display_size(App& app, std::optional<std::uint32_t> percent, std::optional<Step> step);
+Result<std::uint32_t> change_display_size(App& app, DisplaySizeState& state, std::optional<std::uint32_t> percent,
+                                          std::optional<Step> step);
 
 // The View menu's step: posted to the serial executor; a failure is logged.
-void step_display_size_from_menu(App& app, Step step);
+void step_display_size_from_menu(App& app, const SharedDisplaySize& state, Step step);
 
 // At start, in the setup step (main thread): read the saved size and apply
 // it to window "main"; failures are logged and the till starts at 100.
-void restore_display_size(App& app);
+void restore_display_size(App& app, DisplaySizeState& state);
 
-void register_display_size_commands(CommandTable& table);
+void register_display_size_commands(CommandTable& table, SharedDisplaySize state);
 
 }  // namespace tivra::till

@@ -22,8 +22,6 @@ namespace {
 constexpr const char* target = "tivra_pos_lib";
 constexpr std::size_t config_stack_bytes = 8 * 1024 * 1024;
 
-StartUpGuard g_guard;
-
 struct ConfigThreadResult {
   std::optional<AppContext> context;
 };
@@ -96,16 +94,14 @@ void start_logging() {
 
 }  // namespace
 
-void set_start_up_guard(StartUpGuard guard) { g_guard = std::move(guard); }
-
-Result<void> setup_app(App& app, const GuardAnswer& guard, printing::LogoCache& logos) {
+Result<void> setup_app(App& app, const GuardAnswer& guard, DisplaySizeState& display_size, printing::LogoCache& logos) {
   if (guard.on_setup) guard.on_setup();
   if (guard.second_start) {
     log::warn(target, "another Tivra is still starting; this second start ends");
     log::flush();
     std::exit(0);
   }
-  restore_display_size(app);
+  restore_display_size(app, display_size);
   auto data_dir = platform::app_data_dir();
   if (!data_dir) return error("failed to resolve app data directory: no data folder is set");
   if (auto opened = open_logo_cache_for(logos, *data_dir); !opened)
@@ -129,9 +125,8 @@ int run(int argc, char** argv) {
   // The start-up guard decides, before anything else touches the data folder,
   // whether a safe update or a restore must run first.
   auto data_dir = platform::app_data_dir();
-  GuardAnswer guard;
-  join_start_up();
-  if (g_guard) guard = g_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, *context);
+  const GuardAnswer guard =
+      run_start_up_guard(data_dir ? std::optional<std::string>(data_dir->string()) : std::nullopt, *context);
   // A later start brings the running till forward and ends, before it opens
   // a log or a database that the running one holds.
   auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
@@ -142,24 +137,27 @@ int run(int argc, char** argv) {
   if ((*instance)->handed_over()) return 0;
   // The log starts only in the one till that goes on running.
   start_logging();
-  // Every command, the SQL plug-in's among them, is in the table before the
-  // first page can call one.
-  const printing::PrintingState printing = printing::new_printing_state();
-  CommandTable commands;
-  register_commands(commands, printing);
+  // The states that commands and hooks share, made once and handed to each
+  // that uses them; every command, the SQL plug-in's among them, is in the
+  // table before the first page can call one.
   auto runtime = std::make_shared<Runtime>();
+  const TillStates states = new_till_states(guard, *runtime);
+  CommandTable commands;
+  register_commands(commands, states);
   shell::Hooks hooks;
-  hooks.register_state = [guard, printing](App& app) {
-    if (guard.register_state) guard.register_state(app);
-    register_display_size_state(app);
-    register_managed_state(app, printing);
+  hooks.offer_print_surfaces = [slot = states.printing.surfaces](std::shared_ptr<printing::PrintSurfaceHost> host) {
+    slot->offer(std::move(host));
   };
-  hooks.setup = [guard, logos = printing.logos](App& app) { return setup_app(app, guard, *logos); };
-  hooks.on_page_load = [](App& app, const std::string& label, bool finished) {
-    on_main_page_load(app, label, finished);
+  hooks.setup = [guard, display_size = states.display_size, logos = states.printing.logos](App& app) {
+    return setup_app(app, guard, *display_size, *logos);
+  };
+  hooks.on_page_load = [mark = mark_up_once_of(states)](App& app, const std::string& label, bool finished) {
+    on_main_page_load(app, label, finished, mark);
   };
   hooks.on_second_instance = [](App& app) { on_second_instance(app); };
-  hooks.on_menu_event = [](App& app, const std::string& item) { handle_menu_event(app, item); };
+  hooks.on_menu_event = [display_size = states.display_size](App& app, const std::string& item) {
+    handle_menu_event(app, item, display_size);
+  };
   set_app_exit_handler(close_every_window);
   auto ran = shell::run(line.shell, runtime, commands, std::move(hooks), **instance);
   runtime->stop();

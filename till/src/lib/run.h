@@ -4,16 +4,20 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string>
+#include <memory>
 
 #include "core/result.h"
 #include "lib/app.h"
 #include "lib/app_config.h"
+#include "lib/display_size.h"
 
 namespace tivra::printing {
 struct LogoCache;
 }  // namespace tivra::printing
+
+namespace tivra::safe_update {
+class SafeUpdate;
+}  // namespace tivra::safe_update
 
 namespace tivra::till {
 
@@ -22,22 +26,17 @@ inline constexpr int exit_failed_start = 101;
 // The start-up guard's answer: what this start must do.
 struct GuardAnswer {
   bool second_start = false;  // another till holds app.lock
-  // Registers what the answer leaves for the running till (safe update's
-  // state); called first of the managed state.
-  std::function<void(App&)> register_state;
+  // Makes the safe update's state from what the answer leaves for the
+  // running till; called once, when the till's states are made.
+  std::function<std::shared_ptr<safe_update::SafeUpdate>()> new_safe_update;
   // Called first in the setup step (the guard's log lines into the log).
   std::function<void()> on_setup;
 };
 
-// Safe update joins the start-up here: its guard runs before the shell is
-// built (it may end the process itself when it hands over to the recovery
-// tool). Without one, the start proceeds with nothing to remember.
-using StartUpGuard = std::function<GuardAnswer(const std::optional<std::string>& data_dir, const AppContext& context)>;
-void set_start_up_guard(StartUpGuard guard);
-
-// The setup step, called by the shell once window "main" exists; it opens
-// the logo cache into `logos`.
-Result<void> setup_app(App& app, const GuardAnswer& guard, printing::LogoCache& logos);
+// The setup step, called by the shell once window "main" exists: it
+// restores the display size into `display_size` and opens the logo cache
+// into `logos`.
+Result<void> setup_app(App& app, const GuardAnswer& guard, DisplaySizeState& display_size, printing::LogoCache& logos);
 
 // The entry: runs the start-up and then the shell until the till closes.
 int run(int argc, char** argv);

@@ -1,33 +1,34 @@
 #include "lib/subsystems.h"
 
 #include "lib/client_log.h"
-#include "lib/display_size.h"
-#include "lib/menu_events.h"
-#include "lib/run.h"
 #include "offline_db/sql_commands.h"
 #include "offline_unlock/commands.h"
 #include "printing/commands/ble_commands.h"
 #include "printing/commands/discovery_commands.h"
-#include "printing/commands/print_commands.h"
-#include "printing/commands/status_monitor.h"
-#include "printing/jobs/job_manager.h"
 #include "printing/logo/logo_cache.h"
-#include "printing/renderer/font_state.h"
 #include "safe_update/came_up.h"
 #include "safe_update/commands.h"
 #include "safe_update/start_up.h"
 
 namespace tivra::till {
 
-void join_start_up() {
-  set_start_up_guard(safe_update::start_up_guard);
-  set_mark_up_once(safe_update::mark_up_once);
+GuardAnswer run_start_up_guard(const std::optional<std::string>& data_dir, const AppContext& context) {
+  return safe_update::start_up_guard(data_dir, context);
 }
 
-void register_commands(CommandTable& table, const printing::PrintingState& printing) {
+TillStates new_till_states(const GuardAnswer& guard, Runtime& runtime) {
+  // The safe update's state first: making it reads the data folder the
+  // guard has just checked.
+  auto updates = guard.new_safe_update();
+  return TillStates{std::move(updates), printing::new_printing_state(),
+                    std::make_shared<DisplaySizeState>(runtime.blocking())};
+}
+
+void register_commands(CommandTable& table, const TillStates& states) {
+  const printing::PrintingState& printing = states.printing;
   register_client_log_commands(table);
-  safe_update::register_update_commands(table);
-  register_display_size_commands(table);
+  safe_update::register_update_commands(table, states.updates, printing.jobs);
+  register_display_size_commands(table, states.display_size);
   register_offline_unlock_commands(table);
   register_sql_commands(table);
   printing::register_discovery_commands(table);
@@ -35,12 +36,8 @@ void register_commands(CommandTable& table, const printing::PrintingState& print
   printing::register_ble_commands(table, printing.ble_adapter, printing.ble_connections);
 }
 
-void register_managed_state(App& app, const printing::PrintingState& printing) {
-  // The safe update's state comes with the start-up guard's answer, before
-  // this. Of the printing states, only those that work outside a command
-  // reaches are managed; the commands were handed theirs.
-  app.manage(printing.jobs);
-  printing::manage_ble_state(app, printing.ble_adapter, printing.ble_connections);
+MarkUpOnce mark_up_once_of(const TillStates& states) {
+  return [updates = states.updates](App& app) { safe_update::mark_up_once(app, updates); };
 }
 
 Result<void> open_logo_cache_for(printing::LogoCache& logos, const std::filesystem::path& data_dir) {

@@ -1,31 +1,46 @@
-// Where the till's subsystems join the start-up: their commands go into the
-// command table, each registrar handed the state its commands use, and the
-// state that other work reaches goes into the application. Each subsystem
-// adds its own line to these functions when it lands; a command that no
-// subsystem registered answers "Command <name> not found".
+// Where the till's subsystems join the start-up: the safe update's start-up
+// guard, the states that the commands and the shell's hooks share (made once
+// and handed to each registrar and hook that uses them), and the command
+// table. Each subsystem adds its own line to these functions when it lands;
+// a command that no subsystem registered answers "Command <name> not found".
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "lib/app.h"
+#include "lib/app_config.h"
 #include "lib/dispatcher.h"
+#include "lib/display_size.h"
+#include "lib/menu_events.h"
+#include "lib/run.h"
 #include "printing/commands/print_commands.h"
 
 namespace tivra::till {
 
-// The start-up's other joins: safe update's start-up guard (run before the
-// shell exists) and its marking of the running version as come up (on the
-// first load of window "main").
-void join_start_up();
+// Safe update's start-up guard, run before the shell exists: it takes
+// app.lock, may run the database migrations and may end the process itself
+// when it hands over to the recovery tool.
+GuardAnswer run_start_up_guard(const std::optional<std::string>& data_dir, const AppContext& context);
 
-// Every command of the till and of the shell's plug-ins.
-void register_commands(CommandTable& table, const printing::PrintingState& printing);
+// The states of this start, in the order they are made: the safe update's
+// (from the guard's answer), the printing subsystem's, the display size's
+// (whose changes run one at a time on `runtime`'s blocking pool).
+struct TillStates {
+  std::shared_ptr<safe_update::SafeUpdate> updates;
+  printing::PrintingState printing;
+  SharedDisplaySize display_size;
+};
+TillStates new_till_states(const GuardAnswer& guard, Runtime& runtime);
 
-// The printing states that work outside the commands reaches: the job
-// history (the safe update's busy check) and the Bluetooth LE states (the
-// keep-alive). The safe update's own state is registered with the start-up
-// guard's answer, just before.
-void register_managed_state(App& app, const printing::PrintingState& printing);
+// Every command of the till and of the shell's plug-ins, each registrar
+// handed the states its commands use.
+void register_commands(CommandTable& table, const TillStates& states);
+
+// What marks the running version as come up when window "main" has loaded.
+MarkUpOnce mark_up_once_of(const TillStates& states);
 
 // The setup step's last piece: opens the logo cache ("cache" then "logos"
 // under the data folder) into the one the print commands were handed.

@@ -290,6 +290,21 @@ SqlBridge::SqlBridge(SqlBridgeOptions options)
 
 SqlBridge::~SqlBridge() = default;
 
+bool SqlBridge::in_transaction() {
+  std::lock_guard lock(mutex_);
+  return db_ && sqlite3_get_autocommit(db_->handle()) == 0;
+}
+
+Result<void> SqlBridge::roll_back() {
+  std::lock_guard lock(mutex_);
+  if (!db_ || sqlite3_get_autocommit(db_->handle()) != 0) return {};
+  // The till's own statement, which the reading access between calls refuses.
+  *access_ = Access{.mode = Mode::write};
+  auto ended = db_->exec("ROLLBACK");
+  *access_ = Access{};
+  return ended;
+}
+
 sqlite3* SqlBridge::connection_for_tests() {
   std::lock_guard lock(mutex_);
   return db_ ? db_->handle() : nullptr;

@@ -115,6 +115,12 @@ class SqlBridge {
   Result<std::string> execute(std::string_view db, std::string_view query, const json::Value& values,
                               const StopCheck& stop = {});
 
+  // Whether the connection is inside a transaction that a call opened and
+  // no call has ended yet.
+  bool in_transaction();
+  // Ends that transaction, discarding what it wrote.
+  Result<void> roll_back();
+
   // The open connection, for tests and tools; null before the first load.
   sqlite3* connection_for_tests();
 

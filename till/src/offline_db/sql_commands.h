@@ -2,6 +2,12 @@
 // "plugin:sql|execute", over one SqlBridge. Which window may call which is the
 // dispatcher's permission check; the bridge checks what each statement does.
 // The work runs on a thread of its own, one call at a time.
+//
+// A transaction that a page opens is that page's to end. When the page goes
+// (it reloads, or its window closes) with one still open, the transaction is
+// rolled back before the next call runs, and what that page still sent for
+// it is refused: otherwise the next page's writes would land inside it and be
+// lost with it, and its reads would see work left half done.
 #pragma once
 
 #include <memory>

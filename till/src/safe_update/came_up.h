@@ -6,22 +6,25 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "lib/app.h"
+#include "safe_update/safe_update.h"
 
 namespace tivra::safe_update {
 
-// Takes the came-up version out of SafeUpdate (only the first call finds
-// one) and marks it, at once or through the busy-start thread.
-void mark_up_once(till::App& app);
+// Takes the came-up version out of `s` (only the first call finds one) and
+// marks it, at once or through the busy-start work.
+void mark_up_once(const till::App& app, const std::shared_ptr<SafeUpdate>& s);
 
 // Records the version as come up, refreshes the previous version and sets
 // the phase done.
-void mark_up(const till::App& app, const std::string& version);
+void mark_up(const till::App& app, SafeUpdate& s, const std::string& version);
 
 // The busy-start work: up to 30 attempts 3 s apart, fewer when the till
 // stops meanwhile.
-void mark_up_after_busy_start(till::App app, std::filesystem::path data_dir, std::string version);
+void mark_up_after_busy_start(till::App app, std::shared_ptr<SafeUpdate> s, std::filesystem::path data_dir,
+                              std::string version);
 
 }  // namespace tivra::safe_update

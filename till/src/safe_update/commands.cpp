@@ -76,9 +76,7 @@ asio::awaitable<Result<std::int64_t>> count_rows_off_runtime(const App& app, std
   co_return co_await till::await_blocking(app.blocking(), std::move(count));
 }
 
-asio::awaitable<bool> a_job_is_printing(const App& app) {
-  auto jobs = printing::job_manager_state(app);
-  if (!jobs) co_return false;
+asio::awaitable<bool> a_job_is_printing(std::shared_ptr<printing::PrintJobManagerState> jobs) {
   printing::AsyncGuard held = co_await printing::lock_async(jobs->mutex);
   if (!jobs->value) co_return false;
   for (const auto& job : jobs->value->jobs) {
@@ -96,7 +94,12 @@ asio::awaitable<void> exit_after_pause(App app, std::chrono::milliseconds pause)
   till::request_app_exit(app, 0);
 }
 
-asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, TillBusy busy) {
+// g++ 12 takes asio's matched frame allocation and release here for a
+// mismatched pair, as in update_flow (flow.cpp): off for this one function.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s,
+                                    std::shared_ptr<printing::PrintJobManagerState> jobs, TillBusy busy) {
   const UpdateStatus snapshot = take_status_snapshot(*s);
   const auto* ready = std::get_if<phase::Ready>(&snapshot.state);
   if (ready == nullptr) co_return Answer::value(blocked_answer({}));
@@ -106,7 +109,7 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
   std::vector<BlockReason> blockers;
   if (busy.sale_open) blockers.push_back(BlockReason::sale_open);
   if (busy.payment_open) blockers.push_back(BlockReason::payment_open);
-  const std::vector<BlockReason> busy_till = co_await collect_till_blockers(app, data_dir);
+  const std::vector<BlockReason> busy_till = co_await collect_till_blockers(app, jobs, data_dir);
   blockers.insert(blockers.end(), busy_till.begin(), busy_till.end());
   if (!blockers.empty()) {
     set_state_and_emit(*s, app, phase::Ready{ready->version, ready->notes, ready->needs_confirm, blockers});
@@ -133,6 +136,7 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s, Till
   set_state_and_emit(*s, app, phase::Failed{UpdateFailure::install_failed, installed.error(), true});
   co_return Answer::value(blocked_answer({}));
 }
+#pragma GCC diagnostic pop
 
 // A package being fetched or an installer being started must not meet the
 // recovery tool's restore of the same folders.
@@ -141,7 +145,8 @@ bool update_under_way(const UpdatePhase& p) {
          std::holds_alternative<phase::Installing>(p);
 }
 
-asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s, RevertRequest request) {
+asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s,
+                               std::shared_ptr<printing::PrintJobManagerState> jobs, RevertRequest request) {
   if (!s->data_dir()) co_return Answer::failure(no_data_dir_text);
   if (update_under_way(s->lock()->phase)) co_return Answer::failure(update_under_way_text);
   const std::filesystem::path data_dir = *s->data_dir();
@@ -154,7 +159,7 @@ asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s, RevertReq
     if (is_older_version(previous->version, *request.minimum_version))
       co_return Answer::value(blocked_answer({BlockReason::below_minimum}));
   }
-  std::vector<BlockReason> blockers = co_await collect_till_blockers(app, data_dir);
+  std::vector<BlockReason> blockers = co_await collect_till_blockers(app, jobs, data_dir);
   auto parked = co_await count_rows_off_runtime(app, data_dir, parked_sales_query);
   if (!parked.ok() || *parked != 0) blockers.push_back(BlockReason::parked_sales);
   if (!blockers.empty()) co_return Answer::value(blocked_answer(blockers));
@@ -222,21 +227,21 @@ std::string revert_record_json(const backup::RevertRecord& r) {
   return out;
 }
 
-void start_update_check(const App& app, SafeUpdate& s) {
+void start_update_check(const App& app, const std::shared_ptr<SafeUpdate>& s) {
   std::optional<UpdateStatus> snapshot;
   {
-    auto f = s.lock();
+    auto f = s->lock();
     if (!may_start_check(f->phase)) return;
     f->phase = phase::Checking{};
     snapshot = build_status_snapshot(*f);
   }
   emit_update_status(app, *snapshot);
-  asio::co_spawn(app.async(), run_update_task(app), asio::detached);
+  asio::co_spawn(app.async(), run_update_task(app, s), asio::detached);
 }
 
-UpdateStatus current_status(App& app, SafeUpdate& s) {
-  mark_up_once(app);
-  return take_status_snapshot(s);
+UpdateStatus current_status(const App& app, const std::shared_ptr<SafeUpdate>& s) {
+  mark_up_once(app, s);
+  return take_status_snapshot(*s);
 }
 
 void dismiss_ready(const App& app, SafeUpdate& s) {
@@ -280,9 +285,11 @@ bool open_recovery(SafeUpdate& s) {
   return true;
 }
 
-asio::awaitable<std::vector<BlockReason>> collect_till_blockers(App app, std::filesystem::path data_dir) {
+asio::awaitable<std::vector<BlockReason>> collect_till_blockers(App app,
+                                                                std::shared_ptr<printing::PrintJobManagerState> jobs,
+                                                                std::filesystem::path data_dir) {
   std::vector<BlockReason> list;
-  const bool printing = co_await a_job_is_printing(app);
+  const bool printing = co_await a_job_is_printing(std::move(jobs));
   if (printing) list.push_back(BlockReason::printing);
   auto unsent = co_await count_rows_off_runtime(app, data_dir, outbox_unsent_query);
   if (!unsent.ok()) {
@@ -295,40 +302,39 @@ asio::awaitable<std::vector<BlockReason>> collect_till_blockers(App app, std::fi
   co_return list;
 }
 
-void register_update_commands(till::CommandTable& table) {
-  table.add_main("update_start", [](App& app, const Invoke& inv) {
-    start_update_check(app, *safe_update_of(app, inv.command));
+void register_update_commands(till::CommandTable& table, std::shared_ptr<SafeUpdate> s,
+                              std::shared_ptr<printing::PrintJobManagerState> jobs) {
+  table.add_main("update_start", [s](App& app, const Invoke&) {
+    start_update_check(app, s);
     return Answer::null();
   });
-  table.add_main("update_status", [](App& app, const Invoke& inv) {
-    return Answer::value(update_status_json(current_status(app, *safe_update_of(app, inv.command))));
-  });
-  table.add_main("update_later", [](App& app, const Invoke& inv) {
-    dismiss_ready(app, *safe_update_of(app, inv.command));
+  table.add_main("update_status",
+                 [s](App& app, const Invoke&) { return Answer::value(update_status_json(current_status(app, s))); });
+  table.add_main("update_later", [s](App& app, const Invoke&) {
+    dismiss_ready(app, *s);
     return Answer::null();
   });
-  table.add_main("update_pending_revert", [](App& app, const Invoke& inv) {
-    auto record = pending_revert(*safe_update_of(app, inv.command));
+  table.add_main("update_pending_revert", [s](App&, const Invoke&) {
+    auto record = pending_revert(*s);
     return record ? Answer::value(revert_record_json(*record)) : Answer::null();
   });
-  table.add_main("update_ack_revert", [](App& app, const Invoke& inv) {
-    auto s = safe_update_of(app, inv.command);
+  table.add_main("update_ack_revert", [s](App&, const Invoke& inv) {
     const std::string at = till::decode_string_arg(inv, "at");
     return till::answer_of(ack_revert(*s, at), till::json_bool);
   });
-  table.add_main("update_open_recovery", [](App& app, const Invoke& inv) {
-    const bool ok = open_recovery(*safe_update_of(app, inv.command));
+  table.add_main("update_open_recovery", [s](App&, const Invoke&) {
+    const bool ok = open_recovery(*s);
     return Answer::value(ok ? R"({"ok":true})" : R"({"ok":false,"reason":"not_installed"})");
   });
-  table.add_task("update_install_now", [](App app, Invoke inv) -> asio::awaitable<Answer> {
-    auto s = safe_update_of(app, inv.command);
+  // Plain lambdas that hand their copies of the states to the coroutine,
+  // which keeps them in its own frame: a capture does not outlive the call.
+  table.add_task("update_install_now", [s, jobs](App app, Invoke inv) {
     const TillBusy busy = till::decode_record_arg(inv, "busy", read_till_busy);
-    co_return co_await install_now(app, s, busy);
+    return install_now(std::move(app), s, jobs, busy);
   });
-  table.add_task("update_revert", [](App app, Invoke inv) -> asio::awaitable<Answer> {
-    auto s = safe_update_of(app, inv.command);
+  table.add_task("update_revert", [s, jobs](App app, Invoke inv) {
     const RevertRequest request = till::decode_record_arg(inv, "request", read_revert_request);
-    co_return co_await revert(app, s, request);
+    return revert(std::move(app), s, jobs, request);
   });
 }
 

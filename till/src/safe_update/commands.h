@@ -20,6 +20,7 @@
 #include "core/json_read.h"
 #include "core/result.h"
 #include "lib/dispatcher.h"
+#include "printing/jobs/job_manager.h"
 #include "safe_update/safe_update.h"
 
 namespace tivra::safe_update {
@@ -44,19 +45,24 @@ inline constexpr const char* no_data_dir_text = "this machine has no app data di
 inline constexpr const char* update_under_way_text =
     "an update is being downloaded or installed; a revert can be asked once it has finished";
 
-void register_update_commands(till::CommandTable& table);
+// The commands over `s`; `jobs` is the print-job history they ask whether a
+// job is printing.
+void register_update_commands(till::CommandTable& table, std::shared_ptr<SafeUpdate> s,
+                              std::shared_ptr<printing::PrintJobManagerState> jobs);
 
 // The bodies, for tests and the other modules.
-void start_update_check(const till::App& app, SafeUpdate& s);
-UpdateStatus current_status(till::App& app, SafeUpdate& s);
+void start_update_check(const till::App& app, const std::shared_ptr<SafeUpdate>& s);
+UpdateStatus current_status(const till::App& app, const std::shared_ptr<SafeUpdate>& s);
 void dismiss_ready(const till::App& app, SafeUpdate& s);
 std::optional<backup::RevertRecord> pending_revert(SafeUpdate& s);
 Result<bool> ack_revert(SafeUpdate& s, const std::string& at);
 bool open_recovery(SafeUpdate& s);  // false: "not_installed"
 
-// "printing" while a job has not finished, then "outbox_unsent" while sales
-// wait to be sent or the outbox cannot be read.
-asio::awaitable<std::vector<BlockReason>> collect_till_blockers(till::App app, std::filesystem::path data_dir);
+// "printing" while a job of `jobs` has not finished, then "outbox_unsent"
+// while sales wait to be sent or the outbox cannot be read.
+asio::awaitable<std::vector<BlockReason>> collect_till_blockers(till::App app,
+                                                                std::shared_ptr<printing::PrintJobManagerState> jobs,
+                                                                std::filesystem::path data_dir);
 
 std::string revert_record_json(const backup::RevertRecord& r);
 

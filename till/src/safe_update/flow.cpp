@@ -132,9 +132,7 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
 
 #pragma GCC diagnostic pop
 
-asio::awaitable<void> run_update_task(till::App app) {
-  auto s = app.state<SafeUpdate>();
-  if (!s) co_return;
+asio::awaitable<void> run_update_task(till::App app, std::shared_ptr<SafeUpdate> s) {
   UpdatePhase final_phase;
   try {
     final_phase = co_await update_flow(s, app);

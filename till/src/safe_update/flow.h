@@ -28,7 +28,7 @@ inline constexpr std::string_view vacuum_probe_name = "vacuum-probe.db";
 // Spawned by update_start; whatever happens inside the flow, the till ends
 // in a phase of its own (idle, ready or failed), never in checking or
 // downloading.
-asio::awaitable<void> run_update_task(till::App app);
+asio::awaitable<void> run_update_task(till::App app, std::shared_ptr<SafeUpdate> s);
 
 asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::App app);
 

@@ -1,8 +1,5 @@
 #include "safe_update/safe_update.h"
 
-#include <fmt/format.h>
-
-#include <stdexcept>
 #include <thread>
 
 #include "backup/src/layout.h"
@@ -100,12 +97,6 @@ Result<std::string> read_skip_file(std::string_view bytes) {
   } catch (const sj::DecodeError& e) {
     return error(e.message);
   }
-}
-
-std::shared_ptr<SafeUpdate> safe_update_of(const till::App& app, std::string_view command) {
-  auto state = app.state<SafeUpdate>();
-  if (!state) throw std::runtime_error(fmt::format("state not managed for field `state` on command `{}`", command));
-  return state;
 }
 
 }  // namespace tivra::safe_update

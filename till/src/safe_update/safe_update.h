@@ -1,6 +1,6 @@
-// SafeUpdate: the till's managed state for safe updates, one per process,
-// made right after the start-up guard answered and registered before any
-// command or page can use it. It holds the phase the page shows, the versions
+// SafeUpdate: the till's state for safe updates, one per process, made from
+// the start-up guard's answer and handed to the update commands and the
+// marking of the version as come up before any page can use it. It holds the phase the page shows, the versions
 // the update screens need (running, previous, minimum, skipped), the
 // downloaded package that waits for its installation, and the running
 // version that still has to be recorded as come up.
@@ -118,9 +118,5 @@ std::optional<PreviousVersion> read_previous_version(const std::filesystem::path
 
 // The version a skip-version.json names ({"version": "..."} or ["..."]).
 Result<std::string> read_skip_file(std::string_view bytes);
-
-// The managed SafeUpdate; throws the command layer's refusal when the start-up
-// registered none.
-std::shared_ptr<SafeUpdate> safe_update_of(const till::App& app, std::string_view command);
 
 }  // namespace tivra::safe_update

@@ -14,9 +14,8 @@ till::GuardAnswer start_up_guard(const std::optional<std::string>& data_dir, con
   till::GuardAnswer joined;
   joined.second_start = answer.kind == GuardAnswer::Kind::end_this_start;
   SafeUpdateServices services{.updater = updater_settings(context.updater.endpoint, context.updater.public_key)};
-  joined.register_state = [dir, version = context.version, answer, services](till::App& app) {
-    app.manage(
-        new_safe_update(dir, version, answer.outcome, answer.came_up_pending, answer.database_was_busy, services));
+  joined.new_safe_update = [dir, version = context.version, answer, services] {
+    return new_safe_update(dir, version, answer.outcome, answer.came_up_pending, answer.database_was_busy, services);
   };
   joined.on_setup = [] { replay_guard_log(); };
   return joined;

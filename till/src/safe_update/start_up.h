@@ -1,7 +1,8 @@
 // Safe update's joins with the till's start-up: the start-up guard run with
-// the machine's own environment, its answer made into SafeUpdate (the first
-// of the managed state), and the replay of the guard's log lines first in
-// the setup step.
+// the machine's own environment (it may end the process itself when it hands
+// over to the recovery tool), its answer made into SafeUpdate (the first of
+// the till's states), and the replay of the guard's log lines first in the
+// setup step.
 #pragma once
 
 #include <optional>

@@ -15,6 +15,10 @@
 #include "lib/app.h"
 #include "lib/dispatcher.h"
 
+namespace tivra::printing {
+class PrintSurfaceHost;
+}  // namespace tivra::printing
+
 namespace tivra::till::shell {
 
 struct Options {
@@ -30,8 +34,9 @@ struct Options {
 
 // What the start-up hands to the shell.
 struct Hooks {
-  // Registers the managed state, in order, before any page exists.
-  std::function<void(App&)> register_state;
+  // Takes the print surfaces of a shell that has them (the window's), once,
+  // before any page exists.
+  std::function<void(std::shared_ptr<printing::PrintSurfaceHost>)> offer_print_surfaces;
   // The setup step, called once after window "main" was created; an error
   // ends the start with exit code 101 and the text on standard error.
   std::function<Result<void>(App&)> setup;

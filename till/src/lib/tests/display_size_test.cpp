@@ -17,8 +17,7 @@ struct DisplaySizeTest : ::testing::Test {
     std::filesystem::remove_all(root);
     ::setenv("APPDATA", root.c_str(), 1);
     data = root / "com.grendlaft.tivra";
-    register_display_size_state(t.app);
-    register_display_size_commands(table);
+    register_display_size_commands(table, display);
     main = t.shell->add_window("main");
   }
   void TearDown() override { std::filesystem::remove_all(root); }
@@ -34,6 +33,7 @@ struct DisplaySizeTest : ::testing::Test {
 
   std::filesystem::path root, data;
   testing::TestApp t;
+  SharedDisplaySize display = std::make_shared<DisplaySizeState>(t.app.blocking());
   CommandTable table;
   std::shared_ptr<testing::FakeWindow> main;
 };
@@ -129,10 +129,10 @@ TEST_F(DisplaySizeTest, RestoreReadsOnlyTableSizes) {
     ASSERT_TRUE(
         platform::write_file_atomic(data / "display-size.json.partial", R"({"percent":80})", {.sibling_suffix = ".x"})
             .ok());
-    restore_display_size(t.app);
+    restore_display_size(t.app, *display);
     EXPECT_DOUBLE_EQ(main->zoom, c.zoom) << c.file;
-    EXPECT_EQ(t.app.state<DisplaySizeState>()->current(), c.current) << c.file;
-    t.app.state<DisplaySizeState>()->set_current(100);
+    EXPECT_EQ(display->current(), c.current) << c.file;
+    display->set_current(100);
     main->zoom = 1.0;
   }
   EXPECT_TRUE(size_events().empty());  // the restore announces nothing
@@ -143,14 +143,14 @@ TEST_F(DisplaySizeTest, RestoreReadsOnlyTableSizes) {
 }
 
 TEST_F(DisplaySizeTest, MenuItemsStepAndAnnounce) {
-  t.app.state<DisplaySizeState>()->set_current(125);
-  handle_menu_event(t.app, "view-zoom-in");
+  display->set_current(125);
+  handle_menu_event(t.app, "view-zoom-in", display);
   for (int i = 0; i < 200 && size_events().empty(); ++i) t.shell->pump(std::chrono::milliseconds(5));
   EXPECT_EQ(size_events(), std::vector<std::string>{"125"});
   EXPECT_EQ(saved(), R"({"percent":125})");
-  handle_menu_event(t.app, "open-about");
-  handle_menu_event(t.app, "view-reload");
-  handle_menu_event(t.app, "unknown-item");
+  handle_menu_event(t.app, "open-about", display);
+  handle_menu_event(t.app, "view-reload", display);
+  handle_menu_event(t.app, "unknown-item", display);
   on_second_instance(t.app);
   EXPECT_EQ(t.shell->events().back().name, "tivra://open-about");
   EXPECT_EQ(t.shell->events().back().payload, "null");

@@ -425,6 +425,45 @@ TEST_F(SqlBridgeTest, AScriptIsOneUnitUnlessThePageHoldsATransaction) {
             R"([{"at":"1,2,3"}])");
 }
 
+// A page that reloads in the middle of its transaction leaves it open on the
+// one connection: it is rolled back before the next call, what the page had
+// still sent for it is refused, and the next page's writes stand on their own
+// (committed, where before they landed in the left transaction and went with
+// it). A transaction of a page that is still there is left to that page.
+TEST_F(SqlBridgeTest, ATransactionOfAPageThatHasGoneIsRolledBackBeforeTheNextCall) {
+  load();
+  auto page = [] { return std::make_shared<std::atomic<bool>>(false); };
+  auto run = [&](const PageGone& on, const char* window, const char* command, const std::string& query) {
+    auto a = call(command, args(query), window, on);
+    return (a.ok ? "" : "error: ") + a.text;
+  };
+  const std::string insert = "INSERT INTO terminal_events (at, kind) VALUES ";
+  const std::string ats = "SELECT group_concat(at) AS at FROM (SELECT at FROM terminal_events ORDER BY at)";
+  const auto first = page();
+  const auto display = page();
+  EXPECT_THAT(run(first, "main", "plugin:sql|execute", "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
+  EXPECT_EQ(run(first, "main", "plugin:sql|execute", insert + "(1, 'half a sale')"), "[1,1]");
+  EXPECT_EQ(run(display, "customer-display", "plugin:sql|select", ats), R"([{"at":"1"}])");
+  EXPECT_TRUE(bridge->in_transaction());  // the order board's read leaves the till's transaction alone
+
+  first->store(true);
+  const auto next = page();
+  EXPECT_EQ(run(first, "main", "plugin:sql|execute", insert + "(2, 'sent before it went')"),
+            "error: the statement was stopped: the page that asked for it has gone");
+  EXPECT_FALSE(bridge->in_transaction());
+  EXPECT_EQ(run(next, "main", "plugin:sql|execute", insert + "(3, 'the next sale')"), "[1,1]");
+  EXPECT_FALSE(bridge->in_transaction());
+  auto other = offline_db::Database::open(file());
+  ASSERT_TRUE(other.ok());
+  EXPECT_EQ(offline_db::testing::scalar(other->handle(), "SELECT group_concat(at) FROM terminal_events"), "3");
+
+  // The next page's own transaction begins and ends as the page says.
+  EXPECT_THAT(run(next, "main", "plugin:sql|execute", "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
+  EXPECT_EQ(run(next, "main", "plugin:sql|execute", insert + "(4, 'd')"), "[1,2]");
+  EXPECT_THAT(run(next, "main", "plugin:sql|execute", "COMMIT"), ::testing::StartsWith("["));
+  EXPECT_EQ(run(next, "main", "plugin:sql|select", ats), R"([{"at":"3,4"}])");
+}
+
 // A database written by a newer build records a version this build lacks:
 // the load fails with the migrator's words, every time, and changes nothing.
 TEST_F(SqlBridgeTest, LoadRefusesADatabaseFromANewerBuild) {

@@ -15,7 +15,7 @@
 
 namespace tivra::printing {
 
-// Managed state, created empty at start-up.
+// The Bluetooth LE adapter's state, created empty at start-up.
 struct BleAdapterState {
   explicit BleAdapterState(std::string bus = {}, std::shared_ptr<BleClock> time = real_ble_clock())
       : bus_address(std::move(bus)), clock(std::move(time)) {}

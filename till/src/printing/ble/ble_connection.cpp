@@ -111,12 +111,15 @@ asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConn
                                                                          ble_reconnect_attempts))};
 }
 
-asio::awaitable<void> ble_keep_alive_task(till::App app, std::shared_ptr<KeepAliveStop::Signal> stop,
-                                          std::uint64_t generation) {
+// The task holds the states weakly: it keeps neither alive, and ends once
+// they are gone.
+asio::awaitable<void> ble_keep_alive_task(till::App app, std::weak_ptr<BleAdapterState> weak_adapter,
+                                          std::weak_ptr<BleConnectionManager> weak_manager,
+                                          std::shared_ptr<KeepAliveStop::Signal> stop, std::uint64_t generation) {
   for (;;) {
-    auto adapter = app.state<BleAdapterState>();
+    auto adapter = weak_adapter.lock();
     if (!adapter || co_await stopped_first(*stop, *adapter->clock)) co_return;
-    auto manager = app.state<BleConnectionManager>();
+    auto manager = weak_manager.lock();
     if (!manager || manager->generation != generation) co_return;
     if (co_await ble_connection_is_up(*manager)) continue;
     log::warn(target, "BLE keep-alive detected disconnect, attempting reconnect");
@@ -138,13 +141,14 @@ asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager) {
   co_return co_await manager.transport->is_connected();
 }
 
-asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
-                                                   BleConnectionManager& manager, std::string device_id,
+asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, std::shared_ptr<BleAdapterState> adapter,
+                                                   std::shared_ptr<BleConnectionManager> kept, std::string device_id,
                                                    std::optional<std::string> device_name) {
   const BleProfile profile = device_name ? select_ble_profile(*device_name) : generic_ble_profile();
-  auto opened = co_await BleTransport::connect(adapter, device_id, profile);
+  auto opened = co_await BleTransport::connect(*adapter, device_id, profile);
   if (!opened) co_return opened.error();
 
+  BleConnectionManager& manager = *kept;
   AsyncGuard guard = co_await lock_async(manager.mutex);
   manager.keep_alive_stop.reset();  // stops the previous keep-alive
   const std::uint64_t generation = ++manager.generation;
@@ -152,7 +156,7 @@ asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, BleAdap
   co_await replace_link(manager, std::move(link));
   manager.reconnect = params_of(device_id, profile);
   manager.keep_alive_stop = std::make_unique<KeepAliveStop>(app.async().get_executor());
-  asio::co_spawn(app.async(), ble_keep_alive_task(app, manager.keep_alive_stop->receiver(), generation),
+  asio::co_spawn(app.async(), ble_keep_alive_task(app, adapter, kept, manager.keep_alive_stop->receiver(), generation),
                  asio::detached);
   alert(app, "ble_connected");
   co_return Outcome<void>();

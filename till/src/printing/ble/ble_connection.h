@@ -53,7 +53,7 @@ class KeepAliveStop {
   std::shared_ptr<Signal> signal_;
 };
 
-// Managed state, created empty at start-up.
+// The kept link's state, created empty at start-up.
 struct BleConnectionManager {
   const std::shared_ptr<AsyncMutex> mutex = std::make_shared<AsyncMutex>();
   // Under `mutex`:
@@ -74,10 +74,10 @@ struct BleConnectionManager {
 asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager);
 
 // Opens a link with the profile chosen by `device_name` (the generic one
-// without a name), replaces any earlier link and starts its keep-alive.
-// A failed connect changes nothing.
-asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, BleAdapterState& adapter,
-                                                   BleConnectionManager& manager, std::string device_id,
+// without a name), replaces any earlier link of `manager` and starts its
+// keep-alive over both states. A failed connect changes nothing.
+asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, std::shared_ptr<BleAdapterState> adapter,
+                                                   std::shared_ptr<BleConnectionManager> manager, std::string device_id,
                                                    std::optional<std::string> device_name);
 
 // Stops the keep-alive and closes the link; the parameters stay.

@@ -23,7 +23,7 @@ asio::awaitable<till::Answer> connect_command(till::App app, till::Invoke invoke
   std::string device_id = till::decode_string_arg(invoke, "deviceId");
   std::optional<std::string> device_name = till::decode_optional_string_arg(invoke, "deviceName");
   auto connected =
-      co_await connect_ble_printer(app, *adapter, *connections, std::move(device_id), std::move(device_name));
+      co_await connect_ble_printer(app, adapter, connections, std::move(device_id), std::move(device_name));
   co_return till::answer_of(connected);
 }
 
@@ -53,12 +53,6 @@ void register_ble_commands(till::CommandTable& table, std::shared_ptr<BleAdapter
   });
   table.add_task("get_ble_connection_status",
                  [connections](till::App, till::Invoke) { return status_command(connections); });
-}
-
-void manage_ble_state(till::App& app, std::shared_ptr<BleAdapterState> adapter,
-                      std::shared_ptr<BleConnectionManager> connections) {
-  app.manage(std::move(adapter));
-  app.manage(std::move(connections));
 }
 
 }  // namespace tivra::printing

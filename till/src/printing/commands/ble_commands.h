@@ -15,9 +15,4 @@ namespace tivra::printing {
 void register_ble_commands(till::CommandTable& table, std::shared_ptr<BleAdapterState> adapter,
                            std::shared_ptr<BleConnectionManager> connections);
 
-// Manages both states on the application as well: the keep-alive of a link
-// reaches them from outside any command.
-void manage_ble_state(till::App& app, std::shared_ptr<BleAdapterState> adapter,
-                      std::shared_ptr<BleConnectionManager> connections);
-
 }  // namespace tivra::printing

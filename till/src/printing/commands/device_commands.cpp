@@ -27,7 +27,8 @@ std::string_view connection_word(ConnectionType type) {
   return "";
 }
 
-asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke) {
+asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke,
+                                                 std::shared_ptr<const PrintTiming> timing) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
   const auto job = wrap_job_payload(build_test_page(config));
   auto& pool = app.blocking();
@@ -38,7 +39,8 @@ asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke inv
   if (auto sent = co_await transport_write(pool, transport, job); !sent) co_return till::failure_answer(sent.error());
   TestPrintAnswer answer = TestPrintAnswer::cannotAnswer;
   if (config.connectionType != ConnectionType::system) {
-    auto reply = co_await query_realtime_status(pool, transport, 1);
+    auto reply = co_await query_realtime_status(pool, transport, 1,
+                                                static_cast<std::uint64_t>(timing->status_reply_limit.count()));
     answer = reply ? TestPrintAnswer::answered : TestPrintAnswer::noAnswer;
   }
   transport_close(transport);
@@ -95,8 +97,12 @@ std::vector<std::uint8_t> build_test_page(const PrinterConfig& config) {
   return std::move(page.data);
 }
 
-void register_device_commands(till::CommandTable& table) {
-  table.add_task("test_print", test_print_command);
+void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing) {
+  // A plain lambda that hands its copy of the timing to the coroutine, which
+  // keeps it in its own frame: a capture does not outlive the call.
+  table.add_task("test_print", [timing](till::App app, till::Invoke invoke) {
+    return test_print_command(std::move(app), std::move(invoke), timing);
+  });
   table.add_task("open_cash_drawer", open_cash_drawer_command);
 }
 

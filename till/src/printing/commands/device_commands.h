@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "lib/dispatcher.h"
 #include "printing/escpos/escpos_commands.h"
+#include "printing/jobs/print_timing.h"
 #include "printing/records/printer_config.h"
 
 namespace tivra::printing {
@@ -23,6 +25,7 @@ void text_separator_line(EscPosBuffer& buffer);
 // ESC @, then ESC p 0 25 250: 50 ms on pin 2, then 500 ms off.
 inline constexpr std::uint8_t drawer_pulse[] = {0x1B, 0x40, 0x1B, 0x70, 0x00, 0x19, 0xFA};
 
-void register_device_commands(till::CommandTable& table);
+// test_print waits for the printer's answer as long as `timing` says.
+void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing);
 
 }  // namespace tivra::printing

@@ -136,7 +136,9 @@ PrintingState new_printing_state() {
                       std::make_shared<PrintJobManagerState>(),
                       std::make_shared<LogoCache>(),
                       std::make_shared<BleAdapterState>(),
-                      std::make_shared<BleConnectionManager>()};
+                      std::make_shared<BleConnectionManager>(),
+                      std::make_shared<PrintSurfaceSlot>(),
+                      real_print_timing()};
   lend_ble_links_from(state.ble_connections);
   return state;
 }
@@ -161,9 +163,9 @@ void register_document_print_commands(till::CommandTable& table, const PrintingS
 void register_print_commands(till::CommandTable& table, const PrintingState& state) {
   register_document_print_commands(table, state);
   register_job_history_commands(table, state.jobs);
-  register_status_commands(table, state.printers);
-  register_device_commands(table);
-  register_html_print_commands(table);
+  register_status_commands(table, state.printers, state.timing);
+  register_device_commands(table, state.timing);
+  register_html_print_commands(table, state.surfaces, state.timing);
 }
 
 }  // namespace tivra::printing

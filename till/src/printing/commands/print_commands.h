@@ -13,6 +13,7 @@
 #include "printing/ble/ble_adapter.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/document/print_document.h"
+#include "printing/document_html/html_print.h"
 #include "printing/errors/outcome.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/logo/logo_cache.h"
@@ -33,10 +34,10 @@ inline constexpr std::uint8_t feed_and_cut[] = {0x1B, 0x64, 0x04, 0x1D, 0x56, 0x
 struct BleConnectionManager;
 
 // What the printing subsystem's commands share, made once at start-up and
-// handed to each registrar. The logo cache is filled in by the setup, once
-// the data folder is known and before any page can call; the job history
-// and the Bluetooth LE states are also managed on the application, for the
-// work that is no command (the safe update's busy check, the keep-alive).
+// handed to each registrar (the job history also to the safe update's busy
+// check). Two are filled in later, before any page can call: the logo cache
+// by the setup, once the data folder is known, and the print surfaces by the
+// shell that makes them.
 struct PrintingState {
   std::shared_ptr<FontState> fonts;
   std::shared_ptr<PrinterState> printers;
@@ -44,9 +45,13 @@ struct PrintingState {
   std::shared_ptr<LogoCache> logos;
   std::shared_ptr<BleAdapterState> ble_adapter;  // BlueZ on the system bus
   std::shared_ptr<BleConnectionManager> ble_connections;
+  std::shared_ptr<PrintSurfaceSlot> surfaces;
+  // The status monitor's, the test print's and the HTML print's; the job
+  // history holds its own.
+  std::shared_ptr<const PrintTiming> timing;
 };
-// The states as the till starts with them; print jobs may borrow the links
-// of `ble_connections` from now on.
+// The states as the till starts with them, all on the real clock; print jobs
+// may borrow the links of `ble_connections` from now on.
 PrintingState new_printing_state();
 
 void register_document_print_commands(till::CommandTable& table, const PrintingState& state);

@@ -54,7 +54,8 @@ asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
   auto opened = co_await open_transport_on_pool(pool, task.config);
   if (!opened) co_return unreachable_status(task.timing->now());
   Transport transport = std::move(opened).value();
-  auto queried = co_await query_printer_status(pool, transport, task.timing->now());
+  const auto reply_limit = static_cast<std::uint64_t>(task.timing->status_reply_limit.count());
+  auto queried = co_await query_printer_status(pool, transport, task.timing->now(), reply_limit);
   transport_close(transport);
   if (queried) co_return *queried;
   co_return unreachable_status(task.timing->now());
@@ -126,11 +127,11 @@ StatusMonitor new_printer_state() {
 }
 
 void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
-                               std::chrono::milliseconds base_interval) {
+                               std::chrono::milliseconds base_interval, std::shared_ptr<const PrintTiming> timing) {
   if (auto old = std::exchange(monitor.stop, nullptr)) old->stop();
   monitor.stop = std::make_shared<MonitorStop>();
   auto task = std::make_shared<MonitorTask>(
-      MonitorTask{app, config, base_interval, monitor.status, monitor.stop, print_timing(app)});
+      MonitorTask{app, config, base_interval, monitor.status, monitor.stop, std::move(timing)});
   // One strand per task: its timer is touched only there, also by a stop
   // that comes from another thread.
   asio::co_spawn(asio::make_strand(app.async()), status_monitor_task(std::move(task)), asio::detached);
@@ -140,11 +141,12 @@ namespace {
 
 using SharedPrinterState = std::shared_ptr<PrinterState>;
 
-asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke, SharedPrinterState state) {
+asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke, SharedPrinterState state,
+                                            std::shared_ptr<const PrintTiming> timing) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "config");
   auto guard = co_await lock_async(state->mutex);
   if (!state->value) state->value = new_printer_state();
-  start_status_monitor_task(*state->value, app, config, monitor_base_interval);
+  start_status_monitor_task(*state->value, app, config, monitor_base_interval, std::move(timing));
   co_return till::Answer::null();
 }
 
@@ -172,11 +174,12 @@ asio::awaitable<till::Answer> status_command(SharedPrinterState state) {
 
 }  // namespace
 
-void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers) {
+void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers,
+                              std::shared_ptr<const PrintTiming> timing) {
   // Plain lambdas that hand their copy of the state to the coroutine, which
   // keeps it in its own frame: a capture does not outlive the call.
-  table.add_task("start_status_monitor", [printers](till::App app, till::Invoke invoke) {
-    return start_command(std::move(app), std::move(invoke), printers);
+  table.add_task("start_status_monitor", [printers, timing](till::App app, till::Invoke invoke) {
+    return start_command(std::move(app), std::move(invoke), printers, timing);
   });
   table.add_task("stop_status_monitor", [printers](till::App, till::Invoke) { return stop_command(printers); });
   table.add_task("get_printer_status", [printers](till::App, till::Invoke) { return status_command(printers); });

@@ -16,6 +16,7 @@
 
 #include "lib/app.h"
 #include "lib/dispatcher.h"
+#include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/async_mutex.h"
 #include "printing/records/printer_config.h"
 #include "printing/records/printer_status.h"
@@ -65,17 +66,20 @@ struct StatusMonitor {
   std::shared_ptr<SharedStatus> status;
 };
 
-// The managed state: empty until the first start_status_monitor.
+// The status commands' state: empty until the first start_status_monitor.
 using PrinterState = AsyncLocked<std::optional<StatusMonitor>>;
 
 // A record whose status is the never-measured one ("offline", no time).
 StatusMonitor new_printer_state();
 
-// Stops the task started earlier from `monitor` and starts a new one.
+// Stops the task started earlier from `monitor` and starts a new one, which
+// waits, stamps its statuses and gives the printer time to answer by
+// `timing`.
 void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
-                               std::chrono::milliseconds base_interval);
+                               std::chrono::milliseconds base_interval, std::shared_ptr<const PrintTiming> timing);
 
 // The status commands, all of them over `printers`.
-void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers);
+void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers,
+                              std::shared_ptr<const PrintTiming> timing);
 
 }  // namespace tivra::printing

@@ -84,16 +84,17 @@ asio::awaitable<std::optional<std::string>> print_stored(PrintSurfaceHost& host,
   co_return last;
 }
 
-asio::awaitable<till::Answer> print_document_html_command(till::App app, till::Invoke invoke) {
+asio::awaitable<till::Answer> print_document_html_command(till::Invoke invoke,
+                                                          std::shared_ptr<const PrintSurfaceSlot> surfaces,
+                                                          std::shared_ptr<const PrintTiming> timing) {
   const PrintDocumentArgs args = decode_print_document_args(invoke, "args");
   if (only_white_space(args.html)) co_return till::Answer::failure("Nothing to print: the document was empty");
-  auto host = app.state<PrintSurfaceHost>();
+  auto host = surfaces->host();
   if (!host) co_return till::Answer::failure("Could not create the print surface: this shell has no print surface");
   const std::string key = new_document_key();
   document_store_put(key, args.html);
   std::optional<std::string> failed;
   try {
-    auto timing = print_timing(app);  // named: no temporary as a coroutine's argument
     failed = co_await print_stored(*host, key, args, timing);
   } catch (const std::exception& e) {
     failed = e.what();
@@ -146,8 +147,23 @@ SchemeResponse serve_document_scheme(const std::string& path) {
   return answer;
 }
 
-void register_html_print_commands(till::CommandTable& table) {
-  table.add_task("print_document_html", print_document_html_command);
+void PrintSurfaceSlot::offer(std::shared_ptr<PrintSurfaceHost> host) {
+  std::lock_guard l(mutex_);
+  host_ = std::move(host);
+}
+
+std::shared_ptr<PrintSurfaceHost> PrintSurfaceSlot::host() const {
+  std::lock_guard l(mutex_);
+  return host_;
+}
+
+void register_html_print_commands(till::CommandTable& table, std::shared_ptr<const PrintSurfaceSlot> surfaces,
+                                  std::shared_ptr<const PrintTiming> timing) {
+  // A plain lambda that hands its copies to the coroutine, which keeps them
+  // in its own frame: a capture does not outlive the call.
+  table.add_task("print_document_html", [surfaces, timing](till::App, till::Invoke invoke) {
+    return print_document_html_command(std::move(invoke), surfaces, timing);
+  });
 }
 
 }  // namespace tivra::printing

@@ -3,18 +3,21 @@
 // hidden print surface of the shell loads it, prints it (silently to a named
 // printer, or through the print dialog) and is closed; the document is
 // removed on every path. The shell supplies the surface through
-// PrintSurfaceHost, registered as managed state.
+// PrintSurfaceHost, which it puts in the PrintSurfaceSlot the command was
+// handed.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "core/result.h"
 #include "lib/dispatcher.h"
+#include "printing/jobs/print_timing.h"
 
 namespace tivra::printing {
 
@@ -53,6 +56,22 @@ class PrintSurfaceHost {
   virtual void close(const std::string& label) = 0;
 };
 
-void register_html_print_commands(till::CommandTable& table);
+// Where the shell puts its print surfaces once it has made them, before any
+// page can call; a shell without them (the browser bridge) leaves it empty.
+// Any thread may read it.
+class PrintSurfaceSlot {
+ public:
+  void offer(std::shared_ptr<PrintSurfaceHost> host);
+  // The shell's surfaces, or null.
+  std::shared_ptr<PrintSurfaceHost> host() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<PrintSurfaceHost> host_;
+};
+
+// print_document_html, on the surfaces of `surfaces`, waiting by `timing`.
+void register_html_print_commands(till::CommandTable& table, std::shared_ptr<const PrintSurfaceSlot> surfaces,
+                                  std::shared_ptr<const PrintTiming> timing);
 
 }  // namespace tivra::printing

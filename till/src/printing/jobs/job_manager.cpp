@@ -38,7 +38,7 @@ std::string print_job_id(std::uint64_t t) {
 asio::awaitable<JobManagerGuard> lock_job_manager(till::App app, std::shared_ptr<PrintJobManagerState> state) {
   JobManagerGuard guard;
   guard.lock = co_await lock_async(state->mutex);
-  if (!state->value) state->value.emplace(PrintJobManager{app, print_timing(app), {}, 0, false});
+  if (!state->value) state->value.emplace(PrintJobManager{app, state->timing, {}, 0, false});
   guard.manager = &*state->value;
   co_return guard;
 }
@@ -91,10 +91,6 @@ std::string write_print_job_list(const std::vector<PrintJob>& jobs) {
   }
   out += ']';
   return out;
-}
-
-std::shared_ptr<PrintJobManagerState> job_manager_state(const till::App& app) {
-  return app.state<PrintJobManagerState>();
 }
 
 namespace {

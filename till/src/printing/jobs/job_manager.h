@@ -28,8 +28,12 @@ struct PrintJobManager {
   bool any_id = false;
 };
 
-// The managed state: empty until the first lock_job_manager.
-using PrintJobManagerState = AsyncLocked<std::optional<PrintJobManager>>;
+// The job history as the print commands and the safe update's busy check
+// share it: empty until the first lock_job_manager, which stamps its jobs by
+// `timing`, and the print pipeline waits by the same.
+struct PrintJobManagerState : AsyncLocked<std::optional<PrintJobManager>> {
+  std::shared_ptr<const PrintTiming> timing = real_print_timing();
+};
 
 // Holds the state's mutex; through it a manager is always present.
 struct JobManagerGuard {
@@ -54,11 +58,6 @@ asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobMa
 
 std::vector<PrintJob> recent_print_jobs(const PrintJobManager& manager);
 std::string write_print_job_list(const std::vector<PrintJob>& jobs);
-
-// The job history of the application as registered at start-up, for the
-// work that is no print command (the safe update asks whether a job is
-// active); null when none was registered.
-std::shared_ptr<PrintJobManagerState> job_manager_state(const till::App& app);
 
 // get_recent_print_jobs, over `jobs`.
 void register_job_history_commands(till::CommandTable& table, std::shared_ptr<PrintJobManagerState> jobs);

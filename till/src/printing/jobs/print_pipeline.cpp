@@ -50,7 +50,7 @@ asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, c
     }
     sent += length;
   }
-  if (auto left = co_await transport_wait_sent(transport, print_timing(run.app)->sent_limit); !left)
+  if (auto left = co_await transport_wait_sent(transport, run.jobs->timing->sent_limit); !left)
     co_return stopped_partway(left.error(), transport, sent, bytes.size());
   co_return Outcome<void>();
 }
@@ -61,7 +61,7 @@ asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, c
 // partway through the job.
 asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transport, std::size_t total) {
   auto& pool = run.app.blocking();
-  auto timing = print_timing(run.app);
+  auto timing = run.jobs->timing;
   co_await print_wait(timing, "status-settle", settle_before_status);
   for (int i = 0; i < max_stale_reads; ++i) {
     auto stale = co_await transport_read(pool, transport, stale_read_limit_ms);
@@ -106,7 +106,7 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
 }
 
 asio::awaitable<Outcome<void>> run_attempts(PrintRun& run, const std::string& id) {
-  auto timing = print_timing(run.app);
+  auto timing = run.jobs->timing;
   for (std::uint32_t index = 0; index < max_job_attempts; ++index) {
     AttemptResult attempt = co_await run_attempt(run, id);
     if (attempt.printed) {

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t max_job_attempts = 4;
 // Everything one run needs; the caller keeps it alive until the run ends.
 struct PrintRun {
   till::App app;
-  std::shared_ptr<PrintJobManagerState> jobs;
+  std::shared_ptr<PrintJobManagerState> jobs;  // where the job is recorded; its timing paces the run
   PrinterConfig printer;
   std::vector<std::uint8_t> bytes;  // copies already repeated, no job prefix
   std::string description;

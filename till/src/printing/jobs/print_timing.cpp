@@ -6,8 +6,7 @@
 
 namespace tivra::printing {
 
-std::shared_ptr<const PrintTiming> print_timing(const till::App& app) {
-  if (auto registered = app.state<PrintTiming>()) return registered;
+std::shared_ptr<const PrintTiming> real_print_timing() {
   static const auto real = std::make_shared<const PrintTiming>();
   return real;
 }

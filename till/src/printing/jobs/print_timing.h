@@ -1,7 +1,8 @@
 // Time as the print subsystem sees it: the wall clock that stamps jobs and
-// statuses, and the waits between attempts and monitor cycles. The default is
-// the real clock; tests register a PrintTiming as managed state with a fixed
-// clock, waits shrunk by `scale` and an observer of every wait asked for.
+// statuses, and the waits between attempts and monitor cycles. The till runs
+// on the real clock; tests hand their own PrintTiming to what they build (the
+// job history, the status and HTML print commands) with a fixed clock, waits
+// shrunk by `scale` and an observer of every wait asked for.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/app.h"
 #include "printing/status/status_query.h"
 
 namespace tivra::printing {
@@ -22,15 +22,16 @@ struct PrintTiming {
   // printer taking any before the job counts as stopped partway: a time-out,
   // not a wait, so `scale` leaves it alone.
   std::chrono::milliseconds sent_limit{5000};
-  // How long each status answer after a job may take: past it the printer
-  // counts as one that cannot answer, and the job as printed. A time-out too.
+  // How long each status answer may take: past it the printer counts as one
+  // that cannot answer, after a job (the job then counts as printed), in the
+  // test print and in the status monitor's checks. A time-out too.
   std::chrono::milliseconds status_reply_limit{status_reply_limit_ms};
   // Told of every wait before it begins: what it is for and its nominal length.
   std::function<void(std::string_view purpose, std::chrono::milliseconds)> on_wait;
 };
 
-// The timing registered in the application, or the real one.
-std::shared_ptr<const PrintTiming> print_timing(const till::App& app);
+// The real clock and waits, shared by everything that is handed no other.
+std::shared_ptr<const PrintTiming> real_print_timing();
 
 // Waits `nominal` (scaled) on the calling task's executor.
 asio::awaitable<void> print_wait(std::shared_ptr<const PrintTiming> timing, std::string_view purpose,

@@ -1,6 +1,6 @@
 // A mutex for tasks of the asynchronous runtime: a task that waits for it is
 // suspended, never a runtime thread, and waiters get it in the order in which
-// they began to wait. The printer locks and the print subsystem's managed
+// they began to wait. The printer locks and the print subsystem's shared
 // state are built on it.
 #pragma once
 
@@ -54,7 +54,7 @@ class AsyncGuard {
 // Waits for `mutex` and answers the guard that holds it.
 asio::awaitable<AsyncGuard> lock_async(std::shared_ptr<AsyncMutex> mutex);
 
-// A value behind an AsyncMutex: the managed states of the print subsystem
+// A value behind an AsyncMutex: the shared states of the print subsystem
 // (printer status monitor, job history) are of this shape.
 template <class T>
 struct AsyncLocked {

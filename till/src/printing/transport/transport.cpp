@@ -1,16 +1,21 @@
 #include "printing/transport/transport.h"
 
+#include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/read.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
-#include <atomic>
 #include <fmt/format.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+
+#include <optional>
 
 #include "core/log.h"
 #include "printing/transport/blocking.h"
@@ -61,35 +66,74 @@ Outcome<Transport> open_usb(const PrinterConfig& config) {
 
 // A time limit on socket operations: when it runs out first, `on_expiry`
 // cancels them (they then complete with an error) and expired() is true.
-// Destroying the deadline disarms it: a timer that ran out just as the
-// operation finished has its handler queued already, and that handler must
-// not cancel the socket's next operation (a status read after a job that
-// was sent whole then failed as "Operation aborted").
+// Destroying the deadline stops the timer, and a run-out that is already on
+// its way is dropped: it must not cancel what the connection does next.
+//
+// The timer runs on the strand of the operations it limits, and the task
+// checks expired() after every wait: a run-out can then neither cancel an
+// operation from another thread nor land between two steps of the task,
+// where its cancel would be lost and leave the next wait without a limit.
 class Deadline {
  public:
-  template <class Executor, class OnExpiry>
-  Deadline(const Executor& executor, milliseconds limit, OnExpiry on_expiry)
-      : timer_(std::make_shared<asio::steady_timer>(executor, limit)), state_(std::make_shared<State>()) {
+  template <class OnExpiry>
+  Deadline(const asio::any_io_executor& strand, milliseconds limit, OnExpiry on_expiry)
+      : timer_(std::make_shared<asio::steady_timer>(strand, limit)), state_(std::make_shared<State>()) {
     timer_->async_wait([state = state_, on_expiry](std::error_code ec) {
-      if (ec || state->disarmed.load()) return;
-      state->expired.store(true);
+      if (ec || state->over) return;
+      state->expired = true;
       on_expiry();
     });
   }
   ~Deadline() {
-    state_->disarmed.store(true);
+    state_->over = true;
     timer_->cancel();
   }
-  bool expired() const { return state_->expired.load(); }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  bool expired() const { return state_->expired; }
 
  private:
   struct State {
-    std::atomic<bool> expired{false};
-    std::atomic<bool> disarmed{false};
+    bool expired = false;
+    bool over = false;
   };
   std::shared_ptr<asio::steady_timer> timer_;
   std::shared_ptr<State> state_;
 };
+
+// Runs `operation` on `strand` and hands its result back to the calling
+// task, on that task's own executor.
+template <class T>
+asio::awaitable<T> on_strand(const asio::any_io_executor& strand, asio::awaitable<T> operation) {
+  // Through an optional: co_spawn's answer must have an empty value, and an
+  // Outcome has none. Named, never temporaries of the co_await: GCC 12
+  // destroys such temporaries twice.
+  auto kept = [](asio::awaitable<T> op) -> asio::awaitable<std::optional<T>> { co_return co_await std::move(op); };
+  auto spawned = asio::co_spawn(strand, kept(std::move(operation)), asio::use_awaitable);
+  std::optional<T> result = co_await std::move(spawned);
+  co_return std::move(*result);
+}
+
+// Resolves and connects on the task's executor, a strand of its own (the
+// socket's executor from then on).
+asio::awaitable<Outcome<std::shared_ptr<asio::ip::tcp::socket>>> connect_here(std::string host, std::string port) {
+  auto strand = co_await asio::this_coro::executor;
+  auto socket = std::make_shared<asio::ip::tcp::socket>(strand);
+  auto resolver = std::make_shared<asio::ip::tcp::resolver>(strand);
+  // Resolving and connecting together have one limit: on expiry both are cancelled.
+  Deadline deadline(strand, connect_limit, [socket, resolver] {
+    resolver->cancel();
+    std::error_code ignored;
+    socket->close(ignored);
+  });
+  auto [rec, endpoints] = co_await resolver->async_resolve(host, port, tuple_awaitable);
+  if (deadline.expired()) co_return PrinterError::timeout();
+  if (rec) co_return PrinterError::io(asio_text(rec));
+  auto [cec, endpoint] = co_await asio::async_connect(*socket, endpoints, tuple_awaitable);
+  if (deadline.expired()) co_return PrinterError::timeout();
+  if (cec) co_return PrinterError::io(asio_text(cec));
+  co_return socket;
+}
 
 }  // namespace
 
@@ -158,29 +202,19 @@ asio::awaitable<Outcome<void>> network_transport_connect(NetworkTransport& trans
   if (!normalized) co_return normalized.error();
   std::string host, port;
   split_host_port(*normalized, host, port);
-  auto executor = co_await asio::this_coro::executor;
-  auto socket = std::make_shared<asio::ip::tcp::socket>(executor);
-  auto resolver = std::make_shared<asio::ip::tcp::resolver>(executor);
-  // Resolving and connecting together have one limit: on expiry both are cancelled.
-  Deadline deadline(executor, connect_limit, [socket, resolver] {
-    resolver->cancel();
-    std::error_code ignored;
-    socket->close(ignored);
-  });
-  auto [rec, endpoints] = co_await resolver->async_resolve(host, port, tuple_awaitable);
-  if (deadline.expired()) co_return PrinterError::timeout();
-  if (rec) co_return PrinterError::io(asio_text(rec));
-  auto [cec, endpoint] = co_await asio::async_connect(*socket, endpoints, tuple_awaitable);
-  if (deadline.expired()) co_return PrinterError::timeout();
-  if (cec) co_return PrinterError::io(asio_text(cec));
-  transport.stream = std::move(socket);
+  // Every operation on the stream runs on this strand, with its limit.
+  const asio::any_io_executor strand = asio::make_strand(co_await asio::this_coro::executor);
+  auto connect = connect_here(std::move(host), std::move(port));
+  auto connected = co_await on_strand(strand, std::move(connect));
+  if (!connected) co_return connected.error();
+  transport.stream = std::move(connected).value();
   co_return Outcome<void>();
 }
 
 namespace {
 
-asio::awaitable<Outcome<void>> network_write(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
-  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected;
+// On the stream's strand, as network_read_here.
+asio::awaitable<Outcome<void>> network_write_here(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
   auto stream = t.stream;
   Deadline deadline(stream->get_executor(), network_write_limit, [stream] { stream->cancel(); });
   const auto [ec, written] =
@@ -192,9 +226,15 @@ asio::awaitable<Outcome<void>> network_write(NetworkTransport& t, std::span<cons
   co_return Outcome<void>();
 }
 
-asio::awaitable<Outcome<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
-  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected.error();
-  auto stream = t.stream;
+asio::awaitable<Outcome<void>> network_write(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
+  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected;
+  auto write = network_write_here(t, bytes);
+  co_return co_await on_strand(t.stream->get_executor(), std::move(write));
+}
+
+// On the stream's strand, where its limit's timer runs.
+asio::awaitable<Outcome<std::uint8_t>> network_read_here(std::shared_ptr<asio::ip::tcp::socket> stream,
+                                                         std::uint64_t limit_ms) {
   std::uint8_t byte = 0;
   Deadline deadline(stream->get_executor(), milliseconds(limit_ms), [stream] { stream->cancel(); });
   // Read without waiting first and wait only when nothing is there: a peer
@@ -211,6 +251,12 @@ asio::awaitable<Outcome<std::uint8_t>> network_read(NetworkTransport& t, std::ui
     if (wec) co_return PrinterError::io(asio_text(wec));
   }
   co_return byte;
+}
+
+asio::awaitable<Outcome<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
+  if (auto connected = co_await network_transport_connect(t); !connected) co_return connected.error();
+  auto read = network_read_here(t.stream, limit_ms);
+  co_return co_await on_strand(t.stream->get_executor(), std::move(read));
 }
 
 // Bytes in the socket's send queue: written and not yet acknowledged by the

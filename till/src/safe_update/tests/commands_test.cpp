@@ -30,7 +30,6 @@ const phase::Ready ready_0410{"0.4.10", "notes", true, std::nullopt};
 
 struct CommandsTest : ::testing::Test {
   CommandsTest() {
-    register_update_commands(table);
     till::set_app_exit_handler([this](till::App&) { ++exits; });
   }
   ~CommandsTest() override { till::set_app_exit_handler({}); }
@@ -41,8 +40,13 @@ struct CommandsTest : ::testing::Test {
     services.updater.installer_time_limit = 60s;
     s = new_safe_update(with_data ? std::optional(home.data()) : std::nullopt, "0.4.9", std::nullopt,
                         std::move(came_up), false, services);
-    t.app.manage(s);
+    jobs = std::make_shared<printing::PrintJobManagerState>();
+    hand_to_commands();
     return s;
+  }
+  void hand_to_commands() {
+    table = till::CommandTable{};
+    register_update_commands(table, s, jobs);
   }
   Answer call(const char* command, const std::string& args = "{}") { return t.call(table, command, args); }
   std::vector<till::testing::Event> events() const { return t.shell->events(); }
@@ -68,11 +72,9 @@ struct CommandsTest : ::testing::Test {
     ASSERT_TRUE(db->exec(rows_sql).ok()) << rows_sql;
   }
   void a_job_sending() {
-    auto jobs = std::make_shared<printing::PrintJobManagerState>();
     jobs->value.emplace(printing::PrintJobManager{.app = t.app});
     jobs->value->jobs.push_back(printing::PrintJob{.id = "done", .state = printing::PrintJobState::success()});
     jobs->value->jobs.push_back(printing::PrintJob{.id = "now", .state = printing::PrintJobState::sending()});
-    t.app.manage(jobs);
   }
   // Dispatches and pumps until the call is answered or the till asked to end.
   std::optional<Answer> call_until_exit(const char* command, const std::string& args) {
@@ -89,6 +91,7 @@ struct CommandsTest : ::testing::Test {
   till::testing::TestApp t;
   till::CommandTable table;
   std::shared_ptr<SafeUpdate> s;
+  std::shared_ptr<printing::PrintJobManagerState> jobs = std::make_shared<printing::PrintJobManagerState>();
   int exits = 0;
 };
 
@@ -389,7 +392,7 @@ TEST_F(CommandsTest, AfterABusyStartTheMarkingWaitsForTheDatabase) {
     services.pause = [](std::chrono::milliseconds) {};
     services.database_wait = 20ms;
     s = new_safe_update(home.data(), "0.4.9", std::nullopt, "0.4.9", true, services);
-    t.app.manage(s);
+    hand_to_commands();
     EXPECT_EQ(call("update_status").text.find(R"("kind":"done")"), std::string::npos) << c.what;
     std::promise<void> drained;
     asio::post(t.runtime->blocking(), [&drained] { drained.set_value(); });

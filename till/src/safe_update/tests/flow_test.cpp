@@ -52,12 +52,11 @@ struct FlowTest : ::testing::Test {
     services.updater = updater_settings(server.url(document_path), key.public_b64);
     if (adjust) adjust(services);
     s = new_safe_update(home.data(), "0.4.9", std::nullopt, std::nullopt, false, services);
-    t.app.manage(s);
     return s;
   }
   // Starts a check and waits for the flow's own end phase.
   std::string run() {
-    start_update_check(t.app, *s);
+    start_update_check(t.app, s);
     EXPECT_TRUE(eventually([&] {
       const auto& p = s->lock()->phase;
       return std::holds_alternative<phase::Idle>(p) || std::holds_alternative<phase::Ready>(p) ||

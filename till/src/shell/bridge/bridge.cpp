@@ -253,7 +253,6 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
 
   install_windows(bridge);
 
-  if (hooks.register_state) hooks.register_state(app);
   if (auto started = start_server(bridge, app, table, hooks, options); !started) return std::move(started).take_error();
   const std::uint16_t port = bridge->server->port();
   if (options.bridge_info_file) {

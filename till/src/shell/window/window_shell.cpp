@@ -69,7 +69,6 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   if (!gtk_init_check(nullptr, nullptr)) return error("the window cannot open: GTK found no display");
   auto shell = std::make_shared<MainLoopShell>();
   auto app = std::make_shared<App>(shell, std::move(runtime));
-  if (hooks.register_state) hooks.register_state(*app);
 
   // The shell's own commands join the till's, unless the caller added them.
   CommandTable table = commands;
@@ -78,7 +77,7 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   const AssetTable& assets = embedded_asset_table();
   register_app_scheme(assets, page_policy(assets));
   register_document_scheme();
-  app->manage<printing::PrintSurfaceHost>(make_print_surfaces(*app));
+  if (hooks.offer_print_surfaces) hooks.offer_print_surfaces(make_print_surfaces(*app));
 
   glib::Owned<GMainLoop> owned_loop(g_main_loop_new(nullptr, FALSE));
   GMainLoop* loop = owned_loop.get();

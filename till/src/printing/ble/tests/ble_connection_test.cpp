@@ -33,7 +33,7 @@ struct ManagerFixture : BleAppFixture {
   bool alerts_become(const Strings& expected) {
     return eventually([&] { return alerts() == expected; });
   }
-  BleConnectionManager& manager() { return *t.app.state<BleConnectionManager>(); }
+  BleConnectionManager& manager() { return *connections; }
   std::shared_ptr<BleTransport> link() {
     std::lock_guard lock(manager().lend_mutex);
     return manager().lendable;

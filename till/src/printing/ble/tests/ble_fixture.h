@@ -75,7 +75,6 @@ struct BleAppFixture : BleFixture {
   explicit BleAppFixture(const std::string& parameters) : BleFixture(parameters) {
     clock->hold(BlePause::keep_alive);
     lend_ble_links_from(connections);
-    manage_ble_state(t.app, adapter, connections);
     register_ble_commands(table, adapter, connections);
   }
   ~BleAppFixture() {

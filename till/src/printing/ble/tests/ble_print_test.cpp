@@ -44,7 +44,7 @@ struct PrintFixture : BleAppFixture {
                       R"(","name":"SPP-R310","uuids":[")" + print_service + R"("]}]})") {
     auto timing = std::make_shared<PrintTiming>();
     timing->scale = 0.001;  // the pipeline's settle and retry waits
-    t.app.manage(timing);
+    jobs->timing = timing;
     auto logos = std::make_shared<LogoCache>();
     logos->folder = fs::temp_directory_path() / ("tivra-ble-logos-" + std::to_string(::getpid()));
     const PrintingState printing{std::shared_ptr<FontState>(&test_font_state(), [](FontState*) {}),
@@ -52,7 +52,9 @@ struct PrintFixture : BleAppFixture {
                                  jobs,
                                  logos,
                                  adapter,
-                                 connections};
+                                 connections,
+                                 std::make_shared<PrintSurfaceSlot>(),
+                                 timing};
     register_print_commands(table, printing);
   }
 

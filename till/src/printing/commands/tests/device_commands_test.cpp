@@ -35,13 +35,24 @@ TEST(TestPage, LinesForEachPaperWidth) {
   EXPECT_EQ(wt.substr(wt.size() - 7), std::string("\x1b\x64\x04\x1d\x56\x42\x03", 7));
 }
 
+// The virtual printer always answers, but on a loaded machine not always
+// within the real half second: the answering one is given a minute, and the
+// call the minute and more.
 TEST(TestPrint, TellsWhetherThePrinterAnswers) {
-  for (auto [status, answer] : {std::pair{"ok", "\"answered\""}, std::pair{"no-answer", "\"noAnswer\""}}) {
+  struct Case {
+    const char* status;
+    const char* answer;
+    std::chrono::milliseconds reply_limit;
+  };
+  for (auto [status, answer, reply_limit] : {Case{"ok", "\"answered\"", std::chrono::seconds(60)},
+                                             Case{"no-answer", "\"noAnswer\"", std::chrono::milliseconds(500)}}) {
     TestApp t;
     till::CommandTable table;
-    register_device_commands(table);
+    auto timing = std::make_shared<PrintTiming>();
+    timing->status_reply_limit = reply_limit;
+    register_device_commands(table, timing);
     VirtualPrinterRun printer(status);
-    auto reply = t.call(table, "test_print", printer_json(printer.config()));
+    auto reply = t.call(table, "test_print", printer_json(printer.config()), "main", std::chrono::seconds(90));
     EXPECT_TRUE(reply.ok) << reply.text;
     EXPECT_EQ(reply.text, answer);
     EXPECT_EQ(printer.job(1)["bytes"], 2029 + 3);  // the page job, then DLE EOT 1
@@ -51,9 +62,10 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
 TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table);
+  register_device_commands(table, real_print_timing());
   VirtualPrinterRun printer("ok");
-  auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()));
+  // The harness's usual 10 s are not always enough for a loaded machine.
+  auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()), "main", std::chrono::seconds(60));
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(reply.text, "null");
   auto job = printer.job(1);
@@ -65,7 +77,7 @@ TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
 TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table);
+  register_device_commands(table, real_print_timing());
   for (const char* command : {"test_print", "open_cash_drawer"}) {
     auto ble =
         t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");

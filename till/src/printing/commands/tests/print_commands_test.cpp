@@ -30,11 +30,16 @@ struct CommandFixture {
   std::shared_ptr<PrintTiming> timing = std::make_shared<PrintTiming>();
   CommandFixture() {
     timing->scale = 0.001;
-    t.app.manage(timing);
+    // The virtual printer answers every status it is asked for (or hangs up);
+    // on a loaded machine not always within the real half second, which
+    // would pass a job unasked.
+    timing->status_reply_limit = std::chrono::seconds(60);
+    jobs->timing = timing;
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
     register_document_print_commands(
-        table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs, cache, nullptr, nullptr});
+        table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs, cache, nullptr, nullptr,
+                             std::make_shared<PrintSurfaceSlot>(), timing});
   }
   std::string printer(const VirtualPrinterRun& p, int copies) const {
     return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",

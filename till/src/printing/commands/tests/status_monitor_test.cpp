@@ -47,12 +47,15 @@ struct MonitorFixture {
   std::vector<long> delays;
   MonitorFixture() {
     timing->scale = 0.02;  // a 3 s interval passes in 60 ms
+    // The virtual printer answers every status it is asked for; on a loaded
+    // machine not always within the real half second, which would read as
+    // a printer gone.
+    timing->status_reply_limit = std::chrono::seconds(60);
     timing->on_wait = [this](std::string_view, std::chrono::milliseconds ms) {
       std::lock_guard l(mutex);
       delays.push_back(static_cast<long>(ms.count()));
     };
-    t.app.manage(timing);
-    register_status_commands(table, std::make_shared<PrinterState>());
+    register_status_commands(table, std::make_shared<PrinterState>(), timing);
   }
   std::vector<std::string> alerts() const {
     std::vector<std::string> out;
@@ -66,13 +69,22 @@ struct MonitorFixture {
       if (e.name == "printer-status-changed") key = json::parse(e.payload).value()["summaryKey"];
     return key;
   }
-  // Waits up to 10 s for the monitor to report `key`.
-  bool wait_for_key(const std::string& key) {
-    for (int i = 0; i < 1000; ++i) {
-      if (last_key() == key) return true;
+  // Waits until `holds` is true, or a minute: the limit only tells a monitor
+  // that never gets there from a slow one on a loaded machine.
+  template <class Condition>
+  bool eventually(Condition holds) {
+    for (int i = 0; i < 6000; ++i) {
+      if (holds()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+  bool wait_for_key(const std::string& key) {
+    return eventually([&] { return last_key() == key; });
+  }
+  // Waits for the alerts announced so far to be `expected`.
+  bool wait_for_alerts(const std::vector<std::string>& expected) {
+    return eventually([&] { return alerts() == expected; });
   }
   long last_delay() {
     std::lock_guard l(mutex);
@@ -106,20 +118,19 @@ TEST(StatusMonitor, FollowsThePrinterAwayAndBack) {
       f.table, "start_status_monitor",
       fmt::format(R"({{"config":{{"connectionType":"network","address":"127.0.0.1:{}","paperWidth":"80mm"}}}})", port));
   ASSERT_TRUE(f.wait_for_key("ready"));
-  EXPECT_EQ(f.alerts(), (std::vector<std::string>{"reconnected"}));
+  EXPECT_TRUE(f.wait_for_alerts({"reconnected"})) << ::testing::PrintToString(f.alerts());
 
   printer.reset();
   ASSERT_TRUE(f.wait_for_key("unreachable"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(f.last_delay(), 1000);  // the fast rhythm while it is away
-  EXPECT_EQ(f.alerts(), (std::vector<std::string>{"reconnected", "unreachable"}));
+  // The fast rhythm while it is away.
+  EXPECT_TRUE(f.eventually([&] { return f.last_delay() == 1000; })) << f.last_delay();
+  EXPECT_TRUE(f.wait_for_alerts({"reconnected", "unreachable"})) << ::testing::PrintToString(f.alerts());
 
   printer = std::make_unique<VirtualPrinterRun>("paper-out", port, out);
   ASSERT_TRUE(f.wait_for_key("offline"));  // paper out takes the printer off line
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   // This printer reports the paper's end together with its near end.
-  EXPECT_EQ(f.alerts(),
-            (std::vector<std::string>{"reconnected", "unreachable", "paper_out", "paper_near_end", "reconnected"}));
+  EXPECT_TRUE(f.wait_for_alerts({"reconnected", "unreachable", "paper_out", "paper_near_end", "reconnected"}))
+      << ::testing::PrintToString(f.alerts());
   f.t.call(f.table, "stop_status_monitor");
   const auto events = f.t.shell->events().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -42,9 +42,9 @@ struct HtmlFixture {
   HtmlFixture() {
     auto timing = std::make_shared<PrintTiming>();
     timing->scale = 0.001;
-    t.app.manage(timing);
-    t.app.manage<PrintSurfaceHost>(surfaces);
-    register_html_print_commands(table);
+    auto slot = std::make_shared<PrintSurfaceSlot>();
+    slot->offer(surfaces);
+    register_html_print_commands(table, slot, timing);
   }
   till::Answer print(const std::string& args) {
     return t.call(table, "print_document_html", R"({"args":)" + args + "}");

@@ -39,8 +39,7 @@ struct PipelineFixture {
       }
       if (on_wait_hook) on_wait_hook(purpose);
     };
-    t.app.manage(timing);
-    t.app.manage(jobs);
+    jobs->timing = timing;
   }
 
   Outcome<void> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,

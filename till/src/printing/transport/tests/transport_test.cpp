@@ -101,6 +101,29 @@ TEST(NetworkTransport, BytesArriveExactlyAndStatusByteIsRead) {
   transport_close(t);
 }
 
+// The till's runtime has several threads: a read's limit that runs out on
+// one of them while the read starts its wait on another must still end that
+// wait. Limits of 0 and 1 ms run out around the start of each wait; a peer
+// that accepts and never answers leaves the limit as the only way out, so a
+// lost cancel hangs the test instead of passing it.
+TEST(NetworkTransport, AReadLimitEndsTheWaitWhicheverThreadItRunsOutOn) {
+  Runner r(4);
+  Listener listener;
+  int peer = -1;
+  std::thread accept([&] { peer = listener.accept_one(); });
+  Transport t = open_ok({ConnectionType::network, listener.address()});
+  ASSERT_EQ(error_text(r.run(network_transport_connect(std::get<NetworkTransport>(t)))), "ok");
+  accept.join();
+  for (int i = 0; i < 400; ++i)
+    ASSERT_EQ(error_text(r.run(transport_read(r.blocking, t, i % 2))), "Timeout waiting for printer response")
+        << "read " << i;
+  // The stream stays usable after its limits ran out.
+  EXPECT_EQ(error_text(r.run(transport_write(r.blocking, t, bytes_of("after")))), "ok");
+  EXPECT_EQ(read_all(peer, 5), "after");
+  transport_close(t);
+  ::close(peer);
+}
+
 TEST(NetworkTransport, ConnectFailuresAndTimeLimits) {
   Runner r;
   {

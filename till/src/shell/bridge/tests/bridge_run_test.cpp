@@ -111,9 +111,9 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
 
   Seen seen;
   unsigned info_mode = 0;
-  bool registered = false;
+  bool offered_surfaces = false;
   Hooks hooks;
-  hooks.register_state = [&](App&) { registered = true; };
+  hooks.offer_print_surfaces = [&](auto) { offered_surfaces = true; };
   hooks.setup = [&](App& app) -> Result<void> {
     auto main = app.window("main");
     if (!main) return error("no window main at setup");
@@ -130,7 +130,7 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
 
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(*ran, 0);
-  EXPECT_TRUE(registered);
+  EXPECT_FALSE(offered_surfaces);  // a browser has no print surface of the till's
   EXPECT_EQ(seen.zoom, std::optional<std::string>(R"({"control":"zoom","factor":1.25})"));
   ASSERT_TRUE(seen.listened);
   EXPECT_NE(seen.listened->find(R"({"id":1,"ok":true,"value":)"), std::string::npos) << *seen.listened;
