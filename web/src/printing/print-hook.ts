@@ -159,7 +159,7 @@ export function printKitchenTicket(ticket: KitchenTicketPayload, onFailure?: (fa
  * screen again each time a print starts or ends.
  */
 export function openCashDrawer(): Promise<void> {
-  return kickDrawer(tillPrintEnvironment);
+  return kickDrawer(tillPrinting);
 }
 
 /**

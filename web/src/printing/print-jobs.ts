@@ -42,7 +42,7 @@ export interface ReceiptJobOptions {
 }
 
 /** The drawer through the receipt printer, at the receipt's paper and one copy; its failure changes nothing. */
-export async function kickDrawer(env: PrintEnvironment): Promise<void> {
+export async function kickDrawer(env: Pick<PrintEnvironment, "inTill" | "printers" | "run">): Promise<void> {
   const printer = env.printers().assignments.receipt;
   if (!env.inTill() || !printer) return;
   await env.run("open_cash_drawer", { printer: { ...printerConfigFor(printer), paperWidth: "80mm" } });
