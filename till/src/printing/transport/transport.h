@@ -44,11 +44,11 @@ struct SerialTransport {
 };
 
 struct NetworkTransport {
-  std::string address;                            // as configured
+  std::string address;  // as configured
   // Absent until the first connect. Its executor is a strand of its own: each
   // operation on it runs there together with its time limit.
   std::shared_ptr<asio::ip::tcp::socket> stream;
-  std::uint64_t written = 0;                      // bytes the system took for sending on this stream
+  std::uint64_t written = 0;  // bytes the system took for sending on this stream
 };
 
 struct SystemTransport {
