@@ -43,8 +43,12 @@ case "$kind" in
     programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
               tivra_printing_commands_tests tivra_pin_store_tests)
     # The grocery basket's 59,000-row receipt is about laying out a long
-    # job, not about threads, and under TSan it alone takes minutes.
-    left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$'
+    # job, not about threads, and under TSan it alone takes minutes. The
+    # network transport's connect and write limits are one thread's waits
+    # on a stalled peer (a 64 MB write among them), which TSan's slowdown on
+    # a busy machine stretches past the test's hang bound; the limits racing
+    # the runtime's threads have a test of their own, which stays in.
+    left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$|^NetworkTransport\.ConnectFailuresAndTimeLimits$'
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
   *) usage ;;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every suite (ctest, ctest under ASan and UBSan, the style checks, the
-# front end's Vitest, the browser tests, the first screen's size budget, the
-# bounded fuzz runs) with the services they need, prints each one's count
-# and time, and ends with one plain line "N passed, N failed" over all of
-# them.
+# Runs every suite (ctest, ctest under ASan and UBSan, the threaded modules'
+# tests under TSan, the style checks, the front end's Vitest, the browser
+# tests, the first screen's size budget, the bounded fuzz runs) with the
+# services they need, prints each one's count and time, and ends with one
+# plain line "N passed, N failed" over all of them.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -60,17 +60,16 @@ ctest_suite() {  # ctest_suite <suite> <timeout> <command...>
   ctest_tally "$suite" "$logs/ctest" $?
 }
 
-# The unit tests under AddressSanitizer and UBSan (scripts/sanitize.sh), in
-# a tree of their own holding only the test programs they run, and the
+# The sanitizers' runs (scripts/sanitize.sh: the unit tests under
+# AddressSanitizer and UBSan, the threaded modules' under ThreadSanitizer),
+# each in a tree of its own holding only the test programs it runs, and the
 # bounded fuzz runs, which build theirs: minutes of compiling that start
 # now, while ctest's tests mostly wait on sockets, processes and timers, and
 # go on beside the browser tests, which mostly wait on their pages. They run
 # at the lowest priority on half the cores, so the suites in the foreground
-# keep what they ask for. The sanitizer's tests themselves start once ctest
+# keep what they ask for. The sanitizers' tests themselves start once ctest
 # has ended: they use the same kinds of private services (loopback ports,
-# cupsd, D-Bus) as its own. The threaded modules' run under ThreadSanitizer
-# (scripts/sanitize.sh thread) stays out until it passes under load time
-# after time: joined here as the ASan one is, it would cost little time.
+# cupsd, D-Bus) as its own.
 fuzzers=(tools/fuzz/run-*.sh)
 [ -e "${fuzzers[0]}" ] || fuzzers=()
 (
@@ -92,9 +91,11 @@ fuzzers=(tools/fuzz/run-*.sh)
     fi
   }
   beside asan-build 1500 bash scripts/sanitize.sh address build
+  beside tsan-build 900 bash scripts/sanitize.sh thread build
   for i in "${!fuzzers[@]}"; do beside "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
   while [ ! -e "$logs/ctest.done" ]; do sleep 1; done
   sanitized asan address 1500
+  sanitized tsan thread 900
 ) &
 beside_job=$!
 pids+=("$beside_job")
@@ -159,18 +160,21 @@ start
 if timeout 300 node scripts/first-screen-size.mjs >"$logs/size" 2>&1; then count 1 0 "first-screen size"; else count 0 1 "first-screen size"; status=1; fi
 tail -2 "$logs/size"
 
-# What ran beside the other suites, each with its own time (the sanitizer's
+# What ran beside the other suites, each with its own time (a sanitizer's
 # build and tests together). A fuzz script exits non-zero when its target
 # crashed.
 start
 wait "$beside_job"
 echo "-- the runs beside the other suites ended $((SECONDS - suite_started)) s after them"
 ran_for() { read -r rc took <"$logs/$1.rc" || { rc=1; took=0; }; }
-ran_for asan-build
-built_in=$took
-ran_for asan
-suite_started=$((SECONDS - built_in - took))
-ctest_tally "sanitize address" "$logs/asan.out" "$rc"
+for kind in address thread; do
+  name=${kind:0:1}san
+  ran_for "$name-build"
+  built_in=$took
+  ran_for "$name"
+  suite_started=$((SECONDS - built_in - took))
+  ctest_tally "sanitize $kind" "$logs/$name.out" "$rc"
+done
 for i in "${!fuzzers[@]}"; do
   ran_for "fuzz-$i"
   suite_started=$((SECONDS - took))
