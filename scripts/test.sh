@@ -150,8 +150,11 @@ node_suite() {  # node_suite <folder> [limit in seconds]
 node_suite web
 node_suite tools/fake-server
 
-# The browser tests start a till, a stand-in and Chromium per file: about
-# fifteen minutes on an idle machine, and far longer on a busy one.
+# The browser tests start a till, a stand-in and Chromium per file, two
+# files at a time (each on its own ports and home): about nine minutes on an
+# idle machine, and far longer on a busy one. Most of a file's time is spent
+# waiting on its page and the stand-in, so two side by side take little
+# longer than one.
 node_suite tests/e2e 1800
 
 # What the page loads before the till's sign-in screen, against its budget:
