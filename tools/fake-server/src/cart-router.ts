@@ -6,6 +6,7 @@ import { z } from "zod";
 import type { Cart, CartChange, OrderType, SupervisorOverride } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
+import { toCents } from "./money.js";
 import { appOrderNumberOf } from "./till-rules.js";
 import { cartRecord, noKitchenCancellation, openOrderSummary, optionOf, type CartWorld } from "./cart-view.js";
 import type { DemoProduct } from "./catalogue.js";
@@ -415,7 +416,7 @@ export const cartRouter = {
         if (!reason) fail("BAD_REQUEST", "Say why the fee differs from the zone's.");
         const usd = input.feeUsd ?? (Number(input.feeLbp) / settingsOf(ctx).exchangeRateUsdToLbp).toFixed(2);
         if (!/^\d+(\.\d{1,2})?$/.test(usd)) fail("BAD_REQUEST", "A delivery fee is an amount of 0 or more.");
-        fee = { cents: Math.round(Number(usd) * 100), reason };
+        fee = { cents: toCents(usd), reason };
       }
       cart.orderType = "delivery" satisfies OrderType;
       cart.deliveryZoneId = zone.id;

@@ -7,6 +7,7 @@ import { optionGroups, type DemoCatalogue } from "./catalogue.js";
 import { cents } from "./catalogue-view.js";
 import type { Fixtures, TillSettingsFixture } from "./fixtures.js";
 import { givenDiscountCents } from "./discounts.js";
+import { toCents } from "./money.js";
 import type { CartLine, ServerCart, TillState } from "./till-state.js";
 
 /** Employees pay this share of the shelf price. */
@@ -115,9 +116,9 @@ function deliveryFee(cart: ServerCart, world: CartWorld, subtotalCents: number) 
   // A basket the till rang offline brings its fee with it, zone or not.
   if (!zone && cart.deliveryFeeOverride) return { feeCents: cart.deliveryFeeOverride.cents, waivedCents: 0, freeOverCents: null };
   if (!zone || cart.orderType !== "delivery") return { feeCents: 0, waivedCents: 0, freeOverCents: null };
-  const zoneCents = Math.round(Number(zone.deliveryFeeUsd) * 100);
+  const zoneCents = toCents(zone.deliveryFeeUsd);
   const feeCents = cart.deliveryFeeOverride?.cents ?? zoneCents;
-  const freeOverCents = zone.freeShippingThresholdUsd === null ? null : Math.round(Number(zone.freeShippingThresholdUsd) * 100);
+  const freeOverCents = zone.freeShippingThresholdUsd === null ? null : toCents(zone.freeShippingThresholdUsd);
   const waived = cart.deliveryFeeOverride === null && freeOverCents !== null && subtotalCents >= freeOverCents;
   return { feeCents: waived ? 0 : feeCents, waivedCents: waived ? feeCents : 0, freeOverCents };
 }

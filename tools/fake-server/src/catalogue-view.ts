@@ -22,6 +22,7 @@ import {
 import { readGs1, readScaleLabel, samePlu, weightFromPrice } from "./codes.js";
 import type { TillSettingsFixture } from "./fixtures.js";
 import { productImagePath } from "./images.js";
+import { toCents } from "./money.js";
 
 export const cents = (n: number): string => (n / 100).toFixed(2);
 
@@ -284,7 +285,7 @@ function scaleLabelLookup(catalogue: DemoCatalogue, settings: TillSettingsFixtur
       scaleLabel: { kind: "weight", value: label.value, quantity },
     };
   }
-  const quantity = weightFromPrice(Math.round(Number(label.value) * 100), v.priceCents);
+  const quantity = weightFromPrice(toCents(label.value), v.priceCents);
   if (quantity === null) return null;
   return { ...result, scaleLabel: { kind: "price", value: label.value, quantity } };
 }

@@ -4,11 +4,11 @@
 // is added to what they owe.
 import type { SupervisorOverride } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
+import { toCents } from "./money.js";
 import { fail } from "./procedure.js";
 import type { TillCall } from "./till-context.js";
 import type { CustomerRecordState } from "./till-state.js";
 
-const centsOf = (dollars: string) => Math.round(Number(dollars) * 100);
 const dollarsOf = (cents: number) => (cents / 100).toFixed(2);
 
 /**
@@ -25,8 +25,8 @@ export function checkCredit(
 ): string | null {
   const credit = customer.credit;
   if (!credit || cents <= 0) return null;
-  const owed = centsOf(credit.balanceUsd) + cents;
-  const overLimit = credit.limitUsd !== null && owed > centsOf(credit.limitUsd);
+  const owed = toCents(credit.balanceUsd) + cents;
+  const overLimit = credit.limitUsd !== null && owed > toCents(credit.limitUsd);
   if (credit.hold === null && !overLimit) return null;
   if (override) return checkOverride(ctx, override);
   if (credit.hold !== null) {
@@ -42,5 +42,5 @@ export function checkCredit(
 
 /** Adds what went on account to what the customer owes. */
 export function chargeAccount(customer: CustomerRecordState, cents: number): void {
-  if (customer.credit && cents > 0) customer.credit.balanceUsd = dollarsOf(centsOf(customer.credit.balanceUsd) + cents);
+  if (customer.credit && cents > 0) customer.credit.balanceUsd = dollarsOf(toCents(customer.credit.balanceUsd) + cents);
 }

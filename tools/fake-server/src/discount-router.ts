@@ -8,6 +8,7 @@ import { checkOverride } from "./approval.js";
 import { cartFor, lineOf, onRegister, override, worldOf } from "./cart-router.js";
 import { priceLine } from "./cart-view.js";
 import { cashierLimitPercent, demoReasonCodes, demoRules } from "./discounts.js";
+import { toCents } from "./money.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import type { TillCall } from "./till-context.js";
 import type { CartLine, GivenDiscount, ServerCart } from "./till-state.js";
@@ -35,7 +36,7 @@ function discountOf(input: { type: GivenDiscount["type"]; value: number; ruleId?
   if (input.ruleId !== undefined) {
     const rule = demoRules.find((r) => r.id === input.ruleId);
     if (!rule) fail("NOT_FOUND", "That discount rule is no longer offered.");
-    const capCents = rule.maxDiscountUsd === null ? null : Math.round(Number(rule.maxDiscountUsd) * 100);
+    const capCents = rule.maxDiscountUsd === null ? null : toCents(rule.maxDiscountUsd);
     return { type: rule.type, value: Number(rule.value), capCents, ruleId: rule.id, reasonCodeId };
   }
   if (!(input.value > 0)) fail("BAD_REQUEST", "A discount must be more than nothing.");

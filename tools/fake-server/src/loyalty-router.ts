@@ -3,6 +3,7 @@
 // and the programme's minimum and worth exactly what the till took off.
 import { z } from "zod";
 import type { LoyaltyCard } from "../../../contract/server.js";
+import { toCents } from "./money.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import type { TillCall } from "./till-context.js";
 import type { CustomerRecordState } from "./till-state.js";
@@ -36,7 +37,7 @@ export function checkRedemption(
   }
   if (points! > card.pointsBalance) fail("BAD_REQUEST", `The card holds only ${card.pointsBalance} points.`);
   const worth = pointsWorthCents(points!, program.pointsPerDollarRedemption);
-  if (Math.round(Number(creditUsd ?? 0) * 100) !== worth) {
+  if (toCents(creditUsd ?? 0) !== worth) {
     fail("BAD_REQUEST", `${points} points are worth $${(worth / 100).toFixed(2)}.`);
   }
   return worth;

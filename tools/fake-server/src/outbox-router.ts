@@ -7,6 +7,7 @@ import { z } from "zod";
 import type { Cart, DrawerEventType, ReplayedSale } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { cartRecord, optionOf } from "./cart-view.js";
+import { toCents } from "./money.js";
 import type { Context } from "./procedure.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { saleFacts, type SaleFacts } from "./sale-facts.js";
@@ -156,7 +157,6 @@ function shiftFor(ctx: Call, shiftId: string, kind: Kind, carried: boolean): Shi
   return shift;
 }
 
-const cents = (value: string | number) => Math.round(Number(value) * 100);
 const centsText = (value: number) => (value / 100).toFixed(2);
 
 /** The sale's lines as a cart of the register, priced by this server, never by the till's quote. */
@@ -202,7 +202,7 @@ function pricedTotals(ctx: Call, input: ReplaySaleInput, shift: ShiftRecord): { 
   };
   const settings = settingsOf(ctx);
   const record = cartRecord(cart, { catalogue, settings, fixtures: ctx.store.fixtures, till });
-  return { totalCents: cents(record.totalUsd) + cents(input.basket.deliveryFeeUsd), rate: settings.exchangeRateUsdToLbp, record };
+  return { totalCents: toCents(record.totalUsd) + toCents(input.basket.deliveryFeeUsd), rate: settings.exchangeRateUsdToLbp, record };
 }
 
 /** The replayed sale as its shift counts it: its lines as priced here, and its tender settled as the till settled it. */
@@ -223,7 +223,7 @@ function replayedFacts(ctx: Call, input: ReplaySaleInput, priced: ReturnType<typ
     cashierId: ctx.session.personId,
     customerId: input.customerId ?? null,
     creditCents: 0,
-    extraFeeCents: cents(input.basket.deliveryFeeUsd),
+    extraFeeCents: toCents(input.basket.deliveryFeeUsd),
   };
   return saleFacts(priced.record, identity, saleTender(paid, input.paymentMethod, priced.totalCents));
 }
@@ -241,7 +241,7 @@ function earlierBooking(ctx: Call, clientRequestId: string): ReplayedSale | null
     transactionNumber: paid.transactionNumber,
     createdAt: paid.takenAt,
     totalUsd: paid.totalUsd,
-    totalLbp: String(Math.round((cents(paid.totalUsd) * rate) / 100)),
+    totalLbp: String(Math.round((toCents(paid.totalUsd) * rate) / 100)),
     roundingUsd: "0.00",
     exchangeRateUsdToLbp: rate,
     stockShortfalls: [],

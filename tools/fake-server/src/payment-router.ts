@@ -10,6 +10,7 @@ import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from
 import { cartRecord } from "./cart-view.js";
 import { chargeAccount, checkCredit } from "./customer-credit.js";
 import { checkRedemption } from "./loyalty-router.js";
+import { toCents } from "./money.js";
 import { completeCart } from "./sales-router.js";
 import { cashRoundingOf, settledTender } from "./sale-tender.js";
 import { kitchenSettingsOf, saleKitchenTicket } from "./kitchen.js";
@@ -64,8 +65,6 @@ const paymentInput = z.object({
 });
 
 type PaymentInput = z.infer<typeof paymentInput>;
-
-const toCents = (value: string | number) => Math.round(Number(value) * 100);
 
 /** The exchange and loyalty credit taken off the sale, in cents. */
 function creditCents(input: PaymentInput, loyaltyCents: number): number {

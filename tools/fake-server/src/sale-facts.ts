@@ -3,6 +3,7 @@
 // delivery fee, its lines, who rang it and for whom, its order type, the
 // rate it was rung at, the credit taken off it and its tender.
 import type { Cart, OrderType } from "../../../contract/server.js";
+import { toCents } from "./money.js";
 import type { SaleTender } from "./sale-tender.js";
 
 export interface SaleFacts {
@@ -23,8 +24,6 @@ export interface SaleFacts {
   lines: { productId: string; productName: string; variantSku: string; quantity: number; totalCents: number }[];
   tender: SaleTender;
 }
-
-const toCents = (value: string | number) => Math.round(Number(value) * 100);
 
 export interface SaleIdentity {
   transactionNumber: string;

@@ -5,6 +5,7 @@
 // drawer's side of a tender (what each currency's drawer took in and gave
 // back) is read from the same legs.
 import type { Currency, SaleReceipt, TillTenderSettings } from "../../../contract/server.js";
+import { toCents } from "./money.js";
 import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "./till-rules.js";
 
 export type ReceiptLeg = NonNullable<SaleReceipt["paymentSplits"]>[number];
@@ -23,8 +24,6 @@ export interface SaleTotals {
   totalLbp: string;
   exchangeRateUsdToLbp: number;
 }
-
-const toCents = (value: string | number) => Math.round(Number(value) * 100);
 
 /** The shop's cash rounding, which the payment dialog reads and this server settles with. */
 export function cashRoundingOf(): TillTenderSettings["cashRounding"] {

@@ -14,6 +14,7 @@ import type {
   ShiftSale,
 } from "../../../contract/server.js";
 import { cartRecord, type CartWorld } from "./cart-view.js";
+import { toCents } from "./money.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { saleFacts } from "./sale-facts.js";
 import { saleTender } from "./sale-tender.js";
@@ -37,11 +38,9 @@ export interface SalePayment {
   roundingCents?: number;
 }
 
-const cents = (amount: number | string) => Math.round(Number(amount) * 100);
-
 function receiptItems(cart: Cart): SaleReceiptItem[] {
   return cart.items.map((item) => {
-    const gross = Math.round(cents(item.unitPriceUsd) * item.quantity);
+    const gross = Math.round(toCents(item.unitPriceUsd) * item.quantity);
     return {
       productName: item.productName,
       sku: item.variantSku,
@@ -50,7 +49,7 @@ function receiptItems(cart: Cart): SaleReceiptItem[] {
       uomAbbreviation: item.uomAbbreviation,
       unitPriceUsd: Number(item.unitPriceUsd),
       unitPriceLbp: item.unitPriceLbp === null ? null : Number(item.unitPriceLbp),
-      lineTotalUsd: (gross - cents(item.discountAmount)) / 100,
+      lineTotalUsd: (gross - toCents(item.discountAmount)) / 100,
       lineTotalLbp: null,
       discountAmount: Number(item.discountAmount),
       discountAmountLbp: item.discountAmountLbp === null ? null : Number(item.discountAmountLbp),
@@ -75,8 +74,8 @@ function receiptItems(cart: Cart): SaleReceiptItem[] {
 /** A receipt's tender when the payment came in legs: each leg, and the whole handed over and given back. */
 function tenderOfSplits(splits: SalePayment["splits"]): Partial<SaleReceipt> {
   if (!splits?.length) return {};
-  const changeUsd = splits.reduce((sum, leg) => sum + cents(leg.changeGiven ?? 0), 0);
-  const keptUsd = splits.reduce((sum, leg) => sum + cents(leg.amountUsd), 0);
+  const changeUsd = splits.reduce((sum, leg) => sum + toCents(leg.changeGiven ?? 0), 0);
+  const keptUsd = splits.reduce((sum, leg) => sum + toCents(leg.amountUsd), 0);
   return { paymentSplits: splits, amountTendered: (keptUsd + changeUsd) / 100, changeGiven: changeUsd / 100 };
 }
 
@@ -93,7 +92,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
   if (!cart || cart.lines.length === 0) fail("BAD_REQUEST", "There is nothing in this order to pay for.");
   const world: CartWorld = { catalogue: store.till.catalogue(), settings: business.till, fixtures: store.fixtures, till: store.till };
   const record = cartRecord(cart, world);
-  const dueCents = Math.max(0, cents(record.totalUsd) - cents(payment.creditUsd ?? 0));
+  const dueCents = Math.max(0, toCents(record.totalUsd) - toCents(payment.creditUsd ?? 0));
   const tenderedCents = payment.tenderedUsd === null ? dueCents : Math.round(payment.tenderedUsd * 100);
   if (tenderedCents < dueCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
   const sequence = store.till.completedSales.size + 1;
@@ -135,7 +134,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     at: createdAt,
     cashierId: cart.cashierId,
     customerId: payment.customerId ?? cart.customerId,
-    creditCents: cents(payment.creditUsd ?? 0),
+    creditCents: toCents(payment.creditUsd ?? 0),
     roundingCents: payment.roundingCents ?? 0,
   };
   const sale: CompletedSaleRecord = {

@@ -4,6 +4,7 @@
 // each drawer should hold. Sales and movements carried into the shift after
 // it closed are listed apart: the drawer was counted without them.
 import type { Currency } from "../../../contract/server.js";
+import { toCents, toMinor } from "./money.js";
 import type { SaleFacts } from "./sale-facts.js";
 import { drawerTake, type Minor } from "./sale-tender.js";
 import type { Store } from "./store.js";
@@ -52,8 +53,6 @@ export interface ShiftFigures {
   expected: Minor;
 }
 
-const liraOf = (text: string) => Math.round(Number(text));
-const centsOf = (text: string) => Math.round(Number(text) * 100);
 const none = (): Minor => ({ USD: 0, LBP: 0 });
 
 /** A sale this business made, where it was rung and whether it came into its shift after the close. */
@@ -138,7 +137,7 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     if (event.amountLbp === undefined) moved[event.type].USD += Math.round(event.amount * 100);
     else moved[event.type].LBP += event.amountLbp;
   }
-  const opening = { USD: centsOf(shift.openingCash), LBP: liraOf(shift.openingLbp) };
+  const opening = { USD: toCents(shift.openingCash), LBP: toMinor("LBP", shift.openingLbp) };
   const net = (currency: Currency) =>
     opening[currency] + salesTake[currency] + moved.pay_in[currency] - moved.cash_drop[currency] - moved.payout[currency];
   const { liraApart, rate } = counting;

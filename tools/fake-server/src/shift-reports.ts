@@ -5,6 +5,7 @@
 // or deliveries, so those read as none.
 import type { CashierPerformance, Currency, DailySummary, ShiftCloseReport, ShiftSummary } from "../../../contract/server.js";
 import { cents } from "./catalogue-view.js";
+import { toMinor } from "./money.js";
 import type { SaleFacts } from "./sale-facts.js";
 import { businessSales, shiftFigures, tenderTotals, type ShiftFigures } from "./shift-figures.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
@@ -19,8 +20,7 @@ const native = (currency: Currency, amount: number) => (currency === "USD" ? cen
 /** The counted amount less the expected one, in the currency's smallest unit. */
 function difference(counted: string | null, expected: number, currency: Currency): string | null {
   if (counted === null) return null;
-  const count = currency === "USD" ? Math.round(Number(counted) * 100) : Math.round(Number(counted));
-  return native(currency, count - expected);
+  return native(currency, toMinor(currency, counted) - expected);
 }
 
 export function figuresOf(ctx: TillCall, shift: ShiftRecord): ShiftFigures {

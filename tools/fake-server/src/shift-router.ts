@@ -8,6 +8,7 @@ import { z } from "zod";
 import type { Currency, FloatCheck, RecordedFloat, Shift, ShiftSummary } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { cents } from "./catalogue-view.js";
+import { toCents } from "./money.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
 import { cashierPerformance, dailySummary, figuresOf, shiftCloseReport, shiftSummary } from "./shift-reports.js";
@@ -42,8 +43,8 @@ function boxOf(ctx: TillCall, shift: ShiftRecord) {
 /** The counted float less the books, in cents (dollars) or whole lira. */
 function floatDifference(box: { booksUsd: string; booksLbp: string }, shift: ShiftRecord, currency: Currency) {
   if (currency === "USD") {
-    const books = Math.round(Number(box.booksUsd) * 100);
-    const counted = Math.round(Number(shift.openingCash) * 100);
+    const books = toCents(box.booksUsd);
+    const counted = toCents(shift.openingCash);
     return { books: cents(books), float: cents(counted), difference: counted - books, text: cents(counted - books) };
   }
   const books = Number(box.booksLbp);
@@ -66,7 +67,7 @@ function closingApprovals(ctx: TillCall, shift: ShiftRecord, input: CloseInput):
   const dollarCents = Math.abs(Math.round(input.closingCash * 100) - expected.USD);
   const liraCents =
     input.closingCashLbp === undefined ? 0 : Math.round((Math.abs(Math.round(input.closingCashLbp) - expected.LBP) * 100) / rate);
-  if (dollarCents + liraCents <= Math.round(Number(threshold) * 100)) return null;
+  if (dollarCents + liraCents <= toCents(threshold)) return null;
   const reason = input.varianceReason?.trim() ?? "";
   if (!input.supervisorPin || !reason) fail("FORBIDDEN", `A difference over ${threshold} needs a supervisor's approval.`);
   return checkOverride(ctx, { supervisorPin: input.supervisorPin, reason });
