@@ -27,9 +27,6 @@ describe("the receipt dialog's own print", () => {
     autoPrintReceipt: true,
     alreadyPrinted: false,
     receiptReady: true,
-    templateSettled: true,
-    printerKnown: true,
-    businessKnown: true,
     thermalAvailable: true,
   };
   it.each([
@@ -38,10 +35,7 @@ describe("the receipt dialog's own print", () => {
     [{ alreadyPrinted: true }, "skip"],
     [{ autoPrintReceipt: false }, "skip"],
     [{ opened: false }, "skip"],
-    [{ receiptReady: false }, "wait"],
-    [{ templateSettled: false }, "wait"],
-    [{ printerKnown: false, thermalAvailable: false }, "wait"],
-    [{ businessKnown: false }, "wait"],
+    [{ receiptReady: false }, "skip"],
   ] as const)("%o: %s", (change, expected) => {
     expect(autoPrintStep({ ...ready, ...change })).toBe(expected);
   });

@@ -20,20 +20,17 @@ export function quickToastAmount(
   return cartTotalUsd === null ? null : { amount: cartTotalUsd, currency: "USD" };
 }
 
+/** What the receipt dialog's own print knows once its receipt, template, business and printers are in. */
 export interface AutoPrintFacts {
   opened: boolean;
   autoPrintReceipt: boolean;
   alreadyPrinted: boolean;
   receiptReady: boolean;
-  templateSettled: boolean;
-  printerKnown: boolean;
-  businessKnown: boolean;
   thermalAvailable: boolean;
 }
 
-/** Whether the receipt dialog prints by itself now, waits, or says that no receipt printer is set. */
-export function autoPrintStep(facts: AutoPrintFacts): "skip" | "wait" | "print" | "no-printer" {
-  if (!facts.opened || !facts.autoPrintReceipt || facts.alreadyPrinted) return "skip";
-  if (!facts.receiptReady || !facts.templateSettled || !facts.printerKnown || !facts.businessKnown) return "wait";
+/** Whether the receipt dialog prints by itself, or says that no receipt printer is set. */
+export function autoPrintStep(facts: AutoPrintFacts): "skip" | "print" | "no-printer" {
+  if (!facts.opened || !facts.autoPrintReceipt || facts.alreadyPrinted || !facts.receiptReady) return "skip";
   return facts.thermalAvailable ? "print" : "no-printer";
 }

@@ -136,12 +136,9 @@ export function useReceiptPrinting() {
           autoPrintReceipt: on,
           alreadyPrinted: printedAutomatically.has(sale.transactionId),
           receiptReady: sources !== null,
-          templateSettled: true,
-          printerKnown: true,
-          businessKnown: true,
           thermalAvailable: current.current.isThermalAvailable,
         });
-        if (step !== "print" && step !== "no-printer") return;
+        if (step === "skip") return;
         printedAutomatically.add(sale.transactionId);
         if (step === "no-printer") toast.error(t("completion.receipt.noPrinter"), t("completion.receipt.assignPrinter"));
         else await printWith(current.current, sources!, true);
