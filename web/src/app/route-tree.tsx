@@ -79,6 +79,19 @@ function page<Parent extends RootRoute | AuthRoute | AreaRoute, Path extends str
   return createRoute({ getParentRoute: () => parent, path, component });
 }
 
+// The pairing and sign-in screens go by the stored terminal: it is read
+// before they draw, so neither shows a step it must leave at once.
+function identityPage(root: RootRoute, path: "pair" | "login", component: () => ReactNode) {
+  return createRoute({
+    getParentRoute: () => root,
+    path,
+    loader: async ({ context }) => {
+      await context.terminal.load();
+    },
+    component,
+  });
+}
+
 // The sync page lists what this till holds for the server: a web session has
 // no till, so it goes to the settings instead.
 function syncRoute(settings: AreaRoute) {
@@ -206,8 +219,8 @@ export function buildRouteTree(root: RootRoute) {
   return root.addChildren([
     signedIn,
     page(root, "web-login", () => <WebSignInPage />),
-    page(root, "pair", () => <PairPage />),
-    page(root, "login", () => <TillSignInPage />),
+    identityPage(root, "pair", () => <PairPage />),
+    identityPage(root, "login", () => <TillSignInPage />),
     displayPage(root),
     startFile,
   ]);

@@ -2,6 +2,7 @@
 // and the device becomes a terminal of that business.
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
+import { useQuery } from "@tanstack/react-query";
 import { Link, useNavigate } from "@tanstack/react-router";
 import { ProductMark } from "../brand/product-mark";
 import { isolated } from "../lib/outside-text";
@@ -42,22 +43,24 @@ export function defaultPairingDeps(server: ServerClient): PairingDeps {
   };
 }
 
+/** The last event of this device, when it was an unpairing; nothing while it is read or when it cannot be. */
+function useLastUnpair(): TerminalEventRecord | null {
+  const events = useQuery({
+    queryKey: ["terminal", "last-event"],
+    queryFn: () => recentTerminalEvents(1),
+    retry: false,
+    // read again each time the screen opens, never an earlier visit's answer
+    gcTime: 0,
+  });
+  const last = events.data?.[0];
+  return last?.kind === "unpaired" ? last : null;
+}
+
 export function PairPage() {
   const navigate = useNavigate();
   const { server, terminal: paired } = usePage();
   const { terminal, hydrated } = paired.use();
-  const [lastUnpair, setLastUnpair] = useState<TerminalEventRecord | null>(null);
-  useEffect(() => {
-    void paired.load();
-    let live = true;
-    recentTerminalEvents(1).then(
-      (events) => live && setLastUnpair(events[0]?.kind === "unpaired" ? events[0] : null),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [paired]);
+  const lastUnpair = useLastUnpair();
   useEffect(() => {
     if (terminal) void navigate({ to: "/login", replace: true });
   }, [terminal, navigate]);

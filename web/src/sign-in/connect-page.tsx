@@ -1,10 +1,13 @@
 // "/connect": a signed-in person lets an outside AI app read the business's
 // reports, or refuses it; either way the person goes back to the app.
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
+import { skipToken, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { isolated } from "../lib/outside-text";
+import type { ServerClient } from "../server/client";
+import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
-import { deniedAddress, parseConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
+import { deniedAddress, parseConnectRequest, type ConnectRequest, returnsToThisComputer, safeReturnAddress } from "./connect-request";
 import { failureCode } from "./sign-in-answer";
 import "./sign-in.css";
 import { SignInCard } from "./sign-in-card";
@@ -28,26 +31,26 @@ export interface ConnectScreenProps {
   leave(address: string): void;
 }
 
+/** The app a request names, as the server knows it; asked once, a refusal is final. */
+function useConnectLookup(server: ServerClient, request: ConnectRequest | null): Lookup {
+  const asked = request && { clientId: request.clientId, redirectUri: request.redirectUri };
+  const app = useQuery({
+    queryKey: procedureKey("ai.mcp.client", asked),
+    queryFn: asked ? () => server.ai.mcp.client.query(asked) : skipToken,
+    retry: false,
+  });
+  if (app.isSuccess) return { state: "ready", name: app.data.name, redirectHost: app.data.redirectHost };
+  if (app.isError) return { state: "refused", key: failureCode(app.error) === "FORBIDDEN" ? "connect.notAllowedHere" : "connect.invalid" };
+  return { state: "loading" };
+}
+
 export function ConnectScreen({ search, businessName, leave }: ConnectScreenProps) {
   const { server } = usePage();
   const { t } = useTranslation("auth");
   const request = useMemo(() => parseConnectRequest(search), [search]);
-  const [lookup, setLookup] = useState<Lookup>({ state: "loading" });
+  const lookup = useConnectLookup(server, request);
   const [pressed, setPressed] = useState(false);
   const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    if (!request) return;
-    let live = true;
-    server.ai.mcp.client.query({ clientId: request.clientId, redirectUri: request.redirectUri }).then(
-      (app) => live && setLookup({ state: "ready", name: app.name, redirectHost: app.redirectHost }),
-      (failure) =>
-        live && setLookup({ state: "refused", key: failureCode(failure) === "FORBIDDEN" ? "connect.notAllowedHere" : "connect.invalid" }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [request, server]);
 
   if (!request) return <ConnectRefusal text={t("connect.invalid")} />;
   if (lookup.state === "refused") return <ConnectRefusal text={t(lookup.key)} />;

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { renderWithQueries } from "../test/queries";
 import { ServerCallError } from "../server/call-error";
 import { deniedAddress, parseConnectRequest, returnsToThisComputer } from "./connect-request";
 import { ConnectScreen } from "./connect-page";
@@ -55,9 +56,7 @@ describe("AI app approval page", () => {
 
   async function open(search: string) {
     const leave = vi.fn();
-    await act(async () => {
-      render(<ConnectScreen search={search} businessName="Demo Market" leave={leave} />);
-    });
+    await renderWithQueries(<ConnectScreen search={search} businessName="Demo Market" leave={leave} />);
     return leave;
   }
 

@@ -49,9 +49,6 @@ export function TillSignInPage() {
   const { session, terminal } = usePage();
   const identity = terminal.use();
   const signedIn = session((state) => state.token !== null && !state.isRestoringSession);
-  useEffect(() => {
-    void terminal.load();
-  }, [terminal]);
   const noIdentity = identity.hydrated && !identity.unreadable && !identity.terminal;
   useEffect(() => {
     if (signedIn) void navigate({ to: "/", replace: true });
