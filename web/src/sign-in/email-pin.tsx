@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { usePage } from "../session/page-objects";
 import { completePinSignIn } from "../session/pin-sign-in";
 import { PinPad } from "../pin-pad/pin-pad";
+import { EmailField } from "./form-parts";
 import { isValidEmail } from "./rules";
 import { failureCode } from "./sign-in-answer";
 
@@ -37,16 +38,7 @@ export function EmailPinMode({ onBack }: { onBack(): void }) {
     <div className="sign-in-form has-pin-pad">
       <div className="sign-in-side">
         <p className="sign-in-lead">{t("signIn.emailPin.lead")}</p>
-        <label className="sign-in-field">
-          <span>{t("signIn.password.email")}</span>
-          <input
-            type="email"
-            autoComplete="username"
-            value={email}
-            placeholder="name@example.com"
-            onChange={(event) => setEmail(event.target.value)}
-          />
-        </label>
+        <EmailField label={t("signIn.password.email")} value={email} onChange={setEmail} />
         <label className="sign-in-check">
           <input type="checkbox" checked={remember} onChange={(event) => setRemember(event.target.checked)} />
           <span>{t("signIn.emailPin.remember")}</span>

@@ -1,6 +1,21 @@
-// The pieces the sign-in forms share: a labelled password field, the form's
-// error line and its submit button.
+// The pieces the sign-in forms share: the labelled e-mail and password
+// fields, the form's error line and its submit button.
 import type { ReactNode } from "react";
+
+export function EmailField(props: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <label className="sign-in-field">
+      <span>{props.label}</span>
+      <input
+        type="email"
+        autoComplete="username"
+        value={props.value}
+        placeholder="name@example.com"
+        onChange={(event) => props.onChange(event.target.value)}
+      />
+    </label>
+  );
+}
 
 export function PasswordField(props: {
   label: string;

@@ -1,7 +1,7 @@
 // The e-mail and password form of both sign-ins, checked before it is sent.
 import { useState, type FormEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { FormError, PasswordField, SubmitButton } from "./form-parts";
+import { EmailField, FormError, PasswordField, SubmitButton } from "./form-parts";
 import { isValidEmail } from "./rules";
 
 export interface PasswordFormProps {
@@ -37,16 +37,7 @@ export function PasswordForm({ heading, lead, onSignIn, children }: PasswordForm
     <form className="sign-in-form" onSubmit={(event) => void submit(event)} noValidate>
       <h2 className="sign-in-subtitle">{heading}</h2>
       {lead ? <p className="sign-in-lead">{lead}</p> : null}
-      <label className="sign-in-field">
-        <span>{t("signIn.password.email")}</span>
-        <input
-          type="email"
-          autoComplete="username"
-          value={email}
-          placeholder="name@example.com"
-          onChange={(event) => setEmail(event.target.value)}
-        />
-      </label>
+      <EmailField label={t("signIn.password.email")} value={email} onChange={setEmail} />
       <PasswordField
         label={t("signIn.password.password")}
         autoComplete="current-password"
