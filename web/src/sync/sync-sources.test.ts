@@ -2,21 +2,12 @@
 // offline database: from the store's lookup once the catalogue is whole, and
 // from the catalogue in memory while a first crawl cut short by the outage
 // has left the store unable to look variants up.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell } from "../test/fake-shell";
-import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../offline/testing/sqlite-cli";
+import { describe, expect, it } from "vitest";
+import { sqliteAvailable, sqlitePerTest } from "../offline/testing/sqlite-cli";
 import { SALE_SNAPSHOT_VERSION } from "../offline/sale-snapshot";
 import type { CatalogProduct } from "../offline/records";
 
-let db: SqliteFixture;
-
-beforeEach(() => {
-  db = sqliteFixture();
-  installFakeShell({ answers: db.answers });
-  vi.resetModules();
-});
-
-afterEach(() => db.dispose());
+sqlitePerTest();
 
 const products: CatalogProduct[] = [
   { id: "p1", name: "Aniseed", stockTracking: "not_tracked", variants: [{ id: "p1-v", sku: "ANI-1", barcode: "111" }] },
