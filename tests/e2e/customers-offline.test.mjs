@@ -1,7 +1,8 @@
 // The customer cache through the browser bridge against the stand-in: the
 // signed-in till crawls the business's customers into its offline database,
 // and while the stand-in is out of reach the customer picker still finds
-// them by name and by three or more digits of their phone.
+// them by name and by three or more digits of their phone, with what each
+// owed at the last sync and how many of the cached customers match.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
@@ -10,7 +11,7 @@ import { signInWithOpenShift, standCaller, takeServerDown } from './flows.mjs';
 const wait = { timeout: 15000 };
 
 describe('customers offline', { timeout: 300000 }, () => {
-  let stand, page;
+  let stand, page, customers;
 
   const select = (query) =>
     page.evaluate(async (q) => {
@@ -42,6 +43,7 @@ describe('customers offline', { timeout: 300000 }, () => {
 
   test('the signed-in till crawls every customer into its offline database', async () => {
     const expected = await standCustomers();
+    customers = expected;
     await waitFor(
       async () => {
         const [meta] = await select("SELECT synced_at, row_count FROM cache_meta WHERE entity = 'customers'");
@@ -73,6 +75,17 @@ describe('customers offline', { timeout: 300000 }, () => {
     // Georges's phone is stored as +9613456789: typed nationally, with its leading zero.
     await found('03 456 789', 'Georges Mansour');
     await found('+961 71 234', 'Nour Khalil');
+    // Offline answers carry what the customer owed when the till last synced.
+    await found('fouad', 'Fouad Rizk');
+    await picker
+      .locator('.order-choice', { hasText: 'Fouad Rizk' })
+      .getByText('Owes $180.00 at the last sync · limit $500.00 · Credit on hold')
+      .waitFor(wait);
+    // Ten are shown of all the cached customers that match.
+    const haddads = customers.filter((c) => c.name.toLowerCase().includes('haddad')).length;
+    assert.ok(haddads > 10, `${haddads} customers named Haddad`);
+    await found('haddad', 'Haddad');
+    await picker.getByText(new RegExp(`^10 of ${haddads} on this till, as of `)).waitFor(wait);
     await search.fill('no such person');
     await picker.getByText('No customers found').waitFor(wait);
   });

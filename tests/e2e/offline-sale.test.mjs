@@ -4,7 +4,9 @@
 // sale once. Paying the same basket again after the answer was lost answers
 // the first sale and queues nothing new. The receipt the sale printed is
 // then put on paper by the virtual printer and decoded (TIVRA_KEEP_JOBS
-// keeps the picture to look at).
+// keeps the picture to look at). Two more sales later, the sync page lists
+// the three as waiting; the stand-in comes back, the runner sends them, and
+// the page moves each to the synced list, the stand-in holding it once.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -179,6 +181,45 @@ describe(
         printer.stop();
         if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
       }
+    });
+
+    test('the sales wait on the sync page, and when the stand-in is back each is sent once and listed as synced', async () => {
+      for (let more = 0; more < 2; more++) {
+        await ringAndPay();
+        await newSale();
+      }
+      const queued = await queuedSales();
+      assert.equal(queued.length, 3);
+      const numbers = queued.map(({ sale }) => sale.transactionNumber.replace(/^POS-/, 'PRV-'));
+      assert.equal(new Set(numbers).size, 3, 'three numbers, none repeated');
+
+      await page.goto(`${stand.till.info.origin}/settings/sync`, wait);
+      const unsent = page.getByRole('region', { name: 'Not yet synced' });
+      const synced = page.getByRole('region', { name: 'Synced in the last 30 days' });
+      for (const number of numbers) await unsent.getByRole('button', { name: number }).getByText('Waiting', { exact: true }).waitFor(wait);
+
+      await stand.server.control('POST', 'down', { mode: null });
+      // The page reads its rows again as the runner moves each into the history.
+      for (const number of numbers)
+        await synced.getByRole('button', { name: number }).getByText('Synced', { exact: true }).waitFor({ timeout: 60000 });
+      await unsent.getByText('Nothing waiting').waitFor(wait);
+
+      assert.deepEqual(await queuedSales(), []);
+      const history = await select(
+        page,
+        "SELECT client_request_id AS id, server_transaction_id AS txn, discrepancies, server_result AS answer FROM sync_history WHERE kind = 'sale'",
+      );
+      assert.deepEqual(history.map((row) => row.id).sort(), queued.map((row) => row.id).sort());
+      for (const row of history) {
+        assert.equal(JSON.parse(row.answer).id, row.txn, 'the history keeps the booking the server answered');
+        assert.deepEqual(JSON.parse(row.discrepancies), [], 'the server booked what the till charged');
+      }
+      const { salesByRequest } = await stand.server.control('GET', 'replayed');
+      assert.deepEqual(
+        queued.map((row) => salesByRequest[row.id]),
+        [1, 1, 1],
+        'the stand-in holds each sale once',
+      );
     });
   },
 );

@@ -12,8 +12,6 @@ import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown }
 
 const wait = { timeout: 15000 };
 
-// Skipped while the runner is not mounted in the signed-in frame: mounted, it
-// upsets session.test.mjs's two pages renewing one session at once.
 describe('the outbox runner', { timeout: 300000 }, () => {
   let stand, page, shiftId, product;
   const indicator = () => page.getByTestId('connection-indicator');

@@ -8,15 +8,12 @@
 // Arabic at 1280x800.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
 import { demo, pairAndSignIn, setDeviceLanguage, settleAfterPinSignIn, standCaller } from './flows.mjs';
 
 const wait = { timeout: 15000 };
-// The page reads the outbox's registers and carries rows through its
-// send-now; until those are built the page has no rows to show.
-const outboxBuilt = !readFileSync(new URL('../../web/src/offline/outbox/send-now.ts', import.meta.url), 'utf8').includes('not built yet');
 const shots = process.env.SYNC_SHOTS ?? null;
 const supervisor = { pin: '582914' };
 const business = 'biz_demo';
@@ -100,7 +97,7 @@ function outboxStatus(page, id) {
   }, id);
 }
 
-describe('the sync page', { timeout: 300000, skip: outboxBuilt ? false : "the outbox's send-now is not built yet" }, () => {
+describe('the sync page', { timeout: 300000 }, () => {
   let stand, page, shiftId, variant;
   const openSync = async () => {
     await page.goto(`${stand.till.info.origin}/settings/sync`, wait);

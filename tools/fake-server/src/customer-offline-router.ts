@@ -17,10 +17,11 @@ function offlineRecord(c: CustomerRecordState): OfflineCustomer {
     name: c.name,
     phone: c.phone,
     customerType: c.customerType,
-    creditHold: false,
-    creditLimitUsd: null,
-    balanceUsd: "0.00",
-    balanceAsOf: null,
+    // What the customer owed when the till asked, as the till keeps it offline.
+    creditHold: (c.credit?.hold ?? null) !== null,
+    creditLimitUsd: c.credit?.limitUsd ?? null,
+    balanceUsd: c.credit?.balanceUsd ?? "0.00",
+    balanceAsOf: c.credit ? new Date().toISOString() : null,
     addresses: c.addresses.map((a) => ({ ...a })),
     updatedAt: c.updatedAt.toISOString(),
   };

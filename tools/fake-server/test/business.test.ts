@@ -167,17 +167,28 @@ describe("customers", () => {
   test("the offline lists: every customer once across the pages, and the changes since a watermark", async () => {
     const till = await tillAs(s.get(), "usr_cashier");
     const seen: string[] = [];
+    const credit = new Map<string, unknown>();
     let cursor: string | undefined;
     let pages = 0;
     do {
       const page = ok(await till.q("customer.offline.page", cursor === undefined ? { limit: 100 } : { limit: 100, cursor }));
       seen.push(...page.items.map((c: any) => c.id));
+      for (const c of page.items) credit.set(c.id, [c.balanceUsd, c.creditLimitUsd, c.creditHold]);
       cursor = page.nextCursor ?? undefined;
       pages++;
     } while (cursor !== undefined);
     assert.equal(new Set(seen).size, seen.length, "no customer twice");
     assert.ok(seen.length > 300 && seen.includes("cus_nour"), `${seen.length} customers`);
     assert.equal(pages, Math.ceil(seen.length / 100));
+    // What each owes goes with them, so that the till can tell it offline.
+    assert.deepEqual(
+      ["cus_fouad", "cus_hala", "cus_nour"].map((id) => credit.get(id)),
+      [
+        ["180.00", "500.00", true],
+        ["20.00", "25.00", false],
+        ["0.00", null, false],
+      ],
+    );
 
     const { serverTime: watermark } = ok(
       await till.q("customer.offline.changesSince", { since: new Date().toISOString(), watermarkOnly: true }),

@@ -2,12 +2,12 @@
 // in-memory index must agree, main codes before extra barcodes and, between
 // products, the first in listing order. The in-memory index then follows an
 // offline sale's stock without a rebuild when nothing it is found by changed.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../test/fake-shell";
 import { sortAndCut } from "./catalogue-listing";
 import { indexProducts } from "./catalogue-index";
 import type { CatalogProduct, SaleSnapshot } from "./records";
-import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
+import { sqliteAvailable, sqlitePerTest } from "./testing/sqlite-cli";
 
 const product = (id: string, name: string, variant: Record<string, unknown>): CatalogProduct => ({
   id,
@@ -57,15 +57,7 @@ describe("the in-memory catalogue index", () => {
 });
 
 describe.skipIf(!sqliteAvailable())("the durable store's scan-code lookup", { timeout: 60_000 }, () => {
-  let db: SqliteFixture;
-
-  beforeEach(() => {
-    db = sqliteFixture();
-    installFakeShell({ answers: db.answers });
-    vi.resetModules();
-  });
-
-  afterEach(() => db.dispose());
+  sqlitePerTest();
 
   it("finds the same product for every code as the in-memory index", async () => {
     const store = await import("./sqlite-store");

@@ -1,21 +1,12 @@
 // The sale context of a locally answered call, on the durable store over a
 // real SQLite: what a GS1 scan, a pack's barcode and a scale label find, and
 // the snapshot restricted to those and to the basket's lines.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell } from "../test/fake-shell";
+import { describe, expect, it } from "vitest";
 import { isValidGtin } from "../till-core/gs1";
 import type { CatalogProduct, LocalCart, SaleSnapshot } from "./records";
-import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
+import { sqliteAvailable, sqlitePerTest } from "./testing/sqlite-cli";
 
-let db: SqliteFixture;
-
-beforeEach(() => {
-  db = sqliteFixture();
-  installFakeShell({ answers: db.answers });
-  vi.resetModules();
-});
-
-afterEach(() => db.dispose());
+sqlitePerTest();
 
 const CATALOGUE: CatalogProduct[] = [
   { id: "p1", name: "Milk", stockTracking: "not_tracked", variants: [{ id: "v1", barcode: "5012345678900" }] },

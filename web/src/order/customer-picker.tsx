@@ -9,9 +9,11 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CustomerRecord, ShipToLocation } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
+import { localeFormat } from "../format/locale-format";
 import { PhoneField } from "../format/phone-field";
 import { OutsideText } from "../lib/outside-text";
 import { toast } from "../notify/toast-store";
+import { cachedCustomerNotes, fromOfflineCache, useCachedCustomerCount } from "../offline/customers/picker-facts";
 import { toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
@@ -53,7 +55,8 @@ export function CustomerPicker({ onChoose, onClose }: CustomerPickerProps) {
 
 function CustomerSearch({ onPick }: { onPick: (customer: CustomerRecord) => void }) {
   const { t } = useTranslation("pos");
-  const { server } = usePage();
+  const { server, terminal } = usePage();
+  const businessId = terminal.use().terminal?.businessId ?? null;
   const [typed, setTyped] = useState("");
   const [settled] = useDebouncedValue(typed, CUSTOMER_SEARCH_WAIT_MS);
   const query = customerSearchQuery(settled);
@@ -62,6 +65,10 @@ function CustomerSearch({ onPick }: { onPick: (customer: CustomerRecord) => void
     queryFn: () => server.customer.search.query({ query: query!, limit: CUSTOMER_SEARCH_LIMIT }),
     enabled: query !== null,
   });
+  // Offline the answers come from the till's own cache, which says how many match and how old it is.
+  const cached = query !== null && (results.data ?? []).some(fromOfflineCache);
+  const counted = useCachedCustomerCount(businessId, query, cached);
+  const format = localeFormat();
   return (
     <>
       <p className="order-lead">{t("order.picker.lead")}</p>
@@ -85,14 +92,28 @@ function CustomerSearch({ onPick }: { onPick: (customer: CustomerRecord) => void
                       <bdi>{[customer.phone, customer.email].filter(Boolean).join(" · ")}</bdi>
                     )}
                   </span>
+                  <CachedNotes notes={cachedCustomerNotes(customer, t, (amount) => format.formatUsdFromString(amount))} />
                 </span>
               </button>
             </li>
           ))}
         </ul>
       ) : null}
+      {cached && counted ? (
+        <p className="order-lead">
+          {t("customerPicker.counted", {
+            shown: results.data?.length ?? 0,
+            total: counted.total,
+            time: format.formatDateTime(counted.syncedAt),
+          })}
+        </p>
+      ) : null}
     </>
   );
+}
+
+function CachedNotes({ notes }: { notes: string[] }) {
+  return notes.length > 0 ? <span className="order-hint">{notes.join(" · ")}</span> : null;
 }
 
 // A company with fewer than two locations is chosen at once, with its only one.

@@ -6,6 +6,7 @@ import { useTranslation } from "react-i18next";
 import { SupervisorDialog } from "../approval/supervisor-dialog";
 import { ChooserDialog } from "../choosers/chooser-dialog";
 import { localeFormat } from "../format/locale-format";
+import { displayNumber } from "../receipt/receipt-builder";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { DrawerFacts, Fact, SaleItems } from "./row-contents";
@@ -35,7 +36,8 @@ function SyncFacts({ row }: { row: SyncRow }) {
   const fmt = localeFormat();
   const reason = row.syncStatus === "blocked" ? stuckReason(row.lastError) : null;
   const reasonKey = row.kind === "sale" ? "reason" : "drawerReason";
-  const number = row.sale?.transactionNumber;
+  // The number as the paper printed it: the provisional reference.
+  const number = row.sale?.transactionNumber ? displayNumber(row.sale.transactionNumber) : null;
   const invoice = row.server?.invoiceNumber;
   return (
     <section className="sync-detail-section">

@@ -125,6 +125,8 @@ describe("the sync page", () => {
     await openRow("PRV-20261216-300001");
     const dialog = screen.getByRole("dialog", { hidden: true });
     expect(within(dialog).getByText("2 × Espresso")).toBeTruthy();
+    // The reference is the number as the paper printed it.
+    expect(within(dialog).queryByText(/POS-/)).toBeNull();
     expect(within(dialog).queryByRole("button", { name: "Carry over", hidden: true })).toBeNull();
     await press("Retry", dialog);
     expect(sources.retry).toHaveBeenCalledWith({ id: "c1", businessId: "biz", registerId: "reg" }, 10_000);

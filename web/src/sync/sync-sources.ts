@@ -7,7 +7,8 @@ import type { SupervisorOverride } from "../../../contract/server";
 import { listOutboxAcross, outboxRegisters } from "../offline/outbox/registers";
 import { kickOutboxRunners } from "../offline/outbox/runner";
 import { sendQueuedDrawerEventNow, sendQueuedSaleNow } from "../offline/outbox/send-now";
-import type { OutboxEntry, SyncHistoryEntry } from "../offline/records";
+import { catalogueIndex } from "../offline/catalogue-index";
+import type { CatalogProduct, OutboxEntry, SyncHistoryEntry } from "../offline/records";
 import { offlineStore, onOfflineStoreChange, storeIsDurable } from "../offline/store";
 import type { ServerClient } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
@@ -43,14 +44,31 @@ export interface SyncSources {
   now(): number;
 }
 
-async function productNames(businessId: string, variantIds: readonly string[]): Promise<Record<string, CatalogueName>> {
-  if (variantIds.length === 0) return {};
+interface VariantsFound {
+  productOf(variantId: string): CatalogProduct | undefined;
+}
+
+// The store looks variants up itself once its listing is whole; until then
+// (a first crawl the outage cut short, say) the in-memory index of the cached
+// catalogue answers, as it does for the sale screen.
+async function findVariants(businessId: string, variantIds: readonly string[]): Promise<VariantsFound | null> {
   const found = await (await offlineStore()).lookupCatalog(businessId, { variantIds });
+  if (found) {
+    const products = new Map(found.products.map((product) => [product.id, product]));
+    return { productOf: (id) => products.get(found.byVariantId[id]?.productId ?? "") };
+  }
+  const memory = await catalogueIndex(businessId);
+  if (!memory) return null;
+  return { productOf: (id) => memory.productsById.get(memory.index.byVariantId.get(id)?.productId ?? "") };
+}
+
+export async function productNames(businessId: string, variantIds: readonly string[]): Promise<Record<string, CatalogueName>> {
+  if (variantIds.length === 0) return {};
+  const found = await findVariants(businessId, variantIds);
   if (!found) return {};
-  const products = new Map(found.products.map((product) => [product.id, product]));
   const names: Record<string, CatalogueName> = {};
-  for (const [variantId, ref] of Object.entries(found.byVariantId)) {
-    const product = products.get(ref.productId);
+  for (const variantId of variantIds) {
+    const product = found.productOf(variantId);
     if (!product) continue;
     const variant = product.variants?.find((v) => v.id === variantId);
     names[variantId] = { name: product.name, sku: variant?.sku ?? null };

@@ -60,7 +60,7 @@ export function ConnectionIndicator({ standing }: { standing?: OfflineStanding }
           </p>
           {detail ? <p>{detail}</p> : null}
           {connectivity.lastPingMs !== null ? (
-            <p className="is-muted">{t("frame.connection.latency", { ms: connectivity.lastPingMs })}</p>
+            <p className="is-muted">{t("frame.connection.latency", { ms: Math.round(connectivity.lastPingMs) })}</p>
           ) : null}
           {connectivity.lastSuccessAt !== null ? (
             <p className="is-muted">{t("frame.connection.lastConnected", { time: format.formatTime(connectivity.lastSuccessAt) })}</p>

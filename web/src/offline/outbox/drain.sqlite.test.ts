@@ -1,19 +1,10 @@
 // The drain against the till's own offline database: what the durable store
 // holds after an accepted and a refused send.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell } from "../../test/fake-shell";
-import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../testing/sqlite-cli";
+import { describe, expect, it } from "vitest";
+import { sqliteAvailable, sqlitePerTest } from "../testing/sqlite-cli";
 import { saleRow } from "./testing/memory-outbox";
 
-let db: SqliteFixture;
-
-beforeEach(() => {
-  db = sqliteFixture();
-  installFakeShell({ answers: db.answers });
-  vi.resetModules();
-});
-
-afterEach(() => db.dispose());
+const db = sqlitePerTest();
 
 describe.skipIf(!sqliteAvailable())("draining into the offline database", { timeout: 60_000 }, () => {
   it("moves the accepted sale to sync_history with the server's answer and keeps the one the server failed", async () => {
@@ -29,7 +20,7 @@ describe.skipIf(!sqliteAvailable())("draining into the offline database", { time
 
     expect(await drainOutbox("biz_1", "reg_1", send, isTransportFailure, 10_000)).toEqual({ sent: 1, retried: 1, blocked: 0 });
 
-    expect(db.select("SELECT client_request_id, status, attempts, next_attempt_at, last_error FROM outbox")).toEqual([
+    expect(db().select("SELECT client_request_id, status, attempts, next_attempt_at, last_error FROM outbox")).toEqual([
       { client_request_id: "fails", status: "pending", attempts: 1, next_attempt_at: 15_000, last_error: "Internal server error" },
     ]);
     const [history] = await store.listSyncHistory("biz_1", "reg_1", 0);

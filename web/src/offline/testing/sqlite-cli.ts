@@ -6,6 +6,8 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { afterEach, beforeEach, vi } from "vitest";
+import { installFakeShell } from "../../test/fake-shell";
 import type { SqlValue } from "../sql";
 
 const MIGRATIONS_SOURCE = resolve(__dirname, "../../../../till/src/offline_db/migrations.cpp");
@@ -137,4 +139,23 @@ export function sqliteFixture(): SqliteFixture {
   const texts = migrationTexts().map((text) => (modern ? text : text.replace("content = '', contentless_delete = 1, ", "")));
   run(texts.join("\n"));
   return fixture;
+}
+
+/**
+ * A fresh database behind the fake shell for each test of the file, with
+ * the modules loaded again over it (import them inside the test); answers
+ * the current test's fixture.
+ */
+export function sqlitePerTest(): () => SqliteFixture {
+  let db: SqliteFixture | null = null;
+  beforeEach(() => {
+    db = sqliteFixture();
+    installFakeShell({ answers: db.answers });
+    vi.resetModules();
+  });
+  afterEach(() => db?.dispose());
+  return () => {
+    if (!db) throw new Error("the database of a test is there only while the test runs");
+    return db;
+  };
 }
