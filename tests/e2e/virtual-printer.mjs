@@ -12,9 +12,11 @@ const webDir = join(root, 'web');
 const goldenDir = join(root, 'tests/e2e/golden');
 const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
 
-export async function startVirtualPrinter(out) {
+// `status` is its answer to the status question ("ok", "paper-out", ...; see its README).
+export async function startVirtualPrinter(out, { status = 'ok' } = {}) {
   const port = await freePort();
-  const child = spawn(printerBin, ['--port', String(port), '--out', out], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = ['--port', String(port), '--out', out, '--status', status];
+  const child = spawn(printerBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
