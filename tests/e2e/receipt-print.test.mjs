@@ -15,7 +15,14 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { freePort, startStand, stopStand, waitFor } from './harness.mjs';
-import { expectGolden, keptJobs, loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
+import {
+  expectGolden,
+  keptJobs,
+  loadPrintFlow,
+  receiptPrinterSettings,
+  startVirtualPrinter,
+  virtualPrinterEnvironment,
+} from './virtual-printer.mjs';
 
 const DOLLAR_SALE = {
   transactionNumber: 'T-20261216-0042',
@@ -204,20 +211,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
       const broken = await fault.start();
       const seen = { failures: [], pages: 0, commands: [] };
       const env = environment({
-        printers: () => ({
-          assignments: {
-            receipt: {
-              id: 'bad',
-              name: 'Bad',
-              connection: { type: 'network', address: broken.address },
-              paperWidth: null,
-              copies: 1,
-              language: null,
-            },
-          },
-          openCashDrawerOnReceipt: true,
-          isPrintStation: false,
-        }),
+        printers: () => receiptPrinterSettings(broken.address),
         run: async (name, args) => {
           seen.commands.push(name);
           return environment().run(name, args);

@@ -61,6 +61,18 @@ export async function loadPrintFlow() {
   return { vite, jobs, language };
 }
 
+// The till's printer settings with one receipt printer, a network one at
+// `address`, and the drawer kicked after a sale's receipt.
+export function receiptPrinterSettings(address) {
+  return {
+    assignments: {
+      receipt: { id: 'receipt', name: 'Receipt', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null },
+    },
+    openCashDrawerOnReceipt: true,
+    isPrintStation: false,
+  };
+}
+
 // What the print flow is given to print a receipt on the virtual printer
 // through the till's commands of `page`: a till whose receipt printer is the
 // virtual one, which kicks the drawer after a receipt, and where any fallback
@@ -69,20 +81,7 @@ export async function loadPrintFlow() {
 export function virtualPrinterEnvironment(page, printer, flow, change = {}) {
   return {
     inTill: () => true,
-    printers: () => ({
-      assignments: {
-        receipt: {
-          id: 'vp',
-          name: 'Virtual',
-          connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
-          paperWidth: null,
-          copies: 1,
-          language: null,
-        },
-      },
-      openCashDrawerOnReceipt: true,
-      isPrintStation: false,
-    }),
+    printers: () => receiptPrinterSettings(`127.0.0.1:${printer.port}`),
     run: async (name, args) => {
       const answer = await invoke(page, name, args);
       return answer.ok ? { success: true } : { success: false, error: answer.error };
