@@ -228,6 +228,20 @@ describe("with the server out of reach", () => {
     await vi.waitFor(() => expect(dialog.textContent).toContain("offline selling is switched off for this business"));
     expect(numbering.readiness).toHaveBeenCalledWith("biz_1", "reg_front", "reg_front", expect.any(Number));
   });
+
+  it("takes an app order on the app's account without saying account sales need the connection", async () => {
+    const wasel = { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true };
+    const withApp = {
+      ...cached,
+      paymentMethods: [...cached.paymentMethods, { method: "cod" as const, enabled: true }],
+      deliveryApps: [wasel],
+    };
+    const appOrder = cartOf({ deliveryAppId: "dap_wasel", appOrderNumber: "W-17", customerId: "cus_app_wasel" });
+    openPayment(appOrder, offline(withApp), "pay");
+    const onApp = await screen.findByRole("button", { name: "On \u2068Wasel\u2069's account", hidden: true });
+    expect(onApp.getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("dialog", { hidden: true }).textContent).not.toContain("Account sales need the connection");
+  });
 });
 
 describe("a customer's account and loyalty card", () => {

@@ -193,8 +193,13 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
     });
   };
 
+  // An app order goes on the app's account offline too: the sentence is for a customer's account.
   const offlineAccount =
-    !reachable && !delivery && settings.methods.some((m) => m.method === "cod") && (customer.id !== null || mayViewCustomers);
+    !reachable &&
+    !delivery &&
+    app === null &&
+    settings.methods.some((m) => m.method === "cod") &&
+    (customer.id !== null || mayViewCustomers);
   const readiness = useOfflineReadiness(offlineAccount, businessId, request.registerId);
 
   // Quick cash: the exact amount without the dialog, when nothing about the payment needs the cashier.
