@@ -110,7 +110,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
   after(async () => {
     await stopStand(stand);
     await flow?.vite.close();
-    printer?.stop();
+    await printer?.stop();
     if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
   });
 
@@ -190,8 +190,8 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
         const paperOut = await startVirtualPrinter(folder, { status: 'paper-out' });
         return {
           address: `127.0.0.1:${paperOut.port}`,
-          stop: () => {
-            paperOut.stop();
+          stop: async () => {
+            await paperOut.stop();
             rmSync(folder, { recursive: true, force: true });
           },
         };
@@ -201,7 +201,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
     },
     {
       what: 'unplugged',
-      start: async () => ({ address: `127.0.0.1:${await freePort()}`, stop: () => {} }),
+      start: async () => ({ address: `127.0.0.1:${await freePort()}`, stop: async () => {} }),
       reason: /^(Connection failed|Network error|Max retries exceeded|IO error)/,
       pages: 1,
     },
@@ -228,7 +228,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
         assert.deepEqual(seen.commands, ['print_receipt'], 'no drawer after a receipt that did not print');
         assert.equal(keptJobs(out).length, before);
       } finally {
-        broken.stop();
+        await broken.stop();
       }
       const [reprint] = await print({ ...DOLLAR_SALE, language: 'en' }, { openDrawer: false });
       assert.equal(reprint.drawerKicks, 0);

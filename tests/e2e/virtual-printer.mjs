@@ -21,7 +21,13 @@ export async function startVirtualPrinter(out, { status = 'ok' } = {}) {
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   await waitFor(() => output.includes(String(port)), 10000, 'the virtual printer to listen');
-  return { port, stop: () => child.kill('SIGTERM') };
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  // Resolves once it has ended: after that it writes nothing more into `out`.
+  const stop = () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    return exited;
+  };
+  return { port, stop };
 }
 
 /** The summaries of the jobs the virtual printer kept in `out`, in the order they came. */
