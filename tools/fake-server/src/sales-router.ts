@@ -130,8 +130,9 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     priceCurrency: record.priceCurrency,
     taxInclusive: true,
     paymentMethod: payment.method,
-    amountTendered: tenderedCents / 100,
-    changeGiven: (tenderedCents - dueCents) / 100,
+    // Only cash is handed over: a card or an account pays what is due, with nothing back.
+    amountTendered: payment.method === "cash" ? tenderedCents / 100 : null,
+    changeGiven: payment.method === "cash" ? (tenderedCents - dueCents) / 100 : 0,
     ...tenderOfSplits(payment.splits),
     orderType: record.orderType,
     deliveryApp: deliveryAppOf(store, businessId, record),

@@ -117,15 +117,15 @@ describe("pos.processPayment", () => {
     );
   });
 
-  test("an app order on the app's account prints as such: the method, the app and its number", async () => {
+  test("an app order on the app's account prints as such: the method, the app and its number, nothing handed over", async () => {
     ok(await till.m("pos.cart.setDeliveryApp", { ...reg, appId: "dap_wasel", orderNumber: "W-17" }));
     const sale = ok(
       await pay({ paymentMethod: "cod", deliveryApp: { appId: "dap_wasel", orderNumber: "W-17" }, orderType: "online_order" }),
     );
     const paper = ok(await till.q("pos.receipt", { transactionId: sale.id }));
     assert.deepEqual(
-      [paper.paymentMethod, paper.deliveryApp, paper.roundingUsd, paper.totalUsd],
-      ["cod", { name: "Wasel", orderNumber: "W-17" }, 0, Number(total)],
+      [paper.paymentMethod, paper.deliveryApp, paper.amountTendered, paper.roundingUsd, paper.totalUsd],
+      ["cod", { name: "Wasel", orderNumber: "W-17" }, null, 0, Number(total)],
     );
   });
 
