@@ -1056,6 +1056,8 @@ export interface ProcessPaymentInput {
   sourceCart?: SupersededCart;
   /** Asks the server to hand the sale's unfired lines to the kitchen; "business": the business's kitchen language. */
   kitchen?: { kitchenLanguage: Locale | "business" };
+  /** The delivery app an order ("online_order") was rung for, with the app's order number. */
+  deliveryApp?: { appId: string; orderNumber: string | null };
 }
 
 export interface PaymentAnswer {
@@ -1184,6 +1186,8 @@ export interface SaleReceipt {
   }[];
   isReturn?: boolean;
   orderType: OrderType | null;
+  /** The delivery app the order was rung for, and its order number. */
+  deliveryApp?: { name: string; orderNumber: string | null } | null;
   customerName: string | null;
   businessName: string | null;
   logoUrl: string | null;

@@ -1,7 +1,7 @@
 // The payment dialog through the browser bridge against the stand-in: a
 // shift is opened through the stand-in's procedures and the cashier signs
 // in; each test rings up a product by its code and pays for it: cash in
-// dollars with change in lira, a split of card and lira cash, an account
+// dollars with change in lira (its receipt with the shop's rounding), a split of card and lira cash, an account
 // sale with a part paid now, an account sale for a customer on credit hold
 // that a supervisor approves, loyalty points taken off, a retry after the
 // stand-in took a payment and lost the answer, and a double press. The
@@ -68,8 +68,24 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     await dialog().getByRole('group', { name: 'Give change in' }).getByRole('button', { name: 'Lira' }).click();
     await dialog().getByTestId('payment-change').filter({ hasText: 'LBP' }).waitFor(wait);
     await dialog().getByRole('button', { name: 'Complete Payment' }).click();
-    await paid();
+    // The lira handed back are not worth the dollars owed to the cent: the
+    // receipt shows the shop's rounding as its own row, and the leg and the
+    // total at what the cash kept.
+    const receipt = page.getByRole('dialog', { name: 'Receipt' });
+    await receipt.getByText('Rounding').waitFor(wait);
     const [sale] = await sales();
+    const paper = await caller.query('pos.receipt', { transactionId: sale.id });
+    assert.notEqual(paper.roundingUsd, 0, 'this tender shows a rounding');
+    const dollars = (n) => `$${n.toFixed(2)}`;
+    const rows = await receipt.locator('.receipt-totals > div').allTextContents();
+    assert.ok(rows.includes(`Rounding${dollars(paper.roundingUsd)}`), rows.join(' | '));
+    assert.ok(rows.includes(`Total${dollars(paper.totalUsd)}`), rows.join(' | '));
+    assert.ok(rows.includes(`CASH${dollars(paper.totalUsd)}`), rows.join(' | '));
+    assert.ok(
+      rows.some((row) => row.startsWith('Change') && row.includes('LBP')),
+      rows.join(' | '),
+    );
+    await paid();
     assert.equal(sale.paymentMethod, 'cash');
     assert.deepEqual(
       sale.payments.map((p) => [p.method, p.currency, p.amountNative, p.changeCurrency]),

@@ -2,9 +2,11 @@
 // browser bridge, on the virtual printer: a dollar sale and a lira-priced
 // sale in English, French and Arabic, each job decoded and its picture
 // compared with a golden one; the drawer pulse sent after a sale's receipt
-// and not after a reprint; a kitchen ticket and a label from the print hook. The print flow (language, captions, template,
-// builder, printer and drawer rules) runs from the page's sources; only the
-// command call crosses the bridge, as in the page.
+// and not after a reprint; a kitchen ticket and a label from the print hook;
+// a receipt printer out of paper or unplugged, and the reprint after it. The
+// print flow (language, captions, template, builder, printer and drawer
+// rules) runs from the page's sources; only the command call crosses the
+// bridge, as in the page.
 // TIVRA_UPDATE_GOLDEN=1 rewrites the golden pictures after a deliberate change:
 // look at them before committing.
 import { after, before, describe, test } from 'node:test';
@@ -13,7 +15,14 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { freePort, startStand, stopStand, waitFor } from './harness.mjs';
-import { expectGolden, keptJobs, loadPrintFlow, startVirtualPrinter, virtualPrinterEnvironment } from './virtual-printer.mjs';
+import {
+  expectGolden,
+  keptJobs,
+  loadPrintFlow,
+  receiptPrinterSettings,
+  startVirtualPrinter,
+  virtualPrinterEnvironment,
+} from './virtual-printer.mjs';
 
 const DOLLAR_SALE = {
   transactionNumber: 'T-20261216-0042',
@@ -101,7 +110,7 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
   after(async () => {
     await stopStand(stand);
     await flow?.vite.close();
-    printer?.stop();
+    await printer?.stop();
     if (!process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
   });
 
@@ -169,38 +178,61 @@ describe('receipts on the virtual printer', { timeout: 300000 }, () => {
     );
   });
 
-  test('a printer that cannot be reached says why, the page prints instead, and the reprint comes out later', async () => {
-    const unplugged = await freePort();
-    const seen = { failures: [], pages: 0 };
-    const env = environment({
-      printers: () => ({
-        assignments: {
-          receipt: {
-            id: 'gone',
-            name: 'Gone',
-            connection: { type: 'network', address: `127.0.0.1:${unplugged}` },
-            paperWidth: null,
-            copies: 1,
-            language: null,
+  // A printer out of paper took the job and said so after it: part of it may be
+  // on paper, so the page is not printed as well. One that is unplugged took
+  // nothing: the page prints instead. Either way the sale's receipt can be
+  // printed again later, without the drawer.
+  const faults = [
+    {
+      what: 'out of paper',
+      start: async () => {
+        const folder = mkdtempSync(join(tmpdir(), 'tivra-paper-out-'));
+        const paperOut = await startVirtualPrinter(folder, { status: 'paper-out' });
+        return {
+          address: `127.0.0.1:${paperOut.port}`,
+          stop: async () => {
+            await paperOut.stop();
+            rmSync(folder, { recursive: true, force: true });
           },
+        };
+      },
+      reason: /^The printer stopped partway through this job.*paper/,
+      pages: 0,
+    },
+    {
+      what: 'unplugged',
+      start: async () => ({ address: `127.0.0.1:${await freePort()}`, stop: async () => {} }),
+      reason: /^(Connection failed|Network error|Max retries exceeded|IO error)/,
+      pages: 1,
+    },
+  ];
+  for (const fault of faults) {
+    test(`a receipt printer ${fault.what} says why, and the reprint comes out later`, async () => {
+      const broken = await fault.start();
+      const seen = { failures: [], pages: 0, commands: [] };
+      const env = environment({
+        printers: () => receiptPrinterSettings(broken.address),
+        run: async (name, args) => {
+          seen.commands.push(name);
+          return environment().run(name, args);
         },
-        openCashDrawerOnReceipt: true,
-        isPrintStation: false,
-      }),
-      notifyFailure: (error) => seen.failures.push(error),
-      printPage: async () => void seen.pages++,
+        notifyFailure: (error) => seen.failures.push(error),
+        printPage: async () => void seen.pages++,
+      });
+      try {
+        const before = keptJobs(out).length;
+        await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true });
+        assert.equal(seen.failures.length, 1);
+        assert.match(seen.failures[0], fault.reason);
+        assert.equal(seen.pages, fault.pages);
+        assert.deepEqual(seen.commands, ['print_receipt'], 'no drawer after a receipt that did not print');
+        assert.equal(keptJobs(out).length, before);
+      } finally {
+        await broken.stop();
+      }
+      const [reprint] = await print({ ...DOLLAR_SALE, language: 'en' }, { openDrawer: false });
+      assert.equal(reprint.drawerKicks, 0);
+      expectGolden(out, reprint, 'receipt-dollar-en');
     });
-    const before = keptJobs(out).length;
-    assert.equal(
-      await flow.jobs.printReceiptJob(env, { ...DOLLAR_SALE, language: 'en' }, null, null, TEMPLATE, { openDrawer: true }),
-      true,
-    );
-    assert.equal(seen.failures.length, 1);
-    assert.match(seen.failures[0], /^(Connection failed|Network error|Max retries exceeded|IO error)/);
-    assert.equal(seen.pages, 1);
-    assert.equal(keptJobs(out).length, before);
-    const [reprint] = await print({ ...DOLLAR_SALE, language: 'en' }, { openDrawer: false });
-    assert.equal(reprint.drawerKicks, 0);
-    expectGolden(out, reprint, 'receipt-dollar-en');
-  });
+  }
 });

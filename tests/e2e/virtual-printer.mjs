@@ -12,14 +12,22 @@ const webDir = join(root, 'web');
 const goldenDir = join(root, 'tests/e2e/golden');
 const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
 
-export async function startVirtualPrinter(out) {
+// `status` is its answer to the status question ("ok", "paper-out", ...; see its README).
+export async function startVirtualPrinter(out, { status = 'ok' } = {}) {
   const port = await freePort();
-  const child = spawn(printerBin, ['--port', String(port), '--out', out], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = ['--port', String(port), '--out', out, '--status', status];
+  const child = spawn(printerBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   await waitFor(() => output.includes(String(port)), 10000, 'the virtual printer to listen');
-  return { port, stop: () => child.kill('SIGTERM') };
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  // Resolves once it has ended: after that it writes nothing more into `out`.
+  const stop = () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    return exited;
+  };
+  return { port, stop };
 }
 
 /** The summaries of the jobs the virtual printer kept in `out`, in the order they came. */
@@ -59,6 +67,18 @@ export async function loadPrintFlow() {
   return { vite, jobs, language };
 }
 
+// The till's printer settings with one receipt printer, a network one at
+// `address`, and the drawer kicked after a sale's receipt.
+export function receiptPrinterSettings(address) {
+  return {
+    assignments: {
+      receipt: { id: 'receipt', name: 'Receipt', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null },
+    },
+    openCashDrawerOnReceipt: true,
+    isPrintStation: false,
+  };
+}
+
 // What the print flow is given to print a receipt on the virtual printer
 // through the till's commands of `page`: a till whose receipt printer is the
 // virtual one, which kicks the drawer after a receipt, and where any fallback
@@ -67,20 +87,7 @@ export async function loadPrintFlow() {
 export function virtualPrinterEnvironment(page, printer, flow, change = {}) {
   return {
     inTill: () => true,
-    printers: () => ({
-      assignments: {
-        receipt: {
-          id: 'vp',
-          name: 'Virtual',
-          connection: { type: 'network', address: `127.0.0.1:${printer.port}` },
-          paperWidth: null,
-          copies: 1,
-          language: null,
-        },
-      },
-      openCashDrawerOnReceipt: true,
-      isPrintStation: false,
-    }),
+    printers: () => receiptPrinterSettings(`127.0.0.1:${printer.port}`),
     run: async (name, args) => {
       const answer = await invoke(page, name, args);
       return answer.ok ? { success: true } : { success: false, error: answer.error };

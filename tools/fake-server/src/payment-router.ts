@@ -62,6 +62,7 @@ const paymentInput = z.object({
   basket: paymentBasket.optional(),
   sourceCart: supersededCart.optional(),
   kitchen: z.object({ kitchenLanguage: z.enum(["en", "ar", "fr", "business"]) }).optional(),
+  deliveryApp: z.object({ appId: z.string().max(100), orderNumber: z.string().max(60).nullable() }).optional(),
 });
 
 type PaymentInput = z.infer<typeof paymentInput>;

@@ -17,14 +17,14 @@ import { cartRecord, type CartWorld } from "./cart-view.js";
 import { toCents } from "./money.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { saleFacts } from "./sale-facts.js";
-import { saleTender } from "./sale-tender.js";
+import { cashRoundingOf, saleTender } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
+import { cashRoundedLira } from "./till-rules.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { CompletedSaleRecord } from "./till-state.js";
 
 export interface SalePayment {
-  /** On account prints as a card payment; the shift counts it as what it is. */
   method: "cash" | "card" | "cod";
   /** Dollars handed over; null: the exact amount due. */
   tenderedUsd: number | null;
@@ -79,6 +79,12 @@ function tenderOfSplits(splits: SalePayment["splits"]): Partial<SaleReceipt> {
   return { paymentSplits: splits, amountTendered: (keptUsd + changeUsd) / 100, changeGiven: changeUsd / 100 };
 }
 
+/** The app an order was rung for, as its receipt names it. */
+function deliveryAppOf(store: Store, businessId: string, cart: Cart): SaleReceipt["deliveryApp"] {
+  const app = store.business(businessId)?.deliveryApps?.find((a) => a.id === cart.deliveryAppId);
+  return app ? { name: app.name, orderNumber: cart.appOrderNumber } : null;
+}
+
 /**
  * Ends the register's cart on screen as a completed sale: the receipt
  * record is made from the cart as it stands, and the register gets a new,
@@ -95,6 +101,9 @@ export function completeCart(store: Store, businessId: string, registerId: strin
   const dueCents = Math.max(0, toCents(record.totalUsd) - toCents(payment.creditUsd ?? 0));
   const tenderedCents = payment.tenderedUsd === null ? dueCents : Math.round(payment.tenderedUsd * 100);
   if (tenderedCents < dueCents) fail("BAD_REQUEST", "The amount tendered is less than the total.");
+  // The shop's cash rounding of the legs is part of the sale: its total is what the legs are worth.
+  const roundingCents = payment.roundingCents ?? 0;
+  const saleCents = toCents(record.totalUsd) + roundingCents;
   const sequence = store.till.completedSales.size + 1;
   const id = `txn_${sequence}_${randomToken(6)}`;
   const createdAt = new Date();
@@ -111,19 +120,22 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     discountTotalLbp: Number(record.discountTotalLbp),
     taxUsd: 0,
     taxLbp: 0,
-    totalUsd: Number(record.totalUsd),
-    totalLbp: Number(record.totalLbp),
+    totalUsd: saleCents / 100,
+    // In lira the receipt says what the sale comes to in cash, as the till's own receipts do.
+    totalLbp: cashRoundedLira(saleCents / 100, Number(record.totalLbp), record.exchangeRateUsdToLbp, cashRoundingOf()),
     deliveryFeeUsd: Number(record.deliveryFeeUsd),
     deliveryFeeLbp: Number(record.deliveryFeeLbp),
-    roundingUsd: 0,
+    roundingUsd: roundingCents / 100,
     exchangeRate: record.exchangeRateUsdToLbp,
     priceCurrency: record.priceCurrency,
     taxInclusive: true,
-    paymentMethod: payment.method === "cod" ? "card" : payment.method,
-    amountTendered: tenderedCents / 100,
-    changeGiven: (tenderedCents - dueCents) / 100,
+    paymentMethod: payment.method,
+    // Only cash is handed over: a card or an account pays what is due, with nothing back.
+    amountTendered: payment.method === "cash" ? tenderedCents / 100 : null,
+    changeGiven: payment.method === "cash" ? (tenderedCents - dueCents) / 100 : 0,
     ...tenderOfSplits(payment.splits),
     orderType: record.orderType,
+    deliveryApp: deliveryAppOf(store, businessId, record),
     customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
     businessName: business.name,
     logoUrl: null,
@@ -135,7 +147,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     cashierId: cart.cashierId,
     customerId: payment.customerId ?? cart.customerId,
     creditCents: toCents(payment.creditUsd ?? 0),
-    roundingCents: payment.roundingCents ?? 0,
+    roundingCents,
   };
   const sale: CompletedSaleRecord = {
     id,

@@ -1,6 +1,7 @@
 // The till's own rules that this server applies as the product's server
 // does: the settlement of a payment's legs, so the receipt's change is the
-// change the payment dialog showed, and the app order number as the till
+// change the payment dialog showed, the lira a total comes to in cash, so a
+// receipt's lira total is the cart's, and the app order number as the till
 // normalises it, so a number typed either way lands the same. The page's
 // modules are written for its bundler (imports without extensions), which
 // this package's compiler does not follow: they are loaded at run time, and
@@ -34,3 +35,12 @@ const orderRules = (await import(orderDetailsModule)) as { normaliseAppOrderNumb
 
 /** An app's order number without its "#" marks, blanks made one, upper case; null when it is not one. */
 export const appOrderNumberOf = (typed: string): string | null => orderRules.normaliseAppOrderNumber(typed);
+
+const cashRoundingModule = new URL("../../../web/src/till-core/cash-rounding.ts", import.meta.url).href;
+const roundingRules = (await import(cashRoundingModule)) as {
+  cashRoundedLira: (totalUsd: number, totalLbp: number, rate: number, config: unknown) => number;
+};
+
+/** The lira a dollar total comes to in cash by the shop's rounding: the lira total the till's own receipts carry. */
+export const cashRoundedLira = (totalUsd: number, totalLbp: number, rate: number, config: unknown): number =>
+  roundingRules.cashRoundedLira(totalUsd, totalLbp, rate, config);

@@ -83,8 +83,18 @@ describe("pos.processPayment", () => {
     const [leg] = paper.paymentSplits!;
     assert.equal(leg!.tenderedNative, 50);
     assert.equal(leg!.changeCurrency, "LBP");
-    assert.equal(leg!.changeNative, Math.round(exactLira / 5000) * 5000);
+    const changeLira = Math.round(exactLira / 5000) * 5000;
+    assert.equal(leg!.changeNative, changeLira);
     assert.equal(paper.amountTendered, 50);
+    // The lira handed back are worth a little less than the dollars owed: the leg kept
+    // more than was due, and the sale comes to what the leg kept, with the difference
+    // as its rounding (two espressos: $3.50 due, $3.52 kept, 4,160,000 LBP back).
+    const keptCents = 5000 - Math.round((changeLira * 100) / 89_500);
+    assert.equal(leg!.amountUsd, keptCents / 100);
+    assert.deepEqual([paper.totalUsd, paper.roundingUsd], [keptCents / 100, (keptCents - Math.round(due * 100)) / 100]);
+    assert.notEqual(paper.roundingUsd, 0, "the case shows a rounding");
+    // Its lira total is what the sale comes to in cash, as on the till's own receipts.
+    assert.equal(paper.totalLbp, Math.round((keptCents * 895) / 5000) * 5000);
     // Plain dollar legs keep what was tendered, and the cash leg its change.
     const split = {
       paymentMethod: "cash",
@@ -104,6 +114,18 @@ describe("pos.processPayment", () => {
         ["card", null, 0],
         ["cash", 20, Math.round((21 - due) * 100) / 100],
       ],
+    );
+  });
+
+  test("an app order on the app's account prints as such: the method, the app and its number, nothing handed over", async () => {
+    ok(await till.m("pos.cart.setDeliveryApp", { ...reg, appId: "dap_wasel", orderNumber: "W-17" }));
+    const sale = ok(
+      await pay({ paymentMethod: "cod", deliveryApp: { appId: "dap_wasel", orderNumber: "W-17" }, orderType: "online_order" }),
+    );
+    const paper = ok(await till.q("pos.receipt", { transactionId: sale.id }));
+    assert.deepEqual(
+      [paper.paymentMethod, paper.deliveryApp, paper.amountTendered, paper.roundingUsd, paper.totalUsd],
+      ["cod", { name: "Wasel", orderNumber: "W-17" }, null, 0, Number(total)],
     );
   });
 

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ServerCallError } from "../server/call-error";
 import { type ApprovalGuardOptions, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "./approval-guard";
@@ -146,6 +146,31 @@ describe("the supervisor-approval guard", () => {
       fireEvent.keyDown(screen.getByPlaceholderText("Why is this needed?"), { key: "Enter" });
     });
     expect(outcome.value).toBe("applied");
+  });
+
+  it("puts the focus in the PIN a moment after opening, unless the reason already has it", async () => {
+    vi.useFakeTimers();
+    try {
+      const refused = vi.fn(async () => {
+        throw refusal("DISCOUNT_OVER_LIMIT");
+      });
+      for (const movedOn of [false, true]) {
+        const view = mount(refused);
+        await press("Discount");
+        const pin = screen.getByPlaceholderText("Enter supervisor PIN");
+        const reason = screen.getByPlaceholderText("Why is this needed?");
+        (movedOn ? reason : document.body).focus();
+        if (!movedOn) pin.blur();
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(100);
+        });
+        expect(document.activeElement).toBe(movedOn ? reason : pin);
+        expect(view).toEqual({});
+        cleanup();
+      }
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("opens for a refusal of the caller's own, with its description and the server's words as the limit", async () => {

@@ -35,8 +35,11 @@ export function SupervisorDialog({
   const reasonField = useRef<HTMLTextAreaElement>(null);
   const hintId = useId();
   useEffect(() => {
-    // After the dialog has taken focus for itself on opening.
-    const timer = window.setTimeout(() => pinField.current?.focus(), FOCUS_DELAY_MS);
+    // After the dialog has taken focus for itself on opening; someone who
+    // already went on to the reason keeps typing there, not into the PIN.
+    const timer = window.setTimeout(() => {
+      if (document.activeElement !== reasonField.current) pinField.current?.focus();
+    }, FOCUS_DELAY_MS);
     return () => window.clearTimeout(timer);
   }, []);
   const pinGiven = pin.trim() !== "";

@@ -14,7 +14,10 @@ const hook = vi.hoisted(() => ({ current: null as unknown as PrintHook }));
 vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));
 // The till's cached receipt context: never read unless a test says what it holds.
 const cachedContext = vi.hoisted(() => ({ read: vi.fn((): Promise<unknown> => new Promise(() => {})) }));
-vi.mock("../offline/settings-caches", () => ({ getReceiptContextCached: cachedContext.read }));
+vi.mock("../offline/settings-caches", () => ({
+  getReceiptContextCached: cachedContext.read,
+  getTenderSettingsCached: async () => null,
+}));
 
 const item = (over: Partial<CartItem>) =>
   ({
@@ -52,11 +55,19 @@ const cart = {
   orderType: "dine_in",
 } as unknown as Cart;
 
-function mount(language: string | null) {
+const SHOP_ROUNDING = { rules: { LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" };
+
+function mount(language: string | null, rounding: unknown = SHOP_ROUNDING) {
   let resolveLanguage: (value: { forThisTill: string | null }) => void = () => {};
   const calls: string[] = [];
   const server = {
+    business: {
+      cashRounding: { get: { query: async () => rounding } },
+      paymentMethods: { get: { query: async () => [] } },
+      denominations: { get: { query: async () => ({ value: null }) } },
+    },
     pos: {
+      businessInfo: { query: async () => ({ name: "Cedar Corner", logoUrl: null }) },
       receiptTemplate: {
         get: { query: async () => ({ paperWidth: "80mm" }) },
         language: { query: () => new Promise((resolve) => (resolveLanguage = resolve)) },
@@ -102,7 +113,7 @@ describe("the bill", () => {
     const { calls, answerLanguage } = mount("ar");
     expect(screen.getByRole("dialog", { name: "Table 4" })).toBeTruthy();
     expect(screen.getAllByText("NOT PAID — this is not a receipt").length).toBeGreaterThan(0);
-    expect(screen.getAllByText("+2,000 LBP").length).toBeGreaterThan(0);
+    await waitFor(() => expect(screen.getAllByText("+2,000 LBP").length).toBeGreaterThan(0));
     const button = screen.getByRole("button", { name: "Print Bill" });
     fireEvent.click(button);
     expect(button.getAttribute("aria-busy")).toBe("true");
@@ -111,7 +122,8 @@ describe("the bill", () => {
     await waitFor(() => expect(hook.current.printBill).toHaveBeenCalledTimes(1));
     fireEvent.click(button);
     fireEvent.click(button);
-    const [bill] = vi.mocked(hook.current.printBill).mock.calls[0]!;
+    const [bill, , options] = vi.mocked(hook.current.printBill).mock.calls[0]!;
+    expect(options).toEqual({ businessName: "Cedar Corner" });
     expect(bill).toMatchObject({
       totalLbp: 185000,
       discountTotalLbp: 0,
@@ -134,6 +146,15 @@ describe("the bill", () => {
     expect(hook.current.printBill).toHaveBeenCalledTimes(1);
     expect(calls).toEqual(["recordBillPrint"]);
     expect(hook.current.openCashDrawer).not.toHaveBeenCalled();
+  });
+
+  it("rounds the lira total by the shop's own rule", async () => {
+    const { answerLanguage } = mount("en", { rules: { LBP: { step: "10000", mode: "up" } }, tenders: "cash" });
+    await waitFor(() => expect(screen.getAllByText("+7,000 LBP").length).toBeGreaterThan(0));
+    answerLanguage();
+    fireEvent.click(screen.getByRole("button", { name: "Print Bill" }));
+    await waitFor(() => expect(hook.current.printBill).toHaveBeenCalledTimes(1));
+    expect(vi.mocked(hook.current.printBill).mock.calls[0]![0]).toMatchObject({ totalLbp: 190000 });
   });
 
   it("prints in the cached receipt context's language when the till holds it before the server answers", async () => {

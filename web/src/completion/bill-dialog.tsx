@@ -12,15 +12,15 @@ import { useMutation } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
-import { useBusinessFormat } from "../format/currency-config";
 import { i18n } from "../i18n";
 import { usePrintHook } from "../printing/print-hook";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { ComponentLibrary } from "../theme/component-library";
-import { amountText, billRows, billTotals, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, type BillRow, type BillTotals } from "../till-core";
+import { usePaymentSettings } from "../payment/payment-settings";
+import { amountText, billRows, billTotals, type BillRow, type BillTotals } from "../till-core";
 import { useBillLanguage } from "./bill-language";
-import { useReceiptTemplate } from "./receipt-sources";
+import { useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
 import "../till-layout/till-layout.css";
 import "./completion.css";
 
@@ -92,10 +92,12 @@ function BillBody({ rows, totals, lang }: { rows: BillRow[]; totals: BillTotals;
 
 export function BillDialog({ cart, registerId, onClose }: BillDialogProps) {
   const { t, i18n: page } = useTranslation("pos");
-  const { server } = usePage();
+  const { server, terminal } = usePage();
   const hook = usePrintHook();
   const template = useReceiptTemplate();
-  const currency = useBusinessFormat((state) => state.currency);
+  const business = useBusinessInfo();
+  // The shop's cash rounding, as the payment takes the lira total.
+  const tender = usePaymentSettings(terminal.use().terminal?.businessId ?? null);
   const language = useBillLanguage(registerId);
   const [waiting, setWaiting] = useState(false);
   const [printing, setPrinting] = useState(false);
@@ -112,7 +114,7 @@ export function BillDialog({ cart, registerId, onClose }: BillDialogProps) {
   const rate = cart.exchangeRateUsdToLbp;
   const liraPriced = cart.priceCurrency === "LBP" && rate > 0;
   const rows = billRows(cart.items, liraPriced);
-  const totals = billTotals(cart, DEFAULT_CASH_ROUNDING, liraFeaturesOffered(currency, true) && rate > 0);
+  const totals = billTotals(cart, tender.rounding, tender.liraOffered && rate > 0);
   const billLanguage = language.language ?? page.language;
   const title = cart.tableName ? t("completion.bill.table", { name: cart.tableName }) : t("completion.bill.title");
   const billT = i18n.getFixedT(billLanguage, "pos");
@@ -166,6 +168,7 @@ export function BillDialog({ cart, registerId, onClose }: BillDialogProps) {
         language: billLanguage,
       },
       template.data ?? null,
+      { businessName: business.data?.name ?? null },
     );
   };
 

@@ -102,11 +102,16 @@ export function useReceiptPrinting() {
   // Kept on the page, hidden, for the web view's print when no receipt printer can take it.
   const [printable, setPrintable] = useState<ReceiptRecord | null>(null);
 
+  // The sale is complete either way; the cashier learns why its receipt did not come.
+  const failed = useCallback(
+    (error: unknown) => {
+      if (receiptFailureShown(error)) toast.error(t("completion.printFailed"), toServerCallError(error).message);
+    },
+    [t],
+  );
+
   const print = useCallback(
     (request: ReceiptPrintRequest) => {
-      const failed = (error: unknown) => {
-        if (receiptFailureShown(error)) toast.error(t("completion.printFailed"), toServerCallError(error).message);
-      };
       void (async () => {
         const sources = await gatherSources(queryClient, server, request, failed);
         if (!sources) return;
@@ -114,23 +119,20 @@ export function useReceiptPrinting() {
         await printWith(current.current, sources, request.openDrawer);
       })();
     },
-    [queryClient, server, t],
+    [queryClient, server, failed],
   );
 
   /**
    * The receipt dialog's own print, decided as the dialog opens: once per
    * transaction, when the printer configuration asks for it and the dialog
    * is still open once everything is in (`stillShown`). A receipt that
-   * cannot be fetched is the dialog's to say.
+   * cannot be fetched says so beside the dialog's "Receipt not found".
    */
   const printOnOpen = useCallback(
     (sale: OpenedReceipt, stillShown: () => boolean) => {
       if (printedAutomatically.has(sale.transactionId)) return;
       void (async () => {
-        const [on, sources] = await Promise.all([
-          autoPrintSetting(queryClient, server),
-          gatherSources(queryClient, server, sale, () => {}),
-        ]);
+        const [on, sources] = await Promise.all([autoPrintSetting(queryClient, server), gatherSources(queryClient, server, sale, failed)]);
         const step = autoPrintStep({
           opened: stillShown(),
           autoPrintReceipt: on,
@@ -144,7 +146,7 @@ export function useReceiptPrinting() {
         else await printWith(current.current, sources!, true);
       })();
     },
-    [queryClient, server, t],
+    [queryClient, server, t, failed],
   );
 
   return { print, printOnOpen, printable };

@@ -189,15 +189,20 @@ describe("completing a sale", () => {
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });
 
-  it("shows Print failed when the receipt cannot be fetched, and the sale is still over", async () => {
+  it.each([
+    ["a quick sale", true],
+    ["a sale with its receipt dialog", false],
+  ])("shows Print failed with the server's words when %s's receipt cannot be fetched", async (_, quick) => {
     const { server } = fakeServer({
       "pos.receipt": async () => {
         throw new Error("Server exploded");
       },
     });
     mount(server);
-    act(() => completeSale(outcome({ quick: true })));
+    act(() => completeSale(outcome({ quick, transactionId: `txn_lost_${quick}` })));
     await waitFor(() => expect(toastTitles()).toContain("Print failed"));
+    expect(useToasts.getState().toasts.map((toast) => toast.description)).toContain("Server exploded");
+    if (!quick) await screen.findByText("Receipt not found");
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });
 });

@@ -117,6 +117,8 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
     // payment dialog that waits on it never closes over the paid cart.
     void queryClient.invalidateQueries({ queryKey: cartKey(registerId) }, { cancelRefetch: false });
     void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
+    // The exchange this sale finished has given its credit: the next sale starts without it.
+    if (useTillSession.getState().exchangeCredit) useTillSession.setState({ exchangeCredit: null });
     if (outcome.quick) {
       const paid = quickToastAmount(outcome.cash, cart?.totalUsd ?? null);
       if (paid) toast.success(t("completion.paidInCash", { amount: amountText(paid.amount, paid.currency) }));

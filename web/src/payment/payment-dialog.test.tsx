@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import type { Cart, LoyaltyCard } from "../../../contract/server";
+import type { Cart, DeliveryApp, LoyaltyCard } from "../../../contract/server";
 import { resetModules, setModules } from "../access/modules";
 import { useCompletedSale } from "../completion/complete-sale";
 import { DEFAULT_CURRENCY_CONFIG } from "../format/currency-config";
@@ -64,6 +64,7 @@ interface StandIn {
   pay?: (input: Record<string, unknown>) => Promise<{ id: string }>;
   methods?: { method: string; enabled: boolean }[];
   card?: LoyaltyCard | null;
+  apps?: DeliveryApp[];
 }
 
 /** The dialog over a stand-in server, quick unless said; the rounding answers when `rounding` resolves. */
@@ -80,6 +81,7 @@ function openPayment(cart: Cart, rounding: Promise<unknown>, mode: "quick" | "pa
     },
     customer: { get: { query: vi.fn(async ({ id }: { id: string }) => ({ id, name: "Hala Mrad" })) } },
     loyalty: { card: { getByCustomer: { query: askCard } } },
+    deliveryApps: { forTill: { query: vi.fn(async () => stand.apps ?? []) } },
   };
   const terminal = { ...pageObjects.terminal, use: () => ({ terminal: { businessId: "biz_1" } }) };
   const objects = {
@@ -226,6 +228,20 @@ describe("with the server out of reach", () => {
     await vi.waitFor(() => expect(dialog.textContent).toContain("offline selling is switched off for this business"));
     expect(numbering.readiness).toHaveBeenCalledWith("biz_1", "reg_front", "reg_front", expect.any(Number));
   });
+
+  it("takes an app order on the app's account without saying account sales need the connection", async () => {
+    const wasel = { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true };
+    const withApp = {
+      ...cached,
+      paymentMethods: [...cached.paymentMethods, { method: "cod" as const, enabled: true }],
+      deliveryApps: [wasel],
+    };
+    const appOrder = cartOf({ deliveryAppId: "dap_wasel", appOrderNumber: "W-17", customerId: "cus_app_wasel" });
+    openPayment(appOrder, offline(withApp), "pay");
+    const onApp = await screen.findByRole("button", { name: "On \u2068Wasel\u2069's account", hidden: true });
+    expect(onApp.getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("dialog", { hidden: true }).textContent).not.toContain("Account sales need the connection");
+  });
 });
 
 describe("a customer's account and loyalty card", () => {
@@ -333,6 +349,34 @@ describe("a customer's account and loyalty card", () => {
       paymentMethod: "cash",
       amountTendered: 9.5,
     });
+  });
+
+  it("puts an app order on the app's account with its number and the rider's sentence, and offers no split", async () => {
+    setModules(["pos-core", "delivery-apps"]);
+    const wasel = { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true };
+    const appOrder = cartOf({ deliveryAppId: "dap_wasel", appOrderNumber: "W-17", customerId: "cus_app_wasel", orderType: "online_order" });
+    const { processPayment } = openPayment(appOrder, Promise.resolve(ROUNDING), "pay", { methods: withAccount, apps: [wasel] });
+    const onApp = await screen.findByRole("button", { name: "On \u2068Wasel\u2069's account", hidden: true });
+    expect(onApp.getAttribute("aria-pressed")).toBe("true");
+    const dialog = screen.getByRole("dialog", { hidden: true });
+    expect(dialog.textContent).toContain("\u2068Wasel\u2069 order \u2068W-17\u2069");
+    expect(dialog.textContent).toContain("\u2068Wasel\u2069's rider collects the money. Nothing goes in the drawer.");
+    expect(screen.queryByRole("button", { name: "Split Payment", hidden: true })).toBeNull();
+    await press("Complete Payment");
+    expect(processPayment.mock.calls[0]![0]).toMatchObject({
+      paymentMethod: "cod",
+      customerId: "cus_app_wasel",
+      orderType: "online_order",
+      deliveryApp: { appId: "dap_wasel", orderNumber: "W-17" },
+    });
+  });
+
+  it("collects a lira-priced delivery in lira, with what it is in dollars", async () => {
+    const delivery = cartOf({ priceCurrency: "LBP", orderType: "delivery" });
+    openPayment(delivery, Promise.resolve(ROUNDING), "pay", { methods: withAccount });
+    const due = await screen.findByText("Collect on Delivery", { exact: false });
+    await vi.waitFor(() => expect(due.textContent).toContain("1,075,000 LBP"));
+    expect(screen.getByText("or $12.00")).toBeTruthy();
   });
 
   it("reads no card for an employee sale", async () => {

@@ -12,6 +12,7 @@ import { ChooserDialog } from "../choosers/chooser-dialog";
 import { numberStateKey, offlineSellingReadiness } from "../offline/numbering";
 import { CustomerPicker } from "../order/customer-picker";
 import { CUSTOMER_MODULE } from "../order/customer-block";
+import { useDeliveryApps } from "../order/delivery-apps";
 import { useCart, useCartBusy } from "../sale/use-cart";
 import type { PaymentRequest } from "../sale/payment-start";
 import { procedureKey } from "../server/query-client";
@@ -30,7 +31,7 @@ import {
 import { type PaymentInputs, paymentDraft } from "./payment-draft";
 import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "./loyalty";
 import { LoyaltyRedeem, useRedeemableCard } from "./loyalty-panel";
-import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel } from "./payment-panels";
+import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel, type OrderApp } from "./payment-panels";
 import { usePaymentSend } from "./payment-send";
 import { useSaleKitchen } from "../kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
@@ -85,6 +86,15 @@ function useOfflineReadiness(asked: boolean, businessId: string | null, register
   return readiness.data ?? null;
 }
 
+/** The delivery app the order is rung for, by its name on this till; null for any other order. */
+function useOrderApp(cart: Cart): OrderApp | null {
+  const { t } = useTranslation("pos");
+  const apps = useDeliveryApps();
+  if (!cart.deliveryAppId) return null;
+  const name = apps.find((a) => a.id === cart.deliveryAppId)?.name ?? t("order.app.unknown");
+  return { id: cart.deliveryAppId, name, orderNumber: cart.appOrderNumber };
+}
+
 function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; cart: Cart; onDone: () => void }) {
   const { t } = useTranslation("pos");
   const { session, terminal } = usePage();
@@ -104,6 +114,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const send = usePaymentSend(request.cartId, quick, onDone, kitchen);
 
   const delivery = cart.orderType === "delivery";
+  const app = useOrderApp(cart);
   const employeeSale = cart.employeeId !== null;
   const mayViewCustomers = hasPermission(user, "pos.customer.view") && isModuleEnabled(CUSTOMER_MODULE);
   const loyaltyCard = useRedeemableCard(
@@ -119,7 +130,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const [points, setPoints] = useState("");
   const redemption = loyaltyRedemption(loyaltyCard, points, { reachable, deliveryApp: cart.deliveryAppId !== null });
   const methods = settings.methods.filter(
-    (m) => m.method !== "cod" || (!employeeSale && (delivery || ((customer.id !== null || mayViewCustomers) && reachable))),
+    (m) => m.method !== "cod" || (!employeeSale && (app !== null || delivery || ((customer.id !== null || mayViewCustomers) && reachable))),
   );
   const plan = useMemo(
     () =>
@@ -140,7 +151,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const defaultPay: Currency = plan.liraMode ? "LBP" : "USD";
   const firstMethod = (wanted: PaymentMethod) => (methods.some((m) => m.method === wanted) ? wanted : (methods[0]?.method ?? "cash"));
   const [inputs, setInputs] = useState<PaymentInputs>(() => ({
-    method: firstMethod(delivery ? "cod" : "cash"),
+    method: firstMethod(delivery || app !== null ? "cod" : "cash"),
     payCurrency: defaultPay,
     changeCurrency: null,
     tendered: "",
@@ -160,6 +171,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
       customerId: customer.id,
       delivery,
       orderType: cart.orderType,
+      deliveryApp: app ? { appId: app.id, orderNumber: app.orderNumber } : null,
       exchangeReturnId: exchange?.returnId ?? null,
       loyalty: redemption,
       serials: request.serials,
@@ -181,8 +193,13 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
     });
   };
 
+  // An app order goes on the app's account offline too: the sentence is for a customer's account.
   const offlineAccount =
-    !reachable && !delivery && settings.methods.some((m) => m.method === "cod") && (customer.id !== null || mayViewCustomers);
+    !reachable &&
+    !delivery &&
+    app === null &&
+    settings.methods.some((m) => m.method === "cod") &&
+    (customer.id !== null || mayViewCustomers);
   const readiness = useOfflineReadiness(offlineAccount, businessId, request.registerId);
 
   // Quick cash: the exact amount without the dialog, when nothing about the payment needs the cashier.
@@ -273,7 +290,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
             if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement)) {
               event.preventDefault();
               complete(print);
-            } else if (event.altKey && !inputs.split && ["1", "2", "3"].includes(event.key)) {
+            } else if (event.altKey && !inputs.split && app === null && ["1", "2", "3"].includes(event.key)) {
               const wanted = (["cash", "card", "cod"] as const)[Number(event.key) - 1]!;
               if (methods.some((m) => m.method === wanted)) {
                 event.preventDefault();
@@ -309,16 +326,19 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                     methods={methods}
                     chosen={inputs.method}
                     delivery={delivery}
+                    appName={app?.name ?? null}
                     onChoose={(method) => change({ method, tendered: "", paidNow: "" })}
                   />
                 ) : null}
-                <button
-                  type="button"
-                  className="payment-split-toggle"
-                  onClick={() => change({ split: !inputs.split, legs: [], tendered: "" })}
-                >
-                  {inputs.split ? t("payment.split.single") : t("payment.split.toggle")}
-                </button>
+                {app === null ? (
+                  <button
+                    type="button"
+                    className="payment-split-toggle"
+                    onClick={() => change({ split: !inputs.split, legs: [], tendered: "" })}
+                  >
+                    {inputs.split ? t("payment.split.single") : t("payment.split.toggle")}
+                  </button>
+                ) : null}
               </div>
               {inputs.split ? (
                 <SplitPanel
@@ -330,6 +350,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                   customerId={customer.id}
                   delivery={delivery}
                   onChange={change}
+                  onChooseCustomer={() => setPicking(true)}
                 />
               ) : inputs.method === "cash" ? (
                 <CashTender plan={plan} settings={settings} inputs={inputs} draft={draft} onChange={change} />
@@ -339,6 +360,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                 <AccountTender
                   plan={plan}
                   delivery={delivery}
+                  app={app}
                   customerName={customer.id ? (customer.name ?? customer.id) : null}
                   denominations={settings.denominations}
                   inputs={inputs}

@@ -66,6 +66,8 @@ export interface PaymentFactsForDraft {
   customerId: string | null;
   delivery: boolean;
   orderType: ProcessPaymentInput["orderType"] | null;
+  /** The delivery app the order is rung for, with its order number. */
+  deliveryApp?: { appId: string; orderNumber: string | null } | null;
   exchangeReturnId: string | null;
   /** Loyalty points redeemed on this sale (the plan has already taken their credit off). */
   loyalty?: { points: number; creditUsd: number } | null;
@@ -287,6 +289,10 @@ function commonFields(facts: PaymentFactsForDraft): Partial<ProcessPaymentInput>
   }
   if (facts.customerId) fields.customerId = facts.customerId;
   if (facts.orderType) fields.orderType = facts.orderType;
+  if (facts.deliveryApp) {
+    fields.orderType = "online_order";
+    fields.deliveryApp = facts.deliveryApp;
+  }
   if (facts.serials.length > 0) fields.serials = facts.serials;
   return fields;
 }

@@ -16,6 +16,7 @@ import {
 } from "../till-core";
 import { type PaymentDraft, type PaymentInputs, newSplitLeg, splitRemaining } from "./payment-draft";
 import type { OfferedMethod, PaymentSettings } from "./payment-settings";
+import { isolated } from "../lib/outside-text";
 
 type Change = (patch: Partial<PaymentInputs>) => void;
 
@@ -80,7 +81,18 @@ export function DueSummary({
   );
 }
 
-export function methodLabel(t: (key: string) => string, method: OfferedMethod, delivery: boolean): string {
+/** The delivery app an order is rung for: its id, its name on this till and its order number. */
+export interface OrderApp {
+  id: string;
+  name: string;
+  orderNumber: string | null;
+}
+
+type Translate = (key: string, values?: Record<string, unknown>) => string;
+
+/** An app order goes on the app's account whatever the method is called here. */
+export function methodLabel(t: Translate, method: OfferedMethod, delivery: boolean, appName: string | null = null): string {
+  if (method.method === "cod" && appName !== null) return t("payment.method.onApp", { app: isolated(appName) });
   if (method.label) return method.label;
   if (method.method === "cash") return t("payment.method.cash");
   if (method.method === "card") return t("payment.method.card");
@@ -91,11 +103,13 @@ export function MethodButtons({
   methods,
   chosen,
   delivery,
+  appName = null,
   onChoose,
 }: {
   methods: OfferedMethod[];
   chosen: PaymentMethod;
   delivery: boolean;
+  appName?: string | null;
   onChoose: (method: PaymentMethod) => void;
 }) {
   const { t } = useTranslation("pos");
@@ -109,7 +123,7 @@ export function MethodButtons({
           className="payment-choice"
           onClick={() => onChoose(m.method)}
         >
-          {methodLabel(t, m, delivery)}
+          {methodLabel(t, m, delivery, appName)}
         </button>
       ))}
     </div>
@@ -270,9 +284,23 @@ export function CardTender({
   );
 }
 
+/** Asks whose account an account sale goes on. */
+function AccountCustomerPrompt({ onChooseCustomer }: { onChooseCustomer: () => void }) {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="payment-account-prompt">
+      <p className="payment-line">{t("payment.account.who")}</p>
+      <button type="button" className="chooser-primary" onClick={onChooseCustomer}>
+        {t("payment.account.choose")}
+      </button>
+    </div>
+  );
+}
+
 export function AccountTender({
   plan,
   delivery,
+  app = null,
   customerName,
   denominations,
   inputs,
@@ -281,6 +309,8 @@ export function AccountTender({
 }: {
   plan: PaymentPlan;
   delivery: boolean;
+  /** The delivery app of an app order, whose rider collects the money. */
+  app?: OrderApp | null;
   customerName: string | null;
   denominations: number[];
   inputs: PaymentInputs;
@@ -293,18 +323,33 @@ export function AccountTender({
     return (
       <section className="payment-tender">
         <p className="payment-line">
-          {t("payment.account.collect")} <strong>{amountText(plan.amountDueUsd, "USD")}</strong>
+          {t("payment.account.collect")}{" "}
+          <strong>{plan.liraMode ? amountText(plan.liraShownDue, "LBP") : amountText(plan.amountDueUsd, "USD")}</strong>
         </p>
+        {plan.liraMode ? (
+          <p className="payment-hint">{t("payment.account.orDollars", { amount: amountText(plan.amountDueUsd, "USD") })}</p>
+        ) : null}
+      </section>
+    );
+  }
+  if (app) {
+    const name = isolated(app.name);
+    return (
+      <section className="payment-tender">
+        <p className="payment-line">
+          {t("payment.method.onApp", { app: name })} <strong>{amountText(plan.amountDueUsd, "USD")}</strong>
+        </p>
+        {app.orderNumber ? (
+          <p className="payment-line">{t("payment.account.appOrder", { app: name, number: isolated(app.orderNumber) })}</p>
+        ) : null}
+        <p className="payment-hint">{t("payment.account.rider", { app: name })}</p>
       </section>
     );
   }
   if (!customerName) {
     return (
       <section className="payment-tender">
-        <p className="payment-line">{t("payment.account.who")}</p>
-        <button type="button" className="chooser-primary" onClick={onChooseCustomer}>
-          {t("payment.account.choose")}
-        </button>
+        <AccountCustomerPrompt onChooseCustomer={onChooseCustomer} />
       </section>
     );
   }
@@ -365,6 +410,7 @@ export function SplitPanel({
   customerId,
   delivery,
   onChange,
+  onChooseCustomer,
 }: {
   plan: PaymentPlan;
   settings: PaymentSettings;
@@ -374,6 +420,7 @@ export function SplitPanel({
   customerId: string | null;
   delivery: boolean;
   onChange: Change;
+  onChooseCustomer: () => void;
 }) {
   const { t } = useTranslation("pos");
   const [method, setMethod] = useState<PaymentMethod>(methods.some((m) => m.method === "cash") ? "cash" : (methods[0]?.method ?? "card"));
@@ -458,6 +505,7 @@ export function SplitPanel({
       {!draft.splitComplete ? (
         <div className="payment-leg-form">
           <MethodButtons methods={methods} chosen={method} delivery={delivery} onChoose={setMethod} />
+          {method === "cod" && !customerId && !delivery ? <AccountCustomerPrompt onChooseCustomer={onChooseCustomer} /> : null}
           {settings.liraOffered && plan.rate > 0 && method !== "cod" ? (
             <CurrencyChoice label={t("payment.tender.paidIn")} value={currency} onChoose={setCurrency} />
           ) : null}

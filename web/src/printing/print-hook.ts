@@ -111,9 +111,26 @@ export function receiptTemplateForTill(template: ReceiptTemplate | null): Receip
   return templateForLineCurrency(template, offered, line);
 }
 
-async function printPage(): Promise<void> {
-  if (isDesktop()) await callCommand("plugin:webview|print");
-  else window.print();
+/** How long a print through the web view is waited for before the till goes on. */
+export const PAGE_PRINT_LIMIT_MS = 60_000;
+
+/**
+ * The page through the web view's print: done when the web view says it
+ * finished printing, or after the limit, so a print dialog nobody answers
+ * never leaves the till busy.
+ */
+export async function printPage(): Promise<void> {
+  if (!isDesktop()) {
+    window.print();
+    return;
+  }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((resolve) => (timer = setTimeout(resolve, PAGE_PRINT_LIMIT_MS)));
+  try {
+    await Promise.race([callCommand("plugin:webview|print").then(() => undefined), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 const pageText = (key: string) => i18n.t(key, { ns: "pos" });

@@ -4,7 +4,7 @@ import { BUILT_IN_FORMATTERS } from "../receipt/receipt-formatters";
 import { BUILT_IN_LABELS } from "../receipt/receipt-labels";
 import type { ReceiptRecord } from "../receipt/receipt-record";
 import { NOT_IN_TILL, runPrintCommand } from "./print-command";
-import { isKitchenPrinterAvailable, kitchenPrinterLanguage } from "./print-hook";
+import { isKitchenPrinterAvailable, kitchenPrinterLanguage, PAGE_PRINT_LIMIT_MS, printPage } from "./print-hook";
 import {
   KITCHEN_TICKET_FAILED,
   KITCHEN_TICKET_STOPPED_PARTWAY,
@@ -202,6 +202,32 @@ describe("the command wrapper and the drawer", () => {
     expect(await runPrintCommand("open_cash_drawer", { printer: {} })).toEqual({ success: false, error: NOT_IN_TILL });
     installFakeShell({ answers: { open_cash_drawer: () => Promise.reject(new Error("USB error: gone")) } });
     expect(await runPrintCommand("open_cash_drawer", { printer: {} })).toEqual({ success: false, error: "USB error: gone" });
+  });
+
+  it("waits for the web view's print until it says it finished, and a minute at most", async () => {
+    const finishes: (() => void)[] = [];
+    installFakeShell({ answers: { "plugin:webview|print": () => new Promise<void>((resolve) => finishes.push(resolve)) } });
+    const watched = (print: Promise<void>) => {
+      const state = { done: false };
+      void print.then(() => (state.done = true));
+      return state;
+    };
+    vi.useFakeTimers();
+    try {
+      const answered = watched(printPage());
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(answered.done).toBe(false);
+      finishes[0]!();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(answered.done).toBe(true);
+      const unanswered = watched(printPage());
+      await vi.advanceTimersByTimeAsync(PAGE_PRINT_LIMIT_MS - 1);
+      expect(unanswered.done).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(unanswered.done).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("opens the drawer only through a receipt printer", async () => {

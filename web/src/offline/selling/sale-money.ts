@@ -92,7 +92,10 @@ export function saleMoney(
   const last = payments[payments.length - 1];
   if (!settleInLira) {
     const settlement = dollarSettlement(totals.totalUsd, rate, payments, cashRounding);
-    return { totals, rate, lira, totalUsd: totals.totalUsd, totalLbp: totals.totalLbp, roundingUsd: 0, settlement };
+    // The sale comes to what its legs are worth: the basket's total and the shop's rounding of the change.
+    const roundingUsd = settlement ? num(settlement.roundingUsd) : 0;
+    const totalUsd = cents(totals.totalUsd + roundingUsd);
+    return { totals, rate, lira, totalUsd, totalLbp: totals.totalLbp, roundingUsd, settlement };
   }
   if (!cashRounding) throw new Error(NO_CASH_ROUNDING);
   const settlement = settleLiraPayment(

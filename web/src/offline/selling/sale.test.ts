@@ -222,7 +222,9 @@ describe("a sale rung offline", () => {
     expect(answer.receipt.paymentSplits).toEqual([
       expect.objectContaining({ currency: "USD", amountNative: 7.26, tenderedNative: 50, changeCurrency: "LBP", changeNative: 3_825_000 }),
     ]);
-    expect(answer.receipt).toMatchObject({ totalUsd: 7.25, amountTendered: 50 });
+    // The lira back are worth $42.74: the sale took $7.26, a cent of rounding, while the basket stays at $7.25.
+    expect(answer.receipt).toMatchObject({ totalUsd: 7.26, roundingUsd: 0.01, amountTendered: 50, changeGiven: 42.74, totalLbp: 650_000 });
+    expect(queued()[0]).toMatchObject({ quoted: { totalUsd: "7.25", totalLbp: "648875" } });
   });
 
   it("fires the unfired lines with the payment and answers their ticket", async () => {
