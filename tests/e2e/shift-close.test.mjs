@@ -118,7 +118,10 @@ for (const language of ['en', 'fr', 'ar']) {
         await totals.nth(0).fill('115');
         await totals.nth(1).fill('900000');
         await dialog.locator('.close-warning[role=alert]').waitFor(wait);
-        assert.match(await dialog.locator('.close-warning[role=alert]').textContent(), /^1 sale or cash movement has not reached the server yet/);
+        assert.match(
+          await dialog.locator('.close-warning[role=alert]').textContent(),
+          /^1 sale or cash movement has not reached the server yet/,
+        );
         assert.ok(await dialog.locator('.shift-dialog-actions button').last().isDisabled(), 'no summary while a sale is unsent');
         await dialog.locator('.shift-dialog-actions button').first().click();
         await dialog.waitFor({ state: 'detached', ...wait });

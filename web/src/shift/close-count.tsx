@@ -86,6 +86,7 @@ function NoteTable({
       role="group"
       aria-label={currency === "USD" ? t("shiftClose.count.dollarNotes") : t("shiftClose.count.liraNotes")}
     >
+      {currency === "LBP" ? <h4>{t("shiftClose.count.liraNotes")}</h4> : null}
       {rows.map((row) => (
         <label key={String(row.value)} className="close-note-row">
           <span>{amountText(row.value, currency)}</span>

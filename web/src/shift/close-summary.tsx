@@ -36,7 +36,8 @@ function figuresPayload(summary: ShiftSummary, counted: string, difference: Clos
     line(t("shiftClose.summary.counted"), usd(counted)),
     line(
       t("shiftClose.summary.discrepancy"),
-      `${amountText(difference.differenceUsd, "USD", "auto")} · ${t(`shift.close.${standing}`)}`,
+      // The signed amount keeps its sign before it beside a word in Arabic.
+      `\u2066${amountText(difference.differenceUsd, "USD", "auto")}\u2069 · ${t(`shift.close.${standing}`)}`,
       true,
     ),
   ];
