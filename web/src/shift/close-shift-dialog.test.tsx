@@ -248,7 +248,14 @@ describe("closing a shift", () => {
     fireEvent.click(button("Next"));
     await screen.findByText("5 orders are still held");
     const listed = [...document.querySelectorAll(".close-held li")].map((item) => item.textContent);
-    expect(listed).toEqual(["Table 4 · 3 items$23.00", "Takeaway · 1 item$4.50", "Nadim · 2 items$9.00", "Hotel · 5 items$61.00"]);
+    // Each order's name sits in its own direction isolate: an Arabic name cannot turn the line around.
+    const name = (text: string) => `\u2068${text}\u2069`;
+    expect(listed).toEqual([
+      `${name("Table 4")} · 3 items$23.00`,
+      `${name("Takeaway")} · 1 item$4.50`,
+      `${name("Nadim")} · 2 items$9.00`,
+      `${name("Hotel")} · 5 items$61.00`,
+    ]);
     expect(screen.getByText("+1 more items")).toBeTruthy();
     expect(
       screen.getByText("Exchange R-7 will be automatically cancelled and converted to a refund when the shift is closed."),
@@ -262,7 +269,7 @@ describe("closing a shift", () => {
     ["one's own shift", false, [], true],
     ["a colleague's shift", true, [], false],
     ["a colleague's shift, by someone who may close any", true, ["pos.shift.close_any"], true],
-  ])("converts the pending exchange to a refund before closing %s: %s", async (_, colleagues, rights, cancelled) => {
+  ])("converts the pending exchange to a refund, or not, before closing %s", async (_, colleagues, rights, cancelled) => {
     useSessionStore.setState({ user: { id: "usr_manager", permissions: ["pos.shift.close", ...rights] } as never });
     const exchange = { id: "ret_1", returnNumber: "R-7", refundAmountUsd: "5", creditLbp: null, originalTransactionId: "txn_1" };
     const stand = standIn({ exchange });

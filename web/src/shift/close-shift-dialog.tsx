@@ -21,7 +21,7 @@ import { ShiftReport } from "../reports/shift-report";
 import { errorCode, toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
-import { OutsideText } from "../lib/outside-text";
+import { isolated } from "../lib/outside-text";
 import { amountText } from "../till-core/display";
 import { DEFAULT_DENOMINATIONS, LIRA_NOTES, canConfirmClose, canReviewCount, closeDifference, varianceAsks } from "../till-core/shift";
 import { ComponentLibrary } from "../theme/component-library";
@@ -138,9 +138,7 @@ function HeldOrders({ held, onReview }: { held: OpenOrderSummary[]; onReview: ()
       <ul>
         {held.slice(0, HELD_LISTED).map((order) => (
           <li key={order.cartId}>
-            <span>
-              <OutsideText text={label(order)} /> · {items(order.itemCount)}
-            </span>
+            <span>{`${isolated(label(order))} · ${items(order.itemCount)}`}</span>
             <bdi>{total(order)}</bdi>
           </li>
         ))}
