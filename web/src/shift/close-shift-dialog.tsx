@@ -11,23 +11,21 @@ import "@mantine/core/styles/Modal.css";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
-import type { OpenOrderSummary } from "../../../contract/server";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { useApprovalGuard } from "../approval/approval-guard";
 import { unsentBasketLines } from "../offline/basket/basket";
-import { orderName } from "../open-orders/order-tabs";
 import { ShiftReport } from "../reports/shift-report";
 import { errorCode, toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
-import { isolated } from "../lib/outside-text";
 import { amountText } from "../till-core/display";
 import { DEFAULT_DENOMINATIONS, LIRA_NOTES, canConfirmClose, canReviewCount, closeDifference, varianceAsks } from "../till-core/shift";
 import { ComponentLibrary } from "../theme/component-library";
 import { useOutboxStatus } from "../top-bar/outbox-status";
 import { currentShiftKey } from "./current-shift";
 import { CountStep, countedIn, type DrawerCount, type NoteValues } from "./close-count";
+import { HeldOrders, Unsent } from "./close-notices";
 import { ApprovalInputs, SummaryFigures, type ApprovalFields } from "./close-summary";
 import "./shift.css";
 
@@ -68,6 +66,7 @@ function useLocalBasketLines(registerId: string): number {
 
 function useCloseFacts(shiftId: string, registerId: string) {
   const { server } = usePage();
+  const localBasketLines = useLocalBasketLines(registerId);
   const denominations = useQuery({
     queryKey: procedureKey("business.denominations.get"),
     queryFn: () => server.business.denominations.get.query(),
@@ -98,58 +97,8 @@ function useCloseFacts(shiftId: string, registerId: string) {
     held: (held.data ?? []).filter((order) => order.itemCount > 0),
     exchange: exchange.data ?? null,
     notes: noteValues(denominations.data?.value),
-    localBasketLines: useLocalBasketLines(registerId),
+    localBasketLines,
   };
-}
-
-/** What stands in the way of a close, on both steps: what the server has not got yet. */
-function Unsent({ unsent, localBasketLines }: { unsent: number; localBasketLines: number }) {
-  const { t } = useTranslation("pos");
-  return (
-    <>
-      {unsent > 0 ? (
-        <div className="close-warning" role="alert">
-          <strong>{t("shiftClose.unsent.title", { count: unsent })}</strong> {t("shiftClose.unsent.body")}
-        </div>
-      ) : null}
-      {localBasketLines > 0 ? <div className="close-warning">{t("shiftClose.localBasket", { count: localBasketLines })}</div> : null}
-    </>
-  );
-}
-
-const HELD_LISTED = 4;
-
-function HeldOrders({ held, onReview }: { held: OpenOrderSummary[]; onReview: () => void }) {
-  const { t } = useTranslation("pos");
-  const label = (order: OpenOrderSummary) => {
-    const part = orderName(order);
-    if (part.kind === "label" || part.kind === "customer") return part.text;
-    if (part.kind === "table") return t("openOrders.table", { name: part.name });
-    if (part.kind === "orderType") return t(`openOrders.orderType.${part.orderType}`);
-    return t("openOrders.order");
-  };
-  const items = (count: number) => (count === 1 ? t("shiftReport.oneItem") : t("shiftReport.items", { count }));
-  const total = (order: OpenOrderSummary) =>
-    order.priceCurrency === "LBP" ? amountText(order.totalLbp, "LBP") : amountText(order.totalUsd, "USD");
-  const rest = held.length - HELD_LISTED;
-  return (
-    <div className="close-note close-held">
-      <strong>{t("shiftClose.held.title", { count: held.length })}</strong>
-      <ul>
-        {held.slice(0, HELD_LISTED).map((order) => (
-          <li key={order.cartId}>
-            <span>{`${isolated(label(order))} · ${items(order.itemCount)}`}</span>
-            <bdi>{total(order)}</bdi>
-          </li>
-        ))}
-      </ul>
-      {rest > 0 ? <p>{t("shiftClose.held.more", { count: rest })}</p> : null}
-      <p>{t("shiftClose.held.body")}</p>
-      <button type="button" className="shift-link" onClick={onReview}>
-        {t("shiftClose.held.review")}
-      </button>
-    </div>
-  );
 }
 
 export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, onClose }: CloseShiftDialogProps) {
