@@ -577,6 +577,14 @@ export interface ShiftSummary {
   closingLbp?: Money | null;
   discrepancy?: Money | null;
   discrepancyLbp?: Money | null;
+  /** Cash on delivery and the drivers' hand-ins, where the business delivers; hand-ins absent where it has none. */
+  codCollectedUsd?: Money;
+  codPendingUsd?: Money;
+  handInsCodUsd?: Money | null;
+  handInsFeesUsd?: Money | null;
+  voidedHandInsUsd?: Money | null;
+  driverFeesKeptUsd?: Money;
+  employeeSales?: { count: number; chargedUsd: Money; givenUsd: Money } | null;
 }
 
 /** A shift's figures as the shift report reads them (`pos.reports.shiftClose`); money in dollars unless named. */
@@ -723,6 +731,26 @@ export interface CashierPerformance {
   averageTransactionUsd: Money;
   returnCount: number;
 }
+
+/** A person of the business as the people list gives them (`pos.users.page`, `pos.users.getById`). */
+export interface PersonRecord {
+  id: string;
+  name: string;
+  email: string;
+  /** The role's slug. */
+  role: string;
+  roleName: string;
+  hasPin: boolean;
+  createdAt: Date | string;
+  deletedAt: Date | string | null;
+  /** The login also belongs to another business. */
+  signsInElsewhere: boolean;
+}
+
+/** A page of people by status (and role and search), or the people of some ids. */
+export type PeoplePageInput =
+  | { status: "active" | "deactivated"; role?: string; search?: string; limit: number; offset: number }
+  | { ids: string[]; limit: number };
 
 export interface PendingExchange {
   id: string;
@@ -1632,6 +1660,8 @@ export interface Procedures {
     output: { success: true; id: string };
   };
   "pos.terminals.reportOutbox": { kind: "mutation"; input: OutboxReportInput; output: { success: true } };
+  "pos.users.page": { kind: "query"; input: PeoplePageInput; output: { items: PersonRecord[]; total: number } };
+  "pos.users.getById": { kind: "query"; input: { userId: string }; output: PersonRecord };
 }
 
 export type ProcedureName = keyof Procedures;

@@ -1,9 +1,9 @@
-// The shift report's paper and the X report on the virtual printer: a busy
-// closed shift (delivery hand-ins, lira counted apart, on-account sales,
-// exceptions, commissions) and the running figures of an open one, in
-// English, French and Arabic, each built by the page's own report builders,
-// printed through the print hook's report job, decoded and its picture
-// compared with a golden one. Only the command call crosses the bridge, as
+// The shift report's paper, the X report and the Z report on the virtual
+// printer: a busy closed shift (delivery hand-ins, lira counted apart,
+// on-account sales, exceptions, commissions), the running figures of an open
+// one and a busy day's summary, in English, French and Arabic, each built by
+// the page's own report builders, printed through the print hook's report
+// job, decoded and its picture compared with a golden one. Only the command call crosses the bridge, as
 // in the page. TIVRA_UPDATE_GOLDEN=1 rewrites the golden pictures after a
 // deliberate change: look at them before committing.
 import { after, before, describe, test } from 'node:test';
@@ -154,7 +154,46 @@ const OPEN_SHIFT_SUMMARY = {
   expectedLbp: '3585000',
 };
 
-describe('the shift report and the X report on the virtual printer', { timeout: 300000 }, () => {
+// A busy day at one location: tenders in both currencies with change in lira,
+// delivery fees, employee sales, categories (one without a name, one with an
+// Arabic one) and the best sellers with their SKUs.
+const BUSY_DAY = {
+  date: '2026-12-16',
+  scope: { registerName: null, locationName: 'Main Store' },
+  transactionCount: 64,
+  returnCount: 1,
+  totalSalesUsd: '1876.4',
+  totalReturnsUsd: '12.75',
+  netSalesUsd: '1863.65',
+  averageTransactionUsd: '29.32',
+  roundingUsd: '0.03',
+  priceConversionUsd: '0.01',
+  deliveryFeesUsd: '15',
+  driverFeesKeptUsd: '5',
+  tenders: [
+    { method: 'cash', currency: 'USD', count: 41, amountUsd: '1020.5', amountNative: '1020.5' },
+    { method: 'cash', currency: 'LBP', count: 9, amountUsd: '220', amountNative: '19690000' },
+    { method: 'card', currency: 'USD', count: 11, amountUsd: '512.4', amountNative: '512.4' },
+    { method: 'cod', currency: 'USD', count: 3, amountUsd: '123.5', amountNative: '123.5' },
+  ],
+  change: [{ amount: '1345000', currency: 'LBP' }],
+  employeeSales: { count: 2, chargedUsd: '9', givenUsd: '3' },
+  categories: {
+    rows: [
+      { name: 'Bakery', nameAr: 'المخبوزات', quantity: '88.5', netUsd: '642.1' },
+      { name: 'Drinks', nameAr: null, quantity: '120', netUsd: '1180.3' },
+      { name: null, nameAr: null, quantity: '3', netUsd: '26.24' },
+    ],
+    notOnLinesUsd: '15.01',
+    netUsd: '1863.65',
+  },
+  topItems: [
+    { productName: 'Espresso', variantSku: 'ESP-1', totalQuantity: '96', totalUsd: '288' },
+    { productName: 'Cheese croissant', variantSku: null, totalQuantity: '40.25', totalUsd: '120.75' },
+  ],
+};
+
+describe('the shift report, the X report and the Z report on the virtual printer', { timeout: 300000 }, () => {
   let stand, printer, flow, out, reports;
 
   // The report format of `language`, as the page's report screens make it, with the page's dictionaries.
@@ -211,6 +250,12 @@ describe('the shift report and the X report on the virtual printer', { timeout: 
       const fmt = await formatIn(language);
       const payload = reports.till.xReportPayload(OPEN_SHIFT_SUMMARY, { businessName: 'Cedar Corner Market', fetchedAt: FETCHED }, fmt);
       expectGolden(out, await print(payload), `x-report-${language}`);
+    });
+
+    test(`the Z report of a busy day in ${language}`, async () => {
+      const fmt = await formatIn(language);
+      const payload = reports.till.zReportPayload(BUSY_DAY, { businessName: 'Cedar Corner Market', fetchedAt: FETCHED }, fmt);
+      expectGolden(out, await print(payload), `z-report-${language}`);
     });
   }
 });

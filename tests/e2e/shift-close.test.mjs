@@ -1,8 +1,9 @@
 // Closing a shift at the till: Karim opens the front register on $115.00
-// and 900,000 LBP, looks at the X report and the day's Z report, then ends
-// the shift counting $100 and no lira: the combined difference of 25.06 is
-// over the business's $20 and asks for a reason and a supervisor's PIN, and
-// the closed shift's report follows. The till's report printer is the
+// and 900,000 LBP, looks at the X report and the day's Z report, finds the
+// close held back while a sale is unsent, then ends the shift counting $100
+// and no lira: the combined difference of 25.06 is over the business's $20
+// and asks for a reason and a supervisor's PIN, and the closed shift's report
+// follows. The till's report printer is the
 // virtual printer: the X report and the closed shift's report are printed
 // from their screens and each job is decoded. Run in English, French and
 // Arabic; with TIVRA_E2E_SHOTS naming a folder, each state is saved there as
@@ -13,7 +14,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, reloadInLanguage, screenWait, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, pairWithCode, putUnsentSale, reloadInLanguage, screenWait, signInWithTile, waitForPath } from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
@@ -104,6 +105,32 @@ for (const language of ['en', 'fr', 'ar']) {
       await page.locator('.reports-tile').first().waitFor(wait);
       await shot('cashier-performance');
     });
+
+    // The outbox is read from the till's offline database as the dialog opens: a sale there keeps the count from going on.
+    if (language === 'en')
+      test('a sale that has not reached the server keeps the close from going on', async () => {
+        const { page } = stand;
+        await putUnsentSale(page, 'biz_demo', 'reg_front');
+        await page.locator('.frame-end-shift').click();
+        const dialog = page.locator('.close-dialog');
+        const totals = dialog.locator('.shift-field input');
+        await totals.nth(1).waitFor(wait);
+        await totals.nth(0).fill('115');
+        await totals.nth(1).fill('900000');
+        await dialog.locator('.close-warning[role=alert]').waitFor(wait);
+        assert.match(
+          await dialog.locator('.close-warning[role=alert]').textContent(),
+          /^1 sale or cash movement has not reached the server yet/,
+        );
+        assert.ok(await dialog.locator('.shift-dialog-actions button').last().isDisabled(), 'no summary while a sale is unsent');
+        await dialog.locator('.shift-dialog-actions button').first().click();
+        await dialog.waitFor({ state: 'detached', ...wait });
+        await page.evaluate(async () => {
+          const shell = window.__TIVRA__;
+          const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+          await shell.invoke('plugin:sql|execute', { db, query: "DELETE FROM outbox WHERE business_id = 'biz_demo'", values: [] });
+        });
+      });
 
     test('a combined difference of 25.06 asks for the reason and the PIN, and the closed shift shows its report', async () => {
       const { page, server } = stand;

@@ -33,6 +33,7 @@ import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./
 import { offlineRouter } from "./snapshot-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { unknownScansRouter } from "./unknown-scans-router.js";
+import { usersRouter } from "./people-router.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
@@ -347,6 +348,7 @@ const procedures = {
     offline: offlineRouter,
     warmup,
     unknownScans: unknownScansRouter,
+    users: usersRouter,
     ...receiptRouter,
     processPayment,
     replayQueuedSale,

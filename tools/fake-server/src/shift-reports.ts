@@ -119,6 +119,11 @@ export function shiftSummary(ctx: TillCall, shift: ShiftRecord): ShiftSummary {
     closingLbp: shift.closingLbp,
     discrepancy: difference(shift.closingCash, f.expected.USD, "USD"),
     discrepancyLbp: difference(shift.closingLbp, f.expected.LBP, "LBP"),
+    // No deliveries and no employee sales here: none collected, none pending, no hand-ins.
+    codCollectedUsd: NONE,
+    codPendingUsd: NONE,
+    driverFeesKeptUsd: NONE,
+    employeeSales: { count: 0, chargedUsd: NONE, givenUsd: NONE },
   };
 }
 

@@ -75,6 +75,28 @@ describe("shift and till reports", () => {
       "others need pos.user.view",
     );
   });
+
+  test("the people list searches names and e-mails, pages, finds chosen ids, and is only for those who may view people", async () => {
+    const karim = await tillAs(s.get(), "usr_manager");
+    assert.equal((await karim.q("pos.users.page", { status: "active", limit: 50, offset: 0 })).code, "FORBIDDEN");
+    const maya = await tillAs(s.get(), "usr_owner");
+    const names = (answer: { items: { name: string }[]; total: number }) => [answer.items.map((p) => p.name), answer.total];
+    assert.deepEqual(names(ok(await maya.q("pos.users.page", { status: "active", search: " LINA", limit: 50, offset: 0 }))), [
+      ["Lina Saad"],
+      1,
+    ]);
+    assert.deepEqual(names(ok(await maya.q("pos.users.page", { status: "active", search: "karim@", limit: 50, offset: 0 }))), [
+      ["Karim Nassar"],
+      1,
+    ]);
+    const everyone = ok(await maya.q("pos.users.page", { status: "active", limit: 2, offset: 2 }));
+    assert.deepEqual([everyone.items.length, everyone.total], [2, 6]);
+    assert.deepEqual(names(ok(await maya.q("pos.users.page", { status: "deactivated", limit: 50, offset: 0 }))), [[], 0]);
+    assert.deepEqual(names(ok(await maya.q("pos.users.page", { ids: ["usr_driver", "usr_nobody"], limit: 1 }))), [["Omar Farah"], 1]);
+    const herself = ok(await maya.q("pos.users.getById", { userId: "usr_owner" }));
+    assert.deepEqual([herself.roleName, herself.hasPin, herself.signsInElsewhere], ["Owner", true, true]);
+    assert.equal((await maya.q("pos.users.getById", { userId: "usr_nobody" })).code, "NOT_FOUND");
+  });
 });
 
 describe("a shift's figures", () => {

@@ -1,34 +1,52 @@
 // The till's reports: the X report of the open shift, the Z report of a day
 // for this till, one location or the whole business, and a cashier's
-// performance. The X and Z reports are drawn as they print.
+// performance. Each screen leads with its tiles; the X and Z reports print
+// their paper layout.
 import { useQuery } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import type { DailySummary } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
 import { localeFormat } from "../format/locale-format";
+import { UserPicker } from "../people/user-picker";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
 import { useTerminalIdentity } from "../terminal/identity";
-import { amountText } from "../till-core/display";
 import { subtractDecimal } from "../till-core/decimal";
-import { scopeText, xReportPayload, zReportPayload } from "../till-core/reports";
+import { type ReportFormat, type ReportRow, quantityText } from "../till-core/report-rows";
+import {
+  roundingRows,
+  scopeText,
+  topItemName,
+  xReportPayload,
+  xReportScreenSections,
+  zReportPayload,
+  zReportScreenSections,
+} from "../till-core/reports";
 import { LoadFailure } from "./load-failure";
 import { useReportFormat } from "./report-format";
 import { PrintReportButton } from "./report-print";
-import { ReportView } from "./report-view";
+import { ReportSections } from "./report-view";
 import "./reports.css";
 
 type Tab = "x" | "z" | "cashier";
 
-function Tile({ label, value, note, destructive = false }: { label: string; value: string; note?: string; destructive?: boolean }) {
+function Tile(props: { label: string; value: string; note?: string; lines?: ReportRow[]; destructive?: boolean }) {
   return (
-    <div className={`reports-tile${destructive ? " is-destructive" : ""}`}>
-      <span>{label}</span>
+    <div className={`reports-tile${props.destructive ? " is-destructive" : ""}`}>
+      <span>{props.label}</span>
       <strong>
-        <bdi>{value}</bdi>
+        <bdi>{props.value}</bdi>
       </strong>
-      {note ? <span>{note}</span> : null}
+      {props.note ? <span>{props.note}</span> : null}
+      {props.lines?.map((row, index) =>
+        row.type === "labelValue" ? (
+          <small key={index}>
+            {row.label}: <bdi>{row.value}</bdi>
+          </small>
+        ) : null,
+      )}
     </div>
   );
 }
@@ -36,6 +54,8 @@ function Tile({ label, value, note, destructive = false }: { label: string; valu
 function useBusinessName(): string {
   return useTerminalIdentity().terminal?.businessName ?? "";
 }
+
+const usd = (fmt: ReportFormat, amount: string | number | null | undefined) => fmt.usd(String(amount ?? 0));
 
 function XReport() {
   const { t } = useTranslation("pos");
@@ -53,35 +73,85 @@ function XReport() {
   if (summary.isPending) return <p className="report-notice">{t("tillReports.loadingReport")}</p>;
   if (summary.isError) return <LoadFailure error={summary.error} sentence={(message) => t("tillReports.loadError", { message })} />;
   const data = summary.data;
+  if (!data) return <p className="report-notice">{t("tillReports.x.noData")}</p>;
   const payload = xReportPayload(data, { businessName, fetchedAt: summary.dataUpdatedAt }, fmt);
-  const opened = `${t("reports.opened")}: ${localeFormat().formatDateTime(data.openedAt)}`;
+  const times = [`${t("reports.opened")}: ${fmt.dateTime(data.openedAt)}`];
+  if (data.closedAt) times.push(`${t("tillReports.closed")}: ${fmt.dateTime(data.closedAt)}`);
   return (
     <>
       <div className="reports-head">
         <div>
           <h2>{t("reports.xTitle")}</h2>
           <p className="report-meta">{[data.registerName, data.cashierName].join(" — ")}</p>
-          <p className="report-meta">{opened}</p>
+          <p className="report-meta">{times.join(" — ")}</p>
         </div>
         <PrintReportButton paper={payload} label={t("tillReports.print")} />
       </div>
       <div className="reports-tiles">
         <Tile
           label={t("reports.totalSales")}
-          value={amountText(data.totalSalesUsd, "USD")}
+          value={usd(fmt, data.totalSalesUsd)}
           note={t("tillReports.transactionsCount", { count: data.transactionCount })}
         />
         <Tile
           label={t("reports.totalReturns")}
-          value={amountText(data.totalReturnsUsd, "USD")}
+          value={usd(fmt, data.totalReturnsUsd)}
           note={t("tillReports.returnsCount", { count: data.returnCount })}
           destructive
         />
-        <Tile label={t("reports.netSales")} value={amountText(subtractDecimal(data.totalSalesUsd, data.totalReturnsUsd), "USD")} />
+        <Tile
+          label={t("reports.netSales")}
+          value={usd(fmt, subtractDecimal(data.totalSalesUsd, data.totalReturnsUsd))}
+          lines={roundingRows(data, fmt)}
+        />
         <Tile label={t("reports.section.transactions")} value={fmt.count(data.transactionCount + data.returnCount)} />
       </div>
-      <ReportView payload={{ ...payload, title: "", headerLines: [], footerLines: [] }} />
+      <div className="reports-cards">
+        <ReportSections sections={xReportScreenSections(data, fmt)} />
+      </div>
     </>
+  );
+}
+
+function TopItems({ items, fmt }: { items: DailySummary["topItems"]; fmt: ReportFormat }) {
+  const { t } = useTranslation("pos");
+  return (
+    <section className="report-section reports-top-items">
+      <h4>{t("reports.section.topItems")}</h4>
+      {items.length === 0 ? (
+        <div className="reports-empty">
+          <strong>{t("tillReports.z.noItems")}</strong>
+          <span>{t("tillReports.z.nothingSold")}</span>
+        </div>
+      ) : (
+        <table>
+          <thead>
+            <tr>
+              <th scope="col">{t("tillReports.z.rank")}</th>
+              <th scope="col">{t("reports.product")}</th>
+              <th scope="col">{t("reports.quantity")}</th>
+              <th scope="col">{t("reports.revenue")}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {items.map((item, index) => (
+              <tr key={`${item.productName} ${item.variantSku ?? ""}`}>
+                <td>{fmt.count(index + 1)}</td>
+                <td>
+                  <bdi>{topItemName(item)}</bdi>
+                </td>
+                <td>
+                  <bdi>{quantityText(item.totalQuantity)}</bdi>
+                </td>
+                <td>
+                  <bdi>{usd(fmt, item.totalUsd)}</bdi>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
   );
 }
 
@@ -116,16 +186,20 @@ function ZReport() {
     const payload = zReportPayload(data, { businessName, fetchedAt: daily.dataUpdatedAt }, fmt);
     body = (
       <>
-        <p className="report-meta">{scopeText(data.scope.registerName, data.scope.locationName, fmt.t)}</p>
-        <PrintReportButton paper={payload} label={t("tillReports.print")} />
-        <div className="reports-tiles">
-          <Tile label={t("reports.totalSales")} value={amountText(data.totalSalesUsd, "USD")} />
-          <Tile label={t("reports.totalReturns")} value={amountText(data.totalReturnsUsd, "USD")} destructive />
-          <Tile label={t("reports.netSalesUsd")} value={amountText(data.netSalesUsd, "USD")} />
-          <Tile label={t("reports.averageTransaction")} value={amountText(data.averageTransactionUsd, "USD")} />
+        <div className="reports-head">
+          <p className="report-meta">{scopeText(data.scope.registerName, data.scope.locationName, fmt.t)}</p>
+          <PrintReportButton paper={payload} label={t("tillReports.print")} />
         </div>
-        {data.topItems.length === 0 ? <p className="report-notice">{t("tillReports.z.nothingSold")}</p> : null}
-        <ReportView payload={{ ...payload, title: "", headerLines: [], footerLines: [] }} />
+        <div className="reports-tiles">
+          <Tile label={t("reports.totalSales")} value={usd(fmt, data.totalSalesUsd)} />
+          <Tile label={t("reports.totalReturns")} value={usd(fmt, data.totalReturnsUsd)} destructive />
+          <Tile label={t("reports.netSalesUsd")} value={usd(fmt, data.netSalesUsd)} lines={roundingRows(data, fmt)} />
+          <Tile label={t("reports.averageTransaction")} value={usd(fmt, data.averageTransactionUsd)} />
+        </div>
+        <div className="reports-cards">
+          <ReportSections sections={zReportScreenSections(data, fmt)} />
+          <TopItems items={data.topItems} fmt={fmt} />
+        </div>
       </>
     );
   }
@@ -164,9 +238,13 @@ function CashierPerformance() {
   const { t } = useTranslation("pos");
   const { server, session } = usePage();
   const user = session((state) => state.user);
+  const fmt = useReportFormat();
+  const mayPick = hasPermission(user, "pos.user.view");
+  const [picked, setPicked] = useState<string | null>(null);
   const [from, setFrom] = useState("");
   const [to, setTo] = useState("");
-  const input = { cashierId: user?.id ?? "", ...(from ? { fromDate: from } : {}), ...(to ? { toDate: to } : {}) };
+  const cashierId = (mayPick ? picked : null) ?? user?.id ?? "";
+  const input = { cashierId, ...(from ? { fromDate: from } : {}), ...(to ? { toDate: to } : {}) };
   const performance = useQuery({
     queryKey: procedureKey("pos.reports.cashierPerformance", input),
     queryFn: () => server.pos.reports.cashierPerformance.query(input),
@@ -182,6 +260,7 @@ function CashierPerformance() {
           <p className="report-meta">{t("tillReports.cashier.lead")}</p>
         </div>
         <div className="reports-filters">
+          {mayPick ? <UserPicker label={t("reports.cashier")} value={cashierId} onChange={(person) => setPicked(person.id)} /> : null}
           <label>
             {t("tillReports.cashier.from")}
             <input type="date" value={from} onChange={(event) => setFrom(event.target.value)} />
@@ -198,12 +277,14 @@ function CashierPerformance() {
       ) : null}
       {data ? (
         <>
-          <p className="report-meta">{`${t("reports.cashier")}: ${data.cashierName}`}</p>
+          <p className="report-meta">
+            {t("reports.cashier")}: <bdi>{data.cashierName}</bdi>
+          </p>
           <div className="reports-tiles">
-            <Tile label={t("reports.totalSales")} value={amountText(data.totalSalesUsd, "USD")} />
-            <Tile label={t("reports.section.transactions")} value={String(data.transactionCount)} />
-            <Tile label={t("reports.averageTransaction")} value={amountText(data.averageTransactionUsd, "USD")} />
-            <Tile label={t("reports.returns")} value={String(data.returnCount)} />
+            <Tile label={t("reports.totalSales")} value={usd(fmt, data.totalSalesUsd)} />
+            <Tile label={t("reports.section.transactions")} value={fmt.count(data.transactionCount)} />
+            <Tile label={t("reports.averageTransaction")} value={usd(fmt, data.averageTransactionUsd)} />
+            <Tile label={t("reports.returns")} value={fmt.count(data.returnCount)} />
           </div>
         </>
       ) : null}

@@ -1,6 +1,7 @@
-// The close's first step: the drawer counted as one total or note by note,
-// in dollars and, where lira is counted apart, in lira. A total the till
-// cannot read is explained under its field and never counts as zero.
+// The close's first step: the drawer counted as one total or note by note
+// (the business's dollar notes, the lira notes), in dollars and, where lira
+// is counted apart, in lira. A total the till cannot read is explained under
+// its field and never counts as zero.
 import { useId } from "react";
 import { useTranslation } from "react-i18next";
 import { amountText } from "../till-core/display";
@@ -11,12 +12,20 @@ export type CountWay = "total" | "notes";
 export interface DrawerCount {
   way: CountWay;
   totals: Record<FloatCurrency, string>;
-  notes: Record<FloatCurrency, NoteRow[]>;
+  /** The count typed against each note, by the note's value. */
+  notes: Record<FloatCurrency, Record<string, string>>;
+}
+
+/** The notes a drawer is counted in, by currency, largest first. */
+export type NoteValues = Record<FloatCurrency, readonly number[]>;
+
+export function noteRows(count: DrawerCount, values: NoteValues, currency: FloatCurrency): NoteRow[] {
+  return values[currency].map((value) => ({ value, count: count.notes[currency][String(value)] ?? "" }));
 }
 
 /** The counted amount of a currency, or null while the typed total is missing or unreadable. */
-export function countedIn(count: DrawerCount, currency: FloatCurrency): string | null {
-  if (count.way === "notes") return noteTableTotal(count.notes[currency]);
+export function countedIn(count: DrawerCount, values: NoteValues, currency: FloatCurrency): string | null {
+  if (count.way === "notes") return noteTableTotal(noteRows(count, values, currency));
   if (count.totals[currency].trim() === "") return null;
   const read = readOpeningFloat(count.totals[currency], currency);
   return read.ok ? read.amount : null;
@@ -61,7 +70,15 @@ function TotalField({
   );
 }
 
-function NoteTable({ currency, rows, onChange }: { currency: FloatCurrency; rows: NoteRow[]; onChange: (rows: NoteRow[]) => void }) {
+function NoteTable({
+  currency,
+  rows,
+  onChange,
+}: {
+  currency: FloatCurrency;
+  rows: NoteRow[];
+  onChange: (value: NoteRow["value"], count: string) => void;
+}) {
   const { t } = useTranslation("pos");
   return (
     <div
@@ -69,14 +86,15 @@ function NoteTable({ currency, rows, onChange }: { currency: FloatCurrency; rows
       role="group"
       aria-label={currency === "USD" ? t("shiftClose.count.dollarNotes") : t("shiftClose.count.liraNotes")}
     >
-      {rows.map((row, index) => (
+      {currency === "LBP" ? <h4>{t("shiftClose.count.liraNotes")}</h4> : null}
+      {rows.map((row) => (
         <label key={String(row.value)} className="close-note-row">
           <span>{amountText(row.value, currency)}</span>
           <input
             inputMode="numeric"
             value={row.count}
             aria-label={t("shiftClose.count.noteCount", { note: amountText(row.value, currency) })}
-            onChange={(event) => onChange(rows.map((other, i) => (i === index ? { ...other, count: event.target.value } : other)))}
+            onChange={(event) => onChange(row.value, event.target.value)}
           />
           <bdi>{amountText(noteRowTotal(row), currency)}</bdi>
         </label>
@@ -91,18 +109,21 @@ function NoteTable({ currency, rows, onChange }: { currency: FloatCurrency; rows
 
 export function CountStep({
   count,
+  values,
   liraApart,
   converted,
   onChange,
 }: {
   count: DrawerCount;
+  values: NoteValues;
   liraApart: boolean;
   converted: boolean;
   onChange: (count: DrawerCount) => void;
 }) {
   const { t } = useTranslation("pos");
   const setTotal = (currency: FloatCurrency) => (value: string) => onChange({ ...count, totals: { ...count.totals, [currency]: value } });
-  const setNotes = (currency: FloatCurrency) => (rows: NoteRow[]) => onChange({ ...count, notes: { ...count.notes, [currency]: rows } });
+  const setNote = (currency: FloatCurrency) => (value: NoteRow["value"], typed: string) =>
+    onChange({ ...count, notes: { ...count.notes, [currency]: { ...count.notes[currency], [String(value)]: typed } } });
   return (
     <div className="close-step">
       <div className="close-ways" role="tablist">
@@ -126,8 +147,8 @@ export function CountStep({
         </>
       ) : (
         <>
-          <NoteTable currency="USD" rows={count.notes.USD} onChange={setNotes("USD")} />
-          {liraApart ? <NoteTable currency="LBP" rows={count.notes.LBP} onChange={setNotes("LBP")} /> : null}
+          <NoteTable currency="USD" rows={noteRows(count, values, "USD")} onChange={setNote("USD")} />
+          {liraApart ? <NoteTable currency="LBP" rows={noteRows(count, values, "LBP")} onChange={setNote("LBP")} /> : null}
         </>
       )}
     </div>

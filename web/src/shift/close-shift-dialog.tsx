@@ -12,7 +12,9 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { hasPermission } from "../access/permissions";
 import { useApprovalGuard } from "../approval/approval-guard";
+import { unsentBasketLines } from "../offline/basket/basket";
 import { ShiftReport } from "../reports/shift-report";
 import { errorCode, toServerCallError } from "../server/call-error";
 import { procedureKey } from "../server/query-client";
@@ -22,7 +24,8 @@ import { DEFAULT_DENOMINATIONS, LIRA_NOTES, canConfirmClose, canReviewCount, clo
 import { ComponentLibrary } from "../theme/component-library";
 import { useOutboxStatus } from "../top-bar/outbox-status";
 import { currentShiftKey } from "./current-shift";
-import { CountStep, countedIn, type DrawerCount } from "./close-count";
+import { CountStep, countedIn, type DrawerCount, type NoteValues } from "./close-count";
+import { HeldOrders, Unsent } from "./close-notices";
 import { ApprovalInputs, SummaryFigures, type ApprovalFields } from "./close-summary";
 import "./shift.css";
 
@@ -37,17 +40,38 @@ export interface CloseShiftDialogProps {
 
 type Step = "count" | "summary" | "closed";
 
-const freshCount = (): DrawerCount => ({
-  way: "total",
-  totals: { USD: "", LBP: "" },
-  notes: {
-    USD: DEFAULT_DENOMINATIONS.map((value) => ({ value, count: "" })),
-    LBP: LIRA_NOTES.map((value) => ({ value, count: "" })),
-  },
-});
+const freshCount = (): DrawerCount => ({ way: "total", totals: { USD: "", LBP: "" }, notes: { USD: {}, LBP: {} } });
+
+const largestFirst = (notes: readonly number[]) => [...notes].sort((a, b) => b - a);
+
+/** The business's dollar notes, else the till's; the lira notes. */
+function noteValues(business: number[] | null | undefined): NoteValues {
+  const own = (business ?? []).filter((note) => Number.isFinite(note) && note > 0);
+  return { USD: largestFirst(own.length > 0 ? own : DEFAULT_DENOMINATIONS), LBP: largestFirst(LIRA_NOTES) };
+}
+
+/** The unsent lines of the order on this till's own screen; none when the till's store cannot say. */
+function useLocalBasketLines(registerId: string): number {
+  const { session, terminal } = usePage();
+  const businessId = terminal.use().terminal?.businessId ?? null;
+  const cashierId = session((state) => state.user?.id ?? null);
+  const lines = useQuery({
+    queryKey: ["shift-close", "local-basket", businessId, registerId, cashierId],
+    queryFn: () => unsentBasketLines({ businessId: businessId!, registerId, cashierId: cashierId! }),
+    enabled: businessId !== null && cashierId !== null,
+    retry: false,
+  });
+  return lines.data ?? 0;
+}
 
 function useCloseFacts(shiftId: string, registerId: string) {
   const { server } = usePage();
+  const localBasketLines = useLocalBasketLines(registerId);
+  const denominations = useQuery({
+    queryKey: procedureKey("business.denominations.get"),
+    queryFn: () => server.business.denominations.get.query(),
+    retry: false,
+  });
   const summary = useQuery({
     queryKey: procedureKey("pos.reports.shiftSummary", { shiftId }),
     queryFn: () => server.pos.reports.shiftSummary.query({ shiftId }),
@@ -72,47 +96,16 @@ function useCloseFacts(shiftId: string, registerId: string) {
     threshold: threshold.data?.usd ?? null,
     held: (held.data ?? []).filter((order) => order.itemCount > 0),
     exchange: exchange.data ?? null,
+    notes: noteValues(denominations.data?.value),
+    localBasketLines,
   };
-}
-
-function Warnings({
-  unsent,
-  held,
-  exchange,
-}: {
-  unsent: number;
-  held: { itemCount: number }[];
-  exchange: { returnNumber: string } | null;
-}) {
-  const { t } = useTranslation("pos");
-  const navigate = useNavigate();
-  return (
-    <>
-      {unsent > 0 ? (
-        <div className="close-warning" role="alert">
-          <strong>{t("shiftClose.unsent.title", { count: unsent })}</strong> {t("shiftClose.unsent.body")}
-        </div>
-      ) : null}
-      {held.length > 0 ? (
-        <div className="close-note">
-          <strong>{t("shiftClose.held.title", { count: held.length })}</strong> {t("shiftClose.held.body")}{" "}
-          <button type="button" className="shift-link" onClick={() => void navigate({ to: "/open-orders" })}>
-            {t("shiftClose.held.review")}
-          </button>
-        </div>
-      ) : null}
-      {exchange ? (
-        <div className="close-note">
-          <strong>{t("shiftClose.exchange.title")}</strong> {t("shiftClose.exchange.body", { returnNumber: exchange.returnNumber })}
-        </div>
-      ) : null}
-    </>
-  );
 }
 
 export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, onClose }: CloseShiftDialogProps) {
   const { t } = useTranslation("pos");
-  const { server } = usePage();
+  const { server, session } = usePage();
+  const navigate = useNavigate();
+  const closesAny = session((state) => hasPermission(state.user, "pos.shift.close_any"));
   const queryClient = useQueryClient();
   const facts = useCloseFacts(shiftId, registerId);
   const unsent = useOutboxStatus().unsent;
@@ -124,8 +117,8 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
   const [failure, setFailure] = useState<string | null>(null);
   const summary = facts.summary.data;
   const liraApart = step === "count" ? offersLira && summary?.countMode === "per_currency" : frozenLira;
-  const counted = countedIn(count, "USD");
-  const liraCounted = liraApart ? countedIn(count, "LBP") : null;
+  const counted = countedIn(count, facts.notes, "USD");
+  const liraCounted = liraApart ? countedIn(count, facts.notes, "LBP") : null;
   const difference = summary
     ? closeDifference(counted ?? "0", summary.expectedCash, liraCounted, summary.expectedLbp, summary.exchangeRateUsdToLbp)
     : null;
@@ -151,7 +144,7 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
     mutationKey: procedureKey("pos.shifts.close"),
     meta: { ownsErrors: true },
     mutationFn: async () => {
-      if (facts.exchange && !colleagues) {
+      if (facts.exchange && (!colleagues || closesAny)) {
         await server.pos.returns.cancelExchange.mutate({ returnId: facts.exchange.id }).catch((error: unknown) => {
           setFailure(
             t("shiftClose.exchange.notCancelled", {
@@ -217,12 +210,33 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
       >
         <div className="close-dialog" data-step={step}>
           <p className="shift-lead">{titles[step][1]}</p>
-          {step !== "closed" ? <Warnings unsent={unsent} held={facts.held} exchange={facts.exchange} /> : null}
+          {step !== "closed" ? <Unsent unsent={unsent} localBasketLines={facts.localBasketLines} /> : null}
           {step === "count" ? (
-            <CountStep count={count} liraApart={liraApart} converted={summary?.countMode === "converted"} onChange={setCount} />
+            <CountStep
+              count={count}
+              values={facts.notes}
+              liraApart={liraApart}
+              converted={summary?.countMode === "converted"}
+              onChange={setCount}
+            />
           ) : null}
           {step === "summary" ? (
             <>
+              {facts.held.length > 0 ? (
+                <HeldOrders
+                  held={facts.held}
+                  onReview={() => {
+                    onClose();
+                    void navigate({ to: "/open-orders" });
+                  }}
+                />
+              ) : null}
+              {facts.exchange ? (
+                <div className="close-note">
+                  <strong>{t("shiftClose.exchange.title")}</strong>{" "}
+                  {t("shiftClose.exchange.body", { returnNumber: facts.exchange.returnNumber })}
+                </div>
+              ) : null}
               {facts.summary.isPending ? <p className="report-notice">{t("shiftClose.summary.loading")}</p> : null}
               {facts.refused ? <p className="close-note">{t("shiftClose.summary.colleague")}</p> : null}
               {facts.summary.isError && !facts.refused ? (

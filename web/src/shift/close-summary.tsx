@@ -8,9 +8,9 @@ import { ReportView } from "../reports/report-view";
 import { useReportFormat } from "../reports/report-format";
 import { amountText } from "../till-core/display";
 import { subtractDecimal } from "../till-core/decimal";
-import { dollarDrawerRows } from "../till-core/drawer";
+import { type DrawerRow, dollarDrawerRows } from "../till-core/drawer";
 import { paymentBreakdownSection, roundingRows } from "../till-core/reports";
-import { type ReportRow, isZero, line, subtotal } from "../till-core/report-rows";
+import { type ReportRow, type ScreenRow, isZero, line, subtotal, toned } from "../till-core/report-rows";
 import { type CloseDifference, discrepancyStanding, liraDifferenceStanding } from "../till-core/shift";
 
 function figuresPayload(summary: ShiftSummary, counted: string, difference: CloseDifference, fmt: ReturnType<typeof useReportFormat>) {
@@ -26,13 +26,18 @@ function figuresPayload(summary: ShiftSummary, counted: string, difference: Clos
     ...roundingRows(summary, fmt),
   ];
   const standing = discrepancyStanding(difference.differenceUsd);
-  const cash: ReportRow[] = [
-    ...dollarDrawerRows(summary).map((row) => line(t(`shift.${row.key}`), `${row.sign}${usd(row.amount)}`)),
+  const drawerLine = (row: DrawerRow): ScreenRow => {
+    const shown = line(t(`shift.${row.key}`), `${row.sign}${usd(row.amount)}`);
+    return row.key === "cashRefunds" ? toned(shown, "destructive") : shown;
+  };
+  const cash: ScreenRow[] = [
+    ...dollarDrawerRows(summary).map(drawerLine),
     subtotal(t("reports.expectedCash"), usd(summary.expectedCash)),
     line(t("shiftClose.summary.counted"), usd(counted)),
     line(
       t("shiftClose.summary.discrepancy"),
-      `${amountText(difference.differenceUsd, "USD", "auto")} · ${t(`shift.close.${standing}`)}`,
+      // The signed amount keeps its sign before it beside a word in Arabic.
+      `\u2066${amountText(difference.differenceUsd, "USD", "auto")}\u2069 · ${t(`shift.close.${standing}`)}`,
       true,
     ),
   ];

@@ -24,6 +24,19 @@ export interface ReportSection {
   rows: ReportRow[];
 }
 
+/** How a row stands out on screen: green, or in the destructive colour. The paper knows no tones. */
+export type RowTone = "positive" | "destructive";
+
+/** A row as a screen draws it, with its tone. */
+export type ScreenRow = ReportRow & { tone?: RowTone };
+
+export interface ScreenSection {
+  title: string;
+  rows: ScreenRow[];
+}
+
+export const toned = (row: ReportRow, tone: RowTone): ScreenRow => ({ ...row, tone });
+
 export interface ReportPayload {
   title: string;
   headerLines: string[];

@@ -8,7 +8,9 @@ import {
   scopeText,
   tendersSection,
   xReportPayload,
+  xReportScreenSections,
   zReportPayload,
+  zReportScreenSections,
   categoriesSection,
   liraDrawerSection,
 } from "./reports";
@@ -166,5 +168,69 @@ describe("report payloads", () => {
       type: "table",
       cells: [{ text: "Tea (T-1)" }, { text: "2" }, { text: "$30.00" }],
     });
+  });
+});
+
+describe("report screens", () => {
+  const openShift = {
+    openingCash: 100,
+    drawerCashSalesUsd: 40,
+    expectedCash: 140,
+    cashPaymentsUsd: 40,
+    cardPaymentsUsd: 0,
+    deliveryFeesUsd: 3,
+    driverFeesKeptUsd: 1,
+  };
+  const cashDrawer = (summary: Parameters<typeof xReportScreenSections>[0]) =>
+    xReportScreenSections(summary, fmt).find((section) => section.title === "Cash Drawer")!.rows;
+
+  it("gives the X screen's cards without the tiles' figures, delivery fees kept only without hand-ins", () => {
+    expect(xReportScreenSections(openShift, fmt).map((s) => s.title)).toEqual(["Payment Breakdown", "Delivery", "Cash Drawer"]);
+    const delivery = (handInsFeesUsd?: string) =>
+      pairs(xReportScreenSections({ ...openShift, handInsFeesUsd }, fmt).find((s) => s.title === "Delivery")!.rows);
+    expect(delivery()).toEqual([
+      ["Delivery fees charged", "$3.00"],
+      ["Delivery fees kept by drivers", "$1.00"],
+    ]);
+    expect(delivery("1")).toEqual([["Delivery fees charged", "$3.00"]]);
+    expect(pairs(cashDrawer(openShift))).toEqual([
+      ["Opening Cash", "$100.00"],
+      ["Cash Sales", "+$40.00"],
+      ["separator"],
+      ["Expected Cash", "$140.00"],
+    ]);
+  });
+
+  it.each([
+    ["exactly right", "140.00", "0.00", "positive"],
+    ["a cent over", "140.01", "0.01", "destructive"],
+    ["short", "120", "-20", "destructive"],
+  ])("once closed %s, the drawer card shows the count and a difference toned %s", (_, closingCash, discrepancy, tone) => {
+    const rows = cashDrawer({ ...openShift, closingCash, discrepancy });
+    expect(rows.slice(-2)).toEqual([
+      { type: "labelValue", label: "Closing Cash", value: fmt.usd(closingCash) },
+      { type: "labelValue", label: "Discrepancy", value: fmt.usd(discrepancy), bold: true, tone },
+    ]);
+  });
+
+  it("gives the Z screen's cards in their order, delivery only when there were fees", () => {
+    const daily = {
+      date: "2025-06-15",
+      deliveryFeesUsd: 4,
+      driverFeesKeptUsd: 1,
+      tenders: [{ method: "card", currency: "USD", count: 1, amountUsd: 4 }],
+      categories: { rows: [], netUsd: 4 },
+      employeeSales: { count: 1, chargedUsd: 2, givenUsd: 1 },
+    };
+    expect(zReportScreenSections(daily, fmt).map((s) => s.title)).toEqual([
+      "Delivery",
+      "Payments by currency",
+      "Sales by category",
+      "Employee sales",
+    ]);
+    expect(zReportScreenSections({ ...daily, deliveryFeesUsd: 0, driverFeesKeptUsd: 0, tenders: [] }, fmt).map((s) => s.title)).toEqual([
+      "Sales by category",
+      "Employee sales",
+    ]);
   });
 });

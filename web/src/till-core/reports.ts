@@ -11,6 +11,8 @@ import {
   type ReportPayload,
   type ReportRow,
   type ReportSection,
+  type ScreenRow,
+  type ScreenSection,
   SEPARATOR,
   above0,
   cell,
@@ -25,10 +27,11 @@ import {
   quantityText,
   subtotal,
   text,
+  toned,
   withCount,
 } from "./report-rows";
 
-export type { ReportFormat, ReportPayload, ReportRow, ReportSection, TableCell } from "./report-rows";
+export type { ReportFormat, ReportPayload, ReportRow, ReportSection, ScreenRow, ScreenSection, TableCell } from "./report-rows";
 
 export interface RoundingFigures {
   roundingUsd?: Money;
@@ -217,12 +220,23 @@ export interface ReportMeta {
   fetchedAt: number;
 }
 
+/** The dollar drawer rows down to the expected cash. */
+function cashDrawerRows(summary: ShiftSummary, fmt: ReportFormat): ReportRow[] {
+  const rows = dollarDrawerRows(summary).map((row) => drawerLine(row, fmt.usd(row.amount), fmt));
+  rows.push(SEPARATOR, subtotal(fmt.t("reports.expectedCash"), fmt.usd(text(summary.expectedCash))));
+  return rows;
+}
+
+function xDeliverySection(summary: ShiftSummary, fmt: ReportFormat): ReportSection | null {
+  // With the drivers' hand-ins in the drawer rows, the fees they kept are shown there.
+  return deliverySection(summary.deliveryFeesUsd, summary.driverFeesKeptUsd, !above0(summary.handInsFeesUsd), fmt);
+}
+
 /** The X report: the running figures of the open shift. */
 export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: ReportFormat): ReportPayload {
   const t = fmt.t;
   const net = subtractValues(dec(summary.totalSalesUsd), dec(summary.totalReturnsUsd));
-  const cashDrawer: ReportRow[] = dollarDrawerRows(summary).map((row) => drawerLine(row, fmt.usd(row.amount), fmt));
-  cashDrawer.push(SEPARATOR, subtotal(t("reports.expectedCash"), fmt.usd(text(summary.expectedCash))));
+  const cashDrawer = cashDrawerRows(summary, fmt);
   const sections: (ReportSection | null)[] = [
     {
       title: t("reports.section.netSales"),
@@ -242,7 +256,7 @@ export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: Rep
       ],
     },
     paymentBreakdownSection(summary, fmt),
-    deliverySection(summary.deliveryFeesUsd, summary.driverFeesKeptUsd, !above0(summary.handInsFeesUsd), fmt),
+    xDeliverySection(summary, fmt),
     employeeSalesSection(summary.employeeSales, fmt),
     { title: t("reports.section.cashDrawer"), rows: cashDrawer },
     liraDrawerSection(summary, fmt),
@@ -261,11 +275,40 @@ export function xReportPayload(summary: ShiftSummary, meta: ReportMeta, fmt: Rep
   };
 }
 
+/**
+ * What the X report's screen shows under its tiles: the payment breakdown,
+ * delivery, the cash drawer with the count and its difference once there is
+ * one (green only when the drawer was exactly right), employee sales and the
+ * lira drawer.
+ */
+export function xReportScreenSections(summary: ShiftSummary, fmt: ReportFormat): ScreenSection[] {
+  const t = fmt.t;
+  const cashDrawer: ScreenRow[] = cashDrawerRows(summary, fmt);
+  if (present(summary.closingCash)) cashDrawer.push(line(t("reports.closingCash"), fmt.usd(text(summary.closingCash))));
+  if (present(summary.discrepancy)) {
+    const row = line(t("reports.discrepancy"), fmt.usd(text(summary.discrepancy)), true);
+    cashDrawer.push(toned(row, isZero(summary.discrepancy) ? "positive" : "destructive"));
+  }
+  const sections: (ScreenSection | null)[] = [
+    paymentBreakdownSection(summary, fmt),
+    xDeliverySection(summary, fmt),
+    { title: t("reports.section.cashDrawer"), rows: cashDrawer },
+    employeeSalesSection(summary.employeeSales, fmt),
+    liraDrawerSection(summary, fmt),
+  ];
+  return sections.filter(nonNull);
+}
+
 export interface TopItem {
   productName: string;
   variantSku?: string | null;
   totalQuantity: Money;
   totalUsd: Money;
+}
+
+/** A product as the top items name it, its SKU in parentheses. */
+export function topItemName(item: TopItem): string {
+  return item.variantSku ? `${item.productName} (${item.variantSku})` : item.productName;
 }
 
 export interface DailySummary extends RoundingFigures {
@@ -295,10 +338,9 @@ export function zReportPayload(daily: DailySummary, meta: ReportMeta, fmt: Repor
   const returns = daily.totalReturnsUsd ?? daily.totalReturns;
   const topItems: ReportRow[] = [{ type: "tableHeader", columns: [t("reports.product"), t("reports.quantity"), t("reports.revenue")] }];
   for (const item of daily.topItems ?? []) {
-    const name = item.variantSku ? `${item.productName} (${item.variantSku})` : item.productName;
     topItems.push({
       type: "table",
-      cells: [cell(name), cell(quantityText(item.totalQuantity), "right"), cell(fmt.usd(text(item.totalUsd)), "right")],
+      cells: [cell(topItemName(item)), cell(quantityText(item.totalQuantity), "right"), cell(fmt.usd(text(item.totalUsd)), "right")],
     });
   }
   const sections: (ReportSection | null)[] = [
@@ -327,4 +369,15 @@ export function zReportPayload(daily: DailySummary, meta: ReportMeta, fmt: Repor
     sections: sections.filter(nonNull).filter((section) => section.rows.length > 0),
     footerLines: [meta.businessName, labelled(t("reports.generated"), fmt.dateTime(meta.fetchedAt))],
   };
+}
+
+/** What the Z report's screen shows between its tiles and its top items: delivery when there were fees, tenders, categories, employee sales. */
+export function zReportScreenSections(daily: DailySummary, fmt: ReportFormat): ScreenSection[] {
+  const sections: (ScreenSection | null)[] = [
+    deliverySection(daily.deliveryFeesUsd, daily.driverFeesKeptUsd, true, fmt),
+    tendersSection(daily.tenders ?? [], daily.change, fmt),
+    daily.categories ? categoriesSection(daily.categories, fmt) : null,
+    employeeSalesSection(daily.employeeSales, fmt),
+  ];
+  return sections.filter(nonNull).filter((section) => section.rows.length > 0);
 }

@@ -42,6 +42,12 @@ export async function storedBasket(key: BasketKey): Promise<LocalCart | null> {
   return readStored(await (await offlineStore()).getLocalCart(key.businessId, key.registerId, key.cashierId));
 }
 
+/** How many lines of this basket the server has not got: none when it is empty or in step with the server. */
+export async function unsentBasketLines(key: BasketKey): Promise<number> {
+  const basket = await storedBasket(key);
+  return isUnsent(basket) ? basket!.lines.length : 0;
+}
+
 /** The stored basket, or a new empty one made on the till (not saved). */
 export async function getOrNewBasket(key: BasketKey): Promise<LocalCart> {
   return (await storedBasket(key)) ?? emptyBasket(key, Date.now());
