@@ -4,7 +4,7 @@
 // is explained under its field and nothing is sent.
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
 import { errorCode, toServerCallError } from "../server/call-error";
@@ -41,6 +41,9 @@ export function OpenShiftPanel({ registerId, offersLira, onOpened }: OpenShiftPa
   const dollars = readOpeningFloat(typed.USD, "USD");
   const lira = readOpeningFloat(typed.LBP, "LBP");
   const refreshShift = () => queryClient.invalidateQueries({ queryKey: currentShiftKey(registerId) });
+  // The mutation's pending state reaches the button only on the next render:
+  // a second press before it would open the shift twice.
+  const sending = useRef(false);
 
   const opening = useMutation({
     mutationKey: procedureKey("pos.shifts.open"),
@@ -66,8 +69,16 @@ export function OpenShiftPanel({ registerId, offersLira, onOpened }: OpenShiftPa
 
   const submit = () => {
     setChecked(true);
-    if (opening.isPending || !dollars.ok || (offersLira && !lira.ok)) return;
-    opening.mutate({ usd: dollars.amount, lbp: lira.ok ? lira.amount : "0" });
+    if (sending.current || !dollars.ok || (offersLira && !lira.ok)) return;
+    sending.current = true;
+    opening.mutate(
+      { usd: dollars.amount, lbp: lira.ok ? lira.amount : "0" },
+      {
+        onSettled: () => {
+          sending.current = false;
+        },
+      },
+    );
   };
   const refusal = (outcome: OpeningFloat, currency: FloatCurrency) =>
     checked && !outcome.ok ? t(`shift.open.refusal.${outcome.refusal}`, { example: EXAMPLES[currency] }) : null;

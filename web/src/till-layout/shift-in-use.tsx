@@ -1,12 +1,17 @@
 // The notice that replaces a till screen while a colleague's shift is open
 // on the register: under the shared drawer the person may continue on it
 // (for this window's life); with a drawer per person they ask the colleague
-// to close it, or sign out.
+// to close it, or sign out. Someone who may use the back office may also
+// leave the till for it.
+import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import type { DrawerPolicy, Shift } from "../../../contract/server";
 import { localeFormat } from "../format/locale-format";
+import { hasPermission } from "../access/permissions";
 import { isolated } from "../lib/outside-text";
+import { usePage } from "../session/page-objects";
 import { requestSignOut } from "../session/sign-out";
+import "../shift/shift.css";
 
 export interface ShiftInUseNoticeProps {
   shift: Shift;
@@ -18,6 +23,7 @@ export interface ShiftInUseNoticeProps {
 export function ShiftInUseNotice({ shift, registerName, policy, onContinue }: ShiftInUseNoticeProps) {
   const { t } = useTranslation("pos");
   const format = localeFormat();
+  const user = usePage().session((state) => state.user);
   const name = shift.openedByName.trim() || t("tillLayout.inUse.someoneElse");
   return (
     <section className="till-notice" aria-labelledby="shift-in-use-title">
@@ -45,6 +51,13 @@ export function ShiftInUseNotice({ shift, registerName, policy, onContinue }: Sh
           </button>
         </>
       )}
+      {hasPermission(user, "admin.dashboard.view") ? (
+        <p>
+          <Link to="/home" className="shift-link">
+            {t("shift.open.skip")}
+          </Link>
+        </p>
+      ) : null}
     </section>
   );
 }

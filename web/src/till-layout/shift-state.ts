@@ -6,6 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import type { DrawerPolicy, Shift } from "../../../contract/server";
 import { readStoredText, safeSessionStorage, writeStoredText } from "../lib/storage";
+import { useTillSettings } from "../offline/till-settings-state";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
@@ -44,8 +45,18 @@ export function useTillShift(registerId: string | null): TillShift {
   return { shift, answered, shiftId, open: shiftId !== null };
 }
 
+/**
+ * The register's drawer policy. Until the server has answered, and while it
+ * cannot, the policy the till last cached for the paired business stands in:
+ * a till that is offline at a shop where each person keeps their own drawer
+ * must not offer to ring on a colleague's.
+ */
 export function useDrawerPolicy(enabled: boolean): DrawerPolicy {
-  const { server } = usePage();
+  const { server, terminal } = usePage();
+  const businessId = terminal.use().terminal?.businessId ?? null;
+  const cached = useTillSettings((state) =>
+    businessId !== null && state.businessId === businessId ? (state.settings?.drawerPolicy ?? null) : null,
+  );
   const policy = useQuery({
     queryKey: procedureKey("business.drawerPolicy.get"),
     queryFn: () => server.business.drawerPolicy.get.query(),
@@ -53,7 +64,7 @@ export function useDrawerPolicy(enabled: boolean): DrawerPolicy {
     staleTime: DRAWER_POLICY_FRESH_MS,
     retry: false,
   });
-  return policy.data?.policy ?? "shared";
+  return policy.data?.policy ?? cached ?? "shared";
 }
 
 const continuedKey = (userId: string) => `pos:shift-continued:${userId}`;

@@ -1,0 +1,173 @@
+// The till frame around a shift: which drawer policy stands in while the
+// server has not said, the way out of a colleague's shift for someone who
+// may use the back office, and a float sent once however fast "Open Shift"
+// is pressed.
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
+import type { Cart, Shift } from "../../../contract/server";
+import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
+import type { TenderSettings } from "../offline/tender-settings";
+import { ServerCallError } from "../server/call-error";
+import type { ServerClient } from "../server/client";
+import { pageObjects, PageObjectsProvider } from "../session/page-objects";
+import { useSessionStore } from "../session/session-store";
+import { useTillSession } from "../session/till-session";
+import { installFakeShell } from "../test/fake-shell";
+import { TillLayout } from "../till-layout/till-layout";
+
+configure({ asyncUtilTimeout: 5000 });
+
+const lina = {
+  id: "usr_cashier",
+  email: "lina@demo.test",
+  name: "Lina Saad",
+  role: "cashier",
+  roleName: "Cashier",
+  permissions: ["pos.menu.sell", "pos.sale.create"],
+  vertical: null,
+};
+const shiftOf = (cashierId: string): Shift => ({
+  id: "shf_1",
+  registerId: "reg_front",
+  openedBy: cashierId,
+  cashierId,
+  openedByName: "Karim Nassar",
+  openedAt: new Date("2026-12-15T08:00:00Z"),
+  openingCash: "150.00",
+});
+const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
+type Handler = (input: never) => Promise<unknown>;
+
+function fakeServer(overrides: Record<string, Handler> = {}) {
+  const calls: { name: string; input: unknown }[] = [];
+  const call = (name: string, fallback: () => unknown) => async (input: never) => {
+    calls.push({ name, input });
+    return overrides[name] ? overrides[name](input) : fallback();
+  };
+  const server = {
+    pos: {
+      shifts: {
+        getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) },
+        open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
+        floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
+      },
+      register: {
+        list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
+      },
+      cart: {
+        get: { query: call("pos.cart.get", () => emptyCart) },
+        listOpen: { query: call("pos.cart.listOpen", () => []) },
+      },
+    },
+    business: { drawerPolicy: { get: { query: call("business.drawerPolicy.get", () => ({ policy: "shared" })) } } },
+  };
+  const named = (name: string) => calls.filter((c) => c.name === name);
+  return { server: server as unknown as ServerClient, named };
+}
+
+function mountTill(server: ServerClient) {
+  const root = createRootRoute({ component: Outlet });
+  const till = createRoute({ getParentRoute: () => root, id: "_pos", component: TillLayout });
+  const sale = createRoute({ getParentRoute: () => till, path: "sale", component: () => <h1>Sale</h1> });
+  const home = createRoute({ getParentRoute: () => root, path: "home", component: () => <h1>home</h1> });
+  const router = createRouter({
+    routeTree: root.addChildren([till.addChildren([sale]), home]),
+    history: createMemoryHistory({ initialEntries: ["/sale"] }),
+  });
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  // The till is paired to the demo business; no register of its own.
+  const terminal = {
+    ...pageObjects.terminal,
+    use: () => ({ terminal: { businessId: "biz_demo", registerId: null }, hydrated: true }) as ReturnType<typeof pageObjects.terminal.use>,
+  };
+  render(
+    <QueryClientProvider client={queryClient}>
+      <PageObjectsProvider objects={{ ...pageObjects, server, terminal }}>
+        <RouterProvider router={router} />
+      </PageObjectsProvider>
+    </QueryClientProvider>,
+  );
+  return { router, queryClient };
+}
+
+const cachedPolicy = (businessId: string, drawerPolicy: "shared" | "per_person") =>
+  useTillSettings.setState({ businessId, settings: { drawerPolicy } as TenderSettings, registerName: null, wasOffline: true });
+
+beforeEach(() => {
+  installFakeShell();
+  resetTillSettingsState();
+  window.sessionStorage.clear();
+  useSessionStore.setState({ user: lina, token: "t" });
+  useTillSession.setState({ registerId: "reg_front", shiftId: null, shiftOpener: null, exchangeCredit: null });
+});
+
+describe("a colleague's shift on the register", () => {
+  const unreachable: Handler = async () => {
+    throw new ServerCallError("no answer", { transport: true });
+  };
+
+  it.each([
+    ["the server's answer wins over the cache", { policy: "per_person" }, "shared", "biz_demo", "per_person"],
+    ["unanswered: the paired business's cached policy", unreachable, "per_person", "biz_demo", "per_person"],
+    ["unanswered: another business's cache does not count", unreachable, "per_person", "biz_other", "shared"],
+    ["unanswered, nothing cached: shared", unreachable, null, "biz_demo", "shared"],
+  ] as const)("%s", async (_, answer, cached, cachedFor, shown) => {
+    if (cached) cachedPolicy(cachedFor, cached);
+    const policy: Handler = typeof answer === "function" ? answer : async () => answer;
+    mountTill(fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager"), "business.drawerPolicy.get": policy }).server);
+    await screen.findByRole("heading", { name: "This register's shift is already open" });
+    // The server answers after a moment: wait for it to have been asked.
+    await waitFor(() =>
+      expect(screen.queryByRole("button", { name: shown === "shared" ? "Continue on this shift" : "Sign out" })).not.toBeNull(),
+    );
+    expect(screen.queryByRole("button", { name: shown === "shared" ? "Sign out" : "Continue on this shift" })).toBeNull();
+  });
+
+  it("offers a cashier without the back office no way there", async () => {
+    const server = fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager") }).server;
+    mountTill(server);
+    await screen.findByRole("heading", { name: "This register's shift is already open" });
+    expect(screen.queryByRole("link", { name: "Skip for now" })).toBeNull();
+  });
+
+  it("goes to the back office from the notice", async () => {
+    useSessionStore.setState({ user: { ...lina, role: "manager", permissions: ["admin.dashboard.view"] } });
+    const { router } = mountTill(fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_owner") }).server);
+    await screen.findByRole("heading", { name: "This register's shift is already open" });
+    fireEvent.click(screen.getByRole("link", { name: "Skip for now" }));
+    await screen.findByRole("heading", { name: "home" });
+    expect(router.state.location.pathname).toBe("/home");
+  });
+});
+
+describe("opening a shift", () => {
+  it("sends the float once however quickly the button is pressed again", async () => {
+    let current: Shift | null = null;
+    let opened!: () => void;
+    const stand = fakeServer({
+      "pos.shifts.getCurrent": async () => current,
+      "pos.shifts.open": () =>
+        new Promise((resolve) => {
+          opened = () => {
+            current = shiftOf(lina.id);
+            resolve({ id: "shf_1" });
+          };
+        }),
+    });
+    mountTill(stand.server);
+    const button = await screen.findByRole("button", { name: "Open Shift" });
+    fireEvent.change(screen.getByLabelText("Opening Cash (USD)"), { target: { value: "100" } });
+    // Presses that land before the page has drawn the first one's answer.
+    act(() => {
+      fireEvent.click(button);
+      fireEvent.click(button);
+    });
+    fireEvent.click(button);
+    await waitFor(() => expect(stand.named("pos.shifts.open")).toHaveLength(1));
+    await act(async () => opened());
+    await screen.findByRole("heading", { name: "Sale" });
+    expect(stand.named("pos.shifts.open")).toHaveLength(1);
+  });
+});
