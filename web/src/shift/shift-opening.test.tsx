@@ -1,12 +1,12 @@
 // The till frame around a shift: which drawer policy stands in while the
 // server has not said, the way out of a colleague's shift for someone who
-// may use the back office, and a float sent once however fast "Open Shift"
-// is pressed.
+// may use the back office, the exchange credit that follows the register's
+// pending exchange, and a float sent once however fast "Open Shift" is pressed.
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import type { Cart, Shift } from "../../../contract/server";
+import type { Cart, PendingExchange, Shift } from "../../../contract/server";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
 import type { TenderSettings } from "../offline/tender-settings";
 import { ServerCallError } from "../server/call-error";
@@ -16,6 +16,7 @@ import { useSessionStore } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { installFakeShell } from "../test/fake-shell";
 import { TillLayout } from "../till-layout/till-layout";
+import { exchangeCreditOf } from "./pending-exchange";
 
 configure({ asyncUtilTimeout: 5000 });
 
@@ -38,6 +39,14 @@ const shiftOf = (cashierId: string): Shift => ({
   openingCash: "150.00",
 });
 const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
+const pendingExchange: PendingExchange = {
+  id: "ret_7",
+  returnNumber: "RET-0007",
+  refundAmountUsd: "12.50",
+  creditLbp: "1118750",
+  originalTransactionId: "txn_3",
+};
+
 type Handler = (input: never) => Promise<unknown>;
 
 function fakeServer(overrides: Record<string, Handler> = {}) {
@@ -53,6 +62,7 @@ function fakeServer(overrides: Record<string, Handler> = {}) {
         open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
         floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
       },
+      returns: { getPending: { query: call("pos.returns.getPending", () => null) } },
       register: {
         list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
       },
@@ -139,6 +149,55 @@ describe("a colleague's shift on the register", () => {
     fireEvent.click(screen.getByRole("link", { name: "Skip for now" }));
     await screen.findByRole("heading", { name: "home" });
     expect(router.state.location.pathname).toBe("/home");
+  });
+});
+
+describe("the register's pending exchange", () => {
+  it("becomes the session's exchange credit while a shift is open, and a new answer replaces it", async () => {
+    let pending: PendingExchange | null = pendingExchange;
+    const stand = fakeServer({ "pos.returns.getPending": async () => pending });
+    const { queryClient } = mountTill(stand.server);
+    await waitFor(() =>
+      expect(useTillSession.getState().exchangeCredit).toEqual({
+        amount: "12.50",
+        amountLbp: "1118750",
+        returnNumber: "RET-0007",
+        originalTransactionId: "txn_3",
+        returnId: "ret_7",
+      }),
+    );
+    expect(stand.named("pos.returns.getPending")[0]?.input).toEqual({ registerId: "reg_front" });
+
+    // Set aside on the screen: the same answer again does not bring it back.
+    act(() => useTillSession.setState({ exchangeCredit: null }));
+    await act(() => queryClient.invalidateQueries({ queryKey: ["pos.returns.getPending"] }));
+    expect(stand.named("pos.returns.getPending")).toHaveLength(2);
+    expect(useTillSession.getState().exchangeCredit).toBeNull();
+
+    // The server's own change does.
+    pending = { ...pendingExchange, id: "ret_8", returnNumber: "RET-0008" };
+    await act(() => queryClient.invalidateQueries({ queryKey: ["pos.returns.getPending"] }));
+    await waitFor(() => expect(useTillSession.getState().exchangeCredit?.returnNumber).toBe("RET-0008"));
+    pending = null;
+    await act(() => queryClient.invalidateQueries({ queryKey: ["pos.returns.getPending"] }));
+    await waitFor(() => expect(useTillSession.getState().exchangeCredit).toBeNull());
+  });
+
+  it("is not asked while the register has no shift", async () => {
+    const stand = fakeServer({ "pos.shifts.getCurrent": async () => null, "pos.returns.getPending": async () => pendingExchange });
+    mountTill(stand.server);
+    await screen.findByRole("heading", { name: "Open Shift" });
+    expect(stand.named("pos.returns.getPending")).toEqual([]);
+    expect(useTillSession.getState().exchangeCredit).toBeNull();
+  });
+
+  it.each([
+    ["a refund amount that is not a number", { refundAmountUsd: "12,50" }, null],
+    ["no lira figure", { creditLbp: null }, { amount: "12.50", amountLbp: null }],
+    ["a lira figure that is not a number", { creditLbp: "n/a" }, { amount: "12.50", amountLbp: null }],
+  ] as const)("reads %s", (_, change, expected) => {
+    const credit = exchangeCreditOf({ ...pendingExchange, ...change });
+    expect(credit === null ? null : { amount: credit.amount, amountLbp: credit.amountLbp }).toEqual(expected);
   });
 });
 

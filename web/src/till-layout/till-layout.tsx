@@ -22,6 +22,7 @@ import type { SessionUser } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { FloatCheckFlow } from "../shift/float-check";
 import { OpenShiftPanel, useOffersLira } from "../shift/open-shift-panel";
+import { usePendingExchange } from "../shift/pending-exchange";
 import { isDesktop } from "../shell/platform";
 import { useNoSaleDrawer } from "../completion/no-sale";
 import { lazyModule } from "../shell/lazy";
@@ -161,6 +162,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const { server, session } = usePage();
   const path = useLocation({ select: (location) => location.pathname });
   const shift = useTillShift(registerId);
+  usePendingExchange(registerId, shift.shiftId);
   const isDriver = user.role === "driver";
   const policy = useDrawerPolicy(!isDriver);
   const registerName = useRegisterName(registerId);
