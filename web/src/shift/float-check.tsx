@@ -77,6 +77,9 @@ export function FloatCheckDialog({ shiftId, currency, check, onNext }: DialogPro
   const vault = isolated((arabic && check.vaultNameAr) || check.vaultName || "");
   const move = floatMove(check);
   const money = (value: string) => isolated(amountText(value, currency));
+  // A second press before the page draws the first one's pending state would
+  // record the same float twice in the books.
+  const sending = useRef(false);
   const recording = useMutation({
     mutationKey: procedureKey("pos.shifts.recordFloat"),
     meta: { ownsErrors: true },
@@ -106,7 +109,16 @@ export function FloatCheckDialog({ shiftId, currency, check, onNext }: DialogPro
                 {t("shift.floatCheck.ok")}
               </button>
             ) : (
-              <button type="button" className="shift-button" onClick={() => recording.mutate()} disabled={recording.isPending}>
+              <button
+                type="button"
+                className="shift-button"
+                onClick={() => {
+                  if (sending.current) return;
+                  sending.current = true;
+                  recording.mutate();
+                }}
+                disabled={recording.isPending}
+              >
                 {recording.isPending ? t("shift.floatCheck.recording") : t("shift.floatCheck.record")}
               </button>
             )}

@@ -1,7 +1,8 @@
 // The till frame around a shift: which drawer policy stands in while the
 // server has not said, the way out of a colleague's shift for someone who
 // may use the back office, the exchange credit that follows the register's
-// pending exchange, and a float sent once however fast "Open Shift" is pressed.
+// pending exchange, and a float opened and recorded once however fast its
+// buttons are pressed.
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
@@ -61,6 +62,9 @@ function fakeServer(overrides: Record<string, Handler> = {}) {
         getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) },
         open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
         floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
+        recordFloat: {
+          mutate: call("pos.shifts.recordFloat", () => ({ amount: "20.00", amountUsd: "20.00", transferNumber: "CT-00001" })),
+        },
       },
       returns: { getPending: { query: call("pos.returns.getPending", () => null) } },
       register: {
@@ -228,5 +232,38 @@ describe("opening a shift", () => {
     await act(async () => opened());
     await screen.findByRole("heading", { name: "Sale" });
     expect(stand.named("pos.shifts.open")).toHaveLength(1);
+  });
+
+  it("records the float's difference once however quickly Record it is pressed again", async () => {
+    let current: Shift | null = null;
+    const stand = fakeServer({
+      "pos.shifts.getCurrent": async () => current,
+      "pos.shifts.open": async () => {
+        current = shiftOf(lina.id);
+        return { id: "shf_1" };
+      },
+      "pos.shifts.floatCheck": async (input: { currency: string }) =>
+        input.currency === "USD"
+          ? {
+              boxName: "Front Till drawer",
+              boxNameAr: null,
+              vaultName: "Main safe",
+              vaultNameAr: null,
+              difference: "20.00",
+              books: "100.00",
+              float: "120.00",
+            }
+          : null,
+    });
+    mountTill(stand.server);
+    fireEvent.change(await screen.findByLabelText("Opening Cash (USD)"), { target: { value: "120" } });
+    fireEvent.click(screen.getByRole("button", { name: "Open Shift" }));
+    const record = await screen.findByRole("button", { name: "Record it" });
+    act(() => {
+      fireEvent.click(record);
+      fireEvent.click(record);
+    });
+    await waitFor(() => expect(screen.queryByText("Does the drawer match the books?")).toBeNull());
+    expect(stand.named("pos.shifts.recordFloat")).toHaveLength(1);
   });
 });
