@@ -1,10 +1,16 @@
 // Shared set-up of the page's tests: a clean DOM, storage and shell between
 // tests, and the browser facilities jsdom lacks.
 import { afterEach } from "vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { i18n, loadDictionaries } from "../i18n";
 // Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
 import "../shell/invoke";
+
+// The test command runs Vitest beside ctest and the sanitizers' builds, where
+// a render and its stand-in's answers can take longer than Testing Library's
+// default second; a wait that is met returns as soon as it is, so only a
+// failing one takes longer.
+configure({ asyncUtilTimeout: 5000 });
 
 // Every text of every language in place before the first test, as if each
 // screen had loaded its namespaces, so that a test's render shows its texts.
