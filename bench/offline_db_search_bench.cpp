@@ -200,6 +200,17 @@ struct Catalogue {
                       "[" + json::string_literal(products) + "]"));
     }
     check(statement("plugin:sql|execute", "COMMIT", "[]"));
+    // Written one by one, every product joined block 0; the store evens the
+    // blocks out after a full write, as here (its renumbering of a large
+    // catalogue goes a few thousand rows a statement, to the same blocks).
+    check(statement("plugin:sql|execute",
+                    "UPDATE cached_product_blocks SET block = v.block FROM (SELECT p.rowid AS r, (row_number() "
+                    "OVER (ORDER BY p.sort_key, p.id) - 1) / 256 AS block FROM cached_products AS p WHERE "
+                    "p.business_id = 'biz' AND p.sort_key IS NOT NULL) AS v WHERE cached_product_blocks.product_row "
+                    "= v.r AND cached_product_blocks.block <> v.block",
+                    "[]"));
+    check(statement("plugin:sql|execute",
+                    "INSERT INTO cached_products_trigrams (cached_products_trigrams) VALUES ('optimize')", "[]"));
   }
 
   fs::path folder;
@@ -354,6 +365,31 @@ std::string page_search(const std::string& needle) {
       Bridge::keeping);
 }
 
+// The search the page makes now (pageQuery and blockPageRows in
+// web/src/offline): the trigram table kept in listing order by blocks is
+// walked once to find the block of the page's last row and again up to the
+// end of that block, whose rows alone are sorted.
+std::string block_search(const std::string& needle) {
+  const std::string walk =
+      "FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & 1099511627775 "
+      "WHERE h.cached_products_trigrams MATCH $3{} AND +c.business_id = $1 AND instr(c.search_text, $2) > 0 {}";
+  const std::string end =
+      fmt::format("SELECT ((h.rowid >> 40) + 1) << 40 {}",
+                  fmt::format(fmt::runtime(walk), "", fmt::format("ORDER BY h.rowid LIMIT 1 OFFSET {}", page_size)));
+  const std::string page = fmt::format(
+      "SELECT c.rowid AS r, c.sort_key AS s, c.id AS i {}",
+      fmt::format(fmt::runtime(walk), fmt::format(" AND h.rowid < coalesce(({}), 9223372036854775807)", end),
+                  fmt::format("ORDER BY c.sort_key, c.id LIMIT {}", page_size + 1)));
+  const std::string query = "WITH page AS (" + page +
+                            ") SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p "
+                            "ON p.rowid = page.r ORDER BY page.s, page.i";
+  return checked(catalogue().statement("plugin:sql|select", query,
+                                       "[\"biz\"," + json::string_literal(needle) + "," +
+                                           json::string_literal(three_trigrams(needle)) + "]",
+                                       Bridge::keeping))
+      .text;
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
@@ -448,11 +484,9 @@ void BM_OneCallPhraseSearch(benchmark::State& state) {
         return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search", phrase_of(needle));
       });
 }
-void BM_OneCallSearch(benchmark::State& state) {
-  const char* const labels[] = {"before (payloads sorted twice, four thread hand-overs)",
-                                "now (payloads read last, two hand-overs)"};
-  const Search searches[] = {earlier_page_search, page_search};
-  // A faster search that answers other rows is no faster search.
+// Two searches side by side, once each has answered the same page for
+// every needle: a faster search that answers other rows is no faster search.
+void compare(benchmark::State& state, std::span<const char* const> labels, std::span<const Search> searches) {
   for (const char* needle : needles) {
     if (searches[0](needle) != searches[1](needle)) {
       state.SkipWithError(fmt::format("the searches answer different pages for \"{}\"", needle).c_str());
@@ -460,6 +494,18 @@ void BM_OneCallSearch(benchmark::State& state) {
     }
   }
   run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
+}
+void BM_OneCallSearch(benchmark::State& state) {
+  const char* const labels[] = {"before (payloads sorted twice, four thread hand-overs)",
+                                "now (payloads read last, two hand-overs)"};
+  const Search searches[] = {earlier_page_search, page_search};
+  compare(state, labels, searches);
+}
+void BM_BlockSearch(benchmark::State& state) {
+  const char* const labels[] = {"before (up to 2,000 hits sorted, or a walk of the listing index)",
+                                "now (the trigram table in listing order by blocks)"};
+  const Search searches[] = {page_search, block_search};
+  compare(state, labels, searches);
 }
 // The round trip alone: a statement that reads nothing, through the commands
 // as they were registered before and as they are now.
@@ -478,6 +524,7 @@ BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallPhraseSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
+BENCHMARK(BM_BlockSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
 // Takes --rows=N and --catalogue=DIR off the command line before Google
