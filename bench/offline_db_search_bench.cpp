@@ -203,14 +203,19 @@ struct Catalogue {
     // Written one by one, every product joined block 0; the store evens the
     // blocks out after a full write, as here (its renumbering of a large
     // catalogue goes a few thousand rows a statement, to the same blocks).
+    const auto evening = std::chrono::steady_clock::now();
     check(statement("plugin:sql|execute",
                     "UPDATE cached_product_blocks SET block = v.block FROM (SELECT p.rowid AS r, (row_number() "
                     "OVER (ORDER BY p.sort_key, p.id) - 1) / 256 AS block FROM cached_products AS p WHERE "
                     "p.business_id = 'biz' AND p.sort_key IS NOT NULL) AS v WHERE cached_product_blocks.product_row "
                     "= v.r AND cached_product_blocks.block <> v.block",
                     "[]"));
+    const auto merging = std::chrono::steady_clock::now();
     check(statement("plugin:sql|execute",
                     "INSERT INTO cached_products_trigrams (cached_products_trigrams) VALUES ('optimize')", "[]"));
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    fmt::print("blocks of {} products evened out in {:.1f} s, the trigram table merged in {:.1f} s\n", catalogue_rows,
+               seconds(evening, merging), seconds(merging, std::chrono::steady_clock::now()));
   }
 
   fs::path folder;
@@ -365,24 +370,25 @@ std::string page_search(const std::string& needle) {
       Bridge::keeping);
 }
 
-// The search the page makes now (pageQuery and blockPageRows in
-// web/src/offline): the trigram table kept in listing order by blocks is
-// walked once to find the block of the page's last row and again up to the
-// end of that block, whose rows alone are sorted.
+// The search the page makes now (pageQuery and blockPage in web/src/offline):
+// the trigram table kept in listing order by blocks gives its first 51 hits
+// that pass, and then those after them to the end of the block the last of
+// them lies in; the page is the first 51 of these in listing order.
 std::string block_search(const std::string& needle) {
-  const std::string walk =
-      "FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & 1099511627775 "
-      "WHERE h.cached_products_trigrams MATCH $3{} AND +c.business_id = $1 AND instr(c.search_text, $2) > 0 {}";
-  const std::string end =
-      fmt::format("SELECT ((h.rowid >> 40) + 1) << 40 {}",
-                  fmt::format(fmt::runtime(walk), "", fmt::format("ORDER BY h.rowid LIMIT 1 OFFSET {}", page_size)));
-  const std::string page = fmt::format(
-      "SELECT c.rowid AS r, c.sort_key AS s, c.id AS i {}",
-      fmt::format(fmt::runtime(walk), fmt::format(" AND h.rowid < coalesce(({}), 9223372036854775807)", end),
-                  fmt::format("ORDER BY c.sort_key, c.id LIMIT {}", page_size + 1)));
-  const std::string query = "WITH page AS (" + page +
-                            ") SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p "
-                            "ON p.rowid = page.r ORDER BY page.s, page.i";
+  const auto walk = [](std::string_view bound, std::string_view tail) {
+    return fmt::format(
+        "SELECT h.rowid AS k, c.rowid AS r, c.sort_key AS s, c.id AS i FROM cached_products_trigrams AS h "
+        "CROSS JOIN cached_products AS c ON c.rowid = h.rowid & 1099511627775 WHERE h.cached_products_trigrams "
+        "MATCH $3{} AND +c.business_id = $1 AND instr(c.search_text, $2) > 0 {}",
+        bound, tail);
+  };
+  const std::string last = "(SELECT max(k) FROM first)";
+  const std::string query = fmt::format(
+      "WITH first AS MATERIALIZED ({}), page AS (SELECT r, s, i FROM first UNION ALL SELECT r, s, i FROM ({}) "
+      "ORDER BY s, i LIMIT {}) SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p "
+      "ON p.rowid = page.r ORDER BY page.s, page.i",
+      walk("", fmt::format("ORDER BY h.rowid LIMIT {}", page_size + 1)),
+      walk(fmt::format(" AND h.rowid > {0} AND h.rowid < (({0} >> 40) + 1) << 40", last), ""), page_size + 1);
   return checked(catalogue().statement("plugin:sql|select", query,
                                        "[\"biz\"," + json::string_literal(needle) + "," +
                                            json::string_literal(three_trigrams(needle)) + "]",

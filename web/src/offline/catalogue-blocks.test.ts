@@ -18,9 +18,9 @@ let store: Store;
 const WORDS = ["Éclair", "eclair", "crème brûlée", "Crème", "زعتر", "لبنة", "olive", "tea", 'say "when"', "Çay"];
 
 // 1,300 products, far more than one block holds: names from the words above
-// (accents, Arabic, a double quote), every seventh name shared by two
-// products so that ties fall to the id, two categories and every fifth out
-// of stock.
+// (accents, Arabic, a double quote), where "Éclair" and "eclair" fold to the
+// same sort key so that ties fall to the id; two categories and every fifth
+// out of stock.
 function product(i: number, name = `${WORDS[i % WORDS.length]} ${WORDS[(i >> 2) % WORDS.length]} ${Math.floor(i / 7)}`): CatalogProduct {
   return {
     id: `p${String(i).padStart(4, "0")}`,
@@ -138,7 +138,12 @@ describe.skipIf(!sqliteAvailable())("catalogue search by blocks", { timeout: 300
     await store.patchCatalog("b1", piled, []);
     expect(largestBlock()).toBeGreaterThan(1024);
     await expectScannedPages(250);
-    const everyProduct = [...products.filter((p) => !["p0100", "p0101", "p0700", lastOfFirstPage].includes(p.id)), ...renamed, ...added, ...piled];
+    const everyProduct = [
+      ...products.filter((p) => !["p0100", "p0101", "p0700", lastOfFirstPage].includes(p.id)),
+      ...renamed,
+      ...added,
+      ...piled,
+    ];
     await store.putCatalogPage("b1", "crawl-2", everyProduct);
     await store.finishCatalogCrawl("b1", "crawl-2");
     expect(largestBlock()).toBeLessThanOrEqual(256);

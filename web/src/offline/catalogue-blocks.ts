@@ -12,15 +12,19 @@
 // only that far, and only those hits are sorted.
 //
 // Rows placed one by one pile into the blocks around them (a first crawl
-// puts every product in block 0), so after every full write the store evens
-// them out again into blocks of BLOCK_ROWS. The new numbers are above every
+// puts every product in block 0), so after every full write, when a block
+// has grown well past BLOCK_ROWS, the store evens them out again into blocks
+// of BLOCK_ROWS. The new numbers are above every
 // number the business has, given from the end of the listing backwards, a
 // few thousand rows a statement: every state in between keeps the order, so
 // a search or a delta may run between any two statements.
 import type { SqlValue } from "./sql";
 import { selectRows, run } from "./sqlite-db";
 
-/** The low bits of a trigram rowid that hold the product's rowid. */
+/**
+ * The low bits of a trigram rowid that hold the product's rowid; SQLite gives
+ * a new row one more than the largest rowid, which stays far below this.
+ */
 export const ROW_BITS = 40;
 export const ROW_MASK = 2 ** ROW_BITS - 1;
 export const BLOCK_ROWS = 256;
@@ -32,7 +36,6 @@ const RENUMBER_ROWS = 16 * BLOCK_ROWS;
 const SPARE_BLOCKS = 64;
 /** Blocks stay below this, so that (block + 1) << ROW_BITS stays a positive 64-bit integer. */
 const TOP_BLOCK = 2 ** 22;
-const LAST_ROWID = "9223372036854775807";
 
 interface BlockState {
   uneven: number;
@@ -110,14 +113,15 @@ function renumberAll(businessId: string): Promise<number> {
 }
 
 /**
- * The rowids, listing keys and ids (`r`, `s`, `i`) of a search's page, at
- * most `limit` rows. `phrase` is the placeholder of the trigram query; `where`
- * the terms on the product `c`; `after` the placeholders of the page's
- * listing key, when it has one. The hits are walked in the trigram table's
- * order once to find the block of the page's last row, then again up to the
- * end of that block, where the rows are sorted and cut.
+ * The common tables `first` and `page` of a search's page: `page` holds the
+ * rowids, listing keys and ids (`r`, `s`, `i`) of at most `limit` rows.
+ * `phrase` is the placeholder of the trigram query; `where` the terms on the
+ * product `c`; `after` the placeholders of the page's listing key, when it
+ * has one. The first `limit` hits that pass are taken in the trigram
+ * table's order; the page's rows are among them and the hits after them to
+ * the end of the block the last of them lies in, which are walked next.
  */
-export function blockPageRows(phrase: string, where: string, after: [string, string] | null, limit: number): string {
+export function blockPage(phrase: string, where: string, after: [string, string] | null, limit: number): string {
   // Rows after the page's key lie in the block of the last row at or before
   // it, or later.
   const from =
@@ -127,11 +131,13 @@ export function blockPageRows(phrase: string, where: string, after: [string, str
         `ON b.product_row = a.rowid WHERE a.business_id = $1 AND (a.sort_key, a.id) <= (${after[0]}, ${after[1]}) ` +
         `ORDER BY a.sort_key DESC, a.id DESC LIMIT 1), 0) << ${ROW_BITS}`;
   const walk = (bound: string, tail: string) =>
-    `FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & ${ROW_MASK} ` +
-    `WHERE h.cached_products_trigrams MATCH ${phrase}${from}${bound} AND +c.business_id = $1${where} ${tail}`;
-  const end = `SELECT ((h.rowid >> ${ROW_BITS}) + 1) << ${ROW_BITS} ${walk("", `ORDER BY h.rowid LIMIT 1 OFFSET ${limit - 1}`)}`;
-  return `SELECT c.rowid AS r, c.sort_key AS s, c.id AS i ${walk(
-    ` AND h.rowid < coalesce((${end}), ${LAST_ROWID})`,
-    `ORDER BY c.sort_key, c.id LIMIT ${limit}`,
-  )}`;
+    `SELECT h.rowid AS k, c.rowid AS r, c.sort_key AS s, c.id AS i FROM cached_products_trigrams AS h ` +
+    `CROSS JOIN cached_products AS c ON c.rowid = h.rowid & ${ROW_MASK} ` +
+    `WHERE h.cached_products_trigrams MATCH ${phrase}${bound} AND +c.business_id = $1${where} ${tail}`;
+  const last = "(SELECT max(k) FROM first)";
+  const rest = walk(` AND h.rowid > ${last} AND h.rowid < ((${last} >> ${ROW_BITS}) + 1) << ${ROW_BITS}`, "");
+  return (
+    `first AS MATERIALIZED (${walk(from, `ORDER BY h.rowid LIMIT ${limit}`)}), ` +
+    `page AS (SELECT r, s, i FROM first UNION ALL SELECT r, s, i FROM (${rest}) ORDER BY s, i LIMIT ${limit})`
+  );
 }

@@ -22,7 +22,7 @@ import {
   searchNeedle,
   sortAndCut,
 } from "./catalogue-listing";
-import { blockPageRows, evenBlocks } from "./catalogue-blocks";
+import { blockPage, evenBlocks } from "./catalogue-blocks";
 import { BATCH_ROWS, chunks, countOf, insertBatches, listPlaceholders, parseJson, rowPlaceholders, run, selectRows } from "./sqlite-db";
 
 const PRODUCT_COLUMNS = "id, business_id, name, category, search_blob, payload, sort_key, in_stock, search_text, crawl_id";
@@ -359,8 +359,8 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
     return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE business_id = $1${where("")} ORDER BY sort_key, id LIMIT ${limit}`;
   }
   // The payloads are read last, for the page's rows only.
-  const page = blockPageRows(search.phrase, where("c."), afterKey, limit);
-  return `WITH page AS (${page}) SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p ON p.rowid = page.r ORDER BY page.s, page.i`;
+  const page = blockPage(search.phrase, where("c."), afterKey, limit);
+  return `WITH ${page} SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p ON p.rowid = page.r ORDER BY page.s, page.i`;
 }
 
 export async function readCatalogPage(filter: CatalogPageFilter): Promise<CatalogPage> {
