@@ -10,6 +10,25 @@
 // call) and as it is now (the payloads read last, two hand-overs); and last
 // the round trip of a statement that reads nothing, before and now.
 //
+// BM_BlockSearch sets the search by blocks (the trigram table kept in
+// listing order by blocks, walked to the end of the block the page ends in)
+// beside the one before it (up to 2,000 hits sorted, or a walk of the listing
+// index), both answering the same pages. Three runs each, medians of the
+// runs, load average about 28 on 8 cores, before / now:
+//   50,000 products:  median 592 / 332 us, p95 1050 / 715 us
+//   500,000 products: median 2751 / 545 us, p95 8809 / 1462 us
+// The needle that was slowest, "pepper to", has a few thousand rows holding
+// its trigrams spread over the listing: the walk of the listing index tested
+// 55,000 entries for its first page, the blocks walk reads only the hits of
+// the blocks up to there, the first ninth of the listing.
+// BM_CountSearch sets beside each other the counts the grid asks with a
+// search's first page, before (up to 2,000 hits, or the listing index with
+// the full-text match as a subquery) and now (up to 20,000 hits by blocks,
+// or the listing index alone). A count needs every hit, so it stays far
+// above a page: at 50,000 products, three runs, median 8.5 / 4.4 ms, p95
+// 12.7 / 8.3 ms; at 500,000 products, one run, median 110 / 74 ms, p95
+// 204 / 155 ms, most of it the needles in a tenth of the catalogue.
+//
 // Both sides of one run share this build's SQLite and JSON writer. Against
 // the build before them (each temporary B-tree's page cache starting with a
 // block of twenty fresh pages, JSON strings written byte by byte, and the
@@ -396,6 +415,37 @@ std::string block_search(const std::string& needle) {
       .text;
 }
 
+// The count the grid asks beside a search's first page (countQuery in
+// web/src/offline/sqlite-catalogue.ts): up to 2,000 hits counted, more
+// counted along the listing index with the full-text match as a subquery.
+std::string hits_count(const std::string& needle) {
+  return hits_search(
+      needle,
+      "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (SELECT rowid AS hit "
+      "FROM cached_products_search WHERE cached_products_search MATCH $3 LIMIT {0})) SELECT CASE WHEN "
+      "(SELECT n FROM hits) > 2000 THEN (SELECT count(*) FROM cached_products INDEXED BY "
+      "cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0 AND rowid IN "
+      "(SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH $3)) ELSE (SELECT count(*) "
+      "FROM hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value WHERE "
+      "+c.business_id = $1 AND instr(c.search_text, $2) > 0) END AS n",
+      Bridge::keeping);
+}
+
+// The count now (countQuery in web/src/offline/sqlite-catalogue.ts): up to
+// 20,000 hits in the trigram table kept by blocks, each tested; more than
+// that, every row of the listing index with the search text tested.
+std::string block_count(const std::string& needle) {
+  return hits_search(
+      needle,
+      "SELECT CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM cached_products_trigrams WHERE "
+      "cached_products_trigrams MATCH $3 LIMIT 20001)) > 20000 THEN (SELECT count(*) FROM cached_products "
+      "INDEXED BY cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0) ELSE "
+      "(SELECT count(*) FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & "
+      "1099511627775 WHERE h.cached_products_trigrams MATCH $3 AND +c.business_id = $1 AND instr(c.search_text, $2) "
+      "> 0) END AS n",
+      Bridge::keeping);
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
@@ -513,6 +563,12 @@ void BM_BlockSearch(benchmark::State& state) {
   const Search searches[] = {page_search, block_search};
   compare(state, labels, searches);
 }
+void BM_CountSearch(benchmark::State& state) {
+  const char* const labels[] = {"count before (up to 2,000 hits, or along the listing index)",
+                                "count now (up to 20,000 hits by blocks, or along the listing index)"};
+  const Search searches[] = {hits_count, block_count};
+  compare(state, labels, searches);
+}
 // The round trip alone: a statement that reads nothing, through the commands
 // as they were registered before and as they are now.
 void BM_RoundTrip(benchmark::State& state) {
@@ -531,6 +587,7 @@ BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Itera
 BENCHMARK(BM_OneCallPhraseSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 BENCHMARK(BM_BlockSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
+BENCHMARK(BM_CountSearch)->Unit(benchmark::kMicrosecond)->Iterations(160);
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
 // Takes --rows=N and --catalogue=DIR off the command line before Google

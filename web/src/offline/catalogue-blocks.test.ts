@@ -1,8 +1,8 @@
 // A search walks the trigram table in listing order by blocks. Whatever has
 // been written since (a crawl, deltas that rename products across the
 // listing, removals, new products, a renumbering of the blocks) its pages
-// answer what a scan of the listing testing each row's search text answers:
-// the same rows in the same order, page after page.
+// and counts answer what a scan of the listing testing each row's search
+// text answers: the same rows in the same order, page after page.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
@@ -65,7 +65,9 @@ async function expectScannedPages(limit: number): Promise<void> {
   for (const search of NEEDLES) {
     for (const rest of FILTERS) {
       const filter: CatalogFilter = { businessId: "b1", search, ...rest };
-      expect(await walked(filter, limit), JSON.stringify(filter)).toEqual(scanned(filter));
+      const expected = scanned(filter);
+      expect(await walked(filter, limit), JSON.stringify(filter)).toEqual(expected);
+      expect(await store.countCatalog(filter), JSON.stringify(filter)).toBe(expected.length);
     }
   }
 }

@@ -141,3 +141,15 @@ export function blockPage(phrase: string, where: string, after: [string, string]
     `page AS (SELECT r, s, i FROM first UNION ALL SELECT r, s, i FROM (${rest}) ORDER BY s, i LIMIT ${limit})`
   );
 }
+
+/** Above this many hits a count walks the listing instead of testing each hit. */
+export const COUNTED_HITS = 20_000;
+
+/** A search's count: its hits tested, as the product `c` with `where`, or `walk` when there are too many. */
+export function blockCount(phrase: string, where: string, walk: string): string {
+  const many = `(SELECT count(*) FROM (SELECT 1 FROM cached_products_trigrams WHERE cached_products_trigrams MATCH ${phrase} LIMIT ${COUNTED_HITS + 1})) > ${COUNTED_HITS}`;
+  const tested =
+    `SELECT count(*) FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & ${ROW_MASK} ` +
+    `WHERE h.cached_products_trigrams MATCH ${phrase} AND +c.business_id = $1${where}`;
+  return `SELECT CASE WHEN ${many} THEN (${walk}) ELSE (${tested}) END AS n`;
+}

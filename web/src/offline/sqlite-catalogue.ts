@@ -22,7 +22,7 @@ import {
   searchNeedle,
   sortAndCut,
 } from "./catalogue-listing";
-import { blockPage, evenBlocks } from "./catalogue-blocks";
+import { blockCount, blockPage, evenBlocks } from "./catalogue-blocks";
 import { BATCH_ROWS, chunks, countOf, insertBatches, listPlaceholders, parseJson, rowPlaceholders, run, selectRows } from "./sqlite-db";
 
 const PRODUCT_COLUMNS = "id, business_id, name, category, search_blob, payload, sort_key, in_stock, search_text, crawl_id";
@@ -31,8 +31,6 @@ const UPDATED_COLUMNS =
   "business_id = excluded.business_id, name = excluded.name, category = excluded.category, " +
   "search_blob = excluded.search_blob, payload = excluded.payload, sort_key = excluded.sort_key, " +
   "in_stock = excluded.in_stock, search_text = excluded.search_text";
-/** Above this many full-text hits a page scans in listing order instead. */
-const DENSE_HITS = 2000;
 const LOOKUP_BATCH = 400;
 
 // Listing readiness per business, the businesses whose stored listing was
@@ -239,15 +237,14 @@ export async function backfillListing(businessId: string): Promise<void> {
 // in, so a search costs about the hits of the blocks up to its page, however
 // common its trigrams are in the catalogue.
 //
-// A count needs every hit. It asks the trigram table in rowid order: up to
-// DENSE_HITS hits drive the count; more than that, it walks the listing
-// index carrying the search text (migration 27), which tests the rows in the
-// index; the index is named, because the planner would rather take the
-// listing index of the same filter and read every row from the table. The
-// hits come back as one row, their rowids as a JSON list and their count: a
-// table of them would cost SQLite a b-tree insert per hit.
+// A count needs every hit. Up to COUNTED_HITS (catalogue-blocks.ts) of them,
+// it tests each; more than that, it walks the listing index carrying the
+// search text (migration 27), which tests the rows in the index, faster
+// than reading that many rows from the table; the index is named, because
+// the planner would rather take the listing index of the same filter and
+// read every row from the table.
 //
-// The trigram tables are asked for a few of the needle's trigrams, not for
+// The trigram table is asked for a few of the needle's trigrams, not for
 // the needle as a phrase nor for all of its trigrams: every row that holds
 // the needle holds them, and the `instr` test drops the rows that hold them
 // elsewhere. Each trigram asked for is one more list to walk, and in a
@@ -255,8 +252,6 @@ export async function backfillListing(businessId: string): Promise<void> {
 // more costs more than the few rows it would rule out. The first and the
 // last trigram bound the needle; the one across its first space pairs two
 // words, which few products do, so it is usually the rarest.
-const DENSE = `(SELECT n FROM hits) > ${DENSE_HITS}`;
-
 interface Search {
   /** The search's WHERE terms on the columns of `table` ("c." or ""); empty without a search. */
   instr: (table: string) => string;
@@ -319,23 +314,6 @@ function searchIndex(filter: CatalogFilter): string {
   return filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search";
 }
 
-/**
- * `query` with the search's hits, at most one more than DENSE_HITS, as the one
- * row of `hits`, and the further common tables in `more` ("name AS (…)").
- */
-function withHits(phrase: string, query: string, more = ""): string {
-  return (
-    "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (" +
-    `SELECT rowid AS hit FROM cached_products_search WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}))` +
-    `${more === "" ? "" : `, ${more}`} ${query}`
-  );
-}
-
-// The products the hits name, as `c`; the business written as `+business_id`
-// keeps the planner off the listing indexes, which would scan every row of
-// the business testing each rowid.
-const FROM_HITS = "hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value";
-
 function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
   return { businessId: filter.businessId, category: filter.category, search: filter.search, onlyInStock: filter.onlyInStock };
 }
@@ -387,10 +365,8 @@ function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
   const search = searchTerms(filter.search, values);
   const scan = `business_id = $1${terms("")}${search.instr("")}`;
   if (search.phrase === null) return `SELECT count(*) AS n FROM cached_products WHERE ${scan}`;
-  const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
-  const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} AND ${everyHit}`;
-  const fromHits = `SELECT count(*) FROM ${FROM_HITS} WHERE +c.business_id = $1${terms("c.")}${search.instr("c.")}`;
-  return withHits(search.phrase, `SELECT CASE WHEN ${DENSE} THEN (${walk}) ELSE (${fromHits}) END AS n`);
+  const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan}`;
+  return blockCount(search.phrase, `${terms("c.")}${search.instr("c.")}`, walk);
 }
 
 export async function countCatalog(filter: CatalogFilter): Promise<number> {
