@@ -221,7 +221,7 @@ struct Catalogue {
     check(statement("plugin:sql|execute", "COMMIT", "[]"));
     // Written one by one, every product joined block 0; the store evens the
     // blocks out after a full write, as here (its renumbering of a large
-    // catalogue goes a few thousand rows a statement, to the same blocks).
+    // catalogue goes a thousand rows a statement, to the same blocks).
     const auto evening = std::chrono::steady_clock::now();
     check(statement("plugin:sql|execute",
                     "UPDATE cached_product_blocks SET block = v.block FROM (SELECT p.rowid AS r, (row_number() "
@@ -229,9 +229,20 @@ struct Catalogue {
                     "p.business_id = 'biz' AND p.sort_key IS NOT NULL) AS v WHERE cached_product_blocks.product_row "
                     "= v.r AND cached_product_blocks.block <> v.block",
                     "[]"));
+    // Merged as the store merges it, a few hundred pages a statement until
+    // a step changes fewer than two rows.
     const auto merging = std::chrono::steady_clock::now();
-    check(statement("plugin:sql|execute",
-                    "INSERT INTO cached_products_trigrams (cached_products_trigrams) VALUES ('optimize')", "[]"));
+    const auto changes = [this] {
+      auto rows = json::parse(checked_text(statement("plugin:sql|select", "SELECT total_changes() AS n", "[]")));
+      return rows.ok() ? (*rows)[0]["n"].get<std::int64_t>() : 0;
+    };
+    for (int step = 0; step < 1000; ++step) {
+      const auto before = changes();
+      check(statement("plugin:sql|execute",
+                      "INSERT INTO cached_products_trigrams (cached_products_trigrams, rank) VALUES ('merge', -500)",
+                      "[]"));
+      if (changes() - before < 2) break;
+    }
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     fmt::print("blocks of {} products evened out in {:.1f} s, the trigram table merged in {:.1f} s\n", catalogue_rows,
                seconds(evening, merging), seconds(merging, std::chrono::steady_clock::now()));

@@ -14,12 +14,12 @@
 // Rows placed one by one pile into the blocks around them (a first crawl
 // puts every product in block 0), so after every full write, when a block
 // has grown well past BLOCK_ROWS, the store evens them out again into blocks
-// of BLOCK_ROWS. The new numbers are above every
-// number the business has, given from the end of the listing backwards, a
-// few thousand rows a statement: every state in between keeps the order, so
-// a search or a delta may run between any two statements.
+// of BLOCK_ROWS. The new numbers are above every number the business has,
+// given from the end of the listing backwards, a thousand rows a statement:
+// every state in between keeps the order, so a search or a delta may run
+// between any two statements.
 import type { SqlValue } from "./sql";
-import { selectRows, run } from "./sqlite-db";
+import { countOf, run, selectRows } from "./sqlite-db";
 
 /**
  * The low bits of a trigram rowid that hold the product's rowid; SQLite gives
@@ -30,8 +30,11 @@ export const ROW_MASK = 2 ** ROW_BITS - 1;
 export const BLOCK_ROWS = 256;
 /** A block this much larger than BLOCK_ROWS makes the next full write even them out. */
 const UNEVEN_ROWS = 4 * BLOCK_ROWS;
-/** Rows renumbered a statement. */
-const RENUMBER_ROWS = 16 * BLOCK_ROWS;
+/** Rows renumbered a statement: a fraction of a second of work on a busy till. */
+const RENUMBER_ROWS = 4 * BLOCK_ROWS;
+/** Pages of the trigram table merged a statement, and the most statements one merge takes. */
+const MERGE_PAGES = 500;
+const MERGE_STEPS = 1000;
 /** Numbers spared above the row count, for rows written while blocks are evened out. */
 const SPARE_BLOCKS = 64;
 /** Blocks stay below this, so that (block + 1) << ROW_BITS stays a positive 64-bit integer. */
@@ -59,9 +62,22 @@ export async function evenBlocks(businessId: string): Promise<void> {
   } else {
     await renumberFromTheEnd(businessId, top, highest);
   }
-  // The renumbering leaves the trigram table in many small segments with
-  // the entries it replaced; merged, a walk reads each trigram list in one.
-  await run("INSERT INTO cached_products_trigrams (cached_products_trigrams) VALUES ('optimize')");
+  await mergeTrigrams();
+}
+
+// The renumbering leaves the trigram table in many small segments with the
+// entries it replaced; merged, a walk reads each trigram list in one. The
+// merge goes a few hundred pages a statement, not in one, so that a sale's
+// writes never wait seconds behind it: a step with nothing left to merge
+// changes fewer than two rows. Other writes between the steps only make a
+// step look busier, so the steps are bounded too.
+async function mergeTrigrams(): Promise<void> {
+  const changes = async () => countOf(await selectRows<{ n: number }>("SELECT total_changes() AS n"));
+  for (let step = 0; step < MERGE_STEPS; step++) {
+    const before = await changes();
+    await run(`INSERT INTO cached_products_trigrams (cached_products_trigrams, rank) VALUES ('merge', -${MERGE_PAGES})`);
+    if ((await changes()) - before < 2) return;
+  }
 }
 
 const LISTED = "FROM cached_products AS p WHERE p.business_id = $1 AND p.sort_key IS NOT NULL";
