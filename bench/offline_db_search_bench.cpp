@@ -20,14 +20,19 @@
 // The needle that was slowest, "pepper to", has a few thousand rows holding
 // its trigrams spread over the listing: the walk of the listing index tested
 // 55,000 entries for its first page, the blocks walk reads only the hits of
-// the blocks up to there, the first ninth of the listing.
+// the blocks up to there, the first ninth of the listing. A catalogue the
+// bench fills is evened out into blocks first, as the store does after a
+// full write: 3.8 s at 50,000 products and 88 s at 500,000 (load about 25),
+// and the trigram table merged after it in 0.2 and about 3 s.
+//
 // BM_CountSearch sets beside each other the counts the grid asks with a
 // search's first page, before (up to 2,000 hits, or the listing index with
 // the full-text match as a subquery) and now (up to 20,000 hits by blocks,
 // or the listing index alone). A count needs every hit, so it stays far
-// above a page: at 50,000 products, three runs, median 8.5 / 4.4 ms, p95
-// 12.7 / 8.3 ms; at 500,000 products, one run, median 110 / 74 ms, p95
-// 204 / 155 ms, most of it the needles in a tenth of the catalogue.
+// above a page. Three runs each, medians of the runs, load average about 25
+// at 50,000 and 15 at 500,000, before / now: 50,000 products, median 8.5 /
+// 4.4 ms, p95 12.7 / 8.3 ms; 500,000 products, median 102 / 71 ms, p95 123 /
+// 82 ms, most of it the needles found in a tenth of the catalogue.
 //
 // Both sides of one run share this build's SQLite and JSON writer. Against
 // the build before them (each temporary B-tree's page cache starting with a
