@@ -10,6 +10,30 @@
 // call) and as it is now (the payloads read last, two hand-overs); and last
 // the round trip of a statement that reads nothing, before and now.
 //
+// BM_BlockSearch sets the search by blocks (the trigram table kept in
+// listing order by blocks, walked to the end of the block the page ends in)
+// beside the one before it (up to 2,000 hits sorted, or a walk of the listing
+// index), both answering the same pages. Three runs each, medians of the
+// runs, load average about 28 on 8 cores, before / now:
+//   50,000 products:  median 592 / 332 us, p95 1050 / 715 us
+//   500,000 products: median 2751 / 545 us, p95 8809 / 1462 us
+// The needle that was slowest, "pepper to", has a few thousand rows holding
+// its trigrams spread over the listing: the walk of the listing index tested
+// 55,000 entries for its first page, the blocks walk reads only the hits of
+// the blocks up to there, the first ninth of the listing. A catalogue the
+// bench fills is evened out into blocks first, as the store does after a
+// full write: 3.8 s at 50,000 products and 88 s at 500,000 (load about 25),
+// and the trigram table merged after it in 0.2 and about 3 s.
+//
+// BM_CountSearch sets beside each other the counts the grid asks with a
+// search's first page, before (up to 2,000 hits, or the listing index with
+// the full-text match as a subquery) and now (up to 20,000 hits by blocks,
+// or the listing index alone). A count needs every hit, so it stays far
+// above a page. Three runs each, medians of the runs, load average about 25
+// at 50,000 and 15 at 500,000, before / now: 50,000 products, median 8.5 /
+// 4.4 ms, p95 12.7 / 8.3 ms; 500,000 products, median 102 / 71 ms, p95 123 /
+// 82 ms, most of it the needles found in a tenth of the catalogue.
+//
 // Both sides of one run share this build's SQLite and JSON writer. Against
 // the build before them (each temporary B-tree's page cache starting with a
 // block of twenty fresh pages, JSON strings written byte by byte, and the
@@ -200,6 +224,33 @@ struct Catalogue {
                       "[" + json::string_literal(products) + "]"));
     }
     check(statement("plugin:sql|execute", "COMMIT", "[]"));
+    // Written one by one, every product joined block 0; the store evens the
+    // blocks out after a full write, as here (its renumbering of a large
+    // catalogue goes a thousand rows a statement, to the same blocks).
+    const auto evening = std::chrono::steady_clock::now();
+    check(statement("plugin:sql|execute",
+                    "UPDATE cached_product_blocks SET block = v.block FROM (SELECT p.rowid AS r, (row_number() "
+                    "OVER (ORDER BY p.sort_key, p.id) - 1) / 256 AS block FROM cached_products AS p WHERE "
+                    "p.business_id = 'biz' AND p.sort_key IS NOT NULL) AS v WHERE cached_product_blocks.product_row "
+                    "= v.r AND cached_product_blocks.block <> v.block",
+                    "[]"));
+    // Merged as the store merges it, a few hundred pages a statement until
+    // a step changes fewer than two rows.
+    const auto merging = std::chrono::steady_clock::now();
+    const auto changes = [this] {
+      auto rows = json::parse(checked_text(statement("plugin:sql|select", "SELECT total_changes() AS n", "[]")));
+      return rows.ok() ? (*rows)[0]["n"].get<std::int64_t>() : 0;
+    };
+    for (int step = 0; step < 1000; ++step) {
+      const auto before = changes();
+      check(statement("plugin:sql|execute",
+                      "INSERT INTO cached_products_trigrams (cached_products_trigrams, rank) VALUES ('merge', -500)",
+                      "[]"));
+      if (changes() - before < 2) break;
+    }
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    fmt::print("blocks of {} products evened out in {:.1f} s, the trigram table merged in {:.1f} s\n", catalogue_rows,
+               seconds(evening, merging), seconds(merging, std::chrono::steady_clock::now()));
   }
 
   fs::path folder;
@@ -354,6 +405,63 @@ std::string page_search(const std::string& needle) {
       Bridge::keeping);
 }
 
+// The search the page makes now (pageQuery and blockPage in web/src/offline):
+// the trigram table kept in listing order by blocks gives its first 51 hits
+// that pass, and then those after them to the end of the block the last of
+// them lies in; the page is the first 51 of these in listing order.
+std::string block_search(const std::string& needle) {
+  const auto walk = [](std::string_view bound, std::string_view tail) {
+    return fmt::format(
+        "SELECT h.rowid AS k, c.rowid AS r, c.sort_key AS s, c.id AS i FROM cached_products_trigrams AS h "
+        "CROSS JOIN cached_products AS c ON c.rowid = h.rowid & 1099511627775 WHERE h.cached_products_trigrams "
+        "MATCH $3{} AND +c.business_id = $1 AND instr(c.search_text, $2) > 0 {}",
+        bound, tail);
+  };
+  const std::string last = "(SELECT max(k) FROM first)";
+  const std::string query = fmt::format(
+      "WITH first AS MATERIALIZED ({}), page AS (SELECT r, s, i FROM first UNION ALL SELECT r, s, i FROM ({}) "
+      "ORDER BY s, i LIMIT {}) SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p "
+      "ON p.rowid = page.r ORDER BY page.s, page.i",
+      walk("", fmt::format("ORDER BY h.rowid LIMIT {}", page_size + 1)),
+      walk(fmt::format(" AND h.rowid > {0} AND h.rowid < (({0} >> 40) + 1) << 40", last), ""), page_size + 1);
+  return checked(catalogue().statement("plugin:sql|select", query,
+                                       "[\"biz\"," + json::string_literal(needle) + "," +
+                                           json::string_literal(three_trigrams(needle)) + "]",
+                                       Bridge::keeping))
+      .text;
+}
+
+// The count the grid asks beside a search's first page (countQuery in
+// web/src/offline/sqlite-catalogue.ts): up to 2,000 hits counted, more
+// counted along the listing index with the full-text match as a subquery.
+std::string hits_count(const std::string& needle) {
+  return hits_search(
+      needle,
+      "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (SELECT rowid AS hit "
+      "FROM cached_products_search WHERE cached_products_search MATCH $3 LIMIT {0})) SELECT CASE WHEN "
+      "(SELECT n FROM hits) > 2000 THEN (SELECT count(*) FROM cached_products INDEXED BY "
+      "cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0 AND rowid IN "
+      "(SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH $3)) ELSE (SELECT count(*) "
+      "FROM hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value WHERE "
+      "+c.business_id = $1 AND instr(c.search_text, $2) > 0) END AS n",
+      Bridge::keeping);
+}
+
+// The count now (countQuery in web/src/offline/sqlite-catalogue.ts): up to
+// 20,000 hits in the trigram table kept by blocks, each tested; more than
+// that, every row of the listing index with the search text tested.
+std::string block_count(const std::string& needle) {
+  return hits_search(
+      needle,
+      "SELECT CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM cached_products_trigrams WHERE "
+      "cached_products_trigrams MATCH $3 LIMIT 20001)) > 20000 THEN (SELECT count(*) FROM cached_products "
+      "INDEXED BY cached_products_listing_search WHERE business_id = $1 AND instr(search_text, $2) > 0) ELSE "
+      "(SELECT count(*) FROM cached_products_trigrams AS h CROSS JOIN cached_products AS c ON c.rowid = h.rowid & "
+      "1099511627775 WHERE h.cached_products_trigrams MATCH $3 AND +c.business_id = $1 AND instr(c.search_text, $2) "
+      "> 0) END AS n",
+      Bridge::keeping);
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
@@ -448,11 +556,9 @@ void BM_OneCallPhraseSearch(benchmark::State& state) {
         return one_call_search(needle, "cached_products INDEXED BY cached_products_listing_search", phrase_of(needle));
       });
 }
-void BM_OneCallSearch(benchmark::State& state) {
-  const char* const labels[] = {"before (payloads sorted twice, four thread hand-overs)",
-                                "now (payloads read last, two hand-overs)"};
-  const Search searches[] = {earlier_page_search, page_search};
-  // A faster search that answers other rows is no faster search.
+// Two searches side by side, once each has answered the same page for
+// every needle: a faster search that answers other rows is no faster search.
+void compare(benchmark::State& state, std::span<const char* const> labels, std::span<const Search> searches) {
   for (const char* needle : needles) {
     if (searches[0](needle) != searches[1](needle)) {
       state.SkipWithError(fmt::format("the searches answer different pages for \"{}\"", needle).c_str());
@@ -460,6 +566,24 @@ void BM_OneCallSearch(benchmark::State& state) {
     }
   }
   run_side_by_side(state, offline_db::sql_page_cache_kib, labels, searches);
+}
+void BM_OneCallSearch(benchmark::State& state) {
+  const char* const labels[] = {"before (payloads sorted twice, four thread hand-overs)",
+                                "now (payloads read last, two hand-overs)"};
+  const Search searches[] = {earlier_page_search, page_search};
+  compare(state, labels, searches);
+}
+void BM_BlockSearch(benchmark::State& state) {
+  const char* const labels[] = {"before (up to 2,000 hits sorted, or a walk of the listing index)",
+                                "now (the trigram table in listing order by blocks)"};
+  const Search searches[] = {page_search, block_search};
+  compare(state, labels, searches);
+}
+void BM_CountSearch(benchmark::State& state) {
+  const char* const labels[] = {"count before (up to 2,000 hits, or along the listing index)",
+                                "count now (up to 20,000 hits by blocks, or along the listing index)"};
+  const Search searches[] = {hits_count, block_count};
+  compare(state, labels, searches);
 }
 // The round trip alone: a statement that reads nothing, through the commands
 // as they were registered before and as they are now.
@@ -478,6 +602,8 @@ BENCHMARK(BM_TwoCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearchWalkingTheTable)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallPhraseSearch)->Unit(benchmark::kMicrosecond)->Iterations(800);
 BENCHMARK(BM_OneCallSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
+BENCHMARK(BM_BlockSearch)->Unit(benchmark::kMicrosecond)->Iterations(1600);
+BENCHMARK(BM_CountSearch)->Unit(benchmark::kMicrosecond)->Iterations(160);
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(1600);
 
 // Takes --rows=N and --catalogue=DIR off the command line before Google

@@ -13,7 +13,7 @@ namespace tivra::offline_db {
 
 namespace {
 
-constexpr std::array<Migration, 26> migrations{{
+constexpr std::array<Migration, 27> migrations{{
     {1, "offline catalogue and sync watermarks", R"sql(
 CREATE TABLE IF NOT EXISTS cached_products (
   id TEXT PRIMARY KEY NOT NULL,
@@ -412,6 +412,71 @@ CREATE INDEX IF NOT EXISTS cached_products_listing_search
   ON cached_products (business_id, sort_key, id, in_stock, search_text);
 CREATE INDEX IF NOT EXISTS cached_products_listing_category_search
   ON cached_products (business_id, category, sort_key, id, in_stock, search_text);
+)sql"},
+    {28, "the trigram index in listing order, by blocks, so a search stops at the block its page ends in", R"sql(
+CREATE TABLE IF NOT EXISTS cached_product_blocks (
+  product_row INTEGER PRIMARY KEY,
+  business_id TEXT NOT NULL,
+  block INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS cached_product_blocks_by_business ON cached_product_blocks (business_id, block);
+CREATE VIRTUAL TABLE IF NOT EXISTS cached_products_trigrams USING fts5(
+  search_text, content = '', contentless_delete = 1, tokenize = 'trigram', detail = 'none'
+);
+CREATE TRIGGER IF NOT EXISTS cached_products_trigrams_insert AFTER INSERT ON cached_product_blocks
+BEGIN
+  INSERT INTO cached_products_trigrams (rowid, search_text)
+    SELECT (NEW.block << 40) | NEW.product_row, search_text FROM cached_products
+     WHERE rowid = NEW.product_row AND search_text IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS cached_products_trigrams_update AFTER UPDATE OF block, product_row ON cached_product_blocks
+BEGIN
+  DELETE FROM cached_products_trigrams WHERE rowid = (OLD.block << 40) | OLD.product_row;
+  INSERT INTO cached_products_trigrams (rowid, search_text)
+    SELECT (NEW.block << 40) | NEW.product_row, search_text FROM cached_products
+     WHERE rowid = NEW.product_row AND search_text IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS cached_products_trigrams_delete AFTER DELETE ON cached_product_blocks
+BEGIN
+  DELETE FROM cached_products_trigrams WHERE rowid = (OLD.block << 40) | OLD.product_row;
+END;
+CREATE TRIGGER IF NOT EXISTS cached_product_blocks_insert AFTER INSERT ON cached_products
+  WHEN NEW.sort_key IS NOT NULL
+BEGIN
+  INSERT INTO cached_product_blocks (product_row, business_id, block)
+  VALUES (NEW.rowid, NEW.business_id, coalesce(
+    (SELECT b.block FROM cached_products AS p CROSS JOIN cached_product_blocks AS b ON b.product_row = p.rowid
+      WHERE p.business_id = NEW.business_id AND (p.sort_key, p.id) < (NEW.sort_key, NEW.id)
+      ORDER BY p.sort_key DESC, p.id DESC LIMIT 1),
+    (SELECT b.block FROM cached_products AS p CROSS JOIN cached_product_blocks AS b ON b.product_row = p.rowid
+      WHERE p.business_id = NEW.business_id AND (p.sort_key, p.id) > (NEW.sort_key, NEW.id)
+      ORDER BY p.sort_key, p.id LIMIT 1),
+    0));
+END;
+CREATE TRIGGER IF NOT EXISTS cached_product_blocks_update
+  AFTER UPDATE OF business_id, id, sort_key, search_text ON cached_products
+  WHEN OLD.business_id IS NOT NEW.business_id OR OLD.id IS NOT NEW.id OR OLD.sort_key IS NOT NEW.sort_key
+    OR OLD.search_text IS NOT NEW.search_text
+BEGIN
+  DELETE FROM cached_product_blocks WHERE product_row = OLD.rowid;
+  INSERT INTO cached_product_blocks (product_row, business_id, block)
+  SELECT NEW.rowid, NEW.business_id, coalesce(
+    (SELECT b.block FROM cached_products AS p CROSS JOIN cached_product_blocks AS b ON b.product_row = p.rowid
+      WHERE p.business_id = NEW.business_id AND (p.sort_key, p.id) < (NEW.sort_key, NEW.id)
+      ORDER BY p.sort_key DESC, p.id DESC LIMIT 1),
+    (SELECT b.block FROM cached_products AS p CROSS JOIN cached_product_blocks AS b ON b.product_row = p.rowid
+      WHERE p.business_id = NEW.business_id AND (p.sort_key, p.id) > (NEW.sort_key, NEW.id)
+      ORDER BY p.sort_key, p.id LIMIT 1),
+    0)
+   WHERE NEW.sort_key IS NOT NULL;
+END;
+CREATE TRIGGER IF NOT EXISTS cached_product_blocks_delete AFTER DELETE ON cached_products
+BEGIN
+  DELETE FROM cached_product_blocks WHERE product_row = OLD.rowid;
+END;
+INSERT INTO cached_product_blocks (product_row, business_id, block)
+  SELECT rowid, business_id, (row_number() OVER (PARTITION BY business_id ORDER BY sort_key, id) - 1) / 256
+    FROM cached_products WHERE sort_key IS NOT NULL;
 )sql"},
 }};
 

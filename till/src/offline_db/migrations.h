@@ -25,7 +25,7 @@ struct Migration {
   MigrationKind kind = MigrationKind::up;
 };
 
-// The 26 migrations in ascending version order (1 to 21, 23 to 27).
+// The 27 migrations in ascending version order (1 to 21, 23 to 28).
 std::span<const Migration> offline_migrations();
 
 // The connection string under which the page opens the database, and the

@@ -22,6 +22,7 @@ import {
   searchNeedle,
   sortAndCut,
 } from "./catalogue-listing";
+import { blockCount, blockPage, evenBlocks } from "./catalogue-blocks";
 import { BATCH_ROWS, chunks, countOf, insertBatches, listPlaceholders, parseJson, rowPlaceholders, run, selectRows } from "./sqlite-db";
 
 const PRODUCT_COLUMNS = "id, business_id, name, category, search_blob, payload, sort_key, in_stock, search_text, crawl_id";
@@ -30,8 +31,6 @@ const UPDATED_COLUMNS =
   "business_id = excluded.business_id, name = excluded.name, category = excluded.category, " +
   "search_blob = excluded.search_blob, payload = excluded.payload, sort_key = excluded.sort_key, " +
   "in_stock = excluded.in_stock, search_text = excluded.search_text";
-/** Above this many full-text hits a page scans in listing order instead. */
-const DENSE_HITS = 2000;
 const LOOKUP_BATCH = 400;
 
 // Listing readiness per business, the businesses whose stored listing was
@@ -81,6 +80,7 @@ export async function putCatalog(businessId: string, products: CatalogProduct[],
   await run("DELETE FROM cached_products");
   await upsertProducts(businessId, products, null, false);
   await run(UPSERT_META, [businessId, Date.now(), products.length, watermark, listingVersion()]);
+  await evenBlocks(businessId);
 }
 
 export async function putCatalogPage(businessId: string, crawlId: string, products: CatalogProduct[]) {
@@ -92,6 +92,7 @@ export async function finishCatalogCrawl(businessId: string, crawlId: string, wa
   forgetListingMemos();
   await run("DELETE FROM cached_products WHERE crawl_id IS NULL OR crawl_id <> $1", [crawlId]);
   await run(UPSERT_META, [businessId, Date.now(), null, watermark, listingVersion()]);
+  await evenBlocks(businessId);
 }
 
 export async function patchCatalog(businessId: string, products: CatalogProduct[], removedIds: string[], watermark: string | null = null) {
@@ -223,37 +224,34 @@ export async function backfillListing(businessId: string): Promise<void> {
       "AND NOT EXISTS (SELECT 1 FROM cached_products WHERE business_id = $2 AND sort_key IS NULL)",
     [current, businessId],
   );
+  await evenBlocks(businessId);
   readiness.delete(businessId);
 }
 
-// A search of three characters or more asks the trigram table for its hits
-// inside the one statement, so the rowids never cross the bridge. Up to
-// DENSE_HITS of them, the hits drive the query; more than that, a page scans
-// in listing order and stops when it is full. That walk goes through a
-// listing index carrying the search text (migration 27), so the rows it skips
-// are tested in the index and only the page's rows are read from the table;
-// it is named, because the planner would rather take the listing index of the
-// same filter and read every skipped row. Both arms keep the `instr` test,
-// which the trigram match only narrows down, so both answer the same rows.
+// A search of three characters or more asks a trigram table for its hits
+// inside the one statement, so the rowids never cross the bridge; every
+// query keeps the `instr` test, which the trigram match only narrows down.
 //
-// The hits come back as one row, their rowids as a JSON list and their
-// count: a table of them would cost SQLite a b-tree insert per hit, which for
-// a wide search was more than finding them. Either arm answers only the
-// rowids and listing keys of its page (the walk finds them in its index
-// alone); the payloads of those rows are read last, sorted once: every sort
-// of a part of a statement is a temporary B-tree, and the payloads, a
-// kilobyte or more each, would spill past its pages.
+// A page walks the trigram table kept in listing order by blocks
+// (catalogue-blocks.ts) and stops at the end of the block its last row lies
+// in, so a search costs about the hits of the blocks up to its page, however
+// common its trigrams are in the catalogue.
 //
-// The trigram table is asked for a few of the needle's trigrams, not for the
-// needle as a phrase nor for all of its trigrams: every row that holds the
-// needle holds them, and the `instr` test drops the rows that hold them
-// elsewhere. The table walks the whole list of every trigram it is asked
-// for, and in a catalogue most trigrams of a word are in thousands of
-// rows, so each one more costs more than the few rows it would rule out.
-// The first and the last trigram bound the needle; the one across its first
-// space pairs two words, which few products do, so it is usually the rarest.
-const DENSE = `(SELECT n FROM hits) > ${DENSE_HITS}`;
-
+// A count needs every hit. Up to COUNTED_HITS (catalogue-blocks.ts) of them,
+// it tests each; more than that, it walks the listing index carrying the
+// search text (migration 27), which tests the rows in the index, faster
+// than reading that many rows from the table; the index is named, because
+// the planner would rather take the listing index of the same filter and
+// read every row from the table.
+//
+// The trigram table is asked for a few of the needle's trigrams, not for
+// the needle as a phrase nor for all of its trigrams: every row that holds
+// the needle holds them, and the `instr` test drops the rows that hold them
+// elsewhere. Each trigram asked for is one more list to walk, and in a
+// catalogue most trigrams of a word are in thousands of rows, so each one
+// more costs more than the few rows it would rule out. The first and the
+// last trigram bound the needle; the one across its first space pairs two
+// words, which few products do, so it is usually the rarest.
 interface Search {
   /** The search's WHERE terms on the columns of `table` ("c." or ""); empty without a search. */
   instr: (table: string) => string;
@@ -316,23 +314,6 @@ function searchIndex(filter: CatalogFilter): string {
   return filter.category != null ? "cached_products_listing_category_search" : "cached_products_listing_search";
 }
 
-/**
- * `query` with the search's hits, at most one more than DENSE_HITS, as the one
- * row of `hits`, and the further common tables in `more` ("name AS (…)").
- */
-function withHits(phrase: string, query: string, more = ""): string {
-  return (
-    "WITH hits AS MATERIALIZED (SELECT json_group_array(hit) AS list, count(*) AS n FROM (" +
-    `SELECT rowid AS hit FROM cached_products_search WHERE cached_products_search MATCH ${phrase} LIMIT ${DENSE_HITS + 1}))` +
-    `${more === "" ? "" : `, ${more}`} ${query}`
-  );
-}
-
-// The products the hits name, as `c`; the business written as `+business_id`
-// keeps the planner off the listing indexes, which would scan every row of
-// the business testing each rowid.
-const FROM_HITS = "hits, json_each(hits.list) AS hit CROSS JOIN cached_products AS c ON c.rowid = hit.value";
-
 function inMemoryFilter(filter: CatalogFilter): CatalogFilter {
   return { businessId: filter.businessId, category: filter.category, search: filter.search, onlyInStock: filter.onlyInStock };
 }
@@ -343,33 +324,21 @@ function pageQuery(filter: CatalogPageFilter, values: SqlValue[], size: number):
   const terms = listingTerms(filter, values);
   const search = searchTerms(filter.search, values);
   let after: (table: string) => string = () => "";
+  let afterKey: [string, string] | null = null;
   if (filter.after) {
     values.push(filter.after.sortKey, filter.after.id);
     const [sortKey, id] = [`$${values.length - 1}`, `$${values.length}`];
+    afterKey = [sortKey, id];
     after = (table) => ` AND (${table}sort_key, ${table}id) > (${sortKey}, ${id})`;
   }
   const where = (table: string) => `${terms(table)}${search.instr(table)}${after(table)}`;
-  const scan = `business_id = $1${where("")}`;
-  const limit = `LIMIT ${size + 1}`;
+  const limit = size + 1;
   if (search.phrase === null) {
-    return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE ${scan} ORDER BY sort_key, id ${limit}`;
+    return `SELECT ${PAGE_COLUMNS} FROM cached_products WHERE business_id = $1${where("")} ORDER BY sort_key, id LIMIT ${limit}`;
   }
-  // Each arm is cut to nothing unless it is the one that applies, so the
-  // other never runs. Both answer only the rowids and listing keys of the
-  // page, which the walk finds in its index alone; the payloads are read
-  // last, for the rows answered, and sorted once.
-  const upTo = (applies: string) => `LIMIT CASE WHEN ${applies} THEN ${size + 1} ELSE 0 END`;
-  const fromHits =
-    `SELECT c.rowid AS r, c.sort_key AS s, c.id AS i FROM ${FROM_HITS} WHERE +c.business_id = $1${where("c.")} ` +
-    `ORDER BY c.sort_key, c.id ${upTo(`NOT ${DENSE}`)}`;
-  const walk =
-    `SELECT rowid, sort_key, id FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} ` +
-    `ORDER BY sort_key, id ${upTo(DENSE)}`;
-  return withHits(
-    search.phrase,
-    `SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p ON p.rowid = page.r ORDER BY page.s, page.i ${limit}`,
-    `page AS (SELECT * FROM (${fromHits}) UNION ALL SELECT * FROM (${walk}))`,
-  );
+  // The payloads are read last, for the page's rows only.
+  const page = blockPage(search.phrase, where("c."), afterKey, limit);
+  return `WITH ${page} SELECT p.id, p.sort_key, p.payload FROM page CROSS JOIN cached_products AS p ON p.rowid = page.r ORDER BY page.s, page.i`;
 }
 
 export async function readCatalogPage(filter: CatalogPageFilter): Promise<CatalogPage> {
@@ -396,10 +365,8 @@ function countQuery(filter: CatalogFilter, values: SqlValue[]): string {
   const search = searchTerms(filter.search, values);
   const scan = `business_id = $1${terms("")}${search.instr("")}`;
   if (search.phrase === null) return `SELECT count(*) AS n FROM cached_products WHERE ${scan}`;
-  const everyHit = `rowid IN (SELECT rowid FROM cached_products_search WHERE cached_products_search MATCH ${search.phrase})`;
-  const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan} AND ${everyHit}`;
-  const fromHits = `SELECT count(*) FROM ${FROM_HITS} WHERE +c.business_id = $1${terms("c.")}${search.instr("c.")}`;
-  return withHits(search.phrase, `SELECT CASE WHEN ${DENSE} THEN (${walk}) ELSE (${fromHits}) END AS n`);
+  const walk = `SELECT count(*) FROM cached_products INDEXED BY ${searchIndex(filter)} WHERE ${scan}`;
+  return blockCount(search.phrase, `${terms("c.")}${search.instr("c.")}`, walk);
 }
 
 export async function countCatalog(filter: CatalogFilter): Promise<number> {

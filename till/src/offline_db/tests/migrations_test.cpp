@@ -214,7 +214,10 @@ TEST(OfflineSchema, TablesHaveTheirColumnsInOrder) {
         {"phone_digits", "TEXT", false, 0},
         {"crawl_id", "TEXT", false, 0},
         {"payload", "TEXT", true, 0}}},
+      {"cached_product_blocks",
+       {{"product_row", "INTEGER", false, 1}, {"business_id", "TEXT", true, 0}, {"block", "INTEGER", true, 0}}},
       {"cached_products_search", {{"search_text", "", false, 0}}},
+      {"cached_products_trigrams", {{"search_text", "", false, 0}}},
       {"cached_customers_search", {{"search_text", "", false, 0}, {"phone_digits", "", false, 0}}},
   };
   Database db = migrated();
@@ -227,7 +230,8 @@ TEST(OfflineSchema, TablesHaveTheirColumnsInOrder) {
   std::set<std::string> tables;
   for (auto& r : query(db.handle(),
                        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                       "AND name NOT LIKE 'cached\\_%\\_search\\_%' ESCAPE '\\'")) {
+                       "AND name NOT LIKE 'cached\\_%\\_search\\_%' ESCAPE '\\' "
+                       "AND name NOT LIKE 'cached\\_products\\_trigrams\\_%' ESCAPE '\\'")) {
     tables.insert(r[0]);
   }
   std::set<std::string> wanted{"_tivra_migrations"};
@@ -257,6 +261,7 @@ TEST(OfflineSchema, IndexesCoverTheirColumnsInOrder) {
       {"cached_products_listing_category_search",
        "cached_products",
        {"business_id", "category", "sort_key", "id", "in_stock", "search_text"}},
+      {"cached_product_blocks_by_business", "cached_product_blocks", {"business_id", "block"}},
       {"cached_product_codes_by_code", "cached_product_codes", {"business_id", "phase", "code"}},
       {"cached_product_codes_by_row", "cached_product_codes", {"product_row"}},
       {"cached_snapshot_rows_by_owner", "cached_snapshot_rows", {"business_id", "kind", "owner"}},
@@ -307,14 +312,23 @@ TEST(OfflineSchema, TriggersAndFullTextTables) {
             (Rows{{"cached_customers_search_delete", "cached_customers"},
                   {"cached_customers_search_insert", "cached_customers"},
                   {"cached_customers_search_update", "cached_customers"},
+                  {"cached_product_blocks_delete", "cached_products"},
+                  {"cached_product_blocks_insert", "cached_products"},
+                  {"cached_product_blocks_update", "cached_products"},
                   {"cached_product_codes_delete", "cached_products"},
                   {"cached_product_codes_insert", "cached_products"},
                   {"cached_product_codes_update", "cached_products"},
                   {"cached_products_search_delete", "cached_products"},
                   {"cached_products_search_insert", "cached_products"},
-                  {"cached_products_search_update", "cached_products"}}));
+                  {"cached_products_search_update", "cached_products"},
+                  {"cached_products_trigrams_delete", "cached_product_blocks"},
+                  {"cached_products_trigrams_insert", "cached_product_blocks"},
+                  {"cached_products_trigrams_update", "cached_product_blocks"}}));
   const auto products_fts = scalar(db.handle(), "SELECT sql FROM sqlite_schema WHERE name = 'cached_products_search'");
   EXPECT_THAT(products_fts, ::testing::HasSubstr("fts5(search_text, tokenize = 'trigram')"));
+  const auto trigrams = scalar(db.handle(), "SELECT sql FROM sqlite_schema WHERE name = 'cached_products_trigrams'");
+  EXPECT_THAT(trigrams,
+              ::testing::HasSubstr("content = '', contentless_delete = 1, tokenize = 'trigram', detail = 'none'"));
   const auto customers_fts =
       scalar(db.handle(), "SELECT sql FROM sqlite_schema WHERE name = 'cached_customers_search'");
   EXPECT_THAT(customers_fts, ::testing::HasSubstr("content = ''"));
@@ -484,6 +498,147 @@ TEST(OfflineSchema, UpgradeFromVersion26WalksWideSearchesInAnIndex) {
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_THAT(plan[0].back(), ::testing::HasSubstr(std::string("USING COVERING INDEX ") + cases[i].index));
   }
+}
+
+// What a search by blocks relies on, as rows: every product with a sort key
+// has one block, of its business; no block is below the block of the row
+// before it in its business's listing; and the trigram table holds, for the
+// trigrams asked, exactly the rows whose search text holds them, at the rowid
+// that puts them in their block. Empty when all of that holds.
+Rows blocks_out_of_step(sqlite3* db, std::initializer_list<const char*> trigrams) {
+  Rows out = query(db,
+                   "SELECT 'unplaced', p.id FROM cached_products AS p LEFT JOIN cached_product_blocks AS b "
+                   "ON b.product_row = p.rowid WHERE (p.sort_key IS NULL) = (b.product_row IS NOT NULL) "
+                   "OR (b.product_row IS NOT NULL AND b.business_id IS NOT p.business_id) "
+                   "UNION ALL SELECT 'stray', b.product_row FROM cached_product_blocks AS b "
+                   "WHERE NOT EXISTS (SELECT 1 FROM cached_products WHERE rowid = b.product_row) "
+                   "UNION ALL SELECT 'out of order', p.id FROM cached_products AS p "
+                   "JOIN cached_product_blocks AS b ON b.product_row = p.rowid "
+                   "WHERE b.block < (SELECT b2.block FROM cached_products AS q "
+                   "JOIN cached_product_blocks AS b2 ON b2.product_row = q.rowid WHERE q.business_id = p.business_id "
+                   "AND (q.sort_key, q.id) < (p.sort_key, p.id) ORDER BY q.sort_key DESC, q.id DESC LIMIT 1)");
+  for (const char* trigram : trigrams) {
+    const auto found = query(db, fmt::format("SELECT rowid FROM cached_products_trigrams WHERE "
+                                             "cached_products_trigrams MATCH '\"{}\"' ORDER BY rowid",
+                                             trigram));
+    const auto wanted = query(db, fmt::format("SELECT (b.block << 40) | p.rowid FROM cached_products AS p "
+                                              "JOIN cached_product_blocks AS b ON b.product_row = p.rowid "
+                                              "WHERE instr(p.search_text, '{}') > 0 ORDER BY 1",
+                                              trigram));
+    if (found != wanted) out.push_back({"trigram", trigram});
+  }
+  return out;
+}
+
+// A till upgraded with a catalogue keeps every row as it was; the rows with
+// a sort key get blocks of 256 in the listing order of their business, ties
+// of the sort key ordered by id, and the trigram table is filled from them.
+// Rows written before the listing columns get theirs from the backfill,
+// and a block with it.
+TEST(OfflineSchema, UpgradeFromVersion27PlacesTheCatalogueInBlocks) {
+  auto opened = Database::open_in_memory();
+  ASSERT_TRUE(opened.ok());
+  Database db = std::move(opened).value();
+  ASSERT_TRUE(apply_migrations(db.handle(), up_to(27)).ok());
+  // 600 products of one business, inserted out of listing order, sort
+  // keys shared by up to three; 40 of another; two without listing columns.
+  exec_ok(db,
+          "INSERT INTO cached_products (id, business_id, name, search_blob, payload, sort_key, in_stock, "
+          "search_text) SELECT 'p' || value, CASE WHEN value > 600 THEN 'other' ELSE 'biz' END, 'n', 'n', "
+          "'{\"id\":' || value || '}', printf('%04d', (value * 7919) % 641 / 3 * 3), 1, "
+          "CASE value % 3 WHEN 0 THEN 'olive bread' WHEN 1 THEN 'zaatar' ELSE 'olive tea' END "
+          "FROM (WITH RECURSIVE n(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM n WHERE value < 640) "
+          "SELECT value FROM n)");
+  exec_ok(db,
+          "INSERT INTO cached_products (id, business_id, name, search_blob, payload) "
+          "VALUES ('old1', 'biz', 'Olive', 'olive', '{}'), ('old2', 'biz', 'Tea', 'tea', '{}')");
+  const std::string everything =
+      "SELECT group_concat(rowid || ':' || id || ':' || business_id || ':' || ifnull(sort_key, '-') || ':' || "
+      "ifnull(search_text, '-') || ':' || payload, ';') FROM (SELECT rowid AS rowid, * FROM cached_products ORDER BY "
+      "rowid)";
+  const std::string before = scalar(db.handle(), everything);
+
+  auto applied = apply_migrations(db.handle(), offline_migrations());
+  ASSERT_TRUE(applied.ok()) << applied.error();
+  EXPECT_EQ(applied->front(), 28);
+  EXPECT_EQ(scalar(db.handle(), everything), before);
+  EXPECT_EQ(blocks_out_of_step(db.handle(), {"oli", "tea", "zaa", "e b"}), Rows{});
+  EXPECT_EQ(query(db.handle(),
+                  "SELECT business_id, block, count(*) FROM cached_product_blocks GROUP BY business_id, block "
+                  "ORDER BY business_id, block"),
+            (Rows{{"biz", "0", "256"}, {"biz", "1", "256"}, {"biz", "2", "88"}, {"other", "0", "40"}}));
+  // The 256th and 257th of the listing fall on either side of a block's end.
+  EXPECT_EQ(query(db.handle(),
+                  "SELECT b.block FROM cached_products AS p JOIN cached_product_blocks AS b ON b.product_row = p.rowid "
+                  "WHERE p.business_id = 'biz' ORDER BY p.sort_key, p.id LIMIT 2 OFFSET 255"),
+            (Rows{{"0"}, {"1"}}));
+
+  exec_ok(db, "UPDATE cached_products SET sort_key = 'olive', search_text = 'olive' WHERE id = 'old1'");
+  exec_ok(db, "UPDATE cached_products SET sort_key = '9999', search_text = 'tea' WHERE id = 'old2'");
+  EXPECT_EQ(blocks_out_of_step(db.handle(), {"oli", "tea", "zaa", "e b"}), Rows{});
+  EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_product_blocks"), "642");
+}
+
+// Every way the store changes a product keeps the blocks in listing order
+// and the trigram table in step: a product written before, after or between
+// others, renamed across the listing, given a new search text or none,
+// moved to another business, rewritten unchanged, and deleted.
+TEST(OfflineSchema, BlocksFollowEveryWrite) {
+  Database db = migrated();
+  exec_ok(db,
+          "INSERT INTO cached_products (id, business_id, name, search_blob, payload, sort_key, in_stock, "
+          "search_text) SELECT 'p' || value, 'biz', 'n', 'n', '{}', printf('%04d', value * 10), 1, "
+          "CASE value % 2 WHEN 0 THEN 'olive bread' ELSE 'tea' END "
+          "FROM (WITH RECURSIVE n(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM n WHERE value < 30) "
+          "SELECT value FROM n)");
+  // Spread over blocks 3 to 8, as evened out by the store.
+  exec_ok(db,
+          "UPDATE cached_product_blocks SET block = 3 + v.n / 5 FROM (SELECT rowid AS r, row_number() OVER "
+          "(ORDER BY sort_key, id) - 1 AS n FROM cached_products) AS v WHERE product_row = v.r");
+  const std::string upsert =
+      "INSERT INTO cached_products (id, business_id, name, search_blob, payload, sort_key, in_stock, search_text) "
+      "VALUES ('{}', '{}', 'n', 'n', '{{}}', {}, 1, {}) ON CONFLICT (id) DO UPDATE SET "
+      "business_id = excluded.business_id, sort_key = excluded.sort_key, search_text = excluded.search_text";
+  auto block_of = [&](const char* id) {
+    return scalar(db.handle(), fmt::format("SELECT b.block FROM cached_products AS p JOIN cached_product_blocks AS b "
+                                           "ON b.product_row = p.rowid WHERE p.id = '{}'",
+                                           id));
+  };
+  struct Step {
+    const char* name;
+    std::string sql;
+    const char* id;
+    const char* block;  // the block the product is then in, or "<none>"
+  };
+  const Step steps[] = {
+      {"first of the listing", fmt::format(fmt::runtime(upsert), "a", "biz", "'0001'", "'olive oil'"), "a", "3"},
+      {"last of the listing", fmt::format(fmt::runtime(upsert), "z", "biz", "'9999'", "'tea cake'"), "z", "8"},
+      {"between two blocks", fmt::format(fmt::runtime(upsert), "m", "biz", "'0105'", "'mint tea'"), "m", "4"},
+      {"tied with a sort key, after it by id", fmt::format(fmt::runtime(upsert), "p99", "biz", "'0150'", "'tea'"),
+       "p99", "5"},
+      {"renamed to the front", "UPDATE cached_products SET sort_key = '0000' WHERE id = 'p30'", "p30", "3"},
+      {"renamed to the end", "UPDATE cached_products SET sort_key = '9999z' WHERE id = 'p1'", "p1", "8"},
+      {"a new search text", "UPDATE cached_products SET search_text = 'zaatar' WHERE id = 'p10'", "p10", "4"},
+      {"no search text", "UPDATE cached_products SET search_text = NULL WHERE id = 'p12'", "p12", "5"},
+      {"no sort key", "UPDATE cached_products SET sort_key = NULL WHERE id = 'p14'", "p14", "<none>"},
+      {"a sort key again", "UPDATE cached_products SET sort_key = '0140' WHERE id = 'p14'", "p14", "5"},
+      {"to a business of its own", fmt::format(fmt::runtime(upsert), "p20", "else", "'0200'", "'tea'"), "p20", "0"},
+      {"rewritten unchanged", fmt::format(fmt::runtime(upsert), "p22", "biz", "'0220'", "'olive bread'"), "p22", "7"},
+      {"deleted", "DELETE FROM cached_products WHERE id = 'p24'", "p24", "<none>"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    exec_ok(db, step.sql);
+    EXPECT_EQ(block_of(step.id), step.block);
+    EXPECT_EQ(blocks_out_of_step(db.handle(), {"oli", "tea", "zaa", "bre"}), Rows{});
+  }
+  // A product deleted leaves nothing in the trigram table.
+  exec_ok(db, "DELETE FROM cached_products");
+  EXPECT_EQ(scalar(db.handle(), "SELECT count(*) FROM cached_product_blocks"), "0");
+  EXPECT_EQ(scalar(db.handle(),
+                   "SELECT count(*) FROM cached_products_trigrams WHERE cached_products_trigrams "
+                   "MATCH '\"tea\" OR \"oli\" OR \"zaa\"'"),
+            "0");
 }
 
 TEST(OfflineSchema, TriggersFollowUpdatesAndDeletes) {

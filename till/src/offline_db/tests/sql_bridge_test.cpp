@@ -77,13 +77,13 @@ TEST_F(SqlBridgeTest, FirstLoadCreatesTheFileAndAppliesEveryMigration) {
   EXPECT_EQ(a.text, "\"sqlite:tivra-offline.db\"");
   EXPECT_TRUE(fs::exists(file()));
   EXPECT_EQ(select("SELECT group_concat(version) AS v, min(success) AS ok FROM _tivra_migrations"),
-            R"([{"v":"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,23,24,25,26,27","ok":1}])");
+            R"([{"v":"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,23,24,25,26,27,28","ok":1}])");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA journal_mode"), "delete");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA cache_size"),
             std::to_string(-offline_db::sql_page_cache_kib));
   // Later loads answer at once and run nothing.
   EXPECT_TRUE(call("plugin:sql|load", std::string("{") + db_arg + "}").ok);
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":26}])");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":27}])");
 }
 
 TEST_F(SqlBridgeTest, OnlyTheRegisteredDatabaseIsEverOpened) {
@@ -198,7 +198,7 @@ TEST_F(SqlBridgeTest, PageSQLCannotReachBeyondTheTables) {
     EXPECT_EQ(execute(c.sql), std::string("error: ") + c.error);
   }
   EXPECT_FALSE(fs::exists(outside));
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":26}])");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _tivra_migrations"), R"([{"n":27}])");
   EXPECT_EQ(offline_db::testing::scalar(bridge->connection_for_tests(), "PRAGMA journal_mode"), "delete");
   // Reading the settings stays open; they keep the till's values.
   EXPECT_EQ(select("PRAGMA synchronous"), R"([{"synchronous":2}])");
