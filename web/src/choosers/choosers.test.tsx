@@ -6,6 +6,7 @@ import type { CatalogueProduct, LookupResult, ProductComposition, ProductDetails
 import { resetModules, setModules } from "../access/modules";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { ProductDetailsSheet } from "./product-details";
+import { SizesChooser } from "./sizes-chooser";
 import { SplitChooser } from "./split-chooser";
 import { lookupResult } from "../test/lookup-results";
 
@@ -217,5 +218,67 @@ describe("the product details sheet's composition", () => {
     expect(await screen.findByText("3 servings left")).toBeTruthy();
     expect(screen.queryByRole("heading", { name: "Made with", hidden: true })).toBeNull();
     expect(server.production.bom.getProductComposition.query).not.toHaveBeenCalled();
+  });
+});
+
+describe("the sizes chooser by keyboard", () => {
+  // Two colours filter five sizes: the grid shows S, M, L and XL on its first row and XXL under S.
+  const sizes = ["S", "M", "L", "XL", "XXL"];
+  const shirt = product("prd_shirt", "Linen shirt", {
+    variants: ["Red", "Blue"].flatMap((colour, c) =>
+      sizes.map((size, i) => ({
+        ...product("x", "x").variants[0]!,
+        id: `var_${colour}_${size}`,
+        sku: `SH-${colour}-${size}`,
+        priceUsd: (20 + i + c).toFixed(2),
+        attributes: { Colour: colour, Size: size },
+      })),
+    ),
+  });
+  const open = async () => {
+    const server = standIn(async () => null);
+    server.catalog.get.query.mockResolvedValue(shirt);
+    mount(
+      server,
+      <SizesChooser
+        productId="prd_shirt"
+        registerId="reg_front"
+        businessId="biz_cafe"
+        pricing={{ currency: "USD" }}
+        optionsAsked={false}
+        onAdd={vi.fn(async () => null)}
+        onOptions={vi.fn()}
+        onClose={vi.fn()}
+      />,
+    );
+    await screen.findByRole("radio", { name: "Red", hidden: true });
+  };
+  const focused = () => (document.activeElement as HTMLElement).textContent;
+  const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+  afterEach(() => {
+    document.documentElement.dir = "ltr";
+  });
+
+  it.each([
+    ["Right moves within the filter and goes round", "ltr", ["ArrowRight", "ArrowRight"], "Blue"],
+    ["under a right-to-left page, Left moves forward", "rtl", ["ArrowLeft"], "Red"],
+    ["Down goes from the last filter into the grid", "ltr", ["ArrowDown"], "S"],
+    [
+      "Left and Right move by a cell in the grid and stop at its end",
+      "ltr",
+      ["ArrowDown", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight"],
+      "XL",
+    ],
+    ["Down moves by a row", "ltr", ["ArrowDown", "ArrowDown"], "XXL"],
+    ["Down from a cell with none under it stays", "ltr", ["ArrowDown", "ArrowRight", "ArrowDown"], "M"],
+    ["Up moves back a row", "ltr", ["ArrowDown", "ArrowDown", "ArrowUp"], "S"],
+    ["Up from the first row goes back to the chosen value of the last filter", "ltr", ["ArrowRight", "ArrowDown", "ArrowUp"], "Blue"],
+  ])("%s", async (_case, dir, keys, lands) => {
+    document.documentElement.dir = dir;
+    await open();
+    // Blue comes first, so it is the colour chosen at the start.
+    screen.getByRole("radio", { name: "Blue", hidden: true }).focus();
+    for (const key of keys) press(key);
+    expect(focused()).toContain(lands);
   });
 });
