@@ -2,10 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
-import type { CatalogueProduct, LookupResult, ProductComposition, ProductDetails } from "../../../contract/server";
+import type { CatalogueProduct, Deal, LookupResult, ProductComposition, ProductDetails } from "../../../contract/server";
 import { resetModules, setModules } from "../access/modules";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { ProductDetailsSheet } from "./product-details";
+import { DealChooser } from "./deal-chooser";
 import { SizesChooser } from "./sizes-chooser";
 import { SplitChooser } from "./split-chooser";
 import { lookupResult } from "../test/lookup-results";
@@ -280,5 +281,79 @@ describe("the sizes chooser by keyboard", () => {
     screen.getByRole("radio", { name: "Blue", hidden: true }).focus();
     for (const key of keys) press(key);
     expect(focused()).toContain(lands);
+  });
+});
+
+describe("the deal chooser's cards", () => {
+  const option = (productId: string, productName: string, variantLabel: string | null) => ({
+    variantId: `${productId}_${variantLabel ?? "one"}`,
+    productId,
+    productName,
+    variantLabel,
+    sku: `SKU-${productId}`,
+    images: [],
+  });
+  // Two drinks for the deal: a cola of one size, juices of three flavours, teas of two.
+  const deal: Deal = {
+    id: "bnd_lunch",
+    name: "Lunch deal",
+    priceUsd: "9.00",
+    imageKey: null,
+    items: [{ quantity: 1, productName: "Falafel wrap" }],
+    slots: [
+      {
+        id: "slot_drinks",
+        name: "Drinks",
+        pickQuantity: 2,
+        options: [
+          option("prd_cola", "Cola", null),
+          option("prd_juice", "Juice", "Orange"),
+          option("prd_juice", "Juice", "Apple"),
+          option("prd_tea", "Iced tea", "Peach"),
+          option("prd_juice", "Juice", "Mango"),
+          option("prd_tea", "Iced tea", "Lemon"),
+        ],
+      },
+    ],
+  };
+  const open = () => {
+    const onAdd = vi.fn(async () => null);
+    const onClose = vi.fn();
+    mount(
+      standIn(async () => null),
+      <DealChooser deal={deal} loading={false} onAdd={onAdd} onClose={onClose} />,
+    );
+    return { onAdd, onClose };
+  };
+  const button = (name: string | RegExp) => screen.getByRole("button", { name, hidden: true }) as HTMLButtonElement;
+
+  it("groups a product's sizes into one card whose step picks them, and a full slot leaves only what is in it", async () => {
+    const { onAdd, onClose } = open();
+    expect(button(/^Juice3 options/).textContent).toBe("Juice3 options0");
+    fireEvent.click(button(/^Juice/));
+    expect(screen.queryByText("Cola")).toBeNull();
+    fireEvent.click(button("Add one Orange"));
+    fireEvent.click(button("Add one Orange"));
+    expect(button("Add one Mango").disabled).toBe(true);
+    // Escape leaves the step, not the deal.
+    fireEvent(document.querySelector("dialog")!, new Event("cancel"));
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByText("2 of 2 chosen")).toBeTruthy();
+    expect(button(/^Juice/).disabled).toBe(false);
+    expect(button(/^Iced tea/).disabled).toBe(true);
+    expect(button("Add one Cola").disabled).toBe(true);
+    fireEvent.click(button("Add deal"));
+    await waitFor(() => expect(onAdd).toHaveBeenCalledWith([{ slotId: "slot_drinks", variantId: "prd_juice_Orange", quantity: 2 }]));
+  });
+
+  it("takes one back in the step, and Back returns to the slots", () => {
+    open();
+    fireEvent.click(button(/^Iced tea/));
+    fireEvent.click(button("Add one Lemon"));
+    fireEvent.click(button("Remove one Lemon"));
+    expect(button("Remove one Lemon").disabled).toBe(true);
+    fireEvent.click(button("Back"));
+    expect(screen.getByText("0 of 2 chosen")).toBeTruthy();
+    expect(button("Add one Cola").disabled).toBe(false);
   });
 });
