@@ -8,6 +8,7 @@ import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/p
 import { ProductDetailsSheet } from "./product-details";
 import { DealChooser } from "./deal-chooser";
 import { SizesChooser } from "./sizes-chooser";
+import { WeightDialog } from "./weight-dialog";
 import { SplitChooser } from "./split-chooser";
 import { lookupResult } from "../test/lookup-results";
 
@@ -355,5 +356,55 @@ describe("the deal chooser's cards", () => {
     fireEvent.click(button("Back"));
     expect(screen.getByText("0 of 2 chosen")).toBeTruthy();
     expect(button("Add one Cola").disabled).toBe(false);
+  });
+});
+
+describe("the weight dialog's typed weight", () => {
+  const open = () => {
+    const onConfirm = vi.fn(async () => null);
+    mount(
+      standIn(async () => null),
+      <WeightDialog
+        name="Halloumi"
+        sku="DELI-1"
+        unit="kg"
+        priceUsd="12.00"
+        pricing={{ currency: "USD" }}
+        onConfirm={onConfirm}
+        onClose={vi.fn()}
+      />,
+    );
+    return { onConfirm, field: screen.getByLabelText("Weight (kg)") as HTMLInputElement };
+  };
+  const add = () => screen.getByRole("button", { name: "Add to Cart", hidden: true }) as HTMLButtonElement;
+
+  it.each([
+    ["an exponent", "1e9"],
+    ["a sign", "-0"],
+    ["a letter", "0.5kg"],
+  ])("refuses %s with its sentence and keeps the weight typed before", (_case, typed) => {
+    const { field } = open();
+    fireEvent.change(field, { target: { value: "0.4" } });
+    fireEvent.change(field, { target: { value: typed } });
+    expect(field.value).toBe("0.4");
+    expect(screen.getByRole("alert", { hidden: true }).textContent).toBe("Type the quantity in digits, such as 2 or 1.5.");
+    fireEvent.change(field, { target: { value: "0.45" } });
+    expect(screen.queryByRole("alert", { hidden: true })).toBeNull();
+  });
+
+  it("takes Arabic digits and a comma, cut to three decimals, and sends the weight once for a double press", async () => {
+    const { field, onConfirm } = open();
+    fireEvent.change(field, { target: { value: "١,٢٥٠٧" } });
+    expect(field.value).toBe("1.250");
+    fireEvent.click(add());
+    fireEvent.click(add());
+    await waitFor(() => expect(onConfirm).toHaveBeenCalledTimes(1));
+    expect(onConfirm).toHaveBeenCalledWith(1.25);
+  });
+
+  it("adds nothing for a weight of zero", () => {
+    const { field } = open();
+    fireEvent.change(field, { target: { value: "0.000" } });
+    expect(add().disabled).toBe(true);
   });
 });
