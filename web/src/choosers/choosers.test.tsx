@@ -4,6 +4,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import type { CatalogueProduct, Deal, LookupResult, ProductComposition, ProductDetails } from "../../../contract/server";
 import { resetModules, setModules } from "../access/modules";
+import { i18n } from "../i18n";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { ProductDetailsSheet } from "./product-details";
 import { DealChooser } from "./deal-chooser";
@@ -406,5 +407,45 @@ describe("the weight dialog's typed weight", () => {
     const { field } = open();
     fireEvent.change(field, { target: { value: "0.000" } });
     expect(add().disabled).toBe(true);
+  });
+});
+
+describe("the sizes chooser's cells and details", () => {
+  // Sized by one attribute: its variants carry their own French names.
+  const coffee: ProductDetails = {
+    ...product("prd_coffee", "Americano", {
+      variants: ["Small", "Large"].map((size, i) => ({
+        ...product("x", "x").variants[0]!,
+        id: `var_${size}`,
+        priceUsd: (2 + i).toFixed(2),
+        attributes: { Size: size },
+        nameFr: size === "Small" ? "Petit" : null,
+      })),
+    }),
+    description: "Espresso and hot water.",
+  };
+  afterEach(() => void i18n.changeLanguage("en"));
+
+  it("names a one-attribute product's sizes in the cashier's language, and opens the details over the chooser", async () => {
+    await i18n.changeLanguage("fr");
+    const server = standIn(async () => null);
+    server.catalog.get.query.mockResolvedValue(coffee);
+    mount(
+      server,
+      <SizesChooser
+        productId="prd_coffee"
+        registerId="reg_front"
+        businessId="biz_cafe"
+        pricing={{ currency: "USD" }}
+        optionsAsked={false}
+        onAdd={vi.fn(async () => null)}
+        onOptions={vi.fn()}
+        onClose={vi.fn()}
+      />,
+    );
+    const cells = await screen.findAllByRole("button", { name: /\$/, hidden: true });
+    expect(cells.map((cell) => cell.querySelector(".sizes-value")?.textContent)).toEqual(["Petit", "Large"]);
+    fireEvent.click(screen.getByRole("button", { name: "Voir les détails", hidden: true }));
+    await screen.findByText("Espresso and hot water.");
   });
 });

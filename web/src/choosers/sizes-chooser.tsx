@@ -2,13 +2,9 @@
 // the fewest values are filters above; the last one is the grid of variants,
 // cheapest first, each with its price and stock. Choosing a variant adds it,
 // or opens the options chooser when the product has options.
-import { useQuery } from "@tanstack/react-query";
 import { useMemo, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueVariant, ProductDetails } from "../../../contract/server";
-import { procedureKey } from "../server/query-client";
-import { usePage } from "../session/page-objects";
-import { offlineStore } from "../offline/store";
 import {
   amountText,
   attributeOrder,
@@ -22,6 +18,8 @@ import {
 } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
+import { ProductDetailsSheet } from "./product-details";
+import { useProduct } from "./use-product";
 
 export interface SizesChooserProps {
   productId: string;
@@ -32,24 +30,6 @@ export interface SizesChooserProps {
   onAdd: (variant: CatalogueVariant, product: ProductDetails, name: string) => Promise<string | null>;
   onOptions: (variant: CatalogueVariant, product: ProductDetails, name: string) => void;
   onClose: () => void;
-}
-
-/** The product from the server, else from the till's local catalogue while the server does not answer. */
-export function useProduct(productId: string, registerId: string, businessId: string | null) {
-  const { server } = usePage();
-  return useQuery({
-    queryKey: procedureKey("catalog.get", { idOrSlug: productId, registerId }),
-    queryFn: async (): Promise<ProductDetails | null> => {
-      try {
-        return await server.catalog.get.query({ idOrSlug: productId, registerId });
-      } catch (error) {
-        if (!businessId) throw error;
-        const local = await (await offlineStore()).getProduct(businessId, productId);
-        if (!local) throw error;
-        return local as unknown as ProductDetails;
-      }
-    },
-  });
 }
 
 const isAvailable = (product: ProductDetails, variant: CatalogueVariant) =>
@@ -78,6 +58,7 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
   const grid = gridVariants(variants, filterValues, gridAttribute);
   const [adding, setAdding] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [showingDetails, setShowingDetails] = useState(false);
 
   const choose = async (variantId: string) => {
     const variant = details?.variants.find((v) => v.id === variantId);
@@ -143,7 +124,13 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
           {grid.map((cell) => {
             const variant = details!.variants.find((v) => v.id === cell.id)!;
             const price = shownPrice(details!, variant, pricing);
-            const label = gridAttribute ? (cell.attributes[gridAttribute] ?? "") : t("sale.sizes.addToCart");
+            // A product sized by one attribute names its variants in the cashier's language where it can.
+            const value = cell.attributes[gridAttribute ?? ""] ?? "";
+            const label = !gridAttribute
+              ? t("sale.sizes.addToCart")
+              : order.length === 1
+                ? nameIn(i18n.language, { ...variant, name: value })
+                : value;
             return (
               <button key={cell.id} type="button" className="sizes-cell" disabled={!cell.available} onClick={() => void choose(cell.id)}>
                 <span className="sizes-value">{adding === cell.id ? t("sale.sizes.adding") : label}</span>
@@ -160,6 +147,21 @@ export function SizesChooser({ productId, registerId, businessId, pricing, optio
         <p className="chooser-error" role="alert">
           {error}
         </p>
+      ) : null}
+      {details ? (
+        <button type="button" className="chooser-secondary sizes-details" onClick={() => setShowingDetails(true)}>
+          {t("sale.catalogue.menu.details")}
+        </button>
+      ) : null}
+      {showingDetails ? (
+        <ProductDetailsSheet
+          productId={productId}
+          name={name}
+          registerId={registerId}
+          businessId={businessId}
+          pricing={pricing}
+          onClose={() => setShowingDetails(false)}
+        />
       ) : null}
     </ChooserDialog>
   );
