@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LookupResult } from "../../../contract/server";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { ServerCallError } from "../server/call-error";
+import { englishText, TillRuleError } from "../till-core/errors";
+import { LIRA_SHOP_PRICE_LABEL } from "../till-core/scale-labels";
 import type { ServerClient } from "../server/client";
 import { pageObjects, PageObjectsProvider } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
@@ -183,14 +185,22 @@ describe("a scan made outside the sale screen's field", () => {
 
 describe("what the till says when it adds a scan itself and cannot", () => {
   const transport = new ServerCallError("fetch failed", { transport: true });
-  const lira = new ServerCallError(
-    "This shop prices in lira, and a scale label prints its price in dollars, so price labels are not read. Set the scales to print the weight, and choose “The weight” in Settings > Scale labels.",
-    { data: { code: "BAD_REQUEST", domainCode: "cart.priceLabelInLiraShop" } },
-  );
+  // The server's words, or the till's own refusal while it answers alone.
+  const lira = new ServerCallError(englishText(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } }), {
+    data: { code: "BAD_REQUEST" },
+  });
+  const liraHere = new TillRuleError(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
   const other = new ServerCallError("Internal error", { data: { code: "INTERNAL_SERVER_ERROR" } });
   it.each([
     ["no answer", "5449000000996", () => Promise.reject(transport), "Cannot connect to API server. Retrying..."],
     ["a price label in a lira shop", "2112345012342", () => Promise.reject(lira), lira.message],
+    ["a price label in a lira shop, refused by the till itself", "2112345012342", () => Promise.reject(liraHere), lira.message],
+    [
+      "an answer that could not be read",
+      "5449000000996",
+      () => Promise.reject(new Error("Unexpected token")),
+      "Cannot connect to API server. Retrying...",
+    ],
     ["another refusal", "5449000000996", () => Promise.reject(other), "No product has the code “5449000000996”."],
     ["no product", "5449000000996", () => Promise.resolve(null), "No product has the code “5449000000996”."],
     [

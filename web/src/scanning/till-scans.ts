@@ -13,15 +13,15 @@ import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
 import { usePage } from "../session/page-objects";
 import { failureText, useCartActions } from "../sale/use-cart";
+import { SALE_PATH } from "../till-layout/reach-sale";
 import { codeShape } from "../till-core";
-import { englishText } from "../till-core/errors";
+import { englishText, TillRuleError } from "../till-core/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../till-core/scale-labels";
 import { raiseTillEvent } from "../till-events/till-events";
 import { paymentDialogStore } from "../update/till-busy";
 import { outcomeOfLookup } from "./lookup-outcome";
 import { scanClaim, useScanListener } from "./scan-listener";
 
-export const SALE_PATH = "/sale";
 /** How often, and for how long, a scan made elsewhere is offered to the sale screen while it opens. */
 export const OFFER_EVERY_MS = 50;
 export const OFFER_FOR_MS = 3000;
@@ -39,12 +39,18 @@ export function offerScan(code: string): boolean {
   return detail.claimed;
 }
 
-/** The cashier's sentence for a lookup that failed: no answer, the lira shop's refusal, or not found. */
-export function lookupFailureText(error: unknown, code: string, t: (key: string, params?: Record<string, string>) => string): string {
+/** Whether a failed lookup is the lira shop's refusal of a price label, from the server or the till's own lookup. */
+function isLiraShopRefusal(error: unknown): boolean {
+  if (error instanceof TillRuleError) return error.key === LIRA_SHOP_PRICE_LABEL;
   const failure = toServerCallError(error);
-  if (!failure.data?.code && (failure.transport || failure.neverSent)) return t("nav:connection.unreachable");
-  const text = failureText(error);
-  if (text === LIRA_SHOP_SENTENCE || failure.data?.domainCode === "cart.priceLabelInLiraShop") return text;
+  return failure.message.trim() === LIRA_SHOP_SENTENCE || failure.data?.domainCode === "cart.priceLabelInLiraShop";
+}
+
+/** The cashier's sentence for a lookup that failed: the lira shop's refusal, no answer, or not found. */
+export function lookupFailureText(error: unknown, code: string, t: (key: string, params?: Record<string, string>) => string): string {
+  if (isLiraShopRefusal(error)) return t(LIRA_SHOP_PRICE_LABEL, { option: t("scan.scaleLabel.weightOption") });
+  // A failure without an error code never had the server's answer.
+  if (!toServerCallError(error).data?.code) return t("nav:connection.unreachable");
   return t("sale.scan.notFound", { sku: code });
 }
 
