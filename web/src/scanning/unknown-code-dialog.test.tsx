@@ -201,6 +201,42 @@ describe("adding the code as a product", () => {
   });
 });
 
+describe("a new product that cannot be added as typed", () => {
+  it.each([
+    [
+      "a price in lira",
+      "Sparkling Water Lemon",
+      "15000 LBP",
+      "Type the price in dollars, above zero, with at most two decimals, such as 2.50.",
+    ],
+    [
+      "a price with a dollar sign",
+      "Sparkling Water Lemon",
+      "$2",
+      "Type the price in dollars, above zero, with at most two decimals, such as 2.50.",
+    ],
+    ["a price of zero", "Sparkling Water Lemon", "0", "Type the price in dollars, above zero, with at most two decimals, such as 2.50."],
+    [
+      "a price of three decimals",
+      "Sparkling Water Lemon",
+      "1.255",
+      "Type the price in dollars, above zero, with at most two decimals, such as 2.50.",
+    ],
+    ["no name", "  ", "2", "Type the product’s name."],
+    ["its own code for a name", CODE, "2", "Type the product’s name, not its code."],
+  ])("says what is wrong with %s and sends nothing", async (_case, name, price, said) => {
+    const { calls } = mount();
+    await screen.findByText("Sparkling Water Lemon · Sohat · 500 ml");
+    await press("Add it as a new product");
+    fireEvent.change(screen.getByLabelText("Name"), { target: { value: name } });
+    fireEvent.change(screen.getByLabelText("Price (USD)"), { target: { value: price } });
+    expect(screen.queryByText(said)).toBeNull();
+    await press("Add and sell");
+    expect(screen.getByText(said)).toBeTruthy();
+    expect(calls.quickAdd).toEqual([]);
+  });
+});
+
 describe("what a code may be linked to", () => {
   const variant = (id: string, attributes: Record<string, string>) => ({ id, attributes }) as CatalogueProduct["variants"][number];
   it("is each variant, named by its attributes only when the product has several", () => {

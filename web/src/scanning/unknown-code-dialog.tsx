@@ -259,6 +259,10 @@ function QuickAdd({
     .filter((other, at, all) => other !== "" && other !== suggestedName?.value && all.indexOf(other) === at)
     .slice(0, 3);
   const nameIsSuggested = suggestedName !== null && name.trim() === suggestedName.value.trim();
+  // What is wrong with the fields shows once "Add and sell" was pressed, not while typing.
+  const [tried, setTried] = useState(false);
+  const nameProblem =
+    name.trim() === "" ? "scanning.unknown.nameMissing" : isRetailCode(name.trim()) ? "scanning.unknown.nameIsCode" : null;
   const submit = () => {
     // A scan that landed in a field is a new code to look up, not a name or a price.
     const landed = [name.trim(), price.trim()].find((value) => isRetailCode(value) && value !== code);
@@ -267,7 +271,8 @@ function QuickAdd({
       onLookUp(landed);
       return;
     }
-    if (name.trim() === "" || isRetailCode(name.trim()) || priceUsd === null || overCeiling) return;
+    setTried(true);
+    if (nameProblem !== null || priceUsd === null || overCeiling) return;
     send({ name: name.trim(), priceUsd });
   };
   // The supervisor's dialog stands in for this one while it asks; what was typed stays.
@@ -290,8 +295,14 @@ function QuickAdd({
     >
       <label className="chooser-field">
         <span>{t("sale.unknown.name")}</span>
-        <input value={name} maxLength={200} onChange={(event) => setName(event.target.value)} />
+        <input
+          value={name}
+          maxLength={200}
+          aria-invalid={tried && nameProblem !== null}
+          onChange={(event) => setName(event.target.value)}
+        />
       </label>
+      {tried && nameProblem ? <p className="chooser-error">{t(nameProblem)}</p> : null}
       {nameIsSuggested && suggestedName ? (
         <p className="chooser-hint">
           {t("scanning.unknown.suggestedBy", { source: sourceText(t, suggestedName) })}
@@ -313,10 +324,11 @@ function QuickAdd({
         <input
           inputMode="decimal"
           value={price}
-          aria-invalid={price !== "" && (priceUsd === null || overCeiling)}
+          aria-invalid={(tried || price !== "") && (priceUsd === null || overCeiling)}
           onChange={(event) => setPrice(event.target.value)}
         />
       </label>
+      {tried && priceUsd === null ? <p className="chooser-error">{t("scanning.unknown.priceInvalid")}</p> : null}
       {ceiling ? <p className={overCeiling ? "chooser-error" : "chooser-hint"}>{t("sale.unknown.ceiling", { price: ceiling })}</p> : null}
       {needsPin ? <p className="chooser-hint">{t("sale.unknown.needsPin")}</p> : null}
       <p className="chooser-hint">{t("sale.unknown.hint")}</p>
