@@ -920,6 +920,37 @@ export interface QuickAddStanding {
   requireManagerPin: boolean;
 }
 
+/** One field of a shared-catalogue suggestion, with where it came from. */
+export interface SharedSuggestionField {
+  value: string;
+  /** "reference" when it comes from a public product database whose attribution must show. */
+  basis?: string | null;
+  attribution?: string | null;
+  /** "merchants" (other shops), "platform" (Tivra's own), or a named source. */
+  sourceId?: string | null;
+  sourceName?: string | null;
+  /** How many shops gave this value. */
+  support?: number | null;
+}
+
+/** What the shared catalogue suggests for one code. */
+export interface SharedCodeSuggestion {
+  code: string;
+  fields: {
+    name?: SharedSuggestionField | null;
+    brand?: { value: string } | null;
+    quantity?: { value: string } | null;
+  };
+  candidates: { name: string }[];
+}
+
+/** `catalog.sharedCatalogue.suggest`: the service's answer; `unchecked` are the codes it could not look up. */
+export interface SharedCatalogueSuggestions {
+  enabled: boolean;
+  unchecked: string[];
+  suggestions: SharedCodeSuggestion[];
+}
+
 /**
  * What a till prints on receipts offline: the business, the register and the
  * parties, and the tax facts. The till keeps it whole; it reads only the
@@ -1441,6 +1472,11 @@ export interface Procedures {
     output: { success: true };
   };
   "pos.unknownScans.link": { kind: "mutation"; input: { code: string; variantId: string }; output: { success: true } };
+  "catalog.sharedCatalogue.suggest": {
+    kind: "query";
+    input: { codes: string[]; live?: boolean };
+    output: SharedCatalogueSuggestions;
+  };
   /** Without input when the terminal has a register of its own. */
   "pos.warmup": { kind: "query"; input: { registerId: string } | void; output: TillWarmup };
   "pos.offline.snapshot": {

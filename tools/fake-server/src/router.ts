@@ -32,7 +32,7 @@ import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
-import { unknownScansRouter } from "./unknown-scans-router.js";
+import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-router.js";
 import { usersRouter } from "./people-router.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
@@ -354,7 +354,7 @@ const procedures = {
     replayQueuedSale,
     carryQueuedSale,
   },
-  catalog: catalogRouter,
+  catalog: { ...catalogRouter, sharedCatalogue: sharedCatalogueRouter },
   customer: customerRouter,
   discount: discountRouter,
   loyalty: loyaltyRouter,

@@ -2,9 +2,11 @@
 // asks whether a cashier may add a product from a scan, and links a code to
 // a product the shop already sells, after which the code scans as that
 // product. The stand-in adds no products from the till: its catalogue is a
-// fixed demo, so quick add answers that it is switched off.
+// fixed demo, so quick add answers that it is switched off. The shared
+// catalogue knows a few codes that are not in the demo, so that the till's
+// suggestion for an unknown code can be seen; it could not check one of them.
 import { z } from "zod";
-import type { QuickAddStanding } from "../../../contract/server.js";
+import type { QuickAddStanding, SharedCatalogueSuggestions, SharedCodeSuggestion } from "../../../contract/server.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf } from "./till-context.js";
 
@@ -41,4 +43,47 @@ export const unknownScansRouter = {
     ctx.store.till.linkedCodes.set(`${ctx.session.businessId}:${input.code.trim()}`, input.variantId);
     return { success: true as const };
   }),
+};
+
+/** Codes the shared catalogue knows, none of them in the demo catalogue. */
+const sharedCodes: SharedCodeSuggestion[] = [
+  {
+    code: "5012345678900",
+    fields: {
+      name: { value: "Sparkling Water Lemon", basis: "merchants", sourceId: "merchants", support: 3 },
+      brand: { value: "Sohat" },
+      quantity: { value: "500 ml" },
+    },
+    candidates: [{ name: "Sparkling Water Lemon" }, { name: "Lemon Sparkling Water" }, { name: "Sohat Lemon 0.5 L" }],
+  },
+  {
+    code: "7612345000015",
+    fields: {
+      name: {
+        value: "Hazelnut Cocoa Spread",
+        basis: "reference",
+        attribution: "Data from Open Food Facts (ODbL)",
+        sourceId: "openfoodfacts",
+        sourceName: "Open Food Facts",
+      },
+      brand: { value: "Nutty" },
+      quantity: { value: "400 g" },
+    },
+    candidates: [{ name: "Hazelnut Cocoa Spread" }],
+  },
+];
+/** A code the public database did not answer for just now. */
+const uncheckable = "4000000000006";
+
+export const sharedCatalogueRouter = {
+  suggest: signedIn
+    .input(z.object({ codes: z.array(code).max(20), live: z.boolean().optional() }))
+    .query(({ input }): SharedCatalogueSuggestions => {
+      const codes = input.codes.map((c) => c.trim());
+      return {
+        enabled: true,
+        unchecked: codes.filter((c) => c === uncheckable),
+        suggestions: sharedCodes.filter((s) => codes.includes(s.code)),
+      };
+    }),
 };

@@ -172,4 +172,19 @@ describe("unknown codes", () => {
     const again = await tillAs(s.get(), "usr_cashier");
     assert.equal(ok(await again.q("pos.lookupBarcode", { sku: code })), null, "a reset forgets the link");
   });
+
+  test("the shared catalogue suggests a name for codes the demo does not sell, and says which it could not check", async () => {
+    const cashier = await tillAs(s.get(), "usr_cashier");
+    const suggested = ["5012345678900", "7612345000015"];
+    for (const sku of [...suggested, "4000000000006"]) assert.equal(ok(await cashier.q("pos.lookupBarcode", { sku })), null, sku);
+    const answer = ok(await cashier.q("catalog.sharedCatalogue.suggest", { codes: [...suggested, "4000000000006"], live: true }));
+    assert.equal(answer.enabled, true);
+    assert.deepEqual(answer.unchecked, ["4000000000006"]);
+    assert.deepEqual(
+      answer.suggestions.map((s: { code: string }) => s.code),
+      suggested,
+    );
+    const none = ok(await cashier.q("catalog.sharedCatalogue.suggest", { codes: ["5280000999990"], live: true }));
+    assert.deepEqual([none.unchecked, none.suggestions], [[], []]);
+  });
 });

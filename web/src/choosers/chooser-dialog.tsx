@@ -41,16 +41,19 @@ export function ChooserDialog({
   children,
   footer,
   wide = false,
+  onEscape,
 }: {
   title: string;
   description?: ReactNode;
   onClose: () => void;
+  /** What Escape does, when it is not closing the dialog (a step inside it closes first). */
+  onEscape?: () => void;
   children: ReactNode;
   footer?: ReactNode;
   wide?: boolean;
 }) {
   const { t } = useTranslation("pos");
-  const ref = useModalDialog(onClose);
+  const ref = useModalDialog(onEscape ?? onClose);
   const titleId = useId();
   return (
     <dialog ref={ref} className={wide ? "chooser chooser-wide" : "chooser"} aria-labelledby={titleId}>

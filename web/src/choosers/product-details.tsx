@@ -13,7 +13,7 @@ import { usePage } from "../session/page-objects";
 import { amountText, shownPrice, type PricingContext } from "../till-core";
 import { nameIn } from "../sale/product-names";
 import { ChooserDialog } from "./chooser-dialog";
-import { useProduct } from "./sizes-chooser";
+import { useProduct } from "./use-product";
 
 export interface ProductDetailsSheetProps {
   productId: string;

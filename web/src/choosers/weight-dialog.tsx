@@ -4,7 +4,7 @@
 // changes the line's quantity.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { amountText, cleanQuantityText, lineFigures, usdToLira, type PricingContext } from "../till-core";
+import { amountText, cleanQuantityText, lineFigures, notQuantityText, usdToLira, type PricingContext } from "../till-core";
 import { ChooserDialog } from "./chooser-dialog";
 import { useChooserCall } from "./use-chooser-call";
 
@@ -31,7 +31,12 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
   const lira = pricing.currency === "LBP";
   const unitPrice = lira ? usdToLira(priceUsd, pricing.rate) : priceUsd;
   const total = valid ? lineFigures({ unitPriceUsd: priceUsd, unitPriceLbp: unitPrice, quantity: text.replace(/\.$/, "") }, lira) : null;
-  const type = (next: string) => setText(cleanQuantityText(next, decimals));
+  const [refused, setRefused] = useState(false);
+  const type = (next: string) => {
+    // What was typed before stays: the weight is never a guess at what was meant.
+    setRefused(notQuantityText(next));
+    if (!notQuantityText(next)) setText(cleanQuantityText(next, decimals));
+  };
   const { busy, failure: error, run } = useChooserCall(onConfirm);
   const confirm = async () => {
     if (valid) await run(weight);
@@ -49,7 +54,7 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
       onClose={onClose}
       footer={
         <>
-          <button type="button" className="chooser-secondary" onClick={() => setText("")}>
+          <button type="button" className="chooser-secondary" onClick={() => type("")}>
             {t("sale.weight.clear")}
           </button>
           <button type="button" className="chooser-primary" disabled={!valid || busy} onClick={() => void confirm()}>
@@ -66,19 +71,25 @@ export function WeightDialog({ name, sku, unit, priceUsd, decimals = 3, pricing,
           inputMode="decimal"
           placeholder="0.000"
           value={text}
+          aria-invalid={refused}
           onChange={(event) => type(event.target.value)}
           onKeyDown={(event) => {
             if (event.key === "Enter") void confirm();
           }}
         />
       </label>
+      {refused ? (
+        <p className="chooser-error" role="alert">
+          {t("sale.cart.digitsOnly")}
+        </p>
+      ) : null}
       <div className="keypad" role="group" aria-label={t("sale.weight.keypad")}>
         {KEYS.map((key) => (
           <button key={key} type="button" onClick={() => type(text + key)}>
             {key}
           </button>
         ))}
-        <button type="button" onClick={() => setText(text.slice(0, -1))} aria-label={t("sale.weight.backspace")}>
+        <button type="button" onClick={() => type(text.slice(0, -1))} aria-label={t("sale.weight.backspace")}>
           ⌫
         </button>
       </div>

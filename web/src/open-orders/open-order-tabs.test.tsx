@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Cart, OpenOrderSummary } from "../../../contract/server";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
@@ -153,5 +153,42 @@ describe("the open-order strip", () => {
       await waitFor(() => expect(labels).toHaveLength(typed === "   " ? 2 : 1));
     }
     expect(labels).toEqual(["Nour's coffee", null]);
+  });
+});
+
+describe("a double press on the strip", () => {
+  it.each([
+    ["New", "setAside"],
+    ["the other order's tab", "switchTo"],
+  ])("on %s sends one call", async (_what, procedure) => {
+    resetToastsForTests();
+    useSessionStore.setState({ user: { id: "usr_cashier" } as never });
+    const sent: string[] = [];
+    let answer: (value: unknown) => void = () => {};
+    const pending = () =>
+      new Promise((resolve) => {
+        sent.push(procedure);
+        answer = resolve;
+      });
+    const list = [
+      order({ cartId: "cart_now", isCurrent: true, itemCount: 1, totalUsd: "2.00" }),
+      order({ cartId: "cart_b", label: "Table by the door" }),
+    ];
+    strip({
+      get: { query: async () => cartOf("cart_now", 1, "2.00") },
+      listOpen: { query: async () => list },
+      setAside: { mutate: pending },
+      switchTo: { mutate: pending },
+    });
+    const target =
+      procedure === "setAside"
+        ? await screen.findByRole("button", { name: "New" })
+        : await screen.findByRole("tab", { name: /Table by the door/ });
+    await act(async () => {
+      fireEvent.click(target);
+      fireEvent.click(target);
+    });
+    expect(sent).toEqual([procedure]);
+    await act(async () => answer(procedure === "setAside" ? { setAside: true } : cartOf("cart_b", 2, "3.00")));
   });
 });

@@ -14,7 +14,6 @@ import { useTillActivity } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
-import { useScanListener } from "../scanning/scan-listener";
 import { CatalogueBrowser } from "./catalogue-browser";
 import { DiscountHost } from "../discounts/discount-host";
 import { CartPanel } from "./cart-panel";
@@ -85,11 +84,12 @@ export function SalePage() {
     },
     [flow],
   );
-  useScanListener("document", (code) => void submit(code, false), { enabled: flow.dialog === null && serialsFor === null });
+  // The till layout hears scans made outside text fields and hands them here;
+  // one that comes while a chooser or the serial numbers are open is theirs to ignore.
   useTillEvent("pos:scanned-code", (detail) => {
     if (detail.claimed) return;
     detail.claimed = true;
-    void submit(detail.code, false);
+    if (flow.dialog === null && serialsFor === null) void submit(detail.code, false);
   });
 
   const items = cart.data?.items ?? [];

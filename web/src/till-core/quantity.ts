@@ -28,6 +28,15 @@ export function asciiDigits(text: string): string {
     .replace(/\u066B/g, ".");
 }
 
+/**
+ * Whether typed text holds something no quantity is written with: a sign,
+ * an exponent or a letter. Such text is refused, not cleaned: "1e9" must not
+ * become 19, nor "-0" a zero that looks typed on purpose.
+ */
+export function notQuantityText(text: string): boolean {
+  return /[^\d.,\s\u0660-\u0669\u06F0-\u06F9\u066B]/.test(text);
+}
+
 /** Cleans typed quantity text, keeping at most `decimals` decimals. */
 export function cleanQuantityText(text: string, decimals: number): string {
   const kept = asciiDigits(text)

@@ -29,6 +29,7 @@ import { lazyModule } from "../shell/lazy";
 import { useRecordTillPage } from "../palette/recent-pages";
 import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
+import { useTillScans } from "../scanning/till-scans";
 import { useProvideTillTopBar } from "../top-bar/till-inputs";
 import { usePrinterAlerts } from "./printer-alerts";
 import { SALE_PATH, useReachSale } from "./reach-sale";
@@ -220,6 +221,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   }, [path]);
 
   const gate = tillGate({ path, shift, userId: user.id, isDriver, skipped: false, policy, continuedShiftId: continued });
+  useTillScans({ registerId, ready: shift.open && gate === "screen" });
   const format = localeFormat();
   const rate = cart.data?.exchangeRateUsdToLbp ?? 0;
   const liraRate = format.hasDualCurrency() && format.secondaryLabel() === "LBP" && rate > 0 ? rate : null;
