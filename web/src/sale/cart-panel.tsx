@@ -2,6 +2,7 @@
 // the lines with the pending additions under them ("Adding…"), the place of
 // the order's details (order type, customer, employee), the order's name,
 // and the totals with the buttons that take the order further.
+import { ReceiptText } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../contract/server";
@@ -9,12 +10,21 @@ import { isEmployeeLine, useMayDiscount } from "../discounts/discount-calls";
 import { OrderDiscountButton } from "../discounts/line-price";
 import { VoidOrder } from "../discounts/void-order";
 import { useBusinessFormat } from "../format/currency-config";
-import { amountText, cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, liraFeaturesOffered, usdValueOfLiraTotal } from "../till-core";
-import { raiseTillEvent } from "../till-events/till-events";
+import {
+  amountText,
+  cartRowLayout,
+  cashRoundedTotalLbp,
+  DEFAULT_CASH_ROUNDING,
+  liraFeaturesOffered,
+  usdValueOfLiraTotal,
+} from "../till-core";
+import { toast } from "../notify/toast-store";
+import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { CartLine, type LineHandlers } from "./cart-line";
-import { useCartKeyboard } from "./cart-keys";
+import { noteTarget, useCartKeyboard } from "./cart-keys";
 import { ContextMenu, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import type { PendingAddition } from "./use-cart";
+import { useSalePrefs } from "./sale-prefs";
 
 const HIGHLIGHT_MS = 600;
 
@@ -86,17 +96,39 @@ export function CartPanel({
   useEffect(() => {
     if (cartEntry) cartEntry.current = keys.enterFrom;
   });
+  // Ctrl+Shift+N: the note goes on the line the cashier is on.
+  useTillEvent("pos:edit-line-note", () => {
+    const target = noteTarget(items, keys.selection);
+    if (target.kind === "line") handlers.editNote(target.item);
+    else toast.warning(t(target.key));
+  });
   const count = items.length;
   const selected = keys.selection.selected;
+  const { cartDensity, setCartDensity } = useSalePrefs();
+  const panelWidth = usePanelWidth();
+  const rowLayout = cartRowLayout(
+    panelWidth.width ?? 0,
+    liraPriced,
+    items.some((item) => item.availablePacks.length > 0 || item.packName !== null),
+  );
   return (
-    <section className="cart-panel" aria-label={t("sale.cart.label")}>
+    <section ref={panelWidth.ref} className="cart-panel" aria-label={t("sale.cart.label")}>
       <header className="cart-header">
         <h2 className="cart-count">{t("sale.cart.items", { count })}</h2>
         {lastAdded ? <p className="cart-last">{t("sale.cart.lastAdded", { name: lastAddedName(lastAdded) })}</p> : null}
+        <button
+          type="button"
+          className="cart-density"
+          aria-pressed={cartDensity === "compact"}
+          title={t(cartDensity === "compact" ? "sale.cart.densityToDetailed" : "sale.cart.densityToCompact")}
+          onClick={() => setCartDensity(cartDensity === "compact" ? "detailed" : "compact")}
+        >
+          {t("sale.cart.densityCompact")}
+        </button>
       </header>
-      {/* The order's type and customer scroll with its lines: on a till's screen the lines need the room. */}
+      {/* The lines come first: the order's name, type and customer follow them in the same scroll, so that on a
+          short screen they give way to the lines rather than push them out of sight. */}
       <div className="cart-body">
-        {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
         {loading && !cart ? <p className="cart-empty">{t("sale.cart.loading")}</p> : null}
         {selected.length > 0 ? (
           <div className="cart-selection-bar" role="toolbar" aria-label={t("sale.cart.selectionBar")}>
@@ -119,6 +151,7 @@ export function CartPanel({
         <ul
           ref={keys.listRef}
           className="cart-lines"
+          data-row-layout={panelWidth.width === null ? undefined : rowLayout}
           aria-label={t("sale.cart.lines")}
           role="listbox"
           aria-multiselectable="true"
@@ -130,6 +163,7 @@ export function CartPanel({
               key={item.itemId}
               item={item}
               liraPriced={liraPriced}
+              density={cartDensity}
               highlighted={grown.has(item.itemId)}
               handlers={handlers}
               focused={keys.selection.focused === item.itemId}
@@ -148,10 +182,11 @@ export function CartPanel({
           ))}
         </ul>
         {cart && count === 0 && pending.length === 0 ? <p className="cart-empty">{t("sale.cart.empty")}</p> : null}
+        {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}
+        {orderDetails ? <div className="cart-order-details">{orderDetails}</div> : null}
       </div>
       {count > 0 ? <p className="cart-hint">{t("sale.cart.hint")}</p> : null}
       {lineMenu.menu ? <ContextMenu menu={lineMenu.menu} label={t("sale.cart.lineMenu")} onClose={lineMenu.close} /> : null}
-      {cart ? <OrderName key={cart.cartId} label={cart.label} onRename={onRename} /> : null}
       {cart ? <Totals cart={cart} liraPriced={liraPriced} /> : null}
       <div className="cart-actions">
         {cart ? <VoidOrder cart={cart} /> : null}
@@ -167,18 +202,45 @@ export function CartPanel({
         >
           {t("sale.cart.quickCash")}
         </button>
-        <button
-          type="button"
-          className="cart-action cart-checkout"
-          disabled={count === 0}
-          onClick={() => onCheckout("pay")}
-          title={t("sale.cart.checkoutTitle")}
-        >
-          {t("sale.cart.checkout")}
-        </button>
+        <div className="cart-pay-row">
+          <button
+            type="button"
+            className="cart-action cart-last-receipt"
+            onClick={() => raiseTillEvent("pos:print-last-receipt")}
+            aria-label={t("sale.cart.printLastReceipt")}
+            title={t("sale.cart.printLastReceiptTitle")}
+          >
+            <ReceiptText size={20} aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            className="cart-action cart-checkout"
+            disabled={count === 0}
+            onClick={() => onCheckout("pay")}
+            title={t("sale.cart.checkoutTitle")}
+          >
+            {t("sale.cart.checkout")}
+          </button>
+        </div>
       </div>
     </section>
   );
+}
+
+/** The panel's width as drawn, which decides how a line lays out its parts. */
+function usePanelWidth() {
+  const ref = useRef<HTMLElement>(null);
+  const [width, setWidth] = useState<number | null>(null);
+  useEffect(() => {
+    const panel = ref.current;
+    if (!panel || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => {
+      if (entry) setWidth(Math.round(entry.contentRect.width));
+    });
+    observer.observe(panel);
+    return () => observer.disconnect();
+  }, []);
+  return { ref, width };
 }
 
 /** What a line's right click offers; the discount entries are the discount controls' own. */
@@ -192,8 +254,11 @@ function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string
   if (item.hasModifiers && item.firedQuantity === 0)
     entries.push({ label: t("sale.cart.menu.editOptions"), run: () => handlers.editOptions(item) });
   entries.push({ label: item.note ? t("sale.cart.editNote") : t("sale.cart.addNote"), run: () => handlers.editNote(item) });
-  if (mayDiscount)
+  if (mayDiscount) {
     entries.push({ label: t("discount.lineButton"), run: () => raiseTillEvent("pos:apply-discount", { itemIds: [item.itemId] }) });
+    if (Number(item.discountAmount) > 0 || Number(item.discountAmountLbp ?? 0) > 0)
+      entries.push({ label: t("discount.remove"), run: () => handlers.removeDiscount(item) });
+  }
   entries.push({ label: t("sale.cart.removeItem"), run: () => handlers.remove(item) });
   return entries;
 }

@@ -17,9 +17,9 @@ import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
 import { NarrowSaleBar } from "./narrow-sale";
+import { useSalePrefs } from "./sale-prefs";
 
 const LAYOUT_KEY = "pos:sale:catalogueLayout";
-const STOCK_KEY = "pos:sale:hideOutOfStock";
 
 function storedLayout(): CatalogueLayout {
   return readStoredText(safeLocalStorage(), LAYOUT_KEY) === "compact" ? "compact" : "full";
@@ -100,7 +100,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     [openMenu, onTap, onDetails, onSplit, t, pinnedIds, canPin, setPinned],
   );
   const [category, setCategory] = useState<string | null>(null);
-  const [hideOutOfStock, setHideOutOfStock] = useState(() => readStoredText(safeLocalStorage(), STOCK_KEY) !== "0");
+  const { hideOutOfStock, setHideOutOfStock } = useSalePrefs();
   const [layout, setLayout] = useState<CatalogueLayout>(storedLayout);
   const [showDeals, setShowDeals] = useState(false);
   const [box, setBox] = useState<{ width: number; height: number } | null>(null);
@@ -140,12 +140,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     return () => observer.disconnect();
   }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
 
-  const toggleStock = () => {
-    setHideOutOfStock((hide) => {
-      writeStoredText(safeLocalStorage(), STOCK_KEY, hide ? "0" : "1");
-      return !hide;
-    });
-  };
+  const toggleStock = () => setHideOutOfStock(!hideOutOfStock);
   const toggleLayout = () => {
     const next = layout === "full" ? "compact" : "full";
     writeStoredText(safeLocalStorage(), LAYOUT_KEY, next);

@@ -17,6 +17,9 @@ import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { useScanListener } from "../scanning/scan-listener";
 import { CatalogueBrowser } from "./catalogue-browser";
 import { DiscountHost } from "../discounts/discount-host";
+import { useDiscountCalls } from "../discounts/discount-calls";
+import { isApprovalDismissed } from "../approval/approval-guard";
+import { i18n } from "../i18n";
 import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
@@ -31,7 +34,7 @@ import { OrderTypeBar } from "../order/order-type-bar";
 import { AppNumberHost, askAppNumber, useDeliveryApps } from "../order/delivery-apps";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
-import { useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
+import { failureText, useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
 const FIELD_SEARCH_MS = 120;
@@ -111,11 +114,6 @@ export function SalePage() {
     else pay();
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
-  useTillEvent("pos:edit-line-note", () => {
-    if (items.length === 0) toast.warning(t("sale.note.noLines"));
-    else if (items.length > 1) toast.warning(t("sale.note.chooseLine"));
-    else flow.setDialog({ kind: "note", item: items[0]! });
-  });
 
   // The till asks this before it locks the screen or installs an update.
   const saleOpen = items.length > 0;
@@ -310,6 +308,7 @@ function useLineHandlers(
   open: ReturnType<typeof useSaleFlow>["setDialog"],
 ): LineHandlers {
   const changePack = actions.changePack.mutate;
+  const removeDiscount = useDiscountCalls().removeLine.mutateAsync;
   // Stable while the register is, so that a cart answer repaints only the lines that changed.
   return useMemo(() => {
     const on = (item: CartItem) => ({ registerId: registerId ?? "", variantId: item.variantId, itemId: item.itemId });
@@ -343,7 +342,12 @@ function useLineHandlers(
           item,
         }),
       remove: (item) => remove(on(item)),
+      details: (item) => open({ kind: "details", productId: item.productId, name: item.productName }),
+      removeDiscount: (item) =>
+        void removeDiscount(on(item)).catch((error: unknown) => {
+          if (!isApprovalDismissed(error)) toast.error(i18n.t("discount.failed", { ns: "pos" }), failureText(error));
+        }),
       removeMany: (items) => removeMany({ registerId: registerId ?? "", itemIds: items.map((item) => item.itemId) }),
     };
-  }, [registerId, update, remove, removeMany, changePack, open]);
+  }, [registerId, update, remove, removeMany, changePack, removeDiscount, open]);
 }
