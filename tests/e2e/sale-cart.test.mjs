@@ -4,7 +4,9 @@
 // the density choice is kept and shows or hides each line's code; a line
 // opens out to what stays on the shelf after the sale; Ctrl+Shift+N puts the
 // note on the line the cashier is on; the last receipt can be asked for from
-// the cart. The steps build on one cart, in order.
+// the cart; a return's pending credit shows in the totals; the screen's own
+// right-click menu starts afresh once the cashier confirms. The steps build on
+// one cart, in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand } from './harness.mjs';
@@ -80,7 +82,9 @@ describe('the cart panel', { timeout: 300000 }, () => {
     const sku = products[0].variants[0].sku;
     await line(products[0].name).getByText(sku).waitFor(wait);
     await page.getByRole('button', { name: 'Compact' }).click();
-    await line(products[0].name).getByText(sku).waitFor({ state: 'detached', ...wait });
+    await line(products[0].name)
+      .getByText(sku)
+      .waitFor({ state: 'detached', ...wait });
     assert.equal(await page.evaluate(() => localStorage.getItem('pos:sale:cartDensity')), 'compact');
     await page.reload(wait);
     await lines().nth(3).waitFor(wait);
@@ -92,18 +96,24 @@ describe('the cart panel', { timeout: 300000 }, () => {
 
   test('an opened line tells what stays on the shelf after the sale', async () => {
     const first = products[0];
-    await line(first.name).getByRole('button', { name: `Show more of ${first.name}` }).click();
+    await line(first.name)
+      .getByRole('button', { name: `Show more of ${first.name}` })
+      .click();
     const stock = first.variants[0].availableStock;
     const badge = line(first.name).locator('.cart-stock-badge');
     await badge.waitFor(wait);
     assert.equal(await badge.getAttribute('title'), `${stock - 1} remaining after this sale`);
-    await line(first.name).getByRole('button', { name: `One more ${first.name}` }).click();
+    await line(first.name)
+      .getByRole('button', { name: `One more ${first.name}` })
+      .click();
     await page.waitForFunction(
       ([selector, left]) => document.querySelector(selector)?.getAttribute('title') === `${left} remaining after this sale`,
       [`.cart-lines > li[aria-label="${first.name}"] .cart-stock-badge`, stock - 2],
       wait,
     );
-    await line(first.name).getByRole('button', { name: `Show less of ${first.name}` }).click();
+    await line(first.name)
+      .getByRole('button', { name: `Show less of ${first.name}` })
+      .click();
     await badge.waitFor({ state: 'detached', ...wait });
   });
 
@@ -136,5 +146,41 @@ describe('the cart panel', { timeout: 300000 }, () => {
     );
     await page.getByRole('button', { name: 'Print last receipt' }).click();
     assert.equal(await asked, true);
+  });
+
+  test("a pending return's credit shows on the screen and is taken off the total", async () => {
+    const pending = { id: 'ret_7', returnNumber: 'R-0007', refundAmountUsd: '5.00', creditLbp: null, originalTransactionId: 'txn_1' };
+    await stand.server.control('POST', 'script', { procedure: 'pos.returns.getPending', result: pending });
+    try {
+      await page.reload(wait);
+      await page.getByText(/Exchange in progress/).waitFor(wait);
+      const { totalUsd } = await caller.query('pos.cart.get', { registerId: 'reg_front' });
+      const due = (Number(totalUsd) - 5).toFixed(2);
+      const row = page.locator('.cart-total-row', { hasText: 'Amount Due' });
+      await row.waitFor(wait);
+      assert.equal(await row.locator('dd').textContent(), `$${due}`);
+      assert.equal(await page.locator('.cart-total-row', { hasText: 'Exchange Credit' }).locator('dd').textContent(), '-$5.00');
+    } finally {
+      await stand.server.control('DELETE', 'script?procedure=pos.returns.getPending');
+    }
+  });
+
+  test("the screen's right-click menu starts a new sale only once the cashier confirms", async () => {
+    const menu = page.getByRole('menu', { name: 'Sale actions' });
+    await page.locator('.catalogue-chips').click({ button: 'right', position: { x: 4, y: 4 } });
+    await menu.waitFor(wait);
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['New Sale', 'Hold Order', 'All Held Orders', 'Open Cash Drawer']);
+    await menu.getByRole('menuitem', { name: 'New Sale' }).click();
+    const ask = page.getByRole('dialog', { name: 'Discard this sale?' });
+    await ask.getByText('4 items in the cart will be removed. This cannot be undone.').waitFor(wait);
+    await ask.getByRole('button', { name: 'Cancel' }).click();
+    await ask.waitFor({ state: 'detached', ...wait });
+    assert.equal((await caller.query('pos.cart.get', { registerId: 'reg_front' })).items.length, 4);
+    await page.locator('.catalogue-chips').click({ button: 'right', position: { x: 4, y: 4 } });
+    await menu.getByRole('menuitem', { name: 'New Sale' }).click();
+    await ask.getByRole('button', { name: 'Discard and start new' }).click();
+    await ask.waitFor({ state: 'detached', ...wait });
+    await page.getByText('Scan an item to begin').waitFor(wait);
+    assert.equal((await caller.query('pos.cart.get', { registerId: 'reg_front' })).items.length, 0);
   });
 });

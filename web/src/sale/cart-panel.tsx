@@ -25,6 +25,8 @@ import { noteTarget, useCartKeyboard } from "./cart-keys";
 import { ContextMenu, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import type { PendingAddition } from "./use-cart";
 import { useSalePrefs } from "./sale-prefs";
+import { exchangeDue } from "./exchange-due";
+import { useTillSession } from "../session/till-session";
 
 const HIGHLIGHT_MS = 600;
 
@@ -295,7 +297,7 @@ function OrderName({ label, onRename }: { label: string | null; onRename: (label
 export const isLiraPriced = (cart: Cart | undefined) => cart?.priceCurrency === "LBP" && (cart?.exchangeRateUsdToLbp ?? 0) > 0;
 
 /** The order's total as the cashier reads it: the cart's own currency first, the other one (when offered) second. */
-export function useShownTotal(cart: Cart): { main: string; second: string | null } {
+function useTotalFigures(cart: Cart) {
   const currency = useBusinessFormat((state) => state.currency);
   const rate = cart.exchangeRateUsdToLbp;
   const liraOffered = liraFeaturesOffered(currency, true) && rate > 0;
@@ -303,6 +305,11 @@ export function useShownTotal(cart: Cart): { main: string; second: string | null
   const totalLbp = Number(cart.totalLbp);
   const lira = cashRoundedTotalLbp(totalUsd, totalLbp, rate, cart.priceCurrency, DEFAULT_CASH_ROUNDING, liraOffered);
   const dollars = usdValueOfLiraTotal(totalUsd, totalLbp, rate, cart.priceCurrency);
+  return { lira, dollars, liraOffered, rate };
+}
+
+export function useShownTotal(cart: Cart): { main: string; second: string | null } {
+  const { lira, dollars, liraOffered } = useTotalFigures(cart);
   if (isLiraPriced(cart)) return { main: amountText(lira, "LBP"), second: amountText(dollars, "USD") };
   return { main: amountText(dollars, "USD"), second: liraOffered ? amountText(lira, "LBP") : null };
 }
@@ -310,6 +317,9 @@ export function useShownTotal(cart: Cart): { main: string; second: string | null
 function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
   const { t } = useTranslation("pos");
   const { main, second } = useShownTotal(cart);
+  const figures = useTotalFigures(cart);
+  const credit = useTillSession((state) => state.exchangeCredit);
+  const due = credit ? exchangeDue(credit, { liraPriced, dollars: figures.dollars, liraRounded: figures.lira, rate: figures.rate }) : null;
   const subtotal = liraPriced ? amountText(cart.subtotalLbp, "LBP") : amountText(cart.subtotalUsd, "USD");
   const discount = liraPriced ? Number(cart.discountTotalLbp) : Number(cart.discountTotalUsd);
   const fee = liraPriced ? Number(cart.deliveryFeeLbp) : Number(cart.deliveryFeeUsd);
@@ -346,6 +356,18 @@ function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
           <dt>{liraPriced ? "USD" : "LBP"}</dt>
           <dd>{second}</dd>
         </div>
+      ) : null}
+      {due ? (
+        <>
+          <div className="cart-total-row cart-total-credit">
+            <dt>{t("sale.totals.exchangeCredit")}</dt>
+            <dd>{amountText(due.credit, due.currency, "-")}</dd>
+          </div>
+          <div className="cart-total-row cart-total-main">
+            <dt>{t(due.kind === "due" ? "sale.totals.amountDue" : "sale.totals.refundDue")}</dt>
+            <dd>{amountText(due.amount, due.currency)}</dd>
+          </div>
+        </>
       ) : null}
     </dl>
   );

@@ -121,6 +121,10 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
   const categories = useCategories();
   const deals = useDeals();
   const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
+  const categoryNames = useMemo(
+    () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
+    [categories.data, i18n.language],
+  );
   const total = products.data?.pages[0]?.total ?? null;
 
   useEffect(() => {
@@ -223,7 +227,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
       {pinned.products.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
-          <ProductGrid products={pinned.products} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
+          <ProductGrid
+            products={pinned.products}
+            layout={layout}
+            pricing={pricing}
+            categoryNames={categoryNames}
+            onTap={onTap}
+            onDetails={onDetails}
+            onMenu={onMenu}
+          />
         </div>
       ) : null}
       <div className="catalogue-list" ref={listRef}>
@@ -231,7 +243,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
           <DealList deals={deals.data ?? []} onDeal={onDeal} />
         ) : (
           <>
-            <ProductGrid products={items} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
+            <ProductGrid
+              products={items}
+              layout={layout}
+              pricing={pricing}
+              categoryNames={categoryNames}
+              onTap={onTap}
+              onDetails={onDetails}
+              onMenu={onMenu}
+            />
             {products.isPending ? <p className="catalogue-note">{t("sale.catalogue.loading")}</p> : null}
             {products.isSuccess && items.length === 0 ? <p className="catalogue-note">{t("sale.catalogue.empty")}</p> : null}
             <div ref={markerRef} className="catalogue-marker" />
@@ -377,6 +397,7 @@ function ProductGrid({
   products,
   layout,
   pricing,
+  categoryNames,
   onTap,
   onDetails,
   onMenu,
@@ -384,6 +405,8 @@ function ProductGrid({
   products: CatalogueProduct[];
   layout: CatalogueLayout;
   pricing: PricingContext;
+  /** The categories' names in the interface language, by the name the business keeps. */
+  categoryNames: Map<string, string>;
   onTap: CatalogueBrowserProps["onTap"];
   onDetails: CatalogueBrowserProps["onDetails"];
   onMenu: (product: CatalogueProduct, name: string, at: { x: number; y: number }) => void;
@@ -420,7 +443,12 @@ function ProductGrid({
             >
               {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
               <span className="product-name">{name}</span>
-              <span className="product-price">{amountText(price.amount, price.currency)}</span>
+              <span className="product-price-row">
+                <span className="product-price">{amountText(price.amount, price.currency)}</span>
+                {product.category ? (
+                  <span className="product-category">{categoryNames.get(product.category) ?? product.category}</span>
+                ) : null}
+              </span>
               {isSoldOut(product as unknown as CatalogProduct) ? (
                 <span className="product-badge">{t("sale.catalogue.soldOut")}</span>
               ) : null}

@@ -10,6 +10,7 @@ import { useModules } from "../access/modules";
 import type { SplitPartChoice } from "../choosers/split-chooser";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
+import { WARMUP_EVENT } from "../server/query-client";
 import { useTillActivity } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
@@ -24,6 +25,7 @@ import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
+import { useSaleScreenMenu } from "./screen-menu";
 import { PluField } from "./plu-field";
 import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
 import { ExchangeBanner } from "./exchange-banner";
@@ -115,6 +117,8 @@ export function SalePage() {
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
 
+  useRateChangeWarning(cart.data);
+
   // The till asks this before it locks the screen or installs an update.
   const saleOpen = items.length > 0;
   useEffect(() => useTillActivity.setState({ saleOpen }), [saleOpen]);
@@ -135,6 +139,7 @@ export function SalePage() {
   const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
   useArrowsIntoCart(cartEntry);
   const narrow = useNarrowScreen();
+  const screenMenu = useSaleScreenMenu(registerId, cart.data);
   const [sheetOpen, setSheetOpen] = useState(false);
   const catalogueShown = narrow || !width.hidden;
   const cartPanel = (
@@ -154,7 +159,7 @@ export function SalePage() {
     />
   );
   return (
-    <div className="sale-screen">
+    <div className="sale-screen" onContextMenu={screenMenu.onContextMenu}>
       <h1 className="visually-hidden">{t("sale.title")}</h1>
       <div className="sale-bar">
         <input
@@ -240,8 +245,31 @@ export function SalePage() {
       {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
       <PaymentHost />
       {lineChanges.dialog}
+      {screenMenu.rendered}
     </div>
   );
+}
+
+// Carts whose new rate the cashier has been told of, in this page's life.
+const rateWarned = new Set<string>();
+
+/**
+ * A held order the server re-rated says so once: the rate it was quoted at and
+ * today's. The warm-up and the snapshot run at once, so that what the till
+ * keeps for selling offline follows the new rate too.
+ */
+function useRateChangeWarning(cart: { cartId: string; exchangeRateWas?: number; exchangeRateUsdToLbp: number } | undefined) {
+  const { t, i18n: language } = useTranslation("pos");
+  const cartId = cart?.cartId;
+  const was = cart?.exchangeRateWas;
+  const now = cart?.exchangeRateUsdToLbp;
+  useEffect(() => {
+    if (!cartId || was === undefined || now === undefined || rateWarned.has(cartId)) return;
+    rateWarned.add(cartId);
+    const number = new Intl.NumberFormat(language.language);
+    toast.warning(t("sale.rateUpdated", { was: number.format(was), now: number.format(now) }));
+    window.dispatchEvent(new Event(WARMUP_EVENT));
+  }, [cartId, was, now, t, language.language]);
 }
 
 const ARROWS_STAY =

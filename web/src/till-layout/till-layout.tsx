@@ -30,6 +30,7 @@ import { cartKey, useCartMutation } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
 import { useProvideTillTopBar } from "../top-bar/till-inputs";
 import { usePrinterAlerts } from "./printer-alerts";
+import { usePendingExchange } from "./pending-exchange";
 import { SALE_PATH, useReachSale } from "./reach-sale";
 import { continuedShift, continueOnShift, tillGate, useDrawerPolicy, useTillShift } from "./shift-state";
 import { ShiftInUseNotice } from "./shift-in-use";
@@ -177,6 +178,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
   const lineCount = cart.data?.items.length ?? 0;
   usePrinterAlerts();
+  usePendingExchange(registerId, shift.shiftId);
 
   const go = (to: string) => void navigate({ to });
   const voiding = useVoidOrder(registerId, () => go(SALE_PATH));
