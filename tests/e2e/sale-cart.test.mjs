@@ -4,7 +4,7 @@
 // the density choice is kept and shows or hides each line's code; a line
 // opens out to what stays on the shelf after the sale; Ctrl+Shift+N puts the
 // note on the line the cashier is on; the last receipt can be asked for from
-// the cart; a return's pending credit shows in the totals; the screen's own
+// the cart; the lines can be shown in lira; a return's pending credit shows in the totals; the screen's own
 // right-click menu starts afresh once the cashier confirms. The steps build on
 // one cart, in order.
 import { after, before, describe, test } from 'node:test';
@@ -146,6 +146,23 @@ describe('the cart panel', { timeout: 300000 }, () => {
     );
     await page.getByRole('button', { name: 'Print last receipt' }).click();
     assert.equal(await asked, true);
+  });
+
+  test('the lines can be shown in lira; the total then reads lira first and the choice is kept for the printed lines', async () => {
+    const switcher = page.getByRole('radiogroup', { name: 'Currency of the lines' });
+    await switcher.getByRole('radio', { name: 'LBP' }).click();
+    const { items, exchangeRateUsdToLbp: rate } = await caller.query('pos.cart.get', { registerId: 'reg_front' });
+    const first = items[0];
+    const lira = Math.round(Number(first.unitPriceUsd) * first.quantity * rate).toLocaleString('en-US');
+    await line(first.productName)
+      .locator('.cart-line-total', { hasText: `${lira} LBP` })
+      .waitFor(wait);
+    assert.match(await page.locator('[data-total]').textContent(), /LBP$/);
+    assert.equal(await page.locator('.cart-total-second dt').first().textContent(), 'USD');
+    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('pos:sale:till-line-currency')));
+    assert.equal(kept.state.line, 'secondary');
+    await switcher.getByRole('radio', { name: 'USD' }).click();
+    await line(first.productName).locator('.cart-line-total', { hasText: '$' }).waitFor(wait);
   });
 
   test("a pending return's credit shows on the screen and is taken off the total", async () => {

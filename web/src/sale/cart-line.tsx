@@ -8,17 +8,11 @@ import { menuPoint } from "../lib/context-menu";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { LineDiscountButton, LinePrice } from "../discounts/line-price";
-import {
-  amountText,
-  cleanQuantityText,
-  commitQuantity,
-  formatQuantity,
-  lineFigures,
-  quantityPrecision,
-  typedDecimalsAllowed,
-} from "../till-core";
+import { amountText, cleanQuantityText, commitQuantity, formatQuantity, quantityPrecision, typedDecimalsAllowed } from "../till-core";
 import { LineDetails } from "./line-details";
 import type { CartDensity } from "./sale-prefs";
+import { shownLine } from "./line-currency";
+import type { LineCurrency } from "../till-core";
 
 export interface LineHandlers {
   increment(item: CartItem): void;
@@ -74,6 +68,8 @@ export const CartLine = memo(function CartLine({
   highlighted,
   handlers,
   density,
+  lineCurrency = "primary",
+  rate = 0,
   ...focus
 }: {
   item: CartItem;
@@ -81,12 +77,15 @@ export const CartLine = memo(function CartLine({
   highlighted: boolean;
   handlers: LineHandlers;
   density: CartDensity;
+  /** The currency the cashier chose for the lines, and the cart's rate to show them in it. */
+  lineCurrency?: LineCurrency;
+  rate?: number;
 } & LineFocus) {
   const { t } = useTranslation("pos");
   const [expanded, setExpanded] = useState(false);
   const detailed = density === "detailed";
-  const figures = lineFigures(item, liraPriced);
-  const unit = liraPriced ? (item.unitPriceLbp ?? "0") : item.unitPriceUsd;
+  const figures = shownLine(item, liraPriced, lineCurrency, rate);
+  const unit = figures.unit;
   const weighted = item.productType === "weighted";
   const per = weighted
     ? t("sale.cart.perUom", { uom: item.uomAbbreviation })
@@ -144,7 +143,7 @@ export const CartLine = memo(function CartLine({
               <bdi className="cart-line-sku">{item.variantSku}</bdi> ·{" "}
             </>
           ) : null}
-          {amountText(unit, figures.currency)} {per}
+          <bdi dir="ltr">{amountText(unit, figures.currency)}</bdi> {per}
           {item.availableStock !== null ? ` · ${t("sale.cart.inStock", { stock: formatQuantity(item.availableStock, 3) })}` : ""}
         </span>
       </div>
@@ -171,7 +170,7 @@ export const CartLine = memo(function CartLine({
         ) : (
           <QuantityControl key={focus.typed?.times ?? 0} item={item} handlers={handlers} typed={focus.typed?.digit ?? null} />
         )}
-        <LinePrice item={item} />
+        <LinePrice item={item} shown={figures.own ? null : figures} />
         <LineDiscountButton item={item} />
         <button
           type="button"

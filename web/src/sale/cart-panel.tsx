@@ -15,8 +15,10 @@ import {
   cartRowLayout,
   cashRoundedTotalLbp,
   DEFAULT_CASH_ROUNDING,
+  lineCurrencyLabels,
   liraFeaturesOffered,
   usdValueOfLiraTotal,
+  type Currency,
 } from "../till-core";
 import { toast } from "../notify/toast-store";
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
@@ -25,6 +27,7 @@ import { noteTarget, useCartKeyboard } from "./cart-keys";
 import { ContextMenu, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import type { PendingAddition } from "./use-cart";
 import { useSalePrefs } from "./sale-prefs";
+import { useLineCurrency } from "./line-currency";
 import { exchangeDue } from "./exchange-due";
 import { useTillSession } from "../session/till-session";
 
@@ -107,6 +110,10 @@ export function CartPanel({
   const count = items.length;
   const selected = keys.selection.selected;
   const { cartDensity, setCartDensity } = useSalePrefs();
+  const businessCurrency = useBusinessFormat((state) => state.currency);
+  const rate = cart?.exchangeRateUsdToLbp ?? 0;
+  const chosenLine = useLineCurrency((state) => state.line);
+  const lineCurrency = liraFeaturesOffered(businessCurrency, true) && rate > 0 ? chosenLine : "primary";
   const panelWidth = usePanelWidth();
   const rowLayout = cartRowLayout(
     panelWidth.width ?? 0,
@@ -166,6 +173,8 @@ export function CartPanel({
               item={item}
               liraPriced={liraPriced}
               density={cartDensity}
+              lineCurrency={lineCurrency}
+              rate={rate}
               highlighted={grown.has(item.itemId)}
               handlers={handlers}
               focused={keys.selection.focused === item.itemId}
@@ -195,15 +204,18 @@ export function CartPanel({
         <button type="button" className="cart-action" disabled={count === 0} onClick={onPrintBill} title={t("sale.cart.printBillTitle")}>
           {t("sale.cart.printBill")}
         </button>
-        <button
-          type="button"
-          className="cart-action"
-          disabled={count === 0}
-          onClick={() => onCheckout("quick")}
-          title={t("sale.cart.quickCashTitle")}
-        >
-          {t("sale.cart.quickCash")}
-        </button>
+        {/* A delivery goes through its details and payment; exact cash at once would skip them. */}
+        {cart?.orderType === "delivery" ? null : (
+          <button
+            type="button"
+            className="cart-action"
+            disabled={count === 0}
+            onClick={() => onCheckout("quick")}
+            title={t("sale.cart.quickCashTitle")}
+          >
+            {t("sale.cart.quickCash")}
+          </button>
+        )}
         <div className="cart-pay-row">
           <button
             type="button"
@@ -308,16 +320,33 @@ function useTotalFigures(cart: Cart) {
   return { lira, dollars, liraOffered, rate };
 }
 
-export function useShownTotal(cart: Cart): { main: string; second: string | null } {
+/**
+ * The order's total as the cashier reads it: lira first on a lira-priced cart
+ * unless the lines are in dollars, dollars first on a dollar cart unless the
+ * lines are in lira; the other figure (when offered) under it.
+ */
+export function useShownTotal(cart: Cart): { main: string; second: string | null; secondLabel: Currency; liraFirst: boolean } {
   const { lira, dollars, liraOffered } = useTotalFigures(cart);
-  if (isLiraPriced(cart)) return { main: amountText(lira, "LBP"), second: amountText(dollars, "USD") };
-  return { main: amountText(dollars, "USD"), second: liraOffered ? amountText(lira, "LBP") : null };
+  const chosen = useLineCurrency((state) => state.line);
+  const line = liraOffered ? chosen : "primary";
+  const liraFirst = isLiraPriced(cart) ? line !== "secondary" : line === "secondary";
+  if (liraFirst) return { main: amountText(lira, "LBP"), second: amountText(dollars, "USD"), secondLabel: "USD", liraFirst };
+  const second = liraOffered || isLiraPriced(cart) ? amountText(lira, "LBP") : null;
+  return { main: amountText(dollars, "USD"), second, secondLabel: "LBP", liraFirst };
+}
+
+/** What the dollar value of the lira total differs from the server's dollar total, in whole cents. */
+function roundingCents(dollars: number, totalUsd: string): number {
+  return Math.round(dollars * 100) - Math.round(Number(totalUsd) * 100);
 }
 
 function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
   const { t } = useTranslation("pos");
-  const { main, second } = useShownTotal(cart);
+  const { main, second, secondLabel, liraFirst } = useShownTotal(cart);
   const figures = useTotalFigures(cart);
+  const line = useLineCurrency((state) => state.line);
+  const setLine = useLineCurrency((state) => state.setLine);
+  const labels = lineCurrencyLabels(liraPriced);
   const credit = useTillSession((state) => state.exchangeCredit);
   const due = credit ? exchangeDue(credit, { liraPriced, dollars: figures.dollars, liraRounded: figures.lira, rate: figures.rate }) : null;
   const subtotal = liraPriced ? amountText(cart.subtotalLbp, "LBP") : amountText(cart.subtotalUsd, "USD");
@@ -348,13 +377,35 @@ function Totals({ cart, liraPriced }: { cart: Cart; liraPriced: boolean }) {
         </div>
       ) : null}
       <div className="cart-total-row cart-total-main">
-        <dt>{t("sale.totals.total")}</dt>
+        <dt>
+          {t("sale.totals.total")}
+          {figures.liraOffered ? (
+            <span
+              className="cart-line-currency"
+              role="radiogroup"
+              aria-label={t("sale.totals.lineCurrency")}
+              title={t("sale.totals.lineCurrencyTitle")}
+            >
+              {(["primary", "secondary"] as const).map((position) => (
+                <button key={position} type="button" role="radio" aria-checked={line === position} onClick={() => setLine(position)}>
+                  {labels[position]}
+                </button>
+              ))}
+            </span>
+          ) : null}
+        </dt>
         <dd data-total>{main}</dd>
       </div>
       {second ? (
         <div className="cart-total-row cart-total-second">
-          <dt>{liraPriced ? "USD" : "LBP"}</dt>
+          <dt>{secondLabel}</dt>
           <dd>{second}</dd>
+        </div>
+      ) : null}
+      {liraPriced && !liraFirst && !credit && roundingCents(figures.dollars, cart.totalUsd) !== 0 ? (
+        <div className="cart-total-row cart-total-second">
+          <dt>{t("sale.totals.rounding")}</dt>
+          <dd>{amountText(roundingCents(figures.dollars, cart.totalUsd) / 100, "USD", "auto")}</dd>
         </div>
       ) : null}
       {due ? (

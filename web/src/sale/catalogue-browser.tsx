@@ -4,7 +4,7 @@
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
 import { Info } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
@@ -12,12 +12,13 @@ import type { CatalogProduct } from "../offline/records";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { hasPermission } from "../access/permissions";
 import { usePage } from "../session/page-objects";
-import { useCatalogueProducts, useCategories, useDeals, usePinToggle, usePinnedProducts } from "./catalogue-source";
+import { useCatalogueProducts, useCategories, useDeals, useLocalPreview, usePinToggle, usePinnedProducts } from "./catalogue-source";
 import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
 import { NarrowSaleBar } from "./narrow-sale";
 import { useSalePrefs } from "./sale-prefs";
+import { CategoryIcon, chipColour } from "./category-icon";
 
 const LAYOUT_KEY = "pos:sale:catalogueLayout";
 
@@ -120,7 +121,12 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
   const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit });
   const categories = useCategories();
   const deals = useDeals();
-  const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
+  const preview = useLocalPreview(
+    { registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit },
+    products.data === undefined && products.isPending,
+  );
+  const loaded = useMemo(() => products.data?.pages.flatMap((page) => page.items), [products.data]);
+  const items = loaded ?? preview;
   const categoryNames = useMemo(
     () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
     [categories.data, i18n.language],
@@ -211,13 +217,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
             <button
               key={c.name}
               type="button"
-              className="chip"
+              className="chip chip-category"
+              style={chipColour(c.color) ? ({ "--chip-colour": chipColour(c.color) } as CSSProperties) : undefined}
               aria-pressed={category === c.name && !dealsShown}
               onClick={() => {
                 setShowDeals(false);
                 setCategory((current) => (current === c.name ? null : c.name));
               }}
             >
+              <CategoryIcon name={c.icon} />
               {nameIn(i18n.language, c)}
             </button>
           ))}

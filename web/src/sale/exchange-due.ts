@@ -22,6 +22,7 @@ export function exchangeDue(
   const currency: Currency = lira ? "LBP" : "USD";
   const creditText = lira ? (credit.amountLbp ?? usdToLira(credit.amount, numberToDecimal(total.rate, "exchangeRate"))) : credit.amount;
   const totalText = numberToDecimal(lira ? total.liraRounded : total.dollars, "amount");
-  if (compareDecimal(totalText, creditText) > 0) return { currency, credit: creditText, kind: "due", amount: subtractDecimal(totalText, creditText) };
+  if (compareDecimal(totalText, creditText) > 0)
+    return { currency, credit: creditText, kind: "due", amount: subtractDecimal(totalText, creditText) };
   return { currency, credit: creditText, kind: "refund", amount: subtractDecimal(creditText, totalText) };
 }

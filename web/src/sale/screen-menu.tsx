@@ -71,7 +71,11 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
     menu.open({
       ...menuPoint(event),
       entries: [
-        { label: t("sale.screenMenu.newSale"), run: () => (count > 0 ? setAsking(true) : void startAfresh()), disabled: !registerId || !cart },
+        {
+          label: t("sale.screenMenu.newSale"),
+          run: () => (count > 0 ? setAsking(true) : void startAfresh()),
+          disabled: !registerId || !cart,
+        },
         { label: t("sale.screenMenu.hold"), run: () => raiseTillEvent("pos:hold-order"), disabled: count === 0 },
         { label: t("sale.screenMenu.heldOrders"), run: () => raiseTillEvent("pos:navigate", { path: "/open-orders" }) },
         { label: t("sale.screenMenu.drawer"), run: () => raiseTillEvent("pos:navigate", { path: "/cash" }) },
