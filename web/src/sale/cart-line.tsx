@@ -144,7 +144,13 @@ export const CartLine = memo(function CartLine({
             </>
           ) : null}
           <bdi dir="ltr">{amountText(unit, figures.currency)}</bdi> {per}
-          {item.availableStock !== null ? ` · ${t("sale.cart.inStock", { stock: formatQuantity(item.availableStock, 3) })}` : ""}
+          {item.availableStock !== null
+            ? ` · ${t("sale.cart.inStock", {
+                stock: weighted
+                  ? `${formatQuantity(item.availableStock, 3)} ${item.uomAbbreviation}`
+                  : formatQuantity(item.availableStock, 3),
+              })}`
+            : ""}
         </span>
       </div>
       <div className="cart-line-controls">

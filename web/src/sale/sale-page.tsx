@@ -10,7 +10,6 @@ import { useModules } from "../access/modules";
 import type { SplitPartChoice } from "../choosers/split-chooser";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
-import { WARMUP_EVENT } from "../server/query-client";
 import { useTillActivity } from "../session/till-activity";
 import { useTillSession } from "../session/till-session";
 import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../till-core";
@@ -25,6 +24,7 @@ import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
+import { useRateChangeWarning } from "./rate-warning";
 import { useSaleScreenMenu } from "./screen-menu";
 import { PluField } from "./plu-field";
 import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
@@ -250,35 +250,29 @@ export function SalePage() {
   );
 }
 
-// Carts whose new rate the cashier has been told of, in this page's life.
-const rateWarned = new Set<string>();
-
-/**
- * A held order the server re-rated says so once: the rate it was quoted at and
- * today's. The warm-up and the snapshot run at once, so that what the till
- * keeps for selling offline follows the new rate too.
- */
-function useRateChangeWarning(cart: { cartId: string; exchangeRateWas?: number; exchangeRateUsdToLbp: number } | undefined) {
-  const { t, i18n: language } = useTranslation("pos");
-  const cartId = cart?.cartId;
-  const was = cart?.exchangeRateWas;
-  const now = cart?.exchangeRateUsdToLbp;
-  useEffect(() => {
-    if (!cartId || was === undefined || now === undefined || rateWarned.has(cartId)) return;
-    rateWarned.add(cartId);
-    const number = new Intl.NumberFormat(language.language);
-    toast.warning(t("sale.rateUpdated", { was: number.format(was), now: number.format(now) }));
-    window.dispatchEvent(new Event(WARMUP_EVENT));
-  }, [cartId, was, now, t, language.language]);
-}
-
 const ARROWS_STAY =
   "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";
 
-/** Up and Down pressed outside a text field, a dialog, the grid and the cart (the scan field counts as outside) go into the cart. */
+/**
+ * Up and Down pressed outside a text field, a dialog, the grid and the cart
+ * (the scan field counts as outside) go into the cart; Tab from nowhere goes
+ * to the scan field.
+ */
 function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>) {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
+      // Tab from nowhere in particular (the page itself, or the till's main area it lands on) goes to the scan field.
+      if (event.key === "Tab" && !event.shiftKey && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        const target = event.target;
+        if (target === document.body || (target instanceof Element && target.matches(".till-main, .sale-screen"))) {
+          const field = document.querySelector<HTMLElement>("[data-scan-field]");
+          if (field) {
+            event.preventDefault();
+            field.focus();
+          }
+        }
+        return;
+      }
       if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
       if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
       if (event.target instanceof Element && event.target.closest(ARROWS_STAY)) return;
