@@ -18,7 +18,17 @@ import "./discounts.css";
 
 type Sent = { registerId: string; variantId: string; itemId: string } & Omit<LineDiscountInput, "override">;
 
-export function LinePrice({ item }: { item: CartItem }) {
+/**
+ * `shown`: the line in the other currency the cashier chose for the lines,
+ * read only there (a price is typed against the cart's own figures).
+ */
+export function LinePrice({
+  item,
+  shown,
+}: {
+  item: CartItem;
+  shown?: { gross: string; total: string; discounted: boolean; currency: "USD" | "LBP" } | null;
+}) {
   const { t } = useTranslation("pos");
   const may = useMayDiscount() && !isEmployeeLine(item);
   const registerId = useTillSession((state) => state.registerId);
@@ -28,13 +38,20 @@ export function LinePrice({ item }: { item: CartItem }) {
   const [editing, setEditing] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
   const figures = lineFigures(item, liraRate !== null);
-  const shown = (
+  const own = (
     <>
       {figures.discounted ? <s className="cart-line-gross">{amountText(figures.gross, figures.currency)}</s> : null}
       {amountText(figures.total, figures.currency)}
     </>
   );
-  if (!may || !registerId) return <span className="cart-line-total">{shown}</span>;
+  if (shown)
+    return (
+      <span className="cart-line-total">
+        {shown.discounted ? <s className="cart-line-gross">{amountText(shown.gross, shown.currency)}</s> : null}
+        {amountText(shown.total, shown.currency)}
+      </span>
+    );
+  if (!may || !registerId) return <span className="cart-line-total">{own}</span>;
   const onLine = { registerId, variantId: item.variantId, itemId: item.itemId };
   const failed = (error: unknown) => {
     if (!isApprovalDismissed(error)) toast.error(t("discount.failed"), failureText(error));
@@ -60,7 +77,7 @@ export function LinePrice({ item }: { item: CartItem }) {
     <span className="cart-line-total discount-line-total">
       {editing === null ? (
         <button type="button" className="discount-line-price" title={t("discount.setPrice")} onClick={() => setEditing(opening)}>
-          {shown}
+          {own}
         </button>
       ) : (
         <input

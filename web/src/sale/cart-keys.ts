@@ -21,6 +21,18 @@ function lineElement(list: HTMLElement | null, itemId: string | null): HTMLEleme
   return list.querySelector<HTMLElement>(`[data-item-id="${CSS.escape(itemId)}"]`);
 }
 
+export type NoteTarget =
+  { kind: "line"; item: CartItem } | { kind: "refuse"; key: "sale.note.noLines" | "sale.note.chooseLine" | "sale.note.pickLine" };
+
+/** The line a note from the keyboard goes on: the one selected line, else the focused line, else the only line. */
+export function noteTarget(items: readonly CartItem[], selection: CartSelection): NoteTarget {
+  if (items.length === 0) return { kind: "refuse", key: "sale.note.noLines" };
+  const byId = (id: string | null) => items.find((item) => item.itemId === id);
+  if (selection.selected.length > 1) return { kind: "refuse", key: "sale.note.chooseLine" };
+  const chosen = byId(selection.selected[0] ?? null) ?? byId(selection.focused) ?? (items.length === 1 ? items[0] : undefined);
+  return chosen ? { kind: "line", item: chosen } : { kind: "refuse", key: "sale.note.pickLine" };
+}
+
 export function useCartKeyboard(items: readonly CartItem[], handlers: LineHandlers) {
   const listRef = useRef<HTMLUListElement>(null);
   const [stored, setSelection] = useState<CartSelection>(NO_SELECTION);

@@ -2,21 +2,17 @@
 // unit price, its total (the gross struck through when discounted), the pack
 // choice, the quantity control and the note button. Memoised, so a change to
 // one line repaints only that line.
-import { NotebookPen, Trash2 } from "lucide-react";
+import { ChevronDown, ChevronUp, NotebookPen, Trash2 } from "lucide-react";
 import { memo, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { menuPoint } from "../lib/context-menu";
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../contract/server";
 import { LineDiscountButton, LinePrice } from "../discounts/line-price";
-import {
-  amountText,
-  cleanQuantityText,
-  commitQuantity,
-  formatQuantity,
-  lineFigures,
-  quantityPrecision,
-  typedDecimalsAllowed,
-} from "../till-core";
+import { amountText, cleanQuantityText, commitQuantity, formatQuantity, quantityPrecision, typedDecimalsAllowed } from "../till-core";
+import { LineDetails } from "./line-details";
+import type { CartDensity } from "./sale-prefs";
+import { shownLine } from "./line-currency";
+import type { LineCurrency } from "../till-core";
 
 export interface LineHandlers {
   increment(item: CartItem): void;
@@ -29,6 +25,9 @@ export interface LineHandlers {
   editOptions(item: CartItem): void;
   remove(item: CartItem): void;
   removeMany(items: CartItem[]): void;
+  /** The product's details dialog. */
+  details(item: CartItem): void;
+  removeDiscount(item: CartItem): void;
 }
 
 /** How the cart's keyboard sees one line; plain values, so the memo holds for lines that did not change. */
@@ -47,21 +46,46 @@ function variantText(item: CartItem): string {
     .join(" / ");
 }
 
+/** An employee-sale line: its price, and how many went at the normal price once the employee's limit was reached. */
+function EmployeeText({ item }: { item: CartItem }) {
+  const { t } = useTranslation("pos");
+  if (item.employeeQuantity === null || item.employeeQuantity <= 0) return null;
+  const price = Number(item.employeeUnitPriceUsd ?? 0);
+  const atNormal = Math.round((item.quantity - item.employeeQuantity) * 1000) / 1000;
+  return (
+    <span className="cart-line-employee">
+      {price > 0
+        ? t("sale.line.employeePrice", { price: amountText(item.employeeUnitPriceUsd ?? "0", "USD") })
+        : t("sale.line.employeeFree")}
+      {item.employeeLimitReached && atNormal > 0 ? ` · ${t("sale.line.atNormalPrice", { count: atNormal })}` : ""}
+    </span>
+  );
+}
+
 export const CartLine = memo(function CartLine({
   item,
   liraPriced,
   highlighted,
   handlers,
+  density,
+  lineCurrency = "primary",
+  rate = 0,
   ...focus
 }: {
   item: CartItem;
   liraPriced: boolean;
   highlighted: boolean;
   handlers: LineHandlers;
+  density: CartDensity;
+  /** The currency the cashier chose for the lines, and the cart's rate to show them in it. */
+  lineCurrency?: LineCurrency;
+  rate?: number;
 } & LineFocus) {
   const { t } = useTranslation("pos");
-  const figures = lineFigures(item, liraPriced);
-  const unit = liraPriced ? (item.unitPriceLbp ?? "0") : item.unitPriceUsd;
+  const [expanded, setExpanded] = useState(false);
+  const detailed = density === "detailed";
+  const figures = shownLine(item, liraPriced, lineCurrency, rate);
+  const unit = figures.unit;
   const weighted = item.productType === "weighted";
   const per = weighted
     ? t("sale.cart.perUom", { uom: item.uomAbbreviation })
@@ -103,16 +127,30 @@ export const CartLine = memo(function CartLine({
           {variant ? <span className="cart-line-variant"> · {variant}</span> : null}
         </span>
         {item.bundleName ? <span className="cart-line-meta">{item.bundleName}</span> : null}
-        {item.modifiers.map((m) => (
-          <span key={m.optionId} className="cart-line-meta">
-            {m.optionName}
-            {Number(m.priceAdjustmentUsd) !== 0 ? ` ${amountText(m.priceAdjustmentUsd, "USD", "auto")}` : ""}
-          </span>
-        ))}
+        <EmployeeText item={item} />
+        {detailed
+          ? item.modifiers.map((m) => (
+              <span key={m.optionId} className="cart-line-meta">
+                {m.optionName}
+                {Number(m.priceAdjustmentUsd) !== 0 ? ` ${amountText(m.priceAdjustmentUsd, "USD", "auto")}` : ""}
+              </span>
+            ))
+          : null}
         {item.note ? <span className="cart-line-note">{item.note}</span> : null}
         <span className="cart-line-meta">
-          {amountText(unit, figures.currency)} {per}
-          {item.availableStock !== null ? ` · ${t("sale.cart.inStock", { stock: formatQuantity(item.availableStock, 3) })}` : ""}
+          {detailed && item.variantSku ? (
+            <>
+              <bdi className="cart-line-sku">{item.variantSku}</bdi> ·{" "}
+            </>
+          ) : null}
+          <bdi dir="ltr">{amountText(unit, figures.currency)}</bdi> {per}
+          {item.availableStock !== null
+            ? ` · ${t("sale.cart.inStock", {
+                stock: weighted
+                  ? `${formatQuantity(item.availableStock, 3)} ${item.uomAbbreviation}`
+                  : formatQuantity(item.availableStock, 3),
+              })}`
+            : ""}
         </span>
       </div>
       <div className="cart-line-controls">
@@ -138,7 +176,7 @@ export const CartLine = memo(function CartLine({
         ) : (
           <QuantityControl key={focus.typed?.times ?? 0} item={item} handlers={handlers} typed={focus.typed?.digit ?? null} />
         )}
-        <LinePrice item={item} />
+        <LinePrice item={item} shown={figures.own ? null : figures} />
         <LineDiscountButton item={item} />
         <button
           type="button"
@@ -151,7 +189,17 @@ export const CartLine = memo(function CartLine({
         <button type="button" className="cart-icon-button" onClick={() => handlers.remove(item)} aria-label={t("sale.cart.removeItem")}>
           <Trash2 size={16} aria-hidden="true" />
         </button>
+        <button
+          type="button"
+          className="cart-icon-button"
+          aria-expanded={expanded}
+          aria-label={t(expanded ? "sale.line.collapse" : "sale.line.expand", { name: item.productName })}
+          onClick={() => setExpanded((open) => !open)}
+        >
+          {expanded ? <ChevronUp size={16} aria-hidden="true" /> : <ChevronDown size={16} aria-hidden="true" />}
+        </button>
       </div>
+      {expanded ? <LineDetails item={item} liraPriced={liraPriced} handlers={handlers} /> : null}
     </li>
   );
 });

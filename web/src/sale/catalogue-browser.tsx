@@ -4,7 +4,7 @@
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
 import { Info } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../contract/server";
 import { amountText, cataloguePageSize, isAvailable, isSoldOut, shownPrice, type CatalogueLayout, type PricingContext } from "../till-core";
@@ -12,14 +12,15 @@ import type { CatalogProduct } from "../offline/records";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { hasPermission } from "../access/permissions";
 import { usePage } from "../session/page-objects";
-import { useCatalogueProducts, useCategories, useDeals, usePinToggle, usePinnedProducts } from "./catalogue-source";
+import { useCatalogueProducts, useCategories, useDeals, useLocalPreview, usePinToggle, usePinnedProducts } from "./catalogue-source";
 import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
 import { NarrowSaleBar } from "./narrow-sale";
+import { useSalePrefs } from "./sale-prefs";
+import { CategoryIcon, chipColour } from "./category-icon";
 
 const LAYOUT_KEY = "pos:sale:catalogueLayout";
-const STOCK_KEY = "pos:sale:hideOutOfStock";
 
 function storedLayout(): CatalogueLayout {
   return readStoredText(safeLocalStorage(), LAYOUT_KEY) === "compact" ? "compact" : "full";
@@ -100,7 +101,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     [openMenu, onTap, onDetails, onSplit, t, pinnedIds, canPin, setPinned],
   );
   const [category, setCategory] = useState<string | null>(null);
-  const [hideOutOfStock, setHideOutOfStock] = useState(() => readStoredText(safeLocalStorage(), STOCK_KEY) !== "0");
+  const { hideOutOfStock, setHideOutOfStock } = useSalePrefs();
   const [layout, setLayout] = useState<CatalogueLayout>(storedLayout);
   const [showDeals, setShowDeals] = useState(false);
   const [box, setBox] = useState<{ width: number; height: number } | null>(null);
@@ -120,7 +121,16 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
   const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit });
   const categories = useCategories();
   const deals = useDeals();
-  const items = useMemo(() => products.data?.pages.flatMap((page) => page.items) ?? [], [products.data]);
+  const preview = useLocalPreview(
+    { registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit },
+    products.data === undefined && products.isPending,
+  );
+  const loaded = useMemo(() => products.data?.pages.flatMap((page) => page.items), [products.data]);
+  const items = loaded ?? preview;
+  const categoryNames = useMemo(
+    () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
+    [categories.data, i18n.language],
+  );
   const total = products.data?.pages[0]?.total ?? null;
 
   useEffect(() => {
@@ -140,12 +150,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     return () => observer.disconnect();
   }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
 
-  const toggleStock = () => {
-    setHideOutOfStock((hide) => {
-      writeStoredText(safeLocalStorage(), STOCK_KEY, hide ? "0" : "1");
-      return !hide;
-    });
-  };
+  const toggleStock = () => setHideOutOfStock(!hideOutOfStock);
   const toggleLayout = () => {
     const next = layout === "full" ? "compact" : "full";
     writeStoredText(safeLocalStorage(), LAYOUT_KEY, next);
@@ -212,13 +217,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
             <button
               key={c.name}
               type="button"
-              className="chip"
+              className="chip chip-category"
+              style={chipColour(c.color) ? ({ "--chip-colour": chipColour(c.color) } as CSSProperties) : undefined}
               aria-pressed={category === c.name && !dealsShown}
               onClick={() => {
                 setShowDeals(false);
                 setCategory((current) => (current === c.name ? null : c.name));
               }}
             >
+              <CategoryIcon name={c.icon} />
               {nameIn(i18n.language, c)}
             </button>
           ))}
@@ -228,7 +235,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
       {pinned.products.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
-          <ProductGrid products={pinned.products} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
+          <ProductGrid
+            products={pinned.products}
+            layout={layout}
+            pricing={pricing}
+            categoryNames={categoryNames}
+            onTap={onTap}
+            onDetails={onDetails}
+            onMenu={onMenu}
+          />
         </div>
       ) : null}
       <div className="catalogue-list" ref={listRef}>
@@ -236,7 +251,15 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
           <DealList deals={deals.data ?? []} onDeal={onDeal} />
         ) : (
           <>
-            <ProductGrid products={items} layout={layout} pricing={pricing} onTap={onTap} onDetails={onDetails} onMenu={onMenu} />
+            <ProductGrid
+              products={items}
+              layout={layout}
+              pricing={pricing}
+              categoryNames={categoryNames}
+              onTap={onTap}
+              onDetails={onDetails}
+              onMenu={onMenu}
+            />
             {products.isPending ? <p className="catalogue-note">{t("sale.catalogue.loading")}</p> : null}
             {products.isSuccess && items.length === 0 ? <p className="catalogue-note">{t("sale.catalogue.empty")}</p> : null}
             <div ref={markerRef} className="catalogue-marker" />
@@ -382,6 +405,7 @@ function ProductGrid({
   products,
   layout,
   pricing,
+  categoryNames,
   onTap,
   onDetails,
   onMenu,
@@ -389,6 +413,8 @@ function ProductGrid({
   products: CatalogueProduct[];
   layout: CatalogueLayout;
   pricing: PricingContext;
+  /** The categories' names in the interface language, by the name the business keeps. */
+  categoryNames: Map<string, string>;
   onTap: CatalogueBrowserProps["onTap"];
   onDetails: CatalogueBrowserProps["onDetails"];
   onMenu: (product: CatalogueProduct, name: string, at: { x: number; y: number }) => void;
@@ -425,7 +451,12 @@ function ProductGrid({
             >
               {layout === "full" ? <ProductPicture url={image?.url ?? null} name={name} /> : null}
               <span className="product-name">{name}</span>
-              <span className="product-price">{amountText(price.amount, price.currency)}</span>
+              <span className="product-price-row">
+                <span className="product-price">{amountText(price.amount, price.currency)}</span>
+                {product.category ? (
+                  <span className="product-category">{categoryNames.get(product.category) ?? product.category}</span>
+                ) : null}
+              </span>
               {isSoldOut(product as unknown as CatalogProduct) ? (
                 <span className="product-badge">{t("sale.catalogue.soldOut")}</span>
               ) : null}

@@ -64,6 +64,42 @@ export function useCatalogueProducts(query: CatalogueQuery) {
   });
 }
 
+/**
+ * The first page of the till's own catalogue for the same query, shown while
+ * the server's first page is on its way; a local read that fails shows an
+ * empty preview.
+ */
+const NO_PREVIEW: CatalogueProduct[] = [];
+
+export function useLocalPreview(query: CatalogueQuery, waiting: boolean): CatalogueProduct[] {
+  const { businessId, search, category, onlyInStock, limit } = query;
+  // Out of reach, the list reads the local catalogue itself.
+  const reachable = useConnectivity().status !== "disconnected";
+  const wanted = waiting && reachable;
+  const preview = useQuery({
+    queryKey: ["sale.catalogue", "preview", { businessId, search, category, onlyInStock, limit }],
+    enabled: wanted && businessId !== null,
+    queryFn: async (): Promise<CatalogueProduct[]> => {
+      try {
+        const store = await offlineStore();
+        const page = await store.readCatalogPage({
+          businessId: businessId!,
+          search: search || null,
+          category,
+          onlyInStock,
+          limit,
+          after: null,
+        });
+        return page.items as unknown as CatalogueProduct[];
+      } catch {
+        return [];
+      }
+    },
+    staleTime: 30_000,
+  });
+  return wanted ? (preview.data ?? NO_PREVIEW) : NO_PREVIEW;
+}
+
 export function useCategories() {
   const { server } = usePage();
   return useQuery({

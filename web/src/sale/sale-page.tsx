@@ -16,10 +16,15 @@ import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, prici
 import { raiseTillEvent, useTillEvent } from "../till-events/till-events";
 import { CatalogueBrowser } from "./catalogue-browser";
 import { DiscountHost } from "../discounts/discount-host";
+import { useDiscountCalls } from "../discounts/discount-calls";
+import { isApprovalDismissed } from "../approval/approval-guard";
+import { i18n } from "../i18n";
 import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
 import { SaleDialogs } from "./sale-dialogs";
+import { useRateChangeWarning } from "./rate-warning";
+import { useSaleScreenMenu } from "./screen-menu";
 import { PluField } from "./plu-field";
 import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
 import { ExchangeBanner } from "./exchange-banner";
@@ -30,7 +35,7 @@ import { OrderTypeBar } from "../order/order-type-bar";
 import { AppNumberHost, askAppNumber, useDeliveryApps } from "../order/delivery-apps";
 import { SaleCompletion } from "../completion/sale-completion";
 import { PaymentHost } from "../payment/payment-host";
-import { useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
+import { failureText, useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
 const FIELD_SEARCH_MS = 120;
@@ -111,11 +116,8 @@ export function SalePage() {
     else pay();
   };
   useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
-  useTillEvent("pos:edit-line-note", () => {
-    if (items.length === 0) toast.warning(t("sale.note.noLines"));
-    else if (items.length > 1) toast.warning(t("sale.note.chooseLine"));
-    else flow.setDialog({ kind: "note", item: items[0]! });
-  });
+
+  useRateChangeWarning(cart.data);
 
   // The till asks this before it locks the screen or installs an update.
   const saleOpen = items.length > 0;
@@ -137,6 +139,7 @@ export function SalePage() {
   const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
   useArrowsIntoCart(cartEntry);
   const narrow = useNarrowScreen();
+  const screenMenu = useSaleScreenMenu(registerId, cart.data);
   const [sheetOpen, setSheetOpen] = useState(false);
   const catalogueShown = narrow || !width.hidden;
   const cartPanel = (
@@ -156,7 +159,7 @@ export function SalePage() {
     />
   );
   return (
-    <div className="sale-screen">
+    <div className="sale-screen" onContextMenu={screenMenu.onContextMenu}>
       <h1 className="visually-hidden">{t("sale.title")}</h1>
       <div className="sale-bar">
         <input
@@ -242,6 +245,7 @@ export function SalePage() {
       {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
       <PaymentHost />
       {lineChanges.dialog}
+      {screenMenu.rendered}
     </div>
   );
 }
@@ -249,10 +253,26 @@ export function SalePage() {
 const ARROWS_STAY =
   "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";
 
-/** Up and Down pressed outside a text field, a dialog, the grid and the cart (the scan field counts as outside) go into the cart. */
+/**
+ * Up and Down pressed outside a text field, a dialog, the grid and the cart
+ * (the scan field counts as outside) go into the cart; Tab from nowhere goes
+ * to the scan field.
+ */
 function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>) {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
+      // Tab from nowhere in particular (the page itself, or the till's main area it lands on) goes to the scan field.
+      if (event.key === "Tab" && !event.shiftKey && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        const target = event.target;
+        if (target === document.body || (target instanceof Element && target.matches(".till-main, .sale-screen"))) {
+          const field = document.querySelector<HTMLElement>("[data-scan-field]");
+          if (field) {
+            event.preventDefault();
+            field.focus();
+          }
+        }
+        return;
+      }
       if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
       if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
       if (event.target instanceof Element && event.target.closest(ARROWS_STAY)) return;
@@ -310,6 +330,7 @@ function useLineHandlers(
   open: ReturnType<typeof useSaleFlow>["setDialog"],
 ): LineHandlers {
   const changePack = actions.changePack.mutate;
+  const removeDiscount = useDiscountCalls().removeLine.mutateAsync;
   // Stable while the register is, so that a cart answer repaints only the lines that changed.
   return useMemo(() => {
     const on = (item: CartItem) => ({ registerId: registerId ?? "", variantId: item.variantId, itemId: item.itemId });
@@ -343,7 +364,12 @@ function useLineHandlers(
           item,
         }),
       remove: (item) => remove(on(item)),
+      details: (item) => open({ kind: "details", productId: item.productId, name: item.productName }),
+      removeDiscount: (item) =>
+        void removeDiscount(on(item)).catch((error: unknown) => {
+          if (!isApprovalDismissed(error)) toast.error(i18n.t("discount.failed", { ns: "pos" }), failureText(error));
+        }),
       removeMany: (items) => removeMany({ registerId: registerId ?? "", itemIds: items.map((item) => item.itemId) }),
     };
-  }, [registerId, update, remove, removeMany, changePack, open]);
+  }, [registerId, update, remove, removeMany, changePack, removeDiscount, open]);
 }
