@@ -12,7 +12,15 @@ import type { CatalogProduct } from "../offline/records";
 import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { hasPermission } from "../access/permissions";
 import { usePage } from "../session/page-objects";
-import { useCatalogueProducts, useCategories, useDeals, useLocalPreview, usePinToggle, usePinnedProducts } from "./catalogue-source";
+import {
+  useCatalogueProducts,
+  useCatalogueTotal,
+  useCategories,
+  useDeals,
+  useLocalPreview,
+  usePinToggle,
+  usePinnedProducts,
+} from "./catalogue-source";
 import { nameIn } from "./product-names";
 import { ContextMenu, menuPoint, useContextMenu, type MenuEntry } from "../lib/context-menu";
 import { splitPartOf, type SplitPartChoice } from "../choosers/split-chooser";
@@ -131,7 +139,10 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
     [categories.data, i18n.language],
   );
-  const total = products.data?.pages[0]?.total ?? null;
+  const total = useCatalogueTotal(
+    { registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit },
+    products.data?.pages[0]?.total ?? null,
+  );
 
   useEffect(() => {
     listRef.current?.scrollTo?.({ top: 0 });

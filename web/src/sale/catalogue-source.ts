@@ -41,11 +41,10 @@ export function useCatalogueProducts(query: CatalogueQuery) {
         if (!businessId) return { items: [], next: null, total: 0 };
         const store = await offlineStore();
         const filter = { businessId, search: search || null, category, onlyInStock };
-        const [page, total] = await Promise.all([
-          store.readCatalogPage({ ...filter, limit, after: (pageParam as ListingKey | null) ?? null }),
-          pageParam ? Promise.resolve(null) : store.countCatalog(filter),
-        ]);
-        return { items: page.items as unknown as CatalogueProduct[], next: page.next, total };
+        const page = await store.readCatalogPage({ ...filter, limit, after: (pageParam as ListingKey | null) ?? null });
+        // The count comes apart (useCatalogueTotal): an exact count visits every
+        // hit, which in a large catalogue takes far longer than the page.
+        return { items: page.items as unknown as CatalogueProduct[], next: page.next, total: null };
       }
       const page = await server.catalog.list.query({
         paging: "keyset",
@@ -98,6 +97,24 @@ export function useLocalPreview(query: CatalogueQuery, waiting: boolean): Catalo
     staleTime: 30_000,
   });
   return wanted ? (preview.data ?? NO_PREVIEW) : NO_PREVIEW;
+}
+
+/**
+ * How many products the grid's question finds: the server's first page says
+ * so itself; the till's local catalogue counts them in a read of its own, so
+ * the page of products shows without waiting for the count.
+ */
+export function useCatalogueTotal(query: CatalogueQuery, serverTotal: number | null): number | null {
+  const offline = useConnectivity().status === "disconnected";
+  const { businessId, search, category, onlyInStock } = query;
+  const local = useQuery({
+    queryKey: ["sale.catalogue.count", { businessId, search, category, onlyInStock }],
+    queryFn: async () => (await offlineStore()).countCatalog({ businessId: businessId!, search: search || null, category, onlyInStock }),
+    enabled: offline && businessId !== null,
+  });
+  if (!offline) return serverTotal;
+  if (!businessId) return 0;
+  return local.data ?? null;
 }
 
 export function useCategories() {
