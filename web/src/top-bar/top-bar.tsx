@@ -34,7 +34,6 @@ export interface TopBarProps {
   onOpenAssistant?: () => void;
   /** The on-screen keyboard's switch, drawn by the keyboard's own module. */
   keyboardSwitch?: ReactNode;
-  receiptPaperWidth?: string | null;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -88,7 +87,7 @@ export function TopBar(props: TopBarProps) {
       </div>
       <div className="top-bar-end">
         <TopBarUpdateIndicator />
-        <PrinterStatus paperWidth={props.receiptPaperWidth} />
+        <PrinterStatus />
         <ConnectionIndicator standing={props.offlineStanding} />
         <LocaleSwitcher />
         {props.keyboardSwitch}
