@@ -2,7 +2,7 @@
 // minute), to whom and a note. Every opening starts from the opener's
 // defaults; a failure keeps the dialog open with the server's message.
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DocumentRef } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
@@ -20,14 +20,16 @@ export interface RecordDeliveryDialogProps {
 
 const CHANNEL_KEYS: Record<ManualChannel, string> = { whatsapp: "whatsapp", hand_delivery: "handDelivery", email: "email", other: "other" };
 
-export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_delivery", recipient = "" }: RecordDeliveryDialogProps) {
+export function RecordDeliveryDialog({ open, ...props }: RecordDeliveryDialogProps) {
+  // Each opening is a new form, so it starts from the opener's defaults from its first frame.
+  return open ? <RecordDeliveryForm {...props} /> : null;
+}
+
+function RecordDeliveryForm({ document, onClose, channel = "hand_delivery", recipient = "" }: Omit<RecordDeliveryDialogProps, "open">) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const queries = useQueryClient();
   const [fields, setFields] = useState<ManualRecordFields>({ channel, when: "", recipient, note: "" });
-  useEffect(() => {
-    if (open) setFields({ channel, when: "", recipient, note: "" });
-  }, [open, channel, recipient]);
   const record = useMutation({
     mutationFn: (input: Extract<ReturnType<typeof manualRecordInput>, { ok: true }>["input"]) =>
       server.documents.recordDelivery.mutate({ ...document, ...input }),
@@ -39,7 +41,6 @@ export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_
     },
     onError: (error) => toast.error(t("documents.record.failed"), error instanceof Error ? error.message : undefined),
   });
-  if (!open) return null;
   const set = (patch: Partial<ManualRecordFields>) => setFields((now) => ({ ...now, ...patch }));
   const submit = () => {
     const checked = manualRecordInput(fields, new Date());
