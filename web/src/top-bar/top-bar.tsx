@@ -6,13 +6,13 @@ import { Link, useLocation } from "@tanstack/react-router";
 import { Calculator, Home, Menu, Moon, Sparkles, Sun } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { ProductMark } from "../brand/product-mark";
 import { PinPageButton } from "../frame/pin-page-button";
 import { useSidebar } from "../frame/sidebar-store";
 import { LocaleSwitcher } from "../session/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useConnectivity } from "../server/use-connectivity";
+import { BusinessBrand } from "./business-brand";
 import { ConnectionIndicator } from "./connection-indicator";
 import { registerDot, type OfflineStanding } from "./connection-rules";
 import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
@@ -69,7 +69,7 @@ export function TopBar(props: TopBarProps) {
           </button>
         ) : null}
         <span className="is-narrow-only">
-          <ProductMark />
+          <BusinessBrand />
         </span>
         {props.hideRegisterStatus ? null : (
           <span className="top-bar-register is-wide-only">
