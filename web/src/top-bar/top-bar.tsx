@@ -3,14 +3,10 @@
 // machine (printer, server connection and unsent sales) and the tools on the
 // end side. It holds no data of its own.
 import { Link, useLocation } from "@tanstack/react-router";
-import { Calculator, ChevronDown, Home, Menu, Moon, Sparkles, Sun } from "lucide-react";
+import { Calculator, Home, Menu, Moon, Sparkles, Sun } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { NavIcon } from "../frame/nav-icons";
 import { PinPageButton } from "../frame/pin-page-button";
-import { Popover } from "../frame/popover";
-import { pathIsWithin } from "../navigation/till-navigation";
-import { usePage } from "../session/page-objects";
 import { useSidebar } from "../frame/sidebar-store";
 import { LocaleSwitcher } from "../session/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../shell/platform";
@@ -19,7 +15,8 @@ import { useConnectivity } from "../server/use-connectivity";
 import { BusinessBrand } from "./business-brand";
 import { ConnectionIndicator } from "./connection-indicator";
 import { registerDot, type OfflineStanding } from "./connection-rules";
-import { clusterSections, topBarCrumbs, type TopBarCrumb } from "./crumbs";
+import { ClusterSwitcher } from "./cluster-switcher";
+import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
 import { PrinterStatus } from "./printer-status";
 import { TopBarUpdateIndicator } from "../update/top-bar-update";
 import "./top-bar.css";
@@ -148,59 +145,6 @@ function Crumbs({ crumbs, path }: { crumbs: TopBarCrumb[]; path: string }) {
       </ol>
       {path !== "/home" ? <PinPageButton path={path} /> : null}
     </nav>
-  );
-}
-
-/** A cluster crumb: plain text unless the item has two clusters or more with tabs this person may see. */
-function ClusterSwitcher({ crumb, path }: { crumb: TopBarCrumb; path: string }) {
-  const { t } = useTranslation("pos");
-  const user = usePage().session((state) => state.user);
-  const sections = crumb.cluster ? clusterSections(crumb.cluster.itemPath, user) : [];
-  const label = t(crumb.labelKey);
-  if (sections.length < 2) return <span>{label}</span>;
-  return (
-    <Popover
-      label={t("frame.topBar.clusterMenu", { item: label })}
-      align="start"
-      trigger={({ open, toggle, panelId }) => (
-        <button
-          type="button"
-          className="top-bar-cluster"
-          aria-haspopup="menu"
-          aria-expanded={open}
-          aria-controls={panelId}
-          onClick={toggle}
-        >
-          {label}
-          <ChevronDown size={14} aria-hidden="true" />
-        </button>
-      )}
-    >
-      {(close) => (
-        <div role="menu" className="frame-menu top-bar-cluster-menu">
-          {sections.map((section, index) => (
-            <div key={section.key} role="group" aria-label={t(section.labelKey)}>
-              {index > 0 ? <hr className="frame-menu-separator" /> : null}
-              <p className="top-bar-cluster-heading" aria-hidden="true">
-                {t(section.labelKey)}
-              </p>
-              {section.tabs.map((tab) => (
-                <Link
-                  key={tab.path}
-                  to={tab.path}
-                  role="menuitem"
-                  aria-current={pathIsWithin(path, tab.path) ? "page" : undefined}
-                  onClick={close}
-                >
-                  <NavIcon name={tab.icon} size={16} />
-                  {t(tab.labelKey)}
-                </Link>
-              ))}
-            </div>
-          ))}
-        </div>
-      )}
-    </Popover>
   );
 }
 
