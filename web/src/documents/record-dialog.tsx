@@ -1,13 +1,11 @@
 // "Record that this was sent": how, when (never later than the current
 // minute), to whom and a note. Every opening starts from the opener's
 // defaults; a failure keeps the dialog open with the server's message.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DocumentRef } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
-import { usePage } from "../session/page-objects";
-import { refreshDelivery } from "./document-delivery";
+import { useDocumentDelivery } from "./use-document-delivery";
 import { latestLocalMinute, MANUAL_CHANNELS, manualRecordInput, type ManualChannel, type ManualRecordFields } from "./delivery-rules";
 
 export interface RecordDeliveryDialogProps {
@@ -27,25 +25,13 @@ export function RecordDeliveryDialog({ open, ...props }: RecordDeliveryDialogPro
 
 function RecordDeliveryForm({ document, onClose, channel = "hand_delivery", recipient = "" }: Omit<RecordDeliveryDialogProps, "open">) {
   const { t } = useTranslation("pos");
-  const { server } = usePage();
-  const queries = useQueryClient();
+  const delivery = useDocumentDelivery();
   const [fields, setFields] = useState<ManualRecordFields>({ channel, when: "", recipient, note: "" });
-  const record = useMutation({
-    mutationFn: (input: Extract<ReturnType<typeof manualRecordInput>, { ok: true }>["input"]) =>
-      server.documents.recordDelivery.mutate({ ...document, ...input }),
-    meta: { ownsErrors: true },
-    onSuccess: () => {
-      toast.success(t("documents.record.done"));
-      refreshDelivery(queries, document);
-      onClose();
-    },
-    onError: (error) => toast.error(t("documents.record.failed"), error instanceof Error ? error.message : undefined),
-  });
   const set = (patch: Partial<ManualRecordFields>) => setFields((now) => ({ ...now, ...patch }));
   const submit = () => {
     const checked = manualRecordInput(fields, new Date());
     if (!checked.ok) return toast.error(t(`documents.record.${checked.reason}`));
-    record.mutate(checked.input);
+    void delivery.recordDelivery(document, checked.input).then((kept) => kept && onClose());
   };
   return (
     <div className="documents-overlay">
@@ -97,7 +83,7 @@ function RecordDeliveryForm({ document, onClose, channel = "hand_delivery", reci
           <button type="button" onClick={onClose}>
             {t("documents.cancel")}
           </button>
-          <button type="submit" className="is-primary" disabled={record.isPending}>
+          <button type="submit" className="is-primary" disabled={delivery.isRecording}>
             {t("documents.record.submit")}
           </button>
         </div>
