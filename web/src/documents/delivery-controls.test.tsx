@@ -8,6 +8,7 @@ import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
 import { DeliveryControl, SentCell, useDeliverySummaries, WhatsAppSendButton } from "./delivery-controls";
+import { RemotePrintButton } from "./remote-print-button";
 
 const invoice = { documentType: "sales_invoice", documentId: "inv_7" } as const;
 
@@ -204,5 +205,45 @@ describe("sending an invoice on WhatsApp", () => {
     await waitFor(() => expect(toasts().map((toast) => toast[1])).toContain(title));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(server.documents.recordDelivery.mutate).not.toHaveBeenCalled();
+  });
+});
+
+describe("printing an invoice at a station", () => {
+  function printing(target: unknown) {
+    let key = 0;
+    const enqueue = vi.fn(async (input: { idempotencyKey: string }) => ({ id: `job_${++key}`, key: input.idempotencyKey }));
+    const server = {
+      pos: {
+        printerConfig: { resolveTarget: { query: vi.fn(async () => target) } },
+        printJobs: {
+          listForDocument: { query: vi.fn(async () => [{ id: "job_0", status: "failed", lastError: "Paper out" }]) },
+          enqueue: { mutate: enqueue },
+        },
+      },
+    };
+    return { server, enqueue };
+  }
+
+  it("is off and says why while no station prints invoices", async () => {
+    const { server } = printing({ ok: false });
+    show(server as never, <RemotePrintButton document={invoice} />);
+    await screen.findByText("No station is set up to print this — assign an invoice printer to a machine in Settings.");
+    expect((screen.getByRole("button", { name: "Print at the warehouse" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("names the station, shows the newest job's failure, and makes every press a job of its own", async () => {
+    const seen = new Date(Date.now() - 5 * 60_000 - 5_000);
+    const { server, enqueue } = printing({ ok: true, terminalLabel: "Back office PC", lastSeenAt: seen });
+    show(server as never, <RemotePrintButton document={invoice} />);
+    await screen.findByText("Goes to Back office PC · last seen 5m ago");
+    await screen.findByText("Failed · Paper out");
+    const button = screen.getByRole("button", { name: "Print at the warehouse" }) as HTMLButtonElement;
+    fireEvent.click(button);
+    await waitFor(() => expect(button.disabled).toBe(false));
+    fireEvent.click(button);
+    await waitFor(() => expect(enqueue).toHaveBeenCalledTimes(2));
+    const [first, second] = enqueue.mock.calls.map(([input]) => input);
+    expect(first).toMatchObject({ ...invoice, role: "invoice", locale: "en" });
+    expect(first!.idempotencyKey).not.toBe(second!.idempotencyKey);
   });
 });
