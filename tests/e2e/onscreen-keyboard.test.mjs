@@ -2,11 +2,12 @@
 // stand-in, as a cashier on a touch screen uses it: typing a barcode into the
 // scan field and Enter to add its product, then typing into the weight
 // dialog, which is the browser's own modal dialog and leaves the page behind
-// it inert. The steps build on one cart, in order.
+// it inert; the side rail's person menu and the lock screen's PIN pad stay
+// above it. The steps build on one cart, in order.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { signInWithOpenShift } from './flows.mjs';
+import { demo, pressPin, signInWithOpenShift } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -93,5 +94,16 @@ describe('the on-screen keyboard', { timeout: 300000 }, () => {
     await keyboard().getByRole('radio', { name: 'ABC' }).click();
     await tapKeys('tea');
     assert.equal(await scanField().inputValue(), 'tea');
+  });
+
+  test('the person menu stays within reach above the keyboard, and so does the PIN pad of the lock screen', async () => {
+    await page.locator('.frame-person').click();
+    await page.getByRole('menuitem', { name: 'Lock' }).click();
+    const lock = page.locator('.lock-screen');
+    await lock.waitFor(wait);
+    const [card, panel] = await Promise.all([lock.locator('.lock-card').boundingBox(), keyboard().boundingBox()]);
+    assert.ok(card.y + card.height <= panel.y + 1, `the lock card ends at ${card.y + card.height}, the keyboard starts at ${panel.y}`);
+    await pressPin(lock, demo.cashier.pin);
+    await lock.waitFor({ state: 'detached', ...wait });
   });
 });
