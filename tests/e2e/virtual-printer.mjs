@@ -12,9 +12,10 @@ const webDir = join(root, 'web');
 const goldenDir = join(root, 'tests/e2e/golden');
 const printerBin = process.env.TIVRA_VIRTUAL_PRINTER || join(root, 'build/tools/virtual-printer/tivra-virtual-printer');
 
-// `status` is its answer to the status question ("ok", "paper-out", ...; see its README).
-export async function startVirtualPrinter(out, { status = 'ok' } = {}) {
-  const port = await freePort();
+// `status` is its answer to the status question ("ok", "paper-out", ...; see its README);
+// `port` puts it back where an earlier one listened.
+export async function startVirtualPrinter(out, { status = 'ok', port: wanted = 0 } = {}) {
+  const port = wanted || (await freePort());
   const args = ['--port', String(port), '--out', out, '--status', status];
   const child = spawn(printerBin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';

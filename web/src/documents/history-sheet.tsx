@@ -5,7 +5,8 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DeliveryRecord, DocumentRef } from "../../../contract/server";
-import { hasPermission } from "../access/permissions";
+import { hasPermission, refusalSubject } from "../access/permissions";
+import { MissingPermissionPanel } from "../access/refusal";
 import { localeFormat } from "../format/locale-format";
 import { toast } from "../notify/toast-store";
 import { toServerCallError } from "../server/call-error";
@@ -35,10 +36,8 @@ export interface DeliveryHistorySheetProps {
 export function DeliveryHistorySheet({ document, documentLabel, open, onClose }: DeliveryHistorySheetProps) {
   const { t } = useTranslation("pos");
   const { server, session } = usePage();
-  const mayRetract = hasPermission(
-    session((state) => state.user),
-    RECORD_PERMISSION,
-  );
+  const user = session((state) => state.user);
+  const mayRetract = hasPermission(user, RECORD_PERMISSION);
   const [retracting, setRetracting] = useState<DeliveryRecord | null>(null);
   const history = useQuery({
     queryKey: historyKey(document),
@@ -46,7 +45,8 @@ export function DeliveryHistorySheet({ document, documentLabel, open, onClose }:
     enabled: open,
   });
   if (!open) return null;
-  const refused = history.error ? toServerCallError(history.error).data?.code === "FORBIDDEN" : false;
+  const failure = history.error ? toServerCallError(history.error) : null;
+  const refused = failure?.data?.code === "FORBIDDEN";
   return (
     <div className="documents-overlay" onPointerDown={(event) => event.target === event.currentTarget && onClose()}>
       <aside className="documents-sheet" role="dialog" aria-modal="true" aria-labelledby="delivery-history-title">
@@ -58,7 +58,10 @@ export function DeliveryHistorySheet({ document, documentLabel, open, onClose }:
           </button>
         </header>
         {history.isPending ? <div className="documents-placeholder" aria-busy="true" /> : null}
-        {history.error ? <p role="alert">{t(refused ? "documents.history.forbidden" : "documents.history.failed")}</p> : null}
+        {failure && refused ? (
+          <MissingPermissionPanel subject={refusalSubject(failure.message) ?? { kind: "permission", key: RECORD_PERMISSION }} user={user} />
+        ) : null}
+        {failure && !refused ? <p role="alert">{t("documents.history.failed")}</p> : null}
         {history.data?.length === 0 ? <p>{t("documents.history.empty")}</p> : null}
         <ol className="documents-records">
           {history.data?.map((record) => (

@@ -1,13 +1,11 @@
 // "Record that this was sent": how, when (never later than the current
 // minute), to whom and a note. Every opening starts from the opener's
 // defaults; a failure keeps the dialog open with the server's message.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DocumentRef } from "../../../contract/server";
 import { toast } from "../notify/toast-store";
-import { usePage } from "../session/page-objects";
-import { refreshDelivery } from "./document-delivery";
+import { useDocumentDelivery } from "./use-document-delivery";
 import { latestLocalMinute, MANUAL_CHANNELS, manualRecordInput, type ManualChannel, type ManualRecordFields } from "./delivery-rules";
 
 export interface RecordDeliveryDialogProps {
@@ -20,31 +18,20 @@ export interface RecordDeliveryDialogProps {
 
 const CHANNEL_KEYS: Record<ManualChannel, string> = { whatsapp: "whatsapp", hand_delivery: "handDelivery", email: "email", other: "other" };
 
-export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_delivery", recipient = "" }: RecordDeliveryDialogProps) {
+export function RecordDeliveryDialog({ open, ...props }: RecordDeliveryDialogProps) {
+  // Each opening is a new form, so it starts from the opener's defaults from its first frame.
+  return open ? <RecordDeliveryForm {...props} /> : null;
+}
+
+function RecordDeliveryForm({ document, onClose, channel = "hand_delivery", recipient = "" }: Omit<RecordDeliveryDialogProps, "open">) {
   const { t } = useTranslation("pos");
-  const { server } = usePage();
-  const queries = useQueryClient();
+  const delivery = useDocumentDelivery();
   const [fields, setFields] = useState<ManualRecordFields>({ channel, when: "", recipient, note: "" });
-  useEffect(() => {
-    if (open) setFields({ channel, when: "", recipient, note: "" });
-  }, [open, channel, recipient]);
-  const record = useMutation({
-    mutationFn: (input: Extract<ReturnType<typeof manualRecordInput>, { ok: true }>["input"]) =>
-      server.documents.recordDelivery.mutate({ ...document, ...input }),
-    meta: { ownsErrors: true },
-    onSuccess: () => {
-      toast.success(t("documents.record.done"));
-      refreshDelivery(queries, document);
-      onClose();
-    },
-    onError: (error) => toast.error(t("documents.record.failed"), error instanceof Error ? error.message : undefined),
-  });
-  if (!open) return null;
   const set = (patch: Partial<ManualRecordFields>) => setFields((now) => ({ ...now, ...patch }));
   const submit = () => {
     const checked = manualRecordInput(fields, new Date());
     if (!checked.ok) return toast.error(t(`documents.record.${checked.reason}`));
-    record.mutate(checked.input);
+    void delivery.recordDelivery(document, checked.input).then((kept) => kept && onClose());
   };
   return (
     <div className="documents-overlay">
@@ -96,7 +83,7 @@ export function RecordDeliveryDialog({ document, open, onClose, channel = "hand_
           <button type="button" onClick={onClose}>
             {t("documents.cancel")}
           </button>
-          <button type="submit" className="is-primary" disabled={record.isPending}>
+          <button type="submit" className="is-primary" disabled={delivery.isRecording}>
             {t("documents.record.submit")}
           </button>
         </div>

@@ -19,7 +19,13 @@ export interface WhatsAppSend {
 
 /** The phone to confirm the send with, or null when nothing was sent. */
 export async function sendOnWhatsApp(ref: DocumentRef, send: WhatsAppSend): Promise<string | null> {
-  const contact = await send.server.documents.deliveryContact.query(ref);
+  let contact: { partyPhone: string | null; documentLabel: string };
+  try {
+    contact = await send.server.documents.deliveryContact.query(ref);
+  } catch (error) {
+    toast.error(send.t("documents.whatsapp.notOpened"), error instanceof Error ? error.message : undefined);
+    return null;
+  }
   const message = send.t("documents.whatsapp.message", {
     business: send.businessName,
     number: contact.documentLabel,

@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { OnScreenKeyboard } from "./onscreen-keyboard";
 import { OSK_STORAGE_KEY, useOnScreenKeyboard } from "./osk-store";
 import { isNumericField, targetField } from "./osk-target";
+import { modalStack } from "./modal-host";
 
 // Screens load parts of themselves lazily: a loaded machine may take longer than a second.
 configure({ asyncUtilTimeout: 5000 });
@@ -94,9 +95,14 @@ describe("the on-screen keyboard", () => {
     tap("m");
     expect(name.value).toBe("sUmt");
     expect(document.activeElement).toBe(name);
+    // Nor does it outlast a key that types no letter.
+    tap("Shift");
+    tap("Backspace");
+    tap("n");
+    expect(name.value).toBe("sUnt");
     name.setSelectionRange(0, 0);
     tap("Backspace");
-    expect(name.value).toBe("sUmt");
+    expect(name.value).toBe("sUnt");
     tap("Clear");
     expect(screen.getByLabelText("Name seen").textContent).toBe("");
   });
@@ -148,9 +154,11 @@ describe("the on-screen keyboard", () => {
   it("makes room for dialogs while open and gives it back when hidden", async () => {
     await openKeyboard();
     await waitFor(() => expect(document.documentElement.style.getPropertyValue("--osk-inset")).toMatch(/px$/));
+    expect(document.documentElement.hasAttribute("data-osk-open")).toBe(true);
     tap("Hide keyboard");
     expect(screen.queryByRole("group", { name: "On-screen keyboard" })).toBeNull();
     expect(document.documentElement.style.getPropertyValue("--osk-inset")).toBe("");
+    expect(document.documentElement.hasAttribute("data-osk-open")).toBe(false);
   });
 
   it("is open again after a restart, in the same text layout", async () => {
@@ -160,5 +168,19 @@ describe("the on-screen keyboard", () => {
     window.localStorage.setItem(OSK_STORAGE_KEY, stored!);
     await act(() => useOnScreenKeyboard.persist.rehydrate());
     expect(useOnScreenKeyboard.getState()).toMatchObject({ open: true, textLayout: "arabic" });
+  });
+});
+
+describe("the modal dialog the panel lives in", () => {
+  const [payment, approval, weight] = ["payment", "approval", "weight"].map((id) =>
+    Object.assign(document.createElement("dialog"), { id }),
+  );
+  it.each([
+    ["the first one opened", [], [payment!], ["payment"]],
+    ["one opened over it goes last, whatever its place in the page", [payment!], [approval!, payment!], ["payment", "approval"]],
+    ["the one below again once the upper closes", [payment!, approval!], [payment!], ["payment"]],
+    ["none once all are closed", [payment!, weight!], [], []],
+  ])("%s", (_, previous, open, ids) => {
+    expect(modalStack(previous, open).map((dialog) => dialog.id)).toEqual(ids);
   });
 });

@@ -1,13 +1,17 @@
 // The on-screen keyboard's panel: the layout chooser, the keys, and the
 // focus it follows. Loaded the first time the keyboard opens.
 import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 import { useTranslation } from "react-i18next";
+import { useModalHost } from "./modal-host";
 import { NumericKeypad } from "./numeric-keypad";
 import { useOnScreenKeyboard, type KeyboardLayout, type TextLayout } from "./osk-store";
 import { backspaceIn, clearIn, isNumericField, pressEnter, targetField, typeInto, type TargetField } from "./osk-target";
 import "./osk.css";
 
 export const OSK_INSET_PROPERTY = "--osk-inset";
+/** Marks the document while the panel shows, so that dialogs keep above it. */
+export const OSK_OPEN_ATTRIBUTE = "data-osk-open";
 
 const LATIN_ROWS = ["qwertyuiop", "asdfghjkl", "zxcvbnm"].map((row) => [...row]);
 const ARABIC_ROWS = [
@@ -50,15 +54,17 @@ function useTarget(): { target: TargetField | null; numeric: boolean; setNumeric
 function useInset(panel: React.RefObject<HTMLDivElement | null>): void {
   useEffect(() => {
     const element = panel.current;
-    const root = document.documentElement.style;
+    const root = document.documentElement;
     if (!element) return;
-    const write = () => root.setProperty(OSK_INSET_PROPERTY, `${element.getBoundingClientRect().height}px`);
+    const write = () => root.style.setProperty(OSK_INSET_PROPERTY, `${element.getBoundingClientRect().height}px`);
     write();
+    root.setAttribute(OSK_OPEN_ATTRIBUTE, "");
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(write);
     observer?.observe(element);
     return () => {
       observer?.disconnect();
-      root.removeProperty(OSK_INSET_PROPERTY);
+      root.style.removeProperty(OSK_INSET_PROPERTY);
+      root.removeAttribute(OSK_OPEN_ATTRIBUTE);
     };
   }, [panel]);
 }
@@ -105,6 +111,11 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
     actions.type(shift ? text.toUpperCase() : text);
     setShift(false);
   };
+  // Shift lasts for one key, whichever key that is.
+  const once = (action: () => void) => () => {
+    action();
+    setShift(false);
+  };
   const rows = layout === "latin" ? LATIN_ROWS : ARABIC_ROWS;
   const letterRow = (row: string[]) =>
     row.map((key) => <Key key={key} label={shift ? key.toUpperCase() : key} actions={actions} onPress={() => type(key)} />);
@@ -135,10 +146,10 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
           </button>
         ) : null}
         {letterRow(last)}
-        <Key label="⌫" name={t("osk.backspace")} wide="wide" actions={actions} onPress={actions.backspace} />
+        <Key label="⌫" name={t("osk.backspace")} wide="wide" actions={actions} onPress={once(actions.backspace)} />
       </div>
       <div className="osk-row">
-        <Key label={t("osk.clear")} wide="wide" actions={actions} onPress={actions.clear} />
+        <Key label={t("osk.clear")} wide="wide" actions={actions} onPress={once(actions.clear)} />
         {[layout === "arabic" ? "،" : ",", "@"].map((key) => (
           <Key key={key} label={key} actions={actions} onPress={() => type(key)} />
         ))}
@@ -146,7 +157,7 @@ function TextKeys({ layout, actions }: { layout: TextLayout; actions: KeyActions
         {["-", "."].map((key) => (
           <Key key={key} label={key} actions={actions} onPress={() => type(key)} />
         ))}
-        <Key label={t("osk.enter")} wide="wide" actions={actions} onPress={actions.enter} />
+        <Key label={t("osk.enter")} wide="wide" actions={actions} onPress={once(actions.enter)} />
       </div>
     </div>
   );
@@ -192,6 +203,12 @@ function LayoutChooser({ shown, choose }: { shown: KeyboardLayout; choose: (layo
 }
 
 export function OnScreenKeyboardPanel() {
+  const host = useModalHost();
+  // A new home is a new panel: it reads the focused field afresh there.
+  return createPortal(<Panel key={host ? "dialog" : "page"} />, host ?? document.body);
+}
+
+function Panel() {
   const { t } = useTranslation("pos");
   const textLayout = useOnScreenKeyboard((state) => state.textLayout);
   const setTextLayout = useOnScreenKeyboard((state) => state.setTextLayout);

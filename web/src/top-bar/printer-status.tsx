@@ -2,8 +2,11 @@
 // till has a receipt printer): its state from the till, paper, cover and
 // drawer, and one action: reconnect while it cannot be reached, else a test
 // print. The state comes at mount and then with every change the till tells.
+// The till watches no printer until it is asked to: when nothing is watched
+// yet, the bar asks it to watch the receipt printer, or no state would ever
+// come.
 import { Printer } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { localeFormat } from "../format/locale-format";
 import { toast } from "../notify/toast-store";
@@ -12,26 +15,28 @@ import { errorText } from "../shell/error-text";
 import { useShellEvent } from "../shell/events";
 import { isDesktop } from "../shell/platform";
 import { Popover } from "../frame/popover";
-import { printerConfigFor, usePrinterStore, type AssignedPrinter } from "../printing/printer-store";
+import { useReceiptTemplate } from "../completion/receipt-sources";
+import { printerConfigFor, usePrinterStore, type AssignedPrinter, type PrinterConfig } from "../printing/printer-store";
 import { paperKey, readPrinterStatus, type PrinterStatusRecord } from "./printer-rules";
 
-export interface PrinterStatusProps {
-  /** The receipt template's paper width, when known. */
-  paperWidth?: string | null;
-}
-
-export function PrinterStatus({ paperWidth }: PrinterStatusProps) {
+export function PrinterStatus() {
   const printer = usePrinterStore((state) => state.assignments.receipt);
-  return isDesktop() && printer ? <ReceiptPrinterStatus printer={printer} paperWidth={paperWidth ?? null} /> : null;
+  return isDesktop() && printer ? <ReceiptPrinterStatus printer={printer} /> : null;
 }
 
-function useReceiptPrinterStatus(): PrinterStatusRecord | null {
+function useReceiptPrinterStatus(config: PrinterConfig): PrinterStatusRecord | null {
   const [status, setStatus] = useState<PrinterStatusRecord | null>(null);
+  // The watch starts with the configuration known at mount; a later paper width changes nothing it checks.
+  const firstConfig = useRef(config);
   useEffect(() => {
     let live = true;
     // A failing first read leaves nothing shown until the till tells a status.
     callCommand("get_printer_status").then(
-      (answer) => live && setStatus((known) => known ?? readPrinterStatus(answer)),
+      (answer) => {
+        if (!live) return;
+        if (answer === null) void callCommand("start_status_monitor", { config: firstConfig.current }).catch(() => undefined);
+        setStatus((known) => known ?? readPrinterStatus(answer));
+      },
       () => undefined,
     );
     return () => {
@@ -51,15 +56,16 @@ const TEST_PRINT_ANSWERS: Record<string, "answered" | "noAnswer" | "cannotAnswer
   cannotAnswer: "cannotAnswer",
 };
 
-function ReceiptPrinterStatus({ printer, paperWidth }: { printer: AssignedPrinter; paperWidth: string | null }) {
+function ReceiptPrinterStatus({ printer }: { printer: AssignedPrinter }) {
   const { t } = useTranslation("pos");
-  const status = useReceiptPrinterStatus();
+  // The status check and the test page use one copy and the receipt template's paper.
+  const paperWidth = useReceiptTemplate().data?.paperWidth ?? null;
+  const config = printerConfigFor(printer, { paperWidth });
+  const status = useReceiptPrinterStatus(config);
   const [busy, setBusy] = useState(false);
   if (!status) return null;
   const summary = t(`frame.printer.status.${status.summaryKey}`, { defaultValue: status.summaryKey });
   const tone = status.severity === "error" ? "danger" : status.severity === "warning" ? "warning" : "ok";
-  // The status check and the test page use one copy and the receipt template's paper.
-  const config = printerConfigFor(printer, { paperWidth });
   const reconnect = async () => {
     try {
       await callCommand("start_status_monitor", { config });
@@ -89,6 +95,7 @@ function ReceiptPrinterStatus({ printer, paperWidth }: { printer: AssignedPrinte
           type="button"
           className={`top-bar-indicator is-${tone}`}
           title={`${t("frame.printer.title")}: ${summary}`}
+          aria-label={`${t("frame.printer.title")}: ${summary}`}
           aria-expanded={open}
           aria-controls={panelId}
           onClick={toggle}

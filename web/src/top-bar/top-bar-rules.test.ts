@@ -4,7 +4,7 @@ import { offlineStanding } from "./offline-standing";
 import { outboxStatus } from "./outbox-status";
 import { sumOutboxCounts } from "../offline/outbox/registers";
 import { paperKey, readPrinterStatus } from "./printer-rules";
-import { topBarCrumbs } from "./crumbs";
+import { clusterSections, topBarCrumbs } from "./crumbs";
 
 const DAY = 24 * 3_600_000;
 const now = Date.UTC(2026, 11, 15);
@@ -137,8 +137,34 @@ describe("breadcrumbs", () => {
         { labelKey: "frame.crumb.new", path: null },
       ],
     ],
+    [
+      "/accounting/treasury",
+      [
+        { labelKey: "navItem.home", path: "/home" },
+        { labelKey: "navGroup.finance", path: "/finance/overview" },
+        { labelKey: "navItem.accounting", path: "/accounting" },
+        { labelKey: "accountingClusters.cash", path: null, cluster: { itemPath: "/accounting", clusterKey: "cash" } },
+        { labelKey: "navItem.accountingTreasury", path: null },
+      ],
+    ],
     ["/nowhere", []],
   ])("%s", (path, crumbs) => {
     expect(topBarCrumbs(path)).toEqual(crumbs);
+  });
+
+  it("lists a cluster's tabs only with their permission and module, and drops clusters left empty", () => {
+    const everything = { permissions: ["admin.accounting.view"] };
+    expect(clusterSections("/accounting", everything, () => true).map((section) => section.key)).toEqual([
+      "books",
+      "subledgers",
+      "cash",
+      "tax",
+      "setup",
+    ]);
+    // Without the sales and purchasing modules the subledgers have no tab left.
+    const withoutTrade = clusterSections("/accounting", everything, (id) => id !== "sales" && id !== "purchasing");
+    expect(withoutTrade.map((section) => section.key)).not.toContain("subledgers");
+    expect(withoutTrade.find((section) => section.key === "cash")?.tabs.map((tab) => tab.path)).toContain("/accounting/treasury");
+    expect(clusterSections("/accounting", { permissions: [] }, () => true)).toEqual([]);
   });
 });

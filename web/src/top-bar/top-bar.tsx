@@ -6,18 +6,20 @@ import { Link, useLocation } from "@tanstack/react-router";
 import { Calculator, Home, Menu, Moon, Sparkles, Sun } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { ProductMark } from "../brand/product-mark";
 import { PinPageButton } from "../frame/pin-page-button";
 import { useSidebar } from "../frame/sidebar-store";
 import { LocaleSwitcher } from "../session/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useConnectivity } from "../server/use-connectivity";
+import { BusinessBrand } from "./business-brand";
 import { ConnectionIndicator } from "./connection-indicator";
 import { registerDot, type OfflineStanding } from "./connection-rules";
+import { ClusterSwitcher } from "./cluster-switcher";
 import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
 import { PrinterStatus } from "./printer-status";
 import { TopBarUpdateIndicator } from "../update/top-bar-update";
+import "./top-bar.css";
 
 export const TOP_BAR_SLOT_ID = "top-bar-slot";
 
@@ -34,7 +36,6 @@ export interface TopBarProps {
   onOpenAssistant?: () => void;
   /** The on-screen keyboard's switch, drawn by the keyboard's own module. */
   keyboardSwitch?: ReactNode;
-  receiptPaperWidth?: string | null;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -70,7 +71,7 @@ export function TopBar(props: TopBarProps) {
           </button>
         ) : null}
         <span className="is-narrow-only">
-          <ProductMark />
+          <BusinessBrand />
         </span>
         {props.hideRegisterStatus ? null : (
           <span className="top-bar-register is-wide-only">
@@ -88,7 +89,7 @@ export function TopBar(props: TopBarProps) {
       </div>
       <div className="top-bar-end">
         <TopBarUpdateIndicator />
-        <PrinterStatus paperWidth={props.receiptPaperWidth} />
+        <PrinterStatus />
         <ConnectionIndicator standing={props.offlineStanding} />
         <LocaleSwitcher />
         {props.keyboardSwitch}
@@ -131,7 +132,9 @@ function Crumbs({ crumbs, path }: { crumbs: TopBarCrumb[]; path: string }) {
               /
             </li>
             <li>
-              {crumb.path ? (
+              {crumb.cluster ? (
+                <ClusterSwitcher crumb={crumb} path={path} />
+              ) : crumb.path ? (
                 <Link to={crumb.path}>{t(crumb.labelKey)}</Link>
               ) : (
                 <span aria-current={index === crumbs.length - 1 ? "page" : undefined}>{t(crumb.labelKey)}</span>
