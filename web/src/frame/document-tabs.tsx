@@ -3,7 +3,7 @@
 // (⌘ on Apple systems): T a new tab, W close, 1 to 8 a tab, 9 the last.
 import { useLocation, useNavigate } from "@tanstack/react-router";
 import { Plus, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { breadcrumbs } from "../navigation/breadcrumbs";
 import { menuKey } from "../palette/palette-entries";
@@ -33,14 +33,22 @@ export function tabTitle(path: string, t: (key: string) => string): string {
   );
 }
 
+// Once in the page's life: the last open document comes back after a
+// restart, not each time a person comes back to the back office from the till.
+let restored = false;
+
+/** For tests: the next tabs row shown acts as after a restart. */
+export function forgetRestore(): void {
+  restored = false;
+}
+
 function useTrackedTabs(path: string, title: string, href: string): void {
   const navigate = useNavigate();
-  const first = useRef(true);
   useEffect(() => {
     if (!isTabPath(path)) return;
     const tabs = useTabs.getState();
-    if (first.current) {
-      first.current = false;
+    if (!restored) {
+      restored = true;
       tabs.dropStale();
       // After a restart on "/home" the last open document comes back.
       const active = useTabs.getState().tabs.find((tab) => tab.id === useTabs.getState().activeId);
@@ -52,6 +60,16 @@ function useTrackedTabs(path: string, title: string, href: string): void {
     if (useTabs.getState().activeId === null) tabs.open(href, title);
     else tabs.track(href, title);
   }, [path, href, title, navigate]);
+}
+
+/**
+ * The letter or digit a key with Meta stands for: its own where it is one,
+ * else the key's place, so that the keys work under an Arabic layout (and
+ * the digits of a French one).
+ */
+export function tabKey(event: Pick<KeyboardEvent, "key" | "code">): string {
+  if (/^[a-z0-9]$/i.test(event.key)) return event.key.toLowerCase();
+  return /^(Key[A-Z]|Digit\d)$/.test(event.code) ? event.code.slice(-1).toLowerCase() : event.key.toLowerCase();
 }
 
 export function DocumentTabs() {
@@ -78,7 +96,7 @@ export function DocumentTabs() {
     const onKey = (event: KeyboardEvent) => {
       if (!event.metaKey || event.ctrlKey || event.altKey) return;
       const state = useTabs.getState();
-      const key = event.key.toLowerCase();
+      const key = tabKey(event);
       const active = state.tabs.find((tab) => tab.id === state.activeId);
       let target: DocumentTab | undefined;
       if (key === "t") newTab();

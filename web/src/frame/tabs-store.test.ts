@@ -35,6 +35,9 @@ describe("document tabs", () => {
     expect(useTabs.getState().tabs.map((tab) => tab.path)).toEqual(["/suppliers", "/inventory", "/orders"]);
     tabs.closeOthers(ids[1]!);
     expect(useTabs.getState()).toMatchObject({ tabs: [{ path: "/suppliers" }], activeId: ids[1] });
+    // A tab already gone keeps the others open.
+    tabs.closeOthers(ids[0]!);
+    expect(useTabs.getState()).toMatchObject({ tabs: [{ path: "/suppliers" }], activeId: ids[1] });
   });
 
   it("drops settings and till pages, and an active id whose tab went", () => {
