@@ -6,11 +6,24 @@ import { Plus, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { breadcrumbs } from "../navigation/breadcrumbs";
+import { navigationCatalogue } from "../navigation/catalogue";
 import { menuKey } from "../palette/palette-entries";
 import { NavIcon } from "./nav-icons";
 import { isTabPath, useTabs, type DocumentTab } from "./tabs-store";
 
 const LEAVES = new Set(["new", "newIngredient", "edit", "details"]);
+
+/** The label key of the cluster of section tabs a page is one of, if it is one. */
+function clusterOf(path: string): string | null {
+  for (const group of navigationCatalogue) {
+    for (const item of group.items) {
+      const child = item.children?.find((candidate) => candidate.path === path);
+      const cluster = child?.clusterKey ? item.clusters?.find((entry) => entry.key === child.clusterKey) : undefined;
+      if (cluster) return cluster.labelKey;
+    }
+  }
+  return null;
+}
 
 /** The dictionary keys a tab's title is made of, joined by " · ". */
 export function tabTitleKeys(path: string): string[] {
@@ -20,7 +33,10 @@ export function tabTitleKeys(path: string): string[] {
   if (!last) return [];
   // Below an entry the trail ends in a leaf of its own ("new", "details"…): the entry names the tab.
   const entry = LEAVES.has(last.labelKey) ? trail[trail.length - 2] : undefined;
-  if (!entry) return [menuKey(last.labelKey)];
+  if (!entry) {
+    const cluster = clusterOf(path);
+    return cluster ? [menuKey(cluster), menuKey(last.labelKey)] : [menuKey(last.labelKey)];
+  }
   return last.labelKey === "new" ? [menuKey(entry.labelKey), "frame.crumb.new"] : [menuKey(entry.labelKey)];
 }
 

@@ -65,6 +65,9 @@ describe("tab titles and the chrome row's lead", async () => {
     ["/orders", ["navItem.orders"]],
     ["/products/new", ["navItem.products", "frame.crumb.new"]],
     ["/orders/ord_1", ["navItem.orders"]],
+    // A page of a cluster of section tabs is named with its cluster; a record under it is not.
+    ["/accounting/journal-entries", ["accountingClusters.books", "navItem.accountingJournalEntries"]],
+    ["/accounting/journal-entries/je_1", ["navItem.accountingJournalEntries"]],
     ["/nowhere", []],
   ])("%s is titled %j", (path, keys) => {
     expect(tabTitleKeys(path)).toEqual(keys);
