@@ -1,6 +1,7 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider, useLocation } from "@tanstack/react-router";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { i18n } from "../i18n";
 import { DocumentTabs, forgetRestore, tabKey } from "./document-tabs";
 import { useDocumentLabel, useTabs } from "./tabs-store";
 
@@ -87,6 +88,16 @@ describe("the document tabs row", () => {
     // Home chosen later is just a page: the tab follows it.
     await act(() => router.navigate({ to: "/home" } as never));
     expect(labels()).toEqual(["Home"]);
+  });
+
+  it("names the tabs of known pages in the language of now, whichever they were opened in", async () => {
+    const router = await showTabs("/orders");
+    fireEvent.click(screen.getByRole("button", { name: "New tab" }));
+    await act(() => router.navigate({ to: "/price-lists" } as never));
+    // A tab of a page no menu names keeps the title it was given.
+    useTabs.setState((state) => ({ tabs: [...state.tabs, { id: "t1-9", path: "/somewhere", title: "Somewhere", documentLabel: null }] }));
+    await act(() => i18n.changeLanguage("fr"));
+    expect(labels()).toEqual(["Commandes", "Listes de prix", "Somewhere"]);
   });
 
   it("closes a tab by its button or a middle click, going where the close leads", async () => {

@@ -88,6 +88,15 @@ export function tabKey(event: Pick<KeyboardEvent, "key" | "code">): string {
   return /^(Key[A-Z]|Digit\d)$/.test(event.code) ? event.code.slice(-1).toLowerCase() : event.key.toLowerCase();
 }
 
+/** A known page's title in the language of now: the stored one was written in the language of then. */
+function useShownTitle(): (tab: DocumentTab) => string {
+  const { t } = useTranslation("pos");
+  return (tab) => {
+    const path = tab.path.split("?")[0]!;
+    return tabTitleKeys(path).length ? tabTitle(path, t) : tab.title;
+  };
+}
+
 export function DocumentTabs() {
   const { t } = useTranslation("pos");
   const navigate = useNavigate();
@@ -96,6 +105,7 @@ export function DocumentTabs() {
   const title = tabTitle(location.pathname, t);
   useTrackedTabs(location.pathname, title, href);
   const tabs = useTabs((state) => state.tabs);
+  const shownTitle = useShownTitle();
   const activeId = useTabs((state) => state.activeId);
   const [dragged, setDragged] = useState<number | null>(null);
   const go = (to: string | null) => to && void navigate({ to } as never);
@@ -130,7 +140,7 @@ export function DocumentTabs() {
     <div className="document-tabs">
       <ul role="tablist" aria-label={t("frame.tabs.label")}>
         {tabs.map((tab, index) => {
-          const label = tab.documentLabel ?? tab.title;
+          const label = tab.documentLabel ?? shownTitle(tab);
           return (
             <li
               key={tab.id}
