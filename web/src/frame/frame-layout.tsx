@@ -15,6 +15,7 @@ import { usePage } from "../session/page-objects";
 import { SIGN_OUT_EVENT } from "../session/sign-out";
 import { useTillSession } from "../session/till-session";
 import { lazyModule } from "../shell/lazy";
+import { isDesktopApple } from "../shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../till-core/shortcuts";
 import { useTillEvent } from "../till-events/till-events";
 import { KeyboardSwitch } from "../osk/keyboard-switch";
@@ -125,7 +126,7 @@ function Frame({ children }: { children: ReactNode }) {
             className="frame-sheet-overlay"
             onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}
           >
-            <div className="frame-sheet" role="dialog" aria-label={t("frame.sidebar.sheet")}>
+            <div className={`frame-sheet${isDesktopApple() ? " is-apple" : ""}`} role="dialog" aria-label={t("frame.sidebar.sheet")}>
               {navigation(true)}
             </div>
           </div>
