@@ -206,6 +206,17 @@ describe("the till menu's Held Orders", { timeout: 180000 }, () => {
     }
     assert.match(await heldOrders.locator('.frame-badge').getAttribute('class'), /is-muted/);
   });
+
+  test('the held-order count in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.frame-side .frame-badge').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-held-orders-badge.png`) });
+    }
+    await reloadInLanguage(page, 'en');
+  });
 });
 
 describe("the back office's side navigation", { timeout: 240000 }, () => {
@@ -393,6 +404,27 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
     await row.getByRole('button', { name: 'Close Products · New' }).click();
     await waitForPath(page, '/home');
     assert.deepEqual(await labels(), ['Home']);
+  });
+
+  test('the document tabs in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    const row = page.getByRole('tablist', { name: 'Open documents' });
+    await paletteGo('/orders');
+    await page.getByRole('button', { name: 'New tab' }).click();
+    await paletteGo('/products');
+    await page.getByRole('button', { name: 'New tab' }).click();
+    await paletteGo('/price-lists');
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.document-tab').nth(2).waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-document-tabs.png`) });
+    }
+    await reloadInLanguage(page, 'en');
+    await row.getByRole('tab').first().waitFor(wait);
+    while ((await row.getByRole('tab').count()) > 1) await row.getByRole('tab').last().getByRole('button').click();
+    await page.locator('.frame-side a[href="/home"]').first().click();
+    await waitForPath(page, '/home');
   });
 
   test('the floating sidebar and the pin menu in English, French and Arabic', { skip: !shots }, async () => {
