@@ -241,9 +241,16 @@ function QuickSearchGroups({ search, onGo }: { search: QuickSearchAnswers; onGo(
                 onSelect={() => onGo(result.path)}
                 className="palette-item"
               >
+                {/* The server's words in their own direction: a phone's "+" stays before its digits in Arabic. */}
                 <span className="palette-result">
-                  <span>{result.title}</span>
-                  {result.subtitle ? <span className="palette-subtitle">{result.subtitle}</span> : null}
+                  <span>
+                    <bdi>{result.title}</bdi>
+                  </span>
+                  {result.subtitle ? (
+                    <span className="palette-subtitle">
+                      <bdi>{result.subtitle}</bdi>
+                    </span>
+                  ) : null}
                 </span>
                 {result.secondary ? (
                   <button
