@@ -94,7 +94,8 @@ function Frame({ children }: { children: ReactNode }) {
   const closeSheet = useCallback(() => setSheetOpen(false), []);
   const hasOpenShift = shiftId !== null;
   const mode = useSidebarMode(path);
-  const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift);
+  // Only the till's menu shows it.
+  const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && mode === "pos");
   // The till layout takes the palette's page changes on its screens; the back office has only this frame to take them.
   useTillEvent("pos:navigate", (detail) => {
     if (inAdminArea(path)) void navigate({ to: detail.path } as never);
