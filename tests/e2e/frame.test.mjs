@@ -17,6 +17,7 @@ import {
   reloadInLanguage,
   setDeviceLanguage,
   settleAfterPinSignIn,
+  signInWithOpenShift,
   takeServerDown,
   waitForPath,
 } from './flows.mjs';
@@ -75,6 +76,13 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
     const products = page.locator('[cmdk-group]', { hasText: 'Products' });
     await products.locator('[cmdk-item]').first().waitFor(wait);
     assert.match(await products.locator('[cmdk-item]').first().textContent(), /milk/i);
+    // The server's answers come after everything found here: the commands first.
+    await input.fill('lo');
+    await page.locator('[cmdk-group]', { hasText: 'Products' }).locator('[cmdk-item]').first().waitFor(wait);
+    const headings = await page.locator('[cmdk-group-heading]').allTextContents();
+    assert.equal(headings[0], 'Actions', `the groups in order: ${headings}`);
+    assert.ok(headings.indexOf('Products') > headings.indexOf('Actions'), `the groups in order: ${headings}`);
+    assert.ok(['Products', 'Customers', 'Orders'].includes(headings.at(-1)), `the groups in order: ${headings}`);
 
     await input.fill('/held');
     const page_ = page.locator('[cmdk-item]', { hasText: 'Held Orders' });
@@ -171,6 +179,46 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
   });
 });
 
+describe("the till menu's Held Orders", { timeout: 180000 }, () => {
+  let stand, caller;
+
+  before(async () => {
+    stand = await startStand();
+    caller = await signInWithOpenShift(stand);
+    await stand.page.locator('.frame-sidebar').waitFor(wait);
+  });
+  after(() => stopStand(stand));
+
+  test('counts the orders held at the register besides the one on screen', async () => {
+    const { page } = stand;
+    const heldOrders = page.locator('.frame-side').getByRole('link', { name: /^Held Orders/ });
+    await heldOrders.waitFor(wait);
+    assert.equal(await heldOrders.locator('.frame-badge').count(), 0, 'nothing held yet');
+    for (const [variantId, count] of [
+      ['var_00001_1', '1'],
+      ['var_00002_1', '2'],
+    ]) {
+      await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId });
+      await page.reload(wait);
+      await page.getByRole('tablist').getByRole('tab', { name: '1 item', exact: false }).first().waitFor(wait);
+      await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:hold-order')));
+      await heldOrders.locator('.frame-badge', { hasText: new RegExp(`^${count}$`) }).waitFor(wait);
+    }
+    assert.match(await heldOrders.locator('.frame-badge').getAttribute('class'), /is-muted/);
+  });
+
+  test('the held-order count in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.frame-side .frame-badge').waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-held-orders-badge.png`) });
+    }
+    await reloadInLanguage(page, 'en');
+  });
+});
+
 describe("the back office's side navigation", { timeout: 240000 }, () => {
   const owner = { id: 'usr_owner', name: 'Maya Haddad', pin: '4826' };
   let stand;
@@ -243,8 +291,17 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
   });
 
   // ---- the floating sidebar and the pin menu ----
-  const paletteCommand = async (label) => {
+  const paletteGo = async (path) => {
     const { page } = stand;
+    await page.keyboard.press('Control+k');
+    await page.locator('.palette-input').fill(path);
+    await page.locator(`[cmdk-item][data-value="page:${path}"]`).click();
+    await waitForPath(page, path);
+  };
+  /** Chooses a command in the palette; with `path`, first goes to that page by the palette. */
+  const paletteCommand = async (label, path = null) => {
+    const { page } = stand;
+    if (path) await paletteGo(path);
     await page.keyboard.press('Control+k');
     await page.locator('.palette-input').fill(`>${label}`);
     await page.locator('[cmdk-item]', { hasText: label }).waitFor(wait);
@@ -313,6 +370,61 @@ describe("the back office's side navigation", { timeout: 240000 }, () => {
     await page.mouse.move(900, 500);
     await paletteCommand('Expand Sidebar');
     await page.locator('.frame-float-slot').waitFor({ state: 'detached', ...wait });
+  });
+
+  test('the document tabs follow the pages, take the Meta keys and bring the last document back after a restart', async () => {
+    const { page } = stand;
+    const row = page.getByRole('tablist', { name: 'Open documents' });
+    const labels = () => row.getByRole('tab').allTextContents();
+    const active = () => row.getByRole('tab', { selected: true }).textContent();
+    await row.waitFor(wait);
+    assert.equal(await active(), 'Home');
+    await page.locator('.chrome-row').getByText('Admin').waitFor(wait);
+
+    await page.getByRole('button', { name: 'New tab' }).click();
+    assert.deepEqual(await labels(), ['Home', 'Home']);
+    await paletteGo('/orders');
+    await row.getByRole('tab', { name: 'Orders', selected: true }).waitFor(wait);
+    assert.deepEqual(await labels(), ['Home', 'Orders']);
+
+    await page.keyboard.press('Meta+1');
+    await waitForPath(page, '/home');
+    await page.keyboard.press('Meta+9');
+    await waitForPath(page, '/orders');
+    // A restart on Home opens the last document again.
+    await page.goto(new URL('/home', page.url()).href, wait);
+    await waitForPath(page, '/orders');
+    await row.getByRole('tab', { name: 'Orders', selected: true }).waitFor(wait);
+
+    // The palette's page commands work in the back office too; the tab follows.
+    await paletteCommand('New Product', '/products');
+    await waitForPath(page, '/products/new');
+    await row.getByRole('tab', { name: 'Products · New', selected: true }).waitFor(wait);
+
+    await row.getByRole('button', { name: 'Close Products · New' }).click();
+    await waitForPath(page, '/home');
+    assert.deepEqual(await labels(), ['Home']);
+  });
+
+  test('the document tabs in English, French and Arabic', { skip: !shots }, async () => {
+    const { page } = stand;
+    mkdirSync(shots, { recursive: true });
+    const row = page.getByRole('tablist', { name: 'Open documents' });
+    await paletteGo('/orders');
+    await page.getByRole('button', { name: 'New tab' }).click();
+    await paletteGo('/products');
+    await page.getByRole('button', { name: 'New tab' }).click();
+    await paletteGo('/price-lists');
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.locator('.document-tab').nth(2).waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-document-tabs.png`) });
+    }
+    await reloadInLanguage(page, 'en');
+    await row.getByRole('tab').first().waitFor(wait);
+    while ((await row.getByRole('tab').count()) > 1) await row.getByRole('tab').last().getByRole('button').click();
+    await page.locator('.frame-side a[href="/home"]').first().click();
+    await waitForPath(page, '/home');
   });
 
   test('the floating sidebar and the pin menu in English, French and Arabic', { skip: !shots }, async () => {

@@ -3,14 +3,27 @@
 // (⌘ on Apple systems): T a new tab, W close, 1 to 8 a tab, 9 the last.
 import { useLocation, useNavigate } from "@tanstack/react-router";
 import { Plus, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { breadcrumbs } from "../navigation/breadcrumbs";
+import { navigationCatalogue } from "../navigation/catalogue";
 import { menuKey } from "../palette/palette-entries";
 import { NavIcon } from "./nav-icons";
 import { isTabPath, useTabs, type DocumentTab } from "./tabs-store";
 
 const LEAVES = new Set(["new", "newIngredient", "edit", "details"]);
+
+/** The label key of the cluster of section tabs a page is one of, if it is one. */
+function clusterOf(path: string): string | null {
+  for (const group of navigationCatalogue) {
+    for (const item of group.items) {
+      const child = item.children?.find((candidate) => candidate.path === path);
+      const cluster = child?.clusterKey ? item.clusters?.find((entry) => entry.key === child.clusterKey) : undefined;
+      if (cluster) return cluster.labelKey;
+    }
+  }
+  return null;
+}
 
 /** The dictionary keys a tab's title is made of, joined by " · ". */
 export function tabTitleKeys(path: string): string[] {
@@ -20,7 +33,10 @@ export function tabTitleKeys(path: string): string[] {
   if (!last) return [];
   // Below an entry the trail ends in a leaf of its own ("new", "details"…): the entry names the tab.
   const entry = LEAVES.has(last.labelKey) ? trail[trail.length - 2] : undefined;
-  if (!entry) return [menuKey(last.labelKey)];
+  if (!entry) {
+    const cluster = clusterOf(path);
+    return cluster ? [menuKey(cluster), menuKey(last.labelKey)] : [menuKey(last.labelKey)];
+  }
   return last.labelKey === "new" ? [menuKey(entry.labelKey), "frame.crumb.new"] : [menuKey(entry.labelKey)];
 }
 
@@ -33,14 +49,22 @@ export function tabTitle(path: string, t: (key: string) => string): string {
   );
 }
 
+// Once in the page's life: the last open document comes back after a
+// restart, not each time a person comes back to the back office from the till.
+let restored = false;
+
+/** For tests: the next tabs row shown acts as after a restart. */
+export function forgetRestore(): void {
+  restored = false;
+}
+
 function useTrackedTabs(path: string, title: string, href: string): void {
   const navigate = useNavigate();
-  const first = useRef(true);
   useEffect(() => {
     if (!isTabPath(path)) return;
     const tabs = useTabs.getState();
-    if (first.current) {
-      first.current = false;
+    if (!restored) {
+      restored = true;
       tabs.dropStale();
       // After a restart on "/home" the last open document comes back.
       const active = useTabs.getState().tabs.find((tab) => tab.id === useTabs.getState().activeId);
@@ -54,6 +78,25 @@ function useTrackedTabs(path: string, title: string, href: string): void {
   }, [path, href, title, navigate]);
 }
 
+/**
+ * The letter or digit a key with Meta stands for: its own where it is one,
+ * else the key's place, so that the keys work under an Arabic layout (and
+ * the digits of a French one).
+ */
+export function tabKey(event: Pick<KeyboardEvent, "key" | "code">): string {
+  if (/^[a-z0-9]$/i.test(event.key)) return event.key.toLowerCase();
+  return /^(Key[A-Z]|Digit\d)$/.test(event.code) ? event.code.slice(-1).toLowerCase() : event.key.toLowerCase();
+}
+
+/** A known page's title in the language of now: the stored one was written in the language of then. */
+function useShownTitle(): (tab: DocumentTab) => string {
+  const { t } = useTranslation("pos");
+  return (tab) => {
+    const path = tab.path.split("?")[0]!;
+    return tabTitleKeys(path).length ? tabTitle(path, t) : tab.title;
+  };
+}
+
 export function DocumentTabs() {
   const { t } = useTranslation("pos");
   const navigate = useNavigate();
@@ -62,6 +105,7 @@ export function DocumentTabs() {
   const title = tabTitle(location.pathname, t);
   useTrackedTabs(location.pathname, title, href);
   const tabs = useTabs((state) => state.tabs);
+  const shownTitle = useShownTitle();
   const activeId = useTabs((state) => state.activeId);
   const [dragged, setDragged] = useState<number | null>(null);
   const go = (to: string | null) => to && void navigate({ to } as never);
@@ -78,7 +122,7 @@ export function DocumentTabs() {
     const onKey = (event: KeyboardEvent) => {
       if (!event.metaKey || event.ctrlKey || event.altKey) return;
       const state = useTabs.getState();
-      const key = event.key.toLowerCase();
+      const key = tabKey(event);
       const active = state.tabs.find((tab) => tab.id === state.activeId);
       let target: DocumentTab | undefined;
       if (key === "t") newTab();
@@ -96,7 +140,7 @@ export function DocumentTabs() {
     <div className="document-tabs">
       <ul role="tablist" aria-label={t("frame.tabs.label")}>
         {tabs.map((tab, index) => {
-          const label = tab.documentLabel ?? tab.title;
+          const label = tab.documentLabel ?? shownTitle(tab);
           return (
             <li
               key={tab.id}

@@ -1,26 +1,33 @@
 // The frame of every signed-in page of the till's and the back office's
-// areas: the side navigation on the start side, the top bar above the page
-// (with the banner of a till that cannot sell offline under it), the command
-// palette (Ctrl+K, or the sidebar's search) and the shortcut sheet (the
-// in-page event "pos:show-shortcuts"). The palette and the sheet load with
-// their first opening.
+// areas: the window chrome row across the top (the back office's document
+// tabs in it), the side navigation on the start side, the top bar above the
+// page (with the banner of a till that cannot sell offline under it), the
+// command palette (Ctrl+K, or the sidebar's search) and the shortcut sheet
+// (the in-page event "pos:show-shortcuts"). The palette and the sheet load
+// with their first opening.
+import { useQuery } from "@tanstack/react-query";
 import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLazyPart } from "../boot/lazy-part";
+import { openOrdersKey } from "../open-orders/order-actions";
 import { usePage } from "../session/page-objects";
 import { SIGN_OUT_EVENT } from "../session/sign-out";
 import { useTillSession } from "../session/till-session";
 import { lazyModule } from "../shell/lazy";
+import { isDesktopApple } from "../shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../till-core/shortcuts";
 import { useTillEvent } from "../till-events/till-events";
 import { KeyboardSwitch } from "../osk/keyboard-switch";
 import { CannotSellBanner } from "../top-bar/cannot-sell-banner";
 import { useTillTopBarInputs } from "../top-bar/till-inputs";
 import { TopBar } from "../top-bar/top-bar";
+import { ChromeRow } from "./chrome-row";
+import { DocumentTabs } from "./document-tabs";
 import { framedPath } from "./framed-paths";
+import { inAdminArea, waitingOrdersCount } from "./nav-model";
 import { useRecordVisit } from "./recently-viewed";
-import { SideNavigation } from "./side-navigation";
+import { SideNavigation, useSidebarMode } from "./side-navigation";
 import { useSidebar } from "./sidebar-store";
 import "./frame.css";
 
@@ -44,6 +51,17 @@ function usePaletteKey(toggle: () => void): void {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [toggle]);
+}
+
+/** The register's open orders, read under the key the order strip reloads, while a shift is open at this till. */
+function useWaitingOrders(registerId: string | null, enabled: boolean): number {
+  const page = usePage();
+  const orders = useQuery({
+    queryKey: openOrdersKey(registerId ?? ""),
+    queryFn: () => page.server.pos.cart.listOpen.query({ registerId: registerId! }),
+    enabled: enabled && registerId !== null,
+  });
+  return enabled ? waitingOrdersCount(orders.data) : 0;
 }
 
 export function FrameLayout({ children }: { children: ReactNode }) {
@@ -75,6 +93,13 @@ function Frame({ children }: { children: ReactNode }) {
   const Sheet = useLazyPart(loadSheet, sheetOpen);
   const closeSheet = useCallback(() => setSheetOpen(false), []);
   const hasOpenShift = shiftId !== null;
+  const mode = useSidebarMode(path);
+  // Only the till's menu shows it.
+  const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && mode === "pos");
+  // The till layout takes the palette's page changes on its screens; the back office has only this frame to take them.
+  useTillEvent("pos:navigate", (detail) => {
+    if (inAdminArea(path)) void navigate({ to: detail.path } as never);
+  });
   // The open-shift panel is the till's sale page while no shift is open.
   const openShift = web ? undefined : () => void navigate({ to: "/sale" });
   useRecordVisit(path);
@@ -84,6 +109,7 @@ function Frame({ children }: { children: ReactNode }) {
       user={user}
       web={web}
       hasOpenShift={hasOpenShift}
+      openOrdersCount={openOrdersCount}
       onOpenShift={openShift}
       onEndShift={web ? undefined : () => useTillSession.setState({ shiftCloseRequested: true })}
       onCommandPaletteOpen={() => setPaletteOpen(true)}
@@ -93,29 +119,32 @@ function Frame({ children }: { children: ReactNode }) {
   );
   return (
     <div className="frame">
-      <div className="frame-side">{navigation(false)}</div>
-      {mobileOpen ? (
-        <div
-          className="frame-sheet-overlay"
-          onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}
-        >
-          <div className="frame-sheet" role="dialog" aria-label={t("frame.sidebar.sheet")}>
-            {navigation(true)}
+      <ChromeRow backOffice={mode === "admin"}>{mode === "admin" ? <DocumentTabs /> : null}</ChromeRow>
+      <div className="frame-body">
+        <div className="frame-side">{navigation(false)}</div>
+        {mobileOpen ? (
+          <div
+            className="frame-sheet-overlay"
+            onPointerDown={(event) => event.target === event.currentTarget && useSidebar.getState().setMobileOpen(false)}
+          >
+            <div className={`frame-sheet${isDesktopApple() ? " is-apple" : ""}`} role="dialog" aria-label={t("frame.sidebar.sheet")}>
+              {navigation(true)}
+            </div>
           </div>
+        ) : null}
+        <div className="frame-main">
+          <TopBar
+            registerName={till.registerName ?? t("frame.topBar.register")}
+            shiftStatus={hasOpenShift ? "open" : registerId ? "closed" : "none"}
+            hideRegisterStatus={web}
+            onOpenShift={openShift}
+            onOpenCalculator={till.onOpenCalculator ?? undefined}
+            offlineStanding={till.offlineStanding ?? undefined}
+            keyboardSwitch={web ? null : <KeyboardSwitch />}
+          />
+          <CannotSellBanner standing={till.offlineStanding ?? undefined} />
+          <main className="frame-page">{children}</main>
         </div>
-      ) : null}
-      <div className="frame-main">
-        <TopBar
-          registerName={till.registerName ?? t("frame.topBar.register")}
-          shiftStatus={hasOpenShift ? "open" : registerId ? "closed" : "none"}
-          hideRegisterStatus={web}
-          onOpenShift={openShift}
-          onOpenCalculator={till.onOpenCalculator ?? undefined}
-          offlineStanding={till.offlineStanding ?? undefined}
-          keyboardSwitch={web ? null : <KeyboardSwitch />}
-        />
-        <CannotSellBanner standing={till.offlineStanding ?? undefined} />
-        <main className="frame-page">{children}</main>
       </div>
       {Palette ? <Palette.CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} /> : null}
       {Sheet ? <Sheet.ShortcutSheet open={sheetOpen} onClose={closeSheet} shortcuts={TILL_SHORTCUTS} chords={TILL_SHEET_CHORDS} /> : null}

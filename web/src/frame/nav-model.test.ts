@@ -9,6 +9,7 @@ import {
   sidebarMode,
   tillMenu,
   visiblePins,
+  waitingOrdersCount,
 } from "./nav-model";
 
 const person = (...permissions: string[]) => ({ permissions });
@@ -57,6 +58,25 @@ describe("the till menu", () => {
     [4, false, null],
   ])("%i open orders, shift open %s: badge %j", (count, shift, badge) => {
     expect(openOrdersBadge(count, shift)).toEqual(badge);
+  });
+
+  it("counts the orders waiting besides the one on screen, with items, that this till can switch to", () => {
+    const order = (isCurrent: boolean, itemCount: number, heldOnServer: "here" | "elsewhere" | "needsConnection" = "here") => ({
+      isCurrent,
+      itemCount,
+      heldOnServer,
+    });
+    expect(
+      waitingOrdersCount([
+        order(true, 3),
+        order(false, 2),
+        order(false, 0),
+        order(false, 1, "elsewhere"),
+        order(false, 1, "needsConnection"),
+        order(false, 5),
+      ]),
+    ).toBe(2);
+    expect(waitingOrdersCount(undefined)).toBe(0);
   });
 
   it("reads 99+ from a hundred", () => {

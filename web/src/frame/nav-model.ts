@@ -1,6 +1,7 @@
 // What the side navigation shows for a path and a person: which menu (the
 // till's or the back office's), the entries they may open, the current one,
 // the pins and the badges. Pure rules; the components only draw them.
+import type { OpenOrderSummary } from "../../../contract/server";
 import type { PermissionHolder } from "../access/permissions";
 import { deliveryWorkspace, groupsInOrder, navigationCatalogue, type NavGroup, type NavItem } from "../navigation/catalogue";
 import { isNavVisible, pathIsWithin, tillNavigation, type ModuleCheck, type TillNavEntry } from "../navigation/till-navigation";
@@ -14,7 +15,8 @@ export interface Viewer {
 
 const seen = (gate: { permission?: string; module?: string }, viewer: Viewer) => isNavVisible(gate, viewer.user, viewer.moduleOn);
 
-function inAdminArea(path: string): boolean {
+/** A back-office or settings page: the back office's menu, and its frame's own handling of in-page navigation. */
+export function inAdminArea(path: string): boolean {
   if (path === "/home") return true;
   if (pathIsWithin(path, deliveryWorkspace.path) || path === deliveryWorkspace.exactPath) return true;
   return navigationCatalogue.some(
@@ -94,6 +96,15 @@ export interface Badge {
   count: number;
   colour: BadgeColour;
   pulse?: boolean;
+}
+
+/** The orders waiting at this till besides the one on screen: those with items that it can switch to. */
+export function waitingOrdersCount(
+  orders: readonly Pick<OpenOrderSummary, "isCurrent" | "itemCount" | "heldOnServer">[] | undefined,
+): number {
+  return (orders ?? []).filter(
+    (order) => !order.isCurrent && order.itemCount > 0 && order.heldOnServer !== "elsewhere" && order.heldOnServer !== "needsConnection",
+  ).length;
 }
 
 /** The open-order count on "Held Orders": only while a shift is open. */

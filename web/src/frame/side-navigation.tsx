@@ -52,7 +52,7 @@ export interface SideNavigationProps {
 }
 
 /** The menu in force: follows the path, else stays with the last one shown. */
-function useSidebarMode(path: string): SidebarMode {
+export function useSidebarMode(path: string): SidebarMode {
   const preferred = useSidebar((state) => state.preferredMode);
   const [last, setLast] = useState<SidebarMode>(() => sidebarMode(path, preferred));
   const mode = sidebarMode(path, last);

@@ -35,6 +35,9 @@ describe("document tabs", () => {
     expect(useTabs.getState().tabs.map((tab) => tab.path)).toEqual(["/suppliers", "/inventory", "/orders"]);
     tabs.closeOthers(ids[1]!);
     expect(useTabs.getState()).toMatchObject({ tabs: [{ path: "/suppliers" }], activeId: ids[1] });
+    // A tab already gone keeps the others open.
+    tabs.closeOthers(ids[0]!);
+    expect(useTabs.getState()).toMatchObject({ tabs: [{ path: "/suppliers" }], activeId: ids[1] });
   });
 
   it("drops settings and till pages, and an active id whose tab went", () => {
@@ -62,6 +65,9 @@ describe("tab titles and the chrome row's lead", async () => {
     ["/orders", ["navItem.orders"]],
     ["/products/new", ["navItem.products", "frame.crumb.new"]],
     ["/orders/ord_1", ["navItem.orders"]],
+    // A page of a cluster of section tabs is named with its cluster; a record under it is not.
+    ["/accounting/journal-entries", ["accountingClusters.books", "navItem.accountingJournalEntries"]],
+    ["/accounting/journal-entries/je_1", ["navItem.accountingJournalEntries"]],
     ["/nowhere", []],
   ])("%s is titled %j", (path, keys) => {
     expect(tabTitleKeys(path)).toEqual(keys);

@@ -1,6 +1,7 @@
 // The back office's document tabs: the pages a person has open side by side
 // in the chrome row, kept for the machine under "pos_tabs". Only back-office
 // pages outside the settings area are kept; the rest are dropped on loading.
+import { useEffect } from "react";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { neverThrowingStorage, safeLocalStorage } from "../lib/storage";
@@ -56,6 +57,17 @@ export function documentLabel(parts: readonly (string | null | undefined)[]): st
   return kept.length ? kept.join(" · ") : null;
 }
 
+/**
+ * Names the document a page shows on its tab, from its parts (a customer's
+ * name, a document number…); parts still loading may be null.
+ */
+export function useDocumentLabel(...parts: (string | null | undefined)[]): void {
+  const label = documentLabel(parts);
+  useEffect(() => {
+    useTabs.getState().setDocumentLabel(label);
+  }, [label]);
+}
+
 export const useTabs = create<TabsState>()(
   persist(
     (set, get) => ({
@@ -99,7 +111,10 @@ export const useTabs = create<TabsState>()(
           tabs.splice(to, 0, tabs.splice(from, 1)[0]!);
           return { tabs };
         }),
-      closeOthers: (id) => set((state) => ({ tabs: state.tabs.filter((tab) => tab.id === id), activeId: id })),
+      closeOthers: (id) =>
+        set((state) =>
+          state.tabs.some((tab) => tab.id === id) ? { tabs: state.tabs.filter((tab) => tab.id === id), activeId: id } : state,
+        ),
       dropStale: () => set((state) => withoutStale(state)),
     }),
     {

@@ -12,7 +12,7 @@ import { usePage } from "../session/page-objects";
 import { isDesktop, shortcutLabel } from "../shell/platform";
 import { useTheme } from "../theme/theme-store";
 import { useSidebar } from "../frame/sidebar-store";
-import { tillLabelKey, visibleEntries, type PaletteEntry } from "./palette-entries";
+import { entrySearchTexts, tillLabelKey, visibleEntries } from "./palette-entries";
 import { SETTINGS_TITLE_KEY } from "../settings/catalogue";
 import { settingsEntries } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
@@ -100,6 +100,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   const groups = groupsOf(mode);
   const settled = useDebounced(query.trim());
   const kinds = quickSearches(mode, settled, isModuleEnabled("customer-mgmt"));
+  const search = useQuickSearches(kinds, settled);
 
   const commands = groups.includes("commands")
     ? byScore(paletteCommands({ path, user, theme, collapsed, desktop: isDesktop() }), query, (c) => [
@@ -108,8 +109,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
         ...c.keywords,
       ])
     : [];
-  const entryTexts = (entry: PaletteEntry) => [t(entry.labelKey), entry.parentKey ? t(entry.parentKey) : "", entry.path];
-  const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, entryTexts) : [];
+  const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, (entry) => entrySearchTexts(entry, t)) : [];
   const adminText = (key: string) => t(key, { ns: "admin" });
   const settingsPages =
     groups.includes("settings") && user
@@ -141,15 +141,6 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   );
   return (
     <Command.List className="palette-list">
-      <QuickSearchGroups kinds={kinds} query={settled} onGo={go}>
-        {(searching, found) =>
-          commands.length + pages.length + settingsPages.length + recentPages.length + found === 0 && !searching ? (
-            <p className="palette-empty" role="status">
-              {t("palette.noResults")}
-            </p>
-          ) : null
-        }
-      </QuickSearchGroups>
       {section("contextual").length > 0 ? (
         <Command.Group heading={t("palette.group.actions")}>{section("contextual").map(commandItem)}</Command.Group>
       ) : null}
@@ -195,29 +186,30 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
           ))}
         </Command.Group>
       ) : null}
+      <QuickSearchGroups search={search} onGo={go} />
+      {commands.length + pages.length + settingsPages.length + recentPages.length + search.found === 0 && !search.searching ? (
+        <p className="palette-empty" role="status">
+          {t("palette.noResults")}
+        </p>
+      ) : null}
     </Command.List>
   );
 }
 
 const HEADINGS: Record<QuickSearchKind, string> = { product: "products", customer: "customers", order: "orders" };
 
-/** The three server searches; the empty line shows only once none has anything and none is loading. */
-function QuickSearchGroups({
-  kinds,
-  query,
-  onGo,
-  children,
-}: {
-  kinds: QuickSearchKind[];
-  query: string;
-  onGo(path: string, search?: Record<string, string>): void;
-  children(searching: boolean, found: number): React.ReactNode;
-}) {
-  const { t, i18n } = useTranslation("pos");
+interface QuickSearchAnswers {
+  all: [QuickSearchKind, QuickResult[]][];
+  searching: boolean;
+  found: number;
+}
+
+/** The three server searches of the query; each runs only when its kind is asked for. */
+function useQuickSearches(kinds: readonly QuickSearchKind[], query: string): QuickSearchAnswers {
+  const { i18n } = useTranslation("pos");
   const { server } = usePage();
   const format = localeFormat();
-  const formatDate = (at: Date) => format.formatDate(at);
-  const shown = { language: i18n.language, formatDate };
+  const shown = { language: i18n.language, formatDate: (at: Date) => format.formatDate(at) };
   const products = useQuickSearch(server, "product", query, kinds.includes("product"), shown);
   const customers = useQuickSearch(server, "customer", query, kinds.includes("customer"), shown);
   const orders = useQuickSearch(server, "order", query, kinds.includes("order"), shown);
@@ -226,15 +218,20 @@ function QuickSearchGroups({
     ["customer", customers.results],
     ["order", orders.results],
   ];
-  const searching = products.loading || customers.loading || orders.loading;
+  return {
+    all,
+    searching: products.loading || customers.loading || orders.loading,
+    found: all.reduce((sum, [, results]) => sum + results.length, 0),
+  };
+}
+
+/** The server's answers, after every group found here: a spinner while any is loading. */
+function QuickSearchGroups({ search, onGo }: { search: QuickSearchAnswers; onGo(path: string, search?: Record<string, string>): void }) {
+  const { t } = useTranslation("pos");
   return (
     <>
-      {children(
-        searching,
-        all.reduce((sum, [, results]) => sum + results.length, 0),
-      )}
-      {searching ? <Command.Loading className="palette-loading">{t("palette.searching")}</Command.Loading> : null}
-      {all.map(([kind, results]) =>
+      {search.searching ? <Command.Loading className="palette-loading">{t("palette.searching")}</Command.Loading> : null}
+      {search.all.map(([kind, results]) =>
         results.length > 0 ? (
           <Command.Group key={kind} heading={t(`palette.group.${HEADINGS[kind]}`)}>
             {results.map((result) => (
@@ -244,9 +241,16 @@ function QuickSearchGroups({
                 onSelect={() => onGo(result.path)}
                 className="palette-item"
               >
+                {/* The server's words in their own direction: a phone's "+" stays before its digits in Arabic. */}
                 <span className="palette-result">
-                  <span>{result.title}</span>
-                  {result.subtitle ? <span className="palette-subtitle">{result.subtitle}</span> : null}
+                  <span>
+                    <bdi>{result.title}</bdi>
+                  </span>
+                  {result.subtitle ? (
+                    <span className="palette-subtitle">
+                      <bdi>{result.subtitle}</bdi>
+                    </span>
+                  ) : null}
                 </span>
                 {result.secondary ? (
                   <button

@@ -14,6 +14,8 @@ export interface PaletteEntry extends Gate {
   icon: string;
   /** The group's or the parent item's label key, when the entry sits under one. */
   parentKey?: string;
+  /** The label key of the back-office group the entry is in: found by that name too. */
+  groupKey?: string;
 }
 
 /** The dictionary key (namespace "pos") of a till page's name. */
@@ -59,6 +61,7 @@ function buildEntries(): PaletteEntry[] {
         section: "admin",
         icon: item.icon,
         parentKey: menuKey(group.labelKey),
+        groupKey: menuKey(group.labelKey),
         ...gateOf(item),
       });
       for (const child of item.children ?? []) {
@@ -69,6 +72,7 @@ function buildEntries(): PaletteEntry[] {
           section: "admin",
           icon: child.icon,
           parentKey: menuKey(item.labelKey),
+          groupKey: menuKey(group.labelKey),
           ...childGate(item, child),
         });
       }
@@ -86,6 +90,12 @@ export const paletteEntries: readonly PaletteEntry[] = buildEntries();
 /** The entries this person sees; a web session sees no till pages. */
 export function visibleEntries(user: PermissionHolder | null | undefined, web: boolean, moduleOn?: ModuleCheck): PaletteEntry[] {
   return paletteEntries.filter((entry) => !(web && entry.section === "pos") && isNavVisible(entry, user, moduleOn));
+}
+
+/** What a page is found by: its own name, its parent's and its group's, and its path. */
+export function entrySearchTexts(entry: PaletteEntry, t: (key: string) => string): string[] {
+  const names = [entry.labelKey, entry.parentKey, entry.groupKey].filter((key, at, all): key is string => !!key && all.indexOf(key) === at);
+  return [...names.map((key) => t(key)), entry.path];
 }
 
 /** The back-office groups are the workspaces; settings is not one of them. */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../till-core/shortcuts";
-import { visibleEntries } from "./palette-entries";
+import { i18n } from "../i18n";
+import { entrySearchTexts, paletteEntries, visibleEntries } from "./palette-entries";
 import { globalHeadingKey, groupsOf, matchScore, paletteCommands, quickSearches, readPaletteInput } from "./palette-model";
 import { MAX_RECENT_PAGES, withRecentPage } from "./recent-pages";
 import { sheetChords, sheetGroups, showsPaletteSection } from "./sheet-rules";
@@ -75,6 +76,16 @@ describe("navigation entries", () => {
     expect(visibleEntries(user, true, () => false).map((e) => e.path)).toEqual(["/orders"]);
     const all = visibleEntries({ permissions: ["admin.accounting.view"] }, false, () => true).map((e) => e.path);
     expect(all.filter((path) => path === "/accounting/receivables")).toHaveLength(1);
+  });
+
+  it("are found by their own name, their parent's and their group's", () => {
+    const t = (key: string) => i18n.t(key, { ns: "pos" });
+    const found = (query: string) =>
+      paletteEntries.filter((entry) => matchScore(query, entrySearchTexts(entry, t)) > 0).map((entry) => entry.path);
+    // A page of the commissions item, two levels under Finance.
+    expect(found("finance rules")).toContain("/commissions/rules");
+    expect(found("commissions rules")).toContain("/commissions/rules");
+    expect(found("/commissions/ru")).toEqual(["/commissions/rules"]);
   });
 });
 

@@ -51,7 +51,7 @@ async function search(server: ServerClient, kind: QuickSearchKind, query: string
       type: "customer",
       id: customer.id,
       title: customer.name,
-      subtitle: customer.phone ?? customer.email,
+      subtitle: customer.phone?.trim() || customer.email?.trim() || null,
       path: `/customers/${customer.id}`,
     }));
   }
