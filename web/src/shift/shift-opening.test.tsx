@@ -5,9 +5,9 @@
 // buttons are pressed.
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import type { Cart, PendingExchange, Shift } from "../../../contract/server";
+import type { PendingExchange, Shift } from "../../../contract/server";
 import { resetTillSettingsState, useTillSettings } from "../offline/till-settings-state";
 import type { TenderSettings } from "../offline/tender-settings";
 import { ServerCallError } from "../server/call-error";
@@ -17,29 +17,9 @@ import { useSessionStore } from "../session/session-store";
 import { useTillSession } from "../session/till-session";
 import { installFakeShell } from "../test/fake-shell";
 import { TillLayout } from "../till-layout/till-layout";
+import { fakeTillServer, lina, shiftOf, type Handler } from "../test/till-frame-fixtures";
 import { exchangeCreditOf } from "./pending-exchange";
 
-configure({ asyncUtilTimeout: 5000 });
-
-const lina = {
-  id: "usr_cashier",
-  email: "lina@demo.test",
-  name: "Lina Saad",
-  role: "cashier",
-  roleName: "Cashier",
-  permissions: ["pos.menu.sell", "pos.sale.create"],
-  vertical: null,
-};
-const shiftOf = (cashierId: string): Shift => ({
-  id: "shf_1",
-  registerId: "reg_front",
-  openedBy: cashierId,
-  cashierId,
-  openedByName: "Karim Nassar",
-  openedAt: new Date("2026-12-15T08:00:00Z"),
-  openingCash: "150.00",
-});
-const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
 const pendingExchange: PendingExchange = {
   id: "ret_7",
   returnNumber: "RET-0007",
@@ -47,39 +27,6 @@ const pendingExchange: PendingExchange = {
   creditLbp: "1118750",
   originalTransactionId: "txn_3",
 };
-
-type Handler = (input: never) => Promise<unknown>;
-
-function fakeServer(overrides: Record<string, Handler> = {}) {
-  const calls: { name: string; input: unknown }[] = [];
-  const call = (name: string, fallback: () => unknown) => async (input: never) => {
-    calls.push({ name, input });
-    return overrides[name] ? overrides[name](input) : fallback();
-  };
-  const server = {
-    pos: {
-      shifts: {
-        getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) },
-        open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
-        floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
-        recordFloat: {
-          mutate: call("pos.shifts.recordFloat", () => ({ amount: "20.00", amountUsd: "20.00", transferNumber: "CT-00001" })),
-        },
-      },
-      returns: { getPending: { query: call("pos.returns.getPending", () => null) } },
-      register: {
-        list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
-      },
-      cart: {
-        get: { query: call("pos.cart.get", () => emptyCart) },
-        listOpen: { query: call("pos.cart.listOpen", () => []) },
-      },
-    },
-    business: { drawerPolicy: { get: { query: call("business.drawerPolicy.get", () => ({ policy: "shared" })) } } },
-  };
-  const named = (name: string) => calls.filter((c) => c.name === name);
-  return { server: server as unknown as ServerClient, named };
-}
 
 function mountTill(server: ServerClient) {
   const root = createRootRoute({ component: Outlet });
@@ -130,7 +77,7 @@ describe("a colleague's shift on the register", () => {
   ] as const)("%s", async (_, answer, cached, cachedFor, shown) => {
     if (cached) cachedPolicy(cachedFor, cached);
     const policy: Handler = typeof answer === "function" ? answer : async () => answer;
-    mountTill(fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager"), "business.drawerPolicy.get": policy }).server);
+    mountTill(fakeTillServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager"), "business.drawerPolicy.get": policy }).server);
     await screen.findByRole("heading", { name: "This register's shift is already open" });
     // The server answers after a moment: wait for it to have been asked.
     await waitFor(() =>
@@ -140,7 +87,7 @@ describe("a colleague's shift on the register", () => {
   });
 
   it("offers a cashier without the back office no way there", async () => {
-    const server = fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager") }).server;
+    const server = fakeTillServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_manager") }).server;
     mountTill(server);
     await screen.findByRole("heading", { name: "This register's shift is already open" });
     expect(screen.queryByRole("link", { name: "Skip for now" })).toBeNull();
@@ -148,7 +95,7 @@ describe("a colleague's shift on the register", () => {
 
   it("goes to the back office from the notice", async () => {
     useSessionStore.setState({ user: { ...lina, role: "manager", permissions: ["admin.dashboard.view"] } });
-    const { router } = mountTill(fakeServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_owner") }).server);
+    const { router } = mountTill(fakeTillServer({ "pos.shifts.getCurrent": async () => shiftOf("usr_owner") }).server);
     await screen.findByRole("heading", { name: "This register's shift is already open" });
     fireEvent.click(screen.getByRole("link", { name: "Skip for now" }));
     await screen.findByRole("heading", { name: "home" });
@@ -159,7 +106,7 @@ describe("a colleague's shift on the register", () => {
 describe("the register's pending exchange", () => {
   it("becomes the session's exchange credit while a shift is open, and a new answer replaces it", async () => {
     let pending: PendingExchange | null = pendingExchange;
-    const stand = fakeServer({ "pos.returns.getPending": async () => pending });
+    const stand = fakeTillServer({ "pos.returns.getPending": async () => pending });
     const { queryClient } = mountTill(stand.server);
     await waitFor(() =>
       expect(useTillSession.getState().exchangeCredit).toEqual({
@@ -188,7 +135,7 @@ describe("the register's pending exchange", () => {
   });
 
   it("is not asked while the register has no shift", async () => {
-    const stand = fakeServer({ "pos.shifts.getCurrent": async () => null, "pos.returns.getPending": async () => pendingExchange });
+    const stand = fakeTillServer({ "pos.shifts.getCurrent": async () => null, "pos.returns.getPending": async () => pendingExchange });
     mountTill(stand.server);
     await screen.findByRole("heading", { name: "Open Shift" });
     expect(stand.named("pos.returns.getPending")).toEqual([]);
@@ -209,7 +156,7 @@ describe("opening a shift", () => {
   it("sends the float once however quickly the button is pressed again", async () => {
     let current: Shift | null = null;
     let opened!: () => void;
-    const stand = fakeServer({
+    const stand = fakeTillServer({
       "pos.shifts.getCurrent": async () => current,
       "pos.shifts.open": () =>
         new Promise((resolve) => {
@@ -236,7 +183,7 @@ describe("opening a shift", () => {
 
   it("records the float's difference once however quickly Record it is pressed again", async () => {
     let current: Shift | null = null;
-    const stand = fakeServer({
+    const stand = fakeTillServer({
       "pos.shifts.getCurrent": async () => current,
       "pos.shifts.open": async () => {
         current = shiftOf(lina.id);

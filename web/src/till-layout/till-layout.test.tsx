@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { configure, act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart, FloatCheck, OpenOrderSummary, Shift } from "../../../contract/server";
@@ -16,61 +16,7 @@ import { installFakeShell, type FakeShell } from "../test/fake-shell";
 import { useTillEvent } from "../till-events/till-events";
 import { continuedShift, continueOnShift, tillGate, type TillShift } from "./shift-state";
 import { TillLayout } from "./till-layout";
-
-// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
-configure({ asyncUtilTimeout: 5000 });
-
-const lina = {
-  id: "usr_cashier",
-  email: "lina@demo.test",
-  name: "Lina Saad",
-  role: "cashier",
-  roleName: "Cashier",
-  permissions: ["pos.menu.sell", "pos.sale.create"],
-  vertical: null,
-};
-const shiftOf = (cashierId: string): Shift => ({
-  id: "shf_1",
-  registerId: "reg_front",
-  openedBy: cashierId,
-  cashierId,
-  openedByName: "Karim Nassar",
-  openedAt: new Date("2026-12-15T08:00:00Z"),
-  openingCash: "150.00",
-});
-const emptyCart = { cartId: "cart_1", items: [], totalUsd: "0.00", totalLbp: "0", exchangeRateUsdToLbp: 89500 } as unknown as Cart;
-
-function fakeServer(overrides: Partial<Record<string, (input: never) => Promise<unknown>>> = {}) {
-  const calls: string[] = [];
-  const call = (name: string, fallback: () => unknown) => async (input: never) => {
-    calls.push(name);
-    return overrides[name] ? overrides[name]!(input) : fallback();
-  };
-  const server = {
-    pos: {
-      shifts: {
-        getCurrent: { query: call("pos.shifts.getCurrent", () => shiftOf(lina.id)) },
-        open: { mutate: call("pos.shifts.open", () => ({ id: "shf_1" })) },
-        floatCheck: { query: call("pos.shifts.floatCheck", () => null) },
-        recordFloat: {
-          mutate: call("pos.shifts.recordFloat", () => ({ amount: "20.00", amountUsd: "20.00", transferNumber: "CT-00001" })),
-        },
-      },
-      register: {
-        list: { query: call("pos.register.list", () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "" }]) },
-      },
-      cart: {
-        get: { query: call("pos.cart.get", () => emptyCart) },
-        listOpen: { query: call("pos.cart.listOpen", () => [] as OpenOrderSummary[]) },
-        setAside: { mutate: call("pos.cart.setAside", () => ({ setAside: true })) },
-        hold: { mutate: call("pos.cart.hold", () => ({ success: true })) },
-        clear: { mutate: call("pos.cart.clear", () => emptyCart) },
-      },
-    },
-    business: { drawerPolicy: { get: { query: call("business.drawerPolicy.get", () => ({ policy: "shared" })) } } },
-  };
-  return { server: server as unknown as ServerClient, calls };
-}
+import { emptyCart, fakeTillServer, lina, shiftOf } from "../test/till-frame-fixtures";
 
 function SalePage() {
   const [heard, setHeard] = useState<string[]>([]);
@@ -129,7 +75,7 @@ const toasts = () => useToasts.getState().toasts.map(({ type, title, description
 
 describe("the till layout", () => {
   it("reaches the sale screen from another till screen: it goes there and raises the event once the screen listens", async () => {
-    const router = mountTill("/cash", fakeServer().server);
+    const router = mountTill("/cash", fakeTillServer().server);
     await screen.findByRole("heading", { name: "cash" });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
     fireEvent.keyDown(window, { key: "ح", code: "KeyP", ctrlKey: true });
@@ -141,7 +87,7 @@ describe("the till layout", () => {
     [true, [{ type: "success", title: "Order held", description: undefined, duration: undefined }]],
     [false, []],
   ])("F1 sets the order aside and starts a new one on /sale (set aside: %s)", async (setAside, shown) => {
-    const { server, calls } = fakeServer({ "pos.cart.setAside": async () => ({ setAside }) });
+    const { server, calls } = fakeTillServer({ "pos.cart.setAside": async () => ({ setAside }) });
     const router = mountTill("/cash", server);
     await screen.findByRole("heading", { name: "cash" });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
@@ -153,7 +99,7 @@ describe("the till layout", () => {
 
   it("shows the server's refusal of a hold, raised by Ctrl+H or by pos:hold-order", async () => {
     const refusal = Object.assign(new Error("There is no order on screen to hold."), { name: "ServerCallError" });
-    const { server } = fakeServer({ "pos.cart.hold": async () => Promise.reject(refusal) });
+    const { server } = fakeTillServer({ "pos.cart.hold": async () => Promise.reject(refusal) });
     mountTill("/sale", server);
     await screen.findByRole("heading", { name: "Sale" });
     await waitFor(() => expect(useTillSession.getState().shiftId).toBe("shf_1"));
@@ -182,7 +128,7 @@ describe("the till layout", () => {
           });
         return emptyCart;
       };
-      const { server } = fakeServer({
+      const { server } = fakeTillServer({
         "pos.cart.get": async () => twoLines,
         "pos.cart.listOpen": async () => [current],
         "pos.cart.clear": clear as (input: never) => Promise<unknown>,
@@ -213,7 +159,7 @@ describe("the till layout", () => {
   );
 
   it("puts the open-shift panel over /sale without a shift, but opens /reports", async () => {
-    const { server } = fakeServer({ "pos.shifts.getCurrent": async () => null });
+    const { server } = fakeTillServer({ "pos.shifts.getCurrent": async () => null });
     const router = mountTill("/sale", server);
     expect(await screen.findByRole("heading", { name: "Open Shift" })).toBeTruthy();
     expect(screen.queryByRole("heading", { name: /^Sale/ })).toBeNull();
@@ -224,7 +170,7 @@ describe("the till layout", () => {
   it("records the till screens it shows, newest first, under the palette's Recent", async () => {
     // Seen while the till spoke French: a till page is named in the language of now.
     useRecentPages.setState({ pages: [{ path: "/returns", label: "Retours" }] });
-    const router = mountTill("/sale", fakeServer().server, { palette: true });
+    const router = mountTill("/sale", fakeTillServer().server, { palette: true });
     await screen.findByRole("heading", { name: "Sale" });
     for (const to of ["/cash", "/reports", "/sale", "/home"]) await act(() => router.navigate({ to }));
     await screen.findByRole("heading", { name: "home" });
@@ -249,12 +195,12 @@ describe("the till layout", () => {
 
   it("shows a waiting screen outside the desktop shell", async () => {
     delete window.__TIVRA__;
-    mountTill("/sale", fakeServer().server);
+    mountTill("/sale", fakeTillServer().server);
     expect((await screen.findByRole("status")).textContent).toBe("Please wait");
   });
 
   it("shows printer alerts by type for their time, a failed print job with its reason, and ignores other types", async () => {
-    mountTill("/sale", fakeServer().server);
+    mountTill("/sale", fakeTillServer().server);
     await screen.findByRole("heading", { name: "Sale" });
     await waitFor(() => expect(shell.listenerCount("printer-alert")).toBe(1));
     act(() => {
@@ -321,7 +267,7 @@ describe("opening a shift at the till", () => {
   function shiftServer(checks: Partial<Record<"USD" | "LBP", FloatCheck | Error>> = {}) {
     let current: Shift | null = null;
     const opened: unknown[] = [];
-    const fake = fakeServer({
+    const fake = fakeTillServer({
       "pos.shifts.getCurrent": async () => current,
       "pos.shifts.open": async (input: { openingCash: number }) => {
         opened.push(input);
