@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart, CartItem } from "../../../contract/server";
 import type { PrintHook } from "../printing/print-hook";
@@ -7,8 +7,6 @@ import type { ServerClient } from "../server/client";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { BillDialog } from "./bill-dialog";
 import { newerLanguage } from "./bill-language";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const hook = vi.hoisted(() => ({ current: null as unknown as PrintHook }));
 vi.mock("../printing/print-hook", () => ({ usePrintHook: () => hook.current }));

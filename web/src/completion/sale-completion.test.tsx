@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart } from "../../../contract/server";
@@ -11,8 +11,6 @@ import { useTillSession } from "../session/till-session";
 import { raiseTillEvent } from "../till-events/till-events";
 import { completeSale, type PaymentOutcome } from "./complete-sale";
 import { SaleCompletion } from "./sale-completion";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const hook = vi.hoisted(() => ({
   current: null as unknown as PrintHook,

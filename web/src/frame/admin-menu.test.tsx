@@ -1,13 +1,11 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useTheme } from "../theme/theme-store";
 import { AdminMenu, FLYOUT_CLOSE_MS, FLYOUT_OPEN_MS, type AdminMenuProps } from "./admin-menu";
 import { MAX_RECENTLY_VIEWED, useRecentlyViewed, useRecordVisit, withVisit, type RecentlyViewed } from "./recently-viewed";
 import { SideNavigation } from "./side-navigation";
 import { SIDEBAR_DEFAULTS, useSidebar } from "./sidebar-store";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const manager = { permissions: ["admin.orders.view", "pos.register.view"] };
 

@@ -1,12 +1,10 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useTheme } from "../theme/theme-store";
 import { FLOAT_CLOSE_MS, FLOAT_OPEN_MS } from "./floating-sidebar";
 import { SideNavigation } from "./side-navigation";
 import { SIDEBAR_DEFAULTS, useSidebar } from "./sidebar-store";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const manager = { permissions: ["admin.orders.view", "pos.register.view"] };
 const openPalette = vi.fn();

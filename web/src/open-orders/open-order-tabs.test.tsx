@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Cart, OpenOrderSummary } from "../../../contract/server";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
@@ -9,9 +9,6 @@ import { pageObjects, PageObjectsProvider } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
 import { OpenOrderTabs } from "./open-order-tabs";
 import { heldAgo, orderName, orderTabs } from "./order-tabs";
-
-// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
-configure({ asyncUtilTimeout: 5000 });
 
 const order = (fields: Partial<OpenOrderSummary>): OpenOrderSummary => ({
   cartId: "cart_a",

@@ -1,13 +1,10 @@
-import { configure, act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useState, type FormEvent } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { OnScreenKeyboard } from "./onscreen-keyboard";
 import { OSK_STORAGE_KEY, useOnScreenKeyboard } from "./osk-store";
 import { isNumericField, targetField } from "./osk-target";
 import { modalStack } from "./modal-host";
-
-// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
-configure({ asyncUtilTimeout: 5000 });
 
 function Form({ onSubmit }: { onSubmit?: () => void }) {
   const [name, setName] = useState("");

@@ -1,11 +1,9 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { PeoplePageInput, PersonRecord } from "../../../contract/server";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/page-objects";
 import { UserPicker } from "./user-picker";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const person = (id: string, name: string, email: string): PersonRecord => ({
   id,

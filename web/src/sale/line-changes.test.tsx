@@ -1,13 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { ServerCallError } from "../server/call-error";
 import type { ServerClient } from "../server/client";
 import { pageObjects, PageObjectsProvider } from "../session/page-objects";
 import { useCartActions, useLineChanges } from "./use-cart";
-
-configure({ asyncUtilTimeout: 5000 });
 
 const kitchenHasIt = () =>
   new ServerCallError("The kitchen started on this line.", { data: { code: "FORBIDDEN", domainCode: "SUPERVISOR_APPROVAL_REQUIRED" } });

@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, configure, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OpenOrderSummary, PendingExchange, ShiftSummary } from "../../../contract/server";
 import { ServerCallError } from "../server/call-error";
@@ -7,8 +7,6 @@ import { pageObjects, PageObjectsProvider, type PageObjects } from "../session/p
 import { useSessionStore } from "../session/session-store";
 import { renderAt } from "../sign-in/test-routing";
 import { CloseShiftDialog, type CloseShiftDialogProps } from "./close-shift-dialog";
-
-configure({ asyncUtilTimeout: 5000 });
 
 // What the till holds that the server has not got: the outbox's count, and the lines of the order on this screen.
 const unsent = vi.hoisted(() => {

@@ -1,9 +1,6 @@
-import { configure, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { CalculatorDialog } from "./calculator-dialog";
-
-// Screens load parts of themselves lazily: a loaded machine may take longer than a second.
-configure({ asyncUtilTimeout: 5000 });
 
 function open(liraRate: number | null = null) {
   render(<CalculatorDialog opened onClose={() => {}} liraRate={liraRate} />);

@@ -1,12 +1,10 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { configure, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { resetModules, setModules } from "../access/modules";
 import { useSessionStore } from "../session/session-store";
 import { ClusterSwitcher } from "./cluster-switcher";
 import { topBarCrumbs } from "./crumbs";
-
-configure({ asyncUtilTimeout: 5000 });
 
 async function show(path: string, modules: string[]) {
   setModules(modules);
