@@ -1,10 +1,12 @@
-// "Void" on the cart panel: after the cashier confirms, the whole order is
-// cleared through the approval guard, whose dialog then always speaks of the
-// kitchen (a server asks for approval here when fired lines would go).
+// Discarding the whole order: the cart cleared in the till's queue through
+// the approval guard, whose dialog then always speaks of the kitchen (a
+// server asks for approval here when fired lines would go). "Void" on the
+// cart panel asks the cashier first; so do the sale screen's New Sale and
+// the till's Ctrl+Backspace, through the same hooks.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
-import { approvalHeadline, isApprovalDismissed, useApprovalGuard } from "../approval/approval-guard";
+import { approvalHeadline, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
 import { ChooserDialog } from "../choosers/chooser-dialog";
 import { usePage } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
@@ -13,20 +15,31 @@ import { amountText } from "../till-core";
 import { failureText } from "../sale/use-cart";
 import { liraRateOf } from "./discount-calls";
 
-export function VoidOrder({ cart }: { cart: Cart }) {
-  const { t } = useTranslation("pos");
+/** The order cleared through the approval guard; `clearing` while the clear is on its way. */
+export function useGuardedCartClear() {
   const { server } = usePage();
-  const registerId = useTillSession((state) => state.registerId);
-  const clear = useCartMutation("pos.cart.clear", (input: { registerId: string }) => server.pos.cart.clear.mutate(input), {
-    meta: { ownsErrors: true },
-  });
-  const guard = useApprovalGuard((input: { registerId: string }) => clear.mutateAsync(input), {
+  const clear = useCartMutation(
+    "pos.cart.clear",
+    (input: { registerId: string; override?: SupervisorOverride }) => server.pos.cart.clear.mutate(input),
+    { meta: { ownsErrors: true } },
+  );
+  const guard = useApprovalGuard((input: { registerId: string; override?: SupervisorOverride }) => clear.mutateAsync(input), {
     headline: approvalHeadline("SUPERVISOR_APPROVAL_REQUIRED"),
   });
+  return { guard, clearing: clear.isPending };
+}
+
+/**
+ * The question before the order is discarded: open while `asking`, sending
+ * once however often it is pressed, then `afterClear` (what else a fresh
+ * start resets). A dismissed approval closes the question; any other
+ * failure stays in it for the cashier to read.
+ */
+export function useDiscardQuestion(registerId: string | null, afterClear: () => Promise<unknown> = async () => {}) {
+  const { guard } = useGuardedCartClear();
   const [asking, setAsking] = useState(false);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const count = cart.items.length;
   const close = () => {
     setAsking(false);
     setFailure(null);
@@ -37,6 +50,7 @@ export function VoidOrder({ cart }: { cart: Cart }) {
     setFailure(null);
     try {
       await guard.run({ registerId });
+      await afterClear();
       close();
     } catch (error) {
       if (isApprovalDismissed(error)) close();
@@ -45,13 +59,21 @@ export function VoidOrder({ cart }: { cart: Cart }) {
       setBusy(false);
     }
   };
+  return { asking: asking && !guard.pending, ask: () => setAsking(true), close, discard, busy, failure, approval: guard.dialog };
+}
+
+export function VoidOrder({ cart }: { cart: Cart }) {
+  const { t } = useTranslation("pos");
+  const registerId = useTillSession((state) => state.registerId);
+  const { asking, ask, close, discard, busy, failure, approval } = useDiscardQuestion(registerId);
+  const count = cart.items.length;
   const total = liraRateOf(cart) !== null ? amountText(cart.totalLbp, "LBP") : amountText(cart.totalUsd, "USD");
   return (
     <>
-      <button type="button" className="cart-action" disabled={count === 0 || !registerId} onClick={() => setAsking(true)}>
+      <button type="button" className="cart-action" disabled={count === 0 || !registerId} onClick={ask}>
         {t("voidOrder.button")}
       </button>
-      {asking && !guard.pending ? (
+      {asking ? (
         <ChooserDialog
           title={t("voidOrder.title")}
           onClose={close}
@@ -74,7 +96,7 @@ export function VoidOrder({ cart }: { cart: Cart }) {
           ) : null}
         </ChooserDialog>
       ) : null}
-      {guard.dialog}
+      {approval}
     </>
   );
 }

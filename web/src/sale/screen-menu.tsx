@@ -2,17 +2,16 @@
 // start afresh (the cart discarded, once confirmed and approved, with its
 // customer and its type back to the business's default), hold the order, or
 // go to the held orders or the cash drawer.
-import { useState, type MouseEvent } from "react";
+import { type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../contract/server";
-import { approvalHeadline, isApprovalDismissed, useApprovalGuard } from "../approval/approval-guard";
 import { ChooserDialog } from "../choosers/chooser-dialog";
+import { useDiscardQuestion } from "../discounts/void-order";
 import { ContextMenu, menuPoint, useContextMenu } from "../lib/context-menu";
 import { useOrderTypes } from "../order/order-type-bar";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "../till-cart/cart-queue";
 import { raiseTillEvent } from "../till-events/till-events";
-import { failureText } from "./use-cart";
 
 // Where a right click keeps the browser's own menu or another menu of the screen.
 const NOT_OURS = "[data-context-menu], input, textarea, select, [contenteditable='true'], dialog";
@@ -21,14 +20,8 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const menu = useContextMenu();
-  const [asking, setAsking] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
   // The type a new order stands on: what the business's settings make the default.
   const fresh = useOrderTypes({ orderType: null }).current;
-  const clear = useCartMutation("pos.cart.clear", (input: { registerId: string }) => server.pos.cart.clear.mutate(input), {
-    meta: { ownsErrors: true },
-  });
   const setCustomer = useCartMutation(
     "pos.cart.setCustomer",
     (input: { registerId: string; customerId: null }) => server.pos.cart.setCustomer.mutate(input),
@@ -39,31 +32,15 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
     (input: { registerId: string; orderType: NonNullable<typeof fresh> }) => server.pos.cart.setIdentity.mutate(input),
     { meta: { ownsErrors: true } },
   );
-  const guard = useApprovalGuard((input: { registerId: string }) => clear.mutateAsync(input), {
-    headline: approvalHeadline("SUPERVISOR_APPROVAL_REQUIRED"),
+  // The customer and the order's type go back to a new order's once the cart is clear.
+  const question = useDiscardQuestion(cart ? registerId : null, async () => {
+    if (!registerId || !cart) return;
+    if (cart.customerId) await setCustomer.mutateAsync({ registerId, customerId: null });
+    if (fresh && cart.orderType !== fresh) await setIdentity.mutateAsync({ registerId, orderType: fresh });
   });
+  const { asking, close, busy, failure } = question;
+  const startAfresh = question.discard;
   const count = cart?.items.length ?? 0;
-
-  const close = () => {
-    setAsking(false);
-    setFailure(null);
-  };
-  const startAfresh = async () => {
-    if (!registerId || !cart || busy) return;
-    setBusy(true);
-    setFailure(null);
-    try {
-      await guard.run({ registerId });
-      if (cart.customerId) await setCustomer.mutateAsync({ registerId, customerId: null });
-      if (fresh && cart.orderType !== fresh) await setIdentity.mutateAsync({ registerId, orderType: fresh });
-      close();
-    } catch (error) {
-      if (isApprovalDismissed(error)) close();
-      else setFailure(failureText(error));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const onContextMenu = (event: MouseEvent) => {
     if (event.defaultPrevented || (event.target instanceof Element && event.target.closest(NOT_OURS))) return;
@@ -73,7 +50,7 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
       entries: [
         {
           label: t("sale.screenMenu.newSale"),
-          run: () => (count > 0 ? setAsking(true) : void startAfresh()),
+          run: () => (count > 0 ? question.ask() : void startAfresh()),
           disabled: !registerId || !cart,
         },
         { label: t("sale.screenMenu.hold"), run: () => raiseTillEvent("pos:hold-order"), disabled: count === 0 },
@@ -86,7 +63,7 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
   const rendered = (
     <>
       {menu.menu ? <ContextMenu menu={menu.menu} label={t("sale.screenMenu.label")} onClose={menu.close} /> : null}
-      {asking && !guard.pending ? (
+      {asking ? (
         <ChooserDialog
           title={t("sale.screenMenu.discardTitle")}
           onClose={close}
@@ -109,7 +86,7 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
           ) : null}
         </ChooserDialog>
       ) : null}
-      {guard.dialog}
+      {question.approval}
     </>
   );
   return { onContextMenu, rendered };

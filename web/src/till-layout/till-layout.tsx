@@ -8,7 +8,8 @@ import { Outlet, useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../access/permissions";
-import { approvalHeadline, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../approval/approval-guard";
+import { isApprovalDismissed } from "../approval/approval-guard";
+import { useGuardedCartClear } from "../discounts/void-order";
 import { useLazyPart } from "../boot/lazy-part";
 import { useSidebar } from "../frame/sidebar-store";
 import { localeFormat } from "../format/locale-format";
@@ -27,7 +28,7 @@ import { isDesktop } from "../shell/platform";
 import { useNoSaleDrawer } from "../completion/no-sale";
 import { lazyModule } from "../shell/lazy";
 import { useRecordTillPage } from "../palette/recent-pages";
-import { cartKey, useCartMutation } from "../till-cart/cart-queue";
+import { cartKey } from "../till-cart/cart-queue";
 import { useTillEvent } from "../till-events/till-events";
 import { useTillScans } from "../scanning/till-scans";
 import { useProvideTillTopBar } from "../top-bar/till-inputs";
@@ -107,18 +108,10 @@ function useCloseRequest(shift: ReturnType<typeof useTillShift>, user: SessionUs
  */
 function useVoidOrder(registerId: string, afterVoid: () => void) {
   const { t } = useTranslation("pos");
-  const { server } = usePage();
   const showFailure = useShowOrderFailure();
   const [opened, setOpened] = useState(false);
   const Dialog = useLazyPart(loadVoidDialog, opened);
-  const clear = useCartMutation(
-    "pos.cart.clear",
-    (input: { registerId: string; override?: SupervisorOverride }) => server.pos.cart.clear.mutate(input),
-    { meta: { ownsErrors: true } },
-  );
-  const guard = useApprovalGuard((input: { registerId: string; override?: SupervisorOverride }) => clear.mutateAsync(input), {
-    headline: approvalHeadline("SUPERVISOR_APPROVAL_REQUIRED"),
-  });
+  const { guard, clearing } = useGuardedCartClear();
   // A second press while the first is on its way sends nothing more.
   const sending = useRef(false);
   const discard = () => {
@@ -147,7 +140,7 @@ function useVoidOrder(registerId: string, afterVoid: () => void) {
           opened={opened && !guard.pending}
           lineCount={lineCount}
           totalUsd={totalUsd}
-          busy={clear.isPending}
+          busy={clearing}
           onKeep={() => setOpened(false)}
           onDiscard={discard}
         />
