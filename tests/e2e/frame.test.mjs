@@ -77,12 +77,19 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
     await products.locator('[cmdk-item]').first().waitFor(wait);
     assert.match(await products.locator('[cmdk-item]').first().textContent(), /milk/i);
     // The server's answers come after everything found here: the commands first.
+    // The groups are read in one go once the answers for "lo" are in: until
+    // then the list may still hold the answers for "milk", or none.
     await input.fill('lo');
-    await page.locator('[cmdk-group]', { hasText: 'Products' }).locator('[cmdk-item]').first().waitFor(wait);
-    const headings = await page.locator('[cmdk-group-heading]').allTextContents();
-    assert.equal(headings[0], 'Actions', `the groups in order: ${headings}`);
-    assert.ok(headings.indexOf('Products') > headings.indexOf('Actions'), `the groups in order: ${headings}`);
-    assert.ok(['Products', 'Customers', 'Orders'].includes(headings.at(-1)), `the groups in order: ${headings}`);
+    const inOrder = () => {
+      const headings = [...document.querySelectorAll('[cmdk-group-heading]')].map((heading) => heading.textContent);
+      const ordered =
+        headings[0] === 'Actions' && headings.indexOf('Products') > 0 && ['Products', 'Customers', 'Orders'].includes(headings.at(-1));
+      return ordered ? headings : null;
+    };
+    await page.waitForFunction(inOrder, null, wait).catch(async (error) => {
+      const headings = await page.locator('[cmdk-group-heading]').allTextContents();
+      assert.fail(`the groups in order, the server's last: ${headings} (${error.message.split('\n')[0]})`);
+    });
 
     await input.fill('/held');
     const page_ = page.locator('[cmdk-item]', { hasText: 'Held Orders' });
