@@ -8,9 +8,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
+source scripts/ccache-env.sh
+
 build() {
   bash scripts/setup.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache_launcher[@]}" >/dev/null
   ninja -C build
 }
 
@@ -20,7 +22,8 @@ case "${1:-}" in
     exec bash scripts/run.sh
     ;;
   test)
-    build
+    # The test command builds the tree itself, beside the sanitizers' trees.
+    bash scripts/setup.sh
     exec bash scripts/test.sh
     ;;
   *)

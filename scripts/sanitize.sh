@@ -18,6 +18,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
+source scripts/ccache-env.sh
 
 usage() { echo "usage: $0 address | thread [build | test]" >&2; exit 2; }
 kind=${1:-}
@@ -64,7 +65,7 @@ build() {
     # -O1 with line tables is what the sanitizers' reports need, and builds
     # much faster than the ordinary tree's -O2 -g.
     mkdir -p "$tree"
-    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" \
+    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" "${ccache_launcher[@]}" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF >"$tree/configure.log" 2>&1 ||
       { tail -n 20 "$tree/configure.log" >&2; return 1; }

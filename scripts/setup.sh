@@ -9,8 +9,7 @@ packages=(
   # build and test
   build-essential cmake ninja-build pkg-config git ca-certificates dpkg-dev tcl
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  # a compiler cache, for developers who build several trees of the repository
-  # (configure with -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); the CI build does not use it
+  # a compiler cache: every build tree compiles through it (scripts/ccache-env.sh)
   ccache
   # style: the C++ formatter (prettier and eslint come from npm)
   clang-format

@@ -4,6 +4,7 @@
 fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 fuzz_out=${TIVRA_FUZZ_DIR:-$fuzz_root/build-fuzz}
 fuzz_max_len=16384
+source "$fuzz_root/scripts/ccache-env.sh"
 
 # "<name> <folder>" for every target, in the table's order.
 fuzz_targets() {
@@ -31,7 +32,7 @@ fuzz_build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed (scripts/setup.sh installs it)" >&2; return 2; }
   mkdir -p "$fuzz_out"
   if [[ ! -f $fuzz_out/build.ninja ]] &&
-     ! cmake -S "$fuzz_root/tools/fuzz/libfuzzer" -B "$fuzz_out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+     ! cmake -S "$fuzz_root/tools/fuzz/libfuzzer" -B "$fuzz_out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${ccache_launcher[@]}" \
        >"$fuzz_out/configure.log" 2>&1; then
     tail -n 20 "$fuzz_out/configure.log" >&2
     return 1
