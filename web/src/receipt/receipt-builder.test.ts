@@ -211,6 +211,18 @@ describe("lines", () => {
     expect(water!.name).toBe("Water");
   });
 
+  it.each([
+    ["a percentage as its share of the line", "percentage", "5%"],
+    ["a fixed amount without a code", "fixed", undefined],
+    ["the server's own words as they are", "Staff 10", "Staff 10"],
+  ] as const)("prints a dollar line's discount in dollars, and %s", (_, discountType, kind) => {
+    // The cart carries a dollar line's discount in lira too; the line is in dollars.
+    const line = { productName: "Juice", quantity: 2, unitPriceUsd: 9.74, lineTotalUsd: 18.5, discountAmount: 0.97 };
+    const item = build({ ...DOLLAR_SALE, items: [{ ...line, discountAmountLbp: 86815, discountType }] }).items[0]!;
+    expect(item.discount).toBe("0.97");
+    expect(item.discountType).toBe(kind);
+  });
+
   it("prints a set price per unit, the SKU, variant, serials and warranty", () => {
     const line = {
       productName: "Phone",

@@ -17,6 +17,8 @@ export interface ReceiptFormatters {
   formatCalendarDay(day: string): string;
   businessDayKey?: (instant: string) => string;
   formatNumber?: (value: number) => string;
+  /** A share in percent (5 for five per cent), as the language writes it. */
+  formatPercent?: (value: number) => string;
 }
 
 export const BUILT_IN_FORMATTERS: ReceiptFormatters = {
@@ -60,6 +62,7 @@ export function tillFormatters(format: LocaleFormat): ReceiptFormatters {
     formatCalendarDay: format.formatCalendarDay,
     businessDayKey: format.businessDayKey,
     formatNumber: (value) => format.formatNumber(value),
+    formatPercent: format.formatPercent,
   };
 }
 
