@@ -356,6 +356,17 @@ describe("a receipt in each language", () => {
     expect(payload.exchangeRate).toContain("USD");
   });
 
+  it.each([
+    ["en", "Number of items: 3.5", "Number of products: 3", "5%"],
+    ["fr", "Nombre d'articles : 3,5", "Nombre de produits : 3", "5\u00A0%"],
+    ["ar", "عدد القطع: \u2068٣٫٥\u2069", "عدد المنتجات: \u2068٣\u2069", "٥٪؜"],
+  ])("writes the counts and a discount's share in the digits of its amounts: %s", async (language, items, lines, share) => {
+    const { labels, formatters } = await receiptTexts(language, "Corner Shop");
+    const discounted = { ...DOLLAR_SALE.items[0]!, discountAmount: 0.25, lineTotalUsd: 4.75, discountType: "percentage" };
+    const payload = buildReceiptPayload({ ...DOLLAR_SALE, items: [discounted, ...DOLLAR_SALE.items.slice(1)] }, null, formatters, labels);
+    expect([payload.itemCountLabel, payload.lineCountLabel, payload.items[0]!.discountType]).toEqual([items, lines, share]);
+  });
+
   // The till puts a right-to-left paragraph at the start of an amount column:
   // an amount that reads right to left must reach it isolated to end at the
   // paper's right edge, and every other amount unchanged.

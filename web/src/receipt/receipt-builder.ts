@@ -405,6 +405,24 @@ function hiddenSections(context: ReceiptContext): string[] {
 
 // ---- the payload ----
 
+/**
+ * The count lines, their numbers written here in the receipt's digits: the
+ * till fills a placeholder left in them with Western ones, which an Arabic
+ * receipt would print beside amounts in Arabic-Indic digits.
+ */
+function countLabels(
+  items: readonly ReceiptItemPayload[],
+  format: ReceiptFormatters,
+  captions: ReceiptLabels,
+): Pick<ReceiptPayload, "itemCountLabel" | "lineCountLabel"> {
+  if (!format.formatCount) return { itemCountLabel: captions.itemCount, lineCountLabel: captions.lineCount };
+  const quantities = valueToNumber(sumValues(items.map((item) => toDecimal(item.quantity, "quantity"))));
+  return {
+    itemCountLabel: fillEvery(captions.itemCount, "n", format.formatCount(quantities)),
+    lineCountLabel: fillEvery(captions.lineCount, "n", format.formatCount(items.length)),
+  };
+}
+
 export function buildReceiptPayload(
   record: ReceiptRecord,
   template: ReceiptTemplate | null,
@@ -416,12 +434,13 @@ export function buildReceiptPayload(
   const { format } = context;
   const captions = labels ?? BUILT_IN_LABELS;
   const liraPriced = context.liraPriced;
+  const items = receiptLines(context);
   const payload: ReceiptPayload = {
     transactionNumber: record.transactionNumber,
     ...legalNumberFields(context),
     date: format.formatDateTime(record.date),
     cashierName: record.cashierName ?? "",
-    items: receiptLines(context),
+    items,
     subtotal: liraPriced
       ? format.formatSecondary(valueToNumber(grossLira(record, context.taxInclusive)))
       : format.formatPrimary(dollarSubtotal(record, context.taxInclusive)),
@@ -430,8 +449,7 @@ export function buildReceiptPayload(
     headerLines: headerLines(context, template),
     orderLabel: captions.order,
     subtotalLabel: captions.subtotal,
-    itemCountLabel: captions.itemCount,
-    lineCountLabel: captions.lineCount,
+    ...countLabels(items, format, captions),
     taxIdLabel: captions.taxId,
     discountLabel: captions.discount,
     totalLabel: captions.total,
