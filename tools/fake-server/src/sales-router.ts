@@ -143,6 +143,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
     businessName: business.name,
     logoUrl: null,
+    testDocument: business.mode === "test",
     language: null,
   };
   const identity = {
