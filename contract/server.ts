@@ -1250,6 +1250,8 @@ export interface SaleReceipt {
   customerName: string | null;
   businessName: string | null;
   logoUrl: string | null;
+  /** The business was in test mode: the receipt is no tax invoice. */
+  testDocument?: boolean;
   language: Locale | null;
   templateSnapshot?: ReceiptTemplate | null;
   [member: string]: unknown;

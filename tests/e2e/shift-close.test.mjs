@@ -20,6 +20,12 @@ import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = screenWait;
 const karim = { name: 'Karim Nassar', pin: '582914' };
+// The till's screens write money in their language: the float's $115.00 and 900,000 LBP.
+const float = {
+  en: { usd: /\$115\.00/, lbp: /900,000/ },
+  fr: { usd: /115,00\s\$US/, lbp: /900\s000/ },
+  ar: { usd: /١١٥٫٠٠/, lbp: /٩٠٠٬٠٠٠/ },
+};
 const supervisorPin = '4826';
 
 for (const language of ['en', 'fr', 'ar']) {
@@ -70,8 +76,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await fields.nth(1).fill('900000');
       await page.locator('.shift-card button[type=submit]').click();
       // The float differs from the books in both currencies: "Not now" to the dollars', then to the lira's.
-      await page.locator('.shift-dialog', { hasText: '$115.00' }).locator('.shift-dialog-actions button').first().click();
-      await page.locator('.shift-dialog', { hasText: '900,000' }).locator('.shift-dialog-actions button').first().click();
+      await page.locator('.shift-dialog', { hasText: float[language].usd }).locator('.shift-dialog-actions button').first().click();
+      await page.locator('.shift-dialog', { hasText: float[language].lbp }).locator('.shift-dialog-actions button').first().click();
       await page.locator('.shift-dialog').waitFor({ state: 'detached', ...wait });
     });
     after(async () => {

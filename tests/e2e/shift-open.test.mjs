@@ -79,7 +79,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await dialog.locator('.shift-dialog-actions button').last().click();
       const recorded = page.locator('.toast-success .toast-title');
       await recorded.waitFor(wait);
-      assert.match(await recorded.textContent(), /\$20\.00.*CT-00001/);
+      const twenty = { en: /\$20\.00/, fr: /20,00\s\$US/, ar: /٢٠٫٠٠/ }[language];
+      assert.match(await recorded.textContent(), new RegExp(`${twenty.source}.*CT-00001`));
       await shot('float-recorded');
       // The page's own calls, not the browser's preflights.
       const log = (await server.log()).filter((entry) => entry.method !== 'OPTIONS');

@@ -11,6 +11,7 @@ import { toCents } from "./money.js";
 import type { Context } from "./procedure.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { saleFacts, type SaleFacts } from "./sale-facts.js";
+import { saleVat } from "./sale-vat.js";
 import { saleTender, settledTender, type TenderEntry } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Session } from "./store.js";
@@ -225,7 +226,8 @@ function replayedFacts(ctx: Call, input: ReplaySaleInput, priced: ReturnType<typ
     creditCents: 0,
     extraFeeCents: toCents(input.basket.deliveryFeeUsd),
   };
-  return saleFacts(priced.record, identity, saleTender(paid, input.paymentMethod, priced.totalCents));
+  const vat = saleVat(priced.record, ctx.store.till.catalogue(), identity.at);
+  return saleFacts(priced.record, identity, saleTender(paid, input.paymentMethod, priced.totalCents), vat.taxCents);
 }
 
 /** An answer already given for this request id: a replay booked before, or the payment taken online. */

@@ -1,6 +1,6 @@
 // What a shift's figures need of one sale, kept with the sale when it is made
 // (paid here or replayed from a till's outbox): its total, discount and
-// delivery fee, its lines, who rang it and for whom, its order type, the
+// delivery fee, the VAT it holds, its lines, who rang it and for whom, its order type, the
 // rate it was rung at, the credit taken off it and its tender.
 import type { Cart, OrderType } from "../../../contract/server.js";
 import { toCents } from "./money.js";
@@ -18,6 +18,8 @@ export interface SaleFacts {
   totalCents: number;
   roundingCents: number;
   discountCents: number;
+  /** The VAT in its lines, included in their prices. */
+  taxCents: number;
   deliveryFeeCents: number;
   /** Exchange and loyalty credit taken off the total. */
   creditCents: number;
@@ -36,7 +38,7 @@ export interface SaleIdentity {
   extraFeeCents?: number;
 }
 
-export function saleFacts(record: Cart, sale: SaleIdentity, tender: SaleTender): SaleFacts {
+export function saleFacts(record: Cart, sale: SaleIdentity, tender: SaleTender, taxCents: number): SaleFacts {
   const extra = sale.extraFeeCents ?? 0;
   return {
     transactionNumber: sale.transactionNumber,
@@ -48,6 +50,7 @@ export function saleFacts(record: Cart, sale: SaleIdentity, tender: SaleTender):
     totalCents: toCents(record.totalUsd) + extra + sale.roundingCents,
     roundingCents: sale.roundingCents,
     discountCents: toCents(record.discountTotalUsd),
+    taxCents,
     deliveryFeeCents: toCents(record.deliveryFeeUsd) + extra,
     creditCents: sale.creditCents,
     lines: record.items.map((item) => ({

@@ -17,6 +17,7 @@ import { cartRecord, type CartWorld } from "./cart-view.js";
 import { toCents } from "./money.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { saleFacts } from "./sale-facts.js";
+import { saleVat } from "./sale-vat.js";
 import { cashRoundingOf, saleTender } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
@@ -107,6 +108,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
   const sequence = store.till.completedSales.size + 1;
   const id = `txn_${sequence}_${randomToken(6)}`;
   const createdAt = new Date();
+  const vat = saleVat(record, world.catalogue, createdAt);
   const receipt: SaleReceipt = {
     transactionNumber: `TX-${String(sequence).padStart(6, "0")}`,
     cartId: cart.id,
@@ -118,8 +120,8 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     subtotalUsd: Number(record.subtotalUsd),
     discountTotalUsd: Number(record.discountTotalUsd),
     discountTotalLbp: Number(record.discountTotalLbp),
-    taxUsd: 0,
-    taxLbp: 0,
+    taxUsd: vat.taxCents / 100,
+    taxLbp: vat.taxLbp,
     totalUsd: saleCents / 100,
     // In lira the receipt says what the sale comes to in cash, as the till's own receipts do.
     totalLbp: cashRoundedLira(saleCents / 100, Number(record.totalLbp), record.exchangeRateUsdToLbp, cashRoundingOf()),
@@ -129,6 +131,8 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     exchangeRate: record.exchangeRateUsdToLbp,
     priceCurrency: record.priceCurrency,
     taxInclusive: true,
+    taxLabel: "VAT",
+    taxRatePercent: vat.ratePercent,
     paymentMethod: payment.method,
     // Only cash is handed over: a card or an account pays what is due, with nothing back.
     amountTendered: payment.method === "cash" ? tenderedCents / 100 : null,
@@ -139,6 +143,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     customerName: cart.customerId ? (store.till.customers.get(cart.customerId)?.name ?? null) : null,
     businessName: business.name,
     logoUrl: null,
+    testDocument: business.mode === "test",
     language: null,
   };
   const identity = {
@@ -157,7 +162,7 @@ export function completeCart(store: Store, businessId: string, registerId: strin
     status: "completed",
     createdAt,
     receipt,
-    facts: saleFacts(record, identity, saleTender(receipt, payment.method, dueCents)),
+    facts: saleFacts(record, identity, saleTender(receipt, payment.method, dueCents), vat.taxCents),
   };
   store.till.completedSales.set(id, sale);
   store.till.carts.delete(cart.id);

@@ -31,6 +31,8 @@ export interface ShiftFigures {
   totalCents: number;
   roundingCents: number;
   discountCents: number;
+  /** The VAT included in the sales. */
+  taxCents: number;
   deliveryFeeCents: number;
   creditCents: number;
   itemsSold: number;
@@ -149,6 +151,7 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     totalCents: sales.reduce((sum, s) => sum + s.totalCents, 0),
     roundingCents: sales.reduce((sum, s) => sum + s.roundingCents, 0),
     discountCents: sales.reduce((sum, s) => sum + s.discountCents, 0),
+    taxCents: sales.reduce((sum, s) => sum + s.taxCents, 0),
     deliveryFeeCents: sales.reduce((sum, s) => sum + s.deliveryFeeCents, 0),
     creditCents: sales.reduce((sum, s) => sum + s.creditCents, 0),
     itemsSold: sales.reduce((sum, s) => sum + s.lines.reduce((n, line) => n + line.quantity, 0), 0),

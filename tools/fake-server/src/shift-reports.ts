@@ -198,7 +198,7 @@ export function shiftCloseReport(ctx: TillCall, shift: ShiftRecord): ShiftCloseR
       totalUsd: cents(f.totalCents),
       count: f.sales.length,
       discountUsd: cents(f.discountCents),
-      vatUsd: NONE,
+      vatUsd: cents(f.taxCents),
       exciseUsd: NONE,
       deliveryFeesUsd: cents(f.deliveryFeeCents),
       itemsSold: f.itemsSold,

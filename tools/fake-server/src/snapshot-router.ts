@@ -8,10 +8,8 @@ import type { SaleSnapshot } from "../../../contract/server.js";
 import { catalogueBuiltAt, demoScaleLabelFormats } from "./catalogue.js";
 import { cents, modifierGroupsOf, sells } from "./catalogue-view.js";
 import { signedIn } from "./procedure.js";
+import { taxClassOf, taxRuleset } from "./sale-vat.js";
 import { settingsOf, type TillCall } from "./till-context.js";
-
-/** Basic food is VAT-exempt in Lebanon; everything else bears the standard 11 %. */
-const exemptDepartments = new Set(["fruit-veg", "butcher", "bakery", "pantry", "dairy"]);
 
 function snapshotOf(ctx: TillCall): SaleSnapshot {
   const settings = settingsOf(ctx);
@@ -43,19 +41,8 @@ function snapshotOf(ctx: TillCall): SaleSnapshot {
       modifierGroupsOf(p).map((g, i) => ({ ...g, productId: p.id, name: g.groupName, sortOrder: i + 1 })),
     ),
     pricing: { entries: [] },
-    taxClasses: Object.fromEntries(
-      products.flatMap((p) => p.variants.map((v) => [v.id, exemptDepartments.has(p.categoryKey) ? "exempt" : "standard"])),
-    ),
-    taxRuleset: {
-      jurisdiction: "LB",
-      rates: [{ taxKind: "vat", taxClassCode: "standard", rate: "0.11", rateId: "vat_lb_standard", effectiveFrom: "2012-02-01" }],
-      outOfScopeClasses: [],
-      exemptClasses: ["exempt"],
-      zeroRatedClasses: [],
-      pricesIncludeTax: true,
-      sellerVatRegistered: true,
-      asOfMs: builtAt,
-    },
+    taxClasses: Object.fromEntries(products.flatMap((p) => p.variants.map((v) => [v.id, taxClassOf(p)]))),
+    taxRuleset: taxRuleset(builtAt),
     categories: catalogue.categories
       .filter((c) => used.has(c.key))
       .map((c) => ({ name: c.en, nameAr: c.ar, nameFr: c.fr, sortOrder: c.sortOrder })),

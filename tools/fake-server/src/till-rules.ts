@@ -2,10 +2,13 @@
 // does: the settlement of a payment's legs, so the receipt's change is the
 // change the payment dialog showed, the lira a total comes to in cash, so a
 // receipt's lira total is the cart's, and the app order number as the till
-// normalises it, so a number typed either way lands the same. The page's
+// normalises it, so a number typed either way lands the same, and the VAT of
+// a sale's lines, so a receipt says what the till's offline ones say. The page's
 // modules are written for its bundler (imports without extensions), which
 // this package's compiler does not follow: they are loaded at run time, and
 // typed here by what is used.
+import type { TaxRuleset } from "../../../contract/server.js";
+
 export type Currency = "USD" | "LBP";
 
 export interface PaymentLeg {
@@ -44,3 +47,21 @@ const roundingRules = (await import(cashRoundingModule)) as {
 /** The lira a dollar total comes to in cash by the shop's rounding: the lira total the till's own receipts carry. */
 export const cashRoundedLira = (totalUsd: number, totalLbp: number, rate: number, config: unknown): number =>
   roundingRules.cashRoundedLira(totalUsd, totalLbp, rate, config);
+
+export interface TaxFigures {
+  components: { rate: string; taxUsd: string }[];
+  totalTaxUsd: string;
+  totalTaxLbp: string;
+}
+
+type DetermineTax = (
+  request: { taxPointDate: string; jurisdiction: string; direction: "output"; exchangeRateUsdToLbp: string },
+  lines: readonly { lineRef: string; amountUsd: string; taxClassCode: string }[],
+  ruleset: Omit<TaxRuleset, "asOfMs"> & { asOf: string },
+) => TaxFigures;
+
+const taxModule = new URL("../../../web/src/till-core/tax.ts", import.meta.url).href;
+const taxRules = (await import(taxModule)) as { determineTax: DetermineTax };
+
+/** The tax of a sale's lines, each by its class, as the till works it out offline. */
+export const determineTax: DetermineTax = (...args) => taxRules.determineTax(...args);

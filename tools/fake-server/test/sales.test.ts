@@ -37,6 +37,8 @@ describe("completed sales", () => {
     assert.equal(receipt.changeGiven, Math.round((50 - Number(cart.totalUsd)) * 100) / 100);
     assert.ok(!Number.isNaN(Date.parse(receipt.date)));
     assert.deepEqual([receipt.cashierName, receipt.registerName, receipt.paymentMethod], ["Lina Saad", "Front Till", "cash"]);
+    // The demo business is in test mode: its receipts are no tax invoices, as a real server's say.
+    assert.equal(receipt.testDocument, true);
     // The deal's lines keep their group, and every line's total is its gross less its saving.
     assert.equal(new Set(receipt.items.filter((i: any) => i.bundleGroupId).map((i: any) => i.bundleGroupId)).size, 1);
     const lines = receipt.items.reduce((sum: number, i: any) => sum + Math.round(i.lineTotalUsd * 100), 0);

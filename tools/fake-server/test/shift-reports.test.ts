@@ -14,6 +14,7 @@ const variantOf = (name: string) => demoCatalogue().products.find((p) => p.en ==
 const fattoush = variantOf("Fattoush");
 const croissant = variantOf("Cheese croissant");
 const espresso = variantOf("Espresso");
+const laban = variantOf("Laban yoghurt 200 g");
 
 describe("shift and till reports", () => {
   const s = useServer();
@@ -232,6 +233,31 @@ describe("a shift's figures", () => {
     assert.deepEqual(report.arrivedAfterClose.sales, [
       { transactionNumber: "POS-late", reason: "till was offline", approvedBy: "Maya Haddad", totalUsd: "3.52" },
     ]);
+  });
+
+  test("a sale's VAT is worked out line by line by its class, on its receipt and in its shift's report", async () => {
+    // The $7.25 of salad and croissant bears 11 % included ($0.50 + $0.22); the yoghurt is exempt.
+    ok(await lina.m("pos.cart.addItem", { ...frontTill, variantId: laban.id, quantity: 1 }));
+    const { id } = await pay({ paymentMethod: "card" });
+    const receipt = ok(await lina.q("pos.receipt", { transactionId: id }));
+    assert.deepEqual(
+      [receipt.totalUsd, receipt.taxUsd, receipt.taxLbp, receipt.taxLabel, receipt.taxRatePercent],
+      [8.74, 0.72, 64440, "VAT", "11"],
+    );
+    // Two espressos replayed from the outbox: $3.50, of which $0.35 VAT.
+    const replayed = {
+      clientRequestId: "crq-vat-0001",
+      rungAt: new Date().toISOString(),
+      transactionNumber: "POS-crq-vat-0001",
+      receiptSnapshot: {},
+      exchangeRateUsdToLbp: 89500,
+      shiftId,
+      paymentMethod: "card",
+      basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.id, quantity: 2 }] },
+    };
+    ok(await lina.m("pos.replayQueuedSale", replayed));
+    const report = ok(await karim.q("pos.reports.shiftClose", { shiftId }));
+    assert.deepEqual([report.vatRegistered, report.sales.count, report.sales.vatUsd], [true, 2, "1.07"]);
   });
 
   test("the day's summary and the cashier's figures count the same sales", async () => {

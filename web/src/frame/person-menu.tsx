@@ -4,6 +4,7 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { hasPermission, type PermissionHolder } from "../access/permissions";
+import { roleLabel } from "../access/role-label";
 import { adminStartPath, avatarLetters } from "./nav-model";
 import { Popover } from "./popover";
 import { useSidebar, type SidebarMode } from "./sidebar-store";
@@ -45,7 +46,7 @@ export function PersonMenu({ user, mode, web, compact, onLock, onLogout, onNavig
           {compact ? null : (
             <span className="frame-person-text">
               <span className="frame-person-name">{name}</span>
-              <span className="frame-person-role">{user?.roleName || user?.role || ""}</span>
+              <span className="frame-person-role">{user ? roleLabel(user, t) : ""}</span>
             </span>
           )}
         </button>

@@ -34,6 +34,14 @@ describe("dictionaries", () => {
     }
   });
 
+  it("points Arabic keyboard hints onwards to the left, each cue set off as the others are", () => {
+    // Right to left, the next field is on the left; a full stop before the
+    // cue lands in the middle of the line, between the sentence and its key.
+    const cues = leaves(dictionaries.ar).filter((text) => text.includes("\u2068Tab\u2069"));
+    expect(cues.length).toBeGreaterThan(0);
+    for (const text of cues) expect(text).toMatch(/ · \u2068Tab\u2069 ←$/u);
+  });
+
   it("merges the feature files of a namespace and refuses a key given twice", () => {
     const merged = mergeDictionaries({
       "./en/auth.json": { a: "A" },

@@ -1,4 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { inLocale } from "../format/locale-format";
+import { amountText } from "../till-core/display";
 import { i18n } from "./index";
 import { adoptAccountLocale, choosePersonLocale, restorePersonLocale, setLocale, syncPersonLocale, useLocale } from "./locale-store";
 import { PERSON_LOCALES_KEY, personLocale, rememberPersonLocale, resetPersonLocalesForTests } from "./person-locales";
@@ -19,6 +21,25 @@ describe("language store", () => {
     setLocale("fr");
     expect([root.lang, root.dir]).toEqual(["fr", "ltr"]);
     setLocale("en");
+  });
+
+  it("has the selling screens write money as the language's other screens do, signs where the language puts them", () => {
+    const isolated = (text: string) => `\u2068${text}\u2069`;
+    setLocale("fr");
+    expect(amountText(1.75, "USD")).toBe(inLocale("fr").formatPrimary(1.75));
+    expect(amountText(1250000, "LBP")).toBe(inLocale("fr").formatSecondary(1250000));
+    setLocale("ar");
+    const arabicUsd = new Intl.NumberFormat("ar-LB", { style: "currency", currency: "USD", signDisplay: "always" });
+    expect(amountText(1.75, "USD")).toBe(isolated(inLocale("ar").formatPrimary(1.75)));
+    expect([amountText(0, "USD", "-"), amountText(69.18, "USD", "+"), amountText(-2, "USD", "auto")]).toEqual(
+      [-0, 69.18, -2].map((n) => isolated(arabicUsd.format(n))),
+    );
+    setLocale("en");
+    expect([amountText(1.75, "USD"), amountText(-3, "USD", "auto"), amountText(1250000, "LBP")]).toEqual([
+      "$1.75",
+      "-$3.00",
+      "1,250,000 LBP",
+    ]);
   });
 
   it("follows the signed-in person and falls back to the device's language", () => {

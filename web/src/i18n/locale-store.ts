@@ -3,6 +3,7 @@
 // document's language and direction.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { writeAmountsIn } from "../till-core/display";
 import { i18n } from "./index";
 import { DEFAULT_LANGUAGE, isLanguage, languageInfo, type Language } from "./languages";
 import { forgetPersonLocale, personLocale, rememberPersonLocale } from "./person-locales";
@@ -19,7 +20,9 @@ interface LocaleState {
 
 export function applyLanguage(language: Language, root: HTMLElement = document.documentElement): void {
   root.lang = language;
-  root.dir = languageInfo(language).rtl ? "rtl" : "ltr";
+  const { formatting, rtl } = languageInfo(language);
+  root.dir = rtl ? "rtl" : "ltr";
+  writeAmountsIn({ locale: formatting, rtl });
   if (i18n.language !== language) void i18n.changeLanguage(language);
 }
 

@@ -211,6 +211,18 @@ describe("lines", () => {
     expect(water!.name).toBe("Water");
   });
 
+  it.each([
+    ["a percentage as its share of the line", "percentage", "5%"],
+    ["a fixed amount without a code", "fixed", undefined],
+    ["the server's own words as they are", "Staff 10", "Staff 10"],
+  ] as const)("prints a dollar line's discount in dollars, and %s", (_, discountType, kind) => {
+    // The cart carries a dollar line's discount in lira too; the line is in dollars.
+    const line = { productName: "Juice", quantity: 2, unitPriceUsd: 9.74, lineTotalUsd: 18.5, discountAmount: 0.97 };
+    const item = build({ ...DOLLAR_SALE, items: [{ ...line, discountAmountLbp: 86815, discountType }] }).items[0]!;
+    expect(item.discount).toBe("0.97");
+    expect(item.discountType).toBe(kind);
+  });
+
   it("prints a set price per unit, the SKU, variant, serials and warranty", () => {
     const line = {
       productName: "Phone",
@@ -342,6 +354,17 @@ describe("a receipt in each language", () => {
     expect(payload.taxLabel).toBe(taxLabel);
     expect(payload.footerLines).toEqual([thanks]);
     expect(payload.exchangeRate).toContain("USD");
+  });
+
+  it.each([
+    ["en", "Number of items: 3.5", "Number of products: 3", "5%"],
+    ["fr", "Nombre d'articles : 3,5", "Nombre de produits : 3", "5\u00A0%"],
+    ["ar", "عدد القطع: \u2068٣٫٥\u2069", "عدد المنتجات: \u2068٣\u2069", "٥٪؜"],
+  ])("writes the counts and a discount's share in the digits of its amounts: %s", async (language, items, lines, share) => {
+    const { labels, formatters } = await receiptTexts(language, "Corner Shop");
+    const discounted = { ...DOLLAR_SALE.items[0]!, discountAmount: 0.25, lineTotalUsd: 4.75, discountType: "percentage" };
+    const payload = buildReceiptPayload({ ...DOLLAR_SALE, items: [discounted, ...DOLLAR_SALE.items.slice(1)] }, null, formatters, labels);
+    expect([payload.itemCountLabel, payload.lineCountLabel, payload.items[0]!.discountType]).toEqual([items, lines, share]);
   });
 
   // The till puts a right-to-left paragraph at the start of an amount column:

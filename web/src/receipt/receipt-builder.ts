@@ -171,6 +171,21 @@ function variantText(item: ReceiptRecordItem): string {
     .join(" / ");
 }
 
+/** Kinds the server names by their code: a percentage reads as its share of the line, the others go without words. */
+const KIND_CODES = new Set(["percentage", "fixed", "bundle", "bogo"]);
+
+function discountKindText(item: ReceiptRecordItem, quantity: number, context: ReceiptContext): string | null {
+  if (!present(item.discountType)) return null;
+  if (!KIND_CODES.has(item.discountType)) return item.discountType;
+  if (item.discountType !== "percentage") return null;
+  const lira = amount(item.lineTotalLbp) !== null && amount(item.unitPriceLbp) !== null;
+  const gross = (lira ? n(item.unitPriceLbp) : n(item.unitPriceUsd)) * quantity;
+  const discount = lira ? n(item.discountAmountLbp) : n(item.discountAmount);
+  if (!(gross > 0)) return null;
+  const percent = Number(((discount / gross) * 100).toFixed(1));
+  return context.format.formatPercent ? context.format.formatPercent(percent) : `${percent}%`;
+}
+
 function itemLine(item: ReceiptRecordItem, context: ReceiptContext): ReceiptItemPayload {
   const { labels } = context;
   const quantity = n(item.quantity);
@@ -188,16 +203,21 @@ function itemLine(item: ReceiptRecordItem, context: ReceiptContext): ReceiptItem
   if (context.on("itemSku") && present(item.sku)) line.sku = item.sku;
   const variant = variantText(item);
   if (variant) line.variant = variant;
-  const discountLira = amount(item.discountAmountLbp);
+  // A dollar line's discount may come with its lira worth beside it; the
+  // line prints in the sale's currency, so that worth is not the line's.
+  const liraLine = amount(item.lineTotalLbp) !== null;
+  const discountLira = liraLine ? amount(item.discountAmountLbp) : null;
   const discountShown = discountLira !== null ? valueToNumber(discountLira) : n(item.discountAmount);
   if (discountShown > 0)
     line.discount = context.lineAmount(n(item.discountAmount), discountLira === null ? null : valueToNumber(discountLira)).main;
   if (item.discountType === "unit_price" && quantity > 0) {
     const unitUsd = Number((n(item.unitPriceUsd) - n(item.discountAmount) / quantity).toFixed(2));
-    const unitLira = amount(item.unitPriceLbp) !== null ? Math.round(n(item.unitPriceLbp) - n(item.discountAmountLbp) / quantity) : null;
+    const unitLira =
+      liraLine && amount(item.unitPriceLbp) !== null ? Math.round(n(item.unitPriceLbp) - n(item.discountAmountLbp) / quantity) : null;
     line.discountType = fillFirst(labels.setPriceEach, "price", context.lineAmount(unitUsd, unitLira).main);
-  } else if (present(item.discountType)) {
-    line.discountType = item.discountType;
+  } else {
+    const kind = discountKindText(item, quantity, context);
+    if (kind) line.discountType = kind;
   }
   if (context.on("itemModifiers") && item.modifiers?.length) line.modifiers = item.modifiers.map((option) => optionText(option, context));
   if (context.on("itemNote") && present(item.note)) line.note = item.note;
@@ -385,6 +405,24 @@ function hiddenSections(context: ReceiptContext): string[] {
 
 // ---- the payload ----
 
+/**
+ * The count lines, their numbers written here in the receipt's digits: the
+ * till fills a placeholder left in them with Western ones, which an Arabic
+ * receipt would print beside amounts in Arabic-Indic digits.
+ */
+function countLabels(
+  items: readonly ReceiptItemPayload[],
+  format: ReceiptFormatters,
+  captions: ReceiptLabels,
+): Pick<ReceiptPayload, "itemCountLabel" | "lineCountLabel"> {
+  if (!format.formatCount) return { itemCountLabel: captions.itemCount, lineCountLabel: captions.lineCount };
+  const quantities = valueToNumber(sumValues(items.map((item) => toDecimal(item.quantity, "quantity"))));
+  return {
+    itemCountLabel: fillEvery(captions.itemCount, "n", format.formatCount(quantities)),
+    lineCountLabel: fillEvery(captions.lineCount, "n", format.formatCount(items.length)),
+  };
+}
+
 export function buildReceiptPayload(
   record: ReceiptRecord,
   template: ReceiptTemplate | null,
@@ -396,12 +434,13 @@ export function buildReceiptPayload(
   const { format } = context;
   const captions = labels ?? BUILT_IN_LABELS;
   const liraPriced = context.liraPriced;
+  const items = receiptLines(context);
   const payload: ReceiptPayload = {
     transactionNumber: record.transactionNumber,
     ...legalNumberFields(context),
     date: format.formatDateTime(record.date),
     cashierName: record.cashierName ?? "",
-    items: receiptLines(context),
+    items,
     subtotal: liraPriced
       ? format.formatSecondary(valueToNumber(grossLira(record, context.taxInclusive)))
       : format.formatPrimary(dollarSubtotal(record, context.taxInclusive)),
@@ -410,8 +449,7 @@ export function buildReceiptPayload(
     headerLines: headerLines(context, template),
     orderLabel: captions.order,
     subtotalLabel: captions.subtotal,
-    itemCountLabel: captions.itemCount,
-    lineCountLabel: captions.lineCount,
+    ...countLabels(items, format, captions),
     taxIdLabel: captions.taxId,
     discountLabel: captions.discount,
     totalLabel: captions.total,

@@ -17,6 +17,10 @@ export interface ReceiptFormatters {
   formatCalendarDay(day: string): string;
   businessDayKey?: (instant: string) => string;
   formatNumber?: (value: number) => string;
+  /** A count or a sum of quantities in the language's digits, ungrouped, as the paper's count lines take it. */
+  formatCount?: (value: number) => string;
+  /** A share in percent (5 for five per cent), as the language writes it. */
+  formatPercent?: (value: number) => string;
 }
 
 export const BUILT_IN_FORMATTERS: ReceiptFormatters = {
@@ -60,6 +64,8 @@ export function tillFormatters(format: LocaleFormat): ReceiptFormatters {
     formatCalendarDay: format.formatCalendarDay,
     businessDayKey: format.businessDayKey,
     formatNumber: (value) => format.formatNumber(value),
+    formatCount: (value) => format.formatNumber(value, { maximumFractionDigits: 4, useGrouping: false }),
+    formatPercent: format.formatPercent,
   };
 }
 

@@ -7,7 +7,7 @@ import type { ReportRecord } from "../printing/print-hook";
 import { inLocale } from "../format/locale-format";
 import type { Language } from "../i18n/languages";
 import { useLocale } from "../i18n/locale-store";
-import { amountText } from "../till-core/display";
+import { amountText, TILL_WRITING } from "../till-core/display";
 import type { Translate } from "../till-core/errors";
 import type { ReportFormat, ReportPayload } from "../till-core/report-rows";
 
@@ -16,9 +16,12 @@ export function reportFormat(t: Translate, language: Language): ReportFormat {
   const format = inLocale(language);
   return {
     t,
-    usd: (amount) => amountText(amount, "USD"),
+    // Report paper writes dollars and lira as the till does in every language.
+    usd: (amount) => amountText(amount, "USD", undefined, TILL_WRITING),
     money: (amount, currency) =>
-      currency === "USD" || currency === "LBP" ? amountText(amount, currency) : format.formatCurrencyFromString(amount, currency),
+      currency === "USD" || currency === "LBP"
+        ? amountText(amount, currency, undefined, TILL_WRITING)
+        : format.formatCurrencyFromString(amount, currency),
     count: (value) => format.formatNumber(value),
     dateTime: (value) => format.formatDateTime(value),
     arabic: language === "ar",

@@ -1,6 +1,10 @@
 // How the selling screens write amounts: the shared amount text (dollars to
-// the cent, lira whole with " LBP", always in the "en-US" format), the rate
-// line, and which currency a cart line's amount is shown in.
+// the cent, lira whole), the rate line, and which currency a cart line's
+// amount is shown in. Amounts are written in the page's language, as the
+// language's number format writes money, so the cart, its dialogs and the
+// order tabs beside them read alike; English keeps the till's own "$12.50"
+// and "1,250,000 LBP". A right-to-left language's amount is isolated, so its
+// sign stays where the language puts it in any paragraph around it.
 import type { Currency } from "./currency";
 import { decimalToText, divideRounded, pow10, toDecimal, unitsToText } from "./decimal";
 
@@ -9,20 +13,60 @@ export type AmountSign = "+" | "-" | "auto" | undefined;
 const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const WHOLE = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 
+/** The language amounts are written in: its formatting locale, and whether it reads right to left. */
+export interface AmountWriting {
+  locale: string;
+  rtl: boolean;
+}
+
+export const TILL_WRITING: AmountWriting = { locale: "en-US", rtl: false };
+let pageWriting: AmountWriting = TILL_WRITING;
+
+/** Follows the page's language; its caller is the one place the language is applied. */
+export function writeAmountsIn(writing: AmountWriting): void {
+  pageWriting = writing;
+}
+
+const localeFormats = new Map<string, Intl.NumberFormat>();
+
+function localeMoney(n: number, currency: Currency, signed: boolean, locale: string): string {
+  const key = `${locale}:${currency}:${signed}`;
+  let format = localeFormats.get(key);
+  if (!format) {
+    const decimals = currency === "USD" ? 2 : 0;
+    format = new Intl.NumberFormat(locale, {
+      style: "currency",
+      currency,
+      minimumFractionDigits: decimals,
+      maximumFractionDigits: decimals,
+      signDisplay: signed ? "always" : "auto",
+    });
+    localeFormats.set(key, format);
+  }
+  return format.format(n);
+}
+
 /** The number an amount shows; numeric text that is not a number counts as 0. */
 function shownValue(value: number | string): number {
   const n = typeof value === "number" ? value : Number(value);
   return Number.isFinite(n) ? n : 0;
 }
 
-/** The shared amount text: "$12.50", "1,250,000 LBP", with "+" or "-" before the absolute value when asked. */
-export function amountText(value: number | string, currency: Currency, sign?: AmountSign): string {
+/**
+ * The shared amount text: "$12.50", "1,250,000 LBP" in English, the language's
+ * own money format in the others, with "+" or "-" on the absolute value when
+ * asked ("auto": by the value's sign).
+ */
+export function amountText(value: number | string, currency: Currency, sign?: AmountSign, writing: AmountWriting = pageWriting): string {
   const n = shownValue(value);
   const magnitude = sign ? Math.abs(n) : n;
-  const body = currency === "USD" ? USD.format(magnitude) : `${WHOLE.format(magnitude)} LBP`;
-  if (!sign) return body;
-  const prefix = sign === "auto" ? (n >= 0 ? "+" : "-") : sign;
-  return `${prefix}${body}`;
+  const prefix = !sign ? "" : sign === "auto" ? (n >= 0 ? "+" : "-") : sign;
+  if (writing.locale === TILL_WRITING.locale) {
+    const body = currency === "USD" ? USD.format(magnitude) : `${WHOLE.format(magnitude)} LBP`;
+    return `${prefix}${body}`;
+  }
+  const text = localeMoney(prefix === "-" ? -magnitude : magnitude, currency, prefix !== "", writing.locale);
+  return writing.rtl ? `\u2068${text}\u2069` : text;
 }
 
 /** "1 USD = LL 89,500". */
