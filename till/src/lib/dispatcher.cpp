@@ -75,6 +75,10 @@ void CommandTable::add_task(std::string name, TaskBody body) {
   add(Command{.name = std::move(name), .kind = RunKind::task, .task = std::move(body)});
 }
 
+void CommandTable::add_queued(std::string name, QueuedBody body) {
+  add(Command{.name = std::move(name), .kind = RunKind::queued, .queued = std::move(body)});
+}
+
 const Command* CommandTable::find(std::string_view name) const { return find_shared(name).get(); }
 
 std::shared_ptr<const Command> CommandTable::find_shared(std::string_view name) const {
@@ -116,6 +120,15 @@ void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply 
       asio::post(pool, [body = command->sync, app, invoke = std::move(invoke), reply]() mutable {
         reply(guarded(invoke, [&] { return body(app, invoke); }));
       });
+      return;
+    }
+    case RunKind::queued: {
+      const Invoke& call = invoke;
+      Answer refused = guarded(call, [&] {
+        command->queued(app, invoke, reply);
+        return Answer::none_as_the_till_ends();
+      });
+      if (!refused.withheld) reply(std::move(refused));
       return;
     }
     case RunKind::task:

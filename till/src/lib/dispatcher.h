@@ -55,16 +55,21 @@ enum class RunKind {
   main,  // on the main thread, inside dispatch_command
   task,  // a coroutine on the asynchronous runtime
   pool,  // a task whose body runs on a blocking thread
+  // Taken at once on the dispatching thread, in the order calls arrive, by a
+  // body that settles the call later from a thread of its own choosing.
+  queued,
 };
 
 using SyncBody = std::function<Answer(App&, const Invoke&)>;
 using TaskBody = std::function<asio::awaitable<Answer>(App, Invoke)>;
+using QueuedBody = std::function<void(App&, Invoke, Reply)>;
 
 struct Command {
   std::string name;
   RunKind kind = RunKind::main;
   SyncBody sync;  // main and pool commands
   TaskBody task;  // task commands
+  QueuedBody queued;
   // Whether the command's arguments may be logged; the PIN commands say no.
   bool loggable_args = true;
   // A pool command's own threads, for work that must not hold the shared
@@ -78,6 +83,7 @@ class CommandTable {
   void add_pool(std::string name, SyncBody body, bool loggable_args = true,
                 std::shared_ptr<asio::thread_pool> own_pool = nullptr);
   void add_task(std::string name, TaskBody body);
+  void add_queued(std::string name, QueuedBody body);
 
   // The command with exactly this name (case-sensitive), or null.
   const Command* find(std::string_view name) const;

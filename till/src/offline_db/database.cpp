@@ -13,10 +13,9 @@ std::string sqlite_error_text(std::string message, int result_code) {
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
-Result<Database> Database::open_uri(const std::string& name, int extra_flags) {
+Result<Database> Database::open_uri(const std::string& name, int access_flags) {
   sqlite3* raw = nullptr;
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE | extra_flags;
+  const int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE | access_flags;
   const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -26,6 +25,7 @@ Result<Database> Database::open_uri(const std::string& name, int extra_flags) {
   Database db(raw);
   sqlite3_busy_timeout(raw, busy_timeout_ms);
   sqlite3_extended_result_codes(raw, 1);
+  if ((access_flags & SQLITE_OPEN_READONLY) != 0) return db;
   // Journal mode is kept in the file: set it every time so that a file once
   // switched to a write-ahead log comes back to the mode the backups need.
   if (auto r = db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"); !r.ok()) {
@@ -34,9 +34,15 @@ Result<Database> Database::open_uri(const std::string& name, int extra_flags) {
   return db;
 }
 
-Result<Database> Database::open(const std::filesystem::path& file) { return open_uri(file.string(), 0); }
+constexpr int read_write = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
-Result<Database> Database::open_in_memory() { return open_uri(":memory:", SQLITE_OPEN_MEMORY); }
+Result<Database> Database::open(const std::filesystem::path& file) { return open_uri(file.string(), read_write); }
+
+Result<Database> Database::open_read_only(const std::filesystem::path& file) {
+  return open_uri(file.string(), SQLITE_OPEN_READONLY);
+}
+
+Result<Database> Database::open_in_memory() { return open_uri(":memory:", read_write | SQLITE_OPEN_MEMORY); }
 
 Result<void> Database::exec(std::string_view sql) const {
   std::string text(sql);  // sqlite3_exec wants a terminated string

@@ -32,6 +32,9 @@ class Database {
   // file by file, and a write-ahead log beside the file would hold committed
   // sales that a plain copy misses.
   static Result<Database> open(const std::filesystem::path& file);
+  // Opens an existing file for reading only, in whatever journal mode the
+  // connections that write it have set.
+  static Result<Database> open_read_only(const std::filesystem::path& file);
   // An in-memory database with the same settings, for tests and tools.
   static Result<Database> open_in_memory();
 
@@ -50,7 +53,7 @@ class Database {
     void operator()(sqlite3* db) const;
   };
   explicit Database(sqlite3* db) : db_(db) {}
-  static Result<Database> open_uri(const std::string& name, int extra_flags);
+  static Result<Database> open_uri(const std::string& name, int access_flags);
   std::unique_ptr<sqlite3, Close> db_;
 };
 

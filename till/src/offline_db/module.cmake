@@ -8,7 +8,7 @@ tivra_till_module(tivra_offline_db_schema PART
   PRIVATE_LINKS OpenSSL::Crypto)
 
 tivra_till_module(tivra_offline_db
-  SOURCES call_watch.cpp sql_bridge.cpp sql_commands.cpp statement_cache.cpp
+  SOURCES call_watch.cpp sql_bridge.cpp sql_commands.cpp sql_queue.cpp statement_cache.cpp
   LINKS tivra_offline_db_schema tivra_till_lib
   TESTS tests/migrations_test.cpp tests/migrator_test.cpp tests/sql_bridge_test.cpp
   TEST_LIBS tivra_till_testing)

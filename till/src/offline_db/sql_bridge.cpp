@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,6 +65,36 @@ int authorize_pragma(const SqlBridge::Access& access, const char* name, const ch
 
 // Called by SQLite for every action of a statement being prepared on the
 // page's connection.
+int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*);
+
+// The same on a reading connection, which also keeps the till's own tables
+// from the statement: a read of a table without its columns (count(*)) is
+// asked about too, with an empty column name.
+int authorize_reader(void* context, int action, const char* a1, const char* a2, const char* a3, const char* a4) {
+  if (action == SQLITE_READ && a1 != nullptr && hidden_from_readers(a1)) return SQLITE_DENY;
+  return authorize(context, action, a1, a2, a3, a4);
+}
+
+// SQLite's own waits between two tries at a lock, in milliseconds, and then
+// the last of them again until the connection's busy time-out is spent.
+constexpr int lock_waits_ms[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+// Called by SQLite when another connection's lock keeps the statement from
+// going on: first lets the owner of the bridge cut a reader short, then waits
+// as SQLite's own busy time-out would.
+int on_lock_wait(void* context, int tries) {
+  const auto& before = *static_cast<const std::function<void()>*>(context);
+  before();
+  constexpr int steps = std::size(lock_waits_ms);
+  int waited = 0;
+  for (int i = 0; i < std::min(tries, steps); ++i) waited += lock_waits_ms[i];
+  if (tries > steps) waited += (tries - steps) * lock_waits_ms[steps - 1];
+  const int wait = std::min(lock_waits_ms[std::min(tries, steps - 1)], busy_timeout_ms - waited);
+  if (wait <= 0) return 0;
+  sqlite3_sleep(wait);
+  return 1;
+}
+
 int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*) {
   auto& access = *static_cast<SqlBridge::Access*>(context);
   if (access.mode == SqlBridge::Mode::migrate) return SQLITE_OK;
@@ -285,6 +317,16 @@ Result<std::string> finish_unit(const Database& db, Result<std::string> ran) {
 
 }  // namespace
 
+// The outbox and the sync history hold the sales themselves, the number state
+// the next receipt's number, the customer cache names and phone numbers.
+bool hidden_from_readers(std::string_view table) {
+  static constexpr std::string_view hidden[] = {"outbox", "sync_history", "number_state", "invoice_state"};
+  for (auto h : hidden) {
+    if (table == h) return true;
+  }
+  return table.starts_with("cached_customers");
+}
+
 SqlBridge::SqlBridge(SqlBridgeOptions options)
     : options_(std::move(options)), statements_(options_.cached_statements), access_(std::make_unique<Access>()) {}
 
@@ -303,6 +345,10 @@ Result<void> SqlBridge::roll_back() {
   auto ended = db_->exec("ROLLBACK");
   *access_ = Access{};
   return ended;
+}
+
+void SqlBridge::interrupt() {
+  if (sqlite3* handle = handle_.load()) sqlite3_interrupt(handle);
 }
 
 sqlite3* SqlBridge::connection_for_tests() {
@@ -330,7 +376,8 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   std::filesystem::create_directories(*folder, ec);
   if (ec) return error(fmt::format("cannot create the data folder {}: {}", folder->string(), ec.message()));
 
-  auto opened = Database::open(*folder / options_.file_name);
+  const auto file = *folder / options_.file_name;
+  auto opened = options_.reader ? Database::open_read_only(file) : Database::open(file);
   if (!opened.ok()) return std::move(opened).take_error();
   sqlite3* handle = opened->handle();
   // Defensive mode keeps even a statement that slips past the authorizer from
@@ -343,7 +390,9 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   if (auto cached = opened->exec(fmt::format("PRAGMA cache_size = -{}", options_.page_cache_kib)); !cached.ok()) {
     return std::move(cached).take_error();
   }
+  if (options_.reader) return open_reader(std::move(opened).value(), db);
   sqlite3_set_authorizer(handle, authorize, access_.get());
+  if (options_.before_lock_wait) sqlite3_busy_handler(handle, on_lock_wait, &options_.before_lock_wait);
 
   *access_ = Access{.mode = Mode::migrate};
   auto applied = [&] {
@@ -357,6 +406,18 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   }
   log::info(log_target, fmt::format("offline database open, {} migrations applied now", applied->size()));
   db_ = std::move(opened).value();
+  handle_ = handle;
+  return json::string_literal(db);
+}
+
+Result<std::string> SqlBridge::open_reader(Database opened, std::string_view db) {
+  sqlite3* handle = opened.handle();
+  sqlite3_set_authorizer(handle, authorize_reader, access_.get());
+  // A read finds the file locked only while the till commits, which is
+  // quick; a longer wait would outlast the read's own budget.
+  sqlite3_busy_timeout(handle, static_cast<int>(options_.read_budget.count()));
+  db_ = std::move(opened);
+  handle_ = handle;
   return json::string_literal(db);
 }
 
@@ -371,6 +432,7 @@ Result<std::string> SqlBridge::execute(std::string_view db, std::string_view que
                                        const StopCheck& stop) {
   std::lock_guard lock(mutex_);
   if (auto r = check_loaded(db); !r.ok()) return std::move(r).take_error();
+  if (options_.reader) return error("this connection only reads: execute is the till's own window's");
   return run(query, values, Access{.mode = Mode::write}, stop);
 }
 

@@ -16,6 +16,11 @@
 // the same tables: the order board signs its calls with the paired terminal's
 // identity, so it reads that too.
 //
+// The windows other than the till's own (the customer display) read through a
+// connection of their own, opened read-only and without the migrations: they
+// may read only what they show, never the outbox, the customer cache, the
+// sale numbering or the sync history.
+//
 // The page's SQL is also bounded: every call has a time budget (a read a short
 // one, a write of the till's own window a longer one), a call whose page has
 // gone or that runs while the till shuts down is stopped, and an answer and
@@ -24,6 +29,7 @@
 // unless the page holds a transaction of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -57,6 +63,11 @@ inline constexpr std::chrono::milliseconds page_read_budget{10'000};
 // sixty times, for a slow till's disk, and only ends what can never finish (a
 // recursive query without an end).
 inline constexpr std::chrono::milliseconds till_write_budget{120'000};
+// A read of the customer display: it reads one row of the terminal's
+// identity, in well under a millisecond; a read that takes longer is not one
+// the display needs, and while it runs it holds the file against the till's
+// next commit.
+inline constexpr std::chrono::milliseconds display_read_budget{250};
 // The most one answer may hold as JSON. The largest real answers are a
 // catalogue page and the sale snapshot (a few megabytes) and, while the
 // catalogue's listing columns are not filled yet, the whole catalogue: about
@@ -88,13 +99,25 @@ struct SqlBridgeOptions {
   std::function<std::optional<std::filesystem::path>()> data_folder;
   std::chrono::milliseconds read_budget = page_read_budget;
   std::chrono::milliseconds write_budget = till_write_budget;
+  // A read of the other windows, on their reading connection.
+  std::chrono::milliseconds display_budget = display_read_budget;
   std::size_t max_answer_bytes = sql_max_answer_bytes;
   std::size_t max_value_bytes = sql_max_value_bytes;
   int page_cache_kib = sql_page_cache_kib;
   std::size_t cached_statements = sql_cached_statements;
   // The clock the budgets are measured by.
   SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
+  // A reading connection for the other windows: opened read-only once the
+  // till's own connection has made and migrated the file, and kept from the
+  // tables that only the till's window may read.
+  bool reader = false;
+  // Asked before each wait on another connection's lock (a reader's read
+  // keeps a commit waiting), so that the waiter may cut the reader short.
+  std::function<void()> before_lock_wait;
 };
+
+// The tables a reading connection may not read.
+bool hidden_from_readers(std::string_view table);
 
 class SqlBridge {
  public:
@@ -121,6 +144,18 @@ class SqlBridge {
   // Ends that transaction, discarding what it wrote.
   Result<void> roll_back();
 
+  const SqlBridgeOptions& options() const { return options_; }
+  // Sets what is asked before each wait on another connection's lock; called
+  // before the first load.
+  void before_lock_wait(std::function<void()> hook) { options_.before_lock_wait = std::move(hook); }
+
+  // Whether the connection is open; any thread may ask.
+  bool loaded() const { return handle_.load() != nullptr; }
+
+  // Stops the statement running now, from any thread; the call answers
+  // SQLite's "interrupted".
+  void interrupt();
+
   // The open connection, for tests and tools; null before the first load.
   sqlite3* connection_for_tests();
 
@@ -136,6 +171,7 @@ class SqlBridge {
 
  private:
   Result<void> check_loaded(std::string_view db) const;
+  Result<std::string> open_reader(Database opened, std::string_view db);
   Result<std::string> run(std::string_view query, const json::Value& values, Access access, const StopCheck& stop);
   Result<std::string> run_unit(std::span<const Statement> statements, const json::Value& values, CallWatch& watch);
   Result<std::string> run_statements(std::span<const Statement> statements, const json::Value& values, bool reading,
@@ -147,6 +183,8 @@ class SqlBridge {
   // After the connection, so its statements are finalised before it closes.
   StatementCache statements_;
   std::unique_ptr<Access> access_;  // stable address for the authorizer
+  // The open connection, for `interrupt` without the call's lock.
+  std::atomic<sqlite3*> handle_{nullptr};
 };
 
 }  // namespace tivra::offline_db

@@ -5,7 +5,9 @@
 // A transaction the page holds spans several bridge calls on the till's one
 // connection. While it is open every other call of the page waits, and it
 // begins only once the calls already sent have answered, so that no write of
-// another module lands inside it and is rolled back with it.
+// another module lands inside it and is rolled back with it. The till holds
+// the calls of other pages while it is open; the page never rolls back a
+// transaction it did not open.
 import { load, type SqlDatabase, type SqlValue } from "./sql";
 
 /** At most this many rows go into one multi-row statement. */
@@ -78,18 +80,11 @@ export interface Transaction {
   select<Row>(query: string, values?: readonly SqlValue[]): Promise<Row[]>;
 }
 
-const LEFT_OPEN = /within a transaction/i;
-
-async function begin(db: SqlDatabase): Promise<void> {
-  try {
-    await db.execute("BEGIN IMMEDIATE");
-  } catch (error) {
-    // Only this page's own transactions are open while it runs: one found open
-    // was left by a page that went away mid-write, and it ends unfinished.
-    if (!LEFT_OPEN.test(String((error as Error)?.message ?? error))) throw error;
-    await db.execute("ROLLBACK");
-    await db.execute("BEGIN IMMEDIATE");
-  }
+// A transaction found open is never this page's (it runs one at a time):
+// the till ends one that a vanished page left, and one of another page is
+// that page's to end, so BEGIN's failure is the caller's.
+function begin(db: SqlDatabase): Promise<unknown> {
+  return db.execute("BEGIN IMMEDIATE");
 }
 
 /**

@@ -376,18 +376,14 @@ describe.skipIf(!sqliteAvailable())("the durable store", { timeout: 60_000 }, ()
       expect(db.select("SELECT cashier_id FROM local_carts ORDER BY cashier_id")).toEqual([{ cashier_id: "c1" }, { cashier_id: "c2" }]);
     });
 
-    it("ends a transaction a vanished page left open before it begins its own", async () => {
+    it("never rolls back a transaction it finds open, which another page opened", async () => {
       await putBasket();
       db.execute("BEGIN");
       db.execute("DELETE FROM local_carts");
-      expect(await store.commitOfflineSale(write("s1"))).toBe("queued");
-      expect(state()).toEqual({ outbox: 1, nextSeq: 300_001, baskets: 0 });
-      expect(db.log.map((entry) => entry.query).filter((query) => /^(BEGIN|ROLLBACK|COMMIT)/.test(query))).toEqual([
-        "BEGIN IMMEDIATE",
-        "ROLLBACK",
-        "BEGIN IMMEDIATE",
-        "COMMIT",
-      ]);
+      await expect(store.commitOfflineSale(write("s1"))).rejects.toThrow("cannot start a transaction within a transaction");
+      expect(db.log.map((entry) => entry.query).filter((query) => /^(BEGIN|ROLLBACK|COMMIT)/.test(query))).toEqual(["BEGIN IMMEDIATE"]);
+      db.execute("COMMIT");
+      expect(state()).toEqual({ outbox: 0, nextSeq: null, baskets: 0 });
     });
   });
 

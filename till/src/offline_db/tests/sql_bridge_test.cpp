@@ -44,7 +44,11 @@ struct SqlBridgeTest : ::testing::Test {
     options.data_folder = [this] { return std::optional<fs::path>(folder / "com.grendlaft.tivra"); };
     adjust(options);
     bridge = std::make_shared<offline_db::SqlBridge>(std::move(options));
-    register_sql_commands(table, bridge);
+    register_sql_commands(table, bridge, queue_options);
+  }
+  void rebuild_queue(SqlQueueOptions options) {
+    queue_options = options;
+    rebuild([](offline_db::SqlBridgeOptions&) {});
   }
 
   Answer call(const char* command, const std::string& arguments, const char* window = "main",
@@ -59,16 +63,32 @@ struct SqlBridgeTest : ::testing::Test {
     auto a = call("plugin:sql|select", args(query, values), window);
     return (a.ok ? "" : "error: ") + a.text;
   }
+  // A call of the till's window from `page`.
+  std::string run_on(const PageGone& page, const std::string& query, const char* command = "plugin:sql|execute") {
+    auto a = call(command, args(query), "main", page);
+    return (a.ok ? "" : "error: ") + a.text;
+  }
   std::string execute(const std::string& query, const std::string& values = "[]") {
     auto a = call("plugin:sql|execute", args(query, values));
     return (a.ok ? "" : "error: ") + a.text;
   }
   fs::path file() const { return folder / "com.grendlaft.tivra" / "tivra-offline.db"; }
 
+  // Sends a call of `page` without waiting for its answer.
+  std::future<Answer> send(const PageGone& page, const char* window, const char* command, const std::string& query,
+                           const std::string& values = "[]") {
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answer = promise->get_future();
+    dispatch_command(t.app, table, Invoke{command, json::parse(args(query, values)).value(), window, page},
+                     [promise](Answer a) { promise->set_value(std::move(a)); });
+    return answer;
+  }
+
   fs::path folder;
   testing::TestApp t;
   CommandTable table;
   std::shared_ptr<offline_db::SqlBridge> bridge;
+  SqlQueueOptions queue_options;
 };
 
 TEST_F(SqlBridgeTest, FirstLoadCreatesTheFileAndAppliesEveryMigration) {
@@ -281,7 +301,6 @@ TEST_F(SqlBridgeTest, TheCustomerDisplayReadsTheIdentityButNeverWrites) {
             R"([{"terminal_id":"t","business_name":"B"}])");
   EXPECT_EQ(select("DELETE FROM outbox", "[]", display),
             "error: select runs only statements that read the database; this one writes to it");
-  EXPECT_EQ(select("SELECT count(*) AS n FROM outbox", "[]", display), R"([{"n":0}])");
   ASSERT_EQ(execute("INSERT INTO cached_products (id, business_id, name, search_blob, payload, search_text) "
                     "VALUES ('p', 'b', 'Tahini', 'tahini', '{}', 'tahini jar')"),
             "[1,1]");
@@ -293,7 +312,30 @@ TEST_F(SqlBridgeTest, TheCustomerDisplayReadsTheIdentityButNeverWrites) {
   EXPECT_EQ(write.text, "plugin:sql|execute not allowed on window customer-display");
 }
 
-// Calls in flight together take turns on the one connection.
+// The display shows the order board: the sales, the next numbers and the
+// customers are not its to read, however the statement reaches them.
+TEST_F(SqlBridgeTest, TheCustomerDisplayReadsNothingItDoesNotShow) {
+  load();
+  const char* display = "customer-display";
+  for (const char* query : {
+           "SELECT count(*) AS n FROM outbox",
+           "SELECT payload FROM outbox",
+           "SELECT * FROM sync_history",
+           "SELECT next_seq FROM number_state",
+           "SELECT last_seq FROM invoice_state",
+           "SELECT name FROM cached_customers",
+           "SELECT rowid FROM cached_customers_search WHERE cached_customers_search MATCH 'a'",
+           "SELECT (SELECT count(*) FROM outbox) AS n FROM terminal_identity",
+           "WITH o AS (SELECT * FROM outbox) SELECT count(*) AS n FROM o",
+       }) {
+    EXPECT_THAT(select(query, "[]", display), ::testing::StartsWith("error: ")) << query;
+  }
+  EXPECT_EQ(select("SELECT count(*) AS n FROM outbox"), R"([{"n":0}])");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM cached_products", "[]", display), R"([{"n":0}])");
+}
+
+// Calls in flight together take turns on their connection: the till's
+// window's on the writing one, each display page's on the reading one.
 TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
   load();
   constexpr int calls = 40;
@@ -306,7 +348,7 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
     ASSERT_TRUE(parsed.ok());
     dispatch_command(t.app, table,
                      Invoke{write ? "plugin:sql|execute" : "plugin:sql|select", std::move(parsed).value(),
-                            write ? "main" : "customer-display"},
+                            write ? "main" : "customer-display", std::make_shared<std::atomic<bool>>(false)},
                      [&](Answer a) {
                        if (!a.ok) ++failed;
                        ++answered;
@@ -330,13 +372,15 @@ TEST_F(SqlBridgeTest, EveryCallHasATimeBudgetAReadAShorterOneThanAWrite) {
   rebuild([&](offline_db::SqlBridgeOptions& o) {
     o.read_budget = std::chrono::milliseconds(50);
     o.write_budget = std::chrono::seconds(10);
+    o.display_budget = std::chrono::milliseconds(20);
     o.clock = offline_db::testing::stepping(clock);
   });
   load();
   const std::string read_stopped = "error: the statement was stopped after 50 ms: a read may take no longer";
+  const std::string display_stopped = "error: the statement was stopped after 20 ms: a read may take no longer";
   const std::string write_stopped = "error: the statement was stopped after 10 s: a write may take no longer";
   const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 20000) ";
-  EXPECT_EQ(select(endless, "[]", "customer-display"), read_stopped);
+  EXPECT_EQ(select(endless, "[]", "customer-display"), display_stopped);
   EXPECT_EQ(select("SELECT count(*) AS n FROM outbox"), R"([{"n":0}])");
   EXPECT_EQ(select(rows + "SELECT count(*) AS n FROM c"), read_stopped);
   EXPECT_EQ(execute("INSERT INTO terminal_events (at, kind) " + rows + "SELECT x, 'x' FROM c"), "[20000,20000]");
@@ -443,8 +487,9 @@ TEST_F(SqlBridgeTest, ATransactionOfAPageThatHasGoneIsRolledBackBeforeTheNextCal
   const auto display = page();
   EXPECT_THAT(run(first, "main", "plugin:sql|execute", "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
   EXPECT_EQ(run(first, "main", "plugin:sql|execute", insert + "(1, 'half a sale')"), "[1,1]");
-  EXPECT_EQ(run(display, "customer-display", "plugin:sql|select", ats), R"([{"at":"1"}])");
-  EXPECT_TRUE(bridge->in_transaction());  // the order board's read leaves the till's transaction alone
+  // The order board reads beside it, and sees only what is committed.
+  EXPECT_EQ(run(display, "customer-display", "plugin:sql|select", ats), R"([{"at":null}])");
+  EXPECT_TRUE(bridge->in_transaction());
 
   first->store(true);
   const auto next = page();
@@ -462,6 +507,139 @@ TEST_F(SqlBridgeTest, ATransactionOfAPageThatHasGoneIsRolledBackBeforeTheNextCal
   EXPECT_EQ(run(next, "main", "plugin:sql|execute", insert + "(4, 'd')"), "[1,2]");
   EXPECT_THAT(run(next, "main", "plugin:sql|execute", "COMMIT"), ::testing::StartsWith("["));
   EXPECT_EQ(run(next, "main", "plugin:sql|select", ats), R"([{"at":"3,4"}])");
+}
+
+std::shared_ptr<std::atomic<bool>> new_page() { return std::make_shared<std::atomic<bool>>(false); }
+
+std::string text_of(std::future<Answer>& sent) {
+  if (sent.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return "no answer";
+  const Answer a = sent.get();
+  return (a.ok ? "" : "error: ") + a.text;
+}
+
+bool answered(std::future<Answer>& sent) { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+// The statements of one offline sale as the page's store sends them, the
+// transaction's last one its COMMIT.
+std::vector<std::string> sale_statements(const std::string& id, int number) {
+  return {
+      "BEGIN IMMEDIATE",
+      "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, "
+      "next_attempt_at, payload) VALUES ('" +
+          id + "', 'b', 'r', 'sale', 1, 1, 'pending', 0, 0, '{}') ON CONFLICT DO NOTHING",
+      "INSERT INTO number_state (business_id, register_id, day, band, next_seq, updated_at) VALUES ('b', 'r', 'd', "
+      "1, " +
+          std::to_string(number) + ", 1) ON CONFLICT DO UPDATE SET next_seq = excluded.next_seq",
+      "DELETE FROM local_carts WHERE cart_id = '" + id + "'",
+      "COMMIT",
+  };
+}
+
+// Two pages on one till (a second tab through the browser bridge) ring a sale
+// each, their statements interleaved as they arrive. The second page's BEGIN
+// waits for the first page's transaction to end, where it used to fail inside
+// it (and the page's answer, a ROLLBACK, undid the first sale): both sales
+// stand, each with its number.
+TEST_F(SqlBridgeTest, APagesTransactionHoldsTheCallsOfOtherPagesUntilItEnds) {
+  load();
+  const auto a = new_page();
+  const auto b = new_page();
+  const auto first = sale_statements("sale-a", 7);
+  const auto second = sale_statements("sale-b", 8);
+  for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+    EXPECT_THAT(run_on(a, first[i]), ::testing::StartsWith("[")) << first[i];
+    if (i == 1) {
+      auto b_begin = send(b, "main", "plugin:sql|execute", second[0]);
+      auto b_read = send(b, "main", "plugin:sql|select", "SELECT count(*) AS n FROM outbox");
+      EXPECT_EQ(run_on(a, first[2]), "[1,1]");
+      EXPECT_FALSE(answered(b_begin));
+      EXPECT_FALSE(answered(b_read));
+      EXPECT_THAT(run_on(a, first[3]), ::testing::StartsWith("["));
+      EXPECT_THAT(run_on(a, first[4]), ::testing::StartsWith("["));
+      EXPECT_THAT(text_of(b_begin), ::testing::StartsWith("["));
+      EXPECT_EQ(text_of(b_read), R"([{"n":1}])");
+      break;
+    }
+  }
+  for (std::size_t i = 1; i < second.size(); ++i) EXPECT_THAT(run_on(b, second[i]), ::testing::StartsWith("[")) << i;
+  EXPECT_EQ(
+      select("SELECT group_concat(client_request_id) AS ids FROM (SELECT client_request_id FROM outbox ORDER BY 1)"),
+      R"([{"ids":"sale-a,sale-b"}])");
+  EXPECT_EQ(select("SELECT next_seq FROM number_state"), R"([{"next_seq":8}])");
+  EXPECT_FALSE(bridge->in_transaction());
+}
+
+// What waits for a page's transaction is bounded: beyond a few calls they are
+// refused at once, with the busy code a caller may try again on; and a page
+// that says nothing while others wait has its transaction rolled back, its
+// next statements refused until it ends that transaction itself.
+TEST_F(SqlBridgeTest, TheWaitForAnotherPagesTransactionIsBounded) {
+  const auto a = new_page();
+  const auto b = new_page();
+  rebuild_queue({.silence_limit = std::chrono::seconds(30), .max_waiting = 2});
+  load();
+  const std::string insert = "INSERT INTO terminal_events (at, kind) VALUES ";
+  ASSERT_THAT(run_on(a, "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
+  auto waits = send(b, "main", "plugin:sql|execute", insert + "(1, 'b')");
+  auto waits_too = send(b, "main", "plugin:sql|select", "SELECT count(*) AS n FROM terminal_events");
+  auto refused = send(b, "main", "plugin:sql|select", "SELECT 1 AS one");
+  EXPECT_EQ(text_of(refused),
+            "error: the statement was refused: 2 calls already wait for another window's transaction to end (code: 5)");
+  EXPECT_EQ(run_on(a, insert + "(2, 'a')"), "[1,1]");
+  EXPECT_THAT(run_on(a, "COMMIT"), ::testing::StartsWith("["));
+  EXPECT_EQ(text_of(waits), "[1,2]");
+  EXPECT_EQ(text_of(waits_too), R"([{"n":2}])");
+
+  rebuild_queue({.silence_limit = std::chrono::milliseconds(50), .max_waiting = 2});
+  load();
+  ASSERT_THAT(run_on(a, "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
+  ASSERT_EQ(run_on(a, insert + "(3, 'half a sale')"), "[1,3]");
+  auto released = send(b, "main", "plugin:sql|execute", insert + "(4, 'b')");
+  EXPECT_EQ(text_of(released), "[1,3]");
+  const std::string silenced =
+      "error: the statement was refused: the page's transaction was rolled back after 50 ms without a statement while "
+      "other calls waited for it (code: 4)";
+  EXPECT_EQ(run_on(a, insert + "(5, 'the rest of it')"), silenced);
+  EXPECT_EQ(run_on(a, "COMMIT"), "error: cannot commit - no transaction is active");
+  EXPECT_EQ(run_on(a, insert + "(6, 'a')"), "[1,4]");
+  EXPECT_EQ(select("SELECT group_concat(at) AS at FROM (SELECT at FROM terminal_events ORDER BY at)"),
+            R"([{"at":"1,2,4,6"}])");
+}
+
+// Two order boards loop a read that never ends while the till's window rings
+// a sale: the sale's statements run on the till's own connection and thread,
+// and its commit does not wait for a board's read, which is interrupted
+// instead (the boards' budget is long here, so only the commit can end it).
+// Each board has one call in flight; another one of its own is refused.
+TEST_F(SqlBridgeTest, TheCustomerDisplaysReadsNeverHoldTheTillsSale) {
+  rebuild([](offline_db::SqlBridgeOptions& o) { o.display_budget = std::chrono::minutes(5); });
+  load();
+  const std::string heavy =
+      "WITH RECURSIVE c(x) AS (SELECT (SELECT count(*) FROM terminal_identity) UNION ALL SELECT x + 1 FROM c) "
+      "SELECT count(*) AS n FROM c";
+  const char* display = "customer-display";
+  const std::vector<std::shared_ptr<std::atomic<bool>>> boards = {new_page(), new_page()};
+  std::vector<std::future<Answer>> reads;
+  for (const auto& board : boards) reads.push_back(send(board, display, "plugin:sql|select", heavy));
+  auto second = send(boards[0], display, "plugin:sql|select", "SELECT 1");
+  EXPECT_EQ(text_of(second),
+            "error: the statement was refused: this window has a call in flight already; ask again once it is answered "
+            "(code: 5)");
+
+  const auto till = new_page();
+  for (const auto& statement : sale_statements("sale", 1)) {
+    EXPECT_THAT(run_on(till, statement), ::testing::StartsWith("[")) << statement;
+  }
+  EXPECT_EQ(run_on(till, "SELECT count(*) AS n FROM outbox", "plugin:sql|select"), R"([{"n":1}])");
+  // The board whose read held the file when the sale committed was cut short;
+  // the other may still be reading, and ends as its page goes.
+  for (const auto& board : boards) board->store(true);
+  std::vector<std::string> answers;
+  for (auto& read : reads) answers.push_back(text_of(read));
+  EXPECT_THAT(answers, ::testing::Contains("error: interrupted"));
+  EXPECT_THAT(answers, ::testing::Each(::testing::AnyOf("error: interrupted",
+                                                        "error: the statement was stopped: the page that asked "
+                                                        "for it has gone")));
 }
 
 // A database written by a newer build records a version this build lacks:
