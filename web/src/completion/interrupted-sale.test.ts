@@ -4,7 +4,11 @@ import type { OfflineHistoryEntry } from "../offline/history";
 import { lastSaleOfShift, markReceiptShown, receiptShownLast, receiptWasShown } from "./interrupted-sale";
 
 const at = (minute: number) => new Date(Date.UTC(2026, 11, 17, 9, minute));
-const server = (id: string, minute: number, status: ShiftSale["status"] = "completed"): ShiftSale => ({ id, status, createdAt: at(minute) });
+const server = (id: string, minute: number, status: ShiftSale["status"] = "completed"): ShiftSale => ({
+  id,
+  status,
+  createdAt: at(minute),
+});
 const kept = (over: Partial<OfflineHistoryEntry>): OfflineHistoryEntry =>
   ({
     clientRequestId: "crq_1",
@@ -23,7 +27,12 @@ afterEach(() => localStorage.clear());
 describe("the last sale of the shift after a start", () => {
   it.each<[string, ShiftSale[] | null, OfflineHistoryEntry[], string[] | null]>([
     ["nothing rung", [], [], null],
-    ["the server's newest completed sale, not a later void", [server("txn_1", 1), server("txn_2", 5), server("txn_v", 9, "voided")], [], ["txn_2"]],
+    [
+      "the server's newest completed sale, not a later void",
+      [server("txn_1", 1), server("txn_2", 5), server("txn_v", 9, "voided")],
+      [],
+      ["txn_2"],
+    ],
     ["an unsent sale rung after the server's last", [server("txn_1", 1)], [kept({})], ["POS-20261217-300001", "crq_1"]],
     ["the server's sale rung after an unsent one", [server("txn_1", 20)], [kept({})], ["txn_1"]],
     [
