@@ -29,6 +29,8 @@ export interface BusinessFixture {
   modules: string[];
   /** Whether the waiting-room board shows order updates. */
   kitchenDisplayEnabled: boolean;
+  /** Whether the business has a kitchen station, whose screen a fired order reaches. */
+  kitchenStation: boolean;
   /** Whether the owner lets outside AI apps be connected. */
   aiAppsAllowed: boolean;
   till: TillSettingsFixture;
@@ -305,6 +307,8 @@ export const demoFixtures: Fixtures = {
         "delivery-apps",
       ],
       kitchenDisplayEnabled: true,
+      // A shop: its board is on, but it has no kitchen for an order to reach.
+      kitchenStation: false,
       aiAppsAllowed: true,
       till: {
         drawerPolicy: "shared",
@@ -331,6 +335,7 @@ export const demoFixtures: Fixtures = {
       mode: "live",
       modules: ["pos-core", "user-mgmt", "basic-inv", "cash-mgmt", "restaurant"],
       kitchenDisplayEnabled: false,
+      kitchenStation: true,
       aiAppsAllowed: false,
       till: {
         drawerPolicy: "per_person",

@@ -15,7 +15,7 @@ export function kitchenSettingsOf(store: Store, businessId: string, knob: Kitche
   const business = store.fixtures.businesses.find((b) => b.id === businessId);
   const onScreen = business?.kitchenDisplayEnabled ?? false;
   // As the sale snapshot says: only dine-in and table orders go before payment.
-  return { enabled: onScreen, hasStation: onScreen, sendBeforePayment: false, kitchenLanguage: null, ...knob };
+  return { enabled: onScreen, hasStation: business?.kitchenStation ?? false, sendBeforePayment: false, kitchenLanguage: null, ...knob };
 }
 
 type Named = { en: string; fr: string; ar: string };

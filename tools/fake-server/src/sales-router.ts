@@ -194,10 +194,14 @@ export const receiptRouter = {
     lastCompletedSale: signedIn.input(z.object({ shiftId: z.string().max(100) })).query(({ ctx, input }): ShiftSale[] => {
       const shift = ctx.store.till.shifts.get(input.shiftId);
       if (!shift || shift.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That shift does not exist.");
-      return [...ctx.store.till.completedSales.values()]
+      // A sale replayed from a till's outbox is one of the shift's sales like one paid online, at the time it was rung.
+      const paid = [...ctx.store.till.completedSales.values()]
         .filter((s) => s.shiftId === shift.id)
-        .reverse()
         .map((s) => ({ id: s.id, status: s.status, createdAt: s.createdAt }));
+      const replayed = [...ctx.store.till.outbox.sales.values()]
+        .filter((s) => s.shiftId === shift.id)
+        .map((s) => ({ id: s.answer.id, status: "completed" as const, createdAt: new Date(s.answer.createdAt) }));
+      return [...paid, ...replayed].reverse().sort((a, b) => b.createdAt.getTime() - a.createdAt.getTime());
     }),
   },
 };

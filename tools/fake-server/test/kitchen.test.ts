@@ -20,20 +20,22 @@ describe("the kitchen step of a sale", () => {
     till.m("pos.processPayment", { ...reg, shiftId, clientRequestId, paymentMethod: "card", expectedCartTotalUsd: total, ...fields });
 
   test("the settings are the business's own until the knob changes them", async () => {
+    // The demo market's board is on, but a shop has no kitchen station.
     assert.deepEqual(ok(await till.q("restaurant.kds.displayEnabled", undefined)), {
       enabled: true,
-      hasStation: true,
+      hasStation: false,
       sendBeforePayment: false,
       kitchenLanguage: null,
     });
-    await control(s.get(), "kitchen-settings", { hasStation: false, kitchenLanguage: "fr" });
+    await control(s.get(), "kitchen-settings", { hasStation: true, kitchenLanguage: "fr" });
     const changed = ok(await till.q("restaurant.kds.displayEnabled", undefined));
-    assert.equal(changed.hasStation, false);
+    assert.equal(changed.hasStation, true);
     assert.equal(changed.kitchenLanguage, "fr");
     await assert.rejects(control(s.get(), "kitchen-settings", { enabled: "yes" }), /answered 400/);
   });
 
   test("a sale that asks for the kitchen answers the unfired lines, numbered, and the same ticket on a repeat", async () => {
+    await control(s.get(), "kitchen-settings", { hasStation: true });
     const answer = ok(await pay({ kitchen: { kitchenLanguage: "fr" } }));
     const ticket = answer.kitchenTicket;
     assert.equal(ticket.linesFired, 1);

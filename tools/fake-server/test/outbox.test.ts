@@ -71,6 +71,28 @@ describe("the outbox's procedures", () => {
     assert.deepEqual((await replayed()).salesByRequest, { "crq-0001-aaaa": 1 });
   });
 
+  test("the shift's last sales hold the replayed ones by the time they were rung, beside those paid online", async () => {
+    ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 1 }));
+    const total = ok(await till.q("pos.cart.get", reg)).totalUsd;
+    const paid = ok(
+      await till.m("pos.processPayment", {
+        ...reg,
+        shiftId,
+        clientRequestId: "crq-online",
+        paymentMethod: "card",
+        expectedCartTotalUsd: total,
+      }),
+    );
+    const later = new Date(Date.now() + 60_000).toISOString();
+    const replayedLater = ok(await till.m("pos.replayQueuedSale", sale("crq-later", { rungAt: later })));
+    const replayedEarlier = ok(await till.m("pos.replayQueuedSale", sale("crq-earlier")));
+    const listed = ok(await till.q("pos.transactions.lastCompletedSale", { shiftId }));
+    assert.deepEqual(
+      listed.map((x: any) => [x.id, x.status]),
+      [replayedLater.id, paid.id, replayedEarlier.id].map((id) => [id, "completed"]),
+    );
+  });
+
   test("a sale the till already paid online under the same id answers that payment, never a second sale", async () => {
     const total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.id, quantity: 1 })).totalUsd;
     const paid = ok(

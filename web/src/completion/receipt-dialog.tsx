@@ -22,6 +22,8 @@ export interface ReceiptDialogProps {
   transactionId: string;
   /** The receipt built on the till for a sale rung offline. */
   localReceipt: ReceiptRecord | null;
+  /** Once the sale shows: its receipt, or that the receipt was not found; with the receipt's number. */
+  onShown?: (number: string | null) => void;
   onNewSale: () => void;
 }
 
@@ -33,7 +35,7 @@ function typingIn(target: EventTarget | null): boolean {
   );
 }
 
-export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: ReceiptDialogProps) {
+export function ReceiptDialog({ transactionId, localReceipt, onShown, onNewSale }: ReceiptDialogProps) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const hook = usePrintHook();
@@ -55,6 +57,14 @@ export function ReceiptDialog({ transactionId, localReceipt, onNewSale }: Receip
       openDrawer: true,
     });
   }, [business.data, hook, receipt, receiptTemplate]);
+
+  // Told once the cashier sees the sale went through, not before: a stop before then leaves it to be told after the start.
+  const shownNumber = loading ? undefined : (receipt?.transactionNumber ?? null);
+  const told = useRef(onShown);
+  told.current = onShown;
+  useEffect(() => {
+    if (shownNumber !== undefined) told.current?.(shownNumber);
+  }, [shownNumber]);
 
   const latest = useRef({ print, onNewSale, canPrint: false });
   latest.current = { print, onNewSale, canPrint: receipt !== null && !hook.isPrinting };

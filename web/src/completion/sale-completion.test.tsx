@@ -10,6 +10,7 @@ import { pageObjects, PageObjectsProvider } from "../session/page-objects";
 import { useTillSession } from "../session/till-session";
 import { raiseTillEvent } from "../till-events/till-events";
 import { completeSale, type PaymentOutcome } from "./complete-sale";
+import { useInterruptedSale } from "./interrupted-sale-notice";
 import { SaleCompletion } from "./sale-completion";
 
 const hook = vi.hoisted(() => ({
@@ -234,5 +235,51 @@ describe("the last receipt", () => {
     act(() => raiseTillEvent("pos:print-last-receipt"));
     await waitFor(() => expect(toastTitles()).toContain(title));
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
+  });
+});
+
+describe("the first sale screen after a start", () => {
+  const lastSale = async () => [{ id: "txn_9", status: "completed", createdAt: new Date() }];
+  const notice = () => screen.queryByRole("alert", { name: "The last sale before the till stopped went through" });
+  const shown = () => JSON.parse(localStorage.getItem("pos:receipt-shown.reg_front") ?? "[]");
+  beforeEach(() => useInterruptedSale.setState({ looked: false, sale: null }));
+
+  it("tells the shift's last sale whose receipt never showed, with its number and total, and prints it without the drawer", async () => {
+    mount(fakeServer({ "pos.transactions.lastCompletedSale": lastSale }).server);
+    await waitFor(() => expect(notice()).not.toBeNull());
+    expect(notice()!.textContent).toContain("#TX-000001 · $10.00");
+    fireEvent.click(screen.getByRole("button", { name: "Print receipt" }));
+    await waitFor(() => expect(printed()).toEqual([["TX-000001", false]]));
+    expect(notice()).toBeNull();
+    expect(shown()).toContain("txn_9");
+  });
+
+  it("says nothing of a sale whose receipt showed before the stop, and looks once per page", async () => {
+    localStorage.setItem("pos:receipt-shown.reg_front", JSON.stringify(["txn_9", "TX-000001"]));
+    const { server, calls } = fakeServer({ "pos.transactions.lastCompletedSale": lastSale });
+    const first = mount(server);
+    await waitFor(() => expect(calls.map((c) => c.name)).toContain("pos.transactions.lastCompletedSale"));
+    await act(async () => {});
+    first.unmount();
+    localStorage.clear();
+    mount(server);
+    await act(async () => {});
+    expect(notice()).toBeNull();
+    expect(calls.filter((c) => c.name === "pos.transactions.lastCompletedSale")).toHaveLength(1);
+  });
+
+  it("marks a sale's receipt as shown once its dialog shows it, and a quick sale as it is handed over", async () => {
+    let answer = (_: unknown) => {};
+    const { server } = fakeServer({ "pos.receipt": () => new Promise((resolve) => (answer = resolve)) });
+    mount(server);
+    act(() => completeSale(outcome({ transactionId: "txn_slow" })));
+    expect(await screen.findByText("Receipt")).toBeTruthy();
+    // A stop while the receipt is on its way leaves the sale to be told after the start.
+    expect(shown()).toEqual([]);
+    await act(async () => answer(receipt));
+    await waitFor(() => expect(shown()).toEqual(["txn_slow", "TX-000001"]));
+    fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
+    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "txn_quick" })));
+    expect(shown()).toEqual(["txn_quick"]);
   });
 });

@@ -23,6 +23,8 @@ import { amountText } from "../till-core";
 import { useTillEvent } from "../till-events/till-events";
 import { afterPayment, quickToastAmount } from "./choices";
 import { useCompletedSale, type CompletedSale } from "./complete-sale";
+import { markReceiptShown } from "./interrupted-sale";
+import { InterruptedSaleNotice, settleInterruptedSale, useLookForInterruptedSale } from "./interrupted-sale-notice";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { ReceiptPreview } from "./receipt-preview";
 import { drawerOnReceipt } from "./receipt-sources";
@@ -101,10 +103,15 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
   const ReceiptDialog = useLazyPart(loadReceiptDialog, shown !== null);
   const BillDialog = useLazyPart(loadBillDialog, billOpen);
 
+  useLookForInterruptedSale(registerId);
   useNewCompletions(registerId, ({ outcome }) => {
     // The receipt is asked for first, before the screen's own reads and drawing queue up behind it.
     const next = afterPayment(outcome, drawerOnReceipt());
     const sale = { transactionId: outcome.transactionId, receipt: outcome.receipt };
+    // The cashier has moved on from the sale a stop cut off.
+    settleInterruptedSale();
+    // Without a dialog the cashier learns of the sale now; a dialog marks it once it shows.
+    if (next !== "dialog") markReceiptShown(registerId, [sale.transactionId, sale.receipt?.transactionNumber]);
     if (next === "kick-drawer") void openCashDrawer();
     else if (next === "print") printing.print({ ...sale, openDrawer: true });
     else if (next === "dialog") {
@@ -147,12 +154,14 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
           key={shown.transactionId}
           transactionId={shown.transactionId}
           localReceipt={shown.receipt}
+          onShown={(number) => markReceiptShown(registerId, [shown.transactionId, number])}
           onNewSale={() => {
             shownNow.current = null;
             setShown(null);
           }}
         />
       ) : null}
+      <InterruptedSaleNotice registerId={registerId} print={reprint} />
       {billOpen && cart && BillDialog ? <BillDialog cart={cart} registerId={registerId} onClose={() => setBillOpen(false)} /> : null}
     </>
   );

@@ -8,7 +8,7 @@ import type { ServerClient } from "../server/client";
 import { pageObjects, PageObjectsProvider } from "../session/page-objects";
 import { useSessionStore } from "../session/session-store";
 import { OpenOrderTabs } from "./open-order-tabs";
-import { heldAgo, orderName, orderTabs } from "./order-tabs";
+import { distinctNames, heldAgo, orderName, orderTabs } from "./order-tabs";
 
 const order = (fields: Partial<OpenOrderSummary>): OpenOrderSummary => ({
   cartId: "cart_a",
@@ -63,6 +63,18 @@ describe("open-order tab rules", () => {
     [{}, { kind: "none" }],
   ])("names %j as %j", (fields, name) => expect(orderName(order(fields))).toEqual(name));
 
+  it("numbers the later tabs of a name already in the strip, in the strip's order", () => {
+    const numbered = (name: string, n: number) => `${name} ${n}`;
+    expect(distinctNames(["Takeaway", "Nour", "Takeaway", "Order", "Takeaway", "Nour"], numbered)).toEqual([
+      "Takeaway",
+      "Nour",
+      "Takeaway 2",
+      "Order",
+      "Takeaway 3",
+      "Nour 2",
+    ]);
+  });
+
   it.each([
     [59_999, { unit: "s", count: 59 }],
     [60_000, { unit: "m", count: 1 }],
@@ -115,6 +127,23 @@ describe("the open-order strip", () => {
     const other = await screen.findByRole("tab", { name: /Table by the door/ });
     expect(other.getAttribute("aria-label")).toMatch(/^\u2068?Table by the door\u2069?, 2 items, .*402,750.*, Karim Nassar$/);
     expect(screen.getByRole("tab", { selected: true }).getAttribute("aria-label")).toBe("Order, 1 item, $2.00");
+  });
+
+  it("tells two held takeaway orders apart", async () => {
+    list = [
+      order({ cartId: "cart_now", isCurrent: true, itemCount: 1, totalUsd: "2.00", orderType: "takeaway" }),
+      order({ cartId: "cart_b", orderType: "takeaway" }),
+      order({ cartId: "cart_c", orderType: "takeaway", itemCount: 1 }),
+    ];
+    strip(cart);
+    await screen.findByRole("tab", { name: /Takeaway 3/ });
+    const names = screen.getAllByRole("tab").map((tab) =>
+      tab
+        .getAttribute("aria-label")!
+        .split(",")[0]!
+        .replace(/[\u2068\u2069]/g, ""),
+    );
+    expect(names).toEqual(["Takeaway", "Takeaway 2", "Takeaway 3"]);
   });
 
   it("'New' whose answer did not set anything aside shows no toast, and reloads the lists", async () => {

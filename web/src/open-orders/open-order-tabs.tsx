@@ -13,7 +13,7 @@ import { localeFormat } from "../format/locale-format";
 import { usePage } from "../session/page-objects";
 import { cartKey } from "../till-cart/cart-queue";
 import { openOrdersKey, useOrderActions, useReloadOpenOrders } from "./order-actions";
-import { heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "./order-tabs";
+import { distinctNames, heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "./order-tabs";
 import "./open-orders.css";
 
 const ORDER_TYPE_ICONS: Record<OrderType, LucideIcon> = {
@@ -25,17 +25,25 @@ const ORDER_TYPE_ICONS: Record<OrderType, LucideIcon> = {
   online_order: Globe,
 };
 
-function useTabTexts() {
+function useTabTexts(tabs: readonly OrderTab[]) {
   const { t } = useTranslation("pos");
   const format = localeFormat();
   const userId = usePage().session((state) => state.user?.id ?? null);
-  const name = (tab: OrderTab) => {
+  const displayName = (tab: OrderTab) => {
     const part = orderName(tab.order);
     if (part.kind === "label" || part.kind === "customer") return part.text;
     if (part.kind === "table") return t("openOrders.table", { name: part.name });
     if (part.kind === "orderType") return t(`openOrders.orderType.${part.orderType}`);
     return t("openOrders.order");
   };
+  // Two takeaway orders would both read "Takeaway": the strip numbers the later ones.
+  const names = new Map(
+    distinctNames(tabs.map(displayName), (name, number) => t("openOrders.numbered", { name, number })).map((text, index) => [
+      tabs[index]!.order.cartId,
+      text,
+    ]),
+  );
+  const name = (tab: OrderTab) => names.get(tab.order.cartId) ?? displayName(tab);
   const total = (tab: OrderTab) =>
     tab.order.priceCurrency === "LBP" ? format.formatCurrencyFromString(tab.totalLbp, "LBP", 0) : format.formatUsdFromString(tab.totalUsd);
   const items = (tab: OrderTab) => t("openOrders.items", { count: tab.itemCount });
@@ -98,7 +106,6 @@ function useCurrentInView(current: HTMLElement | null, currentId: string | null)
 export function OpenOrderTabs({ registerId }: { registerId: string }) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const texts = useTabTexts();
   const actions = useOrderActions();
   const reload = useReloadOpenOrders();
   const [naming, setNaming] = useState(false);
@@ -108,6 +115,7 @@ export function OpenOrderTabs({ registerId }: { registerId: string }) {
   const list = orders.data ?? [];
   const tabs = orderTabs(list, cart.data);
   const current = tabs.find((tab) => tab.order.isCurrent) ?? null;
+  const texts = useTabTexts(tabs);
 
   // A cart the list does not know yet is read again, once per cart.
   const reloadedFor = useRef<string | null>(null);

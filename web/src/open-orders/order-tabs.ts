@@ -44,6 +44,20 @@ export function orderName(order: Pick<OpenOrderSummary, "label" | "tableName" | 
   return { kind: "none" };
 }
 
+/**
+ * Names that tell the tabs apart: the first tab of a name keeps it, each
+ * later tab of the same name is numbered ("Takeaway", "Takeaway 2"), in the
+ * strip's order. `numbered` writes a name with its number.
+ */
+export function distinctNames(names: readonly string[], numbered: (name: string, number: number) => string): string[] {
+  const seen = new Map<string, number>();
+  return names.map((name) => {
+    const count = (seen.get(name) ?? 0) + 1;
+    seen.set(name, count);
+    return count === 1 ? name : numbered(name, count);
+  });
+}
+
 export type HeldAgo = { unit: "s" | "m" | "h"; count: number };
 
 /** How long ago the order was held, in whole seconds under a minute, minutes under an hour, else hours. */
