@@ -9,6 +9,12 @@
 // crawl after sign-in has ended). Prints p50 and p95 (target: p95 at most
 // 100 ms), and the same from the moment the page got the Enter key.
 //
+// The floor beside it: each round then types the same keys into a bare page
+// in a second tab of the same browser, whose Enter adds a line to a list and
+// nothing else, timed the same way. What the browser's input and frames cost
+// alone is measured in the same run, interleaved with the till's rounds, and
+// the figures print with their ratio to it.
+//
 //   node bench/sale_scan_bench.mjs [--rounds=60] [--timeline] [--profile=<file.cpuprofile>]
 //
 // --timeline lists, for each scan, every server request and till command
@@ -28,6 +34,11 @@ const QUIET_MS = 1500;
 const WARM_UP_LIMIT_MS = 120_000;
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+const sortedOf = (list) => [...list].sort((a, b) => a - b);
+const ratios = (scans, floor) => {
+  const [ours, bare] = [scans, floor].map((list) => sortedOf(list.map((s) => s.time)));
+  return [50, 95].map((p) => `p${p} ${(percentile(ours, p) / percentile(bare, p)).toFixed(2)}`).join(", ");
+};
 const figures = (list) => {
   const sorted = [...list].sort((a, b) => a - b);
   return `p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms`;
@@ -107,6 +118,28 @@ function watchScans() {
   }).observe(document.body, { childList: true, subtree: true });
 }
 
+/** A page that adds a line for each code typed and does nothing else: the floor of a scan. */
+async function openBarePage(context) {
+  const bare = await context.newPage();
+  await bare.setViewportSize({ width: 1280, height: 800 });
+  await bare.setContent('<!doctype html><html><body><ul class="cart-lines"></ul></body></html>');
+  await bare.evaluate(() => {
+    let typed = "";
+    window.addEventListener("keydown", (event) => {
+      if (event.key !== "Enter") {
+        typed += event.key;
+        return;
+      }
+      const line = document.createElement("li");
+      line.textContent = typed;
+      typed = "";
+      document.querySelector(".cart-lines").append(line);
+    });
+  });
+  await bare.evaluate(watchScans);
+  return bare;
+}
+
 /** Waits until the page has made no request and called no command for a while (the sign-in's crawl is over). */
 async function warmUp(page) {
   const started = Date.now();
@@ -146,6 +179,7 @@ try {
   await page.locator(".cart-header").waitFor({ timeout: 15000 });
   await page.evaluate(watchScans);
   console.log(`caches warm after ${await warmUp(page)} ms`);
+  const bare = await openBarePage(page.context());
   const cdp = profile ? await page.context().newCDPSession(page) : null;
   if (cdp) {
     await cdp.send("Profiler.enable");
@@ -162,6 +196,10 @@ try {
         await page.screenshot({ path: "/tmp/bench-fail.png" });
         throw new Error(`scan ${i + 1} (${codes[i]}) drew no new line: ${error.message}`);
       });
+    await bare.bringToFront();
+    await scanBurst(bare, codes[i]);
+    await bare.waitForFunction((n) => window.__scans.length >= n, i + 1, { timeout: 15000 });
+    await page.bringToFront();
   }
   if (cdp) {
     const { profile: recorded } = await cdp.send("Profiler.stop");
@@ -178,8 +216,12 @@ try {
         console.log(`  ${at.toFixed(1).padStart(7)} ms  ${took === undefined ? "" : `${took.toFixed(1).padStart(6)} ms  `}${what}`);
     }
   }
+  const floor = await bare.evaluate(() => window.__scans);
   console.log(`scan to line on screen, ${scans.length} scans: ${figures(scans.map((s) => s.time))} (target p95 <= 100 ms)`);
   console.log(`  from the page's receipt of Enter: ${figures(scans.map((s) => s.fromArrival))}`);
+  console.log(`bare page, same keys, same run:   ${figures(floor.map((s) => s.time))}`);
+  console.log(`  from the page's receipt of Enter: ${figures(floor.map((s) => s.fromArrival))}`);
+  console.log(`ratio till / bare page: ${ratios(scans, floor)}`);
 } finally {
   await stopStand(stand);
 }

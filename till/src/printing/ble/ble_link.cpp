@@ -145,6 +145,11 @@ asio::awaitable<void> BleTransport::close() {
 }
 
 asio::awaitable<Outcome<void>> BleTransport::write(std::span<const std::uint8_t> bytes) {
+  std::uint64_t acknowledged = 0;
+  co_return co_await write(bytes, acknowledged);
+}
+
+asio::awaitable<Outcome<void>> BleTransport::write(std::span<const std::uint8_t> bytes, std::uint64_t& acknowledged) {
   const std::size_t piece = std::max<std::size_t>(mtu_, 4) - 3;
   const auto limit = clock_->limit(BleLimit::piece_ack, ble_piece_limit);
   for (std::size_t sent = 0; sent < bytes.size();) {
@@ -155,6 +160,7 @@ asio::awaitable<Outcome<void>> BleTransport::write(std::span<const std::uint8_t>
       co_return PrinterError::ble("BLE write failed: " + bluez_words(written.error()));
     }
     sent += length;
+    acknowledged += length;
     if (sent < bytes.size()) co_await clock_->wait(BlePause::piece_gap, ble_piece_gap);
   }
   co_return Outcome<void>();

@@ -52,7 +52,8 @@ class BleTransport : public BleLinkLoan {
   // disconnects; never fails. A closed link is not used again.
   asio::awaitable<void> close();
   // Writes in pieces of mtu - 3 bytes, each acknowledged within its limit.
-  asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes) override;
+  asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes, std::uint64_t& acknowledged) override;
+  asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes);
   // The first byte of the next notification within `limit_ms`. Answers
   // that came since notifications were switched on (when the link opened)
   // wait here to be read.

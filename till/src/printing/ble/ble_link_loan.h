@@ -23,8 +23,10 @@ namespace tivra::printing {
 class BleLinkLoan {
  public:
   virtual ~BleLinkLoan() = default;
-  // Sends `bytes` in acknowledged pieces.
-  virtual asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes) = 0;
+  // Sends `bytes` in acknowledged pieces, adding each piece the printer
+  // acknowledged to `acknowledged`, also when a later one fails: a write
+  // that breaks off partway may have printed part.
+  virtual asio::awaitable<Outcome<void>> write(std::span<const std::uint8_t> bytes, std::uint64_t& acknowledged) = 0;
   // The first byte of the printer's next answer, within `limit_ms`.
   virtual asio::awaitable<Outcome<std::uint8_t>> read_byte(std::uint64_t limit_ms) = 0;
 };

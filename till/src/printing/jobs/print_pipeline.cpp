@@ -24,13 +24,27 @@ struct AttemptResult {
 };
 
 // A job that broke off after part of it may have reached the paper, with
-// what the printer took of the job's bytes as far as the connection tells
-// (for a network printer, what left the till), else what the writes handed
-// over.
+// what the printer took of the job's bytes as far as the connection tells,
+// else what the writes handed over. A network printer's end acknowledges
+// what its receive buffer holds and may drop it on hanging up: its count is
+// only an upper bound.
 PrinterError stopped_partway(const PrinterError& cause, const Transport& transport, std::uint64_t handed_over,
                              std::size_t total) {
-  const std::uint64_t taken = std::min<std::uint64_t>(transport_bytes_taken(transport).value_or(handed_over), total);
-  return PrinterError::stopped_mid_job(fmt::format("{}, after {} of {} bytes", cause.message(), taken, total));
+  const auto told = transport_bytes_taken(transport);
+  const std::uint64_t taken = std::min<std::uint64_t>(told ? told->count : handed_over, total);
+  const std::string what =
+      transport_closed_by_printer(transport) ? std::string("the printer closed the connection") : cause.message();
+  if (told && told->at_most)
+    return PrinterError::stopped_mid_job(fmt::format("{}, after up to {} of {} bytes sent", what, taken, total));
+  return PrinterError::stopped_mid_job(fmt::format("{}, after {} of {} bytes", what, taken, total));
+}
+
+// Whether the printer may hold part of the job: a write went through, or the
+// connection tells that the printer took some of a write that failed (a
+// Bluetooth LE printer that stalls after acknowledging pieces of the first).
+bool printer_took_some(const Transport& transport, std::size_t sent) {
+  const auto told = transport_bytes_taken(transport);
+  return sent > 0 || (told && told->count > 0);
 }
 
 // Sends the attempt's bytes: a spooler printer in one document, every other
@@ -45,7 +59,7 @@ asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, c
     const std::size_t length = std::min(job_chunk_bytes, bytes.size() - sent);
     auto written = co_await transport_write(pool, transport, std::span(bytes).subspan(sent, length));
     if (!written) {
-      if (sent == 0) co_return written;
+      if (!printer_took_some(transport, sent)) co_return written;
       co_return stopped_partway(written.error(), transport, sent, bytes.size());
     }
     sent += length;

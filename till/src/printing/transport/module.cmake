@@ -7,7 +7,7 @@ pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 find_package(Cups REQUIRED)
 
 tivra_till_module(tivra_printing_transport
-  SOURCES address.cpp serial_port.cpp usb_devices.cpp spooler.cpp transport.cpp discovery.cpp
+  SOURCES address.cpp serial_port.cpp usb_devices.cpp spooler.cpp transport.cpp tcp_acknowledged.cpp discovery.cpp
   LINKS tivra_printing_errors tivra_printing_records tivra_core tivra_asio PkgConfig::LIBUSB PkgConfig::LIBSERIALPORT
         PkgConfig::AVAHI Cups::Cups tivra_printing_ble_loan
   TESTS tests/address_test.cpp tests/transport_test.cpp tests/discovery_test.cpp tests/spooler_test.cpp

@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "printing/transport/blocking.h"
 #include "printing/transport/spooler.h"
+#include "printing/transport/tcp_acknowledged.h"
 
 namespace tivra::printing {
 
@@ -213,6 +214,11 @@ asio::awaitable<Outcome<void>> network_transport_connect(NetworkTransport& trans
 
 namespace {
 
+// The errors of a printer that reset or closed the connection.
+bool is_hang_up(const std::error_code& ec) {
+  return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::broken_pipe;
+}
+
 // On the stream's strand, as network_read_here.
 asio::awaitable<Outcome<void>> network_write_here(NetworkTransport& t, std::span<const std::uint8_t> bytes) {
   auto stream = t.stream;
@@ -221,6 +227,7 @@ asio::awaitable<Outcome<void>> network_write_here(NetworkTransport& t, std::span
       co_await asio::async_write(*stream, asio::buffer(bytes.data(), bytes.size()), tuple_awaitable);
   t.written += written;
   if (deadline.expired()) co_return PrinterError::timeout();
+  if (is_hang_up(ec)) t.closed_by_printer = true;
   if (ec) co_return PrinterError::io(asio_text(ec));
   if (written < bytes.size()) co_return PrinterError::io("write zero");
   co_return Outcome<void>();
@@ -233,8 +240,8 @@ asio::awaitable<Outcome<void>> network_write(NetworkTransport& t, std::span<cons
 }
 
 // On the stream's strand, where its limit's timer runs.
-asio::awaitable<Outcome<std::uint8_t>> network_read_here(std::shared_ptr<asio::ip::tcp::socket> stream,
-                                                         std::uint64_t limit_ms) {
+asio::awaitable<Outcome<std::uint8_t>> network_read_here(NetworkTransport& t, std::uint64_t limit_ms) {
+  auto stream = t.stream;
   std::uint8_t byte = 0;
   Deadline deadline(stream->get_executor(), milliseconds(limit_ms), [stream] { stream->cancel(); });
   // Read without waiting first and wait only when nothing is there: a peer
@@ -244,6 +251,7 @@ asio::awaitable<Outcome<std::uint8_t>> network_read_here(std::shared_ptr<asio::i
     std::error_code ec;
     const std::size_t n = stream->read_some(asio::buffer(&byte, 1), ec);
     if (!ec && n == 1) break;
+    if (is_hang_up(ec)) t.closed_by_printer = true;
     if (ec == asio::error::eof) co_return PrinterError::io("early eof");
     if (ec && ec != asio::error::would_block && ec != asio::error::try_again) co_return PrinterError::io(asio_text(ec));
     auto [wec] = co_await stream->async_wait(asio::ip::tcp::socket::wait_read, tuple_awaitable);
@@ -255,7 +263,7 @@ asio::awaitable<Outcome<std::uint8_t>> network_read_here(std::shared_ptr<asio::i
 
 asio::awaitable<Outcome<std::uint8_t>> network_read(NetworkTransport& t, std::uint64_t limit_ms) {
   if (auto connected = co_await network_transport_connect(t); !connected) co_return connected.error();
-  auto read = network_read_here(t.stream, limit_ms);
+  auto read = network_read_here(t, limit_ms);
   co_return co_await on_strand(t.stream->get_executor(), std::move(read));
 }
 
@@ -268,13 +276,15 @@ std::optional<std::uint64_t> unsent_bytes(asio::ip::tcp::socket& stream) {
 }
 
 // Fails when the printer has reset or closed the connection.
-Outcome<void> connection_intact(asio::ip::tcp::socket& stream) {
-  pollfd ready{stream.native_handle(), POLLOUT, 0};
+Outcome<void> connection_intact(NetworkTransport& t) {
+  pollfd ready{t.stream->native_handle(), POLLOUT, 0};
   if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLERR | POLLHUP)) == 0) return {};
   int error = 0;
   socklen_t length = sizeof error;
-  ::getsockopt(stream.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
-  return PrinterError::io(asio_text(std::error_code(error != 0 ? error : ECONNRESET, std::system_category())));
+  ::getsockopt(t.stream->native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
+  const std::error_code ec(error != 0 ? error : ECONNRESET, std::system_category());
+  if (is_hang_up(ec)) t.closed_by_printer = true;
+  return PrinterError::io(asio_text(ec));
 }
 
 asio::awaitable<Outcome<void>> network_wait_sent(NetworkTransport& t, milliseconds limit) {
@@ -288,7 +298,7 @@ asio::awaitable<Outcome<void>> network_wait_sent(NetworkTransport& t, millisecon
   for (;;) {
     const auto unsent = unsent_bytes(*stream);
     if (!unsent || *unsent == 0) co_return Outcome<void>();
-    if (auto intact = connection_intact(*stream); !intact) co_return intact;
+    if (auto intact = connection_intact(t); !intact) co_return intact;
     // The limit counts from the last byte the printer took: a slow printer
     // that keeps taking bytes is still printing.
     const auto now = clock::now();
@@ -324,7 +334,7 @@ asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Tran
   if (auto* t = std::get_if<NetworkTransport>(&transport)) co_return co_await network_write(*t, bytes);
   if (auto* t = std::get_if<BleLinkTransport>(&transport)) {
     if (!t->link) co_return PrinterError::connection_failed("BLE link already handed back");
-    co_return co_await t->link->write(bytes);
+    co_return co_await t->link->write(bytes, t->acknowledged);
   }
   if (auto* t = std::get_if<SerialTransport>(&transport)) {
     if (!t->port) co_return PrinterError::connection_failed("Serial port already closed");
@@ -364,13 +374,21 @@ asio::awaitable<Outcome<void>> transport_wait_sent(Transport& transport, millise
   co_return Outcome<void>();
 }
 
-std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport) {
+std::optional<BytesTaken> transport_bytes_taken(const Transport& transport) {
+  if (const auto* t = std::get_if<BleLinkTransport>(&transport)) return BytesTaken{t->acknowledged, false};
   const auto* t = std::get_if<NetworkTransport>(&transport);
   if (!t) return std::nullopt;
-  if (!t->stream) return 0;
+  if (!t->stream) return BytesTaken{0, true};
+  if (const auto acknowledged = tcp_bytes_acknowledged(t->stream->native_handle()))
+    return BytesTaken{std::min(*acknowledged, t->written), true};
   const auto unsent = unsent_bytes(*t->stream);
   if (!unsent) return std::nullopt;
-  return t->written - std::min(*unsent, t->written);
+  return BytesTaken{t->written - std::min(*unsent, t->written), true};
+}
+
+bool transport_closed_by_printer(const Transport& transport) {
+  const auto* t = std::get_if<NetworkTransport>(&transport);
+  return t && t->closed_by_printer;
 }
 
 asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,

@@ -48,7 +48,8 @@ struct NetworkTransport {
   // Absent until the first connect. Its executor is a strand of its own: each
   // operation on it runs there together with its time limit.
   std::shared_ptr<asio::ip::tcp::socket> stream;
-  std::uint64_t written = 0;  // bytes the system took for sending on this stream
+  std::uint64_t written = 0;       // bytes the system took for sending on this stream
+  bool closed_by_printer = false;  // an operation found the printer had reset or closed it
 };
 
 struct SystemTransport {
@@ -63,6 +64,7 @@ struct UsbPrintTransport {
 // closing the transport hands it back and leaves the link up.
 struct BleLinkTransport {
   std::shared_ptr<BleLinkLoan> link;  // absent after close
+  std::uint64_t acknowledged = 0;     // bytes the printer acknowledged over this loan
 };
 
 using Transport =
@@ -93,11 +95,22 @@ asio::awaitable<Outcome<void>> transport_write(asio::thread_pool& blocking, Tran
 // its bytes over within its write: nothing to wait for.
 asio::awaitable<Outcome<void>> transport_wait_sent(Transport& transport, std::chrono::milliseconds limit);
 
-// How many of the bytes written the printer has taken, where the connection
-// tells: for a network printer those written less those still in its send
-// queue, also after a reset. Nothing for other connections, whose completed
-// writes are the printer's.
-std::optional<std::uint64_t> transport_bytes_taken(const Transport& transport);
+// What the connection tells of the bytes written that the printer took.
+struct BytesTaken {
+  std::uint64_t count = 0;
+  // The count is what the printer's network end acknowledged: its printing
+  // part may have kept fewer, the rest dropped when it hung up.
+  bool at_most = false;
+};
+
+// For a network printer, the bytes its end acknowledged (also after a reset,
+// which empties the send queue), else those written less those still queued;
+// for a Bluetooth LE printer, the pieces it acknowledged. Nothing for other
+// connections, whose completed writes are the printer's.
+std::optional<BytesTaken> transport_bytes_taken(const Transport& transport);
+
+// Whether the printer reset or closed the connection under an operation.
+bool transport_closed_by_printer(const Transport& transport);
 
 // Waits up to `limit_ms` for one byte from the printer.
 asio::awaitable<Outcome<std::uint8_t>> transport_read(asio::thread_pool& blocking, Transport& transport,

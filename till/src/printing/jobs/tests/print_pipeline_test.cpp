@@ -184,18 +184,21 @@ TEST(PrintPipeline, APrinterThatClosesPartwayStopsTheJobWithoutRetry) {
   EXPECT_EQ(printer.job(1)["cuts"], 0);
 }
 
-// The bytes the printer took, from "..., after N of M bytes)".
+// The bytes the printer took at most, from "..., after up to N of M bytes sent)".
 std::size_t bytes_taken(const std::string& message) {
-  const auto at = message.find(", after ");
-  return at == std::string::npos ? 0 : std::stoul(message.substr(at + 8));
+  constexpr std::string_view opening = ", after up to ";
+  const auto at = message.find(opening);
+  return at == std::string::npos ? 0 : std::stoul(message.substr(at + opening.size()));
 }
 
 // A job that fits the socket buffers is handed over whole whatever the
 // printer does; what it does afterwards tells whether it printed. Only a
 // printer that does not answer in time cannot answer: one that hangs up after
 // the send, or never takes the bytes, stopped partway, and the count is what
-// it took. A hanging-up printer's receive buffer holds the whole job, and it
-// hangs up once the till has sent it all, as the check after sending begins.
+// it took at most: what its end acknowledged, never what the till's kernel
+// accepted. A hanging-up printer's receive buffer holds the whole job, and it
+// hangs up once the till has sent it all, as the check after sending begins,
+// unless it hangs up as soon as it has read its part.
 TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
   using Reads = testing::PrinterScript::Reads;
   struct Case {
@@ -203,6 +206,7 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     std::size_t total;  // job prefix included
     testing::PrinterScript script;
     bool printed;
+    bool hangs_up_at_once = false;
   };
   const Case cases[] = {
       {"label, printer hangs up after 100 bytes", 5'400, {Reads::part_then_hang_up, 100}, false},
@@ -211,6 +215,11 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
        {Reads::part_then_hang_up, 30'000, true, 200'000},
        false},
       {"label, printer hangs up right after the job", 5'400, {Reads::part_then_hang_up, 5'400}, false},
+      {"receipt, small printer keeps 4,096 bytes and hangs up",
+       125'000,
+       {Reads::part_then_hang_up, 4'096, true, 4'096},
+       false,
+       true},
       {"label, printer takes the connection and never reads", 5'400, {Reads::nothing, 0, true, 2'048}, false},
       {"receipt, printer takes the connection and never reads", 125'000, {Reads::nothing, 0, true, 32'768}, false},
       {"label, printer reads it all and never answers", 5'400, {Reads::everything, 0, false}, true},
@@ -224,8 +233,9 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     if (c.script.reads == Reads::nothing) f.timing->sent_limit = std::chrono::milliseconds(200);
     if (!c.script.answers_status) f.timing->status_reply_limit = std::chrono::milliseconds(200);
     testing::ScriptedPrinter printer(c.script);
+    if (c.hangs_up_at_once) printer.hang_up();
     f.on_wait_hook = [&](std::string_view purpose) {
-      if (purpose != "status-settle" || c.script.reads != Reads::part_then_hang_up) return;
+      if (purpose != "status-settle" || c.script.reads != Reads::part_then_hang_up || c.hangs_up_at_once) return;
       printer.hang_up();
       EXPECT_TRUE(printer.hung_up());
     };
@@ -241,15 +251,19 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     }
     EXPECT_EQ(failed.error().kind(), PrinterErrorKind::StoppedMidJob) << failed.error().message();
     EXPECT_TRUE(failed.error().message().starts_with(stopped_mid_job_opening));
-    EXPECT_NE(failed.error().message().find(" of " + std::to_string(c.total) + " bytes"), std::string::npos)
+    EXPECT_NE(failed.error().message().find(" of " + std::to_string(c.total) + " bytes sent"), std::string::npos)
         << failed.error().message();
+    if (c.script.reads == Reads::part_then_hang_up) {
+      EXPECT_NE(failed.error().message().find("(the printer closed the connection, after up to "), std::string::npos)
+          << failed.error().message();
+    }
     // What the printer confirmed it took: at most what it read and what its
     // receive buffer held, not what the till's kernel accepted (the whole job).
     const std::size_t taken = bytes_taken(failed.error().message());
     EXPECT_GT(taken, 0u) << failed.error().message();
     EXPECT_LE(taken, c.total) << failed.error().message();
-    if (c.script.reads == Reads::nothing) {
-      EXPECT_LE(taken, 2u * c.script.receive_buffer) << failed.error().message();
+    if (c.script.receive_buffer > 0 && c.script.receive_buffer < 100'000) {
+      EXPECT_LE(taken, c.script.hang_up_after + 2u * c.script.receive_buffer) << failed.error().message();
     }
     EXPECT_TRUE(f.retry_waits().empty());
     EXPECT_EQ(f.states().back(), "failed");
