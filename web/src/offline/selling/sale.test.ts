@@ -227,6 +227,60 @@ describe("a sale rung offline", () => {
     expect(queued()[0]).toMatchObject({ quoted: { totalUsd: "7.25", totalLbp: "648875" } });
   });
 
+  describe("the tax of a basket of several classes, keyed in lower case as the snapshot keys them", () => {
+    const lowerCase = (rates: { taxClassCode: string }[]): SaleContext => ({
+      ...CONTEXT,
+      snapshot: {
+        ...CONTEXT.snapshot,
+        taxClasses: { "juice-v": "standard", "laban-v": "exempt", "cola-v": "standard" },
+        taxRuleset: {
+          ...(CONTEXT.snapshot.taxRuleset as object),
+          rates: rates.map((r) => ({ ...r, taxKind: "vat", rate: "0.11", rateId: "v" })),
+          exemptClasses: ["exempt"],
+        },
+      },
+    });
+    const mixed = (fields: Partial<LocalCart> = {}) =>
+      basket({ lines: [line("juice", { unitPriceUsd: 3.33 }), line("laban", { unitPriceUsd: 7.77 })], ...fields });
+
+    it("taxes each class by its own rule: only the juice carries VAT", async () => {
+      const { answer } = await ring(mixed(), CASH, lowerCase([{ taxClassCode: "standard" }]));
+      expect(answer.receipt).toMatchObject({ totalUsd: 11.1, taxUsd: 0.33, changeGiven: 8.9 });
+      expect(memory.outbox).toHaveLength(1);
+    });
+
+    it("shares a lira sale's whole amount, delivery fee and all, by line totals to the lira", async () => {
+      const lira = basket({
+        priceCurrency: "LBP",
+        deliveryFeeLbp: 100_000,
+        lines: [
+          line("juice", { unitPriceUsd: 3.33, unitPriceLbp: 300_000 }),
+          line("cola", { unitPriceUsd: 1, unitPriceLbp: 100_000 }),
+          line("laban", { unitPriceUsd: 7.77, unitPriceLbp: 600_000 }),
+        ],
+      });
+      const payments = [{ method: "cash" as const, amountUsd: 12.29, currency: "LBP" as const, amountNative: "1100000" }];
+      const { answer } = await ring(
+        lira,
+        { ...CASH, amountTendered: undefined, priceCurrency: "LBP", payments },
+        lowerCase([{ taxClassCode: "standard" }]),
+      );
+      // 1,100,000 lira, four tenths standard: 440,000 of which 43,604 is VAT (440,000 less 440,000 / 1.11).
+      // 43,604 lira at 89,500 is $0.49.
+      expect(answer.receipt).toMatchObject({ totalLbp: 1_100_000, taxLbp: 43_604, taxUsd: 0.49 });
+    });
+
+    it("refuses in the cashier's words when the cached rules cannot tax a class, and keeps the cause for the log", async () => {
+      const failure = await ring(mixed(), CASH, lowerCase([{ taxClassCode: "reduced" }])).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(Error);
+      expect((failure as Error).message).toBe(sentences.TAX_NOT_WORKED_OUT);
+      expect(((failure as Error).cause as Error).message).toBe(
+        "No effective VAT rate for tax class 'standard' in jurisdiction 'LB' as of 2026-12-16",
+      );
+      expect(memory.outbox).toEqual([]);
+    });
+  });
+
   it("fires the unfired lines with the payment and answers their ticket", async () => {
     const fired = basket({ lines: [line("a", { quantity: 2, firedQuantity: 1 }), line("b", { firedQuantity: 1 })] });
     const { answer } = await ring(fired, { ...CASH, kitchen: { kitchenLanguage: "en" }, orderType: "takeaway" });
