@@ -4,6 +4,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fake-shell";
 import { readQueuedSale } from "../outbox/queued";
+import { refusalText } from "../refusals";
 import type { LocalCart, LocalCartLine, NumberState } from "../records";
 import type { SaleContext } from "../sale-context";
 import { sharedMemory as memory } from "../testing/memory-store";
@@ -278,6 +279,42 @@ describe("a sale rung offline", () => {
         "No effective VAT rate for tax class 'standard' in jurisdiction 'LB' as of 2026-12-16",
       );
       expect(memory.outbox).toEqual([]);
+    });
+  });
+
+  describe("what the server would not book is refused before the money is taken", () => {
+    const many = Array.from({ length: 501 }, (_, i) => line(`l${i}`, { unitPriceUsd: 1 }));
+    it.each([
+      ["501 lines", { lines: many }, "The server takes at most 500 lines in one sale, and this order has 501."],
+      [
+        "a quantity of -0",
+        { lines: [line("a"), line("b", { quantity: -0 })] },
+        "The quantity of Item b must be above 0 and at most 100,000.",
+      ],
+      ["a quantity of 100,001", { lines: [line("a", { quantity: 100_001 })] }, "The quantity of Item a must be above 0"],
+      [
+        "a note of 501 characters",
+        { lines: [line("a", { note: "n".repeat(501) })] },
+        "The note on Item a is longer than the 500 characters",
+      ],
+    ] as const)("refuses %s, numbers nothing and queues nothing", async (_, fields, refusal) => {
+      await expect(ring(basket(fields as Partial<LocalCart>))).rejects.toThrow(refusal);
+      expect(memory.outbox).toEqual([]);
+      expect(nextSeq()).toBe(300_007);
+    });
+
+    it("takes a sale right at the bounds", async () => {
+      const full = Array.from({ length: 500 }, (_, i) => line(`l${i}`, { unitPriceUsd: 0.01, note: i === 0 ? "n".repeat(500) : null }));
+      full[1] = { ...full[1]!, quantity: 100_000 };
+      await ring(basket({ lines: full }), { ...CASH, amountTendered: 1000 });
+      expect(memory.outbox).toHaveLength(1);
+    });
+
+    it("refuses a sale whose request would be larger than the server reads, and leaves its number unused", async () => {
+      memory.receiptContext!.context = { ...(memory.receiptContext!.context as object), logo: "x".repeat(1024 * 1024) };
+      await expect(ring(basket())).rejects.toThrow(refusalText("serverSaleTooLarge"));
+      expect(memory.outbox).toEqual([]);
+      expect(nextSeq()).toBe(300_007);
     });
   });
 
