@@ -46,7 +46,7 @@ describe(
     timeout: 300000,
   },
   () => {
-    let stand, page, product;
+    let stand, page, product, drink;
     const scanField = () => page.getByRole('searchbox', { name: 'Search or scan a product' });
     const receiptDialog = () => page.getByRole('dialog', { name: 'Receipt' });
     const queuedSales = async () =>
@@ -57,11 +57,12 @@ describe(
     let paidBasket = null;
 
     // Scans the product (unless the basket has lines), pays in cash and answers the number the receipt shows.
-    async function ringAndPay({ scan = true } = {}) {
+    async function ringAndPay({ scan = true, products = [product] } = {}) {
       await scanField().waitFor(wait);
-      if (scan) {
-        await scanField().fill(product.variants[0].barcode);
+      for (const [at, item] of (scan ? products : []).entries()) {
+        await scanField().fill(item.variants[0].barcode);
         await scanField().press('Enter');
+        await page.locator('.cart-lines > li:not(.cart-line-pending)').nth(at).waitFor(wait);
       }
       await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
       await page.getByRole('button', { name: 'Checkout' }).click(wait);
@@ -89,6 +90,9 @@ describe(
       const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Dairy & Eggs' });
       product = items.find((p) => p.variants.length === 1 && p.variants[0].barcode && Number(p.variants[0].priceUsd) < 20);
       assert.ok(product, 'a demo product with a barcode under $20');
+      const drinks = await caller.query('catalog.list', { paging: 'keyset', limit: 100, status: 'active', category: 'Beverages' });
+      drink = drinks.items.find((p) => p.variants.length === 1 && p.variants[0].barcode);
+      assert.ok(drink, 'a demo drink with a barcode');
       await pairAndSignIn(page);
       await settleAfterPinSignIn(page);
       await waitFor(
@@ -220,6 +224,23 @@ describe(
         [1, 1, 1],
         'the stand-in holds each sale once',
       );
+    });
+
+    // Dairy is exempt and drinks are at the standard rate, keyed in lower
+    // case as the snapshot keys them: the basket is paid, and only the drink
+    // carries VAT.
+    test('a basket that mixes an exempt and a standard-rated product is paid, with the VAT of the standard one only', async () => {
+      await takeServerDown(page, stand.server);
+      const printed = await ringAndPay({ products: [product, drink] });
+      const queued = await queuedSales();
+      assert.equal(queued.length, 1);
+      const { sale } = queued[0];
+      assert.equal(printed, sale.transactionNumber.replace(/^POS-/, 'PRV-'));
+      const price = Number(drink.variants[0].priceUsd);
+      const vat = Math.round((price - Math.round((price / 1.11) * 100) / 100) * 100) / 100;
+      assert.equal(sale.printedReceipt.taxUsd, vat, `the VAT of a $${price} drink`);
+      assert.equal(sale.printedReceipt.totalUsd, Math.round((price + Number(product.variants[0].priceUsd)) * 100) / 100);
+      await newSale();
     });
   },
 );

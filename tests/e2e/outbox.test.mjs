@@ -4,7 +4,8 @@
 // sends it, the sync history holds it with the server's answer, the outbox is
 // empty and the top bar's count goes. A refusal for good blocks its row and
 // keeps it; an answer lost after the server booked the sale is retried and
-// answered with that booking, never a second sale.
+// answered with that booking, never a second sale; a row too large for the
+// server or past its bounds blocks at once, and the rows behind it still go.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
@@ -34,9 +35,9 @@ describe('the outbox runner', { timeout: 300000 }, () => {
       await sql('select', 'SELECT server_transaction_id, discrepancies, server_result FROM sync_history WHERE client_request_id = $1', [id])
     )[0] ?? null;
 
-  // A sale of one item as the offline sale queues it, quoted at the stand-in's own price.
-  async function queueSale(id) {
-    const rungAt = Date.now();
+  // A sale of one item as the offline sale queues it, quoted at the stand-in's own price (`fields` changes it).
+  async function queueSale(id, fields = {}) {
+    const rungAt = fields.rungAt ?? Date.now();
     const priceUsd = product.variants[0].priceUsd;
     const cents = Math.round(Number(priceUsd) * 100);
     const totalUsd = (cents / 100).toFixed(2);
@@ -62,6 +63,7 @@ describe('the outbox runner', { timeout: 300000 }, () => {
         exchangeRateUsdToLbp: 89500,
       },
       printedReceipt: {},
+      ...fields,
     };
     await sql(
       'execute',
@@ -138,5 +140,34 @@ describe('the outbox runner', { timeout: 300000 }, () => {
     const booked = (await replayed()).sales.find((sale) => sale.clientRequestId === id);
     assert.equal(JSON.parse((await historyRow(id)).server_result).id, booked.answer.id);
     assert.equal((await replayed()).salesByRequest[id], 1);
+  });
+
+  // A row the server will never take must cost one attempt and block, not
+  // pass for a dead link that ends every batch before the rows behind it.
+  test('a row larger than the server reads and one past its bounds are blocked at once in words, and the sale behind them is sent', async () => {
+    const [huge, many, plain] = ['crq-e2e-00004', 'crq-e2e-00005', 'crq-e2e-00006'];
+    const rungAt = Date.now();
+    const line = { variantId: product.variants[0].id, quantity: 1, packConfigId: null, note: null, quotedUnitPriceUsd: 1 };
+    await takeServerDown(page, stand.server);
+    await queueSale(huge, { rungAt, receiptSnapshot: { logo: 'x'.repeat(1024 * 1024 + 1) } });
+    await queueSale(many, { rungAt: rungAt + 1, lines: Array(501).fill(line) });
+    await queueSale(plain, { rungAt: rungAt + 2 });
+    await indicator().locator('.top-bar-queue').filter({ hasText: /^3$/ }).waitFor({ timeout: 40000 });
+    await stand.server.control('POST', 'down', { mode: null });
+
+    await waitFor(async () => (await outboxRow(plain)) === null, 30000, 'the sale behind the refused rows to be sent');
+    assert.deepEqual(await outboxRow(huge), {
+      status: 'blocked',
+      attempts: 1,
+      last_error: 'The request is larger than the server takes in one go.',
+    });
+    assert.deepEqual(await outboxRow(many), {
+      status: 'blocked',
+      attempts: 1,
+      last_error: 'The server takes at most 500 lines in one sale.',
+    });
+    const booked = (await replayed()).salesByRequest;
+    assert.deepEqual([booked[huge], booked[many], booked[plain]], [undefined, undefined, 1]);
+    await sql('execute', 'DELETE FROM outbox WHERE client_request_id IN ($1, $2)', [huge, many]);
   });
 });

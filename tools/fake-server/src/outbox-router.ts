@@ -5,6 +5,7 @@
 // approval, and the till's report of what it still holds.
 import { z } from "zod";
 import type { Cart, DrawerEventType, ReplayedSale } from "../../../contract/server.js";
+import { LINE_QUANTITY_MAX, NOTE_MAX_CHARS, SALE_LINES_MAX } from "../../../contract/server-limits.js";
 import { checkOverride } from "./approval.js";
 import { cartRecord, optionOf } from "./cart-view.js";
 import { toCents } from "./money.js";
@@ -34,10 +35,10 @@ const override = z.object({ supervisorPin: z.string().max(20), reason: z.string(
 
 const replayLine = z.object({
   variantId: id,
-  quantity: z.number().finite().positive().max(100_000),
+  quantity: z.number().finite().positive().max(LINE_QUANTITY_MAX),
   packConfigId: id.optional(),
   modifierOptionIds: z.array(id).max(50).optional(),
-  note: z.string().max(500).optional(),
+  note: z.string().max(NOTE_MAX_CHARS).optional(),
   lotNumber: z.string().max(100).optional(),
   firedQuantity: z.number().finite().min(0).optional(),
   itemId: id.optional(),
@@ -81,7 +82,7 @@ const replaySaleInput = z.object({
     deliveryFeeUsd: money,
     priceCurrency: z.literal("LBP").optional(),
     deliveryFeeLbp: money.optional(),
-    lines: z.array(replayLine).min(1).max(500),
+    lines: z.array(replayLine).min(1).max(SALE_LINES_MAX),
     kitchenFiredAt: isoTime.optional(),
   }),
 });
@@ -100,7 +101,7 @@ const replayDrawerInput = z.object({
     .string()
     .regex(/^\d{1,15}(\.\d{1,2})?$/)
     .optional(),
-  notes: z.string().max(500).optional(),
+  notes: z.string().max(NOTE_MAX_CHARS).optional(),
 });
 
 type ReplayDrawerInput = z.infer<typeof replayDrawerInput>;

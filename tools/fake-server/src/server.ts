@@ -5,6 +5,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from "node:net";
 import { fetchRequestHandler } from "@trpc/server/adapters/fetch";
 import superjson from "superjson";
+import { REQUEST_BODY_MAX_BYTES } from "../../../contract/server-limits.js";
 import { addCorsHeaders, answerPreflight } from "./cors.js";
 import { handleControl } from "./control.js";
 import { demoFixtures, type Fixtures } from "./fixtures.js";
@@ -31,26 +32,25 @@ export interface FakeServer {
   close(): Promise<void>;
 }
 
-/** Bodies above this are refused before they are read whole. */
-const bodyLimit = 1024 * 1024;
+/** Bodies above this are refused, and not kept while the rest of them arrives. */
+const bodyLimit = REQUEST_BODY_MAX_BYTES;
+const tooLargeText = "The request is larger than the server takes in one go.";
 const versionRefusedText = "This version of Tivra is no longer supported. Update the app to continue.";
 
 class TooLarge extends Error {}
 
+// An oversized body is read to its end before the answer goes out: a
+// browser whose upload is cut off sees no answer at all, only a failed fetch.
 function readBody(req: IncomingMessage): Promise<string> {
   return new Promise((resolve, reject) => {
     const chunks: Buffer[] = [];
     let size = 0;
     req.on("data", (chunk: Buffer) => {
       size += chunk.length;
-      if (size > bodyLimit) {
-        reject(new TooLarge());
-        req.resume();
-        return;
-      }
-      chunks.push(chunk);
+      if (size <= bodyLimit) chunks.push(chunk);
+      else chunks.length = 0;
     });
-    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
+    req.on("end", () => (size > bodyLimit ? reject(new TooLarge()) : resolve(Buffer.concat(chunks).toString("utf8"))));
     req.on("error", reject);
   });
 }
@@ -169,6 +169,13 @@ function intakeClientErrors(res: ServerResponse, body: string, knobs: Knobs): vo
   sendJson(res, 200, { accepted: entries.length });
 }
 
+/** 413 with the code PAYLOAD_TOO_LARGE, in the batch's form on /trpc, readable by the page (its CORS headers). */
+function refuseTooLarge(req: IncomingMessage, res: ServerResponse, url: URL): void {
+  addCorsHeaders(res, header(req, "origin"));
+  if (!url.pathname.startsWith("/trpc/")) return sendJson(res, 413, { error: tooLargeText, code: "PAYLOAD_TOO_LARGE" });
+  sendJson(res, 413, failedCalls(procedureNames(url.pathname), tooLargeText, -32413, "PAYLOAD_TOO_LARGE", 413));
+}
+
 function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -185,7 +192,7 @@ async function handle(req: IncomingMessage, res: ServerResponse, store: Store, k
   try {
     body = await readBody(req);
   } catch (e) {
-    if (e instanceof TooLarge) return sendJson(res, 413, { error: "The request body is too large." });
+    if (e instanceof TooLarge) return refuseTooLarge(req, res, url);
     throw e;
   }
   if (url.pathname.startsWith("/__control/")) return handleControl(req, res, url, body, knobs, store);

@@ -4,6 +4,7 @@
 // supervisor's PIN; the knobs that fail, lose the answer, refuse and close.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
+import { LINE_QUANTITY_MAX, NOTE_MAX_CHARS, REQUEST_BODY_MAX_BYTES, SALE_LINES_MAX } from "../../../contract/server-limits.js";
 import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
 import { ok, tillAs, type Till } from "./till-helpers.js";
@@ -145,6 +146,39 @@ describe("the outbox's procedures", () => {
     const elsewhere = await till.m("pos.replayQueuedSale", sale("crq-0005-eeee", { shiftId: "shf_unknown" }));
     assert.equal(elsewhere.code, "PRECONDITION_FAILED");
     assert.match(elsewhere.message!, /shift does not belong to this terminal/);
+    assert.deepEqual((await replayed()).salesByRequest, {});
+  });
+
+  test("takes a sale at the server's bounds and refuses one past them", async () => {
+    const line = (fields: object = {}) => ({ variantId: espresso.id, quantity: 1, ...fields });
+    const basket = (lines: object[]) => ({ basket: { deliveryFeeUsd: 0, lines } });
+    const at = [line({ quantity: LINE_QUANTITY_MAX, note: "n".repeat(NOTE_MAX_CHARS) }), ...Array(SALE_LINES_MAX - 1).fill(line())];
+    ok(await till.m("pos.replayQueuedSale", sale("crq-0009-limit", basket(at))));
+    const past: [string, object[]][] = [
+      ["one line too many", Array(SALE_LINES_MAX + 1).fill(line())],
+      ["a quantity of -0", [line({ quantity: -0 })]],
+      ["a quantity above the bound", [line({ quantity: LINE_QUANTITY_MAX + 1 })]],
+      ["a note one character too long", [line({ note: "n".repeat(NOTE_MAX_CHARS + 1) })]],
+    ];
+    for (const [what, lines] of past) {
+      assert.equal((await till.m("pos.replayQueuedSale", sale("crq-0010-past", basket(lines)))).code, "BAD_REQUEST", what);
+    }
+    const longNotes = drawer("crq-0011-past", { notes: "n".repeat(NOTE_MAX_CHARS + 1) });
+    assert.equal((await till.m("pos.shifts.replayDrawerEvent", longNotes)).code, "BAD_REQUEST");
+  });
+
+  test("answers a body past its limit 413 with the code PAYLOAD_TOO_LARGE, in the batch's form and readable by the page", async () => {
+    const origin = "http://127.0.0.1:5173";
+    const res = await fetch(`${s.get().url}/trpc/pos.replayQueuedSale?batch=1`, {
+      method: "POST",
+      headers: { "content-type": "application/json", origin },
+      body: JSON.stringify({ 0: { json: sale("crq-0012-huge", { receiptSnapshot: { logo: "x".repeat(REQUEST_BODY_MAX_BYTES) } }) } }),
+    });
+    assert.equal(res.status, 413);
+    assert.equal(res.headers.get("access-control-allow-origin"), origin);
+    const [answer] = (await res.json()) as { error: { json: { message: string; data: { code: string; httpStatus: number } } } }[];
+    assert.deepEqual(answer!.error.json.data, { code: "PAYLOAD_TOO_LARGE", httpStatus: 413, path: "pos.replayQueuedSale" });
+    assert.match(answer!.error.json.message, /larger than the server takes/);
     assert.deepEqual((await replayed()).salesByRequest, {});
   });
 

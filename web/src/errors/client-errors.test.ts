@@ -163,6 +163,17 @@ describe("client error reporter", () => {
       message: "Offline sales are off.",
       detail: "procedure pos.cart.add (mutation); server unreachable (disconnected)",
     });
+    reportTillRefusal(reporter, {
+      sentence: "No tax offline.",
+      procedure: "pos.processPayment",
+      type: "mutation",
+      reachable: false,
+      status: "disconnected",
+      cause: "No effective VAT rate for tax class 'X'",
+    });
+    expect(queue()[1]).toMatchObject({
+      detail: "procedure pos.processPayment (mutation); server unreachable (disconnected); cause: No effective VAT rate for tax class 'X'",
+    });
     reporter.stop();
   });
 

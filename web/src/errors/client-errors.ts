@@ -253,11 +253,14 @@ export interface TillRefusal {
   type: "query" | "mutation";
   reachable: boolean;
   status: string;
+  /** What made the till refuse, in a developer's words, when the sentence does not say it. */
+  cause?: string;
 }
 
 /** A refusal made on the till that reached its caller. */
 export function reportTillRefusal(reporter: Pick<ClientErrorReporter, "reportOnce">, refusal: TillRefusal): boolean {
   const reach = refusal.reachable ? "reachable" : "unreachable";
-  const detail = `procedure ${refusal.procedure} (${refusal.type}); server ${reach} (${refusal.status})`;
+  const cause = refusal.cause ? `; cause: ${refusal.cause}` : "";
+  const detail = `procedure ${refusal.procedure} (${refusal.type}); server ${reach} (${refusal.status})${cause}`;
   return reporter.reportOnce("till_refusal", refusal.sentence, detail, 600_000);
 }

@@ -5,6 +5,7 @@ import { observable } from "@trpc/server/observable";
 import { i18n } from "../i18n";
 import type { LocalCart } from "../offline/records";
 import { refusalText } from "../offline/refusals";
+import { TillRuleError } from "../till-core/errors";
 import { toServerCallError } from "./call-error";
 import type { ConnectivityStatus } from "./connectivity";
 import {
@@ -236,6 +237,22 @@ describe("which calls the till answers, sends or refuses", () => {
     expect(failure.message).toContain("10");
     expect(t.deps.refusalShown).toHaveBeenCalledWith(french);
     expect(t.deps.reportRefusal).toHaveBeenCalledWith(expect.objectContaining({ sentence: refusalText("offlineParkedLimit") }));
+  });
+
+  it("shows a sale the tax rules cannot price in the cashier's words and reports the developer's cause", async () => {
+    const t = till({ status: "disconnected" });
+    t.deps.translate = i18n.getFixedT("ar", "pos");
+    const cause = new TillRuleError("tax.error.noRate", { taxClass: "STANDARD", jurisdiction: "LB", date: "2026-12-17" });
+    t.selling.ringOfflineSale.mockRejectedValueOnce(new Error(refusalText("offlineTaxNotWorkedOut"), { cause }));
+    const failure = toServerCallError(await t.call("pos.processPayment").catch((e: unknown) => e));
+    expect(failure.message).toBe(i18n.t("offlineRefusal.offlineTaxNotWorkedOut", { ns: "pos", lng: "ar" }));
+    expect(failure.message).not.toMatch(/STANDARD|VAT/);
+    expect(t.deps.reportRefusal).toHaveBeenCalledWith(
+      expect.objectContaining({
+        sentence: refusalText("offlineTaxNotWorkedOut"),
+        cause: "No effective VAT rate for tax class 'STANDARD' in jurisdiction 'LB' as of 2026-12-17",
+      }),
+    );
   });
 
   it("passes the server's own errors on as they came, neither reworded nor reported", async () => {

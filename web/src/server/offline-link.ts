@@ -269,6 +269,17 @@ function objectInput(input: unknown): Record<string, unknown> {
   return typeof input === "object" && input !== null && !Array.isArray(input) ? (input as Record<string, unknown>) : {};
 }
 
+/** The messages under a refusal that its sentence does not already say, for the report. */
+function causeOf(refusal: TillRefusalError): { cause?: string } {
+  const said = new Set([refusal.sentence, refusal.message]);
+  const causes: string[] = [];
+  for (let at = refusal.cause, depth = 0; at instanceof Error && depth < 4; at = at.cause, depth++) {
+    if (!said.has(at.message)) causes.push(at.message);
+    said.add(at.message);
+  }
+  return causes.length ? { cause: causes.join(" <- ") } : {};
+}
+
 /**
  * The link. Every operation runs through the steps in order; the first that
  * applies decides. Refusals reach the caller as client errors in the
@@ -362,6 +373,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
                 type: op.type === "mutation" ? "mutation" : "query",
                 reachable: reachableNow(),
                 status: deps.connectivityStatus(),
+                ...causeOf(failure),
               });
             }
             observer.error(TRPCClientError.from(failure as Error));

@@ -101,6 +101,14 @@ describe("the page's rows", () => {
   });
 });
 
+describe("a row blocked on the server's validation", () => {
+  it("shows the refusal in words, not the validator's JSON", () => {
+    const issues = [{ code: "too_big", maximum: 500, path: ["basket", "lines"], message: "Too big: expected array to have <=500 items" }];
+    const [row] = syncLists([outbox("b", sale(), { status: "blocked", lastError: JSON.stringify(issues, null, 2) })], []).unsent;
+    expect(rowSummary(row!, t).note).toEqual({ text: "The server takes at most 500 lines in one sale.", tone: "error" });
+  });
+});
+
 describe("a row's summary", () => {
   const summary = (row: SyncRow) => {
     const { title, details, note, amountUsd } = rowSummary(row, t);

@@ -5,6 +5,7 @@ import { displayNumber } from "../receipt/receipt-builder";
 import { readServerAnswer, twoPlaces } from "../offline/history/offline-history";
 import { isObject, parseObject, readSaleFacts, textOf, type SaleFacts } from "../offline/history/sale-payload";
 import { readQueuedDrawerEvent, type QueuedDrawerEvent } from "../offline/outbox/queued";
+import { refusalInWords } from "../offline/outbox/refusal-words";
 import type { OutboxEntry, OutboxKind, OutboxStatus, SyncDiscrepancy, SyncHistoryEntry } from "../offline/records";
 
 export type SyncStatus = "waiting" | "blocked" | "synced" | "differs";
@@ -75,7 +76,8 @@ function common(row: OutboxEntry | SyncHistoryEntry) {
     totalUsd: sale ? twoPlaces(sale.quoted.totalUsd) : drawerTotal(drawerEvent),
     rungAt: row.rungAt,
     attempts: row.attempts,
-    lastError: row.lastError,
+    // A row blocked before the drain put refusals in words still shows them so.
+    lastError: row.lastError === null ? null : refusalInWords(row.lastError),
   };
 }
 

@@ -109,6 +109,30 @@ describe("tax of a sale rung offline", () => {
     );
   });
 
+  it("tells classes apart without regard to case, as a snapshot that keys them in lower case", () => {
+    const lower: TaxRuleset = {
+      ...ruleset,
+      rates: [{ taxKind: "vat", taxClassCode: "standard", rate: "0.11", rateId: "r-std", effectiveFrom: "2020-01-01" }],
+      exemptClasses: ["exempt"],
+      outOfScopeClasses: ["gift"],
+    };
+    const result = determineTax(
+      request,
+      [
+        { lineRef: "juice", amountUsd: "3.33", taxClassCode: "STANDARD" },
+        { lineRef: "laban", amountUsd: "7.77", taxClassCode: "Exempt" },
+        { lineRef: "card", amountUsd: "5", taxClassCode: "GIFT" },
+        { lineRef: "water", amountUsd: "1.11" },
+      ],
+      lower,
+    );
+    expect(result.components.map((c) => [c.lineRef, c.rate, c.taxUsd, c.exemptionReason])).toEqual([
+      ["juice", "0.11", "0.33", null],
+      ["laban", "0.000000", "0.00", "exempt"],
+      ["water", "0.11", "0.11", null],
+    ]);
+  });
+
   it("refuses a bad rate and determines nothing for an external tax source", () => {
     for (const rate of ["0", "abc", "-1"]) {
       expect(() => determineTax({ ...request, exchangeRateUsdToLbp: rate }, [], ruleset)).toThrow(

@@ -119,10 +119,15 @@ function liraOf(usd: Decimal, rate: Decimal): string {
   return text2(divideRounded(usd.units * rate.units, pow10(usd.scale + rate.scale)));
 }
 
+// Class codes are told apart without regard to case: the ruleset may key its
+// rates "standard" while a line names the class "STANDARD".
+const sameClass = (a: string, b: string) => a.toUpperCase() === b.toUpperCase();
+const listed = (classes: readonly string[], taxClass: string) => classes.some((code) => sameClass(code, taxClass));
+
 function effectiveRate(ruleset: TaxRuleset, taxClass: string, day: string): TaxRate | undefined {
   const effective = (code: string) =>
     ruleset.rates
-      .filter((r) => r.taxKind === "vat" && r.taxClassCode === code && (!r.effectiveFrom || r.effectiveFrom.slice(0, 10) <= day))
+      .filter((r) => r.taxKind === "vat" && sameClass(r.taxClassCode, code) && (!r.effectiveFrom || r.effectiveFrom.slice(0, 10) <= day))
       .sort((a, b) =>
         (b.effectiveFrom ?? "") < (a.effectiveFrom ?? "") ? -1 : (b.effectiveFrom ?? "") > (a.effectiveFrom ?? "") ? 1 : 0,
       )[0];
@@ -216,10 +221,10 @@ export function determineTax(request: TaxRequest, lines: readonly TaxLine[], rul
       result.components.push(component(line, untaxedFigures(line, rate), { exemptionReason: "out_of_scope" }));
       continue;
     }
-    if (ruleset.outOfScopeClasses.includes(taxClass)) continue;
-    const untaxed: ExemptionReason | null = ruleset.exemptClasses.includes(taxClass)
+    if (listed(ruleset.outOfScopeClasses, taxClass)) continue;
+    const untaxed: ExemptionReason | null = listed(ruleset.exemptClasses, taxClass)
       ? "exempt"
-      : ruleset.zeroRatedClasses.includes(taxClass)
+      : listed(ruleset.zeroRatedClasses, taxClass)
         ? "zero_rated"
         : null;
     if (untaxed) {

@@ -24,6 +24,35 @@ function refusal(code: string, message = `refused: ${code}`): Error {
   return new TRPCClientError(message, { result: { error: { message, code: -32000, data: { code } } } } as never);
 }
 
+/** What the server's validator says of a sale past its bounds, as its refusal's message carries it. */
+const VALIDATION_ISSUES = [
+  {
+    origin: "array",
+    code: "too_big",
+    maximum: 500,
+    inclusive: true,
+    path: ["basket", "lines"],
+    message: "Too big: expected array to have <=500 items",
+  },
+  {
+    origin: "number",
+    code: "too_small",
+    minimum: 0,
+    inclusive: false,
+    path: ["basket", "lines", 2, "quantity"],
+    message: "Too small: expected number to be >0",
+  },
+  {
+    origin: "string",
+    code: "too_big",
+    maximum: 500,
+    inclusive: true,
+    path: ["basket", "lines", 3, "note"],
+    message: "Too big: expected string to have <=500 characters",
+  },
+  { expected: "string", code: "invalid_type", path: ["shiftId"], message: "Invalid input: expected string, received undefined" },
+];
+
 /** No answer at all: the fetch failed under the server client. */
 function noAnswer(): Error {
   const cause = new ServerCallError(TRANSPORT_FAILURE_TEXT, { transport: true, cause: new TypeError("Failed to fetch") });
@@ -86,6 +115,28 @@ describe("draining a register's outbox", () => {
       failure: () => refusal("BAD_REQUEST", "The variant var_1 does not exist."),
       result: { sent: 1, retried: 0, blocked: 1 },
       row: { status: "blocked", attempts: 1, lastError: "The variant var_1 does not exist." },
+      behind: "sent",
+    },
+    {
+      case: "PAYLOAD_TOO_LARGE (a row larger than the server reads)",
+      failure: () => refusal("PAYLOAD_TOO_LARGE", "The request is larger than the server takes in one go."),
+      result: { sent: 1, retried: 0, blocked: 1 },
+      row: { status: "blocked", attempts: 1, lastError: "The request is larger than the server takes in one go." },
+      behind: "sent",
+    },
+    {
+      case: "BAD_REQUEST with the validator's issues",
+      failure: () => refusal("BAD_REQUEST", JSON.stringify(VALIDATION_ISSUES, null, 2)),
+      result: { sent: 1, retried: 0, blocked: 1 },
+      row: {
+        status: "blocked",
+        attempts: 1,
+        lastError:
+          "The server takes at most 500 lines in one sale. " +
+          "The server takes a quantity above 0 and at most 100,000 on each line; line 3 has another. " +
+          "The server keeps notes of at most 500 characters; line 4 has a longer one. " +
+          "The server could not take shiftId: Invalid input: expected string, received undefined",
+      },
       behind: "sent",
     },
     {

@@ -8,6 +8,7 @@ import { errorCode, ServerCallError, toServerCallError } from "../../server/call
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
 import { findDiscrepancies } from "./discrepancies";
+import { refusalInWords } from "./refusal-words";
 import { readQueuedDrawerEvent, readQueuedSale } from "./queued";
 import { toDrawerReplayInput, toReplayInput } from "./replay";
 
@@ -42,11 +43,19 @@ export function retryDelayMs(attempt: number): number {
   return RETRY_DELAYS_MS[index]!;
 }
 
-// The server has answered and will answer the same way however often it is asked.
-const PERMANENT_CODES = new Set(["PRECONDITION_FAILED", "FORBIDDEN", "BAD_REQUEST", "NOT_FOUND", "UNPROCESSABLE_CONTENT"]);
+// The server has answered and will answer the same way however often it is
+// asked: a row too large for it is refused as it stands, not lost on the way.
+const PERMANENT_CODES = new Set([
+  "PRECONDITION_FAILED",
+  "FORBIDDEN",
+  "BAD_REQUEST",
+  "NOT_FOUND",
+  "UNPROCESSABLE_CONTENT",
+  "PAYLOAD_TOO_LARGE",
+]);
 
 function reasonOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
+  if (error instanceof Error) return refusalInWords(error.message);
   if (typeof error === "string") return error;
   return "Unknown error";
 }

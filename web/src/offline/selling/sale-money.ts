@@ -7,11 +7,30 @@ import type { ReceiptPaymentLeg } from "../../receipt/receipt-record";
 import { cartTotals, type CartTotals } from "../../till-core/cart";
 import type { CashRoundingConfig, PaymentMethod } from "../../till-core/cash-rounding";
 import { rateText, type Currency } from "../../till-core/currency";
-import { fixedText } from "../../till-core/decimal";
+import {
+  addValues,
+  centsToText,
+  fixedText,
+  multiplyValues,
+  rescaleUp,
+  toCents,
+  toDecimal,
+  ZERO,
+  type Decimal,
+} from "../../till-core/decimal";
+import { TillRuleError } from "../../till-core/errors";
 import { settleLiraPayment, settlePayment, type LiraSettlement, type PaymentLeg, type Settlement } from "../../till-core/settlement";
-import { determineTax, saleTaxClass, singleVatRate, type TaxDetermination, type TaxRuleset } from "../../till-core/tax";
+import {
+  determineTax,
+  saleTaxClass,
+  singleVatRate,
+  type TaxDetermination,
+  type TaxLine,
+  type TaxRequest,
+  type TaxRuleset,
+} from "../../till-core/tax";
 import type { LocalCart, SaleSnapshot } from "../records";
-import { NO_CASH_ROUNDING, NO_LONGER_IN_LIRA } from "./sentences";
+import { NO_CASH_ROUNDING, NO_LONGER_IN_LIRA, TAX_NOT_WORKED_OUT } from "./sentences";
 
 export interface SaleMoney {
   totals: CartTotals;
@@ -180,31 +199,80 @@ export interface SaleTax {
   rate: number | null;
 }
 
-/** The sale's tax: one line of its dollar (and lira) amount, by its variants' class. */
+/**
+ * `total` split in proportion to `weights`, each share whole units: the
+ * floors first, then one unit more to the largest remainders (the earlier
+ * share on a tie), so that the shares always add up to the total.
+ */
+function apportion(total: bigint, weights: readonly bigint[]): bigint[] {
+  const sum = weights.reduce((a, b) => a + b, 0n);
+  if (sum <= 0n) return weights.map((_, i) => (i === 0 ? total : 0n));
+  const sign = total < 0n ? -1n : 1n;
+  const whole = total * sign;
+  const shares = weights.map((w) => (whole * w) / sum);
+  let left = whole - shares.reduce((a, b) => a + b, 0n);
+  const byRemainder = weights
+    .map((w, i) => ({ i, remainder: (whole * w) % sum }))
+    .sort((a, b) => (b.remainder > a.remainder ? 1 : b.remainder < a.remainder ? -1 : a.i - b.i));
+  for (const { i } of byRemainder) {
+    if (left <= 0n) break;
+    shares[i]! += 1n;
+    left -= 1n;
+  }
+  return shares.map((share) => share * sign);
+}
+
+/**
+ * The sale's amount by tax class: each class's lines weigh by their totals,
+ * and the sale's whole amount (with the delivery fee and the shop's rounding)
+ * is shared out to the cent, and to the lira for a lira sale, so that the
+ * classes add up to what the customer paid.
+ */
+function classShares(basket: LocalCart, snapshot: SaleSnapshot, money: SaleMoney): TaxLine[] {
+  const classes: string[] = [];
+  const weights: Decimal[] = [];
+  for (const line of basket.lines) {
+    const { taxClass } = saleTaxClass(snapshot, [line.variantId]);
+    let at = classes.findIndex((known) => known.toUpperCase() === taxClass.toUpperCase());
+    if (at < 0) {
+      at = classes.push(taxClass) - 1;
+      weights.push(ZERO);
+    }
+    const price = money.lira ? (line.unitPriceLbp ?? 0) : line.unitPriceUsd;
+    weights[at] = addValues(weights[at]!, multiplyValues(toDecimal(price, "amount"), toDecimal(line.quantity, "quantity")));
+  }
+  const scale = Math.max(0, ...weights.map((w) => w.scale));
+  const byWeight = weights.map((w) => rescaleUp(w, scale));
+  const usd = apportion(toCents(fixedText(money.totalUsd, 2, "amount"), "amount"), byWeight);
+  const lbp = money.lira ? apportion(BigInt(Math.round(money.totalLbp)), byWeight) : null;
+  const single = classes.length === 1;
+  return classes.map((taxClass, i) => ({
+    lineRef: single ? "sale" : `sale:${taxClass}`,
+    amountUsd: centsToText(usd[i]!),
+    amountLbp: lbp ? String(lbp[i]) : null,
+    taxClassCode: taxClass,
+  }));
+}
+
+/** The sale's tax: the sale's amount by its lines' tax classes, each taxed by its own class. */
 export function saleTax(basket: LocalCart, snapshot: SaleSnapshot, money: SaleMoney, at: number): SaleTax {
   const ruleset = taxRulesetOf(snapshot);
   if (!ruleset || !(money.rate > 0)) return { determination: null, taxUsd: 0, taxLbp: 0, rate: null };
-  const { taxClass } = saleTaxClass(
-    snapshot,
-    basket.lines.map((line) => line.variantId),
-  );
-  const determination = determineTax(
-    {
-      taxPointDate: new Date(at).toISOString(),
-      jurisdiction: ruleset.jurisdiction,
-      direction: "output",
-      exchangeRateUsdToLbp: rateText(money.rate),
-    },
-    [
-      {
-        lineRef: "sale",
-        amountUsd: fixedText(money.totalUsd, 2, "amount"),
-        amountLbp: money.lira ? String(money.totalLbp) : null,
-        taxClassCode: taxClass,
-      },
-    ],
-    ruleset,
-  );
+  const request: TaxRequest = {
+    taxPointDate: new Date(at).toISOString(),
+    jurisdiction: ruleset.jurisdiction,
+    direction: "output",
+    exchangeRateUsdToLbp: rateText(money.rate),
+  };
+  let determination: TaxDetermination;
+  try {
+    determination = determineTax(request, classShares(basket, snapshot, money), ruleset);
+  } catch (error) {
+    // The cause (a class the cached rules have no rate for, say) is for the
+    // log; the cashier hears that the tax cannot be worked out offline.
+    if (error instanceof TillRuleError) throw new Error(TAX_NOT_WORKED_OUT, { cause: error });
+    throw error;
+  }
   const vat = singleVatRate(determination);
   return {
     determination,

@@ -4,6 +4,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fake-shell";
 import { readQueuedSale } from "../outbox/queued";
+import { refusalText } from "../refusals";
 import type { LocalCart, LocalCartLine, NumberState } from "../records";
 import type { SaleContext } from "../sale-context";
 import { sharedMemory as memory } from "../testing/memory-store";
@@ -225,6 +226,96 @@ describe("a sale rung offline", () => {
     // The lira back are worth $42.74: the sale took $7.26, a cent of rounding, while the basket stays at $7.25.
     expect(answer.receipt).toMatchObject({ totalUsd: 7.26, roundingUsd: 0.01, amountTendered: 50, changeGiven: 42.74, totalLbp: 650_000 });
     expect(queued()[0]).toMatchObject({ quoted: { totalUsd: "7.25", totalLbp: "648875" } });
+  });
+
+  describe("the tax of a basket of several classes, keyed in lower case as the snapshot keys them", () => {
+    const lowerCase = (rates: { taxClassCode: string }[]): SaleContext => ({
+      ...CONTEXT,
+      snapshot: {
+        ...CONTEXT.snapshot,
+        taxClasses: { "juice-v": "standard", "laban-v": "exempt", "cola-v": "standard" },
+        taxRuleset: {
+          ...(CONTEXT.snapshot.taxRuleset as object),
+          rates: rates.map((r) => ({ ...r, taxKind: "vat", rate: "0.11", rateId: "v" })),
+          exemptClasses: ["exempt"],
+        },
+      },
+    });
+    const mixed = (fields: Partial<LocalCart> = {}) =>
+      basket({ lines: [line("juice", { unitPriceUsd: 3.33 }), line("laban", { unitPriceUsd: 7.77 })], ...fields });
+
+    it("taxes each class by its own rule: only the juice carries VAT", async () => {
+      const { answer } = await ring(mixed(), CASH, lowerCase([{ taxClassCode: "standard" }]));
+      expect(answer.receipt).toMatchObject({ totalUsd: 11.1, taxUsd: 0.33, changeGiven: 8.9 });
+      expect(memory.outbox).toHaveLength(1);
+    });
+
+    it("shares a lira sale's whole amount, delivery fee and all, by line totals to the lira", async () => {
+      const lira = basket({
+        priceCurrency: "LBP",
+        deliveryFeeLbp: 100_000,
+        lines: [
+          line("juice", { unitPriceUsd: 3.33, unitPriceLbp: 300_000 }),
+          line("cola", { unitPriceUsd: 1, unitPriceLbp: 100_000 }),
+          line("laban", { unitPriceUsd: 7.77, unitPriceLbp: 600_000 }),
+        ],
+      });
+      const payments = [{ method: "cash" as const, amountUsd: 12.29, currency: "LBP" as const, amountNative: "1100000" }];
+      const { answer } = await ring(
+        lira,
+        { ...CASH, amountTendered: undefined, priceCurrency: "LBP", payments },
+        lowerCase([{ taxClassCode: "standard" }]),
+      );
+      // 1,100,000 lira, four tenths standard: 440,000 of which 43,604 is VAT (440,000 less 440,000 / 1.11).
+      // 43,604 lira at 89,500 is $0.49.
+      expect(answer.receipt).toMatchObject({ totalLbp: 1_100_000, taxLbp: 43_604, taxUsd: 0.49 });
+    });
+
+    it("refuses in the cashier's words when the cached rules cannot tax a class, and keeps the cause for the log", async () => {
+      const failure = await ring(mixed(), CASH, lowerCase([{ taxClassCode: "reduced" }])).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(Error);
+      expect((failure as Error).message).toBe(sentences.TAX_NOT_WORKED_OUT);
+      expect(((failure as Error).cause as Error).message).toBe(
+        "No effective VAT rate for tax class 'standard' in jurisdiction 'LB' as of 2026-12-16",
+      );
+      expect(memory.outbox).toEqual([]);
+    });
+  });
+
+  describe("what the server would not book is refused before the money is taken", () => {
+    const many = Array.from({ length: 501 }, (_, i) => line(`l${i}`, { unitPriceUsd: 1 }));
+    it.each([
+      ["501 lines", { lines: many }, "The server takes at most 500 lines in one sale, and this order has 501."],
+      [
+        "a quantity of -0",
+        { lines: [line("a"), line("b", { quantity: -0 })] },
+        "The quantity of Item b must be above 0 and at most 100,000.",
+      ],
+      ["a quantity of 100,001", { lines: [line("a", { quantity: 100_001 })] }, "The quantity of Item a must be above 0"],
+      [
+        "a note of 501 characters",
+        { lines: [line("a", { note: "n".repeat(501) })] },
+        "The note on Item a is longer than the 500 characters",
+      ],
+    ] as const)("refuses %s, numbers nothing and queues nothing", async (_, fields, refusal) => {
+      await expect(ring(basket(fields as Partial<LocalCart>))).rejects.toThrow(refusal);
+      expect(memory.outbox).toEqual([]);
+      expect(nextSeq()).toBe(300_007);
+    });
+
+    it("takes a sale right at the bounds", async () => {
+      const full = Array.from({ length: 500 }, (_, i) => line(`l${i}`, { unitPriceUsd: 0.01, note: i === 0 ? "n".repeat(500) : null }));
+      full[1] = { ...full[1]!, quantity: 100_000 };
+      await ring(basket({ lines: full }), { ...CASH, amountTendered: 1000 });
+      expect(memory.outbox).toHaveLength(1);
+    });
+
+    it("refuses a sale whose request would be larger than the server reads, and leaves its number unused", async () => {
+      memory.receiptContext!.context = { ...(memory.receiptContext!.context as object), logo: "x".repeat(1024 * 1024) };
+      await expect(ring(basket())).rejects.toThrow(refusalText("serverSaleTooLarge"));
+      expect(memory.outbox).toEqual([]);
+      expect(nextSeq()).toBe(300_007);
+    });
   });
 
   it("fires the unfired lines with the payment and answers their ticket", async () => {

@@ -36,6 +36,7 @@ import {
   NO_RECEIPT_CONTEXT,
   SALE_ON_ACCOUNT,
 } from "./sentences";
+import { refuseTooLargeForTheServer, refuseWhatTheServerWouldNot } from "./server-bounds";
 import { lowerCachedStock } from "./stock";
 
 /** The `pos.processPayment` input, as the caller sent it. */
@@ -299,6 +300,7 @@ export async function ringOfflineSale(
   const port = options.basketPort ?? basketModulePort;
   const { now } = options;
   refuseWhatNeedsTheServer(basket, input);
+  refuseWhatTheServerWouldNot(basket);
   const deliveryInfo = deliveryInfoOf(input);
   const { receiptContext, tender } = await cachedSettings(context);
   const money = saleMoney(basket, context.snapshot, input, tender?.cashRounding ?? null);
@@ -362,7 +364,9 @@ async function queueOnce(rung: Rung, clientRequestId: string, registerKey: strin
   if (rung.kitchenTicket) answer.kitchenTicket = rung.kitchenTicket;
   if (numberState) {
     const { businessId, registerId, cashierId } = rung.context;
-    const entry = saleOutboxEntry(queuedSale(rung, ids, snapshot, receipt));
+    const sale = queuedSale(rung, ids, snapshot, receipt);
+    refuseTooLargeForTheServer(sale);
+    const entry = saleOutboxEntry(sale);
     const committed = await store.commitOfflineSale({
       numberState,
       entry,

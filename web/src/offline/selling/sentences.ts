@@ -16,6 +16,9 @@ export const NO_LONGER_IN_LIRA = "This order is no longer priced in lira. Close 
 export const NO_CASH_ROUNDING =
   "This till has not stored the shop\u2019s cash rounding, so it cannot take lira offline. Take dollars, or reconnect once to finish setting up.";
 
+export const TAX_NOT_WORKED_OUT =
+  "This till cannot work out the tax of this sale from the rules it keeps offline. Reconnect once so it receives them again, or wait for the connection.";
+
 export const NEEDS_THE_SERVER = "This needs the server, and the till is offline. It will work again when the connection is back.";
 export const DRAWER_NOT_DURABLE =
   "This device cannot keep a drawer movement while the connection is down. Record it once the link is back.";
