@@ -71,8 +71,11 @@ export function settledTender(
     const settled = settlement?.legs[i];
     const currency = leg.currency ?? "USD";
     const tendered = leg.amountTendered === undefined ? null : Number(leg.amountTendered);
-    const change = i === entries.length - 1 ? (settlement?.change ?? null) : null;
+    const last = i === entries.length - 1;
+    const change = last ? (settlement?.change ?? null) : null;
     const plainChange = tendered === null ? 0 : Math.max(0, toCents(tendered) - toCents(leg.amountUsd));
+    // A dollar cash leg before the last, handed over above its amount, gives its change back itself.
+    const ownChange = settlement && !last && currency === "USD" && plainChange > 0;
     return {
       method: leg.method,
       currency,
@@ -82,11 +85,11 @@ export function settledTender(
         : leg.amountNative === undefined
           ? null
           : Number(leg.amountNative),
-      tenderedNative: settled && leg.amountNative !== undefined ? Number(leg.amountNative) : null,
+      tenderedNative: ownChange ? tendered : settled && leg.amountNative !== undefined ? Number(leg.amountNative) : null,
       amountTendered: tendered,
-      changeNative: change ? Number(change.amountNative) : null,
-      changeCurrency: change ? change.currency : null,
-      changeGiven: change ? Number(change.amountUsd) : settlement ? null : plainChange / 100,
+      changeNative: change ? Number(change.amountNative) : ownChange ? plainChange / 100 : null,
+      changeCurrency: change ? change.currency : ownChange ? currency : null,
+      changeGiven: change ? Number(change.amountUsd) : settlement && !ownChange ? null : plainChange / 100,
     };
   });
   return { legs, roundingCents: settlement ? toCents(settlement.roundingUsd) : 0 };

@@ -115,6 +115,17 @@ describe("pos.processPayment", () => {
         ["cash", 20, Math.round((21 - due) * 100) / 100],
       ],
     );
+    // A settled split: the dollar cash leg before the lira one keeps its own tender and change.
+    const lira = Math.round(((due - 1) * 89_500) / 5000) * 5000;
+    const settled = {
+      paymentMethod: "cash",
+      payments: [
+        { method: "cash", amountUsd: 1, currency: "USD", amountNative: "1.00", amountTendered: 5 },
+        { method: "cash", amountUsd: due - 1, currency: "LBP", amountNative: String(lira) },
+      ],
+    };
+    const [dollars] = (await receiptOf(settled, "req-0004-dddd")).paymentSplits!;
+    assert.deepEqual([dollars!.tenderedNative, dollars!.changeNative, dollars!.changeCurrency, dollars!.changeGiven], [5, 4, "USD", 4]);
   });
 
   test("an app order on the app's account prints as such: the method, the app and its number, nothing handed over", async () => {

@@ -37,6 +37,7 @@ import { useSaleKitchen } from "../kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
 import { setPaymentDialogOpen } from "../update/till-busy";
+import { useLocale } from "../i18n/locale-store";
 
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */
 export const QUICK_ROUNDING_WAIT_MS = 2000;
@@ -105,6 +106,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const reachable = useConnectivity().status !== "disconnected";
   const cartChangePending = useCartBusy();
   const settings = usePaymentSettings(businessId);
+  const language = useLocale((state) => state.locale);
   const customer = useAccountCustomer(cart);
   const quick = request.mode === "quick" || request.mode === "quick-no-receipt";
   const print = request.mode === "pay" || request.mode === "quick";
@@ -164,6 +166,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const draft = paymentDraft(
     {
       plan,
+      language,
       config: settings.rounding,
       totalUsd: cart.totalUsd,
       totalLbp: cart.totalLbp,
@@ -347,6 +350,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                   methods={methods}
                   inputs={inputs}
                   draft={draft}
+                  language={language}
                   customerId={customer.id}
                   delivery={delivery}
                   onChange={change}
@@ -364,6 +368,7 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
                   customerName={customer.id ? (customer.name ?? customer.id) : null}
                   denominations={settings.denominations}
                   inputs={inputs}
+                  language={language}
                   onChange={change}
                   onChooseCustomer={() => setPicking(true)}
                 />

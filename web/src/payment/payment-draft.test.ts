@@ -21,6 +21,7 @@ function factsFor(totalUsd: string, more: Partial<PaymentFactsForDraft> & { cred
   });
   return {
     plan,
+    language: "en",
     config: ROUNDING,
     totalUsd,
     totalLbp,
@@ -97,7 +98,7 @@ describe("the request a payment sends", () => {
   it("sends a split of card dollars and lira cash as legs with their currencies", () => {
     const facts = factsFor("30.00");
     const card = newSplitLeg(facts.plan, { method: "card", currency: "USD", amount: "10", tendered: "" }, "30.00");
-    const lira = newSplitLeg(facts.plan, { method: "cash", currency: "LBP", amount: "1,790,000", tendered: "" }, null);
+    const lira = newSplitLeg(facts.plan, { method: "cash", currency: "LBP", amount: "1790000", tendered: "" }, null);
     const draft = paymentDraft(facts, { ...cash, split: true, legs: [card, lira] });
     expect(draft.splitComplete).toBe(true);
     expect(draft.block).toBeNull();
@@ -108,6 +109,46 @@ describe("the request a payment sends", () => {
     expect(draft.request.cashRounding).toEqual(ROUNDING);
     const short = paymentDraft(facts, { ...cash, split: true, legs: [card] });
     expect([short.splitComplete, short.block]).toEqual([false, "split"]);
+  });
+});
+
+describe("the cash legs of a split with lira", () => {
+  const facts = factsFor("40.60");
+  const lira = (amount: string) => newSplitLeg(facts.plan, { method: "cash", currency: "LBP", amount, tendered: "" }, null);
+  const dollars = (amount: string, tendered: string) =>
+    newSplitLeg(facts.plan, { method: "cash", currency: "USD", amount, tendered }, "40.60");
+
+  it("settles the last dollar leg's cash as handed over, with its change shown and sent", () => {
+    const draft = paymentDraft(facts, { ...cash, split: true, legs: [lira("1000000"), dollars("29.43", "50")] });
+    expect([draft.splitComplete, draft.block, draft.lastDue]).toEqual([true, null, null]);
+    expect(draft.legChanges).toEqual([null, { currency: "USD", amount: "20.57" }]);
+    expect(draft.request.payments).toEqual([
+      { method: "cash", amountUsd: 11.17, currency: "LBP", amountNative: "1000000" },
+      { method: "cash", amountUsd: 29.43, currency: "USD", amountNative: "50.00", amountTendered: 50 },
+    ]);
+  });
+
+  it("keeps an earlier dollar leg's tender and change without taking it for the last leg", () => {
+    const first = paymentDraft(facts, { ...cash, split: true, legs: [dollars("20", "50")] });
+    expect(first.splitComplete).toBe(false);
+    const draft = paymentDraft(facts, { ...cash, split: true, legs: [dollars("20", "50"), lira("1845000")] });
+    expect(draft.splitComplete).toBe(true);
+    expect(draft.legChanges[0]).toEqual({ currency: "USD", amount: "30.00" });
+    expect(draft.request.payments?.[0]).toEqual({
+      method: "cash",
+      amountUsd: 20,
+      currency: "USD",
+      amountNative: "20.00",
+      amountTendered: 50,
+    });
+  });
+
+  it("says what the last leg must be only once the legs cover the due", () => {
+    const partial = paymentDraft(facts, { ...cash, split: true, legs: [lira("1000000")] });
+    expect([partial.splitComplete, partial.lastDue]).toEqual([false, null]);
+    const card = newSplitLeg(facts.plan, { method: "card", currency: "USD", amount: "30", tendered: "" }, "40.60");
+    const short = paymentDraft(facts, { ...cash, split: true, legs: [card, lira("948700")] });
+    expect([short.splitComplete, short.lastDue]).toEqual([false, { currency: "LBP", amount: "950000" }]);
   });
 });
 
@@ -122,6 +163,18 @@ describe("a tender the dialog refuses", () => {
     const draft = paymentDraft(factsFor("13.50"), { ...cash, tendered });
     expect(draft.tenderError).toBe(error);
     expect(draft.block).toBe("tender");
+  });
+
+  it("reads a comma as the decimal mark only in French, and never drops it", () => {
+    const english = paymentDraft(factsFor("10.00"), { ...cash, tendered: "12,50" });
+    expect([english.tenderError, english.block, english.change]).toEqual(["invalid", "tender", null]);
+    const french = paymentDraft(factsFor("10.00", { language: "fr" }), { ...cash, tendered: "12,50" });
+    expect([french.tenderError, french.block, french.change]).toEqual([null, null, { currency: "USD", amount: "2.50" }]);
+    expect(french.request.amountTendered).toBe(12.5);
+    const grouped = paymentDraft(factsFor("1000.00"), { ...cash, tendered: "1,250" });
+    expect([grouped.tenderError, grouped.request.amountTendered]).toEqual([null, 1250]);
+    const lira = paymentDraft(factsFor("10.00"), { ...cash, payCurrency: "LBP", tendered: "1,000,000" });
+    expect([lira.tenderError, lira.preview?.tenderedNative]).toEqual([null, "1000000"]);
   });
 
   it("holds the payment while the cart is still changing or one is on its way", () => {

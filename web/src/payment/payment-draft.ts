@@ -36,6 +36,8 @@ import {
   valueInUsdCents,
   waitingForRounding,
 } from "../till-core";
+import { readTypedAmount } from "../till-core/typed-amount";
+import type { Language } from "../i18n/languages";
 
 /** One leg of a split as the cashier added it. */
 export interface SplitLeg extends PaymentLeg {
@@ -59,6 +61,8 @@ export interface PaymentInputs {
 
 export interface PaymentFactsForDraft {
   plan: PaymentPlan;
+  /** The page's language, which says how a typed amount writes its decimals. */
+  language: Language;
   config: CashRoundingConfig;
   totalUsd: string;
   totalLbp: string;
@@ -87,8 +91,13 @@ export interface PaymentDraft {
   change: { currency: Currency; amount: string } | null;
   /** Split mode: the settlement of the legs, when the engine is used. */
   settlement: Settlement | null;
-  /** Split mode: what the last leg must be, when the legs do not settle. */
+  /**
+   * Split mode: what the last leg must be, when the legs cover the due by
+   * their face value and the shop's rounding still asks for another last leg.
+   */
   lastDue: { currency: Currency; amount: string } | null;
+  /** Split mode: the change each leg gives back, beside the leg; null for none. */
+  legChanges: ({ currency: Currency; amount: string } | null)[];
   splitComplete: boolean;
   /** Why the typed tender is refused, shown beside its field. */
   tenderError: null | "invalid" | "short" | "tooLarge";
@@ -156,47 +165,108 @@ function currencyEntries(legs: readonly PaymentLeg[], settlement: Settlement): P
   }));
 }
 
+/** The change of a dollar cash leg handed over above its amount, in dollars. */
+function tenderChange(leg: SplitLeg): { currency: Currency; amount: string } | null {
+  if (leg.method !== "cash" || leg.currency !== "USD" || leg.amountTendered === undefined) return null;
+  const over = toCents(leg.amountTendered, "amount") - toCents(leg.amountUsd, "amount");
+  return over > 0n ? { currency: "USD", amount: centsToText(over) } : null;
+}
+
+function plainSplit(plan: PaymentPlan, legs: readonly SplitLeg[]) {
+  const complete =
+    legs.length > 0 &&
+    plainSplitComplete(
+      plan.amountDueUsd,
+      legs.map((leg) => Number(leg.amountUsd)),
+    );
+  const entries: PaymentEntry[] = legs.map((leg) => ({
+    method: leg.method,
+    amountUsd: Number(leg.amountUsd),
+    ...(leg.method === "cash" ? { amountTendered: Number(leg.amountTendered ?? leg.amountUsd) } : {}),
+  }));
+  return { settlement: null, lastDue: null, complete, entries, withCurrencies: false, legChanges: legs.map(tenderChange) };
+}
+
+/**
+ * A split the settlement engine settles. The legs settle at their amounts
+ * first, so a dollar leg that leaves something to pay is not taken for the
+ * last one; once they do, the last leg's cash handed over is settled in its
+ * place, so its change is the engine's and the payment records the cash as
+ * handed over. An earlier dollar cash leg keeps its tender beside it.
+ */
+function settledSplit(facts: PaymentFactsForDraft, inputs: PaymentInputs, legs: PaymentLeg[]) {
+  const { plan, config } = facts;
+  const rate = rateOf(plan);
+  const settle = (these: PaymentLeg[]) =>
+    plan.liraMode
+      ? liraSettlementOrLastDue(numberToDecimal(plan.dueLbp, "liraAmount"), rate, these, config)
+      : settlementOrLastDue(fixedText(plan.amountDueUsd, 2, "amount"), rate, these, config);
+  let attempt = settle(legs);
+  const lastAt = inputs.legs.length - 1;
+  const lastTender = lastAt >= 0 && legs.length === inputs.legs.length ? tenderChange(inputs.legs[lastAt]!) : null;
+  let handed = legs;
+  if (attempt.settlement && lastTender) {
+    handed = legs.map((leg, i) => (i === lastAt ? { ...leg, amountNative: inputs.legs[lastAt]!.amountTendered! } : leg));
+    attempt = settle(handed);
+  }
+  const settlement = attempt.settlement;
+  const entries = settlement
+    ? currencyEntries(handed, settlement).map((entry, i) => {
+        const tendered = inputs.legs[i] && tenderChange(inputs.legs[i]) ? inputs.legs[i].amountTendered : undefined;
+        return tendered === undefined ? entry : { ...entry, amountTendered: Number(tendered) };
+      })
+    : [];
+  const legChanges = inputs.legs.map((leg, i) => {
+    if (i !== lastAt) return tenderChange(leg);
+    const change = settlement?.change;
+    return change ? { currency: change.currency, amount: change.amountNative } : null;
+  });
+  // A last due is only worth saying when the legs already cover what is due:
+  // before that, what remains is the next leg's to pay.
+  const covered = compareDecimal(splitRemaining(plan, inputs.legs), "0") <= 0;
+  return {
+    settlement,
+    lastDue: covered ? attempt.lastDue : null,
+    complete: settlement !== null,
+    entries,
+    withCurrencies: true,
+    legChanges: settlement ? legChanges : inputs.legs.map(tenderChange),
+  };
+}
+
 function splitState(facts: PaymentFactsForDraft, inputs: PaymentInputs) {
   const { plan, config } = facts;
   const rate = rateOf(plan);
   const legs: PaymentLeg[] = plan.liraMode ? codLegInLira(numberToDecimal(plan.dueLbp, "liraAmount"), rate, inputs.legs) : inputs.legs;
-  if (!splitNeedsSettlement(plan, legs, config)) {
-    const complete =
-      inputs.legs.length > 0 &&
-      plainSplitComplete(
-        plan.amountDueUsd,
-        inputs.legs.map((leg) => Number(leg.amountUsd)),
-      );
-    const entries: PaymentEntry[] = inputs.legs.map((leg) => ({
-      method: leg.method,
-      amountUsd: Number(leg.amountUsd),
-      ...(leg.method === "cash" ? { amountTendered: Number(leg.amountTendered ?? leg.amountUsd) } : {}),
-    }));
-    return { settlement: null, lastDue: null, complete, entries, withCurrencies: false };
-  }
-  const attempt = plan.liraMode
-    ? liraSettlementOrLastDue(numberToDecimal(plan.dueLbp, "liraAmount"), rate, legs, config)
-    : settlementOrLastDue(fixedText(plan.amountDueUsd, 2, "amount"), rate, legs, config);
-  const entries = attempt.settlement ? currencyEntries(legs, attempt.settlement) : [];
-  return { settlement: attempt.settlement, lastDue: attempt.lastDue, complete: attempt.settlement !== null, entries, withCurrencies: true };
+  return splitNeedsSettlement(plan, legs, config) ? settledSplit(facts, inputs, legs) : plainSplit(plan, inputs.legs);
 }
 
 function typedTenderError(preview: TenderPreview | null, inputs: PaymentInputs, plan: PaymentPlan): PaymentDraft["tenderError"] {
   if (tenderBeyondCeiling(inputs.tendered, inputs.payCurrency, plan.rate)) return "tooLarge";
   if (preview) return preview.error;
-  const text = inputs.tendered.trim().replace(/,/g, "");
-  if (!TYPED_DOLLARS.test(text)) return "invalid";
-  return plainTenderCovers(text, plan.amountDueUsd) ? null : "short";
+  if (!TYPED_DOLLARS.test(inputs.tendered)) return "invalid";
+  return plainTenderCovers(inputs.tendered, plan.amountDueUsd) ? null : "short";
 }
 
 /** Whether a tender typed without a preview covers the due: at least the due, to the cent. */
 function plainTenderCovers(tendered: string, dueUsd: number): boolean {
-  const text = tendered.trim().replace(/,/g, "");
-  return TYPED_DOLLARS.test(text) && toCents(text, "amount") >= toCents(fixedText(dueUsd, 2, "amount"), "amount");
+  return TYPED_DOLLARS.test(tendered) && toCents(tendered, "amount") >= toCents(fixedText(dueUsd, 2, "amount"), "amount");
 }
 
-export function paymentDraft(facts: PaymentFactsForDraft, inputs: PaymentInputs): PaymentDraft {
+/**
+ * The typed fields read as plain decimals. A field that is not an amount in
+ * the page's language reads as nothing typed; `tenderUnreadable` says so for
+ * the tender, whose field then shows the error and blocks the payment.
+ */
+function readInputs(inputs: PaymentInputs, language: Language): { inputs: PaymentInputs; tenderUnreadable: boolean } {
+  const tendered = readTypedAmount(inputs.tendered, language);
+  const paidNow = readTypedAmount(inputs.paidNow, language);
+  return { inputs: { ...inputs, tendered: tendered ?? "", paidNow: paidNow ?? "" }, tenderUnreadable: tendered === null };
+}
+
+export function paymentDraft(facts: PaymentFactsForDraft, typedInputs: PaymentInputs): PaymentDraft {
   const { plan, config } = facts;
+  const { inputs, tenderUnreadable } = readInputs(typedInputs, facts.language);
   const changeCurrency = inputs.changeCurrency ?? inputs.payCurrency;
   const cash = !inputs.split && inputs.method === "cash";
   const preview = cash ? previewOf(plan, config, inputs, "cash") : null;
@@ -206,8 +276,8 @@ export function paymentDraft(facts: PaymentFactsForDraft, inputs: PaymentInputs)
   const account = onAccount ? accountLegs(facts, inputs) : null;
   const split = inputs.split ? splitState(facts, inputs) : null;
 
-  const typed = cash && !plan.nothingDue && inputs.tendered.trim() !== "";
-  const tenderError = typed ? typedTenderError(preview, inputs, plan) : null;
+  const typed = cash && !plan.nothingDue && typedInputs.tendered.trim() !== "";
+  const tenderError = !typed ? null : tenderUnreadable ? "invalid" : typedTenderError(preview, inputs, plan);
   const tenderAcceptable = tenderError === null;
   const currencySeen = inputs.method === "card" ? cardPreview !== null && cardPreview.error === null : previewOk;
   const currencyAcceptable = plan.nothingDue
@@ -265,9 +335,10 @@ export function paymentDraft(facts: PaymentFactsForDraft, inputs: PaymentInputs)
   return {
     preview,
     cardPreview,
-    change: changeOf(preview, inputs, plan),
+    change: tenderUnreadable ? null : changeOf(preview, inputs, plan),
     settlement: split?.settlement ?? null,
     lastDue: split?.lastDue ?? null,
+    legChanges: split?.legChanges ?? [],
     splitComplete: split?.complete ?? false,
     tenderError,
     path,
@@ -305,8 +376,7 @@ function plainFields(
   if (plan.nothingDue) return { paymentMethod: "cash" };
   if (account?.kind === "cash") return { paymentMethod: "cash", amountTendered: Number(account.amountTendered) };
   if (inputs.method !== "cash") return { paymentMethod: inputs.method };
-  const typed = inputs.tendered.trim().replace(/,/g, "");
-  return { paymentMethod: "cash", amountTendered: typed === "" ? plan.amountDueUsd : Number(typed) };
+  return { paymentMethod: "cash", amountTendered: inputs.tendered === "" ? plan.amountDueUsd : Number(inputs.tendered) };
 }
 
 function changeOf(preview: TenderPreview | null, inputs: PaymentInputs, plan: PaymentPlan): PaymentDraft["change"] {
@@ -314,17 +384,20 @@ function changeOf(preview: TenderPreview | null, inputs: PaymentInputs, plan: Pa
     return preview.change ? { currency: preview.change.currency, amount: preview.change.amountNative } : null;
   }
   if (inputs.method !== "cash" || inputs.split || !plainTenderCovers(inputs.tendered, plan.amountDueUsd)) return null;
-  const over = toCents(inputs.tendered.trim().replace(/,/g, ""), "amount") - toCents(fixedText(plan.amountDueUsd, 2, "amount"), "amount");
+  const over = toCents(inputs.tendered, "amount") - toCents(fixedText(plan.amountDueUsd, 2, "amount"), "amount");
   return over > 0n ? { currency: "USD", amount: centsToText(over) } : null;
 }
 
-/** The leg "Add Split" adds: a lira leg at its dollar worth, a dollar leg no larger than what remains. */
+/**
+ * The leg "Add Split" adds: a lira leg at its dollar worth, a dollar leg no
+ * larger than what remains. Its amounts come as `readTypedAmount` reads them.
+ */
 export function newSplitLeg(
   plan: PaymentPlan,
   leg: { method: PaymentMethod; currency: Currency; amount: string; tendered: string },
   remainingDue: string | null,
 ): SplitLeg {
-  const amount = leg.amount.replace(/,/g, "").trim();
+  const amount = leg.amount.trim();
   if (leg.currency === "LBP") {
     return {
       method: leg.method,
@@ -335,7 +408,7 @@ export function newSplitLeg(
   }
   const capped = remainingDue !== null && compareDecimal(amount, remainingDue) > 0 ? remainingDue : amount;
   const amountUsd = fixedText(capped, 2, "amount");
-  const tendered = leg.tendered.replace(/,/g, "").trim();
+  const tendered = leg.tendered.trim();
   return {
     method: leg.method,
     currency: "USD",

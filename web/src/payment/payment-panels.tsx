@@ -17,6 +17,8 @@ import {
 import { type PaymentDraft, type PaymentInputs, newSplitLeg, splitRemaining } from "./payment-draft";
 import type { OfferedMethod, PaymentSettings } from "./payment-settings";
 import { isolated } from "../lib/outside-text";
+import type { Language } from "../i18n/languages";
+import { readTypedAmount } from "../till-core/typed-amount";
 
 type Change = (patch: Partial<PaymentInputs>) => void;
 
@@ -304,10 +306,12 @@ export function AccountTender({
   customerName,
   denominations,
   inputs,
+  language,
   onChange,
   onChooseCustomer,
 }: {
   plan: PaymentPlan;
+  language: Language;
   delivery: boolean;
   /** The delivery app of an app order, whose rider collects the money. */
   app?: OrderApp | null;
@@ -353,7 +357,7 @@ export function AccountTender({
       </section>
     );
   }
-  const paid = Number(inputs.paidNow);
+  const paid = Number(readTypedAmount(inputs.paidNow, language) ?? "");
   const remainder = Number.isFinite(paid) ? Math.max(0, Math.round((plan.amountDueUsd - paid) * 100) / 100) : plan.amountDueUsd;
   const below = denominations.filter((n) => n < plan.amountDueUsd).slice(-3);
   return (
@@ -407,6 +411,7 @@ export function SplitPanel({
   methods,
   inputs,
   draft,
+  language,
   customerId,
   delivery,
   onChange,
@@ -417,6 +422,7 @@ export function SplitPanel({
   methods: OfferedMethod[];
   inputs: PaymentInputs;
   draft: PaymentDraft;
+  language: Language;
   customerId: string | null;
   delivery: boolean;
   onChange: Change;
@@ -430,9 +436,15 @@ export function SplitPanel({
   const legCurrency: Currency = method === "cod" ? (plan.liraMode ? "LBP" : "USD") : currency;
   const remainingDue = nextLegDue(plan, inputs.legs, method, legCurrency, settings.rounding);
   const remaining = splitRemaining(plan, inputs.legs);
-  const typed = amount.replace(/,/g, "").trim();
-  const valid = /^\d+(?:\.\d{1,2})?$/.test(typed) && (legCurrency === "USD" || /^\d+$/.test(typed));
-  const problem = valid ? splitLegProblem({ currency: legCurrency, method, amount: typed, tendered }, remainingDue) : null;
+  const typed = readTypedAmount(amount, language) ?? "";
+  const amountValid = /^\d+(?:\.\d{1,2})?$/.test(typed) && (legCurrency === "USD" || /^\d+$/.test(typed));
+  const tenderedTyped = readTypedAmount(tendered, language);
+  const tenderedValid = tenderedTyped === "" || (tenderedTyped !== null && /^\d+(?:\.\d{1,2})?$/.test(tenderedTyped));
+  const cashInDollars = method === "cash" && legCurrency === "USD";
+  const valid = amountValid && (!cashInDollars || tenderedValid);
+  const typedTender = cashInDollars ? (tenderedTyped ?? "") : "";
+  const problem = valid ? splitLegProblem({ currency: legCurrency, method, amount: typed, tendered: typedTender }, remainingDue) : null;
+  const unreadable = (amount.trim() !== "" && !amountValid) || (cashInDollars && !tenderedValid);
   const allowed =
     valid &&
     canAddSplit({
@@ -447,7 +459,9 @@ export function SplitPanel({
     });
   const add = () => {
     if (!allowed) return;
-    onChange({ legs: [...inputs.legs, newSplitLeg(plan, { method, currency: legCurrency, amount: typed, tendered }, remainingDue)] });
+    onChange({
+      legs: [...inputs.legs, newSplitLeg(plan, { method, currency: legCurrency, amount: typed, tendered: typedTender }, remainingDue)],
+    });
     setAmount("");
     setTendered("");
   };
@@ -459,49 +473,62 @@ export function SplitPanel({
       );
   const amountLabel =
     legCurrency === "USD" ? t("payment.split.amountUsd") : method === "card" ? t("payment.split.liraOnCard") : t("payment.split.amountLbp");
+  // Two columns: what the legs come to beside the next leg, so "Add Split" and the due stay in view.
   return (
-    <section className="payment-tender">
-      <dl className="payment-split-summary">
-        <div>
-          <dt>{t("payment.split.paid")}</dt>
-          <dd>{paid}</dd>
-        </div>
-        <div>
-          <dt>{t("payment.split.remaining")}</dt>
-          <dd data-testid="payment-remaining">
-            {draft.splitComplete ? amountText(0, plan.liraMode ? "LBP" : "USD") : amountText(remaining, plan.liraMode ? "LBP" : "USD")}
-          </dd>
-        </div>
-        {draft.settlement && Number(draft.settlement.roundingUsd) !== 0 ? (
+    <section className={draft.splitComplete ? "payment-tender payment-split is-settled" : "payment-tender payment-split"}>
+      <div className="payment-split-state">
+        <dl className="payment-split-summary">
           <div>
-            <dt>{t("payment.split.rounding")}</dt>
-            <dd>{amountText(draft.settlement.roundingUsd, "USD", "auto")}</dd>
+            <dt>{t("payment.split.paid")}</dt>
+            <dd>{paid}</dd>
           </div>
+          <div>
+            <dt>{t("payment.split.remaining")}</dt>
+            <dd data-testid="payment-remaining">
+              {draft.splitComplete ? amountText(0, plan.liraMode ? "LBP" : "USD") : amountText(remaining, plan.liraMode ? "LBP" : "USD")}
+            </dd>
+          </div>
+          {draft.settlement && Number(draft.settlement.roundingUsd) !== 0 ? (
+            <div>
+              <dt>{t("payment.split.rounding")}</dt>
+              <dd>{amountText(draft.settlement.roundingUsd, "USD", "auto")}</dd>
+            </div>
+          ) : null}
+        </dl>
+        {inputs.legs.length > 0 ? (
+          <>
+            <h3 className="payment-subtitle">{t("payment.split.legs")}</h3>
+            <ul className="payment-legs">
+              {inputs.legs.map((leg, i) => (
+                <li key={i}>
+                  <span className="payment-badge">
+                    {methodLabel(t, methods.find((m) => m.method === leg.method) ?? { method: leg.method, label: null }, delivery)}
+                  </span>
+                  <span>{amountText(leg.amountNative, leg.currency)}</span>
+                  {draft.legChanges[i] ? (
+                    <span className="payment-leg-change" data-testid="payment-leg-change">
+                      {t("payment.tender.changeDue")}{" "}
+                      <strong>{amountText(draft.legChanges[i].amount, draft.legChanges[i].currency)}</strong>
+                    </span>
+                  ) : null}
+                  <button
+                    type="button"
+                    className="payment-link"
+                    onClick={() => onChange({ legs: inputs.legs.filter((_, at) => at !== i) })}
+                  >
+                    {t("payment.split.remove")}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </>
         ) : null}
-      </dl>
-      {inputs.legs.length > 0 ? (
-        <>
-          <h3 className="payment-subtitle">{t("payment.split.legs")}</h3>
-          <ul className="payment-legs">
-            {inputs.legs.map((leg, i) => (
-              <li key={i}>
-                <span className="payment-badge">
-                  {methodLabel(t, methods.find((m) => m.method === leg.method) ?? { method: leg.method, label: null }, delivery)}
-                </span>
-                <span>{amountText(leg.amountNative, leg.currency)}</span>
-                <button type="button" className="payment-link" onClick={() => onChange({ legs: inputs.legs.filter((_, at) => at !== i) })}>
-                  {t("payment.split.remove")}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </>
-      ) : null}
-      {draft.lastDue ? (
-        <p className="chooser-warning">
-          {t("payment.split.lastMustBe", { amount: amountText(draft.lastDue.amount, draft.lastDue.currency) })}
-        </p>
-      ) : null}
+        {draft.lastDue ? (
+          <p className="chooser-warning">
+            {t("payment.split.lastMustBe", { amount: amountText(draft.lastDue.amount, draft.lastDue.currency) })}
+          </p>
+        ) : null}
+      </div>
       {!draft.splitComplete ? (
         <div className="payment-leg-form">
           <MethodButtons methods={methods} chosen={method} delivery={delivery} onChoose={setMethod} />
@@ -513,7 +540,7 @@ export function SplitPanel({
             <span>{amountLabel}</span>
             <input className="chooser-search" inputMode="decimal" value={amount} onChange={(event) => setAmount(event.target.value)} />
           </label>
-          {method === "cash" && legCurrency === "USD" ? (
+          {cashInDollars ? (
             <label className="chooser-field">
               <span>{t("payment.split.tendered")}</span>
               <input
@@ -524,6 +551,9 @@ export function SplitPanel({
                 onChange={(event) => setTendered(event.target.value)}
               />
             </label>
+          ) : null}
+          {unreadable ? (
+            <p className="chooser-error">{legCurrency === "LBP" ? t("payment.tender.liraInvalid") : t("payment.tender.invalid")}</p>
           ) : null}
           {problem ? (
             <p className="chooser-error">

@@ -135,6 +135,18 @@ export function saleMoney(
   };
 }
 
+/**
+ * A dollar cash leg handed over above its amount, that the settlement does
+ * not give change for (any leg of a plain split, an earlier leg of a settled
+ * one): what was handed over and the change, so the paper shows both.
+ */
+function legTenderChange(leg: PaymentEntry, amountUsd: number): Partial<ReceiptPaymentLeg> {
+  if (leg.method !== "cash" || (leg.currency ?? "USD") !== "USD" || leg.amountTendered === undefined) return {};
+  const change = cents(num(leg.amountTendered) - amountUsd);
+  if (!(change > 0)) return {};
+  return { tenderedNative: num(leg.amountTendered), changeNative: change, changeCurrency: "USD", changeGiven: change };
+}
+
 /** The tender as the receipt prints it: the method, what was handed over, the change, each leg. */
 export function receiptTender(
   payment: { paymentMethod?: string; amountTendered?: number | string; payments?: PaymentEntry[] },
@@ -166,11 +178,13 @@ export function receiptTender(
     }
     if (last && change)
       Object.assign(split, { changeNative: num(change.amountNative), changeCurrency: change.currency, changeGiven: num(change.amountUsd) });
+    else if (!(last && money.settlement)) Object.assign(split, legTenderChange(leg, num(split.amountUsd)));
     return split;
   });
   if (!money.settlement) return { paymentMethod, amountTendered: tendered, changeGiven, paymentSplits };
   const keptUsd = money.settlement.legs.reduce((sum, leg) => sum + num(leg.amountUsd), 0);
-  const changeUsd = change ? num(change.amountUsd) : 0;
+  const earlierChange = paymentSplits.slice(0, -1).reduce((sum, leg) => sum + num(leg.changeGiven), 0);
+  const changeUsd = cents((change ? num(change.amountUsd) : 0) + earlierChange);
   return { paymentMethod, amountTendered: cents(keptUsd + changeUsd), changeGiven: changeUsd, paymentSplits };
 }
 

@@ -318,6 +318,32 @@ describe("a sale rung offline", () => {
     });
   });
 
+  it("prints the tender and change of every dollar cash leg of a split, settled or plain", async () => {
+    const sale = basket({ lines: [line("a", { unitPriceUsd: 40.6 })], exchangeRateUsdToLbp: 89_500 });
+    const settled = [
+      { method: "cash" as const, amountUsd: 20, currency: "USD" as const, amountNative: "20.00", amountTendered: 50 },
+      { method: "cash" as const, amountUsd: 20.6, currency: "LBP" as const, amountNative: "1845000" },
+    ];
+    const { answer } = await ring(sale, { ...CASH, amountTendered: undefined, payments: settled });
+    expect(answer.receipt.paymentSplits?.[0]).toMatchObject({
+      tenderedNative: 50,
+      changeNative: 30,
+      changeCurrency: "USD",
+      changeGiven: 30,
+    });
+    expect(answer.receipt.changeGiven).toBe(30);
+    const plain = [
+      { method: "card" as const, amountUsd: 10.6 },
+      { method: "cash" as const, amountUsd: 30, amountTendered: 50 },
+    ];
+    const second = await ring(basket({ cartId: "cart-2", lines: [line("a", { unitPriceUsd: 40.6 })] }), {
+      ...CASH,
+      amountTendered: undefined,
+      payments: plain,
+    });
+    expect(second.answer.receipt.paymentSplits?.[1]).toMatchObject({ tenderedNative: 50, changeGiven: 20 });
+  });
+
   it("fires the unfired lines with the payment and answers their ticket", async () => {
     const fired = basket({ lines: [line("a", { quantity: 2, firedQuantity: 1 }), line("b", { firedQuantity: 1 })] });
     const { answer } = await ring(fired, { ...CASH, kitchen: { kitchenLanguage: "en" }, orderType: "takeaway" });
