@@ -8,19 +8,21 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
+# The one build tree serves both commands: only the tests' build trusts the
+# update key that TIVRA_UPDATER_PUBKEY names, so each command sets it.
 build() {
   bash scripts/setup.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   ninja -C build
 }
 
 case "${1:-}" in
   run)
-    build
+    build -DTIVRA_TEST_UPDATE_KEY=OFF
     exec bash scripts/run.sh
     ;;
   test)
-    build
+    build -DTIVRA_TEST_UPDATE_KEY=ON
     exec bash scripts/test.sh
     ;;
   *)
