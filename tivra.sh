@@ -10,15 +10,18 @@ cd "$here"
 
 source scripts/ccache-env.sh
 
+# The one build tree serves both commands: only the tests' build trusts the
+# update key that TIVRA_UPDATER_PUBKEY names, so each command sets it (the
+# test command configures the tree itself, scripts/test.sh).
 build() {
   bash scripts/setup.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache_launcher[@]}" >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache_launcher[@]}" "$@" >/dev/null
   ninja -C build
 }
 
 case "${1:-}" in
   run)
-    build
+    build -DTIVRA_TEST_UPDATE_KEY=OFF
     exec bash scripts/run.sh
     ;;
   test)

@@ -59,7 +59,8 @@ esac
 # keeps a shared machine's builds to a share of it.
 build() {
   local jobs=${TIVRA_SANITIZE_BUILD_JOBS:-$(nproc)} started
-  if [ ! -f "$tree/build.ninja" ]; then
+  # A tree made before the tests' update key was an option is made again.
+  if [ ! -f "$tree/build.ninja" ] || ! grep -q '^TIVRA_TEST_UPDATE_KEY:BOOL=ON$' "$tree/CMakeCache.txt"; then
     # Warnings are errors in the ordinary build; here the sanitizers'
     # instrumentation changes what GCC's optimiser reports, so they are not.
     # -O1 with line tables is what the sanitizers' reports need, and builds
@@ -67,7 +68,7 @@ build() {
     mkdir -p "$tree"
     cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_SANITIZE="$sanitize" "${ccache_launcher[@]}" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF >"$tree/configure.log" 2>&1 ||
+      -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF -DTIVRA_TEST_UPDATE_KEY=ON >"$tree/configure.log" 2>&1 ||
       { tail -n 20 "$tree/configure.log" >&2; return 1; }
   fi
   started=$SECONDS

@@ -117,7 +117,9 @@ pids+=("$beneath")
 
 began=$SECONDS
 echo "== build"
-if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache_launcher[@]}" >/dev/null &&
+# The tests sign their updates with a key of their own, which only a build
+# for tests trusts.
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVRA_TEST_UPDATE_KEY=ON "${ccache_launcher[@]}" >/dev/null &&
        ninja -C build; }; then
   echo "== build FAILED ($((SECONDS - began)) s)"
   echo "0 passed, 1 failed"

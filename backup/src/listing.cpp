@@ -58,6 +58,24 @@ Expected<std::optional<SavedBackup>> list_backups(const std::filesystem::path& d
   return best;
 }
 
+std::optional<BackupError> unreadable_manifest(const std::filesystem::path& data_dir) {
+  const auto store = backups_dir(data_dir);
+  std::vector<fs::DirEntry> entries;
+  if (fs::list_dir(store, entries) != 0) return std::nullopt;
+  for (const auto& entry : entries) {
+    const std::string name = utf8::repaired(entry.name);
+    if (name.starts_with('.')) continue;
+    const auto file = store / entry.name / manifest_file_name;
+    std::string text;
+    const fs::SysError e = read_bytes(file, text);
+    if (e.code == ENOENT || e.code == ENOTDIR) continue;  // not a backup, or one being removed
+    if (e.code != 0) return BackupError::manifest_unreadable(path_text(file), e.message());
+    auto decoded = decode_manifest(text);
+    if (!decoded.manifest) return BackupError::manifest_unreadable(path_text(file), decoded.error);
+  }
+  return std::nullopt;
+}
+
 Status verify_backup(const SavedBackup& backup) {
   const Manifest& m = backup.manifest;
   if (m.schema > manifest_schema)

@@ -23,6 +23,13 @@ inline constexpr std::uint32_t manifest_schema = 1;
 // "listing the backups folder".
 Expected<std::optional<SavedBackup>> list_backups(const std::filesystem::path& data_dir);
 
+// The first backup folder (in the listing's order) whose manifest.json is
+// there but cannot be read or decoded, as `manifest_unreadable` naming the
+// file; none when every manifest reads. list_backups passes such a folder
+// over, so that it never hides a sound backup; this names it when nothing
+// sound is left.
+std::optional<BackupError> unreadable_manifest(const std::filesystem::path& data_dir);
+
 // Every listed file inside the folder, present, and of its size and digest.
 Status verify_backup(const SavedBackup& backup);
 

@@ -216,23 +216,23 @@ Status restore_backup(const path& data_dir, const SavedBackup& backup, const std
   return {};
 }
 
-Expected<bool> restore_status(const path& data_dir) {
+Expected<RestoreStatus> restore_status(const path& data_dir) {
   const MarkerRead read = read_marker(data_dir);
   switch (read.kind) {
     case MarkerRead::Kind::none:
-      return false;
+      return RestoreStatus::none;
     case MarkerRead::Kind::damaged:
     case MarkerRead::Kind::unreadable:
-      return true;
+      return RestoreStatus::damaged;
     case MarkerRead::Kind::marker:
       break;
   }
   const UpdateState state = read_state(data_dir);
   if (state.pending && state.pending->seq > read.marker.seq) {
     if (Status s = clear_restore_marker(data_dir); !s) return s.error();
-    return false;
+    return RestoreStatus::none;
   }
-  return true;
+  return RestoreStatus::unfinished;
 }
 
 }  // namespace tivra::backup

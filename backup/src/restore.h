@@ -36,8 +36,16 @@ Status verify_restored(const SavedBackup& backup, const std::vector<RestorePart>
 Status restore_backup(const std::filesystem::path& data_dir, const SavedBackup& backup,
                       const std::optional<std::filesystem::path>& webview_dir, const std::optional<std::string>& by);
 
-// Whether a restore is unfinished. A journal older than the pending update
-// is cleared and answers false.
-Expected<bool> restore_status(const std::filesystem::path& data_dir);
+// What the restore journal says. A journal is only ever written through a
+// rename, so one that is there but cannot be read or does not parse comes
+// from a bad disk or a hand: it proves no restore of ours, and only a person
+// with the PIN may act on it.
+enum class RestoreStatus {
+  none,        // no restore under way (a journal older than the pending update is cleared)
+  unfinished,  // a restore of ours stopped before it finished
+  damaged,     // a journal is there but cannot be read or does not parse
+};
+
+Expected<RestoreStatus> restore_status(const std::filesystem::path& data_dir);
 
 }  // namespace tivra::backup

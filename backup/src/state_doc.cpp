@@ -24,6 +24,7 @@ OrderedJson pending_json(const Pending& p) {
   o["attempts"] = p.attempts;
   o["startedAt"] = time_value(p.startedAt);
   o["seq"] = p.seq;
+  if (p.handoverToken) o["handoverToken"] = *p.handoverToken;
   return o;
 }
 
@@ -94,6 +95,7 @@ Pending read_pending(const Json& o) {
   p.attempts = static_cast<std::uint32_t>(sj::unsigned_int(sj::require(o, "attempts"), "attempts", UINT32_MAX));
   p.startedAt = sj::time(sj::require(o, "startedAt"), "startedAt");
   if (const Json* s = sj::find(o, "seq")) p.seq = sj::unsigned_int(*s, "seq");
+  p.handoverToken = sj::optional_text(o, "handoverToken");
   return p;
 }
 

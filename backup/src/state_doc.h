@@ -33,6 +33,9 @@ struct Pending {
   std::uint32_t attempts = 0;
   UtcTime startedAt;
   std::uint64_t seq = 0;
+  // The start-up guard's one-time hand-over token (handover_token.h); only
+  // written while one is recorded.
+  std::optional<std::string> handoverToken;
   friend bool operator==(const Pending&, const Pending&) = default;
 };
 

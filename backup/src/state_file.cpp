@@ -26,6 +26,7 @@ struct StateRead {
   ReadKind kind = ReadKind::absent;
   UpdateState state;
   fs::SysError error;
+  std::string reason;  // the reader's, when damaged
 };
 
 StateRead read_once(const std::filesystem::path& file) {
@@ -34,7 +35,7 @@ StateRead read_once(const std::filesystem::path& file) {
   if (e.code == ENOENT || e.code == ENOTDIR) return {ReadKind::absent, {}, {}};
   if (e.code != 0) return {ReadKind::busy, {}, e};
   auto parsed = parse_state_file(bytes);
-  if (!parsed.state) return {ReadKind::damaged, {}, {}};
+  if (!parsed.state) return {ReadKind::damaged, {}, {}, std::move(parsed.error)};
   return {ReadKind::document, std::move(*parsed.state), {}};
 }
 
@@ -164,6 +165,12 @@ Status state_set_outcome(const std::filesystem::path& data_dir, const Outcome& o
 UpdateState read_state(const std::filesystem::path& data_dir) {
   StateRead read = read_once(state_file_path(data_dir));
   return read.kind == ReadKind::document ? std::move(read.state) : UpdateState{};
+}
+
+std::optional<std::string> damaged_state_reason(const std::filesystem::path& data_dir) {
+  StateRead read = read_once(state_file_path(data_dir));
+  if (read.kind != ReadKind::damaged) return std::nullopt;
+  return std::move(read.reason);
 }
 
 bool came_up_since(const std::filesystem::path& data_dir, std::string_view version, UtcTime since) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "backup/src/error.h"
@@ -61,6 +63,10 @@ Status state_set_outcome(const std::filesystem::path& data_dir, const Outcome& o
 // Once, without the lock: missing, unreadable or damaged is the empty
 // document.
 UpdateState read_state(const std::filesystem::path& data_dir);
+
+// The reader's reason when state.json is there but is no update state, so
+// that the caller can name the file; none when it is absent, busy or sound.
+std::optional<std::string> damaged_state_reason(const std::filesystem::path& data_dir);
 
 bool came_up_since(const std::filesystem::path& data_dir, std::string_view version, UtcTime since);
 

@@ -266,32 +266,35 @@ TEST_F(Restore, ARealCrashAfterAJournalWriteIsResumed) {
   }
 }
 
-TEST(RestoreStatus, AnswersWhetherARestoreIsUnfinished) {
+TEST(RestoreStatus, TellsAnUnfinishedRestoreFromADamagedJournal) {
   TempDir dir;
   auto status = restore_status(dir.path());
   ASSERT_TRUE(status);
-  EXPECT_FALSE(*status);
+  EXPECT_EQ(*status, RestoreStatus::none);
 
+  // A journal that does not parse, or cannot be read, is no restore of ours.
   testing::write(restore_journal_path(dir.path()), "damaged");
-  EXPECT_TRUE(*restore_status(dir.path()));
+  EXPECT_EQ(*restore_status(dir.path()), RestoreStatus::damaged);
+  testing::write(restore_journal_path(dir.path()), "{\"version\": \"1\", \"phase\": \"started\"");
+  EXPECT_EQ(*restore_status(dir.path()), RestoreStatus::damaged);
 
   fs::fail_nth(fs::Op::read, 1, EIO);
-  EXPECT_TRUE(*restore_status(dir.path()));
+  EXPECT_EQ(*restore_status(dir.path()), RestoreStatus::damaged);
   fs::clear_faults();
 
   ASSERT_TRUE(write_marker(dir.path(), Marker{"1", RestorePhase::DataDone, 9, {}, {}}));
-  EXPECT_TRUE(*restore_status(dir.path()));  // no pending update
+  EXPECT_EQ(*restore_status(dir.path()), RestoreStatus::unfinished);  // no pending update
   testing::write(
       state_file_path(dir.path()),
       R"({"pending": {"from": "1", "target": "2", "attempts": 0, "startedAt": "2026-12-14T00:00:00Z", "seq": 9}})");
-  EXPECT_TRUE(*restore_status(dir.path()));  // equal numbers: not stale
+  EXPECT_EQ(*restore_status(dir.path()), RestoreStatus::unfinished);  // equal numbers: not stale
 
   platform::registry::Store runonce(*platform::registry::default_root());
   ASSERT_TRUE(runonce.set_string(runonce_key, runonce_restore_value, "x"));
   ASSERT_TRUE(write_marker(dir.path(), Marker{"1", RestorePhase::Started, 7, {}, {}}));
   status = restore_status(dir.path());
   ASSERT_TRUE(status);
-  EXPECT_FALSE(*status);  // older than the pending update: cleared
+  EXPECT_EQ(*status, RestoreStatus::none);  // older than the pending update: cleared
   EXPECT_FALSE(stdfs::exists(restore_journal_path(dir.path())));
   EXPECT_FALSE(*runonce.get(runonce_key, runonce_restore_value));
 

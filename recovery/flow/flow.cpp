@@ -114,6 +114,12 @@ bool restore_journal_present(const path& data_dir) {
   return backup::read_marker(data_dir).kind != backup::MarkerRead::Kind::none;
 }
 
+Screen without_a_backup(AppContext& context) {
+  if (auto damaged = backup::unreadable_manifest(context.data_dir()))
+    return screens::Failed{std::nullopt, damaged->message()};
+  return screens::NoBackup{context.open_reason};
+}
+
 bool install_matches(AppContext& context, const SavedBackup& b) {
   const auto installed = context.platform->installed_version();
   if (!installed || *installed != b.manifest.version) return false;
@@ -153,7 +159,9 @@ Screen first_screen(AppContext& context) {
   Screen screen = screens::NoBackup{context.open_reason};
   if (!listed.ok()) {
     screen = screens::Failed{std::nullopt, listed.error().message()};
-  } else if (listed->has_value()) {
+  } else if (!listed->has_value()) {
+    screen = without_a_backup(context);
+  } else {
     const SavedBackup& b = **listed;
     const BackupSummary summary = summarize_backup(context, b);
     if (already_installed(context, b)) {
@@ -238,7 +246,9 @@ Screen proceed_with_restore(const ContextPtr& context, platform::FileLock lock, 
   const bool authorised = std::holds_alternative<vs::NotNeeded>(state) ||
                           (std::holds_alternative<vs::Ask>(state) && c.confirmed_user().has_value());
   if (listed.ok() && listed->has_value() && already_installed(c, **listed)) {
-    result = screens::AlreadyInstalled{summarize_backup(c, **listed)};
+    const BackupSummary summary = summarize_backup(c, **listed);
+    if (finish_left_outcome(c, **listed)) result = screens::Done{summary};
+    else result = screens::AlreadyInstalled{summary};
   } else if (authorised && !c.failure) {
     result = run_restore(context, sink, false);
   } else if (authorised) {

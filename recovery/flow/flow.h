@@ -38,6 +38,10 @@ std::optional<BackupSummary> newest_backup_summary(AppContext& context);
 bool already_installed(AppContext& context, const backup::SavedBackup& b);
 // A journal that exists, or one that cannot be read, counts as present.
 bool restore_journal_present(const path& data_dir);
+// When the store holds no readable backup: NoBackup, or Failed naming the
+// manifest that could not be read, so that a damaged backup is not taken
+// for none at all.
+Screen without_a_backup(AppContext& context);
 bool install_matches(AppContext& context, const backup::SavedBackup& b);
 
 }  // namespace tivra::recovery

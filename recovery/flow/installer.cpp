@@ -15,6 +15,7 @@
 #include "core/utf8.h"
 #include "safe_update/http_get.h"
 #include "safe_update/minisign.h"
+#include "safe_update/update_key.h"
 
 namespace tivra::recovery {
 namespace {
@@ -106,11 +107,7 @@ std::optional<Release> download_release(const std::string& version, const FetchS
 
 }  // namespace
 
-std::string updater_key() {
-  const char* value = std::getenv("TIVRA_UPDATER_PUBKEY");
-  if (value != nullptr && *value != '\0' && utf8::is_valid(value)) return value;
-  return TIVRA_UPDATER_PUBKEY;
-}
+std::string updater_key() { return safe_update::trusted_update_key(TIVRA_UPDATER_PUBKEY); }
 
 std::string release_base_url() {
   const char* value = std::getenv("TIVRA_RELEASES_URL");

@@ -27,9 +27,10 @@
 
 namespace tivra::recovery {
 
-// The maker's minisign public key (base64 of its file) and the release area:
-// TIVRA_UPDATER_PUBKEY and TIVRA_RELEASES_URL when set and valid UTF-8, as
-// the till reads them, else the build's.
+// The maker's minisign public key (base64 of its file), which only a build
+// for tests lets TIVRA_UPDATER_PUBKEY replace (safe_update/update_key.h), and
+// the release area: TIVRA_RELEASES_URL when set and valid UTF-8, else the
+// build's.
 std::string updater_key();
 std::string release_base_url();
 

@@ -1,6 +1,5 @@
 #include "recovery/flow/pin_check.h"
 
-#include "backup/src/journal.h"
 #include "backup/src/restore.h"
 #include "backup/src/state_file.h"
 #include "platform/credential_store.h"
@@ -11,13 +10,12 @@ namespace {
 
 using offline_unlock::UnlockOutcome;
 
-// Whether the journal says a restore was left unfinished. A journal that
-// cannot be read, or a status that cannot be worked out, proves nothing: the
+// Whether the journal says a restore of ours was left unfinished. A journal
+// that is damaged, or a status that cannot be worked out, proves nothing: the
 // PIN is asked then, never skipped.
 bool restore_unfinished(const path& data_dir) {
-  if (backup::read_marker(data_dir).kind == backup::MarkerRead::Kind::unreadable) return false;
   auto status = backup::restore_status(data_dir);
-  return status.ok() && *status;
+  return status.ok() && *status == backup::RestoreStatus::unfinished;
 }
 
 Screen outcome_screen(const PinJob& job, const UnlockOutcome& outcome) {

@@ -39,6 +39,10 @@ std::optional<std::string> confirmed_or_journal_user(AppContext& context) {
   return std::nullopt;
 }
 
+std::string outcome_reason(AppContext& c, const std::optional<std::string>& who) {
+  return who || !c.failure ? "revert" : backup::failure_reason_word(*c.failure);
+}
+
 // Steps 12: the records, the journal cleared, the till started.
 Screen finish(const ContextPtr& context, const SinkPtr& sink, const SavedBackup& b, const BackupSummary& s) {
   AppContext& c = *context;
@@ -53,9 +57,8 @@ Screen finish(const ContextPtr& context, const SinkPtr& sink, const SavedBackup&
   if (who)
     (void)backup::state_set_revert(data_dir, backup::RevertRecord{*who, std::string("recovery"), s.current_version,
                                                                   b.manifest.version, backup::utc_now()});
-  const std::string reason = who || !c.failure ? "revert" : backup::failure_reason_word(*c.failure);
-  (void)backup::state_set_outcome(data_dir,
-                                  backup::Outcome{b.manifest.version, reason, c.detail, true, backup::utc_now()});
+  (void)backup::state_set_outcome(
+      data_dir, backup::Outcome{b.manifest.version, outcome_reason(c, who), c.detail, true, backup::utc_now()});
   show_step(c, *sink, s, Step::Starting);
   if (!c.platform->till_running()) start_till_again(c);
   return screens::Done{s};
@@ -107,6 +110,24 @@ std::optional<Screen> put_back(const ContextPtr& context, const SinkPtr& sink, c
 
 }  // namespace
 
+bool finish_left_outcome(AppContext& c, const SavedBackup& b) {
+  const path data_dir = c.data_dir();
+  const backup::UpdateState state = backup::read_state(data_dir);
+  // The backup command sets a pending update only beside a backup it has
+  // just written, so a pending update from the version of the backup last
+  // restored is the one that restore ended.
+  if (!state.pending || state.pending->from != b.manifest.version) return false;
+  if (!state.lastRestored || state.lastRestored->version != b.manifest.version ||
+      state.lastRestored->backupCreatedAt != b.manifest.createdAt)
+    return false;
+  if (restore_journal_present(data_dir) || !install_matches(c, b)) return false;
+  if (!backup::state_set_outcome(data_dir, backup::Outcome{b.manifest.version, outcome_reason(c, c.confirmed_user()),
+                                                           c.detail, true, backup::utc_now()}))
+    return false;
+  if (!c.platform->till_running()) start_till_again(c);
+  return true;
+}
+
 void show_step(AppContext& context, ScreenSink& sink, const BackupSummary& s, Step step) {
   sink.publish(publish_screen(context, screens::Working{s, step}));
 }
@@ -133,7 +154,7 @@ Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_d
   const path data_dir = c.data_dir();
   auto listed = backup::list_backups(data_dir);
   if (!listed.ok()) return screens::Failed{std::nullopt, listed.error().message()};
-  if (!listed->has_value()) return screens::NoBackup{c.open_reason};
+  if (!listed->has_value()) return without_a_backup(c);
   const SavedBackup& b = **listed;
   const BackupSummary s = summarize_backup(c, b);
 

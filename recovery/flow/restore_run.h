@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "backup/src/listing.h"
 #include "recovery/flow/context.h"
 
 namespace tivra::recovery {
@@ -17,6 +18,12 @@ namespace tivra::recovery {
 // Runs with restore.lock held. Publishes and sends only the Working screens;
 // the caller publishes and sends the screen it ends on.
 Screen run_restore(const ContextPtr& context, const SinkPtr& sink, bool checks_done);
+
+// A run stopped between clearing the journal and writing the outcome left
+// the update pending over a backup that is already back, and no till: the
+// outcome is written now and the till started, as that run's end would have.
+// Answers whether there was such an end to finish.
+bool finish_left_outcome(AppContext& context, const backup::SavedBackup& b);
 
 void show_step(AppContext& context, ScreenSink& sink, const BackupSummary& s, Step step);
 

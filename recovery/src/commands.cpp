@@ -1,11 +1,14 @@
 #include "recovery/src/commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "backup/src/handover_token.h"
+#include "backup/src/primitives.h"
 #include "backup/src/restore.h"
 #include "backup/src/state_file.h"
 #include "core/utf8.h"
@@ -49,7 +52,23 @@ std::optional<std::string> detail_from_file(const std::optional<std::filesystem:
   return std::string(trimmed);
 }
 
+// A damaged update state reads as an empty one, which would hide why a
+// restore does not run: it is named, and set aside as every transaction of
+// the update state sets it aside.
+void set_damaged_state_aside(const std::filesystem::path& data_dir) {
+  const auto reason = backup::damaged_state_reason(data_dir);
+  if (!reason) return;
+  const std::string file = backup::path_text(backup::state_file_path(data_dir));
+  auto aside = backup::update_state(data_dir, [](backup::UpdateState&) {});
+  if (aside)
+    append_recovery_log(data_dir, fmt::format("the update state {} is damaged ({}); it is set aside", file, *reason));
+  else
+    append_recovery_log(data_dir, fmt::format("the update state {} is damaged ({}) and could not be set aside: {}",
+                                              file, *reason, aside.error().message()));
+}
+
 int window(const WindowCommand& c, Machine& m) {
+  set_damaged_state_aside(m.platform->data_dir());
   return m.flow->run_window(c.lang, context_for(m, c.reason, detail_from_file(c.error_file)));
 }
 
@@ -72,16 +91,34 @@ int backup_command(const BackupCommand& c, Machine& m) {
   return report.exitCode;
 }
 
-// A failure that still stands: an update still pending, or a restore left
-// unfinished (or a restore state that cannot be read, which counts as one).
-bool failure_still_stands(const std::filesystem::path& data_dir) {
-  if (backup::read_state(data_dir).pending) return true;
-  auto unfinished = backup::restore_status(data_dir);
-  return !unfinished || *unfinished;
+// The hand-over token the till's start-up guard gave this run, taken out of
+// the environment so that neither the installer nor the till started later
+// inherits it.
+std::string offered_handover_token() {
+  const char* value = std::getenv(backup::handover_token_env);
+  std::string token = value ? value : "";
+  ::unsetenv(backup::handover_token_env);
+  return token;
+}
+
+enum class Standing { nothing, handed_over, unfinished, unproven };
+
+// Whether the failure the till named still stands, and how far it is proven.
+// Only the guard's own hand-over (its token) spares the PIN for a pending
+// update, and only a journal of ours lets a restore go on without a person;
+// a pending update without the token, or a damaged journal, is for a person
+// with the PIN.
+Standing failure_standing(const std::filesystem::path& data_dir, const std::string& token) {
+  if (backup::take_handover_token(data_dir, token)) return Standing::handed_over;
+  auto status = backup::restore_status(data_dir);
+  if (status && *status == backup::RestoreStatus::unfinished) return Standing::unfinished;
+  if (!status || *status == backup::RestoreStatus::damaged) return Standing::unproven;
+  return backup::read_state(data_dir).pending ? Standing::unproven : Standing::nothing;
 }
 
 int restore(const RestoreCommand& c, Machine& m) {
   if (c.wait_pid) (void)m.platform->wait_for_exit(*c.wait_pid, till_exit_wait);
+  set_damaged_state_aside(m.platform->data_dir());
   if (!c.reason) return m.flow->run_headless_restore(context_for(m, OpenReason::User, std::nullopt));
 
   const auto failure = backup::parse_failure_reason(*c.reason);
@@ -90,13 +127,16 @@ int restore(const RestoreCommand& c, Machine& m) {
     return 5;
   }
   const bool automatic = failure && *failure != backup::FailureReason::Revert;
-  if (automatic && failure_still_stands(m.platform->data_dir())) {
+  const std::string token = offered_handover_token();
+  const Standing standing = automatic ? failure_standing(m.platform->data_dir(), token) : Standing::nothing;
+  if (standing == Standing::handed_over || standing == Standing::unfinished) {
     auto context = context_for(m, open_reason_for(failure), c.detail);
     context->failure = failure;
     return m.flow->run_automatic_restore(context);
   }
   if (c.yes) return m.flow->run_headless_restore(context_for(m, OpenReason::User, std::nullopt));
-  if (!automatic) return m.flow->run_window(std::nullopt, context_for(m, open_reason_for(failure), c.detail));
+  if (!automatic || standing == Standing::unproven)
+    return m.flow->run_window(std::nullopt, context_for(m, open_reason_for(failure), c.detail));
   // The till asked for an automatic restore, but nothing failed any more.
   return m.flow->run_window(std::nullopt, context_for(m, OpenReason::User, std::nullopt));
 }

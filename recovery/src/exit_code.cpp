@@ -95,6 +95,26 @@ std::string screen_diagnostic(const Screen& screen) {
       screen);
 }
 
+std::optional<std::string> windowless_reason(const Screen& screen) {
+  if (std::holds_alternative<NoBackup>(screen)) return "there is no backup to restore on this till";
+  if (const auto* installed = std::get_if<AlreadyInstalled>(&screen))
+    return fmt::format("Tivra {} is already installed with its data put back; nothing was restored",
+                       installed->backup.version);
+  if (const auto* missing = std::get_if<InstallerMissing>(&screen))
+    return fmt::format("the installer of Tivra {} is missing or damaged on this till; nothing was restored",
+                       missing->backup.version);
+  return std::nullopt;
+}
+
+std::uint32_t windowless_exit_code(const Screen& screen) {
+  if (auto reason = windowless_reason(screen)) {
+    const std::string line = fmt::format("tivra-recovery: {}\n", *reason);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  return exit_code_for_screen(screen);
+}
+
 std::uint32_t exit_code_for_screen(const Screen& screen) {
   const std::uint32_t code = std::visit(ExitCode{}, screen);
   if (code == 1) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "recovery/flow/screen.h"
@@ -19,5 +20,13 @@ std::string screen_diagnostic(const Screen& screen);
 // Checking, Ready, Working and Failed write their diagnostic form and a line
 // feed to standard error and give 1.
 std::uint32_t exit_code_for_screen(const Screen& screen);
+
+// Why a run ended where nobody sees a window: for NoBackup, AlreadyInstalled
+// and InstallerMissing, whose codes alone say too little.
+std::optional<std::string> windowless_reason(const Screen& screen);
+
+// exit_code_for_screen for a run without a window, which first writes the
+// windowless reason, when there is one, to standard error.
+std::uint32_t windowless_exit_code(const Screen& screen);
 
 }  // namespace tivra::recovery

@@ -106,11 +106,11 @@ class BuiltInFlow : public RestoreFlow {
       held = std::move(slots->lock);
       slots->lock.reset();
     }
-    return static_cast<int>(exit_code_for_screen(run_flow(context, std::move(held), std::make_shared<ConsoleSink>())));
+    return static_cast<int>(windowless_exit_code(run_flow(context, std::move(held), std::make_shared<ConsoleSink>())));
   }
 
   int run_headless_restore(std::shared_ptr<AppContext> context) override {
-    return static_cast<int>(exit_code_for_screen(start_restore(context, std::make_shared<ConsoleSink>())));
+    return static_cast<int>(windowless_exit_code(start_restore(context, std::make_shared<ConsoleSink>())));
   }
 
   std::optional<FoundInstaller> fetch_installer(const std::filesystem::path& data_dir,

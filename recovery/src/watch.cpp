@@ -39,8 +39,8 @@ WatchResult run_watch(Platform& platform, const WatchCommand& args, const WaitCl
   if (args.installer_pid) (void)platform.wait_for_exit(*args.installer_pid, installer_wait);
   const auto data_dir = platform.data_dir();
 
-  auto unfinished = backup::restore_status(data_dir);
-  if (!unfinished || *unfinished) return WatchResult::NothingToWatch;
+  auto restore = backup::restore_status(data_dir);
+  if (!restore || *restore != backup::RestoreStatus::none) return WatchResult::NothingToWatch;
 
   const auto state = backup::read_state(data_dir);
   if (!state.pending || state.pending->target != args.version) return WatchResult::NothingToWatch;

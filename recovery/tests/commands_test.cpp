@@ -3,6 +3,10 @@
 // end the program before any of them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
+#include "backup/src/handover_token.h"
 #include "backup/src/journal.h"
 #include "backup/src/state_file.h"
 #include "recovery/src/commands.h"
@@ -23,7 +27,9 @@ class Entry : public ::testing::Test {
     machine.platform = platform;
     machine.flow = &flow;
   }
-  int run(std::vector<std::string> args) {
+  // The token, when given, is in the environment as the guard passes it.
+  int run(std::vector<std::string> args, const std::string& token = "") {
+    if (!token.empty()) ::setenv(backup::handover_token_env, token.c_str(), 1);
     args.insert(args.begin(), "tivra-recovery");
     auto parsed = parse_arguments(args);
     EXPECT_TRUE(parsed.ok());
@@ -34,6 +40,7 @@ class Entry : public ::testing::Test {
     return flow.calls.empty() ? FlowCall{} : flow.calls.back();
   }
 
+  const std::string guard_token = std::string(32, 'a') + std::string(32, '7');
   Home home;
   std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
   RecordingFlow flow;
@@ -49,20 +56,66 @@ TEST_F(Entry, AFailedStartRestoresAutomaticallyOnlyWhileTheFailureStands) {
   EXPECT_EQ(platform->waits[0], std::make_pair(42u, std::chrono::milliseconds(60'000)));
 
   ASSERT_TRUE(backup::state_set_pending(home.data(), "0.4.9", "0.5.0"));
+  ASSERT_TRUE(backup::record_handover_token(home.data(), guard_token));
   flow.calls.clear();
-  EXPECT_EQ(run({"restore", "--reason", "migration_failed", "--detail", "schema 9"}), 17);
+  EXPECT_EQ(run({"restore", "--reason", "migration_failed", "--detail", "schema 9"}, guard_token), 17);
   EXPECT_EQ(only_call(), (FlowCall{"automatic", std::nullopt, OpenReason::FailedStart, "schema 9",
                                    FailureReason::MigrationFailed, false}));
+  EXPECT_FALSE(backup::read_state(home.data()).pending->handoverToken) << "the token serves once";
+  EXPECT_EQ(std::getenv(backup::handover_token_env), nullptr) << "nothing started later inherits it";
   ASSERT_TRUE(backup::state_clear_pending(home.data()));
 
-  // An unfinished restore, or a journal that cannot be read, still stands.
-  for (const char* journal : {"not a journal", ""}) {
-    backup::testing::write(backup::restore_journal_path(home.data()), journal);
+  // A restore of ours left unfinished still stands, whoever asks.
+  ASSERT_TRUE(backup::write_marker(
+      home.data(), backup::Marker{"0.4.9", backup::RestorePhase::AsideDone, 0, backup::utc_now(), std::nullopt}));
+  flow.calls.clear();
+  run({"restore", "--reason", "install_failed"});
+  EXPECT_EQ(only_call().what, "automatic");
+  EXPECT_EQ(only_call().reason, OpenReason::FailedInstall);
+}
+
+TEST_F(Entry, WithoutTheGuardsTokenAPendingUpdateOrADamagedJournalGoesToAPersonWithThePin) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string token;
+  };
+  const auto pending = [&] { ASSERT_TRUE(backup::state_set_pending(home.data(), "0.4.9", "0.5.0")); };
+  const auto pending_with_token = [&] {
+    pending();
+    ASSERT_TRUE(backup::record_handover_token(home.data(), guard_token));
+  };
+  const std::string other_token(64, 'e');
+  const Case cases[] = {
+      {"a pending update, typed by hand", pending, ""},
+      {"a pending update whose guard recorded no token", pending, guard_token},
+      {"a pending update, another token", pending_with_token, other_token},
+      {"a pending update, the token less its last digit", pending_with_token, guard_token.substr(0, 63)},
+      {"a journal of one line of text",
+       [&] { backup::testing::write(backup::restore_journal_path(home.data()), "not a journal"); }, ""},
+      {"an empty journal", [&] { backup::testing::write(backup::restore_journal_path(home.data()), ""); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.data());
+    std::filesystem::create_directories(home.data());
+    c.arrange();
     flow.calls.clear();
-    run({"restore", "--reason", "install_failed"});
-    EXPECT_EQ(only_call().what, "automatic") << journal;
-    EXPECT_EQ(only_call().reason, OpenReason::FailedInstall);
+    run({"restore", "--reason", "start_failed", "--detail", "crashed"}, c.token);
+    EXPECT_EQ(only_call(), (FlowCall{"window", std::nullopt, OpenReason::FailedStart, "crashed", std::nullopt, false}));
+    flow.calls.clear();
+    run({"restore", "--yes", "--reason", "start_failed"}, c.token);
+    EXPECT_EQ(only_call(), (FlowCall{"headless", std::nullopt, OpenReason::User, std::nullopt, std::nullopt, false}));
   }
+
+  // The guard's token, once used, spares nothing more.
+  std::filesystem::remove_all(home.data());
+  std::filesystem::create_directories(home.data());
+  pending_with_token();
+  run({"restore", "--reason", "start_failed"}, guard_token);
+  flow.calls.clear();
+  run({"restore", "--reason", "start_failed"}, guard_token);
+  EXPECT_EQ(only_call().what, "window");
 }
 
 TEST_F(Entry, OtherRestoresGoToTheWindowOrRunWithoutOne) {

@@ -36,6 +36,7 @@ constexpr Table english = {
     "Restore now",                                                                                   // restore_now
     "Back",                                                                                          // back
     "{count} sales have not reached the server",                                                     // unsent_title
+    "One sale has not reached the server",                                                           // unsent_title_one
     "Restoring now would lose them. Connect this till to the internet and open Tivra so they send, then come back "
     "here. If they cannot be sent, export them so they can be entered again.",  // unsent_body
     "Export unsent sales",                                                      // export_unsent
@@ -99,6 +100,7 @@ constexpr Table arabic = {
     "استعادة الآن",                                                                      // restore_now
     "رجوع",                                                                              // back
     "{count} عمليات بيع لم تصل إلى الخادم بعد",                                          // unsent_title
+    "عملية بيع واحدة لم تصل إلى الخادم بعد",                                             // unsent_title_one
     "الاستعادة الآن ستُضيّعها. صِل هذا الجهاز بالإنترنت وافتح تيفرا لكي تُرسَل، ثم عُد إلى هنا. إن تعذّر إرسالها، "
     "صدّرها لكي يُعاد إدخالها.",              // unsent_body
     "تصدير المبيعات غير المرسلة",           // export_unsent
@@ -141,10 +143,10 @@ constexpr Table french = {
     "Récupération Tivra",                                                                 // title
     "Vérification de cette caisse…",                                                      // checking
     "Remettre Tivra dans la version qu'il avait avant sa dernière mise à jour.",          // intro_user
-    "Vous avez maintenu Maj au démarrage d'Tivra, il s'est donc ouvert ici.",             // intro_shift_at_launch
+    "Vous avez maintenu Maj au démarrage de Tivra, il s'est donc ouvert ici.",            // intro_shift_at_launch
     "Tivra n'a pas pu démarrer après sa dernière mise à jour.",                           // intro_failed_start
-    "La dernière mise à jour d'Tivra ne s'est pas installée jusqu'au bout.",              // intro_failed_install
-    "Revenir à la version qu'Tivra avait avant sa dernière mise à jour.",                 // intro_revert
+    "La dernière mise à jour de Tivra ne s'est pas installée jusqu'au bout.",             // intro_failed_install
+    "Revenir à la version que Tivra avait avant sa dernière mise à jour.",                // intro_revert
     "Tivra {version} · enregistré le {date}",                                             // saved_line
     "Installé actuellement : Tivra {new}",                                                // installed_now
     "Ce que fait la restauration",                                                        // what_restore_does
@@ -164,6 +166,7 @@ constexpr Table french = {
     "Restaurer maintenant",                                    // restore_now
     "Retour",                                                  // back
     "{count} ventes ne sont pas encore parvenues au serveur",  // unsent_title
+    "Une vente n'est pas encore parvenue au serveur",          // unsent_title_one
     "Restaurer maintenant les ferait perdre. Connectez cette caisse à internet et ouvrez Tivra pour qu'elles "
     "partent, puis revenez ici. Si elles ne peuvent pas partir, exportez-les pour les saisir à nouveau.",  // unsent_body
     "Exporter les ventes non envoyées",     // export_unsent
@@ -179,14 +182,14 @@ constexpr Table french = {
     "La version précédente ne peut pas être remise ici",                                       // cannot_title
     "Tivra {version} est la version de cette caisse",                                          // same_version_title
     "Sa copie enregistrée est cette même version : il n'y a rien de plus ancien à remettre.",  // same_version_body
-    "Le programme d'installation d'Tivra {version} manque ou est endommagé sur cette caisse. Appelez le support "
+    "Le programme d'installation de Tivra {version} manque ou est endommagé sur cette caisse. Appelez le support "
     "Tivra.",                                                                           // installer_missing_body
     "Réessayer",                                                                        // try_again
-    "Restauration d'Tivra {version}",                                                   // working_title
-    "Fermeture d'Tivra",                                                                // step_closing
-    "Installation d'Tivra {version}",                                                   // step_installing
+    "Restauration de Tivra {version}",                                                  // working_title
+    "Fermeture de Tivra",                                                               // step_closing
+    "Installation de Tivra {version}",                                                  // step_installing
     "Remise en place des données de cette caisse",                                      // step_restoring
-    "Démarrage d'Tivra",                                                                // step_starting
+    "Démarrage de Tivra",                                                               // step_starting
     "Tivra {version} est de retour",                                                    // done_title
     "Tivra démarre. Quand il proposera {new}, appuyez sur « Ignorer cette version ».",  // done_skip_press
     "Tivra démarre. Il ne proposera plus {new} sur cette caisse ; il attendra la version suivante.",  // done_skip_auto

@@ -37,6 +37,7 @@ enum class TextKey : std::uint8_t {
   restore_now,
   back,
   unsent_title,
+  unsent_title_one,  // the title for exactly one sale
   unsent_body,
   export_unsent,
   saved_to,
@@ -70,7 +71,7 @@ enum class TextKey : std::uint8_t {
   no_backup_body,
   close,
 };
-inline constexpr std::size_t text_key_count = 56;
+inline constexpr std::size_t text_key_count = 57;
 
 std::string_view text(Lang lang, TextKey key);
 

@@ -214,7 +214,9 @@ ScreenView confirm_screen(const ViewContext& c, const screens::Confirm& s, float
 }
 
 ScreenView unsent_screen(const ViewContext& c, const screens::Unsent& s, float w) {
-  const std::string title = fill_placeholders(entry(c, K::unsent_title), {{"count", count_text(s.count)}});
+  const std::string title = s.count == 1
+                                ? std::string(entry(c, K::unsent_title_one))
+                                : fill_placeholders(entry(c, K::unsent_title), {{"count", count_text(s.count)}});
   std::vector<Element> out = page_block(c, HeadingIcon::Warning, title, entry(c, K::unsent_body), w);
   if (s.exported_to) {
     const std::string saved = fill_placeholders(entry(c, K::saved_to), {{"path", isolate_text(c, *s.exported_to)}});

@@ -32,6 +32,16 @@ TEST(ScreenTexts, EveryKeyHasTextAndTheSamePlaceholdersInEveryLanguage) {
   EXPECT_EQ(placeholders(text(Lang::French, TextKey::too_old_body)), (std::set<std::string>{"{minimum}", "{version}"}));
 }
 
+// French elides only before a vowel sound: "de Tivra" and "que Tivra",
+// never "d'Tivra" or "qu'Tivra".
+TEST(ScreenTexts, FrenchNeverElidesBeforeTivra) {
+  for (std::size_t k = 0; k < text_key_count; ++k) {
+    const std::string_view french = text(Lang::French, static_cast<TextKey>(k));
+    EXPECT_EQ(french.find("'Tivra"), std::string_view::npos) << french;
+    EXPECT_EQ(french.find("\u2019Tivra"), std::string_view::npos) << french;
+  }
+}
+
 TEST(ScreenTexts, KeysPickTheirLanguagesTable) {
   EXPECT_EQ(text(Lang::English, TextKey::back), "Back");
   EXPECT_EQ(text(Lang::French, TextKey::back), "Retour");

@@ -172,6 +172,25 @@ TEST(ScreenBuilder, ArabicKeepsCaseIsolatesPathsAndMessagesAndSetsOnePointLarger
   EXPECT_TRUE(shows(french, "CE QUI S'EST PASSÉ"));
 }
 
+TEST(ScreenBuilder, OneUnsentSaleIsCountedInTheSingular) {
+  const struct {
+    Lang lang;
+    int count;
+    const char* title;
+  } cases[] = {
+      {Lang::English, 1, "One sale has not reached the server"},
+      {Lang::French, 1, "Une vente n'est pas encore parvenue au serveur"},
+      {Lang::Arabic, 1, "عملية بيع واحدة لم تصل إلى الخادم بعد"},
+      {Lang::English, 2, "2 sales have not reached the server"},
+      {Lang::French, 2, "2 ventes ne sont pas encore parvenues au serveur"},
+  };
+  for (const auto& c : cases) {
+    const ScreenView v =
+        build(screens::Unsent{backup_of("0.4.8"), static_cast<std::uint32_t>(c.count), std::nullopt}, c.lang);
+    EXPECT_TRUE(shows(v, c.title)) << c.title;
+  }
+}
+
 TEST(ScreenBuilder, VersionsCompareByNumbersWithShorterPrefixesLess) {
   using std::strong_ordering;
   const struct {

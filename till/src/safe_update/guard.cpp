@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "backup/src/handover_token.h"
 #include "backup/src/layout.h"
 #include "backup/src/restore.h"
 #include "backup/src/state_file.h"
@@ -65,6 +66,22 @@ Result<void> launch_recovery(const path& data_dir, const Failure& failure) {
     request.args.push_back("--detail");
     request.args.push_back(*failure.detail);
   }
+  // Without a recorded token the tool asks the PIN: a slower restore, never
+  // a wrong one, so a token that cannot be made or recorded stops nothing.
+  if (failure.reason != FailureReason::Revert) {
+    auto token = backup::make_handover_token();
+    if (token && backup::record_handover_token(data_dir, *token))
+      request.extra_env.emplace_back(backup::handover_token_env, *token);
+  }
+  auto started = platform::start_detached(request);
+  if (!started.ok()) return std::move(started).take_error();
+  return {};
+}
+
+Result<void> launch_recovery_window(const path& data_dir) {
+  platform::StartRequest request{.program = recovery_program(data_dir),
+                                 .args = {"window", "--reason", "failed-install"},
+                                 .working_dir = backup::recovery_dir(data_dir)};
   auto started = platform::start_detached(request);
   if (!started.ok()) return std::move(started).take_error();
   return {};
@@ -101,12 +118,14 @@ GuardAnswer StartUpGuard::guard(const path& data_dir, std::string_view version) 
     app_lock_.emplace(std::move(lock).value());
   }
 
-  auto unfinished = backup::restore_status(data_dir);
-  if (!unfinished) {
-    write(log::Level::error, "start-up guard: could not read the restore marker: " + unfinished.error().message());
+  auto restore = backup::restore_status(data_dir);
+  if (!restore) {
+    write(log::Level::error, "start-up guard: could not read the restore marker: " + restore.error().message());
     return hand_over(data_dir, version, {FailureReason::InstallFailed, unfinished_restore});
   }
-  if (*unfinished) return hand_over(data_dir, version, {FailureReason::InstallFailed, unfinished_restore});
+  if (*restore == backup::RestoreStatus::unfinished)
+    return hand_over(data_dir, version, {FailureReason::InstallFailed, unfinished_restore});
+  if (*restore == backup::RestoreStatus::damaged) return open_recovery_window(data_dir);
 
   std::optional<backup::Outcome> outcome;
   if (auto taken = take_outcome_for_version(data_dir, version)) {
@@ -161,6 +180,23 @@ GuardAnswer StartUpGuard::uncounted_start(const path& data_dir, std::string_view
     write(log::Level::error,
           fmt::format("start-up guard: {} (no install pending, so nothing is restored)", migrated.error()));
   return proceed(std::move(outcome));
+}
+
+// A damaged journal is no restore of ours to finish: the recovery window
+// opens for a person with the PIN, and this start ends as at a hand-over.
+// Only when the window cannot be started does the till open, as it does when
+// the tool cannot be started for a hand-over.
+GuardAnswer StartUpGuard::open_recovery_window(const path& data_dir) {
+  write(log::Level::warn, "start-up guard: the restore marker is damaged; Tivra Recovery opens for a person to decide");
+  auto opened = env_->open_window(data_dir);
+  if (opened.ok()) {
+    if (env_->end_process) env_->end_process(0);
+    else flush_and_exit(0);
+    return GuardAnswer{Kind::handed_over};
+  }
+  write(log::Level::error,
+        "start-up guard: could not open Tivra Recovery for the damaged restore marker: " + opened.error());
+  return proceed(std::nullopt);
 }
 
 GuardAnswer StartUpGuard::hand_over(const path& data_dir, std::string_view version, const Failure& failure) {

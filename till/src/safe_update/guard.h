@@ -3,7 +3,8 @@
 // open the till or must hand the machine over to the recovery tool because an
 // update went wrong. It keeps a second till process from counting as a start
 // (the single-instance lock app.lock), hands over when a restore was left
-// unfinished, when a freshly installed version was started three times
+// unfinished (and opens the recovery window when its journal is damaged),
+// when a freshly installed version was started three times
 // without opening, when that version's migrations fail, or when an
 // installation stopped half-way; takes the failure the recovery tool left
 // for the running version; and migrates the offline database at every start.
@@ -49,7 +50,14 @@ std::string failure_diagnostic(const Failure& f);
 
 // Starts the recovery tool for a hand-over without waiting for it; the error
 // is the start's.
+// For a reason other than a revert, the start records a one-time token with
+// the pending update and gives it in the environment (handover_token.h), so
+// that the tool spares the PIN for this hand-over and no other.
 Result<void> launch_recovery(const path& data_dir, const Failure& failure);
+
+// Starts the recovery window ("window --reason failed-install"), where a
+// person with the PIN decides; the error is the start's.
+Result<void> launch_recovery_window(const path& data_dir);
 
 struct GuardAnswer {
   enum class Kind {
@@ -70,6 +78,7 @@ struct GuardEnvironment {
   Pause pause = real_pause;                                   // between migration attempts
   std::chrono::milliseconds database_wait{5000};
   std::function<Result<void>(const path& data_dir, const Failure&)> launch = launch_recovery;
+  std::function<Result<void>(const path& data_dir)> open_window = launch_recovery_window;
   std::function<void(int code)> end_process;  // empty: flush the log and exit
 };
 
@@ -88,6 +97,7 @@ class StartUpGuard {
   GuardAnswer counted_start(const path& data_dir, std::string_view version, std::optional<backup::Outcome> outcome);
   GuardAnswer uncounted_start(const path& data_dir, std::string_view version, std::optional<backup::Outcome> outcome);
   GuardAnswer hand_over(const path& data_dir, std::string_view version, const Failure& failure);
+  GuardAnswer open_recovery_window(const path& data_dir);
 
   GuardLog log_;
   std::optional<platform::FileLock> app_lock_;

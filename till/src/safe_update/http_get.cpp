@@ -98,8 +98,10 @@ struct Transfer {
   std::vector<std::uint8_t> body;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<HttpError> stopped;  // why a callback ended the transfer
-  Clock::time_point last_data = Clock::now();
-  curl_off_t received = 0;
+  // The start of the current stall window and what had arrived by then: the
+  // window starts again once the floor's worth for a whole window is in.
+  Clock::time_point window_start = Clock::now();
+  curl_off_t window_received = 0;
 
   bool success_status() const { return status >= 200 && status <= 299; }
 };
@@ -137,18 +139,29 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// The bytes the floor asks for within one stall window.
+curl_off_t floor_for_window(const HttpLimits& limits) {
+  const auto bytes = limits.floor_bytes_per_second * static_cast<std::uint64_t>(limits.stall.count()) / 1000;
+  return static_cast<curl_off_t>(std::max<std::uint64_t>(bytes, 1));
+}
+
 // The stall limit by our own clock: curl's low-speed check averages over
 // several seconds, so a silent server would be given more than the limit.
 int on_progress(void* user, curl_off_t, curl_off_t now_received, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   const auto now = Clock::now();
-  if (now_received != t->received) {
-    t->received = now_received;
-    t->last_data = now;
+  const curl_off_t arrived = now_received - t->window_received;
+  if (arrived >= floor_for_window(*t->limits)) {
+    t->window_start = now;
+    t->window_received = now_received;
     return 0;
   }
-  if (now - t->last_data <= t->limits->stall) return 0;
-  t->stopped = HttpError{HttpError::Kind::transfer, fmt::format("no data arrived for {} ms", t->limits->stall.count())};
+  if (now - t->window_start <= t->limits->stall) return 0;
+  const auto ms = t->limits->stall.count();
+  t->stopped =
+      HttpError{HttpError::Kind::transfer, arrived == 0 ? fmt::format("no data arrived for {} ms", ms)
+                                                        : fmt::format("less than {} bytes a second arrived for {} ms",
+                                                                      t->limits->floor_bytes_per_second, ms)};
   return 1;
 }
 

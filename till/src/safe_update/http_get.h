@@ -2,8 +2,9 @@
 // update or package address, on libcurl. Only https addresses are allowed,
 // and plain http only to a loopback host (the tests' own servers); every
 // redirect is held to the same rule. A transfer has a size cap, a stall
-// limit (connecting, or no data for that long) and an overall time limit,
-// and a body that differs from its announced length is refused.
+// limit (connecting, or less data than a floor speed for that long, so a
+// trickle of a byte a second stalls as silence does) and an overall time
+// limit, and a body that differs from its announced length is refused.
 #pragma once
 
 #include <chrono>
@@ -22,7 +23,8 @@ namespace tivra::safe_update {
 
 struct HttpLimits {
   std::uint64_t max_bytes = 0;
-  std::chrono::milliseconds stall{30'000};  // connecting, or no data for this long
+  std::chrono::milliseconds stall{30'000};  // connecting, or below the floor for this long
+  std::uint64_t floor_bytes_per_second = 1024;
   std::chrono::seconds overall{900};
   int max_redirects = 5;
 };

@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 #include "safe_update/minisign.h"
+#include "safe_update/update_key.h"
 #include "safe_update/update_phase.h"
 
 namespace tivra::safe_update {
@@ -76,7 +77,7 @@ UpdaterSettings updater_settings(std::string built_in_endpoint, std::string buil
   s.public_key = std::move(built_in_key);
   if (auto base = env_text("TIVRA_RELEASES_URL"))
     s.endpoint = without_trailing_slashes(*base) + std::string(update_document_path);
-  if (auto key = env_text("TIVRA_UPDATER_PUBKEY")) s.public_key = *key;
+  s.public_key = trusted_update_key(std::move(s.public_key));
   return s;
 }
 

@@ -44,10 +44,10 @@ struct UpdaterSettings {
   std::chrono::seconds installer_time_limit{30 * 60};
 };
 
-// The built-in endpoint and key of this build, each replaced by its
-// environment variable when set: TIVRA_RELEASES_URL names the release area's
-// base (the endpoint is that base with "/latest/update.json"), and
-// TIVRA_UPDATER_PUBKEY the key.
+// The built-in endpoint and key of this build: TIVRA_RELEASES_URL, when set,
+// names the release area's base instead (the endpoint is that base with
+// "/latest/update.json"); the key is replaced only in a build for tests
+// (update_key.h).
 UpdaterSettings updater_settings(std::string built_in_endpoint, std::string built_in_key);
 
 // What a check found: the offered version, its release notes, and where its

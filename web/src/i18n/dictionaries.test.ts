@@ -42,6 +42,11 @@ describe("dictionaries", () => {
     for (const text of cues) expect(text).toMatch(/ · \u2068Tab\u2069 ←$/u);
   });
 
+  it("never elides before Tivra in French", () => {
+    // "À propos de Tivra", "que Tivra": the name starts with a consonant.
+    for (const text of leaves(dictionaries.fr)) expect(text).not.toMatch(/['’]Tivra/);
+  });
+
   it("merges the feature files of a namespace and refuses a key given twice", () => {
     const merged = mergeDictionaries({
       "./en/auth.json": { a: "A" },

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/json_read.h"
 #include "lib/tests/fake_shell.h"
 #include "safe_update/commands.h"
@@ -200,6 +202,18 @@ TEST_F(FlowTest, ADownloadThatFallsSilentFailsAtItsStallLimit) {
   manage([](SafeUpdateServices& services) { services.updater.download_limits.stall = 200ms; });
   const std::string final_phase = run();
   EXPECT_NE(final_phase.find(R"("reason":"download_failed","detail":"no data arrived for 200 ms")"), std::string::npos)
+      << final_phase;
+}
+
+// A byte every 10 ms would take the whole package 10 s: far below the floor
+// of 1,024 bytes a second, it fails at the stall limit as silence does.
+TEST_F(FlowTest, ADownloadThatTricklesBelowTheFloorFailsAtItsStallLimit) {
+  publish({.piece = 1, .gate = [](std::size_t) { std::this_thread::sleep_for(10ms); }});
+  manage([](SafeUpdateServices& services) { services.updater.download_limits.stall = 300ms; });
+  const std::string final_phase = run();
+  EXPECT_NE(
+      final_phase.find(R"("reason":"download_failed","detail":"less than 1024 bytes a second arrived for 300 ms")"),
+      std::string::npos)
       << final_phase;
 }
 

@@ -4,6 +4,7 @@
 // are recorded, never slept, and the end of the process is recorded too.
 #include "safe_update/guard.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backup/src/journal.h"
@@ -135,8 +136,8 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
-    const char* reason;
-    std::string detail;
+    std::vector<std::string> args;
+    bool token = false;  // a one-time token recorded with the pending update
   };
   const Case cases[] = {
       {"a restore journal",
@@ -144,9 +145,17 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
          ASSERT_TRUE(
              backup::write_marker(home.data(), backup::Marker{"0.4.8", backup::RestorePhase::AsideDone, 5, now, "u"}));
        },
-       "install_failed", "A restore stopped before it finished."},
-      {"a damaged restore journal", [&] { write_file(backup::restore_journal_path(home.data()), "{\"version\":"); },
-       "install_failed", "A restore stopped before it finished."},
+       restore_args("install_failed", "A restore stopped before it finished.")},
+      // A journal is only ever replaced whole: a damaged one is for a person
+      // with the PIN, never for an automatic restore.
+      {"a damaged restore journal",
+       [&] {
+         write_file(backup::restore_journal_path(home.data()), "{\"version\":");
+         backup::UpdateState s;
+         s.pending = pending_for("0.4.9", 3);
+         home.write_state(s);
+       },
+       {"window", "--reason", "failed-install"}},
       {"a counted start whose migrations fail",
        [&] {
          ASSERT_TRUE(migrate_till_database(till_database(home.data()), env.database_wait).ok());
@@ -156,8 +165,10 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
          s.pending = pending_for("0.4.9");
          home.write_state(s);
        },
-       "migration_failed",
-       "migrate the till database: migration 999 was applied before but is missing from the migration list"},
+       restore_args(
+           "migration_failed",
+           "migrate the till database: migration 999 was applied before but is missing from the migration list"),
+       true},
       {"an install of another version that stopped",
        [&] {
          write_backup_of(home, "0.4.8", false);
@@ -165,7 +176,7 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
          s.pending = pending_for("0.4.10", 0, backup::UtcTime{now.seconds - 660, 0});
          home.write_state(s);
        },
-       "install_failed", "The installation of 0.4.10 over 0.4.8 stopped before it finished."},
+       restore_args("install_failed", "The installation of 0.4.10 over 0.4.8 stopped before it finished."), true},
   };
   for (const auto& c : cases) {
     fs::remove_all(home.data());
@@ -174,7 +185,13 @@ TEST_F(GuardTest, EveryReasonToHandOver) {
     ended_with.reset();
     EXPECT_EQ(start().kind, Kind::handed_over) << c.what;
     EXPECT_EQ(ended_with, 0) << c.what;
-    EXPECT_EQ(handed_over_with(tool), restore_args(c.reason, c.detail)) << c.what;
+    EXPECT_EQ(handed_over_with(tool), c.args) << c.what;
+    const auto pending = home.state().pending;
+    const auto token = pending ? pending->handoverToken : std::nullopt;
+    EXPECT_EQ(token.has_value(), c.token) << c.what;
+    if (token) {
+      EXPECT_THAT(*token, ::testing::MatchesRegex("[0-9a-f]{64}")) << c.what;
+    }
   }
 }
 
