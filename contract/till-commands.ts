@@ -39,6 +39,11 @@ export interface HtmlPrintArgs {
   showDialog: boolean;
 }
 
+/** How an HTML print ended: printed, or its print dialog closed without printing. */
+export interface HtmlPrintAnswer {
+  outcome: "printed" | "cancelled";
+}
+
 /** What stands in the way of an update or a revert, or that it was done. */
 export type UpdateAnswer = { ok: true } | { ok: false; blocked?: string[]; failed?: string };
 
@@ -79,7 +84,7 @@ export interface TillCommands {
   print_label: { args: { label: TillRecord; printer: TillRecord }; answer: null };
   print_kitchen_ticket: { args: { ticket: TillRecord; printer: TillRecord }; answer: null };
   print_report: { args: { report: TillRecord; printer: TillRecord }; answer: null };
-  print_document_html: { args: { args: HtmlPrintArgs }; answer: null };
+  print_document_html: { args: { args: HtmlPrintArgs }; answer: HtmlPrintAnswer };
   get_recent_print_jobs: { args: object; answer: TillRecord[] };
   start_status_monitor: { args: { config: TillRecord }; answer: null };
   stop_status_monitor: { args: object; answer: null };

@@ -123,4 +123,18 @@ std::string_view prefix_code_points(std::string_view s, std::size_t max_code_poi
   return s.substr(0, pos);
 }
 
+bool is_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+bool is_blank(std::string_view s) {
+  while (!s.empty()) {
+    const std::size_t n = sequence_length(s);
+    if (n == 0 || !is_white_space(decode(s, n))) return false;
+    s.remove_prefix(n);
+  }
+  return true;
+}
+
 }  // namespace tivra::utf8

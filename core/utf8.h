@@ -28,4 +28,12 @@ char32_t decode(std::string_view s, std::size_t length);
 // Appends the UTF-8 form of `cp` (a scalar value) to `out`.
 void append(std::string& out, char32_t cp);
 
+// True for the characters of Unicode's White_Space property.
+bool is_white_space(char32_t cp);
+
+// True when `s` holds nothing but white space (or nothing at all): a text
+// of no-break or ideographic spaces is as blank as one of ASCII spaces. An
+// ill-formed byte is not white space.
+bool is_blank(std::string_view s);
+
 }  // namespace tivra::utf8

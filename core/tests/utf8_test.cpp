@@ -22,4 +22,23 @@ TEST(Utf8, PrefixCountsCodePoints) {
   EXPECT_EQ(prefix_code_points("abc", 0), "");
 }
 
+TEST(Utf8, BlankIsUnicodeWhiteSpace) {
+  struct Case {
+    const char* text;
+    bool blank;
+  };
+  const Case cases[] = {
+      {"", true},
+      {" \t\r\n\f\v", true},
+      {"\xc2\xa0\xc2\xa0", true},                   // no-break spaces
+      {"\xe3\x80\x80", true},                       // ideographic space
+      {"\xe2\x80\xaf \xe2\x80\xa8\xc2\x85", true},  // narrow no-break, line separator, next line
+      {"\xc2\xa0x\xc2\xa0", false},
+      {"\xe2\x80\x8b", false},  // zero-width space is not white space
+      {"\xc2", false},          // a broken sequence is not blank
+      {" \xa0 ", false},        // nor a lone continuation byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_blank(c.text), c.blank) << c.text;
+}
+
 }  // namespace tivra::utf8

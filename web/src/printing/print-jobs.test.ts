@@ -3,7 +3,7 @@ import { installFakeShell, type Answer } from "../test/fake-shell";
 import { BUILT_IN_FORMATTERS } from "../receipt/receipt-formatters";
 import { BUILT_IN_LABELS } from "../receipt/receipt-labels";
 import type { ReceiptRecord } from "../receipt/receipt-record";
-import { NOT_IN_TILL, runPrintCommand } from "./print-command";
+import { NOT_IN_TILL, PRINT_CANCELLED, runPrintCommand } from "./print-command";
 import { isKitchenPrinterAvailable, kitchenPrinterLanguage, PAGE_PRINT_LIMIT_MS, printPage } from "./print-hook";
 import {
   KITCHEN_TICKET_FAILED,
@@ -202,6 +202,14 @@ describe("the command wrapper and the drawer", () => {
     expect(await runPrintCommand("open_cash_drawer", { printer: {} })).toEqual({ success: false, error: NOT_IN_TILL });
     installFakeShell({ answers: { open_cash_drawer: () => Promise.reject(new Error("USB error: gone")) } });
     expect(await runPrintCommand("open_cash_drawer", { printer: {} })).toEqual({ success: false, error: "USB error: gone" });
+  });
+
+  it("answers a print whose dialog was cancelled as not printed, and one that printed as printed", async () => {
+    const args = { args: { html: "<p>x</p>", copies: 1, printerName: null, showDialog: true } };
+    installFakeShell({ answers: { print_document_html: async () => ({ outcome: "cancelled" }) } });
+    expect(await runPrintCommand("print_document_html", args)).toEqual({ success: false, error: PRINT_CANCELLED });
+    installFakeShell({ answers: { print_document_html: async () => ({ outcome: "printed" }) } });
+    expect(await runPrintCommand("print_document_html", args)).toEqual({ success: true });
   });
 
   it("waits for the web view's print until it says it finished, and a minute at most", async () => {

@@ -27,58 +27,59 @@ DocumentStore& store() {
   return instance;
 }
 
-bool only_white_space(const std::string& html) {
-  for (unsigned char c : html)
-    if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) return false;
-  return true;  // (non-ASCII white space is rare enough in an empty page to be printed as is)
-}
+// How one print ended: printed, cancelled in its dialog, or failed and why.
+struct PrintEnd {
+  SurfacePrintEnd end = SurfacePrintEnd::printed;
+  std::string error;
+  bool failed() const { return end == SurfacePrintEnd::failed; }
+};
+
+PrintEnd print_failed(std::string error) { return {SurfacePrintEnd::failed, std::move(error)}; }
 
 // The outcome of one print, handed from the main thread to the waiting task.
 struct PrintOutcome {
   std::mutex mutex;
   bool done = false;
-  std::optional<std::string> error;
+  PrintEnd end;
 };
 
-asio::awaitable<std::optional<std::string>> print_on_surface(PrintSurfaceHost& host, const std::string& key,
-                                                             std::uint32_t copies, const PrintDocumentArgs& args,
-                                                             std::shared_ptr<const PrintTiming> timing) {
+asio::awaitable<PrintEnd> print_on_surface(PrintSurfaceHost& host, const std::string& key, std::uint32_t copies,
+                                           const PrintDocumentArgs& args, std::shared_ptr<const PrintTiming> timing) {
   auto outcome = std::make_shared<PrintOutcome>();
-  auto done = [outcome](std::optional<std::string> error) {
+  auto done = [outcome](SurfacePrintEnd end, std::string error) {
     std::lock_guard l(outcome->mutex);
     if (outcome->done) return;
     outcome->done = true;
-    outcome->error = std::move(error);
+    outcome->end = PrintEnd{end, std::move(error)};
   };
   auto started = host.print(key, copies, args.printerName, args.showDialog, std::move(done));
-  if (!started.ok()) co_return "Could not reach the print surface: " + started.error();
+  if (!started.ok()) co_return print_failed("Could not reach the print surface: " + started.error());
   // A dialog stays open as long as the user needs it; a silent print gets 60 s.
   const auto limit = args.showDialog ? std::chrono::hours(24) : std::chrono::milliseconds(60000);
   for (std::chrono::milliseconds waited{0}; waited < limit; waited += std::chrono::milliseconds(25)) {
     {
       std::lock_guard l(outcome->mutex);
-      if (outcome->done) co_return outcome->error;
+      if (outcome->done) co_return outcome->end;
     }
     co_await print_wait(timing, "html-outcome", std::chrono::milliseconds(25));
   }
-  co_return std::string("The print operation did not finish in time");
+  co_return print_failed("The print operation did not finish in time");
 }
 
-asio::awaitable<std::optional<std::string>> print_stored(PrintSurfaceHost& host, const std::string& key,
-                                                         const PrintDocumentArgs& args,
-                                                         std::shared_ptr<const PrintTiming> timing) {
+asio::awaitable<PrintEnd> print_stored(PrintSurfaceHost& host, const std::string& key, const PrintDocumentArgs& args,
+                                       std::shared_ptr<const PrintTiming> timing) {
   auto loaded = std::make_shared<std::atomic<bool>>(false);
   auto created = host.create(key, fmt::format("{}://localhost/{}", "tivra-doc", key), [loaded] { *loaded = true; });
-  if (!created.ok()) co_return "Could not create the print surface: " + created.error();
+  if (!created.ok()) co_return print_failed("Could not create the print surface: " + created.error());
   for (int waited = 0; !*loaded && waited <= 4999; waited += 25)
     co_await print_wait(timing, "html-load", std::chrono::milliseconds(25));
   co_await print_wait(timing, "html-settle", std::chrono::milliseconds(250));
   const std::uint32_t copies = bounded_copies(args.copies);
-  std::optional<std::string> last;
+  PrintEnd last;
   for (int attempt = 1; attempt <= 25; ++attempt) {
     co_await print_wait(timing, "html-attempt", std::chrono::milliseconds(200));
     last = co_await print_on_surface(host, key, copies, args, timing);
-    if (!last || last->find("the document did not load") == std::string::npos) break;
+    if (!last.failed() || last.error.find("the document did not load") == std::string::npos) break;
   }
   host.close(key);
   co_return last;
@@ -88,20 +89,21 @@ asio::awaitable<till::Answer> print_document_html_command(till::Invoke invoke,
                                                           std::shared_ptr<const PrintSurfaceSlot> surfaces,
                                                           std::shared_ptr<const PrintTiming> timing) {
   const PrintDocumentArgs args = decode_print_document_args(invoke, "args");
-  if (only_white_space(args.html)) co_return till::Answer::failure("Nothing to print: the document was empty");
+  if (utf8::is_blank(args.html)) co_return till::Answer::failure("Nothing to print: the document was empty");
   auto host = surfaces->host();
   if (!host) co_return till::Answer::failure("Could not create the print surface: this shell has no print surface");
   const std::string key = new_document_key();
   document_store_put(key, args.html);
-  std::optional<std::string> failed;
+  PrintEnd ended;
   try {
-    failed = co_await print_stored(*host, key, args, timing);
+    ended = co_await print_stored(*host, key, args, timing);
   } catch (const std::exception& e) {
-    failed = e.what();
+    ended = print_failed(e.what());
   }
   document_store_remove(key);
-  if (failed) co_return till::Answer::failure(*failed);
-  co_return till::Answer::null();
+  if (ended.failed()) co_return till::Answer::failure(ended.error);
+  if (ended.end == SurfacePrintEnd::cancelled) co_return till::Answer::value(R"({"outcome":"cancelled"})");
+  co_return till::Answer::value(R"({"outcome":"printed"})");
 }
 
 }  // namespace

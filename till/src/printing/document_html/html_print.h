@@ -42,17 +42,22 @@ SchemeResponse serve_document_scheme(const std::string& path);
 inline constexpr const char* document_content_security_policy =
     "default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:";
 
+// How one print on a surface ended. A print dialog closed without printing
+// is cancelled: nothing went to a printer.
+enum class SurfacePrintEnd { printed, cancelled, failed };
+using SurfacePrintDone = std::function<void(SurfacePrintEnd, std::string error)>;
+
 // What the shell offers for one print surface. `create` makes a hidden web
 // view with scripts off, no bridge and no navigation away from `url`,
 // calling `loaded` when its page finished loading. `print` starts the print
-// on the main thread and calls `done` once with nothing on success or the
-// error text; in dialog mode only when the dialog has closed.
+// on the main thread and calls `done` once with how it ended and, when it
+// failed, the error text; in dialog mode only when the dialog has closed.
 class PrintSurfaceHost {
  public:
   virtual ~PrintSurfaceHost() = default;
   virtual Result<void> create(const std::string& label, const std::string& url, std::function<void()> loaded) = 0;
   virtual Result<void> print(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
-                             bool show_dialog, std::function<void(std::optional<std::string>)> done) = 0;
+                             bool show_dialog, SurfacePrintDone done) = 0;
   virtual void close(const std::string& label) = 0;
 };
 
@@ -71,6 +76,8 @@ class PrintSurfaceSlot {
 };
 
 // print_document_html, on the surfaces of `surfaces`, waiting by `timing`.
+// It answers {"outcome":"printed"}, or {"outcome":"cancelled"} when the
+// person closed the print dialog without printing.
 void register_html_print_commands(till::CommandTable& table, std::shared_ptr<const PrintSurfaceSlot> surfaces,
                                   std::shared_ptr<const PrintTiming> timing);
 

@@ -282,7 +282,7 @@ Outcome<void> connection_intact(NetworkTransport& t) {
   int error = 0;
   socklen_t length = sizeof error;
   ::getsockopt(t.stream->native_handle(), SOL_SOCKET, SO_ERROR, &error, &length);
-  const std::error_code ec(error != 0 ? error : ECONNRESET, std::system_category());
+  const std::error_code ec(error != 0 ? error : ECONNRESET, asio::error::get_system_category());
   if (is_hang_up(ec)) t.closed_by_printer = true;
   return PrinterError::io(asio_text(ec));
 }

@@ -45,17 +45,19 @@ struct Surface {
   std::function<void()> loaded;
 };
 
-// The outcome of one print, delivered once: no error, or why it failed.
-// Success hands over no optional of its own: g++ 12 reads the string inside
-// an empty one that is moved along as maybe uninitialised.
+// The outcome of one print, delivered once: printed, cancelled in its
+// dialog, or why it failed.
 struct PrintJob {
-  std::function<void(std::optional<std::string>)> done;
+  printing::SurfacePrintDone done;
   bool delivered = false;
   void succeed() {
-    if (!std::exchange(delivered, true)) done(std::nullopt);
+    if (!std::exchange(delivered, true)) done(printing::SurfacePrintEnd::printed, {});
+  }
+  void cancel() {
+    if (!std::exchange(delivered, true)) done(printing::SurfacePrintEnd::cancelled, {});
   }
   void fail(std::string error) {
-    if (!std::exchange(delivered, true)) done(std::move(error));
+    if (!std::exchange(delivered, true)) done(printing::SurfacePrintEnd::failed, std::move(error));
   }
 };
 
@@ -71,7 +73,7 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost,
   }
 
   Result<void> print(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
-                     bool show_dialog, std::function<void(std::optional<std::string>)> done) override {
+                     bool show_dialog, printing::SurfacePrintDone done) override {
     auto self = shared_from_this();
     app_.post_main([self, label, copies, printer, show_dialog, done] {
       self->print_on_main(label, copies, printer, show_dialog, done);
@@ -111,7 +113,7 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost,
   }
 
   void print_on_main(const std::string& label, std::uint32_t copies, const std::optional<std::string>& printer,
-                     bool show_dialog, std::function<void(std::optional<std::string>)> done) {
+                     bool show_dialog, printing::SurfacePrintDone done) {
     auto job = std::make_shared<PrintJob>(PrintJob{std::move(done)});
     auto it = surfaces_.find(label);
     if (it == surfaces_.end()) return job->fail("the document did not load: the print surface is gone");
@@ -135,7 +137,7 @@ class WebKitPrintSurfaces : public printing::PrintSurfaceHost,
     if (show_dialog) {
       // The dialog runs its own loop; the outcome comes once it has closed.
       const auto response = webkit_print_operation_run_dialog(operation.get(), nullptr);
-      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->succeed();
+      if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) job->cancel();
     } else {
       webkit_print_operation_print(operation.get());
     }

@@ -11,11 +11,21 @@ namespace {
 
 using till::testing::TestApp;
 
+// How a print on the fake surface ends: printed, cancelled in its dialog, or
+// failed with these words.
+struct Scripted {
+  SurfacePrintEnd end = SurfacePrintEnd::printed;
+  std::string error;
+  Scripted() = default;
+  Scripted(SurfacePrintEnd e) : end(e) {}
+  Scripted(const char* failure) : end(SurfacePrintEnd::failed), error(failure) {}
+};
+
 // A print surface that loads at once (or never), records what it was asked
 // and answers each print with the next scripted outcome.
 struct FakeSurfaces : PrintSurfaceHost {
   bool loads = true;
-  std::vector<std::optional<std::string>> outcomes{std::nullopt};
+  std::vector<Scripted> outcomes{Scripted()};
   std::vector<std::string> calls;
   std::string served;  // what the scheme served when the surface loaded
   std::size_t prints = 0;
@@ -27,9 +37,10 @@ struct FakeSurfaces : PrintSurfaceHost {
     return {};
   }
   Result<void> print(const std::string&, std::uint32_t copies, const std::optional<std::string>& printer, bool dialog,
-                     std::function<void(std::optional<std::string>)> done) override {
+                     SurfacePrintDone done) override {
     calls.push_back(fmt::format("print {} {} {}", copies, printer.value_or("-"), dialog));
-    done(outcomes[std::min(prints++, outcomes.size() - 1)]);
+    const Scripted& next = outcomes[std::min(prints++, outcomes.size() - 1)];
+    done(next.end, next.error);
     return {};
   }
   void close(const std::string&) override { calls.push_back("close"); }
@@ -55,18 +66,32 @@ TEST(PrintDocumentHtml, ServesTheDocumentPrintsAndCloses) {
   HtmlFixture f;
   auto reply = f.print(R"({"html":"<p>Hi</p>","copies":25,"printerName":"Front Desk","showDialog":false})");
   EXPECT_TRUE(reply.ok) << reply.text;
-  EXPECT_EQ(reply.text, "null");
+  EXPECT_EQ(reply.text, R"({"outcome":"printed"})");
   EXPECT_EQ(f.surfaces->served, "<p>Hi</p>");
   EXPECT_EQ(f.surfaces->calls,
             (std::vector<std::string>{"create tivra-doc://localhost/tivra-pri", "print 10 Front Desk false", "close"}));
 }
 
+// A dialog closed without printing printed nothing: the page is told so, and
+// the surface is closed as after a print.
+TEST(PrintDocumentHtml, ACancelledDialogIsAnsweredAsCancelled) {
+  HtmlFixture f;
+  f.surfaces->outcomes = {SurfacePrintEnd::cancelled};
+  auto reply = f.print(R"({"html":"<p>Hi</p>","showDialog":true})");
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, R"({"outcome":"cancelled"})");
+  EXPECT_EQ(f.surfaces->prints, 1u);
+  EXPECT_EQ(f.surfaces->calls.back(), "close");
+}
+
 TEST(PrintDocumentHtml, FailuresAndRetriesOfADocumentThatDidNotLoad) {
   HtmlFixture f;
-  EXPECT_EQ(f.print(R"({"html":"  \n\t "})").text, "Nothing to print: the document was empty");
+  // Blank is any Unicode white space: no-break and ideographic spaces too.
+  for (const char* blank : {R"({"html":"  \n\t "})", R"({"html":"\u00a0\u00a0"})", R"({"html":"\u3000 \u3000"})"})
+    EXPECT_EQ(f.print(blank).text, "Nothing to print: the document was empty") << blank;
   EXPECT_TRUE(f.surfaces->calls.empty());
 
-  f.surfaces->outcomes = {"Print failed: the document did not load", std::nullopt};
+  f.surfaces->outcomes = {"Print failed: the document did not load", Scripted()};
   EXPECT_TRUE(f.print(R"({"html":"<p>x</p>","copies":0})").ok);
   EXPECT_EQ(f.surfaces->prints, 2u);
   EXPECT_EQ(f.surfaces->calls[1], "print 1 - false");

@@ -44,30 +44,26 @@ TEST(PrintSurface, PrintsTheStoredDocumentToANamedQueueAndRefusesAnUnknownOne) {
   EXPECT_EQ(printing::serve_document_scheme(key).status, 404);
 
   std::atomic<bool> done{false};
-  std::optional<std::string> outcome = "not yet";
-  ASSERT_TRUE(surfaces
-                  ->print(key, 2, std::string("Office"), false,
-                          [&](std::optional<std::string> e) {
-                            outcome = e;
-                            done = true;
-                          })
-                  .ok());
+  printing::SurfacePrintEnd ended = printing::SurfacePrintEnd::failed;
+  std::string outcome = "not yet";
+  const auto note = [&](printing::SurfacePrintEnd end, std::string error) {
+    ended = end;
+    outcome = std::move(error);
+    done = true;
+  };
+  ASSERT_TRUE(surfaces->print(key, 2, std::string("Office"), false, note).ok());
   ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
-  EXPECT_EQ(outcome, std::nullopt);
+  EXPECT_EQ(ended, printing::SurfacePrintEnd::printed);
+  EXPECT_EQ(outcome, "");
   ASSERT_TRUE(testing::pump_until([&] { return printer.bytes().size() > 100; }, std::chrono::seconds(60)));
   const std::string sent = printer.bytes();
   EXPECT_TRUE(sent.starts_with("%PDF") || sent.starts_with("%!")) << sent.substr(0, 16);
 
   done = false;
-  ASSERT_TRUE(surfaces
-                  ->print(key, 1, std::string("Nowhere"), false,
-                          [&](std::optional<std::string> e) {
-                            outcome = e;
-                            done = true;
-                          })
-                  .ok());
+  ASSERT_TRUE(surfaces->print(key, 1, std::string("Nowhere"), false, note).ok());
   ASSERT_TRUE(testing::pump_until([&] { return done.load(); }, std::chrono::seconds(60)));
-  EXPECT_EQ(outcome, std::optional<std::string>("The printer is unavailable"));
+  EXPECT_EQ(ended, printing::SurfacePrintEnd::failed);
+  EXPECT_EQ(outcome, "The printer is unavailable");
   surfaces->close(key);
   testing::pump_ready();
   printing::document_store_remove(key);
