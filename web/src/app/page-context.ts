@@ -1,8 +1,8 @@
 // The page's shared objects, made once at start (main.tsx) and handed to the
 // router as its context: the query cache, the server client, the session and
 // the paired terminal. Here they are also joined, each by what it is made
-// with: the server client's requests carry the session and the terminal, the
-// query cache renews a refused session, the client error reporter names whose
+// with: the server client's requests carry the session and the terminal, and
+// renew it when the server refuses it, the query cache renews a refused session, the client error reporter names whose
 // errors it sends (and hears of failed renewals), and every change of person
 // clears the query cache.
 import type { QueryClient } from "@tanstack/react-query";
@@ -11,7 +11,7 @@ import { createPageServerClient } from "../server/client";
 import { createQueryClient, followConnectivity } from "../server/query-client";
 import { sessionRenewal } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
-import { onPersonReset, onRenewalFailure, useSessionStore, authorizationHeaders } from "../session/session-store";
+import { onPersonReset, onRenewalFailure, useSessionStore, authorizationHeaders, renewRefusedSession } from "../session/session-store";
 import { readTokenPayload } from "../session/token";
 import { currentTerminal, ensureTerminal } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
@@ -72,7 +72,7 @@ export function createPageContext(): PageContext {
   const errors = pageErrorReporter();
   return {
     queryClient,
-    server: createPageServerClient({ requestHeaders: serverRequestHeaders, errors }),
+    server: createPageServerClient({ requestHeaders: serverRequestHeaders, errors, sessionRefused: renewRefusedSession }),
     session: useSessionStore,
     terminal: pageObjects.terminal,
     errors,

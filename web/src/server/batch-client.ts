@@ -27,6 +27,8 @@ export interface ServerClientOptions {
    * every later one. None unless given.
    */
   requestHeaders?: () => Promise<Record<string, string>>;
+  /** Hears of each answer that refused the session, with the Authorization header its request carried. */
+  sessionRefused?: (authorization: string | null) => void;
   /** Where the page's offline link reports the till's refusals. */
   errors?: Pick<ClientErrorReporter, "reportOnce">;
   /** The offline link, placed between the domain errors and the batch link; the page's own unless given (null: none). */
@@ -44,7 +46,7 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
     httpBatchLink({
       url: options.url ?? serverUrl("/trpc"),
       transformer: typedJson,
-      fetch: options.fetch ?? createTillFetch(),
+      fetch: options.fetch ?? createTillFetch(options.sessionRefused ? { sessionRefused: options.sessionRefused } : {}),
       headers: async () => ({ ...clientHeaders(), ...(await options.requestHeaders?.()), ...options.headers?.() }),
       maxURLLength: options.maxUrlLength ?? MAX_BATCH_URL_LENGTH,
     }),

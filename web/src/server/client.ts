@@ -43,7 +43,7 @@ export function deferredServerClient(load: () => Promise<ServerClient>): ServerC
 }
 
 /** A client whose requests carry what `requestHeaders` says of the caller. */
-export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors">): ServerClient {
+export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors" | "sessionRefused">): ServerClient {
   return deferredServerClient(lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient(options))));
 }
 

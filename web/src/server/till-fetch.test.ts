@@ -224,6 +224,33 @@ describe("answers", () => {
     expect(t.env.terminalRefused).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["a 401", 401, refusal("Sign in to continue."), "Bearer old"],
+    ["a 207 batch with one refused call", 207, [{ result: { data: { json: 1 } } }, ...refusal("Session expired")], "Bearer old"],
+    ["a request that carried no session", 401, refusal("Sign in to continue."), null],
+  ])("tells the session of %s with the token the request carried", async (_what, status, body, authorization) => {
+    const sessionRefused = vi.fn();
+    const t = tillFetch(async () => answering(status, body), { sessionRefused });
+    await t.fetch("https://api.tivra.test/trpc/auth.me?batch=1", authorization ? { headers: { Authorization: authorization } } : {});
+    expect(sessionRefused).toHaveBeenCalledExactlyOnceWith(authorization);
+  });
+
+  it.each([
+    ["a good answer", 200, [{ result: { data: { json: 1 } } }]],
+    ["a refused terminal", 401, "Terminal authentication failed"],
+    [
+      "a refused terminal beside a refused session",
+      207,
+      [...refusal("Sign in to continue."), ...refusal("Terminal authentication failed")],
+    ],
+    ["another refusal", 200, [{ error: { json: { message: "No", data: { code: "FORBIDDEN" } } } }]],
+  ])("does not tell the session of %s", async (_what, status, body) => {
+    const sessionRefused = vi.fn();
+    const t = tillFetch(async () => answering(status, body), { sessionRefused });
+    await t.fetch("https://api.tivra.test/trpc/auth.me?batch=1", { headers: { Authorization: "Bearer old" } });
+    expect(sessionRefused).not.toHaveBeenCalled();
+  });
+
   it("names the configured server when the answer does not say where it came from", async () => {
     const t = tillFetch(async () => answering(401, "Terminal authentication failed", ""));
     await t.fetch("/trpc/pos.cart.get");

@@ -1,8 +1,9 @@
 // The HTTP function under the batch link. Every answer is timed for the
 // connectivity monitor and read for the update header; a request that got no
 // answer becomes a transport failure; an answer that says the server does not
-// know this terminal starts the unpair decision, and the first answer of a
-// pairing that names no server yet records where it came from. Basket and
+// know this terminal starts the unpair decision, one that refuses the session
+// tells the session with the token the request carried, and the first answer
+// of a pairing that names no server yet records where it came from. Basket and
 // payment calls are given up after 20,000 ms, or as soon as the server is
 // out of reach: a cashier must never wait on a sale that cannot come back.
 import { i18n } from "../i18n";
@@ -88,6 +89,8 @@ export interface TillFetchEnvironment {
   terminalRefused: (reason: string, requestUrl: string) => Promise<void>;
   /** An answer came from this address: a pairing that names no server yet records it. */
   answeredFrom: (answerUrl: string) => Promise<void>;
+  /** The server refused the session of a request that carried this Authorization header (null: none). */
+  sessionRefused: (authorization: string | null) => void;
 }
 
 async function defaultTerminalRefused(reason: string, requestUrl: string): Promise<void> {
@@ -114,6 +117,7 @@ function defaultEnvironment(): TillFetchEnvironment {
     serverBase: () => serverUrl("/trpc"),
     terminalRefused: defaultTerminalRefused,
     answeredFrom: defaultAnsweredFrom,
+    sessionRefused: () => undefined,
   };
 }
 
@@ -147,16 +151,28 @@ function refusesTerminal(text: string): boolean {
   return text.toLowerCase().includes(TERMINAL_REFUSED_TEXT.toLowerCase());
 }
 
+type Refusal = "terminal" | "session" | null;
+
 // A batch answers an array, a single call one object; each error holds its
-// fields either encoded (`json`) or plain.
-function refusesTerminalInBody(body: unknown): boolean {
+// fields either encoded (`json`) or plain. A refused terminal outweighs a
+// refused session: renewing cannot help a terminal the server does not know.
+function refusalInBody(body: unknown): Refusal {
   const results = Array.isArray(body) ? body : [body];
-  return results.some((result) => {
+  let refusal: Refusal = null;
+  for (const result of results) {
     const error = (result as { error?: { json?: unknown } } | null)?.error;
-    if (typeof error !== "object" || error === null) return false;
+    if (typeof error !== "object" || error === null) continue;
     const fields = (error.json ?? error) as { message?: unknown; data?: { code?: unknown } };
-    return fields.data?.code === "UNAUTHORIZED" && typeof fields.message === "string" && refusesTerminal(fields.message);
-  });
+    if (fields.data?.code !== "UNAUTHORIZED") continue;
+    if (typeof fields.message === "string" && refusesTerminal(fields.message)) return "terminal";
+    refusal = "session";
+  }
+  return refusal;
+}
+
+function authorizationOf(input: RequestInfo | URL, init: RequestInit | undefined): string | null {
+  if (init?.headers !== undefined) return new Headers(init.headers).get("authorization");
+  return input instanceof Request ? input.headers.get("authorization") : null;
 }
 
 /** Gives up the request when its limit passes or the server goes out of reach, and passes on the caller's abort. */
@@ -189,7 +205,7 @@ function tillAbort(env: TillFetchEnvironment, limitMs: number, callerSignal: Abo
 export function createTillFetch(overrides: Partial<TillFetchEnvironment> = {}): FetchFunction {
   const env: TillFetchEnvironment = { ...defaultEnvironment(), ...overrides };
 
-  async function readAnswer(response: Response, requestUrl: string): Promise<void> {
+  async function readAnswer(response: Response, requestUrl: string, authorization: string | null): Promise<void> {
     const origin = originOf(response.url) ?? originOf(env.serverBase()) ?? "";
     const reason =
       `the server at ${origin} did not recognise this terminal. It may have been revoked, ` +
@@ -199,14 +215,17 @@ export function createTillFetch(overrides: Partial<TillFetchEnvironment> = {}): 
         .clone()
         .json()
         .catch(() => null);
-      if (refusesTerminalInBody(body)) void env.terminalRefused(reason, response.url || requestUrl).catch(() => undefined);
+      const refusal = refusalInBody(body);
+      if (refusal === "terminal") void env.terminalRefused(reason, response.url || requestUrl).catch(() => undefined);
       else void env.answeredFrom(response.url || requestUrl).catch(() => undefined);
+      if (refusal === "session") env.sessionRefused(authorization);
     } else if (response.status === 401) {
       const text = await response
         .clone()
         .text()
         .catch(() => "");
       if (refusesTerminal(text)) void env.terminalRefused(reason, response.url || requestUrl).catch(() => undefined);
+      else env.sessionRefused(authorization);
     }
   }
 
@@ -241,7 +260,7 @@ export function createTillFetch(overrides: Partial<TillFetchEnvironment> = {}): 
       if (reason) throw new TillRequestTimeoutError(reason);
       env.answered(sent.ms);
       readUpdateHeader(sent.response);
-      await readAnswer(sent.response, requestUrl);
+      await readAnswer(sent.response, requestUrl, authorizationOf(input, init));
       return withReadableFailure(sent.response);
     } finally {
       abort?.done();

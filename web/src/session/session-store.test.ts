@@ -294,6 +294,53 @@ describe("renewal across tabs", () => {
     expect(tab.useSessionStore.getState().refreshToken).toBe("r3");
   });
 
+  // A renewal keeps the cross-tab lock a moment after it ends, for the next tab in line.
+  const pastHandOff = () => new Promise((resolve) => setTimeout(resolve, 700));
+
+  it("renews once for refusals of the token held, not for those of a replaced one, and not again after the server refused it", async () => {
+    const held = token("acct-1", { exp: Math.floor(NOW / 1000) + 600 });
+    const fresh = token("acct-1", { exp: Math.floor(NOW / 1000) + 1200 });
+    let answer = () => renewedAnswer(fresh, "r2");
+    fetchMock.mockImplementation(async () => answer());
+    const tab = await openTab();
+
+    // Three calls refused together, with the token held: one renewal.
+    for (let i = 0; i < 3; i++) tab.renewRefusedSession(`Bearer ${held}`);
+    await vi.waitFor(() => expect(tab.useSessionStore.getState().token).toBe(fresh));
+    await pastHandOff();
+    // A late refusal of a call sent with the old token, and one that carried none.
+    tab.renewRefusedSession(`Bearer ${held}`);
+    tab.renewRefusedSession(null);
+    await settle();
+    expect(fetchMock).toHaveBeenCalledOnce();
+
+    // The server refuses the renewal of the new token: later refusals of it wait for a sign-in.
+    answer = () => new Response("{}", { status: 401 });
+    const failures: string[] = [];
+    tab.onRenewalFailure((reason) => failures.push(reason));
+    tab.renewRefusedSession(`Bearer ${fresh}`);
+    await vi.waitFor(() => expect(failures).toEqual(["renewal refused: HTTP 401"]), 3000);
+    await settle();
+    tab.renewRefusedSession(`Bearer ${fresh}`);
+    await settle();
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+
+  it("renews again for a refusal after a renewal that found the server out of reach", async () => {
+    const held = token("acct-1", { exp: Math.floor(NOW / 1000) + 600 });
+    fetchMock.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    fetchMock.mockImplementation(async () => renewedAnswer(token("acct-1", { exp: Math.floor(NOW / 1000) + 1200 }), "r2"));
+    const tab = await openTab();
+    const failures: string[] = [];
+    tab.onRenewalFailure((reason) => failures.push(reason));
+
+    await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
+    expect(failures).toEqual(["renewal request failed: Failed to fetch"]);
+    tab.renewRefusedSession(`Bearer ${held}`);
+    await vi.waitFor(() => expect(tab.useSessionStore.getState().refreshToken).toBe("r2"));
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+
   it("reports a failed renewal with its reason and answers false", async () => {
     fetchMock.mockImplementation(async () => new Response("{}", { status: 401 }));
     const tab = await openTab();

@@ -169,6 +169,9 @@ function clearVerifiers(exceptUserId: string | null): void {
 }
 
 let renewing: Promise<boolean> | null = null;
+// The access token whose renewal the server refused: more refusals of it
+// would only be refused again, and are left to a new sign-in.
+let refusedRenewalOf: string | null = null;
 const timer = createRenewalTimer(() => useSessionStore.getState().renewSession());
 
 export const useSessionStore = create<SessionState>()((set, get) => ({
@@ -258,11 +261,13 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
       for (const listener of renewalFailures) listener(reason);
       return false;
     };
+    const renewed = get().token;
     renewing ??= loadRenewal()
       .then(({ RenewalFailure, renewTokens, underRenewalLock }) =>
-        underRenewalLock(() => renewTokens(renewalContext)).catch((error: unknown) =>
-          failed(error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`),
-        ),
+        underRenewalLock(() => renewTokens(renewalContext)).catch((error: unknown) => {
+          if (error instanceof RenewalFailure && error.refused) refusedRenewalOf = renewed;
+          return failed(error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`);
+        }),
       )
       .catch((error: unknown) => failed(`renewal request failed: ${String(error)}`))
       .finally(() => {
@@ -295,6 +300,18 @@ useSessionStore.subscribe((state, previous) => {
 timer.follow(useSessionStore.getState().token);
 
 export const sessionStore = useSessionStore;
+
+/**
+ * The server refused a request that carried `authorization`. Every refusal
+ * of the session held now starts a renewal (one at a time, however many come
+ * together); a refusal of a token already replaced is old news, and one
+ * whose renewal the server refused waits for a new sign-in.
+ */
+export function renewRefusedSession(authorization: string | null): void {
+  const { token, renewSession } = useSessionStore.getState();
+  if (token === null || authorization !== `Bearer ${token}` || token === refusedRenewalOf) return;
+  void renewSession();
+}
 
 /** "Bearer" and the access token, for the server client's requests. */
 export function authorizationHeaders(): Record<string, string> {

@@ -61,7 +61,8 @@ function note(row: SyncRow, t: Words): RowSummary["note"] {
       tone: "warning",
     };
   }
-  if (!row.lastError) return null;
+  // A row the server took has no problem left to tell; its detail keeps the last one.
+  if (!row.lastError || row.syncStatus === "synced" || row.syncStatus === "differs") return null;
   return { text: row.lastError, tone: row.syncStatus === "blocked" ? "error" : "plain" };
 }
 

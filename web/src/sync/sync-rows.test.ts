@@ -144,6 +144,7 @@ describe("a row's summary", () => {
       ),
     ],
   ).synced[0]!;
+  const synced = syncLists([], [history("s", sale(), {}, { attempts: 3, lastError: "Sign in to continue." })]).synced[0]!;
 
   it.each([
     [
@@ -166,6 +167,7 @@ describe("a row's summary", () => {
       differs,
       ["PRV-20261216-300001", "items(2) · payment.cash", "warning:field.stockShortfall, field.totalUsd", "7.00"],
     ],
+    ["synced after failures: no error left to tell", synced, ["PRV-20261216-300001", "items(2) · payment.cash", null, "7.00"]],
   ])("%s", (_, row, expected) => {
     expect(summary(row)).toEqual(expected);
   });

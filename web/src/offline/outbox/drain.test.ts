@@ -154,6 +154,13 @@ describe("draining a register's outbox", () => {
       behind: "sent",
     },
     {
+      case: "a refused session",
+      failure: () => refusal("UNAUTHORIZED", "Sign in to continue."),
+      result: { sent: 0, retried: 1, blocked: 0 },
+      row: { status: "pending", attempts: 0, nextAttemptAt: 0, lastError: null },
+      behind: "waits",
+    },
+    {
       case: "the till's own refusal",
       failure: tillRefusal,
       result: { sent: 0, retried: 0, blocked: 0 },

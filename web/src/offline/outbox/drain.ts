@@ -1,6 +1,6 @@
 // The drain of one register's outbox: the due rows oldest first, each sent
 // once, and each failure classified as a retry later or a block until a
-// person looks. A row leaves the outbox only through `recordSent`, after the
+// person looks; a refused session leaves the row as it was. A row leaves the outbox only through `recordSent`, after the
 // server accepted it.
 import type { ReplayDrawerEventInput, ReplayQueuedSaleInput } from "../../../../contract/server";
 import type { ClientErrorKind } from "../../errors/client-errors";
@@ -228,6 +228,9 @@ async function drainRow(
   } catch (error) {
     // Nothing reached the server, so the row has not been tried.
     if (neverSent(error)) return counted(null, true);
+    // The server refused the session, not the row: the row waits as it was
+    // for the renewal the refusal started, and the runner comes back soon.
+    if (errorCode(error) === "UNAUTHORIZED") return counted("retried", true);
     const verdict = classifySendFailure(error, entry.attempts, entry.kind, isTransport);
     if (verdict.verdict === "blocked") {
       await store.blockOutboxEntry(entry.clientRequestId, verdict.reason);

@@ -1,7 +1,8 @@
 // The outbox runner and the outbox report as a component, bound to the page's
 // server, the connectivity monitor and the paired terminal. Mounted in the
 // signed-in frame on the till only; each starts again when the business or
-// the register changes. It draws nothing.
+// the register changes, and the runner runs again as soon as the session is
+// renewed (rows refused for a lapsed session wait for that). It draws nothing.
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { usePage } from "../../session/page-objects";
@@ -9,7 +10,7 @@ import { useTillSession } from "../../session/till-session";
 import type { OutboxKind } from "../records";
 import { isTransportFailure, onOutboxRowSent, onSyncHistoryFailure } from "./drain";
 import { outboxRegisters } from "./registers";
-import { startOutboxReport, startOutboxRunner } from "./runner";
+import { kickOutboxRunners, startOutboxReport, startOutboxRunner } from "./runner";
 
 const firstPart = (key: readonly unknown[]) => (typeof key[0] === "string" ? key[0] : "");
 
@@ -21,7 +22,7 @@ function markStale(queryClient: QueryClient, kind: OutboxKind): void {
 
 export function OutboxLoops() {
   const queryClient = useQueryClient();
-  const { server, terminal: paired, errors } = usePage();
+  const { server, terminal: paired, errors, session } = usePage();
   const { terminal, hydrated } = paired.use();
   const chosen = useTillSession((state) => state.registerId);
   const businessId = terminal?.businessId ?? null;
@@ -29,6 +30,13 @@ export function OutboxLoops() {
 
   useEffect(() => onOutboxRowSent((kind) => markStale(queryClient, kind)), [queryClient]);
   useEffect(() => onSyncHistoryFailure((kind, message) => errors.report(kind, message)), [errors]);
+  useEffect(
+    () =>
+      session.subscribe((state, previous) => {
+        if (state.token !== null && state.token !== previous.token) kickOutboxRunners();
+      }),
+    [session],
+  );
 
   useEffect(() => {
     if (!hydrated || !businessId) return undefined;
