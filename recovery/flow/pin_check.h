@@ -33,9 +33,10 @@ struct Ask {
 }  // namespace verifier_state
 using VerifierState = std::variant<verifier_state::NotNeeded, verifier_state::SignInNeeded, verifier_state::Ask>;
 
-// Read-only. An unfinished restore is finished without a PIN, and so is the
-// automatic restore of an update that never came up; a restore status that
-// cannot be read asks the PIN.
+// Read-only. An unfinished restore of ours is finished without a PIN, and so
+// is the automatic restore of an update that never came up, which only the
+// guard's hand-over (its one-time token) makes automatic; a damaged journal,
+// or a restore status that cannot be worked out, asks the PIN.
 VerifierState pin_verifier_state(AppContext& context);
 
 struct PinJob {

@@ -109,10 +109,10 @@ enum class Standing { nothing, handed_over, unfinished, unproven };
 // a pending update without the token, or a damaged journal, is for a person
 // with the PIN.
 Standing failure_standing(const std::filesystem::path& data_dir, const std::string& token) {
-  if (backup::take_handover_token(data_dir, token)) return Standing::handed_over;
   auto status = backup::restore_status(data_dir);
-  if (status && *status == backup::RestoreStatus::unfinished) return Standing::unfinished;
   if (!status || *status == backup::RestoreStatus::damaged) return Standing::unproven;
+  if (backup::take_handover_token(data_dir, token)) return Standing::handed_over;
+  if (*status == backup::RestoreStatus::unfinished) return Standing::unfinished;
   return backup::read_state(data_dir).pending ? Standing::unproven : Standing::nothing;
 }
 

@@ -94,6 +94,12 @@ TEST_F(Entry, WithoutTheGuardsTokenAPendingUpdateOrADamagedJournalGoesToAPersonW
       {"a journal of one line of text",
        [&] { backup::testing::write(backup::restore_journal_path(home.data()), "not a journal"); }, ""},
       {"an empty journal", [&] { backup::testing::write(backup::restore_journal_path(home.data()), ""); }, ""},
+      {"a damaged journal, even with the guard's token",
+       [&] {
+         pending_with_token();
+         backup::testing::write(backup::restore_journal_path(home.data()), "{\"version\": \"0.4.8\"");
+       },
+       guard_token},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

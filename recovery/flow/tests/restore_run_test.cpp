@@ -228,6 +228,37 @@ TEST(RestoreRunKilled, IsFinishedByTheNextRunWithoutAPin) {
   }
 }
 
+// A run stopped between clearing the journal and writing the outcome: the
+// data and the program are back, the update still pending, no till running.
+// The next run writes the outcome and starts the till; nothing is put back
+// again.
+TEST_F(RestoreRun, ARunStoppedBeforeItsOutcomeIsFinishedByTheNext) {
+  ASSERT_TRUE(backup::state_set_pending(till.data, "0.4.8", "0.4.9").ok());
+  ASSERT_TRUE(backup::restore_backup(till.data, saved, till.webview, std::nullopt).ok());
+  ASSERT_TRUE(backup::update_state(till.data, [&](backup::UpdateState& s) {
+    s.lastRestored = backup::LastRestored{"0.4.8", saved.manifest.createdAt};
+  }));
+  ASSERT_TRUE(backup::clear_restore_marker(till.data).ok());
+  platform->installed = "0.4.8";
+  context->failure = backup::FailureReason::InstallFailed;
+  context->detail = "The installation of 0.4.9 over 0.4.8 stopped before it finished.";
+
+  const Headless run = run_headless(context);
+  ASSERT_TRUE(is<screens::Done>(run.end)) << screen_name(run.end);
+  EXPECT_EQ(platform->calls, (std::vector<std::string>{"start"}));
+  const backup::UpdateState state = backup::read_state(till.data);
+  EXPECT_FALSE(state.pending);
+  ASSERT_TRUE(state.outcome);
+  EXPECT_EQ(state.outcome->version, "0.4.8");
+  EXPECT_EQ(state.outcome->reason, "install_failed");
+  EXPECT_TRUE(state.outcome->restored);
+
+  // Once ended, the same state is only already installed: nothing more to do.
+  platform->calls.clear();
+  EXPECT_TRUE(is<screens::AlreadyInstalled>(run_headless(context).end));
+  EXPECT_TRUE(platform->calls.empty());
+}
+
 // The data already back and the installation matching (the installer had
 // finished before the process was cut): no closing, straight to the records.
 TEST_F(RestoreRun, AFinishedDataStepWithAMatchingInstallGoesStraightToTheRecords) {

@@ -10,9 +10,10 @@
 // for the running version; and migrates the offline database at every start.
 //
 // A hand-over starts tivra-recovery with "restore", "--wait-pid" <pid>,
-// "--reason" <word> and, with a detail, "--detail" <text>, and ends the till
-// with exit code 0. When the recovery tool cannot be started, the till opens
-// in the failed state instead.
+// "--reason" <word> and, with a detail, "--detail" <text>, with its one-time
+// token in the environment, and ends the till with exit code 0. When the
+// recovery tool cannot be started, the till opens in the failed state
+// instead.
 #pragma once
 
 #include <atomic>
