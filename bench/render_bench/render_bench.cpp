@@ -6,6 +6,12 @@
 // BM_RenderAndEncodeReceiptWarm carries the receipt's target: at most
 // 1.5 ms of one core (read its CPU column on a busy machine).
 //
+// Then the web path's reference, timed in the same run: the same receipt as
+// an HTML page that a WebKitGTK view lays out and draws to a picture of the
+// whole document, in rounds that alternate with warm renders and encodes of
+// ours; both medians print with their ratio. It needs a display (run under
+// xvfb-run); without one the reference is left out and says so.
+//
 // The heap is set as the till sets it at its start; --default-heap leaves
 // glibc's own thresholds, to show what that setting is worth.
 #include <benchmark/benchmark.h>
@@ -14,8 +20,15 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/heap.h"
 
@@ -211,6 +224,144 @@ void print_stage_split() {
   std::printf("Peak memory (max resident set): %.1f MB\n", usage.ru_maxrss / 1024.0);
 }
 
+// The receipt as the web path prints it: one HTML page 80 mm wide, its lines
+// in a table, as a web view lays it out.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string receipt_html(const ReceiptPayload& r, const ReceiptTemplateConfig& t) {
+  std::string html =
+      "<!doctype html><html><head><meta charset=\"utf-8\"><style>"
+      "body{width:576px;margin:0;font:16px sans-serif}td{padding:2px 0}.n{text-align:end}"
+      "h1{font-size:22px;text-align:center}</style></head><body dir=\"auto\"><h1>" +
+      escaped(t.businessName) + "</h1><p>" + escaped(r.transactionNumber) + " · " + escaped(r.date) + " · " +
+      escaped(r.cashierName) + "</p><table style=\"width:100%\">";
+  for (const ReceiptItem& item : r.items) {
+    html += "<tr><td dir=\"auto\">" + escaped(item.name) + "</td><td class=\"n\">" +
+            std::to_string(static_cast<int>(item.quantity)) + " × " + escaped(item.price) + "</td><td class=\"n\">" +
+            escaped(item.total) + "</td></tr>";
+    if (item.modifiers)
+      for (const auto& modifier : *item.modifiers)
+        html += "<tr><td colspan=\"3\" dir=\"auto\">&nbsp;&nbsp;" + escaped(modifier) + "</td></tr>";
+  }
+  html += "</table><p class=\"n\">" + escaped(r.subtotal) + "<br>" + escaped(r.tax.value_or("")) + "<br><b>" +
+          escaped(r.total) + "</b></p>";
+  if (r.footerLines)
+    for (const auto& line : *r.footerLines)
+      html += "<p dir=\"auto\" style=\"text-align:center\">" + escaped(line) + "</p>";
+  return html + "</body></html>";
+}
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One hidden web view that lays out and draws a page to a picture.
+class WebReference {
+ public:
+  WebReference() {
+    window_ = gtk_offscreen_window_new();
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_window_set_default_size(GTK_WINDOW(window_), 576, 800);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  }
+  ~WebReference() { gtk_widget_destroy(window_); }
+  WebReference(const WebReference&) = delete;
+  WebReference& operator=(const WebReference&) = delete;
+
+  // From handing over the page to its picture of the whole document, in
+  // milliseconds of the wall clock; a negative figure when it drew nothing.
+  double time_page(const std::string& html) {
+    const double start = now_ms();
+    loaded_ = false;
+    webkit_web_view_load_html(view_, html.c_str(), "about:blank");
+    while (!loaded_) g_main_context_iteration(nullptr, TRUE);
+    drawn_ = false;
+    drew_ = false;
+    webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 on_snapshot, this);
+    while (!drawn_) g_main_context_iteration(nullptr, TRUE);
+    return drew_ ? now_ms() - start : -1;
+  }
+
+ private:
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<WebReference*>(self)->loaded_ = true;
+  }
+  static void on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<WebReference*>(data);
+    GError* error = nullptr;
+    cairo_surface_t* picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    self->drew_ = picture != nullptr;
+    if (picture != nullptr) cairo_surface_destroy(picture);
+    if (error != nullptr) g_error_free(error);
+    self->drawn_ = true;
+  }
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool loaded_ = false;
+  bool drawn_ = false;
+  bool drew_ = false;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Rounds of ours (render and encode, warm) and of the web path's page,
+// alternating which goes first, on the wall clock both.
+void print_web_reference() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::printf("\nWeb path reference: not measured (no display; run under xvfb-run)\n");
+    return;
+  }
+  FontState& fonts = shared_fonts();
+  const ReceiptPayload receipt = thirty_item_receipt();
+  const std::string html = receipt_html(receipt, receipt_template());
+  WebReference web;
+  (void)web.time_page(html);  // the web view's first page starts its processes
+  constexpr int rounds = 21;
+  constexpr int ours_per_round = 20;
+  std::vector<double> ours, theirs;
+  const auto time_ours = [&] {
+    const double start = now_ms();
+    for (int i = 0; i < ours_per_round; ++i) {
+      auto bitmap = render_document(build_receipt_document(receipt, receipt_template()), PaperWidth::mm80,
+                                    fonts.font_system.value, fonts.glyph_cache.value);
+      benchmark::DoNotOptimize(
+          raster_to_escpos(bitmap.value().bytes, bitmap.value().width_bytes, bitmap.value().height));
+    }
+    ours.push_back((now_ms() - start) / ours_per_round);
+  };
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) time_ours();
+    const double page = web.time_page(html);
+    if (page < 0) {
+      std::printf("\nWeb path reference: the web view drew no picture\n");
+      return;
+    }
+    theirs.push_back(page);
+    if (round % 2 == 1) time_ours();
+  }
+  const double ours_ms = median(ours), web_ms = median(theirs);
+  std::printf("\nThe same receipt, %d alternating rounds, median of the wall clock\n", rounds);
+  std::printf("  ours: render and encode      %8.3f ms\n", ours_ms);
+  std::printf("  web path: lay out and draw   %8.3f ms\n", web_ms);
+  std::printf("  ratio web path / ours        %8.1f\n", web_ms / ours_ms);
+}
+
 }  // namespace
 
 // Takes --default-heap off the command line before Google Benchmark reads it.
@@ -237,5 +388,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   print_stage_split();
+  print_web_reference();
   return 0;
 }

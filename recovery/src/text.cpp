@@ -6,16 +6,11 @@ namespace tivra::recovery {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The length of the white space that starts at text[i], or 0.
 std::size_t space_at(std::string_view text, std::size_t i) {
   const std::size_t n = utf8::sequence_length(text.substr(i));
   if (n == 0) return 0;
-  return is_white_space(utf8::decode(text.substr(i), n)) ? n : 0;
+  return utf8::is_white_space(utf8::decode(text.substr(i), n)) ? n : 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "backup/src/layout.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "lib/blocking.h"
 #include "safe_update/db.h"
 #include "safe_update/guard.h"
@@ -26,8 +27,7 @@ bool mentions_signature(std::string text) {
 
 std::optional<std::string> release_notes(const std::optional<std::string>& body) {
   if (!body) return std::nullopt;
-  const bool blank = std::all_of(body->begin(), body->end(), [](unsigned char c) { return std::isspace(c); });
-  return blank ? std::nullopt : body;
+  return utf8::is_blank(*body) ? std::nullopt : body;
 }
 
 // The failure that stands for a flow that ended without a phase of its own:

@@ -250,7 +250,8 @@ TEST_F(FlowTest, AVersionThatFailedHereIsPassedOverUntilANewerOne) {
 
 TEST_F(FlowTest, BlankNotesAreNoneAndNoDatabaseMeansNoSnapshot) {
   fs::remove(till_database(home.data()));
-  server.route(document_path, {.body = update_document("0.4.10", server.url(package_path), signature, "\" \\n\\t \"")});
+  server.route(document_path,
+               {.body = update_document("0.4.10", server.url(package_path), signature, "\" \\n\\t\\u00a0\\u3000 \"")});
   server.route(package_path, {.body = package});
   manage();
   EXPECT_EQ(run(), R"({"kind":"ready","version":"0.4.10","notes":null,"needsConfirm":true,"blocked":null})");
