@@ -186,8 +186,13 @@ export async function signInWithOpenShift(stand) {
 }
 
 export async function settleAfterPinSignIn(page, person = demo.cashier) {
-  await waitFor(async () => (await invokePage(page, 'offline_unlock_status')).value, 15000, 'the PIN to be kept for offline unlock');
-  await waitFor(async () => (await invokePage(page, 'recovery_verifier_status')).value?.fresh, 15000, 'the recovery verifier to be kept');
+  // Keeping them takes a PBKDF2 each on a blocking worker: as long as a screen may take to come.
+  await waitFor(async () => (await invokePage(page, 'offline_unlock_status')).value, wait.timeout, 'the PIN to be kept for offline unlock');
+  await waitFor(
+    async () => (await invokePage(page, 'recovery_verifier_status')).value?.fresh,
+    wait.timeout,
+    'the recovery verifier to be kept',
+  );
   // The frame's freshness check can answer after both are kept (see the
   // report of the sale screen's branch): the lock is given a moment to come.
   const lock = page.getByText('Screen is locked');

@@ -4,7 +4,7 @@
 // and no lira: the combined difference of 25.06 is over the business's $20
 // and asks for a reason and a supervisor's PIN, and the closed shift's report
 // follows. The till's report printer is the
-// virtual printer: the X report and the closed shift's report are printed
+// virtual printer: the X and Z reports and the closed shift's report are printed
 // from their screens and each job is decoded. Run in English, French and
 // Arabic; with TIVRA_E2E_SHOTS naming a folder, each state is saved there as
 // a picture, and so is the paper of each report.
@@ -14,17 +14,27 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, putUnsentSale, reloadInLanguage, screenWait, signInWithTile, waitForPath } from './flows.mjs';
+import {
+  demo,
+  pairWithCode,
+  putUnsentSale,
+  reloadInLanguage,
+  screenWait,
+  settleAfterPinSignIn,
+  signInWithTile,
+  waitForPath,
+} from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
 const wait = screenWait;
 const karim = { name: 'Karim Nassar', pin: '582914' };
-// The till's screens write money in their language: the float's $115.00 and 900,000 LBP.
-const float = {
-  en: { usd: /\$115\.00/, lbp: /900,000/ },
-  fr: { usd: /115,00\s\$US/, lbp: /900\s000/ },
-  ar: { usd: /١١٥٫٠٠/, lbp: /٩٠٠٬٠٠٠/ },
+// The till's screens write money in their language: the float's $115.00 and
+// 900,000 LBP, and the combined difference of 25.06 at the close.
+const money = {
+  en: { usd: /\$115\.00/, lbp: /900,000/, difference: /25\.06/ },
+  fr: { usd: /115,00\s\$US/, lbp: /900\s000/, difference: /25,06/ },
+  ar: { usd: /١١٥٫٠٠/, lbp: /٩٠٠٬٠٠٠/, difference: /٢٥٫٠٦/ },
 };
 const supervisorPin = '4826';
 
@@ -63,6 +73,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await pairWithCode(page, demo.boundCode);
       await signInWithTile(page, karim);
       await waitForPath(page, '/sale');
+      // The PIN is kept for offline unlock after the sign-in: a check made before locks the screen once.
+      await settleAfterPinSignIn(page, karim);
       // The device's printer store as the printer settings write it: the virtual printer takes receipts and reports.
       await page.evaluate((address) => {
         const at = { id: 'vp', name: 'Virtual', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null };
@@ -76,8 +88,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await fields.nth(1).fill('900000');
       await page.locator('.shift-card button[type=submit]').click();
       // The float differs from the books in both currencies: "Not now" to the dollars', then to the lira's.
-      await page.locator('.shift-dialog', { hasText: float[language].usd }).locator('.shift-dialog-actions button').first().click();
-      await page.locator('.shift-dialog', { hasText: float[language].lbp }).locator('.shift-dialog-actions button').first().click();
+      await page.locator('.shift-dialog', { hasText: money[language].usd }).locator('.shift-dialog-actions button').first().click();
+      await page.locator('.shift-dialog', { hasText: money[language].lbp }).locator('.shift-dialog-actions button').first().click();
       await page.locator('.shift-dialog').waitFor({ state: 'detached', ...wait });
     });
     after(async () => {
@@ -107,6 +119,8 @@ for (const language of ['en', 'fr', 'ar']) {
       await page.locator('.reports-tile').first().waitFor(wait);
       if (language === 'en') assert.match(await page.locator('.reports-screen').textContent(), /Front Till · Main Store/);
       await shot('z-report');
+      const zPaper = await printFrom(page.locator('.reports-head .report-button'), 'z-report');
+      assert.ok(zPaper.heightDots > 800, 'the Z report prints its sections, not only its title');
       await page.locator('.reports-tabs button').nth(2).click();
       await page.locator('.reports-tile').first().waitFor(wait);
       await shot('cashier-performance');
@@ -156,7 +170,7 @@ for (const language of ['en', 'fr', 'ar']) {
       await shot('close-count');
       await dialog.locator('.shift-dialog-actions button').last().click();
       await dialog.locator('.close-variance').waitFor(wait);
-      assert.match(await dialog.locator('.close-variance').textContent(), /25\.06/);
+      assert.match(await dialog.locator('.close-variance').textContent(), money[language].difference);
       const confirm = dialog.locator('.shift-dialog-actions button').last();
       assert.ok(await confirm.isDisabled(), 'neither the reason nor the PIN yet');
       await dialog.locator('textarea').fill('Change given twice');
