@@ -14,7 +14,16 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairWithCode, putUnsentSale, reloadInLanguage, screenWait, signInWithTile, waitForPath } from './flows.mjs';
+import {
+  demo,
+  pairWithCode,
+  putUnsentSale,
+  reloadInLanguage,
+  screenWait,
+  settleAfterPinSignIn,
+  signInWithTile,
+  waitForPath,
+} from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const shots = process.env.TIVRA_E2E_SHOTS;
@@ -57,6 +66,7 @@ for (const language of ['en', 'fr', 'ar']) {
       await pairWithCode(page, demo.boundCode);
       await signInWithTile(page, karim);
       await waitForPath(page, '/sale');
+      await settleAfterPinSignIn(page, karim);
       // The device's printer store as the printer settings write it: the virtual printer takes receipts and reports.
       await page.evaluate((address) => {
         const at = { id: 'vp', name: 'Virtual', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null };
