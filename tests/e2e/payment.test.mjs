@@ -116,6 +116,80 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     );
   });
 
+  test('a split of lira cash and dollar cash gives the change of the dollars handed over', async () => {
+    // Enough on the order that a million lira leaves dollars to pay.
+    const price = Number(product.variants[0].priceUsd);
+    const quantity = Math.ceil(25 / price);
+    await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId: product.variants[0].id, quantity: quantity - 1 });
+    await ringUp();
+    await dialog().getByRole('button', { name: 'Split Payment' }).click();
+    await dialog().getByRole('group', { name: 'Paid in' }).getByRole('button', { name: 'Lira' }).click();
+    await dialog().getByLabel('Amount (LBP)').fill('1,000,000');
+    await dialog().getByRole('button', { name: 'Add Split' }).click();
+    await dialog().getByTestId('payment-remaining').filter({ hasText: '$' }).waitFor(wait);
+    // What remains is the next leg's: no word yet of what the last one must be.
+    assert.equal(await dialog().getByText('The last payment must be').count(), 0);
+    await dialog().getByRole('group', { name: 'Paid in' }).getByRole('button', { name: 'Dollars' }).click();
+    await dialog().getByRole('button', { name: 'Fill Remaining' }).click();
+    const remaining = await dialog().getByLabel('Amount (USD)').inputValue();
+    await dialog().getByLabel('Amount Tendered').fill('50');
+    await dialog().getByRole('button', { name: 'Add Split' }).click();
+    const change = (50 - Number(remaining)).toFixed(2);
+    await dialog()
+      .getByTestId('payment-leg-change')
+      .filter({ hasText: `$${change}` })
+      .waitFor(wait);
+    await dialog().getByRole('button', { name: 'Complete Payment' }).click();
+    const receipt = page.getByRole('dialog', { name: 'Receipt' });
+    await receipt.getByText(`$${change}`).first().waitFor(wait);
+    await paid();
+    const sale = (await sales()).at(-1);
+    assert.deepEqual(
+      sale.payments.map((p) => [p.method, p.currency, p.amountNative, p.amountTendered ?? null]),
+      [
+        ['cash', 'LBP', '1000000', null],
+        ['cash', 'USD', '50.00', 50],
+      ],
+    );
+    const paper = await caller.query('pos.receipt', { transactionId: sale.id });
+    const dollars = paper.paymentSplits.at(-1);
+    assert.deepEqual([dollars.tenderedNative, dollars.changeGiven], [50, Number(change)]);
+  });
+
+  test('a tender typed the French way is twelve and a half, and a stray comma is refused in English', async () => {
+    await ringUp();
+    const tendered = dialog().getByLabel('Amount tendered (optional)');
+    await tendered.fill('12,50');
+    await dialog().getByText('Enter the amount with at most two decimals, like 12.25.').waitFor(wait);
+    assert.equal(await dialog().getByTestId('payment-change').count(), 0, 'no change worked out from 1,250');
+    assert.ok(await dialog().getByRole('button', { name: 'Complete Payment' }).isDisabled());
+    await page.keyboard.press('Escape');
+    await reloadInLanguage(page, 'fr');
+    try {
+      await page.locator('.cart-lines > li').first().waitFor(wait);
+      await page.locator('.cart-checkout').click(wait);
+      await page.locator('.payment-tender input').fill('20,50');
+      const due = Number(product.variants[0].priceUsd);
+      // The change of twenty and a half, however the dialog writes its dollars.
+      const [whole, cents] = (20.5 - due).toFixed(2).split('.');
+      await page
+        .getByTestId('payment-change')
+        .filter({ hasText: new RegExp(`${whole}[.,]${cents}`) })
+        .waitFor(wait);
+      await page.locator('.payment-footer .chooser-primary').click();
+      await page.locator('.receipt-totals').first().waitFor(wait);
+      const sale = (await sales()).at(-1);
+      assert.equal(Number(sale.amountTendered), 20.5);
+      await page.locator('.till-dialog-actions .is-primary').click();
+    } finally {
+      await reloadInLanguage(page, 'en');
+    }
+    await page
+      .locator('.cart-lines > li')
+      .first()
+      .waitFor({ state: 'detached', ...wait });
+  });
+
   test('on account with a part paid now', async () => {
     await caller.mutate('pos.cart.setCustomer', { registerId: 'reg_front', customerId: 'cus_nour' });
     await ringUp();

@@ -205,6 +205,7 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
         title={titles[step][0]}
         centered
         size="lg"
+        classNames={{ content: "close-modal", body: "close-modal-body" }}
         closeOnClickOutside={false}
         closeOnEscape={step !== "closed"}
       >
@@ -222,29 +223,31 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
           ) : null}
           {step === "summary" ? (
             <>
-              {facts.held.length > 0 ? (
-                <HeldOrders
-                  held={facts.held}
-                  onReview={() => {
-                    onClose();
-                    void navigate({ to: "/open-orders" });
-                  }}
-                />
-              ) : null}
-              {facts.exchange ? (
-                <div className="close-note">
-                  <strong>{t("shiftClose.exchange.title")}</strong>{" "}
-                  {t("shiftClose.exchange.body", { returnNumber: facts.exchange.returnNumber })}
-                </div>
-              ) : null}
-              {facts.summary.isPending ? <p className="report-notice">{t("shiftClose.summary.loading")}</p> : null}
-              {facts.refused ? <p className="close-note">{t("shiftClose.summary.colleague")}</p> : null}
-              {facts.summary.isError && !facts.refused ? (
-                <p className="shift-error">{toServerCallError(facts.summary.error).message || t("shiftClose.summary.failed")}</p>
-              ) : null}
-              {summary && difference ? (
-                <SummaryFigures summary={summary} counted={counted ?? "0"} liraCounted={liraCounted} difference={difference} />
-              ) : null}
+              <div className="close-scroll">
+                {facts.held.length > 0 ? (
+                  <HeldOrders
+                    held={facts.held}
+                    onReview={() => {
+                      onClose();
+                      void navigate({ to: "/open-orders" });
+                    }}
+                  />
+                ) : null}
+                {facts.exchange ? (
+                  <div className="close-note">
+                    <strong>{t("shiftClose.exchange.title")}</strong>{" "}
+                    {t("shiftClose.exchange.body", { returnNumber: facts.exchange.returnNumber })}
+                  </div>
+                ) : null}
+                {facts.summary.isPending ? <p className="report-notice">{t("shiftClose.summary.loading")}</p> : null}
+                {facts.refused ? <p className="close-note">{t("shiftClose.summary.colleague")}</p> : null}
+                {facts.summary.isError && !facts.refused ? (
+                  <p className="shift-error">{toServerCallError(facts.summary.error).message || t("shiftClose.summary.failed")}</p>
+                ) : null}
+                {summary && difference ? (
+                  <SummaryFigures summary={summary} counted={counted ?? "0"} liraCounted={liraCounted} difference={difference} />
+                ) : null}
+              </div>
               {difference && asks.reasonField ? (
                 <p className="close-variance">
                   {t("shiftClose.summary.variance", { amount: amountText(difference.combinedVariance, "USD") })}
