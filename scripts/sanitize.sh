@@ -5,7 +5,8 @@
 #                                 over the programs' unit tests (build-asan/)
 #   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
 #                                 dispatcher, printer transports, print jobs,
-#                                 status monitor, PIN store (build-tsan/)
+#                                 status monitor, PIN store, offline database
+#                                 (build-tsan/)
 #
 # Builds what the run needs (incrementally, so a second run is quick), runs
 # those programs' tests and exits non-zero on any failure; a sanitizer's
@@ -41,7 +42,7 @@ case "$kind" in
     tree=build-tsan
     sanitize=thread
     programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
-              tivra_printing_commands_tests tivra_pin_store_tests)
+              tivra_printing_commands_tests tivra_pin_store_tests tivra_offline_db_tests)
     # The grocery basket's 59,000-row receipt is about laying out a long
     # job, not about threads, and under TSan it alone takes minutes. The
     # network transport's connect and write limits are one thread's waits
