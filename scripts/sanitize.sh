@@ -48,8 +48,11 @@ case "$kind" in
     # network transport's connect and write limits are one thread's waits
     # on a stalled peer (a 64 MB write among them), which TSan's slowdown on
     # a busy machine stretches past the test's hang bound; the limits racing
-    # the runtime's threads have a test of their own, which stays in.
+    # the runtime's threads have a test of their own, which stays in. The
+    # SQL bridge's write budget is ten thousand clock reads of one thread's
+    # statement, which TSan stretches past the test's wait for the answer.
     left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$|^NetworkTransport\.ConnectFailuresAndTimeLimits$'
+    left_out+='|^SqlBridgeTest\.EveryCallHasATimeBudgetAReadAShorterOneThanAWrite$'
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
   *) usage ;;
