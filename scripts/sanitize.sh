@@ -5,7 +5,8 @@
 #                                 over the programs' unit tests (build-asan/)
 #   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
 #                                 dispatcher, printer transports, print jobs,
-#                                 status monitor, PIN store (build-tsan/)
+#                                 status monitor, PIN store, offline database
+#                                 (build-tsan/)
 #
 # Builds what the run needs (incrementally, so a second run is quick), runs
 # those programs' tests and exits non-zero on any failure; a sanitizer's
@@ -42,14 +43,17 @@ case "$kind" in
     tree=build-tsan
     sanitize=thread
     programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
-              tivra_printing_commands_tests tivra_pin_store_tests)
+              tivra_printing_commands_tests tivra_pin_store_tests tivra_offline_db_tests)
     # The grocery basket's 59,000-row receipt is about laying out a long
     # job, not about threads, and under TSan it alone takes minutes. The
     # network transport's connect and write limits are one thread's waits
     # on a stalled peer (a 64 MB write among them), which TSan's slowdown on
     # a busy machine stretches past the test's hang bound; the limits racing
-    # the runtime's threads have a test of their own, which stays in.
+    # the runtime's threads have a test of their own, which stays in. The
+    # SQL bridge's write budget is ten thousand clock reads of one thread's
+    # statement, which TSan stretches past the test's wait for the answer.
     left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$|^NetworkTransport\.ConnectFailuresAndTimeLimits$'
+    left_out+='|^SqlBridgeTest\.EveryCallHasATimeBudgetAReadAShorterOneThanAWrite$'
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
   *) usage ;;

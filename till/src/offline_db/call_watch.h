@@ -37,6 +37,8 @@ class CallWatch {
 
   // Stops watching: what runs afterwards (the end of a unit) is never cut.
   void disarm();
+  // Whether the watch stopped the call (its budget, or its stop check).
+  bool stopped() const { return !stopped_because_.empty(); }
   // The text for a statement that failed with `rc`: why the watch stopped
   // it, or SQLite's own text.
   std::string failure_text(int rc) const;

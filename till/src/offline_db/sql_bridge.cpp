@@ -412,10 +412,10 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
 
 Result<std::string> SqlBridge::open_reader(Database opened, std::string_view db) {
   sqlite3* handle = opened.handle();
+  // Its wait for a commit to end keeps the connection's busy time-out: while
+  // it waits it holds nothing against the till, and its budget counts only
+  // the time it reads.
   sqlite3_set_authorizer(handle, authorize_reader, access_.get());
-  // A read finds the file locked only while the till commits, which is
-  // quick; a longer wait would outlast the read's own budget.
-  sqlite3_busy_timeout(handle, static_cast<int>(options_.read_budget.count()));
   db_ = std::move(opened);
   handle_ = handle;
   return json::string_literal(db);
@@ -475,6 +475,12 @@ Result<std::string> SqlBridge::run(std::string_view query, const json::Value& va
   const bool as_unit =
       !reading && statements.size() > 1 && sqlite3_get_autocommit(handle) != 0 && !access_->controls_transaction;
   auto ran = as_unit ? run_unit(statements, values, watch) : run_statements(statements, values, reading, watch);
+  // A reader is interrupted when the till's connection waits for it to
+  // commit; it reads again once the commit is through, within its budget.
+  while (options_.reader && !ran.ok() && !watch.stopped() && sqlite3_errcode(handle) == SQLITE_INTERRUPT) {
+    for (const auto& s : statements) sqlite3_reset(s.get());
+    ran = run_statements(statements, values, reading, watch);
+  }
   if (statements.size() == 1) statements_.give_back(writes, std::string(query), std::move(statements.front()));
   return ran;
 }

@@ -19,7 +19,10 @@
 // The windows other than the till's own (the customer display) read through a
 // connection of their own, opened read-only and without the migrations: they
 // may read only what they show, never the outbox, the customer cache, the
-// sale numbering or the sync history.
+// sale numbering or the sync history. The file keeps its rollback journal, so
+// a read holds the file against a commit while it runs: the till's connection
+// interrupts the reader when it has to wait for it, and the reader reads again
+// once the commit is through.
 //
 // The page's SQL is also bounded: every call has a time budget (a read a short
 // one, a write of the till's own window a longer one), a call whose page has

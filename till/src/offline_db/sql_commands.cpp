@@ -55,10 +55,11 @@ QueuedBody till_statement(std::shared_ptr<SqlQueue> queue, Op op) {
     auto values = read_values(invoke);
     const auto control = transaction_control_of(query);
     PageGone page = invoke.page_gone;
-    auto run = [queue, op, app, invoke = std::move(invoke), db = std::move(db), query = std::move(query),
-                values = std::move(values)] {
-      return run_statement(*queue->bridge(), op, app, invoke, db, query, values);
-    };
+    // The call holds the bridge, never the queue: the queue is let go of
+    // off its own thread.
+    auto run = [bridge = queue->bridge(), op, app, invoke = std::move(invoke), db = std::move(db),
+                query = std::move(query),
+                values = std::move(values)] { return run_statement(*bridge, op, app, invoke, db, query, values); };
     queue->submit(SqlCall{std::move(page), control, std::move(run), std::move(reply)});
   };
 }
@@ -176,8 +177,8 @@ void register_sql_commands(CommandTable& table, std::shared_ptr<offline_db::SqlB
   auto till_load = [queue](App& app, Invoke invoke, Reply reply) {
     auto db = decode_string_arg(invoke, "db");
     // The migrations serve every page, so only the till's shutdown stops them.
-    queue->post([queue, app, db = std::move(db), reply = std::move(reply)] {
-      reply(answer_of(queue->bridge()->load(db, stop_check(app, nullptr)), json_as_is));
+    queue->post([bridge = queue->bridge(), app, db = std::move(db), reply = std::move(reply)] {
+      reply(answer_of(bridge->load(db, stop_check(app, nullptr)), json_as_is));
     });
   };
   table.add_queued("plugin:sql|load", by_window(std::move(till_load), display_call(reads, true)));

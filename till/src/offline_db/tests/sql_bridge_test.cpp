@@ -340,6 +340,8 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
   load();
   constexpr int calls = 40;
   std::atomic<int> answered{0}, failed{0};
+  std::mutex failures_mutex;
+  std::string failures;
   for (int i = 0; i < calls; ++i) {
     const bool write = i % 2 == 0;
     auto parsed = json::parse(
@@ -350,7 +352,11 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
                      Invoke{write ? "plugin:sql|execute" : "plugin:sql|select", std::move(parsed).value(),
                             write ? "main" : "customer-display", std::make_shared<std::atomic<bool>>(false)},
                      [&](Answer a) {
-                       if (!a.ok) ++failed;
+                       if (!a.ok) {
+                         std::lock_guard lock(failures_mutex);
+                         failures += a.text + "\n";
+                         ++failed;
+                       }
                        ++answered;
                      });
   }
@@ -359,7 +365,7 @@ TEST_F(SqlBridgeTest, CallsInFlightTogetherAllComplete) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(answered.load(), calls);
-  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(failed.load(), 0) << failures;
   EXPECT_EQ(select("SELECT count(*) AS n, sum(at) AS s FROM terminal_events"), R"([{"n":20,"s":380}])");
 }
 
@@ -606,13 +612,15 @@ TEST_F(SqlBridgeTest, TheWaitForAnotherPagesTransactionIsBounded) {
             R"([{"at":"1,2,4,6"}])");
 }
 
-// Two order boards loop a read that never ends while the till's window rings
-// a sale: the sale's statements run on the till's own connection and thread,
-// and its commit does not wait for a board's read, which is interrupted
-// instead (the boards' budget is long here, so only the commit can end it).
+// Two order boards run a read that never ends while the till's window rings
+// a sale. The sale's statements run on the till's own connection and thread,
+// and its commit does not wait for a board's read, which is interrupted and
+// reads again after it: time stands still here, so the reads end only as
+// their pages go, and the whole sale is through while both are still reading.
 // Each board has one call in flight; another one of its own is refused.
 TEST_F(SqlBridgeTest, TheCustomerDisplaysReadsNeverHoldTheTillsSale) {
-  rebuild([](offline_db::SqlBridgeOptions& o) { o.display_budget = std::chrono::minutes(5); });
+  auto clock = std::make_shared<offline_db::testing::SteppingClock>(std::chrono::milliseconds(0));
+  rebuild([&](offline_db::SqlBridgeOptions& o) { o.clock = offline_db::testing::stepping(clock); });
   load();
   const std::string heavy =
       "WITH RECURSIVE c(x) AS (SELECT (SELECT count(*) FROM terminal_identity) UNION ALL SELECT x + 1 FROM c) "
@@ -625,21 +633,18 @@ TEST_F(SqlBridgeTest, TheCustomerDisplaysReadsNeverHoldTheTillsSale) {
   EXPECT_EQ(text_of(second),
             "error: the statement was refused: this window has a call in flight already; ask again once it is answered "
             "(code: 5)");
+  ASSERT_TRUE(clock->wait_for_reads_beyond(clock->reads() + 3));  // a board is reading, the file in its hold
 
   const auto till = new_page();
   for (const auto& statement : sale_statements("sale", 1)) {
     EXPECT_THAT(run_on(till, statement), ::testing::StartsWith("[")) << statement;
   }
   EXPECT_EQ(run_on(till, "SELECT count(*) AS n FROM outbox", "plugin:sql|select"), R"([{"n":1}])");
-  // The board whose read held the file when the sale committed was cut short;
-  // the other may still be reading, and ends as its page goes.
+  EXPECT_FALSE(answered(reads[0]));
+  EXPECT_FALSE(answered(reads[1]));
   for (const auto& board : boards) board->store(true);
-  std::vector<std::string> answers;
-  for (auto& read : reads) answers.push_back(text_of(read));
-  EXPECT_THAT(answers, ::testing::Contains("error: interrupted"));
-  EXPECT_THAT(answers, ::testing::Each(::testing::AnyOf("error: interrupted",
-                                                        "error: the statement was stopped: the page that asked "
-                                                        "for it has gone")));
+  for (auto& read : reads)
+    EXPECT_EQ(text_of(read), "error: the statement was stopped: the page that asked for it has gone");
 }
 
 // A database written by a newer build records a version this build lacks:

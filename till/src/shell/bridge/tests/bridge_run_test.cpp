@@ -4,6 +4,7 @@
 // pages, replies of commands that finish on other threads arrive, and
 // SIGTERM ends the run with code 0; the offline database's calls through it
 // are bounded.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -160,7 +161,7 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   auto clock = std::make_shared<offline_db::testing::SteppingClock>();
   offline_db::SqlBridgeOptions sql;
   sql.data_folder = [folder] { return std::optional<std::filesystem::path>(folder); };
-  sql.read_budget = std::chrono::milliseconds(200);
+  sql.display_budget = std::chrono::milliseconds(200);
   sql.clock = offline_db::testing::stepping(clock);
   CommandTable commands;
   register_sql_commands(commands, std::make_shared<offline_db::SqlBridge>(std::move(sql)));
@@ -194,6 +195,91 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   EXPECT_EQ(after_budget, std::optional<std::string>(R"({"id":2,"ok":true,"value":[{"one":1}]})"));
   EXPECT_TRUE(running);
   EXPECT_EQ(after_close, std::optional<std::string>(R"({"id":3,"ok":true,"value":[{"two":2}]})"));
+  std::filesystem::remove_all(folder);
+}
+
+// The next answer on a page's socket, passing over what is not an answer.
+std::optional<std::string> next_answer(testing::TestPage& page) {
+  for (int frames = 0; frames < 100; ++frames) {
+    auto text = page.socket().read_text_frame();
+    if (!text) return std::nullopt;
+    if (text->starts_with(R"({"id":)")) return text;
+  }
+  return std::nullopt;
+}
+
+// Two pages of window "main" (a second tab) ring an offline sale each, their
+// statements interleaved, while two customer displays read without end.
+// The second page's BEGIN waits for the first page's COMMIT, where it used
+// to fail inside it; both sales stand; and neither sale waits for the
+// displays, whose reads end only as their pages close (time stands still).
+TEST(BridgeRun, TwoPagesSalesStandWhileTheDisplaysRead) {
+  const auto folder = std::filesystem::temp_directory_path() / fmt::format("tivra-bridge-sales-{}", ::getpid());
+  std::filesystem::remove_all(folder);
+  auto clock = std::make_shared<offline_db::testing::SteppingClock>(std::chrono::milliseconds(0));
+  offline_db::SqlBridgeOptions sql;
+  sql.data_folder = [folder] { return std::optional<std::filesystem::path>(folder); };
+  sql.clock = offline_db::testing::stepping(clock);
+  CommandTable commands;
+  register_sql_commands(commands, std::make_shared<offline_db::SqlBridge>(std::move(sql)));
+
+  const std::string endless =
+      "WITH RECURSIVE c(x) AS (SELECT (SELECT count(*) FROM terminal_identity) UNION ALL SELECT x+1 FROM c) "
+      "SELECT count(*) FROM c";
+  auto sale = [](const std::string& id, int number) {
+    return std::vector<std::string>{
+        "BEGIN IMMEDIATE",
+        "INSERT INTO outbox (client_request_id, business_id, register_id, kind, version, rung_at, status, attempts, "
+        "next_attempt_at, payload) VALUES ('" +
+            id + "', 'b', 'r', 'sale', 1, 1, 'pending', 0, 0, '{}')",
+        "INSERT INTO number_state (business_id, register_id, day, band, next_seq, updated_at) VALUES ('b', 'r', 'd', "
+        "1, " +
+            std::to_string(number) + ", 1) ON CONFLICT DO UPDATE SET next_seq = excluded.next_seq",
+        "DELETE FROM local_carts WHERE cart_id = '" + id + "'",
+        "COMMIT",
+    };
+  };
+  std::vector<std::optional<std::string>> first, second;
+  std::optional<std::string> b_begin, sales, display_refused;
+  bool reading = false;
+  const auto dir = folder / "run";
+  auto ran = run_with_pages(bridge_options(dir), commands, {}, [&](const RunningBridge& bridge) {
+    testing::TestPage a(bridge.port, bridge.main_token);
+    testing::TestPage b(bridge.port, bridge.main_token);
+    a.call(1, "plugin:sql|load", R"({"db":"sqlite:tivra-offline.db"})");
+    {
+      testing::TestPage board(bridge.port, bridge.display_token);
+      testing::TestPage other_board(bridge.port, bridge.display_token);
+      const auto reads = clock->reads();
+      board.send(1, "plugin:sql|select", sql_args(endless));
+      other_board.send(1, "plugin:sql|select", sql_args(endless));
+      reading = clock->wait_for_reads_beyond(reads + 3);
+      display_refused = board.call(2, "plugin:sql|select", sql_args("SELECT 1"));
+
+      const auto a_sale = sale("sale-a", 7);
+      const auto b_sale = sale("sale-b", 8);
+      std::uint64_t id = 10;
+      for (std::size_t i = 0; i < 2; ++i) first.push_back(a.call(++id, "plugin:sql|execute", sql_args(a_sale[i])));
+      b.send(100, "plugin:sql|execute", sql_args(b_sale[0]));
+      for (std::size_t i = 2; i < a_sale.size(); ++i) {
+        first.push_back(a.call(++id, "plugin:sql|execute", sql_args(a_sale[i])));
+      }
+      b_begin = next_answer(b);
+      for (std::size_t i = 1; i < b_sale.size(); ++i) {
+        second.push_back(b.call(++id, "plugin:sql|execute", sql_args(b_sale[i])));
+      }
+      sales = a.call(++id, "plugin:sql|select",
+                     sql_args("SELECT group_concat(client_request_id) AS ids, (SELECT next_seq FROM number_state) AS "
+                              "n FROM (SELECT client_request_id FROM outbox ORDER BY 1)"));
+    }
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_TRUE(reading);
+  EXPECT_THAT(display_refused, ::testing::Optional(::testing::HasSubstr("has a call in flight already")));
+  for (const auto& answer : first) EXPECT_THAT(answer, ::testing::Optional(::testing::HasSubstr(R"("ok":true)")));
+  EXPECT_THAT(b_begin, ::testing::Optional(::testing::StartsWith(R"({"id":100,"ok":true)")));
+  for (const auto& answer : second) EXPECT_THAT(answer, ::testing::Optional(::testing::HasSubstr(R"("ok":true)")));
+  EXPECT_THAT(sales, ::testing::Optional(::testing::HasSubstr(R"([{"ids":"sale-a,sale-b","n":8}])")));
   std::filesystem::remove_all(folder);
 }
 
