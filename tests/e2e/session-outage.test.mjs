@@ -11,10 +11,10 @@ import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
 import { demo, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 15000 };
-const TOKEN_SECONDS = 10;
-// The page renews a minute before expiry by its own clock: 55 s behind, it
-// renews 5 s before the stand-in's expiry.
-const PAGE_CLOCK_BEHIND_MS = 55_000;
+const TOKEN_SECONDS = 20;
+// The page renews a minute before expiry by its own clock: 50 s behind, it
+// renews 10 s before the stand-in's expiry, time enough on a busy machine.
+const PAGE_CLOCK_BEHIND_MS = 50_000;
 const UNREACHABLE = 'The server could not be reached.';
 
 describe('an outage longer than the access token', { timeout: 240000 }, () => {
@@ -100,7 +100,7 @@ describe('an outage longer than the access token', { timeout: 240000 }, () => {
     // Past the expiry of the token held when the stand-in went away, and so
     // past the renewal the page tried before it.
     const expiry = await heldTokenExpiry();
-    await waitFor(async () => Date.now() > expiry + 2000 && (await heldTokenExpiry()) === expiry, 30000, 'the held token to lapse');
+    await waitFor(async () => Date.now() > expiry + 2000 && (await heldTokenExpiry()) === expiry, 45000, 'the held token to lapse');
 
     await stand.server.control('POST', 'tokens', { accessTokenSeconds: 900 });
     await stand.server.control('DELETE', 'log');
