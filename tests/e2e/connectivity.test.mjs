@@ -5,7 +5,7 @@
 // probes until two answers come back.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { callsOf, startFakeServer, startStand, stopStand, waitFor } from './harness.mjs';
+import { callsOf, requestsSettled, startFakeServer, startStand, stopStand, waitFor } from './harness.mjs';
 import { watchServerRequests, demo, pairWithCode, signInWithTile, waitForPath } from './flows.mjs';
 
 const banner = 'Cannot connect to API server. Retrying...';
@@ -29,6 +29,9 @@ describe('the server client and the connectivity monitor', { timeout: 180000 }, 
   after(() => stopStand({ server, home, till, browser }));
 
   test('queries asked in the same tick leave as one GET', async () => {
+    // The page before the reload may still be asking: what it asks after the
+    // log is cleared would be counted as the reloaded page's.
+    await requestsSettled(page);
     await server.control('DELETE', 'log');
     await page.reload({ timeout: 15000 });
     await page.getByText('Select Register').waitFor({ timeout: 15000 });

@@ -1,7 +1,9 @@
 // The pieces at the root of the page, outside the routes, in their order.
 // The update state wraps them all, pairing and sign-in included, and holds
-// the screens of a refused version, which block every screen.
+// the screens of a refused version, which block every screen; its scripts
+// load once the first screen is drawn.
 import type { ReactNode } from "react";
+import { useFirstScreenShown } from "../boot/first-screen";
 import { AboutListener } from "../about/about-listener";
 import { DisplaySizeKeys } from "../display-size/keys";
 import { Toaster } from "../notify/toaster";
@@ -14,8 +16,9 @@ import { CrashBoundary } from "./crash-screen";
 
 export function RootLayout({ children }: { children: ReactNode }) {
   const { errors } = usePage();
+  const shown = useFirstScreenShown();
   return (
-    <UpdateProvider>
+    <UpdateProvider start={shown}>
       <CrashBoundary errors={errors}>{children}</CrashBoundary>
       <SessionRoot />
       <AboutListener />

@@ -34,16 +34,19 @@ export function UpdateProvider({
   client,
   autoCheck = true,
   now = Date.now,
+  start = true,
   children,
 }: {
   /** The shell's client by default; null says there is none. */
   client?: UpdateClient | null;
   autoCheck?: boolean;
   now?: () => number;
+  /** Whether its root may load now; the page holds it until the first screen is drawn. */
+  start?: boolean;
   children: ReactNode;
 }) {
   const [value, setValue] = useState<UpdateContextValue | null>(null);
-  const root = useLazyPart(loadRoot);
+  const root = useLazyPart(loadRoot, start);
   return (
     <UpdateContext.Provider value={value}>
       {children}
