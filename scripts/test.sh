@@ -114,9 +114,10 @@ for dir in web tools/fake-server tests/e2e; do
   check "eslint $dir" npm --prefix "$dir" run --silent lint
 done
 
-# Paid sales survive a till killed at random instants while it sells offline
-# and while it drains to the stand-in (tests/e2e/reliability/till-kill.mjs;
-# scripts/till-kill.sh runs it at full size).
+# Each customer's sale is taken once and known to the cashier with a till
+# killed at random instants while it sells online and offline, just after
+# Complete Payment and through the drain to the stand-in
+# (tests/e2e/reliability/till-kill.mjs; scripts/till-kill.sh runs it at full size).
 check "till kill" timeout 900 node tests/e2e/reliability/till-kill.mjs --sales 20 --kill-chance 0.25 --drain-kills 2
 
 # Node suites: Vitest in web/, node's own runner in the browser tests.
