@@ -160,10 +160,11 @@ suite stand-in node "tools/fake-server"
 node=$!
 
 # The browser tests start a till, a stand-in and Chromium per file, two files
-# at a time (each on its own ports and home). Then paid sales must survive a
-# till killed at random instants while it sells and while it drains to the
-# stand-in (tests/e2e/reliability/till-kill.mjs; scripts/till-kill.sh runs
-# it at full size).
+# at a time (each on its own ports and home). Then each customer's sale must
+# be taken once and known to the cashier with a till killed at random
+# instants while it sells online and offline, just after Complete Payment and
+# through the drain to the stand-in (tests/e2e/reliability/till-kill.mjs;
+# scripts/till-kill.sh runs it at full size).
 suite e2e node "tests/e2e"
 suite till-kill check "till kill"
 (

@@ -3,7 +3,7 @@
 // number and total and "Print receipt", unless its receipt was shown before
 // the stop. It stays until the cashier dismisses it, prints, or rings on.
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { useEffect } from "react";
+import { Fragment, useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import type { ShiftSale } from "../../../contract/server";
@@ -84,7 +84,17 @@ export function InterruptedSaleNotice({ registerId, print }: { registerId: strin
       <h2 id="interrupted-sale-title" className="interrupted-sale-title">
         {t("completion.interrupted.title")}
       </h2>
-      {details.length > 0 ? <p className="interrupted-sale-details">{details.join(" · ")}</p> : null}
+      {details.length > 0 ? (
+        <p className="interrupted-sale-details">
+          {/* Each part kept whole in a right-to-left page: a number and an amount read left to right. */}
+          {details.map((part, index) => (
+            <Fragment key={part}>
+              {index > 0 ? " · " : null}
+              <bdi>{part}</bdi>
+            </Fragment>
+          ))}
+        </p>
+      ) : null}
       <p className="interrupted-sale-hint">{t("completion.interrupted.hint")}</p>
       <div className="till-dialog-actions">
         {printable ? (
