@@ -231,6 +231,7 @@ describe(
     // carries VAT.
     test('a basket that mixes an exempt and a standard-rated product is paid, with the VAT of the standard one only', async () => {
       await takeServerDown(page, stand.server);
+      await page.goto(`${stand.till.info.origin}/sale`, wait);
       const printed = await ringAndPay({ products: [product, drink] });
       const queued = await queuedSales();
       assert.equal(queued.length, 1);
