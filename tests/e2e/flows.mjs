@@ -105,6 +105,19 @@ export async function pairAndSignIn(page, person = demo.cashier) {
   await waitForPath(page, '/sale');
 }
 
+// Runs SQL on the till's offline database through the page's bridge:
+// `kind` is the bridge's command ("select" or "execute").
+export function offlineSql(page, kind, query, values = []) {
+  return page.evaluate(
+    async ([command, text, bound]) => {
+      const shell = window.__TIVRA__;
+      const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
+      return shell.invoke(`plugin:sql|${command}`, { db, query: text, values: bound });
+    },
+    [kind, query, values],
+  );
+}
+
 // A sale of `businessId` on `registerId` that has not reached the server,
 // written into the till's offline database as the outbox keeps it.
 export function putUnsentSale(page, businessId, registerId) {

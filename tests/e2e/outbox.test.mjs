@@ -9,7 +9,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
+import { offlineSql, openShiftOnStand, pairAndSignIn, settleAfterPinSignIn, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 
@@ -18,16 +18,7 @@ describe('the outbox runner', { timeout: 300000 }, () => {
   const indicator = () => page.getByTestId('connection-indicator');
   const replayed = () => stand.server.control('GET', 'replayed');
 
-  // Runs SQL on the till's offline database through the page's bridge.
-  const sql = (kind, query, values = []) =>
-    page.evaluate(
-      async ([command, text, bound]) => {
-        const shell = window.__TIVRA__;
-        const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
-        return shell.invoke(`plugin:sql|${command}`, { db, query: text, values: bound });
-      },
-      [kind, query, values],
-    );
+  const sql = (kind, query, values) => offlineSql(page, kind, query, values);
   const outboxRow = async (id) =>
     (await sql('select', 'SELECT status, attempts, last_error FROM outbox WHERE client_request_id = $1', [id]))[0] ?? null;
   const historyRow = async (id) =>

@@ -8,7 +8,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callsOf, startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from './flows.mjs';
+import { demo, offlineSql, pairAndSignIn, settleAfterPinSignIn, standCaller, takeServerDown } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const TOKEN_SECONDS = 20;
@@ -20,15 +20,7 @@ const UNREACHABLE = 'The server could not be reached.';
 describe('an outage longer than the access token', { timeout: 240000 }, () => {
   let stand, page, shiftId, variant;
 
-  const sql = (kind, query, values = []) =>
-    page.evaluate(
-      async ([command, text, bound]) => {
-        const shell = window.__TIVRA__;
-        const db = await shell.invoke('plugin:sql|load', { db: 'sqlite:tivra-offline.db' });
-        return shell.invoke(`plugin:sql|${command}`, { db, query: text, values: bound });
-      },
-      [kind, query, values],
-    );
+  const sql = (kind, query, values) => offlineSql(page, kind, query, values);
 
   // A sale the runner tried once before the outage was noticed, as the outbox keeps it.
   async function queueSale(id) {
