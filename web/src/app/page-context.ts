@@ -11,7 +11,14 @@ import { createPageServerClient } from "../server/client";
 import { createQueryClient, followConnectivity } from "../server/query-client";
 import { sessionRenewal } from "../server/session-hooks";
 import { appKind } from "../shell/platform";
-import { onPersonReset, onRenewalFailure, useSessionStore, authorizationHeaders, renewRefusedSession } from "../session/session-store";
+import {
+  onPersonReset,
+  onRenewalFailure,
+  useSessionStore,
+  authorizationHeaders,
+  renewRefusedSession,
+  renewalFoundServerAway,
+} from "../session/session-store";
 import { readTokenPayload } from "../session/token";
 import { currentTerminal, ensureTerminal } from "../terminal/identity";
 import { terminalHeaders } from "../terminal/identity-record";
@@ -66,6 +73,7 @@ export function createPageContext(): PageContext {
     sessionRenewal({
       renew: () => useSessionStore.getState().renewSession(),
       signOut: () => useSessionStore.getState().clearAuth(),
+      serverAway: renewalFoundServerAway,
     }),
   );
   onPersonReset(() => queryClient.clear());

@@ -99,14 +99,15 @@ describe("the query cache", () => {
   });
 
   it.each([
-    [true, 0],
-    [false, 1],
+    [true, false, 0],
+    [false, false, 1],
+    [false, true, 0],
   ])(
-    "renews the session when a change is refused for it, signs out only when renewal fails, and shows nothing (renewed: %s)",
-    async (renewed, signOuts) => {
+    "renews the session when a change is refused for it, signs out only when the server refuses the renewal, and shows nothing (renewed: %s, server away: %s)",
+    async (renewed, away, signOuts) => {
       resetToastsForTests();
       const signOut = vi.fn();
-      const client = createQueryClient(sessionRenewal({ renew: async () => renewed, signOut }));
+      const client = createQueryClient(sessionRenewal({ renew: async () => renewed, signOut, serverAway: () => away }));
       await client
         .getMutationCache()
         .build(client, { mutationKey: ["pos.sale.create"], mutationFn: async () => Promise.reject(refused("UNAUTHORIZED")) })

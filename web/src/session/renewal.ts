@@ -38,6 +38,8 @@ export class RenewalFailure extends Error {
     message: string,
     /** The server answered and refused the renewal. */
     readonly refused = false,
+    /** No answer came: the server could not be reached, and the session may still be good. */
+    readonly unreachable = false,
   ) {
     super(message);
   }
@@ -149,7 +151,7 @@ export async function renewTokens(context: RenewalContext): Promise<boolean> {
   } catch (error) {
     if (error instanceof RenewalFailure && error.refused && (await adoptLate(context))) return true;
     if (error instanceof RenewalFailure) throw error;
-    throw new RenewalFailure(`renewal request failed: ${error instanceof Error ? error.message : String(error)}`);
+    throw new RenewalFailure(`renewal request failed: ${error instanceof Error ? error.message : String(error)}`, false, true);
   }
 }
 

@@ -336,6 +336,7 @@ describe("renewal across tabs", () => {
 
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
     expect(failures).toEqual(["renewal request failed: Failed to fetch"]);
+    expect(tab.renewalFoundServerAway()).toBe(true);
     tab.renewRefusedSession(`Bearer ${held}`);
     await vi.waitFor(() => expect(tab.useSessionStore.getState().refreshToken).toBe("r2"));
     expect(fetchMock).toHaveBeenCalledTimes(2);
@@ -348,5 +349,6 @@ describe("renewal across tabs", () => {
     tab.onRenewalFailure((reason) => failures.push(reason));
     await expect(tab.useSessionStore.getState().renewSession()).resolves.toBe(false);
     expect(failures).toEqual(["renewal refused: HTTP 401"]);
+    expect(tab.renewalFoundServerAway()).toBe(false);
   });
 });

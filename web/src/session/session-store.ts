@@ -172,6 +172,9 @@ let renewing: Promise<boolean> | null = null;
 // The access token whose renewal the server refused: more refusals of it
 // would only be refused again, and are left to a new sign-in.
 let refusedRenewalOf: string | null = null;
+// Whether the last renewal that failed got no answer at all: the server was
+// away, so a call refused before it does not mean the session is over.
+let lastRenewalUnanswered = false;
 const timer = createRenewalTimer(() => useSessionStore.getState().renewSession());
 
 export const useSessionStore = create<SessionState>()((set, get) => ({
@@ -264,10 +267,17 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
     const renewed = get().token;
     renewing ??= loadRenewal()
       .then(({ RenewalFailure, renewTokens, underRenewalLock }) =>
-        underRenewalLock(() => renewTokens(renewalContext)).catch((error: unknown) => {
-          if (error instanceof RenewalFailure && error.refused) refusedRenewalOf = renewed;
-          return failed(error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`);
-        }),
+        underRenewalLock(() => renewTokens(renewalContext)).then(
+          (done) => {
+            lastRenewalUnanswered = false;
+            return done;
+          },
+          (error: unknown) => {
+            if (error instanceof RenewalFailure && error.refused) refusedRenewalOf = renewed;
+            lastRenewalUnanswered = error instanceof RenewalFailure && error.unreachable;
+            return failed(error instanceof RenewalFailure ? error.message : `renewal request failed: ${String(error)}`);
+          },
+        ),
       )
       .catch((error: unknown) => failed(`renewal request failed: ${String(error)}`))
       .finally(() => {
@@ -311,6 +321,11 @@ export function renewRefusedSession(authorization: string | null): void {
   const { token, renewSession } = useSessionStore.getState();
   if (token === null || authorization !== `Bearer ${token}` || token === refusedRenewalOf) return;
   void renewSession();
+}
+
+/** The last renewal that failed found the server out of reach, not refusing the session. */
+export function renewalFoundServerAway(): boolean {
+  return lastRenewalUnanswered;
 }
 
 /** "Bearer" and the access token, for the server client's requests. */
