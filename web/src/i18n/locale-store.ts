@@ -3,7 +3,7 @@
 // document's language and direction.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { writeAmountsIn } from "../till-core/display";
+import { writeAmountsIn } from "../till-core/amount-writing";
 import { i18n } from "./index";
 import { DEFAULT_LANGUAGE, isLanguage, languageInfo, type Language } from "./languages";
 import { forgetPersonLocale, personLocale, rememberPersonLocale } from "./person-locales";

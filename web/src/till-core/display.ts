@@ -7,25 +7,14 @@
 // sign stays where the language puts it in any paragraph around it.
 import type { Currency } from "./currency";
 import { decimalToText, divideRounded, pow10, toDecimal, unitsToText } from "./decimal";
+import { pageAmountWriting, TILL_WRITING, type AmountWriting } from "./amount-writing";
+
+export { TILL_WRITING, type AmountWriting } from "./amount-writing";
 
 export type AmountSign = "+" | "-" | "auto" | undefined;
 
 const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const WHOLE = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
-
-/** The language amounts are written in: its formatting locale, and whether it reads right to left. */
-export interface AmountWriting {
-  locale: string;
-  rtl: boolean;
-}
-
-export const TILL_WRITING: AmountWriting = { locale: "en-US", rtl: false };
-let pageWriting: AmountWriting = TILL_WRITING;
-
-/** Follows the page's language; its caller is the one place the language is applied. */
-export function writeAmountsIn(writing: AmountWriting): void {
-  pageWriting = writing;
-}
 
 const localeFormats = new Map<string, Intl.NumberFormat>();
 
@@ -57,7 +46,12 @@ function shownValue(value: number | string): number {
  * own money format in the others, with "+" or "-" on the absolute value when
  * asked ("auto": by the value's sign).
  */
-export function amountText(value: number | string, currency: Currency, sign?: AmountSign, writing: AmountWriting = pageWriting): string {
+export function amountText(
+  value: number | string,
+  currency: Currency,
+  sign?: AmountSign,
+  writing: AmountWriting = pageAmountWriting(),
+): string {
   const n = shownValue(value);
   const magnitude = sign ? Math.abs(n) : n;
   const prefix = !sign ? "" : sign === "auto" ? (n >= 0 ? "+" : "-") : sign;
