@@ -105,6 +105,21 @@ export async function pairAndSignIn(page, person = demo.cashier) {
   await waitForPath(page, '/sale');
 }
 
+// Presses Checkout until the payment dialog opens. Pressed while a change of
+// the cart is still on its way to the server, Checkout says "Still updating"
+// and opens nothing, and the cashier presses it again, as here.
+export async function openPayment(page, ms = screenWait.timeout) {
+  const dialog = page.getByRole('dialog', { name: 'Payment' });
+  const checkout = page.getByRole('button', { name: 'Checkout' });
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await dialog.isVisible()) return dialog;
+    if (Date.now() > end) throw new Error(`the payment dialog did not open within ${ms} ms of pressing Checkout`);
+    await checkout.click({ timeout: Math.max(1000, end - Date.now()) });
+    await dialog.waitFor({ timeout: 2000 }).catch(() => {});
+  }
+}
+
 // Runs SQL on the till's offline database through the page's bridge:
 // `kind` is the bridge's command ("select" or "execute").
 export function offlineSql(page, kind, query, values = []) {

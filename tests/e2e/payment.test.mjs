@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { callsOf, startStand, stopStand } from './harness.mjs';
-import { openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
+import { openPayment, openShiftOnStand, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.PAYMENT_SHOTS ?? null;
@@ -29,8 +29,7 @@ describe('the payment dialog', { timeout: 300000 }, () => {
     await scanField().fill(product.variants[0].barcode);
     await scanField().press('Enter');
     await page.locator('.cart-lines > li:not(.cart-line-pending)').first().waitFor(wait);
-    await page.getByRole('button', { name: 'Checkout' }).click(wait);
-    await dialog().waitFor(wait);
+    await openPayment(page);
   }
 
   // A paid sale shows its receipt, read from the sale the payment made;

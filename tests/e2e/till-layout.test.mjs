@@ -143,8 +143,10 @@ describe('the till layout', { timeout: 240000 }, () => {
     await call(stand, 'pos.cart.addItem', { registerId: REGISTER, variantId: 'var_00002_1' });
     await page.reload(wait);
     const tabs = page.getByRole('tablist');
-    // The page gives an order without a type the business's default, and the tab is named by it.
-    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', exact: false }).waitFor(wait);
+    // The page gives an order without a type the business's default, and the tab is named by it;
+    // two open orders of one name are told apart by a number, in the strip's order.
+    const takeaway = (items) => new RegExp(`Takeaway( \\d+)?, ${items}, \\$`);
+    await tabs.getByRole('tab', { name: takeaway('2 items') }).waitFor(wait);
 
     await press(cdp, arabic.ctrlH);
     await page.getByText('Order held').waitFor(wait);
@@ -153,14 +155,14 @@ describe('the till layout', { timeout: 240000 }, () => {
 
     await call(stand, 'pos.cart.addItem', { registerId: REGISTER, variantId: 'var_00006_1' });
     await page.reload(wait);
-    await tabs.getByRole('tab', { name: 'Takeaway, 1 item, $', exact: false }).waitFor(wait);
-    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', exact: false }).click();
+    await tabs.getByRole('tab', { name: takeaway('1 item') }).waitFor(wait);
+    await tabs.getByRole('tab', { name: takeaway('2 items') }).click();
     await waitFor(
       async () => (await call(stand, 'pos.cart.get', { registerId: REGISTER }, 'query')).cartId === heldId,
       10000,
       'the held order on screen',
     );
-    await tabs.getByRole('tab', { name: 'Takeaway, 2 items, $', selected: true, exact: false }).waitFor(wait);
+    await tabs.getByRole('tab', { name: takeaway('2 items'), selected: true }).waitFor(wait);
 
     await page.getByRole('button', { name: 'Name this order' }).click();
     await page.getByRole('textbox', { name: 'Order name' }).fill('Nour at the window');
