@@ -11,9 +11,14 @@
 #   cpu      ctest, then the first screen's size
 #   node     the formatters' check, eslint, Vitest, the stand-in's tests
 #   browser  the browser tests, then the kill test
-#   beneath  the sanitizers' builds and the fuzz runs at the lowest priority,
+#   beneath  the sanitizers' builds and the fuzz runs at a lower priority,
 #            then the sanitizers' tests once ctest is done (they use the same
 #            kinds of private services: loopback ports, cupsd, D-Bus)
+# The browser lane runs a little below the others and the lane beneath
+# below it: the unit tests' waits are the shortest, the browser tests mostly
+# wait on their pages, and the sanitizers' builds take what is left, which
+# is still a fair share of the machine (at the lowest priority a busy
+# machine starves them).
 # Every suite writes its output to a log of its own; the logs are printed in
 # one fixed order once all lanes are done, so a CI log reads the same
 # whatever finished first.
@@ -79,7 +84,7 @@ order=()  # "<id> <kind> <title>" in the order the results are printed
 suite() {  # suite <id> <kind> <title>: declares a suite's place in the report
   order+=("$1 $2 $3")
 }
-run_nice=()  # "nice -n 19" in the lane beneath the others
+run_nice=()  # a lower priority for a lane
 run() {  # run <id> <timeout> <command...>: output, exit code and seconds to $logs
   local id=$1 limit=$2 began=$SECONDS
   shift 2
@@ -90,13 +95,13 @@ run() {  # run <id> <timeout> <command...>: output, exit code and seconds to $lo
 # ---- the build -------------------------------------------------------------
 
 # The sanitizers' and the fuzz targets' trees build from the sources alone, so
-# they start now, at the lowest priority on half the cores, beside the
-# ordinary build and then beside the suites that mostly wait.
+# they start now, at a lower priority on half the cores, beside the ordinary
+# build and then beside the suites that mostly wait.
 fuzzers=(tools/fuzz/run-*.sh)
 [ -e "${fuzzers[0]}" ] || fuzzers=()
 (
   export TIVRA_SANITIZE_BUILD_JOBS=$((($(nproc) + 1) / 2))
-  run_nice=(nice -n 19)
+  run_nice=(nice -n 10)
   run asan-build 1500 bash scripts/sanitize.sh address build
   run tsan-build 900 bash scripts/sanitize.sh thread build
   for i in "${!fuzzers[@]}"; do run "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
@@ -168,6 +173,7 @@ node=$!
 suite e2e node "tests/e2e"
 suite till-kill check "till kill"
 (
+  run_nice=(nice -n 5)
   run e2e 1800 env -C tests/e2e npm test --silent
   run till-kill 900 node tests/e2e/reliability/till-kill.mjs --sales 20 --kill-chance 0.25 --drain-kills 2
 ) &
