@@ -304,7 +304,7 @@ std::string two_call_search(const std::string& needle) {
   return checked(catalogue().statement("plugin:sql|select", query, values, Bridge::preparing)).text;
 }
 
-// The search the page makes (pageQuery in web/src/offline/sqlite-catalogue.ts):
+// The search the page makes (pageQuery in web/src/domain/offline/sqlite-catalogue.ts):
 // one statement in which the full-text match (`match`) is a subquery, the hits
 // driving the query up to 2,000 of them and a walk in listing order above,
 // through `walk_from`: the listing index with the search text now, the plain
@@ -334,7 +334,7 @@ std::string one_call_search(const std::string& needle, std::string_view walk_fro
 }
 
 // The trigrams the page asks the trigram table for now (trigramQuery in
-// web/src/offline/sqlite-catalogue.ts): the needle's first and last and the
+// web/src/domain/offline/sqlite-catalogue.ts): the needle's first and last and the
 // one across its first space, all required.
 std::string three_trigrams(const std::string& needle) {
   std::vector<std::size_t> starts{0};
@@ -367,7 +367,7 @@ std::string hits_search(const std::string& needle, std::string_view shape, Bridg
 }
 
 // The search the page made before (pageQuery in
-// web/src/offline/sqlite-catalogue.ts as it was), through the bridge that
+// web/src/domain/offline/sqlite-catalogue.ts as it was), through the bridge that
 // keeps its statement and the commands as they were registered then: the
 // hits as one row of a JSON list and a count, the page they drive sorted
 // by rowid and listing key before its payloads were read, then the page
@@ -387,7 +387,7 @@ std::string earlier_page_search(const std::string& needle) {
 }
 
 // The search the page makes now (pageQuery in
-// web/src/offline/sqlite-catalogue.ts), through the commands as the till
+// web/src/domain/offline/sqlite-catalogue.ts), through the commands as the till
 // registers them: either arm answers only the rowids and listing keys of
 // the page, the walk from its index alone, and the payloads are read last
 // and sorted once.
@@ -405,7 +405,7 @@ std::string page_search(const std::string& needle) {
       Bridge::keeping);
 }
 
-// The search the page makes now (pageQuery and blockPage in web/src/offline):
+// The search the page makes now (pageQuery and blockPage in web/src/domain/offline):
 // the trigram table kept in listing order by blocks gives its first 51 hits
 // that pass, and then those after them to the end of the block the last of
 // them lies in; the page is the first 51 of these in listing order.
@@ -432,7 +432,7 @@ std::string block_search(const std::string& needle) {
 }
 
 // The count the grid asks beside a search's first page (countQuery in
-// web/src/offline/sqlite-catalogue.ts): up to 2,000 hits counted, more
+// web/src/domain/offline/sqlite-catalogue.ts): up to 2,000 hits counted, more
 // counted along the listing index with the full-text match as a subquery.
 std::string hits_count(const std::string& needle) {
   return hits_search(
@@ -447,7 +447,7 @@ std::string hits_count(const std::string& needle) {
       Bridge::keeping);
 }
 
-// The count now (countQuery in web/src/offline/sqlite-catalogue.ts): up to
+// The count now (countQuery in web/src/domain/offline/sqlite-catalogue.ts): up to
 // 20,000 hits in the trigram table kept by blocks, each tested; more than
 // that, every row of the listing index with the search text tested.
 std::string block_count(const std::string& needle) {

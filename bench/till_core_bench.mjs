@@ -16,7 +16,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const web = join(root, "web");
 const require = createRequire(join(web, "package.json"));
 const { runnerImport } = await import(pathToFileURL(require.resolve("vite")).href);
-const { module: core } = await runnerImport(join(web, "src/till-core/index.ts"), {
+const { module: core } = await runnerImport(join(web, "src/domain/till-core/index.ts"), {
   root: web,
   configFile: false,
   logLevel: "error",

@@ -17,7 +17,7 @@ import { gzipSync } from "node:zlib";
 
 const BUDGET_GZIP_JS = 400 * 1024;
 // The modules the sale screen is drawn by, and the namespaces it loads.
-const SALE_SCREEN = ["index.html", "src/session/signed-in-frame.tsx", "src/sale/sale-page.tsx"];
+const SALE_SCREEN = ["index.html", "src/app/session/signed-in-frame.tsx", "src/features/sale/sale-page.tsx"];
 const SALE_SCREEN_NAMESPACES = ["auth", "nav", "admin", "pos"];
 const LANGUAGES = ["en", "fr", "ar"];
 
@@ -47,7 +47,7 @@ try {
   for (const key of SALE_SCREEN) visit(key);
   const dictionaryFiles = (language) =>
     Object.keys(manifest)
-      .filter((key) => new RegExp(`^src/i18n/${language}/(${SALE_SCREEN_NAMESPACES.join("|")})(\\.[\\w-]+)?\\.json$`).test(key))
+      .filter((key) => new RegExp(`^src/platform/i18n/${language}/(${SALE_SCREEN_NAMESPACES.join("|")})(\\.[\\w-]+)?\\.json$`).test(key))
       .map((key) => manifest[key].file);
   const dictionaryBytes = (language) =>
     dictionaryFiles(language).reduce((sum, file) => sum + gzipSync(readFileSync(join(dist, file)), { level: 9 }).length, 0);

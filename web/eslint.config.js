@@ -28,11 +28,11 @@ export default tseslint.config(
     },
   },
   // The page's server client, session and terminal are handed in (the page's
-  // objects, web/src/session/page-objects.tsx); the client that calls as
+  // objects, web/src/platform/session/page-objects.tsx); the client that calls as
   // nobody is the page objects' own stand-in, never a module's.
   {
     files: ["src/**/*.{ts,tsx}"],
-    ignores: ["src/session/page-objects.tsx", "src/**/*.test.{ts,tsx}"],
+    ignores: ["src/platform/session/page-objects.tsx", "src/**/*.test.{ts,tsx}"],
     rules: {
       "no-restricted-imports": [
         "error",

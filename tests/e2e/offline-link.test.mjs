@@ -20,7 +20,7 @@ import {
 
 const wait = { timeout: 20000 };
 const shots = process.env.LINK_SHOTS ?? null;
-const french = JSON.parse(readFileSync(new URL('../../web/src/i18n/fr/pos.offline.json', import.meta.url), 'utf8'));
+const french = JSON.parse(readFileSync(new URL('../../web/src/platform/i18n/fr/pos.offline.json', import.meta.url), 'utf8'));
 
 describe('the offline link', { timeout: 300000 }, () => {
   let stand, page, caller, product;

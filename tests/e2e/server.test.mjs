@@ -25,7 +25,7 @@ function watchFirstContent() {
 
 // The pairing screen's heading in Arabic, from the page's own dictionary.
 const arabicPairingTitle = JSON.parse(
-  readFileSync(fileURLToPath(new URL('../../web/src/i18n/ar/auth.pairing.json', import.meta.url)), 'utf8'),
+  readFileSync(fileURLToPath(new URL('../../web/src/platform/i18n/ar/auth.pairing.json', import.meta.url)), 'utf8'),
 ).pairing.title;
 
 // Letters only: a run of digits or a long word would be redacted itself.

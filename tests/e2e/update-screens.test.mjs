@@ -28,7 +28,7 @@ const LANGUAGES = { en: 'English', fr: 'Français', ar: 'العربية' };
 const dictionaries = Object.fromEntries(
   Object.keys(LANGUAGES).map((code) => [
     code,
-    JSON.parse(readFileSync(new URL(`../../web/src/i18n/${code}/pos.update.json`, import.meta.url), 'utf8')),
+    JSON.parse(readFileSync(new URL(`../../web/src/platform/i18n/${code}/pos.update.json`, import.meta.url), 'utf8')),
   ]),
 );
 const keysOf = (tree, prefix = '') =>

@@ -63,8 +63,8 @@ export async function loadPrintFlow() {
     server: { middlewareMode: true, hmr: false, watch: null },
     optimizeDeps: { noDiscovery: true, include: [] },
   });
-  const jobs = await vite.ssrLoadModule('/src/printing/print-jobs.ts');
-  const language = await vite.ssrLoadModule('/src/printing/receipt-language.ts');
+  const jobs = await vite.ssrLoadModule('/src/platform/printing/print-jobs.ts');
+  const language = await vite.ssrLoadModule('/src/platform/printing/receipt-language.ts');
   return { vite, jobs, language };
 }
 

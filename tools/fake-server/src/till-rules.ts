@@ -25,7 +25,7 @@ export interface Settlement {
 
 type Settle = (due: string, rate: string, legs: readonly PaymentLeg[], config: unknown, changeCurrency?: Currency) => Settlement;
 
-const settlementModule = new URL("../../../web/src/till-core/settlement.ts", import.meta.url).href;
+const settlementModule = new URL("../../../web/src/domain/till-core/settlement.ts", import.meta.url).href;
 const rules = (await import(settlementModule)) as { settlePayment: Settle; settleLiraPayment: Settle };
 
 /** Settles a dollar-priced sale's legs against what is due in dollars. */
@@ -33,13 +33,13 @@ export const settlePayment: Settle = (...args) => rules.settlePayment(...args);
 /** Settles a lira-priced sale's legs against its whole-lira total. */
 export const settleLiraPayment: Settle = (...args) => rules.settleLiraPayment(...args);
 
-const orderDetailsModule = new URL("../../../web/src/till-core/order-details.ts", import.meta.url).href;
+const orderDetailsModule = new URL("../../../web/src/domain/till-core/order-details.ts", import.meta.url).href;
 const orderRules = (await import(orderDetailsModule)) as { normaliseAppOrderNumber: (typed: string) => string | null };
 
 /** An app's order number without its "#" marks, blanks made one, upper case; null when it is not one. */
 export const appOrderNumberOf = (typed: string): string | null => orderRules.normaliseAppOrderNumber(typed);
 
-const cashRoundingModule = new URL("../../../web/src/till-core/cash-rounding.ts", import.meta.url).href;
+const cashRoundingModule = new URL("../../../web/src/domain/till-core/cash-rounding.ts", import.meta.url).href;
 const roundingRules = (await import(cashRoundingModule)) as {
   cashRoundedLira: (totalUsd: number, totalLbp: number, rate: number, config: unknown) => number;
 };
@@ -60,7 +60,7 @@ type DetermineTax = (
   ruleset: Omit<TaxRuleset, "asOfMs"> & { asOf: string },
 ) => TaxFigures;
 
-const taxModule = new URL("../../../web/src/till-core/tax.ts", import.meta.url).href;
+const taxModule = new URL("../../../web/src/domain/till-core/tax.ts", import.meta.url).href;
 const taxRules = (await import(taxModule)) as { determineTax: DetermineTax };
 
 /** The tax of a sale's lines, each by its class, as the till works it out offline. */

@@ -4,10 +4,10 @@ import { type QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { useLayoutEffect } from "react";
 import { I18nextProvider } from "react-i18next";
-import { i18n } from "../i18n";
-import { colorScheme, useTheme } from "../theme/theme-store";
+import { i18n } from "../platform/i18n";
+import { colorScheme, useTheme } from "../platform/theme/theme-store";
 import type { AppRouter } from "./router";
-import { PageObjectsProvider } from "../session/page-objects";
+import { PageObjectsProvider } from "../platform/session/page-objects";
 
 export function App({ queryClient, router }: { queryClient: QueryClient; router: AppRouter }) {
   // Re-read on each theme change; the document's class is already applied.

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { CrashBoundary } from "./crash-screen";
-import { createClientErrorReporter, type ClientErrorRecord } from "../errors/client-errors";
+import { createClientErrorReporter, type ClientErrorRecord } from "../platform/errors/client-errors";
 
 function Throws({ error }: { error: unknown }): never {
   throw error;

@@ -2,8 +2,8 @@
 // window with one card until the page is reloaded.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { renderCrashFields } from "../errors/crash-report";
-import type { ClientErrorReporter } from "../errors/client-errors";
+import { renderCrashFields } from "../platform/errors/crash-report";
+import type { ClientErrorReporter } from "../platform/errors/client-errors";
 
 export function CrashScreen({ error, onReload }: { error: unknown; onReload: () => void }) {
   const { t } = useTranslation("nav");

@@ -4,13 +4,13 @@
 // tree, so that the page's start does not carry them; the route tree loads
 // this small script first, then the page.
 export const laterPages = {
-  landing: () => import("../landing/landing-page").then(({ LandingPage }) => ({ LandingPage })),
-  webSignIn: () => import("../sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })),
-  noAccess: () => import("../sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })),
-  customerDisplay: () => import("../display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
-  sale: () => import("../sale/sale-page").then(({ SalePage }) => ({ SalePage })),
-  reports: () => import("../reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
-  tillLayout: () => import("../till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
-  sync: () => import("../sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
-  connect: () => import("../sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
+  landing: () => import("../features/sign-in/landing/landing-page").then(({ LandingPage }) => ({ LandingPage })),
+  webSignIn: () => import("../features/sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })),
+  noAccess: () => import("../features/sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })),
+  customerDisplay: () => import("../features/display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
+  sale: () => import("../features/sale/sale-page").then(({ SalePage }) => ({ SalePage })),
+  reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
+  tillLayout: () => import("../features/frame/till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
+  sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
+  connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
 };

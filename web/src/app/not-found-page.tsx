@@ -2,9 +2,9 @@
 // way back to the start, where the landing sends each person to their page.
 import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
-import { ProductMark } from "../brand/product-mark";
-import "../sign-in/sign-in.css";
-import { SignInCard } from "../sign-in/sign-in-card";
+import { ProductMark } from "../platform/brand/product-mark";
+import "../features/sign-in/sign-in.css";
+import { SignInCard } from "../features/sign-in/sign-in-card";
 
 export function NotFoundPage() {
   const { t } = useTranslation("nav");

@@ -1,7 +1,7 @@
 import "fake-indexeddb/auto";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { useSessionStore } from "../session/session-store";
-import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore } from "../terminal/identity";
+import { useSessionStore } from "../platform/session/session-store";
+import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore } from "../platform/terminal/identity";
 import { createPageContext, serverRequestHeaders } from "./page-context";
 
 const user = { id: "usr_1", email: "a@b.co", name: "A", role: "", roleName: "", permissions: [], vertical: null };
@@ -38,7 +38,7 @@ describe("the headers every server request carries for the session", () => {
     // A page just started: nothing has read the identity yet.
     vi.resetModules();
     const { serverRequestHeaders: atStart } = await import("./page-context");
-    const { terminalIdentityState } = await import("../terminal/identity");
+    const { terminalIdentityState } = await import("../platform/terminal/identity");
     expect(terminalIdentityState().hydrated).toBe(false);
     expect(await atStart()).toEqual({ "x-pos-terminal-id": "term_1", "x-pos-terminal-secret": "s3cret" });
   });

@@ -6,11 +6,11 @@
 // errors it sends (and hears of failed renewals), and every change of person
 // clears the query cache.
 import type { QueryClient } from "@tanstack/react-query";
-import { createClientErrorReporter, type ClientErrorReporter } from "../errors/client-errors";
-import { createPageServerClient } from "../server/client";
-import { createQueryClient, followConnectivity } from "../server/query-client";
-import { sessionRenewal } from "../server/session-hooks";
-import { appKind } from "../shell/platform";
+import { createClientErrorReporter, type ClientErrorReporter } from "../platform/errors/client-errors";
+import { createPageServerClient } from "../platform/server/client";
+import { createQueryClient, followConnectivity } from "../platform/server/query-client";
+import { sessionRenewal } from "../platform/server/session-hooks";
+import { appKind } from "../platform/shell/platform";
 import {
   onPersonReset,
   onRenewalFailure,
@@ -18,12 +18,12 @@ import {
   authorizationHeaders,
   renewRefusedSession,
   renewalFoundServerAway,
-} from "../session/session-store";
-import { readTokenPayload } from "../session/token";
-import { currentTerminal, ensureTerminal } from "../terminal/identity";
-import { terminalHeaders } from "../terminal/identity-record";
-import type { Session } from "../navigation/guards";
-import { pageObjects, type PageObjects } from "../session/page-objects";
+} from "../platform/session/session-store";
+import { readTokenPayload } from "../platform/session/token";
+import { currentTerminal, ensureTerminal } from "../platform/terminal/identity";
+import { terminalHeaders } from "../platform/terminal/identity-record";
+import type { Session } from "../platform/navigation/guards";
+import { pageObjects, type PageObjects } from "../platform/session/page-objects";
 
 export interface PageContext extends PageObjects {
   queryClient: QueryClient;

@@ -3,15 +3,15 @@
 // the screens of a refused version, which block every screen; its scripts
 // load once the first screen is drawn.
 import type { ReactNode } from "react";
-import { useFirstScreenShown } from "../boot/first-screen";
-import { AboutListener } from "../about/about-listener";
-import { DisplaySizeKeys } from "../display-size/keys";
-import { Toaster } from "../notify/toaster";
-import { OnScreenKeyboard } from "../osk/onscreen-keyboard";
-import { usePage } from "../session/page-objects";
-import { SessionRoot } from "../session/session-root";
-import { WindowCaption } from "../shell/caption";
-import { UpdateProvider } from "../update/update-provider";
+import { useFirstScreenShown } from "./boot/first-screen";
+import { AboutListener } from "../features/about/about-listener";
+import { DisplaySizeKeys } from "../features/display/size/keys";
+import { Toaster } from "../platform/notify/toaster";
+import { OnScreenKeyboard } from "../features/frame/osk/onscreen-keyboard";
+import { usePage } from "../platform/session/page-objects";
+import { SessionRoot } from "./session/session-root";
+import { WindowCaption } from "../platform/shell/caption";
+import { UpdateProvider } from "../features/update/update-provider";
 import { CrashBoundary } from "./crash-screen";
 
 export function RootLayout({ children }: { children: ReactNode }) {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { createMemoryHistory, createRootRouteWithContext, createRouter, Outlet } from "@tanstack/react-router";
-import type { Session } from "../navigation/guards";
+import type { Session } from "../platform/navigation/guards";
 import type { PageContext } from "./page-context";
-import { safeRedirectTarget } from "../navigation/redirect-target";
+import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { buildRouteTree, placeholderTitle } from "./route-tree";
 
 // The router's context with only the session the guards read.

@@ -5,13 +5,13 @@
 import { createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { lazyPage } from "../boot/lazy-page";
-import { movedPath, type Redirect } from "../navigation/moved-paths";
-import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../navigation/paths";
-import { safeRedirectTarget } from "../navigation/redirect-target";
-import { i18n } from "../i18n";
-import { toast } from "../notify/toast-store";
-import { lazyModule } from "../shell/lazy";
+import { lazyPage } from "./boot/lazy-page";
+import { movedPath, type Redirect } from "../platform/navigation/moved-paths";
+import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../platform/navigation/paths";
+import { safeRedirectTarget } from "../platform/navigation/redirect-target";
+import { i18n } from "../platform/i18n";
+import { toast } from "../platform/notify/toast-store";
+import { lazyModule } from "../platform/shell/lazy";
 import { guardSession } from "./page-context";
 import type { RootRoute } from "./router";
 
@@ -49,14 +49,11 @@ function SettingsPlaceholder({ path }: { path: string }) {
 // here. The screens before sign-in, and the frame around the signed-in pages,
 // are listed here; the others through the small script of later pages.
 const TillSignInPage = lazyPage(
-  () => import("../sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })),
+  () => import("../features/sign-in/till-sign-in-page").then(({ TillSignInPage }) => ({ TillSignInPage })),
   "TillSignInPage",
 );
-const PairPage = lazyPage(() => import("../pairing/pair-page").then(({ PairPage }) => ({ PairPage })), "PairPage");
-const SignedInFrame = lazyPage(
-  () => import("../session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })),
-  "SignedInFrame",
-);
+const PairPage = lazyPage(() => import("../features/sign-in/pairing/pair-page").then(({ PairPage }) => ({ PairPage })), "PairPage");
+const SignedInFrame = lazyPage(() => import("./session/signed-in-frame").then(({ SignedInFrame }) => ({ SignedInFrame })), "SignedInFrame");
 const loadLaterPages = lazyModule(() => import("./later-pages").then(({ laterPages }) => laterPages));
 const LandingPage = lazyPage(() => loadLaterPages().then((pages) => pages.landing()), "LandingPage");
 const WebSignInPage = lazyPage(() => loadLaterPages().then((pages) => pages.webSignIn()), "WebSignInPage");
@@ -123,7 +120,10 @@ const loadAreaTexts = () => i18n.loadNamespaces("pos");
 // The areas' rules, and the catalogue of pages they read, load with the
 // first page of an area: nobody needs them to sign in.
 const loadAreaGuards = lazyModule(async () => {
-  const [guards, tillNavigation] = await Promise.all([import("../navigation/guards"), import("../navigation/till-navigation")]);
+  const [guards, tillNavigation] = await Promise.all([
+    import("../platform/navigation/guards"),
+    import("../platform/navigation/till-navigation"),
+  ]);
   return { ...guards, tillPageGuard: tillNavigation.tillPageGuard };
 });
 

@@ -1,6 +1,6 @@
 // A stand-in for the shell's global object: records every command call,
 // answers from a table, and delivers events the test emits.
-import type { ShellEvent, TivraShell } from "../shell/shell-object";
+import type { ShellEvent, TivraShell } from "../platform/shell/shell-object";
 
 export type Answer = (args: Record<string, unknown>) => unknown;
 

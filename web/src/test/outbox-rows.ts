@@ -1,7 +1,7 @@
 // Outbox and sync-history rows for tests, with the fields a test does not
 // care about filled in: one sale row of register "reg" of business "biz",
 // pending and due, its payload given as a value or as raw text.
-import type { OutboxEntry, SyncHistoryEntry } from "../offline/records";
+import type { OutboxEntry, SyncHistoryEntry } from "../domain/offline/records";
 
 export function outboxRow(id: string, payload: unknown, fields: Partial<OutboxEntry> = {}): OutboxEntry {
   return {

@@ -2,9 +2,9 @@
 // tests, and the browser facilities jsdom lacks.
 import { afterEach } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
-import { i18n, loadDictionaries } from "../i18n";
+import { i18n, loadDictionaries } from "../platform/i18n";
 // Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
-import "../shell/invoke";
+import "../platform/shell/invoke";
 
 // The test command runs Vitest beside ctest and the sanitizers' builds, where
 // a render and its stand-in's answers can take longer than Testing Library's

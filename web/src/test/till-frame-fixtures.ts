@@ -3,7 +3,7 @@
 // the frame makes (each call recorded with its input; any procedure can be
 // answered otherwise by name).
 import type { Cart, OpenOrderSummary, Shift } from "../../../contract/server";
-import type { ServerClient } from "../server/client";
+import type { ServerClient } from "../platform/server/client";
 
 export const lina = {
   id: "usr_cashier",

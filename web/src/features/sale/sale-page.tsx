@@ -1,0 +1,375 @@
+// The sale screen (`/sale`): the search-or-scan field above, the catalogue on
+// the start side and the cart on the end side, and the choosers and dialogs
+// a product may need on its way into the cart. The cart is the server's:
+// every change goes through the till-cart queue and answers the whole cart.
+import { useLocation } from "@tanstack/react-router";
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { useTranslation } from "react-i18next";
+import type { CartItem, CatalogueProduct } from "../../../../contract/server";
+import { useModules } from "../../platform/access/modules";
+import type { SplitPartChoice } from "./choosers/split-chooser";
+import { toast } from "../../platform/notify/toast-store";
+import { usePage } from "../../platform/session/page-objects";
+import { useTillActivity } from "../../platform/session/till-activity";
+import { useTillSession } from "../../platform/session/till-session";
+import { GROUP_SEPARATOR, appAwaitingNumber, decrementStep, incrementStep, pricingOf, serialLinesOf } from "../../domain/till-core";
+import { raiseTillEvent, useTillEvent } from "../../platform/till-events/till-events";
+import { CatalogueBrowser } from "./catalogue-browser";
+import { DiscountHost } from "./discounts/discount-host";
+import { useDiscountCalls } from "./discounts/discount-calls";
+import { isApprovalDismissed } from "../payment/approval/approval-guard";
+import { i18n } from "../../platform/i18n";
+import { CartPanel } from "./cart-panel";
+import type { LineHandlers } from "./cart-line";
+import { openPaymentDialog, type PaymentMode } from "./payment-start";
+import { SaleDialogs } from "./sale-dialogs";
+import { useRateChangeWarning } from "./rate-warning";
+import { useSaleScreenMenu } from "./screen-menu";
+import { PluField } from "./plu-field";
+import { ResizeHandle, useCatalogueWidth } from "./catalogue-width";
+import { ExchangeBanner } from "./exchange-banner";
+import { useSaleFlow } from "./sale-flow";
+import { CartSheet, CartSummary, useNarrowScreen } from "./narrow-sale";
+import { OrderDetails } from "./order/order-details";
+import { OrderTypeBar } from "./order/order-type-bar";
+import { AppNumberHost, askAppNumber, useDeliveryApps } from "./order/delivery-apps";
+import { SaleCompletion } from "../payment/completion/sale-completion";
+import { PaymentHost } from "../payment/payment-host";
+import { failureText, useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
+import "./sale.css";
+
+const FIELD_SEARCH_MS = 120;
+
+export function SalePage() {
+  const { t } = useTranslation("pos");
+  const { terminal, session } = usePage();
+  const registerId = useTillSession((state) => state.registerId);
+  const terminalRecord = terminal.use().terminal;
+  const businessId = terminalRecord?.businessId ?? null;
+  const cart = useCart(registerId);
+  const actions = useCartActions();
+  const flow = useSaleFlow(registerId, actions);
+  const pending = usePendingAdditions();
+  const busy = useCartBusy();
+  // One value while the cart's currency and rate stay, so that the catalogue is not drawn again for every line.
+  const priceCurrency = cart.data?.priceCurrency;
+  const rate = cart.data?.exchangeRateUsdToLbp;
+  const pricing = useMemo(
+    () => pricingOf(priceCurrency === undefined || rate === undefined ? null : { priceCurrency, exchangeRateUsdToLbp: rate }),
+    [priceCurrency, rate],
+  );
+  const [field, setField] = useState("");
+  const [search, setSearch] = useState("");
+  const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
+  const fieldRef = useRef<HTMLInputElement>(null);
+  const zone = useFocusZone();
+  const userId = session((state) => state.user?.id ?? null);
+  const width = useCatalogueWidth(terminalRecord?.terminalId ?? null, userId);
+  const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
+
+  // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
+  useEffect(() => {
+    if (window.innerWidth >= 768) fieldRef.current?.focus();
+  }, [locationKey]);
+  useEffect(() => {
+    const timer = window.setTimeout(() => setSearch(field.trim()), FIELD_SEARCH_MS);
+    return () => window.clearTimeout(timer);
+  }, [field]);
+
+  const submit = useCallback(
+    async (code: string, fromField: boolean) => {
+      const outcome = await flow.submitCode(code);
+      if (outcome === "taken") {
+        if (fromField) setField("");
+        setSearch("");
+      } else if (fromField) {
+        if (outcome === "notFound") setSearch(code.trim());
+        fieldRef.current?.select();
+      }
+    },
+    [flow],
+  );
+  // The till layout hears scans made outside text fields and hands them here;
+  // one that comes while a chooser or the serial numbers are open is theirs to ignore.
+  useTillEvent("pos:scanned-code", (detail) => {
+    if (detail.claimed) return;
+    detail.claimed = true;
+    if (flow.dialog === null && serialsFor === null) void submit(detail.code, false);
+  });
+
+  const items = cart.data?.items ?? [];
+  const deliveryApps = useDeliveryApps();
+  const startPayment = (mode: PaymentMode) => {
+    if (!registerId || !cart.data || items.length === 0) return;
+    if (busy) {
+      toast.warning(t("sale.payment.stillUpdating"));
+      return;
+    }
+    const { cartId } = cart.data;
+    const pay = () => {
+      if (serialLinesOf(items).length > 0) setSerialsFor(mode);
+      else openPaymentDialog({ registerId, cartId, mode, serials: [] });
+    };
+    // An app order that needs its number asks for it, and payment follows once it is set.
+    const app = appAwaitingNumber(cart.data, deliveryApps);
+    if (app) askAppNumber(cartId, app.id, pay);
+    else pay();
+  };
+  useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
+
+  useRateChangeWarning(cart.data);
+
+  // The till asks this before it locks the screen or installs an update.
+  const saleOpen = items.length > 0;
+  useEffect(() => useTillActivity.setState({ saleOpen }), [saleOpen]);
+  useEffect(() => () => useTillActivity.setState({ saleOpen: false }), []);
+
+  const lineChanges = useLineChanges(actions);
+  const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);
+  const { setDialog } = flow;
+  const openDetails = useCallback(
+    (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
+    [setDialog],
+  );
+  const openSplit = useCallback(
+    (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
+    [setDialog],
+  );
+  const splitOffered = useModules((state) => state.modules.some((module) => module.id === "restaurant" && module.enabled));
+  const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
+  useArrowsIntoCart(cartEntry);
+  const narrow = useNarrowScreen();
+  const screenMenu = useSaleScreenMenu(registerId, cart.data);
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const catalogueShown = narrow || !width.hidden;
+  const cartPanel = (
+    <CartPanel
+      cart={cart.data}
+      loading={cart.isPending}
+      pending={pending}
+      handlers={handlers}
+      onCheckout={(mode) => {
+        setSheetOpen(false);
+        startPayment(mode);
+      }}
+      onPrintBill={() => raiseTillEvent("pos:print-bill")}
+      onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
+      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} withoutOrderType={narrow} /> : null}
+      cartEntry={cartEntry}
+    />
+  );
+  return (
+    <div className="sale-screen" onContextMenu={screenMenu.onContextMenu}>
+      <h1 className="visually-hidden">{t("sale.title")}</h1>
+      <div className="sale-bar">
+        <input
+          ref={fieldRef}
+          className="sale-scan-field"
+          data-barcode-input=""
+          data-scan-field=""
+          type="search"
+          autoComplete="off"
+          placeholder={t("sale.scan.placeholder")}
+          aria-label={t("sale.scan.placeholder")}
+          value={field}
+          onChange={(event) => setField(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              void submit(field, true);
+            } else if (event.ctrlKey && event.code === "BracketRight") {
+              // A scanner's FNC1: the group separator of a GS1 string.
+              event.preventDefault();
+              setField((text) => text + GROUP_SEPARATOR);
+            }
+          }}
+        />
+        {flow.message ? (
+          <p className={`sale-scan-message sale-scan-${flow.message.tone}`} role={flow.message.tone === "error" ? "alert" : "status"}>
+            {flow.message.text}
+          </p>
+        ) : null}
+        <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
+        {narrow ? null : (
+          <button
+            type="button"
+            className="sale-catalogue-toggle"
+            aria-expanded={!width.hidden}
+            onClick={() => width.setHidden(!width.hidden)}
+          >
+            {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
+          </button>
+        )}
+      </div>
+      <ExchangeBanner pricing={pricing} />
+      <div
+        className={catalogueShown ? "sale-body" : "sale-body sale-body-hidden"}
+        style={{ gridTemplateColumns: narrow || !catalogueShown ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
+      >
+        {registerId && catalogueShown ? (
+          <CatalogueBrowser
+            registerId={registerId}
+            businessId={businessId}
+            search={search}
+            onSearch={setSearch}
+            hint={zoneHint(zone, t)}
+            pricing={pricing}
+            onTap={flow.tap}
+            onDeal={flow.openDeal}
+            onDetails={openDetails}
+            onSplit={splitOffered ? openSplit : null}
+            narrowBar={narrow ? { orderType: cart.data ? <OrderTypeBar registerId={registerId} cart={cart.data} asSelect /> : null } : null}
+          />
+        ) : null}
+        {registerId && catalogueShown && !narrow ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
+        {narrow ? null : cartPanel}
+      </div>
+      {narrow && cart.data ? (
+        <CartSummary cart={cart.data} onOpen={() => setSheetOpen(true)} onCheckout={() => startPayment("pay")} />
+      ) : null}
+      {narrow && sheetOpen ? <CartSheet onClose={() => setSheetOpen(false)}>{cartPanel}</CartSheet> : null}
+      {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
+      {registerId && cart.data ? <DiscountHost registerId={registerId} cart={cart.data} /> : null}
+      {registerId ? (
+        <SaleDialogs
+          flow={flow}
+          registerId={registerId}
+          businessId={businessId}
+          pricing={pricing}
+          actions={actions}
+          lookAgain={(code) => void submit(code, false)}
+          serials={serialsFor && cart.data ? { mode: serialsFor, lines: serialLinesOf(items), cartId: cart.data.cartId } : null}
+          onSerialsDone={() => setSerialsFor(null)}
+        />
+      ) : null}
+      {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
+      <PaymentHost />
+      {lineChanges.dialog}
+      {screenMenu.rendered}
+    </div>
+  );
+}
+
+const ARROWS_STAY =
+  "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";
+
+/**
+ * Up and Down pressed outside a text field, a dialog, the grid and the cart
+ * (the scan field counts as outside) go into the cart; Tab from nowhere goes
+ * to the scan field.
+ */
+function useArrowsIntoCart(enter: RefObject<((key: "ArrowDown" | "ArrowUp") => void) | null>) {
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      // Tab from nowhere in particular (the page itself, or the till's main area it lands on) goes to the scan field.
+      if (event.key === "Tab" && !event.shiftKey && !event.ctrlKey && !event.metaKey && !event.altKey) {
+        const target = event.target;
+        if (target === document.body || (target instanceof Element && target.matches(".till-main, .sale-screen"))) {
+          const field = document.querySelector<HTMLElement>("[data-scan-field]");
+          if (field) {
+            event.preventDefault();
+            field.focus();
+          }
+        }
+        return;
+      }
+      if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+      if (event.defaultPrevented || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return;
+      if (event.target instanceof Element && event.target.closest(ARROWS_STAY)) return;
+      event.preventDefault();
+      enter.current?.(event.key);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [enter]);
+}
+
+type FocusZone = "barcode" | "browser-search" | "product-grid" | "cart";
+
+const ZONES: [string, FocusZone][] = [
+  ["[data-scan-field]", "barcode"],
+  [".catalogue-search", "browser-search"],
+  [".product-grid", "product-grid"],
+  [".cart-lines", "cart"],
+];
+
+/** Which of the screen's four parts has focus; a press elsewhere, or the window losing focus, clears it. */
+function useFocusZone(): FocusZone | null {
+  const [zone, setZone] = useState<FocusZone | null>(null);
+  useEffect(() => {
+    const zoneOf = (target: EventTarget | null) =>
+      target instanceof Element ? (ZONES.find(([selector]) => target.closest(selector))?.[1] ?? null) : null;
+    const onFocus = (event: FocusEvent) => setZone(zoneOf(event.target));
+    const onPress = (event: PointerEvent) => {
+      if (zoneOf(event.target) === null) setZone(null);
+    };
+    const onBlur = () => setZone(null);
+    document.addEventListener("focusin", onFocus);
+    document.addEventListener("pointerdown", onPress);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      document.removeEventListener("focusin", onFocus);
+      document.removeEventListener("pointerdown", onPress);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, []);
+  return zone;
+}
+
+function zoneHint(zone: FocusZone | null, t: (key: string) => string): string | null {
+  if (zone === "browser-search") return t("sale.catalogue.hintSearch");
+  if (zone === "product-grid") return t("sale.catalogue.hintGrid");
+  if (zone === "barcode") return t("sale.catalogue.hintBarcode");
+  return null;
+}
+
+function useLineHandlers(
+  registerId: string | null,
+  actions: ReturnType<typeof useCartActions>,
+  { update, remove, removeMany }: ReturnType<typeof useLineChanges>,
+  open: ReturnType<typeof useSaleFlow>["setDialog"],
+): LineHandlers {
+  const changePack = actions.changePack.mutate;
+  const removeDiscount = useDiscountCalls().removeLine.mutateAsync;
+  // Stable while the register is, so that a cart answer repaints only the lines that changed.
+  return useMemo(() => {
+    const on = (item: CartItem) => ({ registerId: registerId ?? "", variantId: item.variantId, itemId: item.itemId });
+    return {
+      increment: (item) => update({ ...on(item), quantity: incrementStep(item.quantity) }),
+      decrement: (item) => {
+        const step = decrementStep(item.quantity);
+        if (step.kind === "remove") remove(on(item));
+        else update({ ...on(item), quantity: step.quantity });
+      },
+      setQuantity: (item, quantity) => update({ ...on(item), quantity }),
+      changePack: (item, packConfigId) => changePack({ registerId: registerId ?? "", itemId: item.itemId, packConfigId }),
+      editWeight: (item) =>
+        open({
+          kind: "weight",
+          variantId: item.variantId,
+          name: item.productName,
+          sku: item.variantSku,
+          priceUsd: item.unitPriceUsd,
+          unit: item.uomAbbreviation || "unit",
+          item,
+        }),
+      editNote: (item) => open({ kind: "note", item }),
+      editOptions: (item) =>
+        open({
+          kind: "options",
+          productId: item.productId,
+          variantId: item.variantId,
+          name: item.productName,
+          packConfigId: item.packConfigId,
+          item,
+        }),
+      remove: (item) => remove(on(item)),
+      details: (item) => open({ kind: "details", productId: item.productId, name: item.productName }),
+      removeDiscount: (item) =>
+        void removeDiscount(on(item)).catch((error: unknown) => {
+          if (!isApprovalDismissed(error)) toast.error(i18n.t("discount.failed", { ns: "pos" }), failureText(error));
+        }),
+      removeMany: (items) => removeMany({ registerId: registerId ?? "", itemIds: items.map((item) => item.itemId) }),
+    };
+  }, [registerId, update, remove, removeMany, changePack, removeDiscount, open]);
+}

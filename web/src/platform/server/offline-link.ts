@@ -1,0 +1,554 @@
+// The offline link: the server client's link that decides, call by call,
+// whether a till procedure goes to the server, is answered on the till from
+// the offline store, or is refused with a sentence the cashier understands.
+// It takes everything it works with as one object of collaborators, so that
+// its order of steps can be followed with stand-ins; the page's own is made
+// from the real modules (offline-link-defaults.ts).
+import { isTRPCClientError, TRPCClientError } from "@trpc/client";
+import type { Operation, OperationResultEnvelope, TRPCLink } from "@trpc/client";
+import type { AnyTRPCRouter } from "@trpc/server";
+import { observable } from "@trpc/server/observable";
+import type { TillRefusal } from "../errors/client-errors";
+import type { LocalCart } from "../../domain/offline/records";
+import type { SaleContext, SaleContextHints } from "../../domain/offline/sale-context";
+import { refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "../../domain/offline/refusals";
+import { TillRuleError } from "../../domain/till-core/errors";
+import type { ConnectivityStatus } from "./connectivity";
+import { localCustomerAnswer } from "./offline-link-customers";
+import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
+import { LOCAL_CART_PROCEDURES } from "../../domain/offline/basket/local-procedures";
+
+/** Answered from the local basket or the local lookup. */
+export const LOCAL_PROCEDURES = new Set<string>(["pos.lookupBarcode", ...LOCAL_CART_PROCEDURES, "pos.cart.fire"]);
+
+export const PARKING_PROCEDURES = new Set([
+  "pos.cart.hold",
+  "pos.cart.setAside",
+  "pos.cart.switchTo",
+  "pos.cart.recall",
+  "pos.cart.discardHeld",
+  "pos.cart.listOpen",
+  "pos.cart.listHeld",
+]);
+
+/** After these the server's held order is copied to the till. */
+export const COPY_KEEPING_PROCEDURES = new Set([
+  "pos.cart.hold",
+  "pos.cart.setAside",
+  "pos.cart.switchTo",
+  "auth.logout",
+  "pos.shifts.close",
+]);
+
+export const HAND_BACK_TRIGGERS = new Set(["pos.cart.get", "pos.cart.listOpen", "pos.cart.listHeld"]);
+
+export const TAKE_BACK_PROCEDURES = new Set(["pos.cart.updateItem", "pos.cart.removeItem", "pos.cart.removeItems", "pos.cart.clear"]);
+
+export const LOCAL_CUSTOMER_READS = new Set(["customer.search", "customer.addresses.list"]);
+
+/**
+ * The printer assignments the warm-up cached, answered while the server is
+ * out of reach, so that a receipt still prints by itself when the till's
+ * first sale of the page's life is rung offline.
+ */
+export const CACHED_PRINTER_CONFIG = "pos.printerConfig.get";
+
+/** Refused offline, each with its own sentence: the server prices them. */
+export const SERVER_PRICED_PROCEDURES = new Set([
+  "pos.cart.addBundle",
+  "pos.cart.addSplit",
+  "pos.cart.changePack",
+  "pos.cart.updateItemModifiers",
+  "pos.cart.setEmployee",
+  "pos.cart.recordBillPrint",
+  "pos.cart.retireSuperseded",
+  "pos.cart.adoptBasket",
+]);
+
+/** Set on a take-back call once its hand-back was tried, so that it is not handed back twice. */
+export const HAND_BACK_TRIED = "tivra.handBackTried";
+
+/** The basket, register and cashier a call works on. */
+export interface TillCallContext {
+  businessId: string;
+  registerId: string;
+  cashierId: string;
+  cashierName: string;
+}
+
+/** An entry of a list of open or held orders, as far as the link sorts and merges them. */
+export interface LinkListEntry {
+  cartId: string;
+  openedAt?: number | string | null;
+  heldAt?: number | string | null;
+  isCurrent?: boolean;
+}
+
+export type RecallMode = "replace" | "refuse" | "park";
+
+export interface RetireInput {
+  registerId: string;
+  cartId: string;
+  fingerprint: string;
+  reason: string;
+}
+
+/** The local basket, parked orders, held copies and the hand-back. */
+export interface OfflineLinkBasket {
+  unsentBasket(call: TillCallContext): Promise<boolean>;
+  /** At least one order is parked on the till. */
+  parkedHere(call: TillCallContext): Promise<boolean>;
+  /** The order parked on the till under this id, or null. */
+  parkedOrder(call: TillCallContext, cartId: string): Promise<LocalCart | null>;
+  handBackIsPending(): boolean | Promise<boolean>;
+  handBackPending(call: TillCallContext, retire: (input: RetireInput) => Promise<unknown>): Promise<void>;
+  current(call: TillCallContext): Promise<LocalCart>;
+  deleteBasket(call: TillCallContext): Promise<void>;
+  mirrorServerCart(call: TillCallContext, cart: unknown): Promise<void>;
+  keepServerTicketNumber(call: TillCallContext, ticketNumber: number): Promise<void>;
+  paymentHandBack(call: TillCallContext): Promise<{ basket: unknown; sourceCart?: unknown } | null>;
+  adoptionInput(basket: LocalCart): Record<string, unknown> | Promise<Record<string, unknown>>;
+  afterAdoption(call: TillCallContext, handedBack: LocalCart, serverCart: unknown): Promise<boolean>;
+  runLocalCartProcedure(path: string, input: unknown, context: SaleContext): Promise<unknown>;
+  /** The cart view of the basket as it is stored now. */
+  cartView(call: TillCallContext): Promise<unknown>;
+  parkBasket(call: TillCallContext, cashierName: string, options: { emptyIsError: boolean }): Promise<string | null>;
+  recallParked(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
+  discardParked(call: TillCallContext, cartId: string): Promise<boolean>;
+  /** Deletes a parked order the server has taken over, fired lines and all (the page's link adds it over the store). */
+  forgetParked?(call: TillCallContext, cartId: string): Promise<void>;
+  listOpenLocal(call: TillCallContext, cashierName: string, includeCurrent: boolean): Promise<LinkListEntry[]>;
+  listHeldLocal(call: TillCallContext): Promise<LinkListEntry[]>;
+  keepHeldCopy(call: TillCallContext, cashierName: string, answer: unknown): Promise<void>;
+  dropHeldCopy(call: TillCallContext, cartId: string): Promise<void>;
+  refreshHeldCopies(call: TillCallContext, list: unknown, askedAt: number): Promise<void>;
+  heldCopiesForLists(call: TillCallContext): Promise<LinkListEntry[]>;
+  recallHeldCopy(call: TillCallContext, cashierName: string, cartId: string, mode: RecallMode): Promise<LocalCart | null>;
+}
+
+/** The offline sale, drawer movement and kitchen fire. */
+export interface OfflineLinkSelling {
+  ringOfflineSale(context: SaleContext, basket: LocalCart, input: unknown, options: { now: number; cashierName: string }): Promise<unknown>;
+  recordDrawerEventOffline(input: unknown): Promise<unknown>;
+  fireOffline(context: SaleContext, now: number, kitchenLanguage: string | undefined): Promise<unknown>;
+}
+
+/** A customer as the cache keeps the server's record. */
+export interface CachedCustomerRecord {
+  id: string;
+  name: string;
+  phone?: string | null;
+  customerType?: string | null;
+  creditHold?: unknown;
+  creditLimitUsd?: unknown;
+  balanceUsd?: unknown;
+  balanceAsOf?: unknown;
+  addresses?: readonly object[] | null;
+  updatedAt?: unknown;
+}
+
+/** The customer cache. */
+export interface OfflineLinkCustomers {
+  meta(): Promise<{ businessId: string; syncedAt: number } | null>;
+  search(query: { business: string; search: string; limit: number }): Promise<{ items: CachedCustomerRecord[] }>;
+  get(business: string, id: string): Promise<CachedCustomerRecord | null>;
+}
+
+export interface OfflineLinkDeps {
+  now: () => number;
+  connectivityStatus: () => ConnectivityStatus;
+  /** The paired business, the till's register and the signed-in user, each null when not known. */
+  till: () => { businessId: string | null; registerId: string | null; user: { id: string; name: string } | null };
+  hasPermission: (key: string) => boolean;
+  isDurable: () => Promise<boolean>;
+  saleContext: (call: TillCallContext, hints: SaleContextHints) => Promise<SaleContext | null>;
+  /** The local answer of a scanned code (without scale labels when asked), or null when the till does not know it. */
+  lookupLocally: (context: SaleContext, input: unknown) => Promise<unknown>;
+  basket: OfflineLinkBasket;
+  selling: OfflineLinkSelling;
+  customers: OfflineLinkCustomers;
+  /** The business's printer assignments as the warm-up cached them, or null. */
+  cachedPrinterConfig: (businessId: string) => Promise<unknown>;
+  /** Texts of the "pos" namespace in the user's language. */
+  translate: Translate;
+  /** A refusal text was shown: toasts carrying it share one key. */
+  refusalShown: (text: string) => void;
+  reportRefusal: (refusal: TillRefusal) => void;
+}
+
+type Envelope = OperationResultEnvelope<unknown, TRPCClientError<AnyTRPCRouter>>;
+
+/** One operation as the steps see it, with what was found out about it so far. */
+export interface LinkCall {
+  op: Operation;
+  path: string;
+  input: Record<string, unknown>;
+  reachable: boolean;
+  /** The basket, register and cashier, or null without a paired business, user or register. */
+  call: TillCallContext | null;
+  unsent: boolean;
+}
+
+/** What the step modules (parking, customers) use of the link. */
+export interface LinkTools {
+  deps: OfflineLinkDeps;
+  /** Sends the operation as it came. */
+  passOn: () => Promise<Envelope>;
+  /** Sends the operation with another input. */
+  sendWith: (input: unknown) => Promise<Envelope>;
+  /** A call of the link's own to the server; answers its data. */
+  server: (path: string, type: "query" | "mutation", input: unknown) => Promise<unknown>;
+  /** Sends with the held-copy bookkeeping. */
+  sendKeepingCopies: () => Promise<Envelope>;
+  /** Runs a hand-back of a basket while every other cart and payment call waits. */
+  handingBack: <T>(work: () => Promise<T>) => Promise<T>;
+  refuse: (key: RefusalKey, options?: { neverSent?: boolean }) => never;
+}
+
+export function dataOf(envelope: Envelope): unknown {
+  return "data" in envelope.result ? envelope.result.data : undefined;
+}
+
+export function answer(data: unknown): Envelope {
+  return { result: { type: "data", data } };
+}
+
+function isCartOrPayment(path: string): boolean {
+  return path.startsWith("pos.cart.") || path === "pos.processPayment";
+}
+
+/**
+ * Whether an unsent basket can change what becomes of a call while the
+ * server answers. Any other call is passed on either way, so it does not
+ * wait for the basket to be read (a receipt after a payment, say).
+ */
+function basketDecides(path: string): boolean {
+  return (
+    isCartOrPayment(path) ||
+    PARKING_PROCEDURES.has(path) ||
+    TAKE_BACK_PROCEDURES.has(path) ||
+    COPY_KEEPING_PROCEDURES.has(path) ||
+    LOCAL_PROCEDURES.has(path) ||
+    SERVER_PRICED_PROCEDURES.has(path)
+  );
+}
+
+/** The refusal key of a server-priced procedure: "refuse" + its last segment, capitalised. */
+export function serverPricedKey(path: string): RefusalKey {
+  const last = path.slice(path.lastIndexOf(".") + 1);
+  return `refuse${last.charAt(0).toUpperCase()}${last.slice(1).toLowerCase()}` as RefusalKey;
+}
+
+function callContextOf(deps: OfflineLinkDeps, input: Record<string, unknown>): TillCallContext | null {
+  const { businessId, registerId, user } = deps.till();
+  const register = typeof input.registerId === "string" && input.registerId !== "" ? input.registerId : registerId;
+  if (!businessId || !register || !user) return null;
+  return { businessId, registerId: register, cashierId: user.id, cashierName: user.name };
+}
+
+/** Whether the change would take back quantity the kitchen already has. */
+export function takesBackFired(basket: LocalCart, path: string, input: Record<string, unknown>): boolean {
+  const fired = (itemId: unknown) => (basket.lines.find((line) => line.itemId === itemId)?.firedQuantity ?? 0) > 0;
+  switch (path) {
+    case "pos.cart.updateItem": {
+      const line = basket.lines.find((l) => l.itemId === input.itemId);
+      return line !== undefined && typeof input.quantity === "number" && input.quantity < (line.firedQuantity ?? 0);
+    }
+    case "pos.cart.removeItem":
+      return fired(input.itemId);
+    case "pos.cart.removeItems":
+      return Array.isArray(input.itemIds) && input.itemIds.some(fired);
+    case "pos.cart.clear":
+      return basket.lines.some((line) => (line.firedQuantity ?? 0) > 0);
+    default:
+      return false;
+  }
+}
+
+function objectInput(input: unknown): Record<string, unknown> {
+  return typeof input === "object" && input !== null && !Array.isArray(input) ? (input as Record<string, unknown>) : {};
+}
+
+/** The messages under a refusal that its sentence does not already say, for the report. */
+function causeOf(refusal: TillRefusalError): { cause?: string } {
+  const said = new Set([refusal.sentence, refusal.message]);
+  const causes: string[] = [];
+  for (let at = refusal.cause, depth = 0; at instanceof Error && depth < 4; at = at.cause, depth++) {
+    if (!said.has(at.message)) causes.push(at.message);
+    said.add(at.message);
+  }
+  return causes.length ? { cause: causes.join(" <- ") } : {};
+}
+
+/**
+ * The link. Every operation runs through the steps in order; the first that
+ * applies decides. Refusals reach the caller as client errors in the
+ * cashier's language, and are reported once per ten minutes per sentence.
+ */
+export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter> {
+  let handBack: Promise<unknown> | null = null;
+  // The server's carts kept on the till, one after another in the order they
+  // came. A cart read is answered without waiting for its copy, which may
+  // queue behind the caches' own writes; a call the basket decides waits for
+  // the copies before it reads the basket, so none is written over it.
+  let copies: Promise<void> = Promise.resolve();
+
+  function keepCopy(call: TillCallContext, cart: unknown): void {
+    copies = copies.then(async () => {
+      if (await deps.isDurable().catch(() => false)) await deps.basket.mirrorServerCart(call, cart).catch(() => undefined);
+    });
+  }
+
+  function handingBack<T>(work: () => Promise<T>): Promise<T> {
+    const running = work();
+    const settled = running.then(
+      () => undefined,
+      () => undefined,
+    );
+    handBack = settled;
+    void settled.then(() => {
+      if (handBack === settled) handBack = null;
+    });
+    return running;
+  }
+
+  function refusal(sentence: string, translated: string, neverSent = false, cause?: unknown): TillRefusalError {
+    return new TillRefusalError(sentence, translated, { neverSent, cause });
+  }
+
+  function refuse(key: RefusalKey, options: { neverSent?: boolean } = {}): never {
+    const sentence = refusalText(key);
+    throw refusal(sentence, translateRefusal(sentence, deps.translate), options.neverSent);
+  }
+
+  // An error of the till's own work becomes a refusal in the cashier's
+  // words; the server's errors pass as they came.
+  function asRefusal(error: unknown): Error {
+    if (isTRPCClientError(error) || error instanceof TillRefusalError) return error as Error;
+    if (error instanceof TillRuleError) return refusal(error.message, error.translated(deps.translate), false, error);
+    const sentence = error instanceof Error ? error.message : String(error);
+    return refusal(sentence, translateRefusal(sentence, deps.translate), false, error);
+  }
+
+  return () =>
+    ({ op, next }) =>
+      observable((observer) => {
+        const subscriptions: { unsubscribe: () => void }[] = [];
+        const send = (operation: Operation) =>
+          new Promise<Envelope>((resolve, reject) => {
+            let last: Envelope | undefined;
+            subscriptions.push(
+              next(operation).subscribe({
+                next: (envelope) => {
+                  last = envelope;
+                },
+                error: reject,
+                complete: () => (last ? resolve(last) : reject(new Error("The server's answer ended without a result"))),
+              }),
+            );
+          });
+        const tools = (current: LinkCall): LinkTools => ({
+          deps,
+          passOn: () => send(current.op),
+          sendWith: (input) => send({ ...current.op, input }),
+          server: async (path, type, input) => dataOf(await send({ ...current.op, path, type, input, context: {} })),
+          sendKeepingCopies: () => sendKeepingCopies(tools(current), current),
+          handingBack,
+          refuse,
+        });
+        const reachableNow = () => deps.connectivityStatus() !== "disconnected";
+
+        run(op, tools, reachableNow, () => handBack).then(
+          (envelope) => {
+            observer.next(envelope);
+            observer.complete();
+          },
+          (error: unknown) => {
+            const failure = asRefusal(error);
+            if (failure instanceof TillRefusalError) {
+              deps.refusalShown(failure.message);
+              deps.reportRefusal({
+                sentence: failure.sentence,
+                procedure: op.path,
+                type: op.type === "mutation" ? "mutation" : "query",
+                reachable: reachableNow(),
+                status: deps.connectivityStatus(),
+                ...causeOf(failure),
+              });
+            }
+            observer.error(TRPCClientError.from(failure as Error));
+          },
+        );
+        return () => {
+          for (const subscription of subscriptions) subscription.unsubscribe();
+        };
+      });
+
+  async function run(
+    first: Operation,
+    tools: (current: LinkCall) => LinkTools,
+    reachableNow: () => boolean,
+    handBackInFlight: () => Promise<unknown> | null,
+  ): Promise<Envelope> {
+    let op = first;
+    let reported = false;
+    for (;;) {
+      // 1. No cart or payment call reaches the server with a basket it has not adopted.
+      const inFlight = handBackInFlight();
+      if (inFlight && isCartOrPayment(op.path)) {
+        await inFlight;
+        continue;
+      }
+      const input = objectInput(op.input);
+      const call = callContextOf(deps, input);
+      const reachable = reachableNow();
+      // 2. The server hears which of its carts the till superseded before it lists them.
+      if (!reported && HAND_BACK_TRIGGERS.has(op.path) && reachable && call && (await deps.basket.handBackIsPending())) {
+        reported = true;
+        const t = tools({ op, path: op.path, input, reachable, call, unsent: false });
+        await deps.basket.handBackPending(call, (retire) => t.server("pos.cart.retireSuperseded", "mutation", retire));
+        continue;
+      }
+      let unsent = false;
+      if (call && (!reachable || basketDecides(op.path))) {
+        await copies;
+        unsent = await deps.basket.unsentBasket(call);
+      }
+      const current: LinkCall = { op, path: op.path, input, reachable, call, unsent };
+      const step = await decide(current, tools(current));
+      if (step.again) {
+        op = step.again;
+        continue;
+      }
+      return step.envelope;
+    }
+  }
+
+  async function decide(c: LinkCall, t: LinkTools): Promise<{ envelope: Envelope; again?: undefined } | { again: Operation }> {
+    const done = (envelope: Envelope) => ({ envelope });
+    const { path, reachable, call, unsent, input } = c;
+    const local = !reachable || unsent;
+    if (path === "pos.processPayment" && reachable && unsent && call) return done(await payWithBasket(c, call, t));
+    if (path === "pos.lookupBarcode" && c.op.context.localFirst === true && reachable) return done(await lookupTillFirst(c, t));
+    if (TAKE_BACK_PROCEDURES.has(path) && reachable && unsent && call && c.op.context[HAND_BACK_TRIED] !== true) {
+      if (await adoptForTakeBack(c, call, t)) return done(await t.passOn());
+      return { again: { ...c.op, context: { ...c.op.context, [HAND_BACK_TRIED]: true } } };
+    }
+    if (PARKING_PROCEDURES.has(path) && (local || (call !== null && (await deps.basket.parkedHere(call)))))
+      return done(await parkingStep(c, t));
+    if ((path === "auth.logout" || path === "pos.shifts.close") && reachable && !unsent) return done(await t.sendKeepingCopies());
+    if (!local) return done(await sendOnline(c, call, t));
+    if (path === "pos.shifts.recordDrawerEvent")
+      return done(reachable ? await t.passOn() : answer(await deps.selling.recordDrawerEventOffline(input)));
+    if (LOCAL_CUSTOMER_READS.has(path)) {
+      if (reachable) return done(await t.passOn());
+      const found = await localCustomerAnswer(deps, path, input);
+      return found === null ? t.refuse("needsTheServerOffline", { neverSent: true }) : done(answer(found));
+    }
+    if (path === CACHED_PRINTER_CONFIG) {
+      if (reachable) return done(await t.passOn());
+      const { businessId } = deps.till();
+      const cached = businessId ? await deps.cachedPrinterConfig(businessId).catch(() => null) : null;
+      return cached === null || cached === undefined ? t.refuse("needsTheServerOffline", { neverSent: true }) : done(answer(cached));
+    }
+    const onTill = LOCAL_PROCEDURES.has(path) && !(path === "pos.lookupBarcode" && reachable);
+    if (!SERVER_PRICED_PROCEDURES.has(path) && path !== "pos.processPayment" && !onTill) {
+      return reachable ? done(await t.passOn()) : t.refuse("needsTheServerOffline", { neverSent: true });
+    }
+    return done(await answerOnTill(c, t));
+  }
+
+  // 3. The payment carries the unsent basket, so the server sells what the till shows.
+  async function payWithBasket(c: LinkCall, call: TillCallContext, t: LinkTools): Promise<Envelope> {
+    const handBack = await deps.basket.paymentHandBack(call);
+    if (!handBack) return t.passOn();
+    const sourceCart = handBack.sourceCart === undefined || handBack.sourceCart === null ? {} : { sourceCart: handBack.sourceCart };
+    const paid = await t.sendWith({ ...c.input, basket: handBack.basket, ...sourceCart });
+    try {
+      await deps.basket.deleteBasket(call);
+    } catch (error) {
+      // The sale is the server's now; the basket left behind is found by the next payment's id.
+      console.warn("[offline] the paid basket could not be deleted", error);
+    }
+    return paid;
+  }
+
+  // 4. A code the till knows is answered at once; anything else asks the server.
+  async function lookupTillFirst(c: LinkCall, t: LinkTools): Promise<Envelope> {
+    try {
+      if (c.call && (await deps.isDurable())) {
+        const sku = typeof c.input.sku === "string" ? c.input.sku : "";
+        const context = await deps.saleContext(c.call, { scan: { sku, scaleLabels: false } });
+        const found = context ? await deps.lookupLocally(context, { ...c.input, scaleLabels: false }) : null;
+        if (found !== null && found !== undefined) return answer(found);
+      }
+    } catch {
+      // The server answers instead.
+    }
+    return t.passOn();
+  }
+
+  // 5. Taking back what the kitchen has needs a supervisor, so the server must hold the basket first.
+  async function adoptForTakeBack(c: LinkCall, call: TillCallContext, t: LinkTools): Promise<boolean> {
+    const { registerId } = deps.till();
+    if (typeof c.input.registerId === "string" && c.input.registerId !== registerId) return false;
+    const basket = await deps.basket.current(call);
+    if (!takesBackFired(basket, c.path, c.input)) return false;
+    return t.handingBack(async () => {
+      try {
+        const adopted = await t.server("pos.cart.adoptBasket", "mutation", {
+          registerId: call.registerId,
+          ...(await deps.basket.adoptionInput(basket)),
+        });
+        return await deps.basket.afterAdoption(call, basket, adopted);
+      } catch {
+        // The call is answered on the till, which refuses the take-back in words.
+        return false;
+      }
+    });
+  }
+
+  // 8. Online with nothing unsent: the server answers, and the till keeps its copies.
+  async function sendOnline(c: LinkCall, call: TillCallContext | null, t: LinkTools): Promise<Envelope> {
+    if (PARKING_PROCEDURES.has(c.path)) return t.sendKeepingCopies();
+    if (c.path === "pos.cart.fire") {
+      const fired = await t.passOn();
+      const ticketNumber = (dataOf(fired) as { ticketNumber?: unknown } | null)?.ticketNumber;
+      if (call && typeof ticketNumber === "number") await deps.basket.keepServerTicketNumber(call, ticketNumber).catch(() => undefined);
+      return fired;
+    }
+    if (c.path === "pos.cart.get") {
+      const cart = await t.passOn();
+      if (call) keepCopy(call, dataOf(cart));
+      return cart;
+    }
+    return t.passOn();
+  }
+
+  // 12. The till answers by itself.
+  async function answerOnTill(c: LinkCall, t: LinkTools): Promise<Envelope> {
+    const { path, reachable, call, input } = c;
+    if (!(await deps.isDurable())) {
+      if (reachable) return t.passOn();
+      return t.refuse(SERVER_PRICED_PROCEDURES.has(path) ? serverPricedKey(path) : "notDurableOffline");
+    }
+    if (SERVER_PRICED_PROCEDURES.has(path)) return t.refuse(serverPricedKey(path));
+    if (!call) return reachable ? t.passOn() : t.refuse("needsTheServerOffline", { neverSent: true });
+    const hints: SaleContextHints =
+      path === "pos.lookupBarcode"
+        ? { scan: { sku: typeof input.sku === "string" ? input.sku : "", scaleLabels: input.scaleLabels === true } }
+        : { variantIds: typeof input.variantId === "string" ? [input.variantId] : [] };
+    const context = await deps.saleContext(call, hints);
+    if (!context) return t.refuse("offlinePricesNotReady");
+    if (path === "pos.processPayment") {
+      const basket = await deps.basket.current(call);
+      return answer(await deps.selling.ringOfflineSale(context, basket, input, { now: deps.now(), cashierName: call.cashierName }));
+    }
+    if (path === "pos.cart.fire") {
+      const language = typeof input.kitchenLanguage === "string" ? input.kitchenLanguage : undefined;
+      return answer(await deps.selling.fireOffline(context, deps.now(), language));
+    }
+    if (path === "pos.lookupBarcode") return answer(await deps.lookupLocally(context, input));
+    return answer(await deps.basket.runLocalCartProcedure(path, input, context));
+  }
+}

@@ -1,7 +1,0 @@
-// The session's pieces at the root of the page, outside the routes: it keeps
-// watching the recovery verifier's standing.
-import { VerifierStandingWatch } from "./verifier-standing";
-
-export function SessionRoot() {
-  return <VerifierStandingWatch />;
-}
