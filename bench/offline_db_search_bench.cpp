@@ -75,9 +75,9 @@
 
 #include "core/json_read.h"
 #include "core/json_write.h"
-#include "lib/args.h"
-#include "lib/command_answer.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
+#include "kernel/tests/fake_shell.h"
 #include "offline_db/sql_commands.h"
 
 namespace {

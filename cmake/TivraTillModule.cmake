@@ -8,7 +8,7 @@
 # to the module's folder), the include roots every module shares, what it
 # links (LINKS are public: the library's headers need them), and, unless it
 # is a PART that another library of the module builds on, its place in
-# `tivra_till`. TESTS are the sources of its test program
+# `tivra_till_app`. TESTS are the sources of its test program
 # (`<library>_tests` unless TEST_NAME says otherwise), linked with the
 # library and TEST_LIBS.
 #
@@ -37,7 +37,7 @@ function(tivra_till_module library)
   target_include_directories(${library} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/till/src)
   target_link_libraries(${library} PUBLIC ${M_LINKS} PRIVATE ${M_PRIVATE_LINKS})
   if(NOT M_PART)
-    target_link_libraries(tivra_till PUBLIC ${library})
+    target_link_libraries(tivra_till_app PUBLIC ${library})
   endif()
   if(M_TESTS)
     if(NOT M_TEST_NAME)

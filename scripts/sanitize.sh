@@ -30,7 +30,7 @@ case "$kind" in
     tree=build-asan
     sanitize=address,undefined
     programs=(tivra_core_tests tivra_platform_tests tivra_credential_store_tests tivra_registry_values_tests
-              tivra_process_tests tivra_backup_tests tivra_lib_tests tivra_pin_store_tests tivra_offline_unlock_tests
+              tivra_process_tests tivra_backup_tests tivra_till_kernel_tests tivra_till_app_tests tivra_pin_store_tests tivra_offline_unlock_tests
               tivra_offline_db_tests tivra_safe_update_tests tivra_printing_records_tests tivra_printing_jobs_tests
               tivra_printing_status_tests tivra_printing_errors_tests tivra_printing_escpos_tests
               tivra_printing_raster_tests tivra_printing_bitmap_tests tivra_printing_logo_tests
@@ -42,7 +42,7 @@ case "$kind" in
   thread)
     tree=build-tsan
     sanitize=thread
-    programs=(tivra_lib_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
+    programs=(tivra_till_kernel_tests tivra_till_app_tests tivra_printing_transport_tests tivra_printing_jobs_tests tivra_printing_status_tests
               tivra_printing_commands_tests tivra_pin_store_tests tivra_offline_db_tests)
     # The grocery basket's 59,000-row receipt is about laying out a long
     # job, not about threads, and under TSan it alone takes minutes. The

@@ -13,9 +13,9 @@
 #include "backup/src/copy.h"
 #include "backup/src/layout.h"
 #include "core/utf8.h"
-#include "safe_update/http_get.h"
-#include "safe_update/minisign.h"
-#include "safe_update/update_key.h"
+#include "net/http_get.h"
+#include "net/minisign.h"
+#include "net/update_key.h"
 
 namespace tivra::recovery {
 namespace {

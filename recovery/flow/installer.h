@@ -28,7 +28,7 @@
 namespace tivra::recovery {
 
 // The maker's minisign public key (base64 of its file), which only a build
-// for tests lets TIVRA_UPDATER_PUBKEY replace (safe_update/update_key.h), and
+// for tests lets TIVRA_UPDATER_PUBKEY replace (net/update_key.h), and
 // the release area: TIVRA_RELEASES_URL when set and valid UTF-8, else the
 // build's.
 std::string updater_key();

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "offline_unlock/store.h"
+#include "pin_store/store.h"
 #include "recovery/flow/context.h"
 
 namespace tivra::recovery {

@@ -15,7 +15,7 @@
 
 #include "backup/src/state_doc.h"
 #include "core/result.h"
-#include "offline_unlock/credential_account.h"
+#include "pin_store/credential_account.h"
 #include "recovery/flow/screen.h"
 #include "recovery/src/local_time.h"
 #include "recovery/src/open_reason.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/utf8.h"
-#include "safe_update/http_get.h"
+#include "net/http_get.h"
 
 namespace tivra::recovery {
 

@@ -9,11 +9,11 @@
 #include "backup/src/listing.h"
 #include "backup/src/state_file.h"
 #include "backup/src/writer.h"
+#include "net/tests/update_server.h"
 #include "platform/file_lock.h"
 #include "recovery/flow/restore_lock.h"
 #include "recovery/tests/sqlite_fixture.h"
 #include "recovery/tests/support.h"
-#include "safe_update/tests/update_server.h"
 
 namespace tivra::recovery {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/tests/update_server.h"
 #include "recovery/src/server_health.h"
-#include "safe_update/tests/update_server.h"
 
 namespace tivra::recovery {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/src/layout.h"
-#include "offline_unlock/base64.h"
+#include "pin_store/base64.h"
 #include "platform/registry_values.h"
 #include "recovery/src/platform/linux_platform.h"
 

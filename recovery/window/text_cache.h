@@ -13,10 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "printing/renderer/font_state.h"
-#include "printing/renderer/text_layout.h"
 #include "recovery/window/canvas.h"
 #include "recovery/window/colour.h"
+#include "text/font_state.h"
+#include "text/text_layout.h"
 
 namespace tivra::recovery::window {
 

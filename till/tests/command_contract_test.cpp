@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/subsystems.h"
 #include "core/json_read.h"
-#include "lib/subsystems.h"
 #include "printing/commands/print_commands.h"
 #include "safe_update/safe_update.h"
 #include "shell/shell_commands.h"

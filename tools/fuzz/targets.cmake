@@ -7,7 +7,7 @@
 # Both builds read this table: the ordinary one makes each target a replay of
 # its corpus under ctest (CMakeLists.txt here), the libFuzzer one a fuzzer
 # under ASan and UBSan (libfuzzer/CMakeLists.txt).
-tivra_fuzz_target(records till/src/printing/records
+tivra_fuzz_target(records till/src/printing/record_args
   LIBS tivra_printing_record_args)
 tivra_fuzz_target(update_state backup/src
   LIBS tivra_backup)
@@ -18,7 +18,7 @@ tivra_fuzz_target(restore_journal backup/src
 tivra_fuzz_target(printer_status till/src/printing/status
   SOURCES till/src/printing/status/status_query.cpp
   LIBS tivra_printing_transport)
-tivra_fuzz_target(pin_record till/src/offline_unlock
+tivra_fuzz_target(pin_record pin_store
   LIBS tivra_pin_store)
-tivra_fuzz_target(pin_credential till/src/offline_unlock
+tivra_fuzz_target(pin_credential pin_store
   LIBS tivra_pin_store)

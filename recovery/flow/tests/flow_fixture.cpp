@@ -2,7 +2,7 @@
 
 #include "backup/src/layout.h"
 #include "backup/src/utc_time.h"
-#include "offline_unlock/store.h"
+#include "pin_store/store.h"
 
 namespace tivra::recovery::testing {
 

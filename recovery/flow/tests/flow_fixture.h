@@ -17,7 +17,7 @@
 #include "backup/src/listing.h"
 #include "backup/src/writer.h"
 #include "backup/tests/test_dirs.h"
-#include "offline_unlock/credential_account.h"
+#include "pin_store/credential_account.h"
 #include "recovery/flow/context.h"
 
 namespace tivra::recovery::testing {

@@ -8,7 +8,7 @@
 
 #include "backup/src/journal.h"
 #include "backup/src/state_file.h"
-#include "offline_unlock/store.h"
+#include "pin_store/store.h"
 #include "recovery/flow/tests/flow_fixture.h"
 
 namespace tivra::recovery {

@@ -9,6 +9,6 @@ tivra_till_module(tivra_offline_db_schema PART
 
 tivra_till_module(tivra_offline_db
   SOURCES call_watch.cpp sql_bridge.cpp sql_commands.cpp sql_queue.cpp statement_cache.cpp
-  LINKS tivra_offline_db_schema tivra_till_lib
+  LINKS tivra_offline_db_schema tivra_till_kernel
   TESTS tests/migrations_test.cpp tests/migrator_test.cpp tests/sql_bridge_test.cpp
   TEST_LIBS tivra_till_testing)

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "core/log.h"
-#include "lib/args.h"
-#include "lib/command_answer.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
 #include "offline_db/sql_queue.h"
 #include "platform/paths.h"
 

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "offline_db/sql_bridge.h"
 #include "offline_db/sql_queue.h"
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "offline_db/sql_bridge.h"
 
 namespace tivra::till {

@@ -2,8 +2,8 @@
 
 #include "core/json_write.h"
 #include "core/time_text.h"
-#include "lib/args.h"
-#include "lib/command_answer.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
 
 namespace tivra::offline_unlock {
 

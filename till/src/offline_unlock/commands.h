@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "lib/dispatcher.h"
-#include "offline_unlock/store.h"
+#include "kernel/dispatcher.h"
+#include "pin_store/store.h"
 #include "platform/credential_store.h"
 
 namespace tivra::offline_unlock {

@@ -5,7 +5,7 @@
 #include <asio/post.hpp>
 
 #include "core/log.h"
-#include "lib/app_exit.h"
+#include "kernel/app_exit.h"
 #include "safe_update/db.h"
 #include "safe_update/guard.h"
 #include "safe_update/safe_update.h"

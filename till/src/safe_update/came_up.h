@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "safe_update/safe_update.h"
 
 namespace tivra::safe_update {

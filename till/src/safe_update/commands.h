@@ -19,7 +19,7 @@
 #include "backup/src/state_doc.h"
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "printing/jobs/job_manager.h"
 #include "safe_update/safe_update.h"
 

@@ -10,7 +10,7 @@
 #include "backup/src/layout.h"
 #include "core/log.h"
 #include "core/utf8.h"
-#include "lib/blocking.h"
+#include "kernel/blocking.h"
 #include "safe_update/db.h"
 #include "safe_update/guard.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "safe_update/safe_update.h"
 
 namespace tivra::safe_update {

@@ -23,7 +23,7 @@
 
 #include "backup/src/state_doc.h"
 #include "core/result.h"
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "safe_update/update_phase.h"
 #include "safe_update/updater.h"
 

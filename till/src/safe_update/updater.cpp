@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "core/json_read.h"
+#include "net/minisign.h"
+#include "net/update_key.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
-#include "safe_update/minisign.h"
-#include "safe_update/update_key.h"
 #include "safe_update/update_phase.h"
 
 namespace tivra::safe_update {

@@ -22,7 +22,7 @@
 
 #include "core/expected.h"
 #include "core/result.h"
-#include "safe_update/http_get.h"
+#include "net/http_get.h"
 
 namespace tivra::safe_update {
 

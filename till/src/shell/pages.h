@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "lib/app.h"
+#include "kernel/app.h"
 
 namespace tivra::till::shell {
 

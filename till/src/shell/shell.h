@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/result.h"
-#include "lib/app.h"
-#include "lib/dispatcher.h"
+#include "kernel/app.h"
+#include "kernel/dispatcher.h"
 
 namespace tivra::printing {
 class PrintSurfaceHost;

@@ -6,9 +6,9 @@
 
 #include "core/json_write.h"
 #include "glib_owned/g_owned.h"
-#include "lib/args.h"
-#include "lib/command_answer.h"
-#include "lib/permissions.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
+#include "kernel/permissions.h"
 #include "shell/pages.h"
 
 namespace tivra::till::shell {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 
 namespace tivra::till::shell {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/json_write.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "offline_db/migrator.h"
 #include "offline_db/tests/db_fixture.h"
 #include "offline_db/tests/stepping_clock.h"

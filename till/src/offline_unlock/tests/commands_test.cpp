@@ -8,10 +8,10 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "offline_db/sql_commands.h"
-#include "offline_unlock/credential_account.h"
-#include "offline_unlock/record.h"
+#include "pin_store/credential_account.h"
+#include "pin_store/record.h"
 
 namespace tivra::till {
 namespace {

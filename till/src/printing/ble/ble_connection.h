@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/ble/ble_link.h"
 #include "printing/printer_lock/async_mutex.h"

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "printing/ble/ble_adapter.h"
-#include "printing/ble/ble_link_loan.h"
 #include "printing/ble/ble_profiles.h"
 #include "printing/ble/mailbox.h"
+#include "printing/transport/ble_link_loan.h"
 
 namespace tivra::printing {
 

@@ -2,17 +2,14 @@
 # adapter and the printer link over BlueZ (D-Bus, through GDBus), and the
 # connection manager with its keep-alive. Their commands are printing/commands'.
 #
-# tivra_printing_ble_loan is the one piece the transport needs: the link a
-# print job borrows, without the Bluetooth layer behind it.
-tivra_till_module(tivra_printing_ble_loan PART
-  SOURCES ble_link_loan.cpp
-  LINKS tivra_printing_errors tivra_asio fmt::fmt)
+# The link a print job borrows (BleLinkLoan) is the transport's interface
+# (printing/transport/ble_link_loan.h); the connection manager lends it.
 
 tivra_till_module(tivra_printing_ble
   SOURCES ble_profiles.cpp dbus_connection.cpp bluez.cpp ble_clock.cpp ble_adapter.cpp ble_link.cpp ble_scan.cpp
           ble_connection.cpp
-  LINKS tivra_printing_ble_loan tivra_printing_lock tivra_printing_records tivra_printing_transport
-        tivra_printing_errors tivra_core tivra_asio tivra_till_lib tivra_glib_owned PkgConfig::GLIB)
+  LINKS tivra_printing_lock tivra_printing_records tivra_printing_transport
+        tivra_printing_errors tivra_core tivra_asio tivra_till_kernel tivra_glib_owned PkgConfig::GLIB)
 
 # The tests run against a BlueZ stand-in on a private bus of their own.
 if(TIVRA_BUILD_TESTS)

@@ -1,7 +1,7 @@
 #include "printing/commands/ble_commands.h"
 
-#include "lib/args.h"
-#include "lib/command_answer.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
 #include "printing/ble/ble_connection.h"
 #include "printing/ble/ble_scan.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "lib/app.h"
-#include "lib/dispatcher.h"
+#include "kernel/app.h"
+#include "kernel/dispatcher.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/ble/ble_connection.h"
 

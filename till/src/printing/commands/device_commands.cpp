@@ -1,9 +1,9 @@
 #include "printing/commands/device_commands.h"
 
-#include "lib/args.h"
-#include "lib/command_answer.h"
-#include "printing/commands/record_args.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
 #include "printing/printer_lock/printer_lock.h"
+#include "printing/record_args/record_args.h"
 #include "printing/status/status_query.h"
 
 namespace tivra::printing {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "printing/escpos/escpos_commands.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/records/printer_config.h"

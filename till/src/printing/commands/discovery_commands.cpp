@@ -1,6 +1,6 @@
 #include "printing/commands/discovery_commands.h"
 
-#include "lib/args.h"
+#include "kernel/args.h"
 #include "printing/transport/discovery.h"
 
 namespace tivra::printing {

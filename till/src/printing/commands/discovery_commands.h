@@ -4,7 +4,7 @@
 // spooler's queues). Both answer lists of DiscoveredPrinter.
 #pragma once
 
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 
 namespace tivra::printing {
 

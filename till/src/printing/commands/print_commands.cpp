@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "lib/args.h"
-#include "lib/command_answer.h"
+#include "kernel/args.h"
+#include "kernel/command_answer.h"
 #include "printing/ble/ble_connection.h"
 #include "printing/commands/device_commands.h"
-#include "printing/commands/record_args.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/document_html/html_print.h"
 #include "printing/escpos/receipt_stream.h"
@@ -15,6 +14,7 @@
 #include "printing/layouts/ticket_layouts.h"
 #include "printing/logo/logo_cache.h"
 #include "printing/raster/raster_bands.h"
+#include "printing/record_args/record_args.h"
 #include "printing/renderer/render_document.h"
 #include "printing/transport/blocking.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/document/print_document.h"
@@ -18,7 +18,7 @@
 #include "printing/jobs/job_manager.h"
 #include "printing/logo/logo_cache.h"
 #include "printing/records/enums.h"
-#include "printing/renderer/font_state.h"
+#include "text/font_state.h"
 
 namespace tivra::printing {
 

@@ -10,9 +10,9 @@
 #include <asio/use_awaitable.hpp>
 
 #include "core/json_write.h"
-#include "printing/commands/record_args.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/printer_lock.h"
+#include "printing/record_args/record_args.h"
 #include "printing/status/status_query.h"
 
 namespace tivra::printing {

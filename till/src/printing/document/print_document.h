@@ -8,12 +8,9 @@
 #include <variant>
 #include <vector>
 
-namespace tivra::printing {
+#include "text/text_align.h"
 
-// Where the lines of a paragraph sit inside their column. `End` follows the
-// paragraph's reading direction: right for left-to-right, left for
-// right-to-left.
-enum class TextAlign { Left, Right, Center, End };
+namespace tivra::printing {
 
 // One run of text in one style. A line break inside `text` starts a new
 // paragraph. `size` is the font size in dots and is always above 0; the line

@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "core/utf8.h"
-#include "printing/commands/record_args.h"
 #include "printing/jobs/print_pipeline.h"
 #include "printing/jobs/print_timing.h"
+#include "printing/record_args/record_args.h"
 
 namespace tivra::printing {
 namespace {

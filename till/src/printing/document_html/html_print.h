@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "printing/jobs/print_timing.h"
 
 namespace tivra::printing {

@@ -13,8 +13,8 @@
 #include "printing/errors/outcome.h"
 #include "printing/records/label.h"
 #include "printing/records/receipt.h"
-#include "printing/renderer/font_state.h"
 #include "printing/renderer/render_document.h"
+#include "text/font_state.h"
 
 namespace tivra::printing {
 

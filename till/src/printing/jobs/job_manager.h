@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
-#include "lib/dispatcher.h"
+#include "kernel/app.h"
+#include "kernel/dispatcher.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/async_mutex.h"
 #include "printing/records/print_job.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "printing/errors/outcome.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/records/printer_config.h"

@@ -11,7 +11,7 @@
 #include "printing/document/print_document.h"
 #include "printing/errors/outcome.h"
 #include "printing/records/receipt.h"
-#include "printing/renderer/font_state.h"
+#include "text/font_state.h"
 
 namespace tivra::printing {
 

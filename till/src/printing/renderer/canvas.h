@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "printing/bitmap/mono_bitmap.h"
-#include "printing/renderer/font_state.h"
+#include "text/font_state.h"
 
 namespace tivra::printing {
 

@@ -1,19 +1,13 @@
-# renderer: the font state (embedded faces, fontconfig fallback, glyph cache),
-# text layout (FreeType, HarfBuzz, FriBidi, libunibreak), the canvas and
-# render_document.
-pkg_check_modules(TIVRA_TEXT REQUIRED IMPORTED_TARGET freetype2 harfbuzz fribidi libunibreak fontconfig)
+# renderer: the canvas and render_document, which draw a print document into
+# a one-bit bitmap with the text layer of the top folder text/.
 tivra_till_module(tivra_printing_renderer
-  SOURCES font_state.cpp text_layout.cpp canvas.cpp render_document.cpp
-  LINKS tivra_printing_document tivra_printing_bitmap tivra_printing_fonts tivra_printing_records tivra_core
-        PkgConfig::TIVRA_TEXT)
+  SOURCES canvas.cpp render_document.cpp
+  LINKS tivra_text tivra_printing_document tivra_printing_bitmap tivra_printing_records tivra_core)
 
-# Tests see only DejaVu Sans through a fixed fontconfig file, so fallback
-# faces are the same on every machine.
-set(TIVRA_TEST_FONTCONFIG_CACHE ${CMAKE_BINARY_DIR}/fontconfig-cache)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/tests/fonts.conf.in ${CMAKE_BINARY_DIR}/test-fonts.conf @ONLY)
+# Tests see only DejaVu Sans through the text layer's fixed fontconfig file
+# (tivra_text_testing), so fallback faces are the same on every machine.
 add_library(tivra_printing_render_testing INTERFACE)
-target_compile_definitions(tivra_printing_render_testing INTERFACE
-  TIVRA_TEST_FONTCONFIG="${CMAKE_BINARY_DIR}/test-fonts.conf")
+target_link_libraries(tivra_printing_render_testing INTERFACE tivra_text_testing)
 target_include_directories(tivra_printing_render_testing INTERFACE ${CMAKE_CURRENT_LIST_DIR}/tests)
 
 tivra_till_module_test(tivra_printing_renderer_tests

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "printing/renderer/canvas.h"
-#include "printing/renderer/font_face.h"
-#include "printing/renderer/text_layout.h"
+#include "text/font_face.h"
+#include "text/text_layout.h"
 
 namespace tivra::printing {
 

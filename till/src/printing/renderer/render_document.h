@@ -12,7 +12,7 @@
 #include "printing/document/print_document.h"
 #include "printing/errors/outcome.h"
 #include "printing/records/enums.h"
-#include "printing/renderer/font_state.h"
+#include "text/font_state.h"
 
 namespace tivra::printing {
 

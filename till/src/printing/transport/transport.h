@@ -24,10 +24,10 @@
 #include <string>
 #include <variant>
 
-#include "printing/ble/ble_link_loan.h"
 #include "printing/errors/printer_error.h"
 #include "printing/records/printer_config.h"
 #include "printing/transport/address.h"
+#include "printing/transport/ble_link_loan.h"
 #include "printing/transport/serial_port.h"
 #include "printing/transport/usb_devices.h"
 

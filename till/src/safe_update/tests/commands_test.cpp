@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/src/layout.h"
-#include "lib/app_exit.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/app_exit.h"
+#include "kernel/tests/fake_shell.h"
 #include "offline_db/database.h"
 #include "platform/process.h"
 #include "printing/jobs/job_manager.h"

@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "core/json_read.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
+#include "net/http_get.h"
+#include "net/minisign.h"
+#include "net/tests/update_server.h"
 #include "safe_update/commands.h"
 #include "safe_update/db.h"
 #include "safe_update/guard.h"
-#include "safe_update/http_get.h"
-#include "safe_update/minisign.h"
 #include "safe_update/tests/signing.h"
 #include "safe_update/tests/support.h"
-#include "safe_update/tests/update_server.h"
 
 namespace tivra::safe_update {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "safe_update/safe_update.h"
 #include "safe_update/tests/support.h"
 

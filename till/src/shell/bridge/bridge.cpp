@@ -13,7 +13,7 @@
 #include "core/json_write.h"
 #include "core/log.h"
 #include "glib_owned/g_owned.h"
-#include "lib/command_answer.h"
+#include "kernel/command_answer.h"
 #include "shell/assets.h"
 #include "shell/bridge/bridge_info.h"
 #include "shell/bridge/bridge_ipc.h"

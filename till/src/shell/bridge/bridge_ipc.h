@@ -16,7 +16,7 @@
 
 #include "core/json_read.h"
 #include "core/result.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 
 namespace tivra::till::shell {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_write.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "shell/pages.h"
 #include "shell/shell_commands.h"
 #include "shell/tests/shell_test_support.h"

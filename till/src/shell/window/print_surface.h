@@ -4,7 +4,7 @@
 // to a named printer or with the print dialog.
 #pragma once
 
-#include "lib/app.h"
+#include "kernel/app.h"
 #include "printing/document_html/html_print.h"
 
 namespace tivra::till::shell {

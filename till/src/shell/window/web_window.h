@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "lib/dispatcher.h"
+#include "kernel/dispatcher.h"
 #include "shell/assets.h"
 #include "shell/pages.h"
 

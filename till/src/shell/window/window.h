@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/result.h"
-#include "lib/app.h"
-#include "lib/dispatcher.h"
+#include "kernel/app.h"
+#include "kernel/dispatcher.h"
 #include "shell/shell.h"
 
 namespace tivra::till::shell {

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lib/app.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/app.h"
+#include "kernel/tests/fake_shell.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/ble/tests/private_bluez.h"
 #include "printing/ble/tests/test_ble_clock.h"

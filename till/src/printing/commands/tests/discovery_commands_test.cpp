@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "printing/transport/tests/fake_usb_tree.h"
 #include "tests/support/private_cupsd.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/jobs/tests/virtual_printer_run.h"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "printing/jobs/print_timing.h"
 
 namespace tivra::printing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 
 namespace tivra::printing {
 namespace {

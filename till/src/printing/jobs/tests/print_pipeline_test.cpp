@@ -7,7 +7,7 @@
 #include <condition_variable>
 
 #include "core/json_read.h"
-#include "lib/tests/fake_shell.h"
+#include "kernel/tests/fake_shell.h"
 #include "printing/jobs/retry_policy.h"
 #include "printing/jobs/tests/scripted_printer.h"
 #include "printing/jobs/tests/virtual_printer_run.h"

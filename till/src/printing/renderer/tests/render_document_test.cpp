@@ -6,9 +6,9 @@
 
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/renderer/canvas.h"
-#include "printing/renderer/font_face.h"
-#include "printing/renderer/text_layout.h"
 #include "test_fonts.h"
+#include "text/font_face.h"
+#include "text/text_layout.h"
 
 namespace tivra::printing {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "printing/renderer/font_state.h"
+#include "text/font_state.h"
 
 namespace tivra::printing::testing {
 
