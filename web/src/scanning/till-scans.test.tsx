@@ -186,15 +186,33 @@ describe("a scan made outside the sale screen's field", () => {
 describe("what the till says when it adds a scan itself and cannot", () => {
   const transport = new ServerCallError("fetch failed", { transport: true });
   // The server's words, or the till's own refusal while it answers alone.
-  const lira = new ServerCallError(englishText(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } }), {
-    data: { code: "BAD_REQUEST" },
+  const liraWords = englishText(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
+  const lira = new ServerCallError(liraWords, { data: { code: "BAD_REQUEST", domainCode: "cart.priceLabelInLiraShop" } });
+  // The refusal is told by its domain code: other words with it are the refusal, its words without it are not.
+  const liraInOtherWords = new ServerCallError("Price labels are not read here", {
+    data: { code: "BAD_REQUEST", domainCode: "cart.priceLabelInLiraShop" },
   });
+  const liraWordsOnly = new ServerCallError(liraWords, { data: { code: "BAD_REQUEST" } });
+  const liraWordsOtherCode = new ServerCallError(liraWords, { data: { code: "BAD_REQUEST", domainCode: "CREDIT_LIMIT_EXCEEDED" } });
   const liraHere = new TillRuleError(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
   const other = new ServerCallError("Internal error", { data: { code: "INTERNAL_SERVER_ERROR" } });
   it.each([
     ["no answer", "5449000000996", () => Promise.reject(transport), "Cannot connect to API server. Retrying..."],
     ["a price label in a lira shop", "2112345012342", () => Promise.reject(lira), lira.message],
     ["a price label in a lira shop, refused by the till itself", "2112345012342", () => Promise.reject(liraHere), lira.message],
+    ["the lira shop's refusal in other words", "2112345012342", () => Promise.reject(liraInOtherWords), lira.message],
+    [
+      "the lira shop's words without its code",
+      "2112345012342",
+      () => Promise.reject(liraWordsOnly),
+      "No product has the code “2112345012342”.",
+    ],
+    [
+      "the lira shop's words with another code",
+      "2112345012342",
+      () => Promise.reject(liraWordsOtherCode),
+      "No product has the code “2112345012342”.",
+    ],
     [
       "an answer that could not be read",
       "5449000000996",

@@ -6,7 +6,7 @@
 import { useNavigate, useLocation } from "@tanstack/react-router";
 import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import type { LookupResult } from "../../../contract/server";
+import type { LookupResult, ServerDomainCode } from "../../../contract/server";
 import { hasPermission } from "../access/permissions";
 import { isModuleEnabled } from "../access/modules";
 import { toast } from "../notify/toast-store";
@@ -15,7 +15,7 @@ import { usePage } from "../session/page-objects";
 import { failureText, useCartActions } from "../sale/use-cart";
 import { SALE_PATH } from "../till-layout/reach-sale";
 import { codeShape } from "../till-core";
-import { englishText, TillRuleError } from "../till-core/errors";
+import { TillRuleError } from "../till-core/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../till-core/scale-labels";
 import { raiseTillEvent } from "../till-events/till-events";
 import { paymentDialogStore } from "../update/till-busy";
@@ -28,8 +28,8 @@ export const OFFER_FOR_MS = 3000;
 
 const LOCAL_FIRST = { context: { localFirst: true } };
 
-/** The refusal of a price label in a lira shop, as the server and the till's own lookup word it. */
-const LIRA_SHOP_SENTENCE = englishText(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
+/** The server's code for its refusal of a price label in a lira shop. */
+const LIRA_SHOP_REFUSAL: ServerDomainCode = "cart.priceLabelInLiraShop";
 
 /** Offers a code to whoever waits for the next scan, else to the sale screen's event; true once taken. */
 export function offerScan(code: string): boolean {
@@ -42,8 +42,7 @@ export function offerScan(code: string): boolean {
 /** Whether a failed lookup is the lira shop's refusal of a price label, from the server or the till's own lookup. */
 function isLiraShopRefusal(error: unknown): boolean {
   if (error instanceof TillRuleError) return error.key === LIRA_SHOP_PRICE_LABEL;
-  const failure = toServerCallError(error);
-  return failure.message.trim() === LIRA_SHOP_SENTENCE || failure.data?.domainCode === "cart.priceLabelInLiraShop";
+  return toServerCallError(error).data?.domainCode === LIRA_SHOP_REFUSAL;
 }
 
 /** The cashier's sentence for a lookup that failed: the lira shop's refusal, no answer, or not found. */

@@ -45,7 +45,7 @@ describe("mutation failures", () => {
   it.each([
     [
       "a module that is off",
-      refused("Module 'no-such-module' is not enabled"),
+      refused("Module 'no-such-module' is not enabled", { code: "FORBIDDEN" }),
       { type: "error", title: "Operation failed", description: "This needs a module this business doesn't have turned on." },
     ],
     [
@@ -72,5 +72,17 @@ describe("mutation failures", () => {
     reportMutationError(error);
     expect(shown()).toHaveLength(1);
     expect(shown()[0]).toMatchObject(toast);
+  });
+
+  // A refusal's kind is its code: the words name what was missing, but words
+  // of a refusal under another code are only words.
+  it.each([
+    ["a permission's words under another code", refused("Permission 'pos.sale.create' required", { code: "BAD_REQUEST" })],
+    ["a permission's words with no code", refused("Permission 'pos.sale.create' required")],
+    ["a module's words under another code", refused("Module 'loyalty' is not enabled", { code: "NOT_FOUND" })],
+    ["a server error quoting a permission", refused("Permission lookup failed", { code: "INTERNAL_SERVER_ERROR" })],
+  ])("shows %s as the failure it is, in its words", (_case, error) => {
+    reportMutationError(error);
+    expect(shown()).toEqual([expect.objectContaining({ type: "error", title: "Operation failed", description: error.message })]);
   });
 });

@@ -40,12 +40,14 @@ export function reportMutationError(error: unknown, meta: { ownsErrors?: boolean
     return;
   }
   const message = failure.message;
-  const module = /^Module '([^']+)' is not enabled$/.exec(message);
-  if (module) {
-    toast.error(failed, moduleText(module[1]!));
-    return;
-  }
-  if (code === "FORBIDDEN" || message.includes("Permission")) {
+  // A refusal is told by its code; the server names the module or the
+  // permission it lacked only in its message, so that is read for the name.
+  if (code === "FORBIDDEN") {
+    const module = /^Module '([^']+)' is not enabled$/.exec(message);
+    if (module) {
+      toast.error(failed, moduleText(module[1]!));
+      return;
+    }
     const named = /^Permission '([^']+)' required$/.exec(message);
     if (named || /^One of '.*' required$/.test(message)) {
       permissionDenied(named?.[1]);
