@@ -249,6 +249,22 @@ export function invoke(page, cmd, args) {
   );
 }
 
+// One command with the kind of its failure: {ok, value}, or {ok, error, code}
+// where code is missing for a call that never reached the till.
+export function invokeWithCode(page, cmd, args) {
+  return page.evaluate(
+    ([c, a]) =>
+      window.__TIVRA__.invoke(c, a).then(
+        (value) => ({ ok: true, value }),
+        (error) =>
+          error instanceof Error && typeof error.code === 'string'
+            ? { ok: false, error: error.message, code: error.code }
+            : { ok: false, error: error instanceof Error ? error.message : String(error) },
+      ),
+    [cmd, args],
+  );
+}
+
 // How one command failed as the page receives it: {name, error, code}, or
 // null when it did not fail.
 export function invokeFailure(page, cmd, args) {
