@@ -8,7 +8,8 @@
 // A transport has two members:
 //   send(cmd, args)  -> Promise of an envelope {ok: true, value} or
 //                       {ok: false, error: "text", code: "kind"} for one
-//                       command call;
+//                       command call ({ok: false, error} without a kind when
+//                       the transport itself failed);
 //   onEvent(deliver) -> keeps `deliver(event, payload)` and calls it for
 //                       every event the till sends to this page.
 // The window's transport is a script-message handler with reply; the browser
@@ -43,9 +44,12 @@
       (envelope) => {
         if (envelope && envelope.ok === true) return envelope.value;
         if (!envelope || typeof envelope.error !== 'string') return Promise.reject('the till sent no answer');
+        // A failure without a kind is the transport's own (its socket closed):
+        // the call may never have reached the till.
+        if (typeof envelope.code !== 'string') return Promise.reject(envelope.error);
         const failure = new Error(envelope.error);
         failure.name = 'TillCommandError';
-        failure.code = typeof envelope.code === 'string' ? envelope.code : 'till.failed';
+        failure.code = envelope.code;
         return Promise.reject(failure);
       },
       // A transport that broke (page closing, socket lost) still rejects

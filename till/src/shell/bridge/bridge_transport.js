@@ -70,7 +70,7 @@
     entry.resolve(
       message.ok === true
         ? { ok: true, value: message.value }
-        : { ok: false, error: String(message.error), code: String(message.code) },
+        : { ok: false, error: String(message.error), code: typeof message.code === 'string' ? message.code : undefined },
     );
   }
 
