@@ -109,12 +109,44 @@ export interface AiAppApproval {
   state?: string;
 }
 
+/** The kinds of refusal the page tells apart by `code` (the text one of `data`). */
+export type ServerErrorCode =
+  | "UNAUTHORIZED"
+  | "FORBIDDEN"
+  | "NOT_FOUND"
+  | "BAD_REQUEST"
+  | "CONFLICT"
+  | "PRECONDITION_FAILED"
+  | "UNPROCESSABLE_CONTENT"
+  | "PAYLOAD_TOO_LARGE"
+  | "TOO_MANY_REQUESTS";
+
+/**
+ * The refusals of the business's rules that carry a `domainCode`: the page
+ * tells them apart by it, never by their words.
+ */
+export type ServerDomainCode =
+  | "LIRA_AMOUNT_TOO_LARGE"
+  | "CUSTOMER_ON_CREDIT_HOLD"
+  | "CREDIT_LIMIT_EXCEEDED"
+  | "SUPERVISOR_APPROVAL_REQUIRED"
+  | "DISCOUNT_OVER_LIMIT"
+  | "DISCOUNT_NEEDS_APPROVAL"
+  | "SHIFT_NOT_YOURS"
+  | "EMPLOYEE_OWN_SALE"
+  | "UNSENT_SALES_ELSEWHERE"
+  | "SUPERVISOR_OVERRIDE_REJECTED"
+  /** A new customer's phone number is another customer's already. */
+  | "CUSTOMER_PHONE_TAKEN"
+  /** A scale's price label scanned in a shop that prices in lira. */
+  | "cart.priceLabelInLiraShop";
+
 /** `data` of a failed call, as the page reads it. */
 export interface ServerErrorData {
-  code: string;
+  code: ServerErrorCode | (string & {});
   httpStatus: number;
   path?: string;
-  domainCode?: string;
+  domainCode?: ServerDomainCode | (string & {});
   domainParams?: Record<string, unknown>;
 }
 

@@ -1,8 +1,9 @@
 // The till's own commands as the product promises them to its page: each
-// name with the arguments object it takes and the value it answers. The names
-// are listed once, as data, in till-commands.json, which the till's tests
-// check against its command table; the check at the end of this file fails
-// the page's `tsc` when the two lists part. Types only.
+// name with the arguments object it takes, the value it answers and the kinds
+// of failure it may answer instead. The names are listed once, as data, in
+// till-commands.json, and the kinds in till-error-codes.json, which the till's
+// tests check against its command table and its error types; the checks at
+// the end of this file fail the page's `tsc` when the lists part. Types only.
 
 /** A record that the till reads with a reader of its own (a receipt, a printer's settings, …). */
 export type TillRecord = { [key: string]: unknown };
@@ -119,6 +120,63 @@ export type TillCommandName = keyof TillCommands;
 export type TillCommandArgs<N extends TillCommandName> = TillCommands[N]["args"];
 export type TillCommandAnswer<N extends TillCommandName> = TillCommands[N]["answer"];
 
+/**
+ * The kinds of failure the till names (till-error-codes.json, each with what
+ * it means). A failed command answers its sentence for people and one of
+ * these beside it; the page tells failures apart by the kind, never by the
+ * words, which may change.
+ */
+export type TillErrorCode = keyof typeof import("./till-error-codes.json");
+type CodesOf<Area extends string> = Extract<TillErrorCode, `${Area}.${string}`>;
+
+/** What any command's failure may carry: the dispatcher's own refusals, or a failure no module named. */
+type AnyCommandCode = CodesOf<"command"> | "till.failed";
+type PrinterCode = CodesOf<"printer">;
+type SqlCode = CodesOf<"sql">;
+type WindowCode = CodesOf<"window">;
+
+/** The kinds a command's failure may carry besides those of every command. */
+interface OwnCodes {
+  "plugin:sql|load": SqlCode;
+  "plugin:sql|select": SqlCode;
+  "plugin:sql|execute": SqlCode;
+  update_install_now: "update.noDataFolder";
+  update_revert: "update.noDataFolder" | "update.underWay";
+  discover_printers: PrinterCode;
+  discover_system_printers: PrinterCode;
+  print_receipt: PrinterCode;
+  print_label: PrinterCode;
+  print_kitchen_ticket: PrinterCode;
+  print_report: PrinterCode;
+  print_document_html: CodesOf<"print">;
+  get_recent_print_jobs: PrinterCode;
+  start_status_monitor: PrinterCode;
+  stop_status_monitor: PrinterCode;
+  get_printer_status: PrinterCode;
+  test_print: PrinterCode;
+  open_cash_drawer: PrinterCode;
+  discover_ble_printers: PrinterCode;
+  connect_ble_printer: PrinterCode;
+  disconnect_ble_printer: PrinterCode;
+  get_ble_connection_status: PrinterCode;
+  "plugin:window|close": WindowCode;
+  "plugin:window|destroy": WindowCode;
+  "plugin:window|minimize": WindowCode;
+  "plugin:window|toggle_maximize": WindowCode;
+  "plugin:window|internal_toggle_maximize": WindowCode;
+  "plugin:window|is_maximized": WindowCode;
+  "plugin:window|is_fullscreen": WindowCode;
+  "plugin:window|set_fullscreen": WindowCode;
+  "plugin:window|set_focus": WindowCode;
+  "plugin:window|start_dragging": WindowCode;
+  "plugin:webview|create_webview_window": WindowCode;
+  "plugin:webview|print": WindowCode;
+}
+
+/** Per command, the kinds its failure may carry. */
+export type TillCommandCodes = { [N in TillCommandName]: AnyCommandCode | (N extends keyof OwnCodes ? OwnCodes[N] : never) };
+export type TillCommandCode<N extends TillCommandName> = TillCommandCodes[N];
+
 // The names in the list and the names typed here are the same set: a name
 // that only one side has fails this constraint, and the error names it.
 type Listed = keyof typeof import("./till-commands.json");
@@ -126,3 +184,8 @@ type Same<T extends true> = T;
 type NoneMissing<Missing> = [Missing] extends [never] ? true : Missing;
 export type EveryCommandListed = Same<NoneMissing<Exclude<TillCommandName, Listed>>>;
 export type EveryCommandTyped = Same<NoneMissing<Exclude<Listed, TillCommandName>>>;
+
+// Every kind listed is one some command may carry, and the kinds given to
+// commands are only those listed: a kind on one side alone fails here.
+export type EveryCodeCarried = Same<NoneMissing<Exclude<TillErrorCode, TillCommandCodes[TillCommandName]>>>;
+export type OwnCodesOfCommands = Same<NoneMissing<Exclude<keyof OwnCodes, TillCommandName>>>;

@@ -1,7 +1,9 @@
 // Result<T>: a value or an error sentence for people.
 //
 // The error side is always a message that can be shown or logged as it is;
-// each module words its own. Result<void> carries only success or the error.
+// each module words its own. Its kind, code(), is what a reader that must
+// tell failures apart compares: "till.failed" unless the module names one.
+// Result<void> carries only success or the error.
 #pragma once
 
 #include <string>
@@ -11,12 +13,19 @@
 
 namespace tivra {
 
+// The kind of a failure that no module named more closely.
+inline constexpr const char* failed_code = "till.failed";
+
 struct Error {
   std::string text;
+  std::string kind = failed_code;
   const std::string& message() const { return text; }
+  const std::string& code() const { return kind; }
 };
 
-inline Error error(std::string message) { return Error{std::move(message)}; }
+inline Error error(std::string message, std::string code = failed_code) {
+  return Error{std::move(message), std::move(code)};
+}
 
 template <class T>
 class [[nodiscard]] Result : public Expected<T, Error> {

@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import {
   dataFile,
   invoke,
+  invokeFailure,
   launchBrowser,
   logText,
   makeHome,
@@ -110,7 +111,23 @@ describe('the till through the browser bridge', { timeout: 180000 }, () => {
       id: 41,
       ok: false,
       error: 'invalid args `percent` for command `display_size_set`: invalid type: floating point `110.0`, expected u32',
+      code: 'command.invalidArgs',
     });
+  });
+
+  test('a failure reaches the page as an Error with its kind beside its words', async () => {
+    const cases = [
+      ['display_size_set', {}, 'command.invalidArgs'],
+      ['display_size_get_all', {}, 'command.notFound'],
+      ['plugin:sql|select', { db: 'sqlite:other.db', query: 'SELECT 1' }, 'till.failed'],
+      ['plugin:window|set_fullscreen', { value: true }, 'window.unsupported'],
+    ];
+    for (const [cmd, args, code] of cases) {
+      const failure = await invokeFailure(page, cmd, args);
+      assert.equal(failure?.name, 'TillCommandError', cmd);
+      assert.equal(failure?.code, code, `${cmd}: ${failure?.error}`);
+      assert.deepEqual(await invoke(page, cmd, args), { ok: false, error: failure.error }, cmd);
+    }
   });
 
   test('the customer display is refused every till command', async () => {

@@ -236,13 +236,43 @@ export async function openPage(browser, url) {
   return page;
 }
 
-// One command through window.__TIVRA__.invoke: {ok, value} or {ok, error}.
+// One command through window.__TIVRA__.invoke: {ok, value} or {ok, error}
+// with the failure's words.
 export function invoke(page, cmd, args) {
   return page.evaluate(
     ([c, a]) =>
       window.__TIVRA__.invoke(c, a).then(
         (value) => ({ ok: true, value }),
-        (error) => ({ ok: false, error: String(error) }),
+        (error) => ({ ok: false, error: error instanceof Error ? error.message : String(error) }),
+      ),
+    [cmd, args],
+  );
+}
+
+// One command with the kind of its failure: {ok, value}, or {ok, error, code}
+// where code is missing for a call that never reached the till.
+export function invokeWithCode(page, cmd, args) {
+  return page.evaluate(
+    ([c, a]) =>
+      window.__TIVRA__.invoke(c, a).then(
+        (value) => ({ ok: true, value }),
+        (error) =>
+          error instanceof Error && typeof error.code === 'string'
+            ? { ok: false, error: error.message, code: error.code }
+            : { ok: false, error: error instanceof Error ? error.message : String(error) },
+      ),
+    [cmd, args],
+  );
+}
+
+// How one command failed as the page receives it: {name, error, code}, or
+// null when it did not fail.
+export function invokeFailure(page, cmd, args) {
+  return page.evaluate(
+    ([c, a]) =>
+      window.__TIVRA__.invoke(c, a).then(
+        () => null,
+        (error) => (error instanceof Error ? { name: error.name, error: error.message, code: error.code } : { error: String(error) }),
       ),
     [cmd, args],
   );

@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { freePort, invoke, waitFor } from './harness.mjs';
+import { freePort, invokeWithCode, waitFor } from './harness.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const webDir = join(root, 'web');
@@ -90,8 +90,12 @@ export function virtualPrinterEnvironment(page, printer, flow, change = {}) {
     inTill: () => true,
     printers: () => receiptPrinterSettings(`127.0.0.1:${printer.port}`),
     run: async (name, args) => {
-      const answer = await invoke(page, name, args);
-      return answer.ok ? { success: true } : { success: false, error: answer.error };
+      // As the page's print command answers: the failure's words, and its kind when the till named one.
+      const answer = await invokeWithCode(page, name, args);
+      if (answer.ok) return { success: true };
+      return answer.code === undefined
+        ? { success: false, error: answer.error }
+        : { success: false, error: answer.error, code: answer.code };
     },
     texts: flow.language.receiptTexts,
     lineCurrency: () => ({ offered: true, line: 'primary' }),

@@ -1,7 +1,8 @@
 // From the Expected that a command's work ends with to the command's answer.
 //
 // Every error type of the till words its failure in message(), the sentence
-// the page receives as the error text; a value becomes the answer's JSON
+// the page receives as the error text, and names its kind in code(), which the
+// page tells failures apart by; a value becomes the answer's JSON
 // through the writer the command hands in, and done-or-why-not answers null.
 // Commands answer through these, so no module words the joint its own way.
 #pragma once
@@ -18,7 +19,7 @@ namespace tivra::till {
 // The error as the page reads it.
 template <class E>
 Answer failure_answer(const E& error) {
-  return Answer::failure(std::string(error.message()));
+  return Answer::failure(std::string(error.code()), std::string(error.message()));
 }
 
 // Null when done, else the error.

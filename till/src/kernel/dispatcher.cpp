@@ -31,9 +31,9 @@ Answer guarded(const Invoke& invoke, F&& body) {
   try {
     return body();
   } catch (const ArgError& e) {
-    return Answer::failure(invalid_args_text(e.key, invoke.command, e.what()));
+    return Answer::failure(command_code::invalid_args, invalid_args_text(e.key, invoke.command, e.what()));
   } catch (const std::exception& e) {
-    return Answer::failure(e.what());
+    return Answer::failure(command_code::failed, e.what());
   }
 }
 
@@ -41,9 +41,9 @@ asio::awaitable<Answer> guarded_task(std::shared_ptr<const Command> command, App
   try {
     co_return co_await command->task(app, invoke);
   } catch (const ArgError& e) {
-    co_return Answer::failure(invalid_args_text(e.key, invoke.command, e.what()));
+    co_return Answer::failure(command_code::invalid_args, invalid_args_text(e.key, invoke.command, e.what()));
   } catch (const std::exception& e) {
-    co_return Answer::failure(e.what());
+    co_return Answer::failure(command_code::failed, e.what());
   }
 }
 
@@ -101,11 +101,12 @@ void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply 
   reply = settle_once(std::move(reply));
   std::shared_ptr<const Command> command = table.find_shared(invoke.command);
   if (command == nullptr) {
-    reply(Answer::failure(fmt::format("Command {} not found", invoke.command)));
+    reply(Answer::failure(command_code::not_found, fmt::format("Command {} not found", invoke.command)));
     return;
   }
   if (!window_may_call(invoke.window, invoke.command)) {
-    reply(Answer::failure(fmt::format("{} not allowed on window {}", invoke.command, invoke.window)));
+    reply(Answer::failure(command_code::not_allowed,
+                          fmt::format("{} not allowed on window {}", invoke.command, invoke.window)));
     return;
   }
   if (!invoke.args.is_object()) invoke.args = json::Value::object();
@@ -134,7 +135,7 @@ void dispatch_command(App& app, const CommandTable& table, Invoke invoke, Reply 
     case RunKind::task:
       asio::co_spawn(app.async(), guarded_task(command, app, std::move(invoke)),
                      [reply](std::exception_ptr e, Answer answer) {
-                       if (e) reply(Answer::failure("the command ended unexpectedly"));
+                       if (e) reply(Answer::failure(command_code::failed, "the command ended unexpectedly"));
                        else reply(std::move(answer));
                      });
       return;

@@ -36,17 +36,33 @@ struct Invoke {
 };
 
 // A command's answer: its value as JSON text, or an error text that the page
-// receives as a JSON string.
+// receives as a JSON string, with the error's kind beside it. The page tells
+// failures apart by the kind, a stable name listed in the contract
+// (contract/till-error-codes.json), and shows the text.
 struct Answer {
   bool ok = true;
   std::string text;       // JSON value when ok, else the error's text
   bool withheld = false;  // the till is ending on this call's behalf: no answer is sent
+  std::string code;       // the error's kind when not ok, such as "printer.stoppedPartway"
 
   static Answer value(std::string json) { return {true, std::move(json)}; }
   static Answer null() { return {true, "null"}; }
-  static Answer failure(std::string message) { return {false, std::move(message)}; }
+  static Answer failure(std::string code, std::string message) {
+    return {false, std::move(message), false, std::move(code)};
+  }
   static Answer none_as_the_till_ends() { return {true, {}, true}; }
 };
+
+// The kinds of failure the dispatcher itself answers, whatever the command.
+namespace command_code {
+inline constexpr const char* not_found = "command.notFound";
+inline constexpr const char* not_allowed = "command.notAllowed";
+inline constexpr const char* invalid_args = "command.invalidArgs";
+// The call itself could not be read: no JSON, or no command named.
+inline constexpr const char* unreadable = "command.unreadable";
+// The command's work threw, or ended without an answer.
+inline constexpr const char* failed = "command.failed";
+}  // namespace command_code
 
 // Settles one call. The shell's implementation may be called from any thread.
 using Reply = std::function<void(Answer)>;

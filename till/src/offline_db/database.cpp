@@ -10,6 +10,21 @@ std::string sqlite_error_text(std::string message, int result_code) {
   return message + " (code: " + std::to_string(result_code & 0xff) + ")";
 }
 
+const char* sql_error_code(int result_code) {
+  switch (result_code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return sql_code::busy;
+    case SQLITE_CONSTRAINT:
+      return sql_code::constraint;
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT:
+      return sql_code::aborted;
+    default:
+      return sql_code::failed;
+  }
+}
+
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
@@ -20,7 +35,7 @@ Result<Database> Database::open_uri(const std::string& name, int access_flags) {
   if (rc != SQLITE_OK) {
     std::string message = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close_v2(raw);
-    return error(sqlite_error_text(std::move(message), rc));
+    return error(sqlite_error_text(std::move(message), rc), sql_error_code(rc));
   }
   Database db(raw);
   sqlite3_busy_timeout(raw, busy_timeout_ms);
@@ -51,7 +66,7 @@ Result<void> Database::exec(std::string_view sql) const {
   if (rc == SQLITE_OK) return {};
   std::string out = message != nullptr ? message : sqlite3_errstr(rc);
   sqlite3_free(message);
-  return error(sqlite_error_text(std::move(out), rc));
+  return error(sqlite_error_text(std::move(out), rc), sql_error_code(rc));
 }
 
 std::string Database::last_error() const { return sqlite3_errmsg(db_.get()); }
@@ -65,7 +80,7 @@ Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql, std::str
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &rest);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(raw);
-    return error(sqlite3_errmsg(db));
+    return error(sqlite3_errmsg(db), sql_error_code(rc));
   }
   if (tail != nullptr) {
     *tail = rest == nullptr ? std::string_view{} : sql.substr(static_cast<std::size_t>(rest - sql.data()));

@@ -25,6 +25,17 @@ inline constexpr int busy_timeout_ms = 5000;
 // from every other failure whatever the wording.
 std::string sqlite_error_text(std::string message, int result_code);
 
+// The kind of a failed call, which the page tells failures apart by.
+namespace sql_code {
+inline constexpr const char* busy = "sql.busy";              // another connection or page holds the file
+inline constexpr const char* constraint = "sql.constraint";  // a row broke a constraint of its table
+inline constexpr const char* aborted = "sql.aborted";        // the statement or its transaction was stopped
+inline constexpr const char* failed = "sql.failed";          // every other failure
+}  // namespace sql_code
+
+// The kind of a failure with this result code (primary or extended).
+const char* sql_error_code(int result_code);
+
 class Database {
  public:
   // Opens the file for reading and writing, creating it when missing, in

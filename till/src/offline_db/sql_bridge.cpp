@@ -520,7 +520,7 @@ Result<std::string> SqlBridge::run_statements(std::span<const Statement> stateme
       row += '}';
       if (rows.size() > cap) return error(answer_too_large(cap));
     }
-    if (rc != SQLITE_DONE) return error(watch.failure_text(rc));
+    if (rc != SQLITE_DONE) return error(watch.failure_text(rc), sql_error_code(rc));
     if (sqlite3_stmt_readonly(stmt) == 0) changed += sqlite3_changes64(handle);
   }
   row_list.close();

@@ -103,9 +103,11 @@ void DisplayReads::answered(const Invoke& invoke) {
 }
 
 Answer one_in_flight() {
-  return Answer::failure(offline_db::sqlite_error_text(
-      "the statement was refused: this window has a call in flight already; ask again once it is answered",
-      SQLITE_BUSY));
+  return Answer::failure(
+      offline_db::sql_code::busy,
+      offline_db::sqlite_error_text(
+          "the statement was refused: this window has a call in flight already; ask again once it is answered",
+          SQLITE_BUSY));
 }
 
 // The reading connection opens the file that the till's connection has made

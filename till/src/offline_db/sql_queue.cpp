@@ -60,10 +60,12 @@ void SqlQueue::arrive(SqlCall call) {
     return;
   }
   if (waiting_.size() >= options_.max_waiting) {
-    call.done(Answer::failure(offline_db::sqlite_error_text(
-        fmt::format("the statement was refused: {} calls already wait for another window's transaction to end",
-                    waiting_.size()),
-        SQLITE_BUSY)));
+    call.done(Answer::failure(
+        offline_db::sql_code::busy,
+        offline_db::sqlite_error_text(
+            fmt::format("the statement was refused: {} calls already wait for another window's transaction to end",
+                        waiting_.size()),
+            SQLITE_BUSY)));
     return;
   }
   waiting_.push_back(std::move(call));
@@ -90,7 +92,7 @@ std::optional<std::string> SqlQueue::refusal_for(const SqlCall& call) {
 
 void SqlQueue::run_now(SqlCall call) {
   if (auto refused = refusal_for(call)) {
-    call.done(Answer::failure(*refused));
+    call.done(Answer::failure(offline_db::sql_code::aborted, *refused));
     return;
   }
   if (held_ && !bridge_->in_transaction()) held_ = false;

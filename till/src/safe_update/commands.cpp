@@ -103,7 +103,7 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s,
   const UpdateStatus snapshot = take_status_snapshot(*s);
   const auto* ready = std::get_if<phase::Ready>(&snapshot.state);
   if (ready == nullptr) co_return Answer::value(blocked_answer({}));
-  if (!s->data_dir()) co_return Answer::failure(no_data_dir_text);
+  if (!s->data_dir()) co_return Answer::failure(update_code::no_data_dir, no_data_dir_text);
   const std::filesystem::path data_dir = *s->data_dir();
 
   std::vector<BlockReason> blockers;
@@ -147,8 +147,8 @@ bool update_under_way(const UpdatePhase& p) {
 
 asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s,
                                std::shared_ptr<printing::PrintJobManagerState> jobs, RevertRequest request) {
-  if (!s->data_dir()) co_return Answer::failure(no_data_dir_text);
-  if (update_under_way(s->lock()->phase)) co_return Answer::failure(update_under_way_text);
+  if (!s->data_dir()) co_return Answer::failure(update_code::no_data_dir, no_data_dir_text);
+  if (update_under_way(s->lock()->phase)) co_return Answer::failure(update_code::under_way, update_under_way_text);
   const std::filesystem::path data_dir = *s->data_dir();
   auto read_previous = [data_dir] { return read_previous_version(data_dir); };
   const auto previous = co_await till::await_blocking(app.blocking(), std::move(read_previous));

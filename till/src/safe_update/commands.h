@@ -45,6 +45,12 @@ inline constexpr const char* no_data_dir_text = "this machine has no app data di
 inline constexpr const char* update_under_way_text =
     "an update is being downloaded or installed; a revert can be asked once it has finished";
 
+// The kinds of those two refusals.
+namespace update_code {
+inline constexpr const char* no_data_dir = "update.noDataFolder";
+inline constexpr const char* under_way = "update.underWay";
+}  // namespace update_code
+
 // The commands over `s`; `jobs` is the print-job history they ask whether a
 // job is printing.
 void register_update_commands(till::CommandTable& table, std::shared_ptr<SafeUpdate> s,

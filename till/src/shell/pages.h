@@ -92,6 +92,13 @@ class CallingPage {
 // take the request in time or is asked again before it took the first.
 inline constexpr std::string_view close_requested_event = "tivra://close-requested";
 
+// The kinds of a window operation's failure: the window has gone, or this
+// shell cannot do what was asked of it.
+namespace window_code {
+inline constexpr const char* closed = "window.closed";
+inline constexpr const char* unsupported = "window.unsupported";
+}  // namespace window_code
+
 // A window as the shell's window commands drive it. Every method runs on the
 // main thread. The bridge's windows answer what a browser tab can.
 class ShellWindow : public Window {

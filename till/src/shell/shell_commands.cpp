@@ -96,7 +96,8 @@ void register_opener_commands(CommandTable& table, UrlLauncher launcher) {
     // exactly the address that the allow-list judged.
     bool plain =
         std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
-    if (!plain || !opener_url_permitted(url)) return Answer::failure("Not allowed to open url " + url);
+    if (!plain || !opener_url_permitted(url))
+      return Answer::failure(command_code::not_allowed, "Not allowed to open url " + url);
     return answer_of(launcher(url));
   });
 }

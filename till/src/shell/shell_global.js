@@ -7,7 +7,9 @@
 //                             demoPrinter: null});
 // A transport has two members:
 //   send(cmd, args)  -> Promise of an envelope {ok: true, value} or
-//                       {ok: false, error: "text"} for one command call;
+//                       {ok: false, error: "text", code: "kind"} for one
+//                       command call ({ok: false, error} without a kind when
+//                       the transport itself failed);
 //   onEvent(deliver) -> keeps `deliver(event, payload)` and calls it for
 //                       every event the till sends to this page.
 // The window's transport is a script-message handler with reply; the browser
@@ -15,7 +17,10 @@
 //
 // The page sees:
 //   invoke(cmd, args)      -> Promise of the command's value; a failed command
-//                             rejects with its error text (a string).
+//                             rejects with an Error whose message is its
+//                             error text and whose `code` is the error's kind
+//                             (the page tells failures apart by the code).
+//                             A transport that broke rejects with a text.
 //   listen(event, handler) -> Promise of an unlisten function; `handler`
 //                             receives {event, payload} for every event.
 //   windowLabel, platform  -> texts.
@@ -38,8 +43,14 @@
     return Promise.resolve(transport.send(String(cmd), payload)).then(
       (envelope) => {
         if (envelope && envelope.ok === true) return envelope.value;
-        const text = envelope && typeof envelope.error === 'string' ? envelope.error : 'the till sent no answer';
-        return Promise.reject(text);
+        if (!envelope || typeof envelope.error !== 'string') return Promise.reject('the till sent no answer');
+        // A failure without a kind is the transport's own (its socket closed):
+        // the call may never have reached the till.
+        if (typeof envelope.code !== 'string') return Promise.reject(envelope.error);
+        const failure = new Error(envelope.error);
+        failure.name = 'TillCommandError';
+        failure.code = envelope.code;
+        return Promise.reject(failure);
       },
       // A transport that broke (page closing, socket lost) still rejects
       // with a text, as the page expects of every failed call.

@@ -3,7 +3,7 @@
 // customer, employee sale, delivery), and the open orders it can be set
 // aside among. Every call names the register; changes answer the whole cart.
 import { z } from "zod";
-import type { Cart, CartChange, OrderType, SupervisorOverride } from "../../../contract/server.js";
+import type { Cart, CartChange, OrderType, ServerDomainCode, SupervisorOverride } from "../../../contract/server.js";
 import { checkOverride } from "./approval.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { toCents } from "./money.js";
@@ -92,7 +92,7 @@ const sameLine = (a: Omit<CartLine, "itemId" | "quantity">, b: CartLine) =>
   b.bundleGroupId === null &&
   a.modifierOptionIds.join(",") === b.modifierOptionIds.join(",");
 
-function mustHaveOverride(ctx: TillCall, given: SupervisorOverride | undefined, domainCode: string, message: string): void {
+function mustHaveOverride(ctx: TillCall, given: SupervisorOverride | undefined, domainCode: ServerDomainCode, message: string): void {
   if (given) {
     checkOverride(ctx, given);
     return;

@@ -3,6 +3,7 @@
 // resolver (terminal credentials, scripted answers, a signed-in session).
 import { initTRPC, TRPCError } from "@trpc/server";
 import superjson from "superjson";
+import type { ServerDomainCode } from "../../../contract/server.js";
 import type { Knobs, ScriptedError } from "./knobs.js";
 import type { Person, Session, Store, Terminal } from "./store.js";
 
@@ -42,7 +43,13 @@ export const t = initTRPC.context<Context>().create({
 
 export const terminalRefusedText = "Terminal authentication failed: this terminal is not recognised by the server.";
 
-export function fail(code: ScriptedError["code"], message: string, domainCode?: string, domainParams?: Record<string, unknown>): never {
+/** Refuses the call: the page tells the refusal by `code` and `domainCode`, the words are for people. */
+export function fail(
+  code: ScriptedError["code"],
+  message: string,
+  domainCode?: ServerDomainCode,
+  domainParams?: Record<string, unknown>,
+): never {
   throw new TRPCError({ code, message, cause: new DomainCause(message, domainCode, domainParams) });
 }
 
@@ -71,7 +78,8 @@ export const checked = t.procedure
     if (script.delayMs > 0) await sleep(script.delayMs, ctx.signal);
     if (script.error) {
       const e = script.error;
-      fail(e.code, e.message, e.domainCode, e.domainParams);
+      // A script may name any domain code, to try the page with one it does not know.
+      fail(e.code, e.message, e.domainCode as ServerDomainCode | undefined, e.domainParams);
     }
     if (!Object.hasOwn(script, "result")) return next();
     // A scripted answer stands in for the resolver, as the resolver's own result would.

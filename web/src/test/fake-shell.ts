@@ -1,5 +1,6 @@
 // A stand-in for the shell's global object: records every command call,
 // answers from a table, and delivers events the test emits.
+import type { TillErrorCode } from "../../../contract/till-commands";
 import type { ShellEvent, TivraShell } from "../platform/shell/shell-object";
 
 export type Answer = (args: Record<string, unknown>) => unknown;
@@ -55,6 +56,11 @@ export function installFakeShell(options: { label?: string; answers?: Record<str
   };
   window.__TIVRA__ = shell;
   return fake;
+}
+
+/** A command's failure as the till's shell rejects with it: the sentence, and the kind beside it. */
+export function commandFailure(code: TillErrorCode | (string & {}), message: string): Error {
+  return Object.assign(new Error(message), { name: "TillCommandError", code });
 }
 
 /** Lets pending promise callbacks and module loads run. */

@@ -35,6 +35,11 @@ CommandTable sample_table() {
     co_return Answer::value(std::to_string(n));
   });
   t.add_main("throws", [](App&, const Invoke&) -> Answer { throw std::runtime_error("it broke"); });
+  t.add_task("task_throws", [](App, Invoke) -> asio::awaitable<Answer> {
+    throw std::runtime_error("it broke later");
+    co_return Answer::null();
+  });
+  t.add_main("refuses", [](App&, const Invoke&) { return Answer::failure("test.refused", "Command x not found"); });
   return t;
 }
 
@@ -75,6 +80,34 @@ TEST(Dispatcher, AnswersAndRefusalsTable) {
     EXPECT_EQ(a.ok, c.ok) << c.command << " " << c.args;
     EXPECT_EQ(a.text, c.text) << c.command << " " << c.args;
   }
+}
+
+// The page tells failures apart by their code: a command's own kind passes
+// through untouched, even with words the dispatcher uses itself.
+TEST(Dispatcher, EachFailureCarriesTheKindOfItsError) {
+  TestApp t;
+  const CommandTable table = sample_table();
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* window;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"nothing_here", "{}", "main", "command.notFound"},
+      {"echo_text", R"({"text":"x"})", "customer-display", "command.notAllowed"},
+      {"echo_text", "{}", "main", "command.invalidArgs"},
+      {"later", R"({"percent":-10})", "main", "command.invalidArgs"},
+      {"throws", "{}", "main", "command.failed"},
+      {"task_throws", "{}", "main", "command.failed"},
+      {"refuses", "{}", "main", "test.refused"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = t.call(table, c.command, c.args, c.window);
+    EXPECT_FALSE(a.ok) << c.command;
+    EXPECT_EQ(a.code, c.code) << c.command << " " << c.args << ": " << a.text;
+  }
+  EXPECT_EQ(t.call(table, "echo_text", R"({"text":"x"})").code, "");
 }
 
 TEST(Dispatcher, TillCommandsAreForWindowMainOnly) {

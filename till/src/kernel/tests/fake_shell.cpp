@@ -68,7 +68,7 @@ TestApp::~TestApp() { runtime->stop(); }
 Answer TestApp::call(const CommandTable& table, std::string command, std::string args_json, std::string window,
                      std::chrono::milliseconds timeout, PageGone page_gone) {
   auto parsed = json::parse(args_json);
-  if (!parsed.ok()) return Answer::failure("bad test arguments: " + parsed.error());
+  if (!parsed.ok()) return Answer::failure(command_code::invalid_args, "bad test arguments: " + parsed.error());
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto answer = std::make_shared<Answer>();
   auto mutex = std::make_shared<std::mutex>();
@@ -85,7 +85,7 @@ Answer TestApp::call(const CommandTable& table, std::string command, std::string
                    reply);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done->load()) {
-    if (std::chrono::steady_clock::now() > deadline) return Answer::failure("timed out");
+    if (std::chrono::steady_clock::now() > deadline) return Answer::failure(command_code::failed, "timed out");
     shell->pump(std::chrono::milliseconds(5));
   }
   std::lock_guard lock(*mutex);

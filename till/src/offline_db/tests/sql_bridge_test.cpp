@@ -575,6 +575,42 @@ TEST_F(SqlBridgeTest, APagesTransactionHoldsTheCallsOfOtherPagesUntilItEnds) {
   EXPECT_FALSE(bridge->in_transaction());
 }
 
+// The page tells a busy database, a broken constraint and any other failure
+// apart by the kind each answer carries, not by SQLite's words.
+TEST_F(SqlBridgeTest, EachFailureCarriesTheKindOfItsError) {
+  load();
+  const std::string pair =
+      "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
+      "paired_at) VALUES ($1, 's', 'b', 'B', 1)";
+  ASSERT_EQ(execute(pair, R"(["t1"])"), "[1,1]");
+  struct Case {
+    std::string sql;
+    const char* values;
+    const char* code;
+  };
+  const Case cases[] = {
+      {pair, R"(["t2"])", "sql.constraint"},
+      {"INSERT INTO terminal_events (at) VALUES (1)", "[]", "sql.constraint"},
+      {"INSERT INTO nowhere VALUES (1)", "[]", "sql.failed"},
+      {"DELETE FROM terminal_events WHERE at = $1; DELETE FROM terminal_events", "[1]", "till.failed"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = call("plugin:sql|execute", args(c.sql, c.values));
+    EXPECT_FALSE(a.ok) << c.sql;
+    EXPECT_EQ(a.code, c.code) << c.sql << ": " << a.text;
+  }
+
+  const auto holder = new_page();
+  const auto other = new_page();
+  rebuild_queue({.silence_limit = std::chrono::seconds(30), .max_waiting = 0});
+  load();
+  ASSERT_THAT(run_on(holder, "BEGIN IMMEDIATE"), ::testing::StartsWith("["));
+  auto refused = send(other, "main", "plugin:sql|select", "SELECT 1 AS one");
+  ASSERT_EQ(refused.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(refused.get().code, "sql.busy");
+  EXPECT_THAT(run_on(holder, "COMMIT"), ::testing::StartsWith("["));
+}
+
 // What waits for a page's transaction is bounded: beyond a few calls they are
 // refused at once, with the busy code a caller may try again on; and a page
 // that says nothing while others wait has its transaction rolled back, its

@@ -89,9 +89,12 @@ asio::awaitable<till::Answer> print_document_html_command(till::Invoke invoke,
                                                           std::shared_ptr<const PrintSurfaceSlot> surfaces,
                                                           std::shared_ptr<const PrintTiming> timing) {
   const PrintDocumentArgs args = decode_print_document_args(invoke, "args");
-  if (utf8::is_blank(args.html)) co_return till::Answer::failure("Nothing to print: the document was empty");
+  if (utf8::is_blank(args.html))
+    co_return till::Answer::failure(print_code::empty_document, "Nothing to print: the document was empty");
   auto host = surfaces->host();
-  if (!host) co_return till::Answer::failure("Could not create the print surface: this shell has no print surface");
+  if (!host)
+    co_return till::Answer::failure(print_code::no_surface,
+                                    "Could not create the print surface: this shell has no print surface");
   const std::string key = new_document_key();
   document_store_put(key, args.html);
   PrintEnd ended;
@@ -101,7 +104,7 @@ asio::awaitable<till::Answer> print_document_html_command(till::Invoke invoke,
     ended = print_failed(e.what());
   }
   document_store_remove(key);
-  if (ended.failed()) co_return till::Answer::failure(ended.error);
+  if (ended.failed()) co_return till::Answer::failure(print_code::failed, ended.error);
   if (ended.end == SurfacePrintEnd::cancelled) co_return till::Answer::value(R"({"outcome":"cancelled"})");
   co_return till::Answer::value(R"({"outcome":"printed"})");
 }

@@ -19,6 +19,13 @@
 #include "kernel/dispatcher.h"
 #include "printing/jobs/print_timing.h"
 
+namespace tivra::printing::print_code {
+// The kinds of an HTML print's failure apart from the printer's own.
+inline constexpr const char* empty_document = "print.emptyDocument";
+inline constexpr const char* no_surface = "print.noSurface";
+inline constexpr const char* failed = "print.failed";
+}  // namespace tivra::printing::print_code
+
 namespace tivra::printing {
 
 // The documents of the calls in progress.

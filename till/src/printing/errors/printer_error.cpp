@@ -11,30 +11,31 @@ namespace {
 
 struct KindInfo {
   const char* name;
+  const char* code;
   const char* message;  // "{}" stands for the payload
   RetryClass retry;
 };
 
 constexpr KindInfo kinds[] = {
-    {"PrinterNotFound", "Printer not found: {}", RetryClass::none},
-    {"ConnectionFailed", "Connection failed: {}", RetryClass::transient},
-    {"Usb", "USB error: {}", RetryClass::none},
-    {"UsbTransfer", "USB transfer error: {}", RetryClass::none},
-    {"Serial", "Serial port error: {}", RetryClass::transient},
-    {"Network", "Network error: {}", RetryClass::transient},
-    {"Io", "IO error: {}", RetryClass::transient},
-    {"Encoding", "Encoding error: {}", RetryClass::none},
-    {"Timeout", "Timeout waiting for printer response", RetryClass::transient},
-    {"PrinterBusy", "Printer busy", RetryClass::busy},
-    {"StoppedMidJob",
+    {"PrinterNotFound", "printer.notFound", "Printer not found: {}", RetryClass::none},
+    {"ConnectionFailed", "printer.connectionFailed", "Connection failed: {}", RetryClass::transient},
+    {"Usb", "printer.usb", "USB error: {}", RetryClass::none},
+    {"UsbTransfer", "printer.usbTransfer", "USB transfer error: {}", RetryClass::none},
+    {"Serial", "printer.serial", "Serial port error: {}", RetryClass::transient},
+    {"Network", "printer.network", "Network error: {}", RetryClass::transient},
+    {"Io", "printer.io", "IO error: {}", RetryClass::transient},
+    {"Encoding", "printer.encoding", "Encoding error: {}", RetryClass::none},
+    {"Timeout", "printer.timeout", "Timeout waiting for printer response", RetryClass::transient},
+    {"PrinterBusy", "printer.busy", "Printer busy", RetryClass::busy},
+    {"StoppedMidJob", "printer.stoppedPartway",
      "The printer stopped partway through this job ({}). Part of it may already be on paper: check it, and "
      "reprint only if it did not finish.",
      RetryClass::none},
-    {"Ble", "BLE error: {}", RetryClass::none},
-    {"Config", "Configuration error: {}", RetryClass::none},
-    {"Image", "Image processing error: {}", RetryClass::none},
-    {"Render", "Render error: {}", RetryClass::none},
-    {"Serialization", "Serialization error: {}", RetryClass::none},
+    {"Ble", "printer.ble", "BLE error: {}", RetryClass::none},
+    {"Config", "printer.config", "Configuration error: {}", RetryClass::none},
+    {"Image", "printer.image", "Image processing error: {}", RetryClass::none},
+    {"Render", "printer.render", "Render error: {}", RetryClass::none},
+    {"Serialization", "printer.serialization", "Serialization error: {}", RetryClass::none},
 };
 
 const KindInfo& info(PrinterErrorKind k) { return kinds[static_cast<std::size_t>(k)]; }
@@ -66,6 +67,14 @@ PrinterError PrinterError::usb_transfer(UsbTransferFailure f) {
 
 PrinterError PrinterError::io_errno(int err) {
   return {PrinterErrorKind::Io, fmt::format("{} (os error {})", std::strerror(err), err)};
+}
+
+const char* PrinterError::code() const { return info(kind_).code; }
+
+std::vector<std::string> printer_error_codes() {
+  std::vector<std::string> codes;
+  for (const auto& kind : kinds) codes.emplace_back(kind.code);
+  return codes;
 }
 
 RetryClass PrinterError::retry_class() const { return info(kind_).retry; }

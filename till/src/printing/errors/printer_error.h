@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tivra::printing {
 
@@ -57,7 +58,9 @@ class PrinterError {
   static PrinterError serialization(std::string t) { return {PrinterErrorKind::Serialization, std::move(t)}; }
 
   PrinterErrorKind kind() const { return kind_; }
-  std::uint8_t code() const { return static_cast<std::uint8_t>(kind_); }
+  std::uint8_t number() const { return static_cast<std::uint8_t>(kind_); }
+  // The kind as the page tells it apart: "printer.stoppedPartway".
+  const char* code() const;
   const std::string& payload() const { return payload_; }
   RetryClass retry_class() const;
 
@@ -71,9 +74,11 @@ class PrinterError {
   std::string payload_;
 };
 
-// The words with which only a StoppedMidJob message begins; the page tests
-// for them to tell a partial print from one that printed nothing.
+// The words with which only a StoppedMidJob message begins.
 inline constexpr std::string_view stopped_mid_job_opening = "The printer stopped partway through this job";
+
+// The code() of every kind, in the order of the kinds.
+std::vector<std::string> printer_error_codes();
 
 const char* usb_transfer_failure_text(UsbTransferFailure f);
 

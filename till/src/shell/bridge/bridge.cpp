@@ -76,7 +76,7 @@ class BridgeWindow : public ShellWindow {
 
   Result<void> set_zoom(double factor) override {
     auto bridge = bridge_.lock();
-    if (!bridge) return error("the browser bridge has stopped");
+    if (!bridge) return error("the browser bridge has stopped", window_code::closed);
     bridge->zoom[label_] = factor;
     send_to_pages(*bridge, zoom_message(factor));
     return {};
@@ -84,9 +84,10 @@ class BridgeWindow : public ShellWindow {
 
   Result<void> eval(const std::string& script) override {
     auto bridge = bridge_.lock();
-    if (!bridge) return error("the browser bridge has stopped");
+    if (!bridge) return error("the browser bridge has stopped", window_code::closed);
     // The bridge runs no scripts in a browser; reloading is the one the till asks for.
-    if (script != "window.location.reload()") return error("the browser bridge runs no scripts in its pages");
+    if (script != "window.location.reload()")
+      return error("the browser bridge runs no scripts in its pages", window_code::unsupported);
     send_to_pages(*bridge, reload_message());
     return {};
   }
@@ -99,16 +100,18 @@ class BridgeWindow : public ShellWindow {
   Result<bool> is_maximized() override { return false; }
   Result<bool> is_fullscreen() override { return false; }
   Result<void> set_fullscreen(bool) override {
-    return error("a browser tab cannot be switched to full screen by the till");
+    return error("a browser tab cannot be switched to full screen by the till", window_code::unsupported);
   }
   Result<void> start_dragging() override { return {}; }
-  Result<void> print() override { return error("printing a page is not available through the browser bridge"); }
+  Result<void> print() override {
+    return error("printing a page is not available through the browser bridge", window_code::unsupported);
+  }
 
   // A browser tab's own close cannot be held by the till: the close asked
   // here is the page's "close" command, which stands for the person's.
   Result<void> close() override {
     auto bridge = bridge_.lock();
-    if (!bridge) return error("the browser bridge has stopped");
+    if (!bridge) return error("the browser bridge has stopped", window_code::closed);
     std::size_t told = 0;
     for (auto id : bridge->server->connections_of(label_)) {
       auto page = bridge->pages.find(id);
@@ -122,7 +125,7 @@ class BridgeWindow : public ShellWindow {
   }
   Result<void> destroy() override {
     auto bridge = bridge_.lock();
-    if (!bridge) return error("the browser bridge has stopped");
+    if (!bridge) return error("the browser bridge has stopped", window_code::closed);
     // Closing window "main" ends the till, as in the desktop window.
     if (label_ == "main") g_main_loop_quit(bridge->loop);
     else bridge->shell->remove_window(label_);
@@ -229,7 +232,7 @@ void install_windows(const std::shared_ptr<Bridge>& bridge) {
   bridge->shell->add_window(std::make_shared<BridgeWindow>(weak, "main"));
   bridge->shell->set_window_opener([weak](const std::string& label, const std::string&) -> Result<void> {
     auto b = weak.lock();
-    if (!b) return error("the browser bridge has stopped");
+    if (!b) return error("the browser bridge has stopped", window_code::closed);
     if (!b->server->tokens().token_of(label)) return error(fmt::format("the browser bridge has no window {}", label));
     if (!b->shell->shell_window(label)) b->shell->add_window(std::make_shared<BridgeWindow>(weak, label));
     return {};

@@ -37,7 +37,10 @@ std::string answer_message(std::optional<std::uint64_t> id, const Answer& answer
   else w.null_field("id");
   w.bool_field("ok", answer.ok);
   if (answer.ok) w.raw_field("value", answer.text);
-  else w.string_field("error", answer.text);
+  else {
+    w.string_field("error", answer.text);
+    w.string_field("code", answer.code);
+  }
   w.close();
   return out;
 }

@@ -1,7 +1,8 @@
 // The messages of the bridge's WebSocket, one JSON text per message.
 //
 //   page -> till  {"id":n,"cmd":"<command>","args":{...}}
-//   till -> page  {"id":n,"ok":true,"value":<json>}  or  {"id":n,"ok":false,"error":"<text>"}
+//   till -> page  {"id":n,"ok":true,"value":<json>}  or
+//                 {"id":n,"ok":false,"error":"<text>","code":"<the error's kind>"}
 //                 {"event":"<name>","payload":<json>}
 //                 {"control":"zoom","factor":<f>}  and  {"control":"reload"}
 //
@@ -36,6 +37,7 @@ struct PageCallError {
   std::optional<std::uint64_t> id;
   std::string text;
   const std::string& message() const { return text; }
+  const char* code() const { return command_code::unreadable; }
 };
 Expected<PageCall, PageCallError> read_page_call(std::string_view text);
 

@@ -67,7 +67,11 @@
     const entry = pending.get(message.id);
     if (!entry) return;
     pending.delete(message.id);
-    entry.resolve(message.ok === true ? { ok: true, value: message.value } : { ok: false, error: String(message.error) });
+    entry.resolve(
+      message.ok === true
+        ? { ok: true, value: message.value }
+        : { ok: false, error: String(message.error), code: typeof message.code === 'string' ? message.code : undefined },
+    );
   }
 
   function open() {

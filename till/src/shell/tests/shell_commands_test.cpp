@@ -32,7 +32,7 @@ class ShellCommands : public ::testing::Test {
   Answer call(PageId page, std::string window, std::string command, std::string args = "{}") {
     auto parsed = json::parse(args);
     EXPECT_TRUE(parsed.ok());
-    Answer answer = Answer::failure("no answer");
+    Answer answer = Answer::failure("test.noAnswer", "no answer");
     bool answered = false;
     CallingPage scope(page);
     dispatch_command(app, table, Invoke{std::move(command), *parsed, std::move(window)}, [&](Answer a) {

@@ -95,7 +95,8 @@ struct PendingReply {
 
 void settle(PendingReply& pending, const Answer& answer) {
   std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" + answer.text + "}"
-                                   : "{\"ok\":false,\"error\":" + json::string_literal(answer.text) + "}";
+                                   : "{\"ok\":false,\"error\":" + json::string_literal(answer.text) +
+                                         ",\"code\":" + json::string_literal(answer.code) + "}";
   glib::Owned<JSCValue> value(jsc_value_new_from_json(pending.context.get(), envelope.c_str()));
   if (value && !jsc_value_is_undefined(value.get())) {
     webkit_script_message_reply_return_value(pending.reply.get(), value.get());
@@ -364,7 +365,7 @@ void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
                    glib::Owned<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
   auto invoke = read_call(value, spec_.label);
   if (!invoke.ok()) {
-    settle(*pending, Answer::failure(invoke.error()));
+    settle(*pending, Answer::failure(command_code::unreadable, invoke.error()));
     return;
   }
   auto shell = services_.shell;
@@ -418,7 +419,7 @@ bool WebWindow::hold_close_for_page() {
 }
 
 Result<void> WebWindow::need_window() const {
-  if (window_ == nullptr || view_ == nullptr) return error("window " + spec_.label + " is closed");
+  if (window_ == nullptr || view_ == nullptr) return error("window " + spec_.label + " is closed", window_code::closed);
   return {};
 }
 

@@ -3,6 +3,9 @@
 // the page reload itself once for that failure; a second time it is shown.
 import { safeSessionStorage } from "../../platform/lib/storage";
 
+// The browsers' own words for a module script that did not arrive. They give
+// such a failure no code and no type of its own: it is a TypeError, as is any
+// TypeError the module throws while it runs, so the words are all there is.
 const NETWORK_FAILURES = [
   "Failed to fetch dynamically imported module",
   "error loading dynamically imported module",

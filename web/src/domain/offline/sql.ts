@@ -13,8 +13,8 @@
 // search and scan-code rows are kept by triggers, and a replace deletes the
 // old row without running them, which leaves stale search and code rows.
 //
-// A failed command rejects with the plug-in's own error text; nothing here
-// retries or translates. Outside the till the commands do not exist.
+// A failed command rejects with the plug-in's own error text and its kind
+// ("sql.busy", "sql.constraint", …); nothing here retries or translates. Outside the till the commands do not exist.
 import { callCommand } from "../../platform/shell/commands";
 
 /** The one database the till registers. */

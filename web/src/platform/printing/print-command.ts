@@ -1,21 +1,24 @@
-// Every print command goes through here and answers {success, error}: a
-// refusal outside the till, the rejection's words when the till refused,
-// and a print whose dialog was closed without printing. Callers decide on
-// the notice; nothing here throws.
-import type { HtmlPrintAnswer, TillCommandArgs, TillCommandName } from "../../../../contract/till-commands";
-import { callCommand } from "../shell/commands";
+// Every print command goes through here and answers {success, error, code}:
+// a refusal outside the till, the rejection's words and kind when the till
+// refused, and a print whose dialog was closed without printing. Callers
+// decide on the notice; nothing here throws.
+import type { HtmlPrintAnswer, TillCommandArgs, TillCommandCode, TillCommandName } from "../../../../contract/till-commands";
+import { callCommand, commandFailureCode } from "../shell/commands";
 import { errorText } from "../shell/error-text";
 import { isDesktop } from "../shell/platform";
 
-export type PrintOutcome = { success: true } | { success: false; error: string };
+type PrintCommand = "print_receipt" | "print_report" | "print_kitchen_ticket" | "print_label" | "print_document_html" | "open_cash_drawer";
+
+/** The kind of a print's failure as the till named it; none for the page's own refusals. */
+export type PrintFailureCode = TillCommandCode<PrintCommand> | undefined;
+
+export type PrintOutcome = { success: true } | { success: false; error: string; code?: PrintFailureCode };
 
 export const NOT_IN_TILL = "This page is not running in the till, so it cannot reach a printer.";
 
-/** The opening words of the failure of a job that reached the printer in part. */
-export const STOPPED_PARTWAY = "The printer stopped partway through this job";
-
-export function stoppedPartway(error: string): boolean {
-  return error.startsWith(STOPPED_PARTWAY);
+/** Whether a print failed after the job reached the printer in part: some of it may be on paper. */
+export function stoppedPartway(code: PrintFailureCode): boolean {
+  return code === "printer.stoppedPartway";
 }
 
 /** What the page says of an HTML print whose dialog was closed without printing. */
@@ -26,8 +29,6 @@ export function printCancelled(answer: unknown): boolean {
   return typeof answer === "object" && answer !== null && (answer as Partial<HtmlPrintAnswer>).outcome === "cancelled";
 }
 
-type PrintCommand = "print_receipt" | "print_report" | "print_kitchen_ticket" | "print_label" | "print_document_html" | "open_cash_drawer";
-
 export async function runPrintCommand<N extends PrintCommand & TillCommandName>(name: N, args: TillCommandArgs<N>): Promise<PrintOutcome> {
   if (!isDesktop()) return { success: false, error: NOT_IN_TILL };
   try {
@@ -35,6 +36,7 @@ export async function runPrintCommand<N extends PrintCommand & TillCommandName>(
     if (printCancelled(answer)) return { success: false, error: PRINT_CANCELLED };
     return { success: true };
   } catch (error) {
-    return { success: false, error: errorText(error) };
+    const code = commandFailureCode(name, error);
+    return code ? { success: false, error: errorText(error), code } : { success: false, error: errorText(error) };
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type Answer } from "../../test/fake-shell";
+import { commandFailure, installFakeShell, type Answer } from "../../test/fake-shell";
 import { BUILT_IN_FORMATTERS } from "../../domain/receipt/receipt-formatters";
 import { BUILT_IN_LABELS } from "../../domain/receipt/receipt-labels";
 import type { ReceiptRecord } from "../../domain/receipt/receipt-record";
@@ -63,10 +63,11 @@ function environment(printers: PrinterSettings = PRINTERS, change: Partial<Print
 }
 
 const ok: Answer = () => null;
+/** The till's refusal: its words, and the kind the page tells it by. */
 const refuse =
-  (text: string): Answer =>
+  (text: string, code = "printer.connectionFailed"): Answer =>
   () => {
-    throw text;
+    throw commandFailure(code, text);
   };
 const commands = (shell: ReturnType<typeof installFakeShell>) => shell.calls.map((call) => call.cmd);
 const DOCUMENT = { documentType: "pos_receipt" as never, documentId: "sale-1" };
@@ -115,7 +116,7 @@ describe("printing a sale's receipt", () => {
   });
 
   it("never prints a job that stopped partway a second way", async () => {
-    installFakeShell({ answers: { print_receipt: refuse(PARTWAY) } });
+    installFakeShell({ answers: { print_receipt: refuse(PARTWAY, "printer.stoppedPartway") } });
     const env = environment();
     expect(await printReceiptJob(env, SALE, null, null, null, { openDrawer: true })).toBe(false);
     expect(env.notifyFailure).toHaveBeenCalledWith(PARTWAY);
@@ -194,6 +195,36 @@ describe("printing a report", () => {
     expect(shell.calls[0]!.args.printer).toMatchObject({ address: "127.0.0.1:9100", copies: 2 });
     expect(env.notifyFailure).toHaveBeenCalledWith("Connection failed: refused");
     expect(env.printPage).toHaveBeenCalledOnce();
+  });
+});
+
+describe("telling a job that stopped partway by its kind", () => {
+  // The till's words may change and other failures may quote them: only the kind counts.
+  it.each([
+    ["the kind with other words", "Die Druckerei hat mittendrin aufgehört", "printer.stoppedPartway", true],
+    ["the kind with the usual words", PARTWAY, "printer.stoppedPartway", true],
+    ["the words with another kind", PARTWAY, "printer.connectionFailed", false],
+    ["the words with no kind at all", PARTWAY, null, false],
+  ])("%s", async (_, words, code, partway) => {
+    installFakeShell({ answers: { print_receipt: code ? refuse(words, code) : () => Promise.reject(words) } });
+    const env = environment();
+    expect(await printReceiptJob(env, SALE, null, null, null)).toBe(!partway);
+    expect(env.notifyFailure).toHaveBeenCalledWith(words);
+    expect(env.printPage).toHaveBeenCalledTimes(partway ? 0 : 1);
+  });
+
+  it("hands the till's kind on with its words, and no kind for a rejection that carries none", async () => {
+    installFakeShell({ answers: { print_label: refuse("Printer busy", "printer.busy") } });
+    expect(await runPrintCommand("print_label", { label: {}, printer: {} })).toEqual({
+      success: false,
+      error: "Printer busy",
+      code: "printer.busy",
+    });
+    installFakeShell({ answers: { print_label: () => Promise.reject("the connection to the till was closed") } });
+    expect(await runPrintCommand("print_label", { label: {}, printer: {} })).toEqual({
+      success: false,
+      error: "the connection to the till was closed",
+    });
   });
 });
 
@@ -307,10 +338,10 @@ describe("printing a kitchen ticket", () => {
   });
 
   it.each([
-    ["an ordinary failure", "Connection failed: refused", KITCHEN_TICKET_FAILED, false],
-    ["a job that stopped partway", PARTWAY, KITCHEN_TICKET_STOPPED_PARTWAY, true],
-  ])("shows %s with the printer's words, or hands it to the caller instead", async (_, error, key, stoppedMidJob) => {
-    installFakeShell({ answers: { print_kitchen_ticket: refuse(error) } });
+    ["an ordinary failure", "Connection failed: refused", "printer.connectionFailed", KITCHEN_TICKET_FAILED, false],
+    ["a job that stopped partway", PARTWAY, "printer.stoppedPartway", KITCHEN_TICKET_STOPPED_PARTWAY, true],
+  ])("shows %s with the printer's words, or hands it to the caller instead", async (_, error, code, key, stoppedMidJob) => {
+    installFakeShell({ answers: { print_kitchen_ticket: refuse(error, code) } });
     const shown = environment(withPrinter("kitchen", HOT_LINE));
     expect(await printKitchenTicketJob(shown, TICKET)).toBe(false);
     expect(shown.notifyError).toHaveBeenCalledWith(key, error);

@@ -10,7 +10,7 @@ import type { BillRecord, ReceiptPayload, ReceiptRecord, ReceiptTemplate } from 
 import { templateForLineCurrency } from "../../domain/receipt/receipt-sections";
 import type { LineCurrency } from "../../domain/till-core/display";
 import { labelHtml } from "./label-html";
-import { runPrintCommand, stoppedPartway } from "./print-command";
+import { runPrintCommand, stoppedPartway, type PrintFailureCode } from "./print-command";
 import type { KitchenTicketPayload, LabelPayload } from "./print-records";
 import { printerConfigFor, receiptPrinterConfig, type PrinterConfig, type PrinterSettings } from "./printer-store";
 import type { ReceiptTexts } from "./receipt-language";
@@ -54,9 +54,9 @@ function adjusted(env: PrintEnvironment, template: ReceiptTemplate | null): Rece
 }
 
 /** Sends one `print_receipt` and answers whether the paper came out, with the notices and the fallback. */
-async function afterFailure(env: PrintEnvironment, error: string): Promise<boolean> {
+async function afterFailure(env: PrintEnvironment, error: string, code: PrintFailureCode): Promise<boolean> {
   env.notifyFailure(error);
-  return stoppedPartway(error) ? false : printPageInstead(env);
+  return stoppedPartway(code) ? false : printPageInstead(env);
 }
 
 const asRecord = (value: object) => value as unknown as Record<string, unknown>;
@@ -94,12 +94,12 @@ async function printOnReceiptPrinter(env: PrintEnvironment, job: ReceiptPrint): 
       printer,
       locale: texts.locale,
     });
-    if (!outcome.success) return (await afterFailure(env, outcome.error)) ? "page" : "failed";
+    if (!outcome.success) return (await afterFailure(env, outcome.error, outcome.code)) ? "page" : "failed";
     env.notifySuccess();
     if (job.documentReference) await env.recordDelivery(job.documentReference).catch(() => undefined);
     return "printed";
   } catch (error) {
-    return (await afterFailure(env, error instanceof Error ? error.message : String(error))) ? "page" : "failed";
+    return (await afterFailure(env, error instanceof Error ? error.message : String(error), undefined)) ? "page" : "failed";
   }
 }
 
@@ -161,7 +161,7 @@ export async function printReportJob(env: PrintEnvironment, report: ReportRecord
     report: asRecord({ title: report.title, headerLines: [report.date], sections: report.sections, footerLines: report.footerLines ?? [] }),
     printer,
   });
-  if (!outcome.success) return afterFailure(env, outcome.error);
+  if (!outcome.success) return afterFailure(env, outcome.error, outcome.code);
   env.notifySuccess();
   return true;
 }
@@ -190,7 +190,7 @@ export async function printKitchenTicketJob(
     printer: printerConfigFor(printer, { withCopies: true }),
   });
   if (outcome.success) return true;
-  const stoppedMidJob = stoppedPartway(outcome.error);
+  const stoppedMidJob = stoppedPartway(outcome.code);
   if (onFailure) onFailure({ stoppedMidJob, error: outcome.error });
   else env.notifyError(stoppedMidJob ? KITCHEN_TICKET_STOPPED_PARTWAY : KITCHEN_TICKET_FAILED, outcome.error);
   return false;

@@ -1,5 +1,5 @@
-// The words of a failure, whether it came as a text (as the shell's commands
-// reject) or as an Error.
+// The words of a failure, whether it came as a text (a call that never
+// reached the till) or as an Error (the till's failure, with its kind).
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
   if (error instanceof Error) return error.message || error.name;

@@ -1,6 +1,7 @@
 // Calls into the till's backend. Command names are snake case and the one
-// argument object has camel-case keys; a failed command rejects with the
-// text the command answered, as the shell hands it over.
+// argument object has camel-case keys; a failed command rejects with what
+// the shell hands over: the till's failure (its text and its kind), or a text
+// when the call never reached the till.
 import { shellObject } from "./shell-object";
 import { errorText } from "./error-text";
 

@@ -9,7 +9,11 @@ export interface ShellEvent {
 }
 
 export interface TivraShell {
-  /** Calls a command; rejects with the command's error text. */
+  /**
+   * Calls a command. A failed command rejects with an Error whose message is
+   * the command's error text and whose `code` is its kind; a call that never
+   * reached the till rejects with a text.
+   */
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Starts listening; resolves to the function that stops it. */
   listen(event: string, handler: (event: ShellEvent) => void): Promise<() => void>;

@@ -159,6 +159,7 @@ TEST(PrintCommands, APrinterSwitchedOffMidJobIsNeverReportedPrinted) {
                           std::chrono::seconds(30));
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text.rfind(stopped_mid_job_opening, 0), 0u) << reply.text;
+    EXPECT_EQ(reply.code, "printer.stoppedPartway");
     EXPECT_EQ(printer.job(1)["bytes"], 4096);
     EXPECT_EQ(printer.job(1)["cuts"], 0);
   }

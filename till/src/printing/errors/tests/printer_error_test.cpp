@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tivra::printing {
 
 TEST(PrinterError, MessagesCodesAndRetryClasses) {
@@ -29,12 +31,27 @@ TEST(PrinterError, MessagesCodesAndRetryClasses) {
       {PrinterError::render("{} braces stay"), 14, "Render error: {} braces stay", RetryClass::none},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.e.code(), c.code);
+    EXPECT_EQ(c.e.number(), c.code);
     EXPECT_EQ(c.e.message(), c.message);
     EXPECT_EQ(c.e.retry_class(), c.retry);
   }
   EXPECT_EQ(PrinterError::timeout().diagnostic(), "Timeout");
   EXPECT_EQ(PrinterError::config("x").diagnostic(), "Config(\"x\")");
+}
+
+TEST(PrinterError, EachKindHasACodeOfItsOwnThatTheWordsDoNotChange) {
+  EXPECT_STREQ(PrinterError::stopped_mid_job("the printer ran out of paper").code(), "printer.stoppedPartway");
+  EXPECT_STREQ(PrinterError::stopped_mid_job("reset").code(), "printer.stoppedPartway");
+  EXPECT_STREQ(PrinterError::connection_failed("The printer stopped partway through this job").code(),
+               "printer.connectionFailed");
+  EXPECT_STREQ(PrinterError::timeout().code(), "printer.timeout");
+  const auto codes = printer_error_codes();
+  ASSERT_EQ(codes.size(), 16u);
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    EXPECT_EQ(PrinterError(static_cast<PrinterErrorKind>(k)).code(), codes[k]);
+    EXPECT_TRUE(codes[k].starts_with("printer.")) << codes[k];
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), codes[k]), 1) << codes[k];
+  }
 }
 
 TEST(PrinterError, OnlyStoppedMidJobOpensWithItsWords) {

@@ -101,8 +101,10 @@ TEST(BridgeMessages, PageCallsAreReadOrRefusedWithTheirId) {
 
 TEST(BridgeMessages, AnswersEventsAndControlsAreCompactJson) {
   EXPECT_EQ(answer_message(3, Answer::value("110")), R"({"id":3,"ok":true,"value":110})");
-  EXPECT_EQ(answer_message(4, Answer::failure("say \"no\"")), R"({"id":4,"ok":false,"error":"say \"no\""})");
-  EXPECT_EQ(answer_message(std::nullopt, Answer::failure("x")), R"({"id":null,"ok":false,"error":"x"})");
+  EXPECT_EQ(answer_message(4, Answer::failure("test.refused", "say \"no\"")),
+            R"({"id":4,"ok":false,"error":"say \"no\"","code":"test.refused"})");
+  EXPECT_EQ(answer_message(std::nullopt, Answer::failure("printer.stoppedPartway", "x")),
+            R"({"id":null,"ok":false,"error":"x","code":"printer.stoppedPartway"})");
   EXPECT_EQ(event_message("tivra://display-size", "110"), R"({"event":"tivra://display-size","payload":110})");
   EXPECT_EQ(event_message("tivra://open-about", ""), R"({"event":"tivra://open-about","payload":null})");
   EXPECT_EQ(zoom_message(1.1), R"({"control":"zoom","factor":1.1})");

@@ -50,7 +50,8 @@ class WindowTest : public ::testing::Test {
     app = std::make_shared<App>(shell, runtime);
     register_shell_commands(commands);
     commands.add_main("test_echo", [](App&, const Invoke& invoke) { return Answer::value(invoke.args.dump()); });
-    commands.add_main("test_fail", [](App&, const Invoke&) { return Answer::failure("the test command failed"); });
+    commands.add_main("test_fail",
+                      [](App&, const Invoke&) { return Answer::failure("test.failed", "the test command failed"); });
     // On the blocking pool, so the answer comes back from another thread.
     commands.add_pool("test_report", [seen = seen](App&, const Invoke& invoke) {
       std::lock_guard lock(seen->mutex);
@@ -186,6 +187,10 @@ TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
   EXPECT_EQ(report["echo"]["value"]["text"], "it's </script>\u2028");
   EXPECT_EQ(report["failure"]["error"], "the test command failed");
   EXPECT_EQ(report["missing"]["error"], "Command no_such_command not found");
+  // A failure reaches the page as an Error with the error's kind beside its words.
+  EXPECT_EQ(report["failure"]["isError"], true);
+  EXPECT_EQ(report["failure"]["code"], "test.failed");
+  EXPECT_EQ(report["missing"]["code"], "command.notFound");
   EXPECT_EQ(report["listened"]["value"], "function");
   EXPECT_EQ(seen->loads_finished, 1);
 

@@ -6,7 +6,7 @@ async function outcome(call) {
   try {
     return { value: await call() };
   } catch (error) {
-    return { error };
+    return error instanceof Error ? { error: error.message, code: error.code, isError: true } : { error };
   }
 }
 
