@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sqlite3* db = offline.till->connection_for_tests();
   const auto changes = sqlite3_total_changes64(db);
 
-  auto answer = writes ? bridge.execute(offline_db_connection, sql, *values)
-                       : bridge.select(offline_db_connection, sql, *values);
+  auto answer =
+      writes ? bridge.execute(offline_db_connection, sql, *values) : bridge.select(offline_db_connection, sql, *values);
   if (!answer.ok()) {
     tivra::fuzz::expect_reason(answer.error());
   } else {
