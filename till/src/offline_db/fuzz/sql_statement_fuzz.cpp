@@ -1,6 +1,6 @@
 // Arbitrary statements with their values, as the page sends them to the SQL
-// plug-in, run against a fresh copy of the offline database with every
-// migration applied. The input is three parts:
+// plug-in, run against the offline database with every migration applied.
+// The input is three parts:
 //
 //   execute | select | display      (the first line: the call, and whose)
 //   [1, "a", null]                  (the second line: the values, JSON)
@@ -8,11 +8,12 @@
 //
 // "display" is a select of the customer display on its reading connection.
 // One till connection and one display connection serve every input, and the
-// database is put back to its just-migrated state before each, so an input
-// does the same whatever ran before it. Besides not crashing, every call must leave the schema and the migration
-// records as they were, a select must change nothing, a refusal must say
-// why, an answer must be the JSON the page reads, and no call may leave a
-// transaction open unless its own text opened one.
+// database is put back to its just-migrated state after each call that may
+// write, so an input does the same whatever ran before it. Besides not
+// crashing, every call must leave the schema and the migration records as
+// they were, a select must change nothing, a refusal must say why, an answer
+// must be the JSON the page reads, and no call may leave a transaction open
+// unless its own text opened one.
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
