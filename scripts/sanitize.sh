@@ -2,7 +2,10 @@
 # The ctest runs under the sanitizers, each in a build tree of its own:
 #
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer
-#                                 over the programs' unit tests (build-asan/)
+#                                 over every test program of the tree, the
+#                                 window's, the browser bridge's, the
+#                                 renderer's and the recovery tool's among
+#                                 them, and the programs they run (build-asan/)
 #   scripts/sanitize.sh thread    ThreadSanitizer over the threaded modules:
 #                                 dispatcher, printer transports, print jobs,
 #                                 status monitor, PIN store, offline database
@@ -12,10 +15,17 @@
 # those programs' tests and exits non-zero on any failure; a sanitizer's
 # finding fails the test it happens in. A second word runs one step alone:
 # "build" only builds, "test" only runs what was built (the test command
-# builds while other suites run and tests once they are done). The window and the browser bridge
-# (GTK, WebKitGTK) and the recovery tool's window (SDL2, with its D-Bus) stay
-# out: their libraries are not built with the sanitizers and report what is
-# theirs.
+# builds while other suites run and tests once they are done).
+#
+# The system's libraries are not built with the sanitizers. What they keep
+# until the process ends (fontconfig's configuration, JavaScriptCore's
+# tables, libdbus's connection) LeakSanitizer would report as leaks:
+# scripts/sanitizers/lsan.supp names those libraries, and only libraries,
+# never code of ours. The recovery tool's window on an X display leaves
+# what the libraries SDL loads and unloads again allocated (libdbus, the X
+# libraries): once a library is unloaded its frames have no name a
+# suppression could match, so those runs are checked with the leak check
+# off, for every other fault.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -29,14 +39,16 @@ case "$kind" in
   address)
     tree=build-asan
     sanitize=address,undefined
-    programs=(tivra_core_tests tivra_platform_tests tivra_credential_store_tests tivra_registry_values_tests
-              tivra_process_tests tivra_backup_tests tivra_till_kernel_tests tivra_till_app_tests tivra_pin_store_tests tivra_offline_unlock_tests
-              tivra_offline_db_tests tivra_safe_update_tests tivra_printing_records_tests tivra_printing_jobs_tests
-              tivra_printing_status_tests tivra_printing_errors_tests tivra_printing_escpos_tests
-              tivra_printing_raster_tests tivra_printing_bitmap_tests tivra_printing_logo_tests
-              tivra_printing_lock_tests tivra_printing_transport_tests tivra_recovery_tests tivra_recovery_flow_tests)
+    # Every test program of the tree, read from it once it is configured.
+    programs=()
     left_out=
+    unleaked='^tivra_recovery_(window_x11|handover_window|program_selftest_x11)$'
+    # The SQL bridge's write budget is ten thousand clock reads of one
+    # statement, answered within the test's 10 s wait: beside the window's
+    # tests a loaded machine stretches it past that wait.
+    alone='^SqlBridgeTest\.EveryCallHasATimeBudgetAReadAShorterOneThanAWrite$'
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
   thread)
@@ -52,7 +64,11 @@ case "$kind" in
     # the runtime's threads have a test of their own, which stays in. The
     # SQL bridge's write budget is ten thousand clock reads of one thread's
     # statement, which TSan stretches past the test's wait for the answer.
-    left_out='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$|^NetworkTransport\.ConnectFailuresAndTimeLimits$'
+    # The recovery tool's window and the runs it starts stay out, as the
+    # window and the browser bridge do.
+    unleaked= alone=
+    left_out='|^tivra_recovery_(window|handover|program)_'
+    left_out+='|^PrintCommands\.AGroceryBasketAndABigOrderPrintWhole$|^NetworkTransport\.ConnectFailuresAndTimeLimits$'
     left_out+='|^SqlBridgeTest\.EveryCallHasATimeBudgetAReadAShorterOneThanAWrite$'
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
@@ -75,6 +91,13 @@ build() {
       -DTIVRA_WERROR=OFF -DTIVRA_BUILD_BENCH=OFF -DTIVRA_TEST_UPDATE_KEY=ON >"$tree/configure.log" 2>&1 ||
       { tail -n 20 "$tree/configure.log" >&2; return 1; }
   fi
+  # The address run's programs: every test program, and the recovery tool,
+  # whose own runs are tests too (the programs the tests start are built
+  # with them).
+  if [ "$kind" = address ]; then
+    mapfile -t programs < <(ninja -C "$tree" -t targets all | sed -n 's/^\(tivra_[a-z0-9_]*_tests\): .*/\1/p' | sort -u)
+    programs+=(tivra-recovery)
+  fi
   started=$SECONDS
   echo "sanitize $kind: building ${#programs[@]} test programs in $tree"
   ninja -C "$tree" -j"$jobs" "${programs[@]}" >"$tree/build.log" 2>&1 ||
@@ -84,11 +107,22 @@ build() {
 
 # The tree defines every test, but only these programs are built: the rest
 # stand as "<program>_NOT_BUILT", and the fuzz corpus replays as their
-# programs; both are left out, with the runs of the recovery tool's window
-# (and what the kind leaves out; each of these runs in the ordinary ctest).
+# programs; both are left out, with what the kind leaves out (each of these
+# runs in the ordinary ctest). The runs on an X display that the kind checks
+# without its leak check, and the tests that wait on the clock alone, run
+# after the rest.
 run_tests() {
-  ctest --test-dir "$tree" -E "_NOT_BUILT\$|^fuzz_corpus_|^tivra_recovery_(window|handover|program)_$left_out" \
-    -j"$(nproc)" --output-on-failure --timeout 600
+  local status=0 after=${unleaked}${alone:+${unleaked:+|}$alone}
+  ctest --test-dir "$tree" -E "_NOT_BUILT\$|^fuzz_corpus_$left_out${after:+|$after}" \
+    -j"$(nproc)" --output-on-failure --timeout 600 || status=$?
+  if [ -n "$unleaked" ]; then
+    ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --test-dir "$tree" -R "$unleaked" \
+      -j"$(nproc)" --output-on-failure --timeout 600 || status=$?
+  fi
+  if [ -n "$alone" ]; then
+    ctest --test-dir "$tree" -R "$alone" --output-on-failure --timeout 600 || status=$?
+  fi
+  return "$status"
 }
 
 case "$step" in

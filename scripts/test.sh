@@ -46,13 +46,16 @@ fi
 # ---- counting a suite's log ----------------------------------------------
 
 # ctest prints "NN% tests passed, N tests failed out of T"; every GoogleTest
-# case is one ctest test.
+# case is one ctest test. A suite of more than one ctest run (the address
+# sanitizer's) counts them all.
 ctest_counts() {  # ctest_counts <log> <exit code> -> "passed failed"
-  local line total bad
-  line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$1" | tail -1)
-  [ -n "$line" ] || { echo "0 1"; return; }
-  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  local line total=0 bad=0 runs=0
+  while read -r line; do
+    total=$((total + $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")))
+    bad=$((bad + $(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")))
+    runs=$((runs + 1))
+  done < <(grep -E "tests passed, [0-9]+ tests? failed out of" "$1")
+  [ "$runs" -gt 0 ] || { echo "0 1"; return; }
   if [ "$2" -ne 0 ] && [ "$bad" -eq 0 ]; then bad=1; fi
   echo "$((total - bad)) $bad"
 }
@@ -102,7 +105,7 @@ fuzzers=(tools/fuzz/run-*.sh)
 (
   export TIVRA_SANITIZE_BUILD_JOBS=$((($(nproc) + 1) / 2))
   run_nice=(nice -n 10)
-  run asan-build 1500 bash scripts/sanitize.sh address build
+  run asan-build 2400 bash scripts/sanitize.sh address build
   run tsan-build 900 bash scripts/sanitize.sh thread build
   for i in "${!fuzzers[@]}"; do run "fuzz-$i" 300 bash "${fuzzers[$i]}"; done
   while [ ! -e "$logs/ctest.rc" ]; do sleep 1; done

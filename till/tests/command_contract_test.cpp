@@ -46,8 +46,10 @@ std::set<std::string> listed_names(const char* list) {
 // The table as the till starts with it: its subsystems' commands and the
 // shell's plug-in commands.
 std::set<std::string> table_names() {
-  till::CommandTable table;
+  // The pool first: the table's commands hold a strand on it, so it must
+  // outlive them.
   asio::thread_pool pool(1);
+  till::CommandTable table;
   const till::TillStates states{
       safe_update::new_safe_update(std::nullopt, "0.4.9", std::nullopt, std::nullopt, false, {}),
       printing::new_printing_state(), std::make_shared<till::DisplaySizeState>(pool)};

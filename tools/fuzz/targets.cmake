@@ -22,3 +22,9 @@ tivra_fuzz_target(pin_record pin_store
   LIBS tivra_pin_store)
 tivra_fuzz_target(pin_credential pin_store
   LIBS tivra_pin_store)
+tivra_fuzz_target(page_call till/src/shell/bridge
+  LIBS tivra_shell_bridge)
+tivra_fuzz_target(bridge_token till/src/shell/bridge
+  LIBS tivra_shell_bridge)
+tivra_fuzz_target(sql_statement till/src/offline_db
+  LIBS tivra_offline_db)

@@ -288,8 +288,10 @@ TEST(RenderDocument, AnIsolatedArabicAmountEndsAtThePapersRightEdge) {
   FontSystem& fonts = test_font_state().font_system.value;
   auto glyph_ids = [&](const std::string& text) {
     std::vector<std::uint32_t> ids;
-    for (const PlacedGlyph& g : lay_out_text(fonts, text, 24, false, 230, TextAlign::End).lines.at(0).glyphs)
-      ids.push_back(g.glyph_id);
+    // The layout is held here: a loop over a member of a temporary would
+    // outlive the temporary.
+    const auto layout = lay_out_text(fonts, text, 24, false, 230, TextAlign::End);
+    for (const PlacedGlyph& g : layout.lines.at(0).glyphs) ids.push_back(g.glyph_id);
     return ids;
   };
   EXPECT_EQ(glyph_ids("\u2068" + amount + "\u2069"), glyph_ids(amount));

@@ -1,0 +1,3 @@
+execute
+[]
+ATTACH DATABASE '/tmp/other.db' AS other

@@ -1,0 +1,3 @@
+display
+[]
+SELECT * FROM cached_customers_search

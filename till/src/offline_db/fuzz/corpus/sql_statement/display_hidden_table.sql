@@ -1,0 +1,3 @@
+display
+[]
+SELECT count(*) FROM outbox

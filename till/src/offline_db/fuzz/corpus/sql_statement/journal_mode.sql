@@ -1,0 +1,3 @@
+execute
+[]
+PRAGMA journal_mode = WAL

@@ -1,0 +1,3 @@
+select
+["x"]
+SELECT load_extension($1)

@@ -1,0 +1,3 @@
+execute
+[]
+DELETE FROM _tivra_migrations

@@ -1,0 +1,3 @@
+select
+[]
+ÿþ not sql at all

@@ -1,0 +1,3 @@
+execute
+[]
+BEGIN; DELETE FROM local_carts;

@@ -1,0 +1,3 @@
+execute
+[]
+DROP TABLE outbox

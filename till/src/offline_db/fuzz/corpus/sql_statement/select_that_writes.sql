@@ -1,0 +1,3 @@
+select
+[]
+DELETE FROM outbox RETURNING *

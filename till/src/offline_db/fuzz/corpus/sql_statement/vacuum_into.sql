@@ -1,0 +1,3 @@
+execute
+[]
+VACUUM INTO '/tmp/copy.db'

@@ -1,0 +1,3 @@
+select
+[]
+SELECT zeroblob(100000000)

@@ -1,0 +1,3 @@
+select
+{"a":1}
+SELECT $1

@@ -1,0 +1,3 @@
+execute
+[1]
+SELECT $1; SELECT $1
