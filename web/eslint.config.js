@@ -1,12 +1,85 @@
 // Lint rules of the page: the recommended JavaScript and typescript-eslint
 // sets and the two rules of hooks. Layout is prettier's job, not this one's.
+import { readdirSync } from "node:fs";
 import js from "@eslint/js";
 import globals from "globals";
+import importX from "eslint-plugin-import-x";
+import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
+// The page stands in four layers (docs/architecture.md): app assembles,
+// features are the screens of one area each, platform serves them all,
+// domain holds the till's rules without React. An arrow runs down only.
+const features = readdirSync(new URL("./src/features", import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory())
+  .map((entry) => entry.name);
+
+// Where two areas still meet directly rather than through app/ or platform/:
+// the sale screen and the payment open each other through the payment's
+// mailbox and share the cart and the order's pickers; the about dialog shows
+// the update's section (and the update's screen test opens the dialog); the
+// top bar shows the update's ring. Each entry is a file of another feature
+// that the named feature may import; the list only shrinks.
+const featureMeetings = {
+  sale: ["./payment/payment-host.tsx", "./payment/payment-store.ts", "./payment/completion/sale-completion.tsx"],
+  payment: [
+    "./sale/use-cart.ts",
+    "./sale/payment-start.ts",
+    "./sale/order/customer-block.tsx",
+    "./sale/order/customer-picker.tsx",
+    "./sale/order/delivery-apps.tsx",
+  ],
+  about: ["./update/about-update-section.tsx", "./update/update-provider.tsx"],
+  frame: ["./update/top-bar-update.tsx"],
+  update: ["./about/about-dialog.tsx"],
+};
+
+const layerZones = [
+  {
+    target: "./src/domain",
+    from: ["./src/features"],
+    message: "The till's rules take what they need from their caller, not from a screen.",
+  },
+  {
+    target: "./src/domain",
+    from: ["./src/platform/**/*.tsx"],
+    message: "The till's rules stay free of the page's React parts.",
+  },
+  {
+    target: "./src/platform",
+    from: ["./src/features"],
+    message: "The platform serves every screen and knows none of them.",
+  },
+  ...features.map((feature) => ({
+    target: `./src/features/${feature}`,
+    from: "./src/features",
+    except: [`./${feature}`, ...(featureMeetings[feature] ?? [])],
+    message: "A feature does not import another: they meet in app/ or through platform/.",
+  })),
+];
+
+// Only the page's entry assembles the page; a test may render the assembly.
+const assemblyZone = {
+  target: "./src",
+  from: "./src/app",
+  message: "Only the page's entry (main.tsx) imports app/.",
+};
+
+// The React libraries and the stores the domain may not import.
+const reactLibraries = ["react", "react-dom", "react-i18next", "zustand", "@tanstack/react-query", "@tanstack/react-router"];
+const reactPatterns = ["react/*", "react-dom/*", "zustand/*", "@mantine/*"];
+
+// The client that calls as nobody belongs to the page's objects alone.
+const anonymousServerPattern = {
+  group: ["**/server/client", "./client"],
+  importNames: ["anonymousServer"],
+  message: "Take the server client from the page's objects (usePage) or from the caller.",
+};
+
 export default tseslint.config(
-  { ignores: ["dist/", "node_modules/"] },
+  // The lint rules' own fixtures break them on purpose (src/test/lint-rules.test.ts).
+  { ignores: ["dist/", "node_modules/", "src/test/lint-fixtures/"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
@@ -37,13 +110,49 @@ export default tseslint.config(
       "no-restricted-imports": [
         "error",
         {
-          patterns: [
-            {
-              group: ["**/server/client", "./client"],
-              importNames: ["anonymousServer"],
-              message: "Take the server client from the page's objects (usePage) or from the caller.",
-            },
-          ],
+          patterns: [anonymousServerPattern],
+        },
+      ],
+    },
+  },
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    plugins: { "import-x": importX },
+    settings: {
+      "import-x/extensions": [".ts", ".tsx"],
+      "import-x/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import-x/resolver-next": [createTypeScriptImportResolver({ project: new URL("./tsconfig.json", import.meta.url).pathname })],
+    },
+    rules: {
+      "import-x/no-restricted-paths": ["error", { basePath: import.meta.dirname, zones: layerZones }],
+      // A lazy chunk that imports back the module that loads it is how the
+      // page splits its code: it runs after its loader, never in its middle.
+      "import-x/no-cycle": ["error", { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true }],
+    },
+  },
+  // Only the page's entry assembles the page; a test may render the assembly.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/app/**", "src/main.tsx", "src/**/*.test.{ts,tsx}"],
+    rules: {
+      "import-x/no-restricted-paths": [
+        "error",
+        {
+          basePath: import.meta.dirname,
+          zones: [...layerZones, assemblyZone],
+        },
+      ],
+    },
+  },
+  {
+    files: ["src/domain/**/*.{ts,tsx}"],
+    ignores: ["src/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: reactLibraries.map((name) => ({ name, message: "The till's rules stay free of React and stores." })),
+          patterns: [{ group: reactPatterns, message: "The till's rules stay free of React and stores." }, anonymousServerPattern],
         },
       ],
     },

@@ -10,7 +10,7 @@ export const laterPages = {
   customerDisplay: () => import("../features/display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
   sale: () => import("../features/sale/sale-page").then(({ SalePage }) => ({ SalePage })),
   reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
-  tillLayout: () => import("../features/frame/till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
+  tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
 };

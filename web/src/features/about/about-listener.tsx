@@ -5,7 +5,7 @@
 // the first open: nobody needs them to sign in.
 import { useEffect, useState } from "react";
 import { useLazyPart } from "../../platform/boot/lazy-part";
-import { DISPLAY_LABEL } from "../display/open-display";
+import { DISPLAY_LABEL } from "../../platform/shell/open-display";
 import { useShellEvent } from "../../platform/shell/events";
 import { lazyModule } from "../../platform/shell/lazy";
 import { isDesktop, windowLabel } from "../../platform/shell/platform";

@@ -15,7 +15,7 @@ import { windowLabel } from "../../platform/shell/platform";
 import { closeWindow } from "../../platform/shell/window";
 import { ensureTerminal, terminalIdentityState, type TerminalIdentity } from "../../platform/terminal/identity";
 import { orderNumber, readBoard, type BoardOrder, type CustomerBoard } from "./board-answer";
-import { DISPLAY_LABEL } from "./open-display";
+import { DISPLAY_LABEL } from "../../platform/shell/open-display";
 import "./board.css";
 
 export const BOARD_POLL_MS = 5000;

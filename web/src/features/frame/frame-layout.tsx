@@ -10,7 +10,7 @@ import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLazyPart } from "../../platform/boot/lazy-part";
-import { openOrdersKey } from "./open-orders/order-actions";
+import { openOrdersKey } from "../../platform/till-cart/order-actions";
 import { usePage } from "../../platform/session/page-objects";
 import { SIGN_OUT_EVENT } from "../../platform/session/sign-out";
 import { useTillSession } from "../../platform/session/till-session";

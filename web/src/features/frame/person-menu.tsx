@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { hasPermission, type PermissionHolder } from "../../platform/access/permissions";
 import { roleLabel } from "../../platform/access/role-label";
 import { adminStartPath, avatarLetters } from "./nav-model";
-import { Popover } from "./popover";
+import { Popover } from "../../platform/lib/popover";
 import { useSidebar, type SidebarMode } from "./sidebar-store";
 
 export interface PersonMenuProps {

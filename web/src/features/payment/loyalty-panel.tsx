@@ -6,7 +6,13 @@ import { useTranslation } from "react-i18next";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { amountText } from "../../domain/till-core";
-import { type LoyaltyGates, type LoyaltyRedemption, type RedeemableCard, readsLoyaltyCard, redeemableCard } from "./loyalty";
+import {
+  type LoyaltyGates,
+  type LoyaltyRedemption,
+  type RedeemableCard,
+  readsLoyaltyCard,
+  redeemableCard,
+} from "../../domain/loyalty/loyalty";
 
 /** The card to redeem from, when the dialog offers it; a card that cannot be read offers nothing. */
 export function useRedeemableCard(gates: LoyaltyGates, reachable: boolean): RedeemableCard | null {

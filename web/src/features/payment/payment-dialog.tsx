@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { Cart, CustomerRecord } from "../../../../contract/server";
 import { hasPermission } from "../../platform/access/permissions";
 import { isModuleEnabled } from "../../platform/access/modules";
-import { ChooserDialog } from "../sale/choosers/chooser-dialog";
+import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { numberStateKey, offlineSellingReadiness } from "../../domain/offline/numbering";
 import { CustomerPicker } from "../sale/order/customer-picker";
 import { CUSTOMER_MODULE } from "../sale/order/customer-block";
@@ -29,14 +29,14 @@ import {
   waitingForRounding,
 } from "../../domain/till-core";
 import { type PaymentInputs, paymentDraft } from "./payment-draft";
-import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "./loyalty";
+import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "../../domain/loyalty/loyalty";
 import { LoyaltyRedeem, useRedeemableCard } from "./loyalty-panel";
 import { AccountTender, CardTender, CashTender, DueSummary, MethodButtons, SplitPanel, type OrderApp } from "./payment-panels";
 import { usePaymentSend } from "./payment-send";
 import { useSaleKitchen } from "./kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
-import { setPaymentDialogOpen } from "../update/till-busy";
+import { setPaymentDialogOpen } from "../../platform/session/till-busy";
 import { useLocale } from "../../platform/i18n/locale-store";
 
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */

@@ -6,7 +6,7 @@
 // retry and answers the words to show.
 import { useCallback, useRef, useState } from "react";
 import type { PaymentAnswer, ProcessPaymentInput } from "../../../../contract/server";
-import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "./approval/approval-guard";
+import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../../platform/approval/approval-guard";
 import { completeSale, type PaymentOutcome } from "./completion/complete-sale";
 import { i18n } from "../../platform/i18n";
 import type { ReceiptRecord } from "../../platform/printing/print-hook";

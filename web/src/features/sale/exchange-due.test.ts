@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { exchangeCreditOf as creditOf } from "../shift/pending-exchange";
+import { exchangeCreditOf as creditOf } from "../../platform/session/pending-exchange";
 import { exchangeDue } from "./exchange-due";
 
 const dollars = (total: number) => ({ liraPriced: false, dollars: total, liraRounded: total * 89500, rate: 89500 });

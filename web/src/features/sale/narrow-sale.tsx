@@ -5,7 +5,7 @@
 import { useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../contract/server";
-import { useModalDialog } from "./choosers/chooser-dialog";
+import { useModalDialog } from "../../platform/dialogs/chooser-dialog";
 import { useShownTotal } from "./cart-panel";
 
 const NARROW = "(max-width: 767px)";

@@ -17,7 +17,7 @@ import { raiseTillEvent, useTillEvent } from "../../platform/till-events/till-ev
 import { CatalogueBrowser } from "./catalogue-browser";
 import { DiscountHost } from "./discounts/discount-host";
 import { useDiscountCalls } from "./discounts/discount-calls";
-import { isApprovalDismissed } from "../payment/approval/approval-guard";
+import { isApprovalDismissed } from "../../platform/approval/approval-guard";
 import { i18n } from "../../platform/i18n";
 import { CartPanel } from "./cart-panel";
 import type { LineHandlers } from "./cart-line";

@@ -5,7 +5,7 @@
 import { type MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../contract/server";
-import { ChooserDialog } from "./choosers/chooser-dialog";
+import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { useDiscardQuestion } from "./discounts/void-order";
 import { ContextMenu, menuPoint, useContextMenu } from "../../platform/lib/context-menu";
 import { useOrderTypes } from "./order/order-type-bar";

@@ -4,7 +4,7 @@
 // ("Adding…"); those two never reach the server.
 import { useMutationState, useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../payment/approval/approval-guard";
+import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../../platform/approval/approval-guard";
 import { toast } from "../../platform/notify/toast-store";
 import { toServerCallError } from "../../platform/server/call-error";
 import { usePage } from "../../platform/session/page-objects";

@@ -3,7 +3,7 @@
 import type { OpenOrderSummary } from "../../../../contract/server";
 import { useTranslation } from "react-i18next";
 import { isolated } from "../../platform/lib/outside-text";
-import { orderName } from "../frame/open-orders/order-tabs";
+import { orderName } from "../../domain/orders/order-tabs";
 import { amountText } from "../../domain/till-core/display";
 
 /** What stands in the way of a close, on both steps: what the server has not got yet. */

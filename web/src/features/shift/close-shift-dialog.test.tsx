@@ -5,7 +5,7 @@ import type { OpenOrderSummary, PendingExchange, ShiftSummary } from "../../../.
 import { ServerCallError } from "../../platform/server/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";
-import { renderAt } from "../sign-in/test-routing";
+import { renderAt } from "../../test/test-routing";
 import { CloseShiftDialog, type CloseShiftDialogProps } from "./close-shift-dialog";
 
 // What the till holds that the server has not got: the outbox's count, and the lines of the order on this screen.
@@ -25,7 +25,7 @@ const unsent = vi.hoisted(() => {
     },
   };
 });
-vi.mock("../frame/top-bar/outbox-status", async () => {
+vi.mock("../../platform/offline/outbox-status", async () => {
   const { useSyncExternalStore } = await import("react");
   return {
     useOutboxStatus: () => {

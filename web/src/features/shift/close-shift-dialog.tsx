@@ -13,7 +13,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../platform/access/permissions";
-import { useApprovalGuard } from "../payment/approval/approval-guard";
+import { useApprovalGuard } from "../../platform/approval/approval-guard";
 import { unsentBasketLines } from "../../domain/offline/basket/basket";
 import { ShiftReport } from "./reports/shift-report";
 import { errorCode, toServerCallError } from "../../platform/server/call-error";
@@ -29,8 +29,8 @@ import {
   varianceAsks,
 } from "../../domain/till-core/shift";
 import { ComponentLibrary } from "../../platform/theme/component-library";
-import { useOutboxStatus } from "../frame/top-bar/outbox-status";
-import { currentShiftKey } from "./current-shift";
+import { useOutboxStatus } from "../../platform/offline/outbox-status";
+import { currentShiftKey } from "../../platform/server/current-shift";
 import { CountStep, countedIn, type DrawerCount, type NoteValues } from "./close-count";
 import { HeldOrders, Unsent } from "./close-notices";
 import { ApprovalInputs, SummaryFigures, type ApprovalFields } from "./close-summary";

@@ -13,7 +13,7 @@ import { usePage } from "../../platform/session/page-objects";
 import { useBusinessFormat } from "../../platform/format/currency-config";
 import { liraFeaturesOffered } from "../../domain/till-core/currency";
 import { readOpeningFloat, type FloatCurrency, type OpeningFloat } from "../../domain/till-core/shift";
-import { currentShiftKey } from "./current-shift";
+import { currentShiftKey } from "../../platform/server/current-shift";
 import "./shift.css";
 
 export interface OpenShiftPanelProps {

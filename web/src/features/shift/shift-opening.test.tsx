@@ -16,9 +16,9 @@ import { pageObjects, PageObjectsProvider } from "../../platform/session/page-ob
 import { useSessionStore } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";
 import { installFakeShell } from "../../test/fake-shell";
-import { TillLayout } from "../frame/till-layout/till-layout";
+import { TillLayout } from "../../app/till-layout/till-layout";
 import { fakeTillServer, lina, shiftOf, type Handler } from "../../test/till-frame-fixtures";
-import { exchangeCreditOf } from "./pending-exchange";
+import { exchangeCreditOf } from "../../platform/session/pending-exchange";
 
 const pendingExchange: PendingExchange = {
   id: "ret_7",

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { screen } from "@testing-library/react";
 import { useSessionStore } from "../../platform/session/session-store";
-import { renderAt } from "./test-routing";
+import { renderAt } from "../../test/test-routing";
 import { TillSignInPage } from "./till-sign-in-page";
 
 const identity = vi.hoisted(() => ({

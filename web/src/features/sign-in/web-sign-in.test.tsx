@@ -3,7 +3,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { LAST_KNOWN_MODULES_KEY } from "../../platform/access/modules";
 import { useSessionStore } from "../../platform/session/session-store";
 import { installFakeShell } from "../../test/fake-shell";
-import { renderAt } from "./test-routing";
+import { renderAt } from "../../test/test-routing";
 import { CONNECT_RETURN_KEY, takeConnectReturn } from "../../platform/session/connect-return";
 import { WebSignInPage } from "./web-sign-in-page";
 

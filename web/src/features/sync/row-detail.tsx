@@ -3,8 +3,8 @@
 // actions a blocked row offers: Retry, and Carry over with a supervisor.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { SupervisorDialog } from "../payment/approval/supervisor-dialog";
-import { ChooserDialog } from "../sale/choosers/chooser-dialog";
+import { SupervisorDialog } from "../../platform/approval/supervisor-dialog";
+import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { localeFormat } from "../../platform/format/locale-format";
 import { displayNumber } from "../../domain/receipt/receipt-builder";
 import { toast } from "../../platform/notify/toast-store";

@@ -16,7 +16,7 @@ import { destroyWindow } from "../../platform/shell/window";
 import { ComponentLibrary } from "../../platform/theme/component-library";
 import { InstallBlockers } from "./update-panel";
 import { useUpdate, type UpdateContextValue } from "./update-provider";
-import type { BlockReason } from "./update-status";
+import type { BlockReason } from "../../domain/update/update-status";
 import { blockedTexts } from "./update-texts";
 import "./update.css";
 

@@ -14,7 +14,7 @@ import { isDesktop } from "../../platform/shell/platform";
 import { useUpdate, type UpdateContextValue } from "./update-provider";
 import { InstallBlockers } from "./update-panel";
 import { UpdateRing } from "./update-ring";
-import type { BlockReason } from "./update-status";
+import type { BlockReason } from "../../domain/update/update-status";
 import { blockedTexts, failureText, statusLine } from "./update-texts";
 import "./update.css";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { RETRY_MS, reportPendingRevert, revertMessage, startRevertReporting, type RevertReport } from "./revert-report";
-import type { RevertRecord } from "./update-status";
+import type { RevertRecord } from "../../domain/update/update-status";
 
 const RECORD: RevertRecord = { by: "u-7", verifier: "fresh", from: "0.4.10", to: "0.4.9", at: "2026-12-15T08:30:00Z" };
 

@@ -4,7 +4,7 @@
 // acknowledged only after an accepted one, so none is lost (one may arrive
 // twice when the acknowledgement itself fails).
 import type { UpdateClient } from "./update-client";
-import type { RevertRecord } from "./update-status";
+import type { RevertRecord } from "../../domain/update/update-status";
 
 export const RETRY_MS = 600_000;
 

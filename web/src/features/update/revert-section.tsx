@@ -9,7 +9,7 @@ import { hasPermission } from "../../platform/access/permissions";
 import { localeFormat } from "../../platform/format/locale-format";
 import { usePage } from "../../platform/session/page-objects";
 import type { UpdateContextValue } from "./update-provider";
-import type { RevertAnswer } from "./update-status";
+import type { RevertAnswer } from "../../domain/update/update-status";
 import { blockedTexts, failureText, isBusyPhase } from "./update-texts";
 
 export const REVERT_PERMISSION = "pos.terminals.manage";

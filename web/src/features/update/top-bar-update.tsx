@@ -4,7 +4,7 @@
 // outcome shows for a moment and fades away.
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Popover } from "../frame/popover";
+import { Popover } from "../../platform/lib/popover";
 import { localeFormat } from "../../platform/format/locale-format";
 import { UpdatePanel, useShownBlockers } from "./update-panel";
 import { useUpdate, type UpdateContextValue } from "./update-provider";

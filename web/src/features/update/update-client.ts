@@ -13,7 +13,7 @@ import {
   type RevertRecord,
   type TillBusy,
   type UpdateStatus,
-} from "./update-status";
+} from "../../domain/update/update-status";
 
 export const UPDATE_STATE_EVENT = "tivra://update-state";
 

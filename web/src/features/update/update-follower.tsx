@@ -7,10 +7,10 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { BUILD_ID } from "../../platform/config/build";
 import { useTillSession } from "../../platform/session/till-session";
 import { useUpdateRequirement } from "../../platform/server/update-requirement";
-import { readTillBusy, useTillBusy } from "./till-busy";
+import { readTillBusy, useTillBusy } from "../../platform/session/till-busy";
 import type { UpdateClient } from "./update-client";
 import type { UpdateContextValue } from "./update-provider";
-import type { UpdateStatus } from "./update-status";
+import type { UpdateStatus } from "../../domain/update/update-status";
 
 export const CHECK_EVERY_MS = 14_400_000;
 

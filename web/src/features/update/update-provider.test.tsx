@@ -9,11 +9,11 @@ import { cartKey } from "../../platform/till-cart/cart-queue";
 // Loaded lazily by the client; loaded here so that its first load does not count against a wait.
 import "../../platform/shell/events";
 import "./update-root";
-import { paymentDialogStore } from "./till-busy";
+import { paymentDialogStore } from "../../platform/session/till-busy";
 import { UPDATE_STATE_EVENT } from "./update-client";
 import { CHECK_EVERY_MS } from "./update-follower";
 import { UpdateProvider, useUpdate, type UpdateContextValue } from "./update-provider";
-import type { UpdatePhase } from "./update-status";
+import type { UpdatePhase } from "../../domain/update/update-status";
 
 const status = (state: UpdatePhase) => ({ state, current: "0.4.9", previous: null, minimumVersion: null, skipped: null });
 const READY: UpdatePhase = { kind: "ready", version: "0.4.10", notes: null, needsConfirm: true, blocked: null };

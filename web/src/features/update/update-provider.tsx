@@ -7,7 +7,7 @@ import { createContext, useContext, useState, type ReactNode } from "react";
 import { useLazyPart } from "../../platform/boot/lazy-part";
 import { lazyModule } from "../../platform/shell/lazy";
 import type { UpdateClient } from "./update-client";
-import type { InstallAnswer, RevertAnswer, TillBusy, UpdateStatus } from "./update-status";
+import type { InstallAnswer, RevertAnswer, TillBusy, UpdateStatus } from "../../domain/update/update-status";
 
 export interface UpdateContextValue {
   snapshot: UpdateStatus;

@@ -4,7 +4,7 @@
 import { ArrowDown, Check, Info, RotateCcw, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { localeFormat } from "../../platform/format/locale-format";
-import type { UpdateStatus } from "./update-status";
+import type { UpdateStatus } from "../../domain/update/update-status";
 import { outcomeOf, shownPercent, statusLine, toneOf, type Outcome } from "./update-texts";
 
 const SIGNS: Partial<Record<Outcome, typeof ArrowDown>> = {

@@ -3,7 +3,7 @@
 // the shell's client, the question before the window closes while an update
 // is ready, and the revert report started once per page load; in
 // every window the screens of an update the server asks for.
-import { DISPLAY_LABEL } from "../display/open-display";
+import { DISPLAY_LABEL } from "../../platform/shell/open-display";
 import type { ClientErrorReporter } from "../../platform/errors/client-errors";
 import { usePage } from "../../platform/session/page-objects";
 import { isDesktop, windowLabel } from "../../platform/shell/platform";

@@ -11,13 +11,13 @@ import { raiseOpenAbout } from "../../platform/shell/open-about";
 import { installFakeShell, settle } from "../../test/fake-shell";
 import { DeviceUpdatesSection } from "./device-updates-section";
 import { RequirementScreens } from "./requirement-screens";
-import { paymentDialogStore } from "./till-busy";
+import { paymentDialogStore } from "../../platform/session/till-busy";
 import { TopBarUpdateIndicator } from "./top-bar-update";
 import type { UpdateClient } from "./update-client";
 import { UpdateProvider } from "./update-provider";
 // Loaded lazily by the provider; loaded here so that a render settles in a tick.
 import "./update-root";
-import type { BlockReason, UpdatePhase, UpdateStatus } from "./update-status";
+import type { BlockReason, UpdatePhase, UpdateStatus } from "../../domain/update/update-status";
 
 // The build identifier built into the page, which a test may take away.
 const built = vi.hoisted(() => ({ id: "cafcb7c" }));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { i18n } from "../../platform/i18n";
-import type { UpdatePhase, UpdateStatus } from "./update-status";
+import type { UpdatePhase, UpdateStatus } from "../../domain/update/update-status";
 import { detailLine, failureText, filterBlocked, outcomeOf, statusLine, toneOf } from "./update-texts";
 
 const t = i18n.getFixedT("en", "pos");

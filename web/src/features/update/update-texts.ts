@@ -3,7 +3,7 @@
 // install or a revert. Pure rules over the status; the words are the "pos"
 // dictionary's "update"/"updates" entries.
 import type { TFunction } from "i18next";
-import type { BlockReason, PhaseKind, TillBusy, UpdatePhase, UpdateStatus } from "./update-status";
+import type { BlockReason, PhaseKind, TillBusy, UpdatePhase, UpdateStatus } from "../../domain/update/update-status";
 
 export type Outcome = Exclude<PhaseKind, "failed"> | "failed" | "unchanged" | "restored";
 export type Tone = "muted" | "primary" | "success" | "destructive" | "warning";

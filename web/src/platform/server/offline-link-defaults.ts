@@ -12,7 +12,7 @@ import { registerOfflineRefusals } from "../notify/toast-store";
 import type { SaleContextHints } from "../../domain/offline/sale-context";
 import type { DrawerEventInput } from "../../domain/offline/selling/drawer";
 import type { OfflinePaymentInput } from "../../domain/offline/selling/sale";
-import type { LocalLookupInput } from "../../features/sale/scanning/local-lookup";
+import type { LocalLookupInput } from "../../domain/offline/local-lookup";
 import { useSessionStore } from "../session/session-store";
 import { lazyModule } from "../shell/lazy";
 import { currentTerminal } from "../terminal/identity";
@@ -92,7 +92,7 @@ export function pageOfflineLinkDeps(errors: Pick<ClientErrorReporter, "reportOnc
     isDurable: async () => (await import("../../domain/offline/store")).storeIsDurable(),
     saleContext: saleContextOf,
     lookupLocally: async (context, input) =>
-      (await import("../../features/sale/scanning/local-lookup")).localLookup(context, input as LocalLookupInput),
+      (await import("../../domain/offline/local-lookup")).localLookup(context, input as LocalLookupInput),
     basket,
     selling,
     customers,

@@ -2,8 +2,8 @@
 // recalling, discarding and listing open and held orders, on the till when an
 // order is parked here or the till answers by itself, and the bookkeeping of
 // the local copies of orders the server holds.
-import { answer, dataOf, type LinkCall, type LinkListEntry, type LinkTools, type TillCallContext } from "./offline-link";
-import { COPY_KEEPING_PROCEDURES } from "./offline-link";
+import type { LinkCall, LinkListEntry, LinkTools, TillCallContext } from "./offline-link";
+import { answer, COPY_KEEPING_PROCEDURES, dataOf } from "./offline-link-shared";
 import type { LocalCart } from "../../domain/offline/records";
 
 type Envelope = Awaited<ReturnType<LinkTools["passOn"]>>;

@@ -5,7 +5,7 @@
 // its order of steps can be followed with stand-ins; the page's own is made
 // from the real modules (offline-link-defaults.ts).
 import { isTRPCClientError, TRPCClientError } from "@trpc/client";
-import type { Operation, OperationResultEnvelope, TRPCLink } from "@trpc/client";
+import type { Operation, TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
 import { observable } from "@trpc/server/observable";
 import type { TillRefusal } from "../errors/client-errors";
@@ -15,6 +15,7 @@ import { refusalText, TillRefusalError, translateRefusal, type RefusalKey, type 
 import { TillRuleError } from "../../domain/till-core/errors";
 import type { ConnectivityStatus } from "./connectivity";
 import { localCustomerAnswer } from "./offline-link-customers";
+import { answer, COPY_KEEPING_PROCEDURES, dataOf, type Envelope } from "./offline-link-shared";
 import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
 import { LOCAL_CART_PROCEDURES } from "../../domain/offline/basket/local-procedures";
 
@@ -29,15 +30,6 @@ export const PARKING_PROCEDURES = new Set([
   "pos.cart.discardHeld",
   "pos.cart.listOpen",
   "pos.cart.listHeld",
-]);
-
-/** After these the server's held order is copied to the till. */
-export const COPY_KEEPING_PROCEDURES = new Set([
-  "pos.cart.hold",
-  "pos.cart.setAside",
-  "pos.cart.switchTo",
-  "auth.logout",
-  "pos.shifts.close",
 ]);
 
 export const HAND_BACK_TRIGGERS = new Set(["pos.cart.get", "pos.cart.listOpen", "pos.cart.listHeld"]);
@@ -176,8 +168,6 @@ export interface OfflineLinkDeps {
   reportRefusal: (refusal: TillRefusal) => void;
 }
 
-type Envelope = OperationResultEnvelope<unknown, TRPCClientError<AnyTRPCRouter>>;
-
 /** One operation as the steps see it, with what was found out about it so far. */
 export interface LinkCall {
   op: Operation;
@@ -203,14 +193,6 @@ export interface LinkTools {
   /** Runs a hand-back of a basket while every other cart and payment call waits. */
   handingBack: <T>(work: () => Promise<T>) => Promise<T>;
   refuse: (key: RefusalKey, options?: { neverSent?: boolean }) => never;
-}
-
-export function dataOf(envelope: Envelope): unknown {
-  return "data" in envelope.result ? envelope.result.data : undefined;
-}
-
-export function answer(data: unknown): Envelope {
-  return { result: { type: "data", data } };
 }
 
 function isCartOrPayment(path: string): boolean {

@@ -4,25 +4,13 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
-import type { BusinessMode } from "../../../../contract/server";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { procedureKey } from "../server/query-client";
+import { keepBusinessMode, storedBusinessMode } from "./kept-business-mode";
 import { usePage } from "./page-objects";
 import { readTokenPayload } from "./token";
 
-export const BUSINESS_MODE_PREFIX = "tivra.businessMode.v1.";
 export const BUSINESS_MODE_FRESH_MS = 60_000;
 export const BUSINESS_MODE_EVERY_MS = 300_000;
-
-export function storedBusinessMode(businessId: string): BusinessMode | null {
-  const value = readStoredText(safeLocalStorage(), BUSINESS_MODE_PREFIX + businessId);
-  return value === "test" || value === "live" ? value : null;
-}
-
-function keepBusinessMode(businessId: string, mode: BusinessMode): void {
-  // Unwritten: asked again at the next start.
-  writeStoredText(safeLocalStorage(), BUSINESS_MODE_PREFIX + businessId, mode);
-}
 
 /** The business of this session: the web token's, else the paired till's. */
 function useBusinessId(): string | null {

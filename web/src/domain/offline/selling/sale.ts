@@ -13,7 +13,7 @@ import {
   type ReceiptSnapshot,
 } from "../../receipt/offline-receipt";
 import type { ReceiptRecord } from "../../receipt/receipt-record";
-import { storedBusinessMode } from "../../../platform/session/business-mode";
+import { storedBusinessMode } from "../../../platform/session/kept-business-mode";
 import { currentTerminal } from "../../../platform/terminal/identity";
 import { fixedText } from "../../till-core/decimal";
 import { saleOutboxEntry, SALE_NOT_DURABLE } from "../outbox/enqueue";

@@ -8,7 +8,7 @@ import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { OpenOrderTabs } from "./open-order-tabs";
-import { distinctNames, heldAgo, orderName, orderTabs } from "./order-tabs";
+import { distinctNames, heldAgo, orderName, orderTabs } from "../../../domain/orders/order-tabs";
 
 const order = (fields: Partial<OpenOrderSummary>): OpenOrderSummary => ({
   cartId: "cart_a",

@@ -12,8 +12,8 @@ import { OutsideText } from "../../../platform/lib/outside-text";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { usePage } from "../../../platform/session/page-objects";
 import { cartKey } from "../../../platform/till-cart/cart-queue";
-import { openOrdersKey, useOrderActions, useReloadOpenOrders } from "./order-actions";
-import { distinctNames, heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "./order-tabs";
+import { openOrdersKey, useOrderActions, useReloadOpenOrders } from "../../../platform/till-cart/order-actions";
+import { distinctNames, heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "../../../domain/orders/order-tabs";
 import "./open-orders.css";
 
 const ORDER_TYPE_ICONS: Record<OrderType, LucideIcon> = {

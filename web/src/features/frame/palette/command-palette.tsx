@@ -13,7 +13,7 @@ import { isDesktop, shortcutLabel } from "../../../platform/shell/platform";
 import { useTheme } from "../../../platform/theme/theme-store";
 import { useSidebar } from "../sidebar-store";
 import { entrySearchTexts, tillLabelKey, visibleEntries } from "./palette-entries";
-import { SETTINGS_TITLE_KEY } from "../../settings/catalogue";
+import { SETTINGS_TITLE_KEY } from "../../../platform/settings/catalogue";
 import { settingsEntries } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {

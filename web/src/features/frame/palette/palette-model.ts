@@ -2,7 +2,7 @@
 // current screen and the frame offer, how entries match a query, and which
 // quick searches run. Pure; the palette component draws what these answer.
 import { hasPermission, type PermissionHolder } from "../../../platform/access/permissions";
-import { normaliseSearchText } from "../../settings/search-text";
+import { normaliseSearchText } from "../../../platform/settings/search-text";
 
 export type PaletteMode = "default" | "navigation" | "commands" | "orders" | "customers";
 

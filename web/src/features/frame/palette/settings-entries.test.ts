@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { i18n } from "../../../platform/i18n";
-import type { SettingsViewer } from "../../settings/catalogue";
+import type { SettingsViewer } from "../../../platform/settings/catalogue";
 import { matchScore } from "./palette-model";
 import { settingsEntries } from "./settings-entries";
 

@@ -2,7 +2,13 @@
 // settings catalogue that the navigation does not list already, each offered
 // when the person may see at least one of its rows, and found by its name,
 // the names of those rows, the word for settings and its path.
-import { settingsItems, SETTINGS_TITLE_KEY, visibleRows, type SettingsItem, type SettingsViewer } from "../../settings/catalogue";
+import {
+  settingsItems,
+  SETTINGS_TITLE_KEY,
+  visibleRows,
+  type SettingsItem,
+  type SettingsViewer,
+} from "../../../platform/settings/catalogue";
 import { paletteEntries } from "./palette-entries";
 
 const navigationPaths = new Set(paletteEntries.map((entry) => entry.path));

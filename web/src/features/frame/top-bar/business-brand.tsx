@@ -3,7 +3,7 @@
 // rail; stacked, and larger, where the mark stands on its own.
 import { useTranslation } from "react-i18next";
 import { MARK_ICON } from "../../../platform/brand/product-mark";
-import { useBusinessInfo } from "../../payment/completion/receipt-sources";
+import { useBusinessInfo } from "../../../platform/printing/receipt-sources";
 import { mediaUrl } from "../../../platform/config/build";
 import "./business-brand.css";
 

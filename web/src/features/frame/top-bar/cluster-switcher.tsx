@@ -5,7 +5,7 @@ import { Link } from "@tanstack/react-router";
 import { ChevronDown } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { NavIcon } from "../nav-icons";
-import { Popover } from "../popover";
+import { Popover } from "../../../platform/lib/popover";
 import { pathIsWithin } from "../../../platform/navigation/till-navigation";
 import { usePage } from "../../../platform/session/page-objects";
 import { clusterSections, type TopBarCrumb } from "./crumbs";

@@ -8,9 +8,9 @@ import { localeFormat } from "../../../platform/format/locale-format";
 import { probeNow } from "../../../platform/server/connectivity";
 import { useConnectivityTimings } from "../../../platform/server/use-connectivity";
 import { isDesktop } from "../../../platform/shell/platform";
-import { Popover } from "../popover";
+import { Popover } from "../../../platform/lib/popover";
 import { connectionView, queueBadgeTone, type ConnectionView, type OfflineStanding } from "./connection-rules";
-import { useOutboxStatus, type OutboxStatus } from "./outbox-status";
+import { useOutboxStatus, type OutboxStatus } from "../../../platform/offline/outbox-status";
 
 /** The indicator's label, its detail sentence (or null) and the button's text, in the person's language. */
 export function useConnectionWords(view: ConnectionView, standing: OfflineStanding | undefined) {

@@ -2,7 +2,7 @@
 // connectivity state, what the till frame knows of selling offline, and the
 // outbox status; and the colour of the register's dot beside it.
 import type { ConnectivityStatus } from "../../../platform/server/connectivity";
-import type { OutboxStatus } from "./outbox-status";
+import type { OutboxStatus } from "../../../platform/offline/outbox-status";
 
 export interface OfflineStanding {
   canSell: boolean | null;

@@ -14,8 +14,8 @@ import { callCommand } from "../../../platform/shell/commands";
 import { errorText } from "../../../platform/shell/error-text";
 import { useShellEvent } from "../../../platform/shell/events";
 import { isDesktop } from "../../../platform/shell/platform";
-import { Popover } from "../popover";
-import { useReceiptTemplate } from "../../payment/completion/receipt-sources";
+import { Popover } from "../../../platform/lib/popover";
+import { useReceiptTemplate } from "../../../platform/printing/receipt-sources";
 import { printerConfigFor, usePrinterStore, type AssignedPrinter, type PrinterConfig } from "../../../platform/printing/printer-store";
 import { paperKey, readPrinterStatus, type PrinterStatusRecord } from "./printer-rules";
 

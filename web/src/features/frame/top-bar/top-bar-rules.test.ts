@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { connectionView, queueBadgeTone, registerDot } from "./connection-rules";
 import { offlineStanding } from "./offline-standing";
-import { outboxStatus } from "./outbox-status";
+import { outboxStatus } from "../../../platform/offline/outbox-status";
 import { sumOutboxCounts } from "../../../domain/offline/outbox/registers";
 import { paperKey, readPrinterStatus } from "./printer-rules";
 import { clusterSections, topBarCrumbs } from "./crumbs";

@@ -20,8 +20,8 @@ import { ComponentLibrary } from "../../../platform/theme/component-library";
 import { usePaymentSettings } from "../payment-settings";
 import { amountText, billRows, billTotals, type BillRow, type BillTotals } from "../../../domain/till-core";
 import { useBillLanguage } from "./bill-language";
-import { useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
-import "../../frame/till-layout/till-layout.css";
+import { useBusinessInfo, useReceiptTemplate } from "../../../platform/printing/receipt-sources";
+import "../../../platform/theme/till-layout.css";
 import "./completion.css";
 
 export interface BillDialogProps {

@@ -15,7 +15,7 @@ import { amountText } from "../../../domain/till-core";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { lastSaleOfShift, markReceiptShown, receiptShownLast, receiptWasShown, type LastSale } from "./interrupted-sale";
 import type { ReceiptPrintRequest } from "./receipt-print";
-import { receiptQuery } from "./receipt-sources";
+import { receiptQuery } from "../../../platform/printing/receipt-sources";
 
 interface NoticeState {
   /** Whether this page has looked already: only its first sale screen follows a start. */

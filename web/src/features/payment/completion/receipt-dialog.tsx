@@ -15,7 +15,7 @@ import { receiptTemplateForTill, usePrintHook, type ReceiptRecord } from "../../
 import { usePage } from "../../../platform/session/page-objects";
 import { ComponentLibrary } from "../../../platform/theme/component-library";
 import { ReceiptPreview } from "./receipt-preview";
-import { receiptQuery, templateOf, useBusinessInfo, useReceiptTemplate } from "./receipt-sources";
+import { receiptQuery, templateOf, useBusinessInfo, useReceiptTemplate } from "../../../platform/printing/receipt-sources";
 import "./completion.css";
 
 export interface ReceiptDialogProps {

@@ -17,7 +17,7 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { usePage, type PageObjects } from "../../../platform/session/page-objects";
 import { autoPrintStep } from "./choices";
-import { autoPrintSetting, businessQuery, receiptQuery, settledTemplate, templateOf } from "./receipt-sources";
+import { autoPrintSetting, businessQuery, receiptQuery, settledTemplate, templateOf } from "../../../platform/printing/receipt-sources";
 
 export interface ReceiptPrintRequest {
   /** The server's sale; null for a receipt kept on the till alone. */

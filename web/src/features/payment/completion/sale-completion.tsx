@@ -27,7 +27,7 @@ import { markReceiptShown } from "./interrupted-sale";
 import { InterruptedSaleNotice, settleInterruptedSale, useLookForInterruptedSale } from "./interrupted-sale-notice";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 import { ReceiptPreview } from "./receipt-preview";
-import { drawerOnReceipt } from "./receipt-sources";
+import { drawerOnReceipt } from "../../../platform/printing/receipt-sources";
 import { useReceiptPrinting } from "./receipt-print";
 
 const loadReceiptDialog = lazyModule(() => import("./receipt-dialog").then(({ ReceiptDialog }) => ReceiptDialog));

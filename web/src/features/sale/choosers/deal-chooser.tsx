@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { Deal, DealOption } from "../../../../../contract/server";
 import { usePage } from "../../../platform/session/page-objects";
 import { activeSlot, amountText, changePick, dealComplete, dealSelections, slotCount, type DealPicks } from "../../../domain/till-core";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { dealCards, type DealCard } from "./deal-cards";
 import { lookupSingleItem, singleItemWarning } from "./code-lookup";
 

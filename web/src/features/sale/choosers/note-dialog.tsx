@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { isModuleEnabled } from "../../../platform/access/modules";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { NOTE_MAX, toggleChip } from "./note-chips";
 import { useChooserCall } from "./use-chooser-call";
 

@@ -22,7 +22,7 @@ import {
 } from "../../../domain/till-core";
 import { nameIn } from "../product-names";
 import { saleSnapshotFor, wholeSaleSnapshot } from "../../../domain/offline/sale-snapshot";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { useChooserCall } from "./use-chooser-call";
 
 export interface OptionsChooserProps {

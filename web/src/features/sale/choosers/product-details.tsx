@@ -12,7 +12,7 @@ import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { amountText, shownPrice, type PricingContext } from "../../../domain/till-core";
 import { nameIn } from "../product-names";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { useProduct } from "./use-product";
 
 export interface ProductDetailsSheetProps {

@@ -17,7 +17,7 @@ import {
   type PricingContext,
 } from "../../../domain/till-core";
 import { nameIn } from "../product-names";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { ProductDetailsSheet } from "./product-details";
 import { useProduct } from "./use-product";
 

@@ -18,7 +18,7 @@ import {
   type SplitFlavour,
 } from "../../../domain/till-core";
 import { nameIn } from "../product-names";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { lookupSingleItem, singleItemWarning, type SingleItem } from "./code-lookup";
 
 const SEARCH_MS = 300;

@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { amountText, cleanQuantityText, lineFigures, notQuantityText, usdToLira, type PricingContext } from "../../../domain/till-core";
-import { ChooserDialog } from "./chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { useChooserCall } from "./use-chooser-call";
 
 const KEYS = ["7", "8", "9", "4", "5", "6", "1", "2", "3", ".", "0"];

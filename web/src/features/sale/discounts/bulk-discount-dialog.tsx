@@ -4,8 +4,8 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../../../contract/server";
-import { useApprovalGuard } from "../../payment/approval/approval-guard";
-import { ChooserDialog } from "../choosers/chooser-dialog";
+import { useApprovalGuard } from "../../../platform/approval/approval-guard";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { amountText, bulkDiscount, discountEntry, ruleDiscount } from "../../../domain/till-core";
 import { discountLineOf, useDiscountCalls, useDiscountChoices } from "./discount-calls";
 import { DiscountFooter, DiscountPreview, ModeChoice, ReasonChoice, RuleList, useDiscountApply, useProblemText } from "./discount-parts";

@@ -3,7 +3,7 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DiscountRule, ReasonCode } from "../../../../../contract/server";
-import { isApprovalDismissed } from "../../payment/approval/approval-guard";
+import { isApprovalDismissed } from "../../../platform/approval/approval-guard";
 import { failureText } from "../use-cart";
 import { amountText, ruleTerms, type Currency, type DiscountProblem } from "../../../domain/till-core";
 import "./discounts.css";

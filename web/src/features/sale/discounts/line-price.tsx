@@ -7,7 +7,7 @@ import { Percent } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../../../contract/server";
-import { isApprovalDismissed, useApprovalGuard } from "../../payment/approval/approval-guard";
+import { isApprovalDismissed, useApprovalGuard } from "../../../platform/approval/approval-guard";
 import { toast } from "../../../platform/notify/toast-store";
 import { failureText } from "../use-cart";
 import { useTillSession } from "../../../platform/session/till-session";

@@ -6,8 +6,13 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
-import { approvalHeadline, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../../payment/approval/approval-guard";
-import { ChooserDialog } from "../choosers/chooser-dialog";
+import {
+  approvalHeadline,
+  isApprovalDismissed,
+  useApprovalGuard,
+  type SupervisorOverride,
+} from "../../../platform/approval/approval-guard";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";

@@ -18,7 +18,7 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
-import { LOYALTY_MODULE, readsLoyaltyCard } from "../../payment/loyalty";
+import { LOYALTY_MODULE, readsLoyaltyCard } from "../../../domain/loyalty/loyalty";
 import { addressesLead, customerPickerRefusal } from "../../../domain/till-core/order-details";
 import { useTillEvent } from "../../../platform/till-events/till-events";
 import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";

@@ -12,7 +12,7 @@ import { useTranslation } from "react-i18next";
 import type { Cart, OrderType } from "../../../../../contract/server";
 import { useModules } from "../../../platform/access/modules";
 import { isolated } from "../../../platform/lib/outside-text";
-import { useReloadOpenOrders } from "../../frame/open-orders/order-actions";
+import { useReloadOpenOrders } from "../../../platform/till-cart/order-actions";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";

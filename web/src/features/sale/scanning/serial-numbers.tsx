@@ -3,7 +3,7 @@
 // once every variant has all its serials, none twice.
 import { useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { ChooserDialog } from "../choosers/chooser-dialog";
+import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { checkSerials, SERIAL_MAX_LENGTH, serialsComplete, serialsForRequest, type SerialLine } from "../../../domain/till-core";
 
 export type TypedSerials = Record<string, string[]>;

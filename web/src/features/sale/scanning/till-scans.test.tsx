@@ -12,7 +12,7 @@ import { pageObjects, PageObjectsProvider } from "../../../platform/session/page
 import { useSessionStore } from "../../../platform/session/session-store";
 import { lookupResult } from "../../../test/lookup-results";
 import { useTillEvent } from "../../../platform/till-events/till-events";
-import { paymentDialogStore } from "../../update/till-busy";
+import { paymentDialogStore } from "../../../platform/session/till-busy";
 import { scanClaim } from "./scan-listener";
 import { useTillScans } from "./till-scans";
 

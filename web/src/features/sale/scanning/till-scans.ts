@@ -13,12 +13,12 @@ import { toast } from "../../../platform/notify/toast-store";
 import { toServerCallError } from "../../../platform/server/call-error";
 import { usePage } from "../../../platform/session/page-objects";
 import { failureText, useCartActions } from "../use-cart";
-import { SALE_PATH } from "../../frame/till-layout/reach-sale";
+import { SALE_PATH } from "../../../platform/navigation/reach-sale";
 import { codeShape } from "../../../domain/till-core";
 import { englishText, TillRuleError } from "../../../domain/till-core/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";
 import { raiseTillEvent } from "../../../platform/till-events/till-events";
-import { paymentDialogStore } from "../../update/till-busy";
+import { paymentDialogStore } from "../../../platform/session/till-busy";
 import { outcomeOfLookup } from "./lookup-outcome";
 import { scanClaim, useScanListener } from "./scan-listener";
 

@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { DailySummary } from "../../../../../contract/server";
 import { hasPermission } from "../../../platform/access/permissions";
 import { localeFormat } from "../../../platform/format/locale-format";
-import { UserPicker } from "../../people/user-picker";
+import { UserPicker } from "../../../platform/people/user-picker";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";

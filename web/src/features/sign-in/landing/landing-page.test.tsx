@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { tillSession } from "../../../platform/session/till-session";
-import { renderAt } from "../test-routing";
+import { renderAt } from "../../../test/test-routing";
 import { LandingPage } from "./landing-page";
 
 const user = (permissions: string[]) => ({ id: "u", email: "", name: "", role: "manager", roleName: "", permissions, vertical: null });

@@ -4,7 +4,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { SIGN_OUT_EVENT } from "../../../platform/session/sign-out";
 import { tillSession } from "../../../platform/session/till-session";
-import { renderAt } from "../test-routing";
+import { renderAt } from "../../../test/test-routing";
 import { RegisterChooser } from "./register-chooser";
 
 const list = vi.hoisted(() => vi.fn());

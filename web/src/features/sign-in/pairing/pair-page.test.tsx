@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
-import { renderAt } from "../test-routing";
+import { renderAt } from "../../../test/test-routing";
 import { PairScreen } from "./pair-page";
 import type { PairingDeps } from "./pairing-flow";
 import { pendingRedemptionStore } from "./pending-redemption";

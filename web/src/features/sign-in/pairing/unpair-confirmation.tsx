@@ -3,7 +3,7 @@
 // till has not sent yet, and the unpairing itself.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useOutboxStatus } from "../../frame/top-bar/outbox-status";
+import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { currentTerminal } from "../../../platform/terminal/identity";
 import { giveBackPairing, unpairAndRestart } from "../../../platform/terminal/unpair";
 
