@@ -28,6 +28,7 @@ import { dictionariesReady } from "./platform/i18n";
 import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
+import { startPageLoops } from "./app/loops/page-loops";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
@@ -45,6 +46,8 @@ installScrollingMarker(document);
 // reporter among them, which the page's handlers are given.
 const context = createPageContext();
 const router = createAppRouter(context);
+// The background loops follow the person and the till for the page's life.
+startPageLoops(context);
 installClientErrorReporter(window, context.errors);
 installStallDetector(document, context.errors);
 followTheme();

@@ -1,9 +1,8 @@
-// The till's cache loops as components, bound to the page's server, the
-// connectivity monitor and the paired terminal: the warm-up for the signed-in
-// frame, the catalogue and sale-snapshot syncs for the selling frame. Each
-// runs while it is mounted and starts again when its business or register
-// changes. They draw nothing.
-import { useQueryClient } from "@tanstack/react-query";
+// The selling frame's cache loops as a component, bound to the page's server,
+// the connectivity monitor and the paired terminal: the catalogue, sale-snapshot
+// and customer syncs. Each runs while the frame is shown and starts again when
+// its business or register changes. It draws nothing. (The warm-up runs with
+// the page context: page-loops.ts.)
 import { useEffect } from "react";
 import { hasPermission } from "../../platform/access/permissions";
 import { getConnectivity, onStatusChange } from "../../platform/server/connectivity";
@@ -15,9 +14,8 @@ import { customerCacheAvailable } from "../../domain/offline/customers/customer-
 import { customerCacheSync } from "../../domain/offline/customers/customer-sync";
 import { numberStateKey } from "../../domain/offline/numbering";
 import { saleSnapshotSync } from "../../domain/offline/sale-snapshot-sync";
-import { followSettingsQueries } from "./settings-queries";
 import { offlineStore } from "../../domain/offline/store";
-import { followTillIdentity, startWarmup, type WarmupTill } from "../../domain/offline/warmup";
+import type { WarmupTill } from "../../domain/offline/warmup";
 
 const isConnected = () => getConnectivity().status === "connected";
 
@@ -32,28 +30,6 @@ function useTill(): WarmupTill & { hydrated: boolean } {
     registerKey: numberStateKey(terminal),
     ownRegister: Boolean(terminal?.registerId),
   };
-}
-
-/** Mount once in the signed-in frame: warms the settings caches and keeps the till settings state. */
-export function WarmupLoop() {
-  const queryClient = useQueryClient();
-  const { server, session } = usePage();
-  const { hydrated, businessId, registerId, registerKey, ownRegister } = useTill();
-  useEffect(() => followSettingsQueries(queryClient), [queryClient]);
-  useEffect(() => {
-    if (!hydrated) return undefined;
-    const till = { businessId, registerId, registerKey, ownRegister };
-    void followTillIdentity(till);
-    return startWarmup({
-      till: () => till,
-      fetchWarmup: (input) => server.pos.warmup.query(input),
-      isConnected,
-      cashierSignedIn: () => session.getState().user !== null,
-      // The server's open orders are its held ones and the one on screen, which the refresh passes over.
-      listHeldOrders: (registerId) => server.pos.cart.listOpen.query({ registerId }),
-    });
-  }, [hydrated, businessId, registerId, registerKey, ownRegister, server, session]);
-  return null;
 }
 
 /** Mount in the selling frame: keeps the cached catalogue, the sale snapshot and the customers fresh. */

@@ -9,7 +9,7 @@ import { Link } from "@tanstack/react-router";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { isModuleEnabled, useModules } from "../../platform/access/modules";
+import { useModuleCheck } from "../../platform/access/modules";
 import type { PermissionHolder } from "../../platform/access/permissions";
 import { localeFormat } from "../../platform/format/locale-format";
 import { deliveryWorkspace, type NavGroup } from "../../platform/navigation/catalogue";
@@ -41,10 +41,10 @@ interface MenuLink {
 }
 
 export function AdminMenu({ user, businessType, path, compact, sheet = false }: AdminMenuProps) {
-  useModules((state) => state.modules);
   const pinnedPaths = useSidebar((state) => state.pinnedPaths);
   const hover = useTheme((state) => state.sidebarHover);
-  const rail = adminRail({ user, moduleOn: isModuleEnabled, pinnedPaths, businessType });
+  const moduleOn = useModuleCheck();
+  const rail = adminRail({ user, moduleOn, pinnedPaths, businessType });
   const current = currentEntryPath(path);
   if (sheet || (hover === "expand" && !compact)) return <AdminList rail={rail} current={current} home={!sheet} />;
   const workspace = workspaceOf(path);

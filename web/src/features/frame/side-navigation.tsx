@@ -10,7 +10,7 @@ import { Link, useLocation } from "@tanstack/react-router";
 import { Lock, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { isModuleEnabled, useModules } from "../../platform/access/modules";
+import { useModuleCheck } from "../../platform/access/modules";
 import { hasPermission, type PermissionHolder } from "../../platform/access/permissions";
 import { ProductMark } from "../../platform/brand/product-mark";
 import { navigationCatalogue } from "../../platform/navigation/catalogue";
@@ -162,11 +162,10 @@ type MenuProps = SideNavigationProps & { path: string; compact: boolean };
 
 function TillMenuList(props: MenuProps) {
   const { t } = useTranslation("pos");
-  // Subscribed so that the menu follows the business's modules.
-  useModules((state) => state.modules);
+  const moduleOn = useModuleCheck();
   const menu = tillMenu({
     user: props.user,
-    moduleOn: isModuleEnabled,
+    moduleOn,
     web: props.web,
     hasOpenShift: props.hasOpenShift,
     needsShift: props.needsShift ?? true,

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CustomerRecord } from "../../../../contract/server";
 import { hasPermission } from "../../platform/access/permissions";
-import { isModuleEnabled } from "../../platform/access/modules";
+import { useModuleEnabled } from "../../platform/access/modules";
 import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { numberStateKey, offlineSellingReadiness } from "../../domain/offline/numbering";
 import { CustomerPicker } from "../sale/order/customer-picker";
@@ -118,11 +118,13 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   const delivery = cart.orderType === "delivery";
   const app = useOrderApp(cart);
   const employeeSale = cart.employeeId !== null;
-  const mayViewCustomers = hasPermission(user, "pos.customer.view") && isModuleEnabled(CUSTOMER_MODULE);
+  const customersOn = useModuleEnabled(CUSTOMER_MODULE);
+  const loyaltyOn = useModuleEnabled(LOYALTY_MODULE);
+  const mayViewCustomers = hasPermission(user, "pos.customer.view") && customersOn;
   const loyaltyCard = useRedeemableCard(
     {
       customerId: customer.id,
-      moduleOn: isModuleEnabled(LOYALTY_MODULE),
+      moduleOn: loyaltyOn,
       mayView: hasPermission(user, "pos.loyalty.view"),
       mayRedeem: hasPermission(user, "pos.loyalty.redeem"),
       employeeSale,

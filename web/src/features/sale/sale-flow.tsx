@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, CatalogueProduct, LookupResult } from "../../../../contract/server";
 import { hasPermission } from "../../platform/access/permissions";
-import { isModuleEnabled } from "../../platform/access/modules";
+import { useModuleEnabled } from "../../platform/access/modules";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
 import { codeShape, isRetailCode, parseGs1, pluShape } from "../../domain/till-core";
@@ -62,7 +62,7 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
   const [message, say] = useTimedMessage();
   const [pluMessage, sayPlu] = useTimedMessage();
-  const optionsAsked = isModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
+  const optionsAsked = useModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
 
   // The mutation's own call stays the same from one state of it to the next,
   // so the screen's handlers, and the catalogue that takes them, do too.

@@ -6,7 +6,7 @@ import { useLocation } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, CatalogueProduct } from "../../../../contract/server";
-import { useModules } from "../../platform/access/modules";
+import { useModuleEnabled } from "../../platform/access/modules";
 import type { SplitPartChoice } from "./choosers/split-chooser";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
@@ -135,7 +135,7 @@ export function SalePage() {
     (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
     [setDialog],
   );
-  const splitOffered = useModules((state) => state.modules.some((module) => module.id === "restaurant" && module.enabled));
+  const splitOffered = useModuleEnabled("restaurant");
   const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
   useArrowsIntoCart(cartEntry);
   const narrow = useNarrowScreen();

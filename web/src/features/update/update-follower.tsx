@@ -6,7 +6,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { BUILD_ID } from "../../platform/config/build";
 import { useTillSession } from "../../platform/session/till-session";
-import { useUpdateRequirement } from "../../platform/server/update-requirement";
+import { requiredMinimum } from "../../platform/server/update-requirement";
 import { readTillBusy, useTillBusy } from "../../platform/session/till-busy";
 import type { UpdateClient } from "./update-client";
 import type { UpdateContextValue } from "./update-provider";
@@ -111,7 +111,7 @@ export function UpdateFollower({
         void client.later().catch(ignore);
       },
       openRecovery: () => client.openRecovery(),
-      revert: () => client.revert({ confirmed: true, minimumVersion: useUpdateRequirement.getState().requirement?.minimum ?? null }),
+      revert: () => client.revert({ confirmed: true, minimumVersion: requiredMinimum() }),
     };
   }, [client, snapshot, lastCheckedAt, deferred, saleOpen, paymentOpen, queryClient, setFollowed]);
   useEffect(() => onValue(value), [onValue, value]);

@@ -114,3 +114,8 @@ export function syncPersonLocale(
   syncing.set(person, run);
   return run;
 }
+
+/** The language the page speaks now, for code outside a render. */
+export function currentLocale(): Language {
+  return useLocale.getState().locale;
+}

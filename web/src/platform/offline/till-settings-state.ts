@@ -61,3 +61,8 @@ export function cachedTenderSettingsInUse(): TenderSettings | null {
   if (state.businessId === null || state.businessId !== paired) return null;
   return getConnectivity().status === "disconnected" || state.wasOffline ? state.settings : null;
 }
+
+/** The delivery apps of the till's cached settings; none before they are read. */
+export function cachedDeliveryApps(): readonly { id: string; name: string }[] {
+  return useTillSettings.getState().settings?.deliveryApps ?? [];
+}

@@ -118,6 +118,18 @@ export const usePrinterStore = create<PrinterStoreState>((set) => ({
   reload: () => set({ ...readPrinterSettings(), known: true }),
 }));
 
+/** Resolves once the device's printer assignments have been read. */
+export function printersKnown(): Promise<void> {
+  if (usePrinterStore.getState().known) return Promise.resolve();
+  return new Promise((resolve) => {
+    const stop = usePrinterStore.subscribe((state) => {
+      if (!state.known) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
 // The printer settings may be changed in another window of the till.
 if (typeof window !== "undefined") {
   window.addEventListener("storage", (event) => {

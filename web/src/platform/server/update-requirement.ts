@@ -66,3 +66,8 @@ export function readUpdateHeader(answer: { status: number; headers: Pick<Headers
 }
 
 export const updateRequirementStore = useUpdateRequirement;
+
+/** The lowest version the server asks for, if it asks for one. */
+export function requiredMinimum(): string | null {
+  return useUpdateRequirement.getState().requirement?.minimum ?? null;
+}

@@ -311,6 +311,11 @@ timer.follow(useSessionStore.getState().token);
 
 export const sessionStore = useSessionStore;
 
+/** The person signed in now, for code outside a render. */
+export function signedInUser(): SessionUser | null {
+  return useSessionStore.getState().user;
+}
+
 /**
  * The server refused a request that carried `authorization`. Every refusal
  * of the session held now starts a renewal (one at a time, however many come

@@ -83,3 +83,28 @@ export const useTillSession = create<TillSessionState>()(
 );
 
 export const tillSession = useTillSession;
+
+/** The register this till works at, for code outside a render. */
+export function chosenRegister(): string | null {
+  return useTillSession.getState().registerId;
+}
+
+/** Who opened the shift this till has open, if it has one. */
+export function currentShiftOpener(): ShiftOpener | null {
+  return useTillSession.getState().shiftOpener;
+}
+
+/** Chooses the register this till works at. */
+export function setTillRegister(id: string | null): void {
+  useTillSession.getState().setRegister(id);
+}
+
+/** The exchange's credit has been given: the next sale starts without it. */
+export function spendExchangeCredit(): void {
+  if (useTillSession.getState().exchangeCredit) useTillSession.setState({ exchangeCredit: null });
+}
+
+/** Hears every change of the till's session (its register, its shift); the answer stops hearing. */
+export function onTillSessionChange(listener: () => void): () => void {
+  return useTillSession.subscribe(() => listener());
+}

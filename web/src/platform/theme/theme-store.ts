@@ -72,3 +72,12 @@ export function followTheme(): () => void {
     query?.removeEventListener?.("change", onSystemChange);
   };
 }
+
+export function chooseTheme(theme: Theme): void {
+  useTheme.getState().setTheme(theme);
+}
+
+/** Light after dark and dark after anything else, as the palette's command switches it. */
+export function toggleTheme(): void {
+  chooseTheme(useTheme.getState().theme === "dark" ? "light" : "dark");
+}

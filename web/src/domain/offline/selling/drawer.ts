@@ -3,8 +3,8 @@
 // them, then queued in the outbox for the server to book.
 import type { DrawerPolicy } from "../../../../../contract/server";
 import { hasPermission } from "../../../platform/access/permissions";
-import { useSessionStore } from "../../../platform/session/session-store";
-import { useTillSession, type ShiftOpener } from "../../../platform/session/till-session";
+import { signedInUser } from "../../../platform/session/session-store";
+import { chosenRegister, currentShiftOpener, type ShiftOpener } from "../../../platform/session/till-session";
 import { currentTerminal } from "../../../platform/terminal/identity";
 import { fixedText } from "../../till-core/decimal";
 import { enqueueDrawerEvent } from "../outbox/enqueue";
@@ -57,16 +57,17 @@ const NOTES_MAX = 500;
 
 async function tillDrawerFacts(): Promise<DrawerFacts> {
   const terminal = currentTerminal();
-  const till = useTillSession.getState();
-  const user = useSessionStore.getState().user;
+  const registerId = terminal?.registerId ?? chosenRegister();
+  const shiftOpener = currentShiftOpener();
+  const user = signedInUser();
   const businessId = terminal?.businessId ?? null;
   const tender = businessId ? await getTenderSettingsCached(businessId).catch(() => null) : null;
   return {
     businessId,
-    registerId: terminal?.registerId ?? till.registerId,
+    registerId,
     user: user ? { id: user.id, name: user.name || null, permissions: user.permissions } : null,
     drawerPolicy: tender?.settings.drawerPolicy ?? null,
-    shiftOpener: till.shiftOpener,
+    shiftOpener,
     durable: await storeIsDurable(),
     now: Date.now(),
   };

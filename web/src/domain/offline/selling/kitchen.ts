@@ -4,8 +4,8 @@
 // print undoes it and the kitchen is never counted as told of what it never
 // saw.
 import { readStoredText, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
-import { useSessionStore } from "../../../platform/session/session-store";
-import { useTillSession } from "../../../platform/session/till-session";
+import { signedInUser } from "../../../platform/session/session-store";
+import { chosenRegister } from "../../../platform/session/till-session";
 import { currentTerminal } from "../../../platform/terminal/identity";
 import type { CatalogProduct, LocalCart, LocalCartLine, SaleSnapshot } from "../records";
 import type { SaleContext } from "../sale-context";
@@ -217,8 +217,8 @@ const memoKey = (key: BasketKey) => `${key.businessId}/${key.registerId}/${key.c
 
 function currentKey(): BasketKey | null {
   const terminal = currentTerminal();
-  const registerId = terminal?.registerId ?? useTillSession.getState().registerId;
-  const cashierId = useSessionStore.getState().user?.id;
+  const registerId = terminal?.registerId ?? chosenRegister();
+  const cashierId = signedInUser()?.id;
   return terminal && registerId && cashierId ? { businessId: terminal.businessId, registerId, cashierId } : null;
 }
 

@@ -6,7 +6,7 @@ import { useNavigate, useLocation } from "@tanstack/react-router";
 import { Command } from "cmdk";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { isModuleEnabled } from "../../../platform/access/modules";
+import { useModuleCheck } from "../../../platform/access/modules";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { usePage } from "../../../platform/session/page-objects";
 import { isDesktop, shortcutLabel } from "../../../platform/shell/platform";
@@ -99,7 +99,8 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   const { mode, query } = readPaletteInput(input);
   const groups = groupsOf(mode);
   const settled = useDebounced(query.trim());
-  const kinds = quickSearches(mode, settled, isModuleEnabled("customer-mgmt"));
+  const moduleOn = useModuleCheck();
+  const kinds = quickSearches(mode, settled, moduleOn("customer-mgmt"));
   const search = useQuickSearches(kinds, settled);
 
   const commands = groups.includes("commands")
@@ -109,11 +110,15 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
         ...c.keywords,
       ])
     : [];
-  const pages = groups.includes("navigation") ? byScore(visibleEntries(user, web), query, (entry) => entrySearchTexts(entry, t)) : [];
+  const pages = groups.includes("navigation")
+    ? byScore(visibleEntries(user, web, moduleOn), query, (entry) => entrySearchTexts(entry, t))
+    : [];
   const adminText = (key: string) => t(key, { ns: "admin" });
   const settingsPages =
     groups.includes("settings") && user
-      ? byScore(settingsEntries({ user, session: sessionType }, adminText), query, (entry) => entry.texts).map((entry) => entry.item)
+      ? byScore(settingsEntries({ user, session: sessionType, moduleOn }, adminText), query, (entry) => entry.texts).map(
+          (entry) => entry.item,
+        )
       : [];
   // A till page is named in the language of now; the stored label is for any other.
   const recentLabel = (entry: RecentPage) => (tillPageOf(entry.path) === entry.path ? t(tillLabelKey(entry.path)) : entry.label);

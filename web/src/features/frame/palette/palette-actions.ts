@@ -8,7 +8,7 @@ import { openExternalLink } from "../../../platform/shell/links";
 import { raiseOpenAbout } from "../../../platform/shell/open-about";
 import { platformLine } from "../../../platform/shell/platform";
 import { APP_VERSION } from "../../../platform/config/build";
-import { useTheme } from "../../../platform/theme/theme-store";
+import { toggleTheme } from "../../../platform/theme/theme-store";
 import { raiseTillEvent } from "../../../platform/till-events/till-events";
 import { useSidebar } from "../sidebar-store";
 import { feedbackLang } from "./palette-model";
@@ -51,10 +51,8 @@ export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObje
       return raiseTillEvent("pos:navigate", { path: "/orders" });
     case "lock-screen":
       return deps.session.getState().lockScreen();
-    case "toggle-theme": {
-      const theme = useTheme.getState();
-      return theme.setTheme(theme.theme === "dark" ? "light" : "dark");
-    }
+    case "toggle-theme":
+      return toggleTheme();
     case "toggle-sidebar":
       return useSidebar.getState().toggleCollapsed();
     case "logout":

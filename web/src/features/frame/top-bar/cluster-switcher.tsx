@@ -7,6 +7,7 @@ import { useTranslation } from "react-i18next";
 import { NavIcon } from "../nav-icons";
 import { Popover } from "../../../platform/lib/popover";
 import { pathIsWithin } from "../../../platform/navigation/till-navigation";
+import { useModuleCheck } from "../../../platform/access/modules";
 import { usePage } from "../../../platform/session/page-objects";
 import { clusterSections, type TopBarCrumb } from "./crumbs";
 
@@ -14,7 +15,8 @@ import { clusterSections, type TopBarCrumb } from "./crumbs";
 export function ClusterSwitcher({ crumb, path }: { crumb: TopBarCrumb; path: string }) {
   const { t } = useTranslation("pos");
   const user = usePage().session((state) => state.user);
-  const sections = crumb.cluster ? clusterSections(crumb.cluster.itemPath, user) : [];
+  const moduleOn = useModuleCheck();
+  const sections = crumb.cluster ? clusterSections(crumb.cluster.itemPath, user, moduleOn) : [];
   const label = t(crumb.labelKey);
   if (sections.length < 2) return <span>{label}</span>;
   return (

@@ -10,7 +10,7 @@ import { PinPageButton } from "../pin-page-button";
 import { useSidebar } from "../sidebar-store";
 import { LocaleSwitcher } from "../../../platform/locale/locale-switcher";
 import { isDesktopApple, isDesktopWindows } from "../../../platform/shell/platform";
-import { useTheme } from "../../../platform/theme/theme-store";
+import { chooseTheme, useTheme } from "../../../platform/theme/theme-store";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { BusinessBrand } from "./business-brand";
 import { ConnectionIndicator } from "./connection-indicator";
@@ -154,13 +154,7 @@ function ThemeSwitch() {
   const dark = theme === "dark";
   const label = t(dark ? "palette.command.lightMode" : "palette.command.darkMode");
   return (
-    <button
-      type="button"
-      className="top-bar-tool"
-      aria-label={label}
-      title={label}
-      onClick={() => useTheme.getState().setTheme(dark ? "light" : "dark")}
-    >
+    <button type="button" className="top-bar-tool" aria-label={label} title={label} onClick={() => chooseTheme(dark ? "light" : "dark")}>
       {dark ? <Sun size={16} aria-hidden="true" /> : <Moon size={16} aria-hidden="true" />}
     </button>
   );

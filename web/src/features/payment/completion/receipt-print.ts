@@ -12,7 +12,7 @@ import { useTranslation } from "react-i18next";
 import type { BusinessInfo, ReceiptTemplate } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePrintHook, type PrintHook, type ReceiptRecord } from "../../../platform/printing/print-hook";
-import { usePrinterStore } from "../../../platform/printing/printer-store";
+import { printersKnown } from "../../../platform/printing/printer-store";
 import { toServerCallError } from "../../../platform/server/call-error";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { usePage, type PageObjects } from "../../../platform/session/page-objects";
@@ -46,18 +46,6 @@ interface ReceiptSources {
   receipt: ReceiptRecord;
   template: ReceiptTemplate | null;
   business: BusinessInfo | null;
-}
-
-/** Resolves once the device's printer assignments have been read. */
-function printersKnown(): Promise<void> {
-  if (usePrinterStore.getState().known) return Promise.resolve();
-  return new Promise((resolve) => {
-    const stop = usePrinterStore.subscribe((state) => {
-      if (!state.known) return;
-      stop();
-      resolve();
-    });
-  });
 }
 
 /**

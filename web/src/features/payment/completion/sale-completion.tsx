@@ -16,7 +16,7 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
-import { useTillSession } from "../../../platform/session/till-session";
+import { spendExchangeCredit, useTillSession } from "../../../platform/session/till-session";
 import { lazyModule } from "../../../platform/shell/lazy";
 import { cartKey } from "../../../platform/till-cart/cart-queue";
 import { amountText } from "../../../domain/till-core";
@@ -125,7 +125,7 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
     void queryClient.invalidateQueries({ queryKey: cartKey(registerId) }, { cancelRefetch: false });
     void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
     // The exchange this sale finished has given its credit: the next sale starts without it.
-    if (useTillSession.getState().exchangeCredit) useTillSession.setState({ exchangeCredit: null });
+    spendExchangeCredit();
     if (outcome.quick) {
       const paid = quickToastAmount(outcome.cash, cart?.totalUsd ?? null);
       if (paid) toast.success(t("completion.paidInCash", { amount: amountText(paid.amount, paid.currency) }));

@@ -8,7 +8,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import type { KitchenDisplaySettings } from "../../../../../contract/server";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
@@ -49,7 +49,7 @@ export function keepKitchenSettings(businessId: string | null, settings: Kitchen
 
 export function useKitchenDisplaySettings(): KnownKitchenSettings {
   const { server } = usePage();
-  const restaurant = useModules((state) => state.modules.some((module) => module.id === RESTAURANT_MODULE));
+  const restaurant = useModuleEnabled(RESTAURANT_MODULE);
   const reachable = useConnectivity().status !== "disconnected";
   const read = useQuery({
     queryKey: procedureKey("restaurant.kds.displayEnabled"),

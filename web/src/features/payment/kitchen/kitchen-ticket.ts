@@ -8,7 +8,7 @@ import { inLocale } from "../../../platform/format/locale-format";
 import { i18n } from "../../../platform/i18n";
 import { isOrderType } from "../../../domain/till-core/order-details";
 import type { Language } from "../../../platform/i18n/languages";
-import { useLocale } from "../../../platform/i18n/locale-store";
+import { currentLocale } from "../../../platform/i18n/locale-store";
 import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../../platform/printing/print-records";
 
 export const OTHER_CATEGORY = "Other";
@@ -164,7 +164,7 @@ export async function kitchenTicketOf(
   deliveryApps: readonly { id: string; name: string }[],
 ): Promise<KitchenTicketPayload | null> {
   if (request.firedItems.length === 0) return null;
-  const language = request.ticketLanguage ?? useLocale.getState().locale;
+  const language = request.ticketLanguage ?? currentLocale();
   const t = await wordsIn(language);
   const fallback =
     request.localTicketNumber !== null ? t("kitchen.ticket.offline", { number: request.localTicketNumber }) : t("kitchen.ticket.fallback");

@@ -4,10 +4,10 @@
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import type { Cart, KitchenTicketAnswer, PaymentAnswer } from "../../../../../contract/server";
-import { isModuleEnabled } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { i18n } from "../../../platform/i18n";
 import { addToast } from "../../../platform/notify/toast-store";
-import { useTillSettings } from "../../../platform/offline/till-settings-state";
+import { cachedDeliveryApps } from "../../../platform/offline/till-settings-state";
 import { useKitchenPrinter } from "../../../platform/printing/print-hook";
 import { receiptLanguage } from "../../../platform/printing/receipt-language";
 import { getConnectivity } from "../../../platform/server/connectivity";
@@ -27,7 +27,7 @@ type AppList = readonly { id: string; name: string }[];
 /** The till's delivery apps: the server's list when read, else the cached settings'. */
 function tillDeliveryApps(queryClient: QueryClient): AppList {
   const read = queryClient.getQueryData<AppList>(procedureKey("deliveryApps.forTill"));
-  return Array.isArray(read) ? read : (useTillSettings.getState().settings?.deliveryApps ?? []);
+  return Array.isArray(read) ? read : cachedDeliveryApps();
 }
 
 const hasUnfiredLines = (cart: Cart) => cart.items.some((item) => item.quantity > (item.firedQuantity ?? 0));
@@ -36,6 +36,7 @@ export function useSaleKitchen(cart: Cart): SaleKitchenStep {
   const settings = useKitchenDisplaySettings();
   const { isKitchenPrinterAvailable, kitchenPrinterLanguage, printKitchenTicket } = useKitchenPrinter();
   const queryClient = useQueryClient();
+  const restaurant = useModuleEnabled(RESTAURANT_MODULE);
   return useMemo(() => {
     const ticketOf = (paidAt: number) => (ticket: KitchenTicketAnswer, reprint: boolean) =>
       kitchenTicketOf(
@@ -63,7 +64,7 @@ export function useSaleKitchen(cart: Cart): SaleKitchenStep {
     return {
       plan: () =>
         planSaleKitchen({
-          restaurant: isModuleEnabled(RESTAURANT_MODULE),
+          restaurant,
           reachable: getConnectivity().status !== "disconnected",
           hasKitchenPrinter: isKitchenPrinterAvailable,
           kitchenPrinterLanguage,
@@ -83,5 +84,5 @@ export function useSaleKitchen(cart: Cart): SaleKitchenStep {
         void reportSaleKitchen(plan, answer, env);
       },
     };
-  }, [cart, settings, isKitchenPrinterAvailable, kitchenPrinterLanguage, printKitchenTicket, queryClient]);
+  }, [cart, restaurant, settings, isKitchenPrinterAvailable, kitchenPrinterLanguage, printKitchenTicket, queryClient]);
 }

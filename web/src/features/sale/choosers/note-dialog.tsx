@@ -4,7 +4,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { isModuleEnabled } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
@@ -35,7 +35,8 @@ export function NoteDialog({
     retry: false,
   });
   const own = chips.data?.chips ?? null;
-  const shown = own && own.length > 0 ? own : isModuleEnabled("restaurant") ? BUILT_IN.map((key) => t(`sale.note.chips.${key}`)) : [];
+  const restaurant = useModuleEnabled("restaurant");
+  const shown = own && own.length > 0 ? own : restaurant ? BUILT_IN.map((key) => t(`sale.note.chips.${key}`)) : [];
   const [text, setText] = useState(note ?? "");
   const left = NOTE_MAX - text.length;
   const changed = text.trim() !== (note ?? "");

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueVariant, ProductComposition, ProductDetails } from "../../../../../contract/server";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
@@ -55,7 +55,7 @@ export function ProductDetailsSheet({ productId, name, registerId, businessId, p
 /** What the product is made with; asked only where the business makes its own products. */
 function useComposition(productId: string): ProductComposition | null {
   const { server } = usePage();
-  const production = useModules((state) => state.modules.some((module) => module.id === "production" && module.enabled));
+  const production = useModuleEnabled("production");
   const query = useQuery({
     queryKey: procedureKey("production.bom.getProductComposition", { productId }),
     queryFn: () => server.production.bom.getProductComposition.query({ productId }),

@@ -5,7 +5,7 @@
 import { useQuery } from "@tanstack/react-query";
 import type { Cart, CartItem, LineDiscountInput } from "../../../../../contract/server";
 import { hasPermission } from "../../../platform/access/permissions";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
@@ -58,7 +58,7 @@ export function useDiscountChoices() {
 export function useMayDiscount(): boolean {
   const { session } = usePage();
   const user = session((state) => state.user);
-  const enabled = useModules((state) => state.modules.some((module) => module.id === "discounts" && module.enabled));
+  const enabled = useModuleEnabled("discounts");
   return hasPermission(user, "pos.sale.create") && enabled;
 }
 

@@ -10,7 +10,7 @@ import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { hasPermission } from "../../../platform/access/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
@@ -36,7 +36,7 @@ export const CUSTOMER_MODULE = "customer-mgmt";
 export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const directory = useModules((state) => state.modules.some((module) => module.id === CUSTOMER_MODULE));
+  const directory = useModuleEnabled(CUSTOMER_MODULE);
   const [picking, setPicking] = useState(false);
   const setCustomer = useCartMutation(
     "pos.cart.setCustomer",
@@ -140,7 +140,7 @@ function LoyaltyRow({ customerId }: { customerId: string }) {
   const { t } = useTranslation("pos");
   const { server, session } = usePage();
   const queryClient = useQueryClient();
-  const moduleOn = useModules((state) => state.modules.some((module) => module.id === LOYALTY_MODULE));
+  const moduleOn = useModuleEnabled(LOYALTY_MODULE);
   const mayView = session((state) => hasPermission(state.user, "pos.loyalty.view"));
   const mayEnroll = session((state) => hasPermission(state.user, "pos.loyalty.adjust"));
   const key = procedureKey("loyalty.card.getByCustomer", { customerId });

@@ -8,7 +8,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import type { Cart, DeliveryApp } from "../../../../../contract/server";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { isolated } from "../../../platform/lib/outside-text";
 import { getTenderSettingsCached } from "../../../domain/offline/settings-caches";
 import { useTillSettings } from "../../../platform/offline/till-settings-state";
@@ -28,7 +28,7 @@ const APP_NUMBER_MAX_CHARS = 60;
 /** The apps this till rings orders for; the cached ones while the server cannot say. */
 export function useDeliveryApps(): DeliveryApp[] {
   const { server, terminal } = usePage();
-  const moduleOn = useModules((state) => state.modules.some((module) => module.id === DELIVERY_APPS_MODULE));
+  const moduleOn = useModuleEnabled(DELIVERY_APPS_MODULE);
   const reachable = useConnectivity().status !== "disconnected";
   const businessId = terminal.use().terminal?.businessId ?? null;
   const loaded = useTillSettings((state) => (businessId !== null && state.businessId === businessId ? state.settings : null));

@@ -10,7 +10,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, OrderType } from "../../../../../contract/server";
-import { useModules } from "../../../platform/access/modules";
+import { useModuleCheck } from "../../../platform/access/modules";
 import { isolated } from "../../../platform/lib/outside-text";
 import { useReloadOpenOrders } from "../../../platform/till-cart/order-actions";
 import { procedureKey } from "../../../platform/server/query-client";
@@ -42,13 +42,12 @@ const ORDER_TYPE_SETTINGS_FRESH_MS = 300_000;
 /** The types offered to this cart and the one it stands on; `known` once the business's settings have answered or failed. */
 export function useOrderTypes(cart: Pick<Cart, "orderType">): { offered: OrderType[]; current: OrderType | null; known: boolean } {
   const { server } = usePage();
-  const modules = useModules((state) => state.modules);
+  const enabled = useModuleCheck();
   const settings = useQuery({
     queryKey: procedureKey("business.orderTypes.get"),
     queryFn: () => server.business.orderTypes.get.query(),
     staleTime: ORDER_TYPE_SETTINGS_FRESH_MS,
   });
-  const enabled = (id: string) => modules.some((module) => module.id === id);
   const offered = offeredOrderTypes(enabled, settings.data?.enabled ?? null, cart.orderType);
   return {
     offered,

@@ -8,7 +8,7 @@ import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { LookupResult } from "../../../../../contract/server";
 import { hasPermission } from "../../../platform/access/permissions";
-import { isModuleEnabled } from "../../../platform/access/modules";
+import { useModuleEnabled } from "../../../platform/access/modules";
 import { toast } from "../../../platform/notify/toast-store";
 import { toServerCallError } from "../../../platform/server/call-error";
 import { usePage } from "../../../platform/session/page-objects";
@@ -75,7 +75,7 @@ export function useTillScans({ registerId, ready }: TillScansInput): void {
     offering.current = null;
   }, []);
   useEffect(() => stopOffering, [stopOffering]);
-  const optionsAsked = isModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
+  const optionsAsked = useModuleEnabled("production") && hasPermission(user, "pos.production.modifier.view");
 
   const addItself = useCallback(
     async (code: string) => {

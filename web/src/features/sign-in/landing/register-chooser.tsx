@@ -13,7 +13,7 @@ import { ErrorBanner } from "../../../platform/server/error-banner";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
-import { tillSession } from "../../../platform/session/till-session";
+import { setTillRegister } from "../../../platform/session/till-session";
 import { chooseRegister, type RegisterChoice } from "./landing-rules";
 import "../sign-in.css";
 import { SignInCard } from "../sign-in-card";
@@ -35,7 +35,7 @@ export function RegisterChooser() {
   const choice = listing.isSuccess ? chooseRegister(Array.isArray(listing.data) ? listing.data : [], bound) : null;
   const takeId = choice?.kind === "take" ? choice.registerId : null;
   useEffect(() => {
-    if (takeId !== null) tillSession.getState().setRegister(takeId);
+    if (takeId !== null) setTillRegister(takeId);
   }, [takeId]);
   const boundProblem = choice?.kind === "boundUnusable" || choice?.kind === "boundMissing";
 
@@ -85,7 +85,7 @@ function ChoiceBody({ choice }: { choice: RegisterChoice }) {
         <ul className="sign-in-list">
           {choice.registers.map((register) => (
             <li key={register.id}>
-              <button type="button" className="sign-in-choice" onClick={() => tillSession.getState().setRegister(register.id)}>
+              <button type="button" className="sign-in-choice" onClick={() => setTillRegister(register.id)}>
                 <OutsideText text={register.name} />
                 <OutsideText text={register.locationName} className="sign-in-hint" />
               </button>
