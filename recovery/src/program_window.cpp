@@ -28,8 +28,7 @@ class SoftwareWindow : public WindowOpener {
     options.context = context;
     if (worker_start) options.start_worker = [start = std::move(worker_start)](SinkPtr sink) { start(sink); };
     if (auto_close) options.auto_close = *auto_close;
-    if (auto failed = window::open_window(std::move(options))) return error(*failed);
-    return {};
+    return window::open_window(std::move(options));
   }
 };
 

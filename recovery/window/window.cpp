@@ -107,44 +107,44 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  std::optional<std::string> create(const std::string& title) {
+  Result<void> create(const std::string& title) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 560, 640,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return fmt::format("window: {}", sdl_error());
+    if (!window_) return error(fmt::format("window: {}", sdl_error()));
     SDL_SetWindowMinimumSize(window_, 460, 520);
-    if (!SDL_GetWindowSurface(window_)) return fmt::format("surface: {}", sdl_error());
+    if (!SDL_GetWindowSurface(window_)) return error(fmt::format("surface: {}", sdl_error()));
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     // The first frame is drawn while hidden, so the window never shows empty.
-    if (auto failed = redraw()) return failed;
+    if (auto drawn = redraw(); !drawn) return drawn;
     SDL_ShowWindow(window_);
     SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
     SDL_RaiseWindow(window_);
     raised_ = true;
     state_.request_redraw();
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<std::string> redraw() {
+  Result<void> redraw() {
     int w = 0, h = 0, lw = 0, lh = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     SDL_GetWindowSize(window_, &lw, &lh);
-    if (w <= 0 || h <= 0 || lw <= 0) return std::nullopt;
+    if (w <= 0 || h <= 0 || lw <= 0) return {};
     const float scale = static_cast<float>(w) / static_cast<float>(lw);
     if (!canvas_.valid() || canvas_.width() != w || canvas_.height() != h) {
       canvas_ = Canvas(w, h, scale);
-      if (!canvas_.valid()) return std::nullopt;
+      if (!canvas_.valid()) return {};
     }
     canvas_.set_scale(scale);
     state_.draw(canvas_, resources_.text, resources_.logo);
-    if (auto failed = present()) return failed;
+    if (auto shown = present(); !shown) return shown;
     if (presented_) presented_(state_.screen());
     if (raised_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
       SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
       raised_ = false;
       state_.frame_shown();
     }
-    return std::nullopt;
+    return {};
   }
 
   // The pointer shape follows the hover that input changed.
@@ -167,10 +167,10 @@ class Shell {
   }
 
  private:
-  std::optional<std::string> present() {
+  Result<void> present() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return fmt::format("resize: {}", sdl_error());
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return fmt::format("resize: {}", sdl_error());
+    if (!surface) return error(fmt::format("resize: {}", sdl_error()));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return error(fmt::format("resize: {}", sdl_error()));
     const std::uint32_t* src = canvas_.begin_pixels();
     const int src_stride = canvas_.stride_words();
     const int rows = std::min(surface->h, canvas_.height());
@@ -188,8 +188,8 @@ class Shell {
     }
     canvas_.end_pixels();
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (SDL_UpdateWindowSurface(window_) != 0) return fmt::format("resize: {}", sdl_error());
-    return std::nullopt;
+    if (SDL_UpdateWindowSurface(window_) != 0) return error(fmt::format("resize: {}", sdl_error()));
+    return {};
   }
 
   WindowState& state_;
@@ -290,14 +290,14 @@ Lang user_language() {
   return parse_language(lang ? lang : "");
 }
 
-std::optional<std::string> open_window(WindowOptions o) {
+Result<void> open_window(WindowOptions o) {
   const Lang lang = o.language ? *o.language : user_language();
   Screen first = o.context->failure ? Screen{screens::Checking{}} : first_screen(*o.context);
   if (!o.clock) o.clock = [] { return std::chrono::steady_clock::now(); };
   if (!o.act) o.act = [context = o.context](Action a, const SinkPtr& sink) { handle_action(context, a, sink); };
 
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fmt::format("event loop: {}", sdl_error());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return error(fmt::format("event loop: {}", sdl_error()));
   SdlSession session;
   // Without a display SDL falls back to drivers that draw nowhere. A window
   // no one can see must not keep a person or a restore waiting, so those are
@@ -305,27 +305,27 @@ std::optional<std::string> open_window(WindowOptions o) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view driver_name = driver ? driver : "";
   if (!std::getenv("SDL_VIDEODRIVER") && (driver_name == "offscreen" || driver_name == "dummy"))
-    return fmt::format("event loop: no display (SDL's {} driver)", driver_name);
+    return error(fmt::format("event loop: no display (SDL's {} driver)", driver_name));
   auto box = std::make_shared<Mailbox>();
   box->event_type = SDL_RegisterEvents(1);
-  if (box->event_type == static_cast<Uint32>(-1)) return fmt::format("event loop: {}", sdl_error());
+  if (box->event_type == static_cast<Uint32>(-1)) return error(fmt::format("event loop: {}", sdl_error()));
   const SinkPtr sink = std::make_shared<WindowSink>(box);
 
   auto resources = load_resources();
-  if (!resources) return resources.error();
+  if (!resources) return error(resources.error());
   const std::string title{text(lang, TextKey::title)};
   WindowState state(
       lang, std::move(first), [&](Action a) { o.act(a, sink); }, o.auto_close, o.clock,
       self_test_from(std::getenv("TIVRA_RECOVERY_SELFTEST")));
   if (o.start_worker) std::exchange(o.start_worker, nullptr)(sink);
 
-  std::optional<std::string> error;
+  Result<void> outcome;
   {
     Shell shell(state, **resources, o.presented);
-    error = shell.create(title);
-    while (!error && !state.exit_requested()) {
+    outcome = shell.create(title);
+    while (outcome.ok() && !state.exit_requested()) {
       if (state.take_redraw()) {
-        error = shell.redraw();
+        outcome = shell.redraw();
         continue;
       }
       const auto wake = state.next_wake_up();
@@ -337,7 +337,7 @@ std::optional<std::string> open_window(WindowOptions o) {
         got = SDL_WaitEventTimeout(&e, static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
         if (!got) state.request_redraw();
       } else if (!(got = SDL_WaitEvent(&e))) {
-        error = fmt::format("event loop: {}", sdl_error());
+        outcome = error(fmt::format("event loop: {}", sdl_error()));
         break;
       }
       if (got) dispatch(e, state, shell, *box);
@@ -345,7 +345,7 @@ std::optional<std::string> open_window(WindowOptions o) {
     }
   }
   close_mailbox(*box);
-  return error;
+  return outcome;
 }
 
 }  // namespace tivra::recovery::window

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/result.h"
 #include "recovery/flow/context.h"
 #include "recovery/window/texts.h"
 #include "recovery/window/window_state.h"
@@ -34,9 +35,9 @@ struct WindowOptions {
   std::function<void(const Screen&)> presented;
 };
 
-// Blocks until the window closed; answers the error text when it could not
-// open or its loop failed.
-std::optional<std::string> open_window(WindowOptions options);
+// Blocks until the window closed; done then, else why it could not open or
+// its loop failed.
+Result<void> open_window(WindowOptions options);
 
 // "ar…" gives Arabic, "fr…" French, anything else English (case-insensitive).
 Lang parse_language(std::string_view text);

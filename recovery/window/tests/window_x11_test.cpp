@@ -183,9 +183,9 @@ TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtyS
     handle_action(context, a, from_window);
   };
   options.presented = [&](const Screen& s) { presented.add(s); };
-  const auto error = open_window(options);
+  const auto opened = open_window(options);
   driver.join();
-  EXPECT_EQ(error, std::nullopt);
+  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
   ASSERT_FALSE(failed);
   EXPECT_TRUE(is<screens::Done>(context->current_screen()));
   EXPECT_EQ(context->confirmed_user(), "u-7");
@@ -199,7 +199,8 @@ TEST_F(RecoveryWindowOnX, TheSelfTestOpensDrawsAVisibleFrameAndCloses) {
   options.language = Lang::Arabic;
   options.context = context;
   options.presented = [&](const Screen&) { ++frames; };
-  EXPECT_EQ(open_window(options), std::nullopt);
+  const auto opened = open_window(options);
+  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
   ::unsetenv("TIVRA_RECOVERY_SELFTEST");
   EXPECT_GE(frames, 2) << "the hidden first frame and one while visible";
 }

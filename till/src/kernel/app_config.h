@@ -1,6 +1,6 @@
 // The application's configuration, built once at start-up: the package
 // identity, the main window, the updater's settings and the permissions
-// granted to the pages (see lib/permissions.h). Nothing in it changes while
+// granted to the pages (see kernel/permissions.h). Nothing in it changes while
 // the till runs.
 #pragma once
 

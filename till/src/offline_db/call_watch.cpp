@@ -38,8 +38,8 @@ int CallWatch::on_progress(void* self) { return static_cast<CallWatch*>(self)->m
 bool CallWatch::must_stop() {
   if (!stopped_because_.empty()) return true;
   if (stop_) {
-    if (auto reason = stop_()) {
-      stopped_because_ = "the statement was stopped: " + *reason;
+    if (auto go_on = stop_(); !go_on) {
+      stopped_because_ = "the statement was stopped: " + go_on.error();
       return true;
     }
   }

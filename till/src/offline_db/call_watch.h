@@ -12,15 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 struct sqlite3;
 
 namespace tivra::offline_db {
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-// Why a running call must end now, or nothing when it may go on. Polled on
-// the thread that runs the call.
-using StopCheck = std::function<std::optional<std::string>()>;
+// Done while the running call may go on, else why it must end now. Polled
+// on the thread that runs the call.
+using StopCheck = std::function<Result<void>()>;
 
 struct Budget {
   std::chrono::milliseconds limit;

@@ -30,10 +30,10 @@ json::Value read_values(const Invoke& invoke) {
 // the database's thread, is let go of only after that thread has finished)
 // and, for a statement, when the page that asked has gone.
 offline_db::StopCheck stop_check(const App& app, PageGone page_gone) {
-  return [app, page_gone = std::move(page_gone)]() -> std::optional<std::string> {
-    if (app.stopping()) return "the till is shutting down";
-    if (page_gone && page_gone->load()) return "the page that asked for it has gone";
-    return std::nullopt;
+  return [app, page_gone = std::move(page_gone)]() -> Result<void> {
+    if (app.stopping()) return error("the till is shutting down");
+    if (page_gone && page_gone->load()) return error("the page that asked for it has gone");
+    return {};
   };
 }
 

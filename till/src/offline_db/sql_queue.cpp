@@ -72,27 +72,29 @@ void SqlQueue::arrive(SqlCall call) {
   watch_holder();
 }
 
-// Why a call of a page whose transaction the till rolled back is refused:
-// the page must learn that what it wrote there is gone before it goes on. A
-// page that was only silent goes on once it begins or ends a transaction
-// itself (its COMMIT then fails: there is none to commit).
-std::optional<std::string> SqlQueue::refusal_for(const SqlCall& call) {
-  if (gone_ && same_page(gone_, call.page)) return "the statement was stopped: the page that asked for it has gone";
-  if (!silenced_set_ || !same_page(silenced_, call.page)) return std::nullopt;
+// Done when the call may run, else why it is refused: a call of a page whose
+// transaction the till rolled back is, since the page must learn that what
+// it wrote there is gone before it goes on. A page that was only silent goes
+// on once it begins or ends a transaction itself (its COMMIT then fails:
+// there is none to commit).
+Result<void> SqlQueue::admit(const SqlCall& call) {
+  if (gone_ && same_page(gone_, call.page))
+    return error("the statement was stopped: the page that asked for it has gone");
+  if (!silenced_set_ || !same_page(silenced_, call.page)) return {};
   if (call.control != TransactionControl::none) {
     silenced_set_ = false;
-    return std::nullopt;
+    return {};
   }
-  return offline_db::sqlite_error_text(
+  return error(offline_db::sqlite_error_text(
       fmt::format("the statement was refused: the page's transaction was rolled back after {} without a statement "
                   "while other calls waited for it",
                   offline_db::budget_text(options_.silence_limit)),
-      SQLITE_ABORT);
+      SQLITE_ABORT));
 }
 
 void SqlQueue::run_now(SqlCall call) {
-  if (auto refused = refusal_for(call)) {
-    call.done(Answer::failure(offline_db::sql_code::aborted, *refused));
+  if (auto admitted = admit(call); !admitted) {
+    call.done(Answer::failure(offline_db::sql_code::aborted, admitted.error()));
     return;
   }
   if (held_ && !bridge_->in_transaction()) held_ = false;

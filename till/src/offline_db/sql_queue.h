@@ -70,7 +70,7 @@ class SqlQueue : public std::enable_shared_from_this<SqlQueue> {
   void arrive(SqlCall call);
   bool may_run(const SqlCall& call) const;
   void run_now(SqlCall call);
-  std::optional<std::string> refusal_for(const SqlCall& call);
+  Result<void> admit(const SqlCall& call);
   void roll_back_holder(bool gone);
   void run_waiting();
   void watch_holder();

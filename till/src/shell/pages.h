@@ -6,7 +6,7 @@
 // event only after it subscribed to it ("plugin:event|listen"); a page that
 // loads a new document starts with no subscriptions.
 //
-// `MainLoopShell` is the `Shell` of lib/app.h for both the window and the
+// `MainLoopShell` is the `Shell` of kernel/app.h for both the window and the
 // bridge: it posts work to the default GLib main context, knows the windows
 // by label and sends events to the subscribed pages.
 #pragma once

@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* target = "tivra_pos_lib::printing::ble";
 
-void alert(const till::App& app, const char* kind) {
-  (void)app.emit("printer-alert", write_printer_alert(alert_kind_text(kind)));  // a failed emit changes nothing
+void alert(const BleLinkServices& services, const char* kind) {
+  services.emit("printer-alert", write_printer_alert(alert_kind_text(kind)));
 }
 
 BleReconnectParams params_of(const std::string& device_id, const BleProfile& profile) {
@@ -73,7 +73,7 @@ asio::awaitable<std::shared_ptr<BleTransport>> reconnect_attempt(BleAdapterState
   co_return std::move(opened).value();
 }
 
-asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConnectionManager& manager,
+asio::awaitable<Reconnected> reconnect_ble_printer(const BleLinkServices& services, BleConnectionManager& manager,
                                                    BleAdapterState& adapter, std::uint64_t generation) {
   std::optional<BleReconnectParams> params;
   {
@@ -94,7 +94,7 @@ asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConn
       co_return Reconnected{Reconnect::superseded, std::nullopt};
     }
     co_await replace_link(manager, std::move(link));
-    alert(app, "ble_reconnected");
+    alert(services, "ble_reconnected");
     log::info(target, fmt::format("BLE reconnect succeeded on attempt {}", n));
     co_return Reconnected{Reconnect::done, std::nullopt};
   }
@@ -106,14 +106,14 @@ asio::awaitable<Reconnected> reconnect_ble_printer(const till::App& app, BleConn
     std::lock_guard lock(manager.lend_mutex);
     manager.lendable.reset();
   }
-  alert(app, "ble_disconnect_permanent");
+  alert(services, "ble_disconnect_permanent");
   co_return Reconnected{Reconnect::failed, PrinterError::ble(fmt::format("BLE reconnection failed after {} attempts",
                                                                          ble_reconnect_attempts))};
 }
 
 // The task holds the states weakly: it keeps neither alive, and ends once
 // they are gone.
-asio::awaitable<void> ble_keep_alive_task(till::App app, std::weak_ptr<BleAdapterState> weak_adapter,
+asio::awaitable<void> ble_keep_alive_task(BleLinkServices services, std::weak_ptr<BleAdapterState> weak_adapter,
                                           std::weak_ptr<BleConnectionManager> weak_manager,
                                           std::shared_ptr<KeepAliveStop::Signal> stop, std::uint64_t generation) {
   for (;;) {
@@ -123,7 +123,7 @@ asio::awaitable<void> ble_keep_alive_task(till::App app, std::weak_ptr<BleAdapte
     if (!manager || manager->generation != generation) co_return;
     if (co_await ble_connection_is_up(*manager)) continue;
     log::warn(target, "BLE keep-alive detected disconnect, attempting reconnect");
-    auto reconnected = co_await reconnect_ble_printer(app, *manager, *adapter, generation);
+    auto reconnected = co_await reconnect_ble_printer(services, *manager, *adapter, generation);
     if (reconnected.outcome == Reconnect::superseded) co_return;
     if (reconnected.outcome == Reconnect::failed) {
       log::error(target, "BLE keep-alive reconnect failed: " + reconnected.error->message());
@@ -141,7 +141,7 @@ asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager) {
   co_return co_await manager.transport->is_connected();
 }
 
-asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, std::shared_ptr<BleAdapterState> adapter,
+asio::awaitable<Outcome<void>> connect_ble_printer(BleLinkServices services, std::shared_ptr<BleAdapterState> adapter,
                                                    std::shared_ptr<BleConnectionManager> kept, std::string device_id,
                                                    std::optional<std::string> device_name) {
   const BleProfile profile = device_name ? select_ble_profile(*device_name) : generic_ble_profile();
@@ -155,20 +155,21 @@ asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, std::sh
   auto link = std::move(opened).value();
   co_await replace_link(manager, std::move(link));
   manager.reconnect = params_of(device_id, profile);
-  manager.keep_alive_stop = std::make_unique<KeepAliveStop>(app.async().get_executor());
-  asio::co_spawn(app.async(), ble_keep_alive_task(app, adapter, kept, manager.keep_alive_stop->receiver(), generation),
+  manager.keep_alive_stop = std::make_unique<KeepAliveStop>(services.executor);
+  asio::co_spawn(services.executor,
+                 ble_keep_alive_task(services, adapter, kept, manager.keep_alive_stop->receiver(), generation),
                  asio::detached);
-  alert(app, "ble_connected");
+  alert(services, "ble_connected");
   co_return Outcome<void>();
 }
 
-asio::awaitable<void> disconnect_ble_printer(const till::App& app, BleConnectionManager& manager) {
+asio::awaitable<void> disconnect_ble_printer(const BleLinkServices& services, BleConnectionManager& manager) {
   AsyncGuard guard = co_await lock_async(manager.mutex);
   manager.keep_alive_stop.reset();
   ++manager.generation;
   std::shared_ptr<BleTransport> none;
   co_await replace_link(manager, std::move(none));
-  alert(app, "ble_disconnected");
+  alert(services, "ble_disconnected");
 }
 
 void lend_ble_links_from(std::weak_ptr<BleConnectionManager> manager) {

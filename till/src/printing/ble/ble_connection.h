@@ -8,17 +8,19 @@
 // link (ble_link_loan.h).
 #pragma once
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "kernel/app.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/ble/ble_link.h"
 #include "printing/printer_lock/async_mutex.h"
@@ -70,18 +72,26 @@ struct BleConnectionManager {
   std::shared_ptr<BleTransport> lendable;
 };
 
+// What the link's keep-alive runs on (the runtime's executor) and how the
+// page hears of the printer: `emit` sends it an event (a failed send changes
+// nothing).
+struct BleLinkServices {
+  asio::any_io_executor executor;
+  std::function<void(std::string_view event, std::string payload_json)> emit;
+};
+
 // Whether the manager holds a link and its device is connected.
 asio::awaitable<bool> ble_connection_is_up(BleConnectionManager& manager);
 
 // Opens a link with the profile chosen by `device_name` (the generic one
 // without a name), replaces any earlier link of `manager` and starts its
 // keep-alive over both states. A failed connect changes nothing.
-asio::awaitable<Outcome<void>> connect_ble_printer(const till::App& app, std::shared_ptr<BleAdapterState> adapter,
+asio::awaitable<Outcome<void>> connect_ble_printer(BleLinkServices services, std::shared_ptr<BleAdapterState> adapter,
                                                    std::shared_ptr<BleConnectionManager> manager, std::string device_id,
                                                    std::optional<std::string> device_name);
 
 // Stops the keep-alive and closes the link; the parameters stay.
-asio::awaitable<void> disconnect_ble_printer(const till::App& app, BleConnectionManager& manager);
+asio::awaitable<void> disconnect_ble_printer(const BleLinkServices& services, BleConnectionManager& manager);
 
 // Lends `manager`'s live link to the transports of its printer.
 void lend_ble_links_from(std::weak_ptr<BleConnectionManager> manager);

@@ -12,6 +12,12 @@ namespace {
 using Adapter = std::shared_ptr<BleAdapterState>;
 using Connections = std::shared_ptr<BleConnectionManager>;
 
+// The link's keep-alive runs on the till's runtime and tells every page.
+BleLinkServices link_services(const till::App& app) {
+  return {app.async().get_executor(),
+          [app](std::string_view event, std::string payload) { (void)app.emit(event, std::move(payload)); }};
+}
+
 asio::awaitable<till::Answer> discover_command(till::Invoke invoke, Adapter adapter) {
   const auto scan_ms = till::decode_optional_u64_arg(invoke, "scanDurationMs");
   auto found = co_await discover_ble_printers(*adapter, scan_ms);
@@ -22,13 +28,13 @@ asio::awaitable<till::Answer> connect_command(till::App app, till::Invoke invoke
                                               Connections connections) {
   std::string device_id = till::decode_string_arg(invoke, "deviceId");
   std::optional<std::string> device_name = till::decode_optional_string_arg(invoke, "deviceName");
-  auto connected =
-      co_await connect_ble_printer(app, adapter, connections, std::move(device_id), std::move(device_name));
+  auto connected = co_await connect_ble_printer(link_services(app), adapter, connections, std::move(device_id),
+                                                std::move(device_name));
   co_return till::answer_of(connected);
 }
 
 asio::awaitable<till::Answer> disconnect_command(till::App app, Connections connections) {
-  co_await disconnect_ble_printer(app, *connections);
+  co_await disconnect_ble_printer(link_services(app), *connections);
   co_return till::Answer::null();
 }
 

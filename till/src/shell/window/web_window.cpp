@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "core/json_read.h"
@@ -418,109 +419,119 @@ bool WebWindow::hold_close_for_page() {
   return true;
 }
 
-Result<void> WebWindow::need_window() const {
-  if (window_ == nullptr || view_ == nullptr) return error("window " + spec_.label + " is closed", window_code::closed);
-  return {};
+namespace {
+
+template <class T>
+struct AnswerOf {
+  using type = Result<T>;
+};
+template <class T>
+struct AnswerOf<Result<T>> {
+  using type = Result<T>;
+};
+
+// Runs `body` while the window and its view are there, and answers what it
+// answers (done, for a body that answers nothing); once either has gone,
+// answers that the window is closed without running it.
+template <class Body>
+auto when_open(const WebWindow& window, Body&& body) -> typename AnswerOf<std::invoke_result_t<Body&>>::type {
+  if (window.gtk_window() == nullptr || window.view() == nullptr)
+    return error("window " + window.label() + " is closed", window_code::closed);
+  if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+    body();
+    return {};
+  } else {
+    return body();
+  }
 }
 
+}  // namespace
+
 Result<void> WebWindow::set_zoom(double factor) {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  webkit_web_view_set_zoom_level(view_, factor);
-  return {};
+  return when_open(*this, [&] { webkit_web_view_set_zoom_level(view_, factor); });
 }
 
 Result<void> WebWindow::unminimize() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_window_deiconify(GTK_WINDOW(window_));
-  return {};
+  return when_open(*this, [&] { gtk_window_deiconify(GTK_WINDOW(window_)); });
 }
 
 Result<void> WebWindow::show() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_widget_show_all(window_);
-  return {};
+  return when_open(*this, [&] { gtk_widget_show_all(window_); });
 }
 
 Result<void> WebWindow::set_focus() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_window_present(GTK_WINDOW(window_));
-  gtk_widget_grab_focus(GTK_WIDGET(view_));
-  return {};
+  return when_open(*this, [&] {
+    gtk_window_present(GTK_WINDOW(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  });
 }
 
 Result<void> WebWindow::eval(const std::string& script) {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  return {};
+  return when_open(*this, [&] {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 Result<void> WebWindow::close() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_window_close(GTK_WINDOW(window_));
-  return {};
+  return when_open(*this, [&] { gtk_window_close(GTK_WINDOW(window_)); });
 }
 
 Result<void> WebWindow::destroy() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_widget_destroy(window_);
-  return {};
+  return when_open(*this, [&] { gtk_widget_destroy(window_); });
 }
 
 Result<void> WebWindow::minimize() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  gtk_window_iconify(GTK_WINDOW(window_));
-  return {};
+  return when_open(*this, [&] { gtk_window_iconify(GTK_WINDOW(window_)); });
 }
 
 Result<void> WebWindow::toggle_maximize() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  if (gtk_window_is_maximized(GTK_WINDOW(window_))) gtk_window_unmaximize(GTK_WINDOW(window_));
-  else gtk_window_maximize(GTK_WINDOW(window_));
-  return {};
+  return when_open(*this, [&] {
+    if (gtk_window_is_maximized(GTK_WINDOW(window_))) gtk_window_unmaximize(GTK_WINDOW(window_));
+    else gtk_window_maximize(GTK_WINDOW(window_));
+  });
 }
 
 Result<bool> WebWindow::is_maximized() {
-  if (auto ok = need_window(); !ok.ok()) return std::move(ok).take_error();
-  return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+  return when_open(*this, [&] { return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE; });
 }
 
 Result<bool> WebWindow::is_fullscreen() {
-  if (auto ok = need_window(); !ok.ok()) return std::move(ok).take_error();
-  return fullscreen_;
+  return when_open(*this, [&] { return fullscreen_; });
 }
 
 Result<void> WebWindow::set_fullscreen(bool on) {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  if (on) gtk_window_fullscreen(GTK_WINDOW(window_));
-  else gtk_window_unfullscreen(GTK_WINDOW(window_));
-  return {};
+  return when_open(*this, [&] {
+    if (on) gtk_window_fullscreen(GTK_WINDOW(window_));
+    else gtk_window_unfullscreen(GTK_WINDOW(window_));
+  });
 }
 
 Result<void> WebWindow::start_dragging() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
-  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-  if (pointer == nullptr) return error("there is no pointer to drag the window with");
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, gtk_get_current_event_time());
-  return {};
+  return when_open(*this, [&]() -> Result<void> {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return error("there is no pointer to drag the window with");
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, gtk_get_current_event_time());
+    return {};
+  });
 }
 
 Result<void> WebWindow::print() {
-  if (auto ok = need_window(); !ok.ok()) return ok;
-  // The dialog runs a loop of its own: open it from the main loop, after
-  // this call has been answered, not inside the page's message.
-  std::weak_ptr<WebWindow> weak = weak_from_this();
-  services_.shell->post_main([weak] {
-    auto self = weak.lock();
-    if (!self || self->view_ == nullptr) return;
-    glib::Owned<WebKitPrintOperation> operation(webkit_print_operation_new(self->view_));
-    g_signal_connect(operation.get(), "failed", G_CALLBACK(Signals::print_failed), nullptr);
-    webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(self->window_));
+  return when_open(*this, [&] {
+    // The dialog runs a loop of its own: open it from the main loop, after
+    // this call has been answered, not inside the page's message.
+    std::weak_ptr<WebWindow> weak = weak_from_this();
+    services_.shell->post_main([weak] {
+      auto self = weak.lock();
+      if (!self || self->view_ == nullptr) return;
+      glib::Owned<WebKitPrintOperation> operation(webkit_print_operation_new(self->view_));
+      g_signal_connect(operation.get(), "failed", G_CALLBACK(Signals::print_failed), nullptr);
+      webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(self->window_));
+    });
   });
-  return {};
 }
 
 }  // namespace tivra::till::shell

@@ -93,7 +93,6 @@ class WebWindow final : public ShellWindow, public Page, public std::enable_shar
  private:
   WebWindow(const WindowServices& services, WindowSpec spec);
   Result<void> build();
-  Result<void> need_window() const;
   void tell_resized();
   // The person asked to close: true when the page was asked and the close
   // waits for it.
