@@ -3,8 +3,8 @@
 // pack's barcode, or (on scan paths) an in-store scale label, from the
 // cached catalogue and sale snapshot of the call's sale context.
 import type { LookupResult } from "../../../../../contract/server";
-import { refuse } from "../../../domain/till-core/errors";
-import { gs1Candidates, gs1Standing, parseGs1 } from "../../../domain/till-core/gs1";
+import { refuse } from "../../../../../contract/rules/errors";
+import { gs1Candidates, gs1Standing, parseGs1 } from "../../../../../contract/rules/gs1";
 import { localDay, priceLineUsd, utcDay } from "../../../domain/till-core/pricing";
 import {
   DEFAULT_SCALE_LABEL_FORMAT,
@@ -13,7 +13,7 @@ import {
   weightFromPrice,
   type ScaleLabelFormat,
 } from "../../../domain/till-core/scale-labels";
-import { numberToDecimal } from "../../../domain/till-core/decimal";
+import { numberToDecimal } from "../../../../../contract/rules/decimal";
 import {
   optionsOf,
   packOf,

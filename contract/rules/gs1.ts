@@ -1,7 +1,7 @@
 // GS1 element strings as scanners deliver them (bracketed, or raw with group
 // separators and symbology identifiers), the GTIN check digit, and the codes
 // a GS1 scan is looked up by.
-import { GROUP_SEPARATOR } from "./scan-buffer";
+import { GROUP_SEPARATOR } from "../../web/src/domain/till-core/scan-buffer";
 
 export interface Gs1Code {
   gtin: string;
