@@ -14,10 +14,13 @@ export default defineConfig({
     assetsInlineLimit: 0,
     target: "es2022",
   },
-  server: { port: 1420, strictPort: true },
+  // The rules the page shares with the server stand-in live in ../contract,
+  // their tests too; those take the page's test packages.
+  server: { port: 1420, strictPort: true, fs: { allow: [".", "../contract"] } },
+  resolve: { dedupe: ["fast-check"] },
   test: {
     environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "../contract/rules/**/*.test.ts"],
     setupFiles: ["src/test/setup.ts"],
     restoreMocks: true,
     // A guard against a test that hangs, not a measure of speed: on a machine

@@ -4,7 +4,7 @@
 // is made from. A server cart changed here after the till copied it is never
 // thrown away: it is kept, set aside, and the answer says so.
 import { z } from "zod";
-import { cartFingerprint } from "../../../web/src/domain/till-core/cart-fingerprint.js";
+import { cartFingerprint } from "../../../contract/rules/cart-fingerprint.js";
 import type { Cart, HandedBackLine, RetireSupersededAnswer, SupersededCart } from "../../../contract/server.js";
 import { cartFor, checkOptions, checkPack, checkQuantity, newLine, onRegister, orderTypes, sellable, worldOf } from "./cart-router.js";
 import { cartRecord } from "./cart-view.js";

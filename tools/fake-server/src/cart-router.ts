@@ -7,7 +7,7 @@ import type { Cart, CartChange, OrderType, ServerDomainCode, SupervisorOverride 
 import { checkOverride } from "./approval.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { toCents } from "./money.js";
-import { appOrderNumberOf } from "./till-rules.js";
+import { normaliseAppOrderNumber } from "../../../contract/rules/order-details.js";
 import { cartRecord, noKitchenCancellation, openOrderSummary, optionOf, type CartWorld } from "./cart-view.js";
 import type { DemoProduct } from "./catalogue.js";
 import { sells } from "./catalogue-view.js";
@@ -380,7 +380,7 @@ export const cartRouter = {
       const app = deliveryAppsOf(ctx).find((a) => a.id === input.appId);
       if (!app) fail("NOT_FOUND", "That delivery app is not connected to this business.");
       const typed = input.orderNumber?.trim() ? input.orderNumber : null;
-      const number = typed === null ? null : appOrderNumberOf(typed);
+      const number = typed === null ? null : normaliseAppOrderNumber(typed);
       if (typed !== null && number === null) {
         fail("BAD_REQUEST", "That is not an order number. Type it as the app shows it, letters and digits only.");
       }

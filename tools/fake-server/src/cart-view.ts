@@ -2,7 +2,7 @@
 // catalogue (pack, options, employee price, a deal's saving), the totals in
 // dollars and lira with the delivery fee, and the summaries of open orders.
 import type { Cart, CartItem, KitchenCancellation, OpenOrderSummary } from "../../../contract/server.js";
-import { cartFingerprint } from "../../../web/src/domain/till-core/cart-fingerprint.js";
+import { cartFingerprint } from "../../../contract/rules/cart-fingerprint.js";
 import { optionGroups, type DemoCatalogue } from "./catalogue.js";
 import { cents } from "./catalogue-view.js";
 import type { Fixtures, TillSettingsFixture } from "./fixtures.js";

@@ -6,7 +6,7 @@
 // back) is read from the same legs.
 import type { Currency, SaleReceipt, TillTenderSettings } from "../../../contract/server.js";
 import { toCents } from "./money.js";
-import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "./till-rules.js";
+import { settleLiraPayment, settlePayment, type PaymentLeg, type Settlement } from "../../../contract/rules/settlement.js";
 
 export type ReceiptLeg = NonNullable<SaleReceipt["paymentSplits"]>[number];
 

@@ -1,12 +1,12 @@
 // The VAT a sale holds, as the product's server books it: each line under its
 // product's tax class by the business's tax rules, the same rules the sale
-// snapshot hands a till for selling offline. The arithmetic is the till's own
-// (loaded through `till-rules.ts`), so a receipt printed online, one printed
-// offline and the shift's figures agree to the cent.
+// snapshot hands a till for selling offline. The arithmetic is the rule the
+// page works the VAT by (contract/rules), so a receipt printed online, one
+// printed offline and the shift's figures agree to the cent.
 import type { Cart, TaxRuleset } from "../../../contract/server.js";
 import type { DemoCatalogue, DemoProduct } from "./catalogue.js";
 import { toCents } from "./money.js";
-import { determineTax } from "./till-rules.js";
+import { determineTax } from "../../../contract/rules/tax.js";
 
 /** Basic food is VAT-exempt in Lebanon; everything else bears the standard 11 %. */
 const exemptDepartments = new Set(["fruit-veg", "butcher", "bakery", "pantry", "dairy"]);

@@ -21,7 +21,7 @@ import { saleVat } from "./sale-vat.js";
 import { cashRoundingOf, saleTender } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
-import { cashRoundedLira } from "./till-rules.js";
+import { cashRoundedLira } from "../../../contract/rules/cash-rounding.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { CompletedSaleRecord } from "./till-state.js";
 

@@ -4,7 +4,7 @@
 // till fired to the kitchen meanwhile stays fired.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
-import { cartFingerprint } from "../../../web/src/domain/till-core/cart-fingerprint.js";
+import { cartFingerprint } from "../../../contract/rules/cart-fingerprint.js";
 import { demoCatalogue } from "../src/catalogue.js";
 import { control, useServer } from "./helpers.js";
 import { ok, tillAs, type Till } from "./till-helpers.js";

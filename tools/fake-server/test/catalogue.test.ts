@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { codesOnPack, demoCatalogue, demoCatalogueSize } from "../src/catalogue.js";
 import { lookupCode } from "../src/catalogue-view.js";
-import { isValidGtin } from "../src/codes.js";
+import { isValidGtin } from "../../../contract/rules/gs1.js";
 import { demoFixtures } from "../src/fixtures.js";
 import { control, useServer } from "./helpers.js";
 import { ok, tillAs } from "./till-helpers.js";

@@ -4,7 +4,8 @@
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue, demoScaleLabelFormats } from "../src/catalogue.js";
-import { gs1Date, isValidGtin, withCheckDigit, printScaleLabel, readGs1, readScaleLabel, weightFromPrice } from "../src/codes.js";
+import { gs1Date, isValidGtin } from "../../../contract/rules/gs1.js";
+import { withCheckDigit, printScaleLabel, readGs1, readScaleLabel, weightFromPrice } from "../src/codes.js";
 import { control, mutate, query, useServer } from "./helpers.js";
 import { ok, tillAs } from "./till-helpers.js";
 
@@ -48,10 +49,10 @@ describe("code readings", () => {
       const read = readGs1(text, today);
       assert.deepEqual(read && { expiry: read.expiry, lot: read.lot }, expected, JSON.stringify(text));
     }
-    assert.equal(gs1Date("760101", today), "2076-01-01");
-    assert.equal(gs1Date("770101", today), "1977-01-01");
-    assert.equal(gs1Date("240229", today), "2024-02-29");
-    assert.equal(gs1Date("250229", today), null);
+    assert.equal(gs1Date("760101", today.getUTCFullYear()), "2076-01-01");
+    assert.equal(gs1Date("770101", today.getUTCFullYear()), "1977-01-01");
+    assert.equal(gs1Date("240229", today.getUTCFullYear()), "2024-02-29");
+    assert.equal(gs1Date("250229", today.getUTCFullYear()), null);
   });
 
   test("scale labels: weight and price read back as printed; zeros and bad check digits are no label", () => {

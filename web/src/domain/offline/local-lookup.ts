@@ -3,8 +3,8 @@
 // pack's barcode, or (on scan paths) an in-store scale label, from the
 // cached catalogue and sale snapshot of the call's sale context.
 import type { LookupResult } from "../../../../contract/server";
-import { refuse } from "../till-core/errors";
-import { gs1Candidates, gs1Standing, parseGs1 } from "../till-core/gs1";
+import { refuse } from "../../../../contract/rules/errors";
+import { gs1Candidates, gs1Standing, parseGs1 } from "../../../../contract/rules/gs1";
 import { localDay, priceLineUsd, utcDay } from "../till-core/pricing";
 import {
   DEFAULT_SCALE_LABEL_FORMAT,
@@ -13,8 +13,16 @@ import {
   weightFromPrice,
   type ScaleLabelFormat,
 } from "../till-core/scale-labels";
-import { numberToDecimal } from "../till-core/decimal";
-import { optionsOf, packOf, pricingBookOf, sellingUnitOf, shelfPriceUsd, variantOf, type SnapshotPack } from "./basket/snapshot-facts";
+import { numberToDecimal } from "../../../../contract/rules/decimal";
+import {
+  optionsOf,
+  packOf,
+  pricingBookOf,
+  sellingUnitOf,
+  shelfPriceUsd,
+  variantOf,
+  type SnapshotPack,
+} from "./basket/snapshot-facts";
 import type { SaleContext } from "./sale-context";
 
 export interface LocalLookupInput {

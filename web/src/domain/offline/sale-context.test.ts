@@ -2,7 +2,7 @@
 // real SQLite: what a GS1 scan, a pack's barcode and a scale label find, and
 // the snapshot restricted to those and to the basket's lines.
 import { describe, expect, it } from "vitest";
-import { isValidGtin } from "../till-core/gs1";
+import { isValidGtin } from "../../../../contract/rules/gs1";
 import type { CatalogProduct, LocalCart, SaleSnapshot } from "./records";
 import { sqliteAvailable, sqlitePerTest } from "./testing/sqlite-cli";
 

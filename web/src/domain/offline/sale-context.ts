@@ -4,7 +4,7 @@
 // and variant id to product. The store looks the codes up itself where it
 // can; otherwise the in-memory catalogue index answers, with the whole
 // snapshot.
-import { gs1Candidates, parseGs1 } from "../till-core/gs1";
+import { gs1Candidates, parseGs1 } from "../../../../contract/rules/gs1";
 import { DEFAULT_SCALE_LABEL_FORMAT, pluMatches, readScaleLabel, type ScaleLabelFormat } from "../till-core/scale-labels";
 import { catalogueIndex } from "./catalogue-index";
 import type { CatalogLookup, CatalogProduct, SaleSnapshot, SaleSnapshotRequest, VariantRef } from "./records";

@@ -5,7 +5,7 @@
 // rather than refused, so a server that knows more still warms the till.
 import type { DeliveryZone, DrawerPolicy, OrderType } from "../../../../contract/server";
 import type { CurrencyConfig } from "../../platform/format/currency-config";
-import type { CashRoundingConfig, PaymentMethod, RoundingRule } from "../till-core/cash-rounding";
+import type { CashRoundingConfig, PaymentMethod, RoundingRule } from "../../../../contract/rules/cash-rounding";
 
 export interface TenderPaymentMethod {
   method: PaymentMethod;

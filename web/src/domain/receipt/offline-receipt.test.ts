@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_CASH_ROUNDING } from "../till-core/cash-rounding";
+import { DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
 import { receiptRecordFromSnapshot, receiptSnapshotFor, type OfflineReceiptContext, type OfflineSaleFacts } from "./offline-receipt";
 import { buildReceiptPayload } from "./receipt-builder";
 import { BUILT_IN_FORMATTERS } from "./receipt-formatters";

@@ -3,7 +3,7 @@
 // sale's own facts, in the shape the receipt builder reads, prints it at
 // once and keeps it with the queued sale for reprints.
 import { formatPhoneForDisplay } from "../../platform/format/phone";
-import { dueInCurrency, type CashRoundingConfig } from "../till-core/cash-rounding";
+import { dueInCurrency, type CashRoundingConfig } from "../../../../contract/rules/cash-rounding";
 import {
   multiplyValues,
   roundToScale,
@@ -13,7 +13,7 @@ import {
   unitsToText,
   valueToNumber,
   type Decimal,
-} from "../till-core/decimal";
+} from "../../../../contract/rules/decimal";
 import type { CurrencySnapshot, ModifierKind, ReceiptRecord, ReceiptRecordItem, ReceiptTemplate } from "./receipt-record";
 import { normaliseSections, sectionOn } from "./receipt-sections";
 

@@ -17,7 +17,7 @@ import {
   valueToNumber,
   ZERO,
   type Decimal,
-} from "../till-core/decimal";
+} from "../../../../contract/rules/decimal";
 import { formattersForRecord, type ReceiptFormatters } from "./receipt-formatters";
 import { BUILT_IN_LABELS, type ReceiptLabels } from "./receipt-labels";
 import type {

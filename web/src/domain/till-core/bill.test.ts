@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { type BillCartTotals, type BillLineSource, billRows, billTotals } from "./bill";
-import { DEFAULT_CASH_ROUNDING } from "./cash-rounding";
+import { DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
 
 const line = (over: Partial<BillLineSource>): BillLineSource => ({
   itemId: "i1",

@@ -2,9 +2,9 @@
 // contents, other lines with their gross) and its totals, with the lira
 // cash rounding of a lira-priced cart shown as a row of its own so the rows
 // add up to the total the customer is asked for.
-import { type CashRoundingConfig, cashRoundedTotalLbp, usdValueOfLiraTotal } from "./cash-rounding";
-import { type Currency, liraLineTotal } from "./currency";
-import { decimalToText, multiplyValues, roundToScale, sumValues, toDecimal, unitsToText } from "./decimal";
+import { type CashRoundingConfig, cashRoundedTotalLbp, usdValueOfLiraTotal } from "../../../../contract/rules/cash-rounding";
+import { type Currency, liraLineTotal } from "../../../../contract/rules/currency";
+import { decimalToText, multiplyValues, roundToScale, sumValues, toDecimal, unitsToText } from "../../../../contract/rules/decimal";
 
 type Amount = number | string;
 

@@ -1,7 +1,7 @@
 // The till's calculator: its own small grammar, tokenised, parsed and
 // evaluated here (never by the page's script engine), in exact fractions, the
 // answer rounded to 12 significant digits.
-import { divideRounded, parseDecimal, pow10, toDecimal, trimZeros, unitsToText } from "./decimal";
+import { divideRounded, parseDecimal, pow10, toDecimal, trimZeros, unitsToText } from "../../../../contract/rules/decimal";
 
 type Token = { kind: "number"; value: Fraction } | { kind: "op"; op: "+" | "-" | "*" | "/" | "%" | "(" | ")" };
 

@@ -2,7 +2,7 @@
 // authoritative totals; the till computes the same ones, exactly, for what it
 // shows and for the basket it keeps while offline. Amounts arrive as the
 // cart holds them (numbers or decimal text) and leave as numbers.
-import { type Currency, liraLineUnits, liraToUsdFloor, rateText, usdToLira, wholeLira } from "./currency";
+import { type Currency, liraLineUnits, liraToUsdFloor, rateText, usdToLira, wholeLira } from "../../../../contract/rules/currency";
 import {
   type Decimal,
   ZERO,
@@ -21,7 +21,7 @@ import {
   sumValues,
   toDecimal,
   unitsToText,
-} from "./decimal";
+} from "../../../../contract/rules/decimal";
 
 type Amount = number | string;
 

@@ -3,7 +3,7 @@
 // A line is priced in dollars, or in whole lira in a lira-priced cart; the
 // server is always sent a dollar `value`, with the lira beside it.
 import { fixedLiraDiscountUsd, lineDiscount, lineDiscountLira } from "./cart";
-import { liraLineTotal, rateText, usdToLira } from "./currency";
+import { liraLineTotal, rateText, usdToLira } from "../../../../contract/rules/currency";
 
 /** The line as a discount sees it: its unit price in the line's currency and its quantity. */
 export interface DiscountLine {

@@ -5,8 +5,8 @@
 // order tabs beside them read alike; English keeps the till's own "$12.50"
 // and "1,250,000 LBP". A right-to-left language's amount is isolated, so its
 // sign stays where the language puts it in any paragraph around it.
-import type { Currency } from "./currency";
-import { decimalToText, divideRounded, pow10, toDecimal, unitsToText } from "./decimal";
+import type { Currency } from "../../../../contract/rules/currency";
+import { decimalToText, divideRounded, pow10, toDecimal, unitsToText } from "../../../../contract/rules/decimal";
 import { pageAmountWriting, TILL_WRITING, type AmountWriting } from "./amount-writing";
 
 export { TILL_WRITING, type AmountWriting } from "./amount-writing";

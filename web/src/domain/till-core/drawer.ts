@@ -1,7 +1,16 @@
 // The drawer arithmetic that leads to the expected cash of a shift, as rows
 // of a key, a non-negative amount and a sign. The close dialog, the till
 // reports and the shift report all show these rows.
-import { type Decimal, ZERO, absValue, addValues, decimalToText, roundToScale, subtractValues, toDecimal } from "./decimal";
+import {
+  type Decimal,
+  ZERO,
+  absValue,
+  addValues,
+  decimalToText,
+  roundToScale,
+  subtractValues,
+  toDecimal,
+} from "../../../../contract/rules/decimal";
 
 export type RowSign = "+" | "-" | "";
 

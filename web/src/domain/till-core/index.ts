@@ -2,19 +2,12 @@
 // exact money, pricing, tax, scanning, payment, shortcuts, the calculator,
 // the shift close, reports and the small rules of the selling screens. Clock,
 // storage, rate and configuration are passed in.
-export * from "./errors";
-export * from "./decimal";
-export * from "./currency";
-export * from "./cash-rounding";
-export * from "./settlement";
 export * from "./tender-preview";
 export * from "./cart";
 export * from "./quantity";
 export * from "./display";
 export * from "./pricing";
-export * from "./tax";
 export * from "./scan-buffer";
-export * from "./gs1";
 export * from "./scale-labels";
 export * from "./serials";
 export * from "./payment-plan";
@@ -22,7 +15,6 @@ export * from "./shortcuts";
 export * from "./calculator";
 export * from "./drawer";
 export * from "./shift";
-export * from "./order-details";
 export * from "./reports";
 export * from "./shift-report";
 export * from "./osk";

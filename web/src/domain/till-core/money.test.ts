@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { centsToText, compareDecimal, divideRounded, fixedText, numberToDecimal, parseDecimal, subtractDecimal, toCents } from "./decimal";
-import { liraLineTotal, liraScaled, liraToUsdFloor, rateText, usdToLira, valueInUsdCents } from "./currency";
+import {
+  centsToText,
+  compareDecimal,
+  divideRounded,
+  fixedText,
+  numberToDecimal,
+  parseDecimal,
+  subtractDecimal,
+  toCents,
+} from "../../../../contract/rules/decimal";
+import { liraLineTotal, liraScaled, liraToUsdFloor, rateText, usdToLira, valueInUsdCents } from "../../../../contract/rules/currency";
 import {
   DEFAULT_CASH_ROUNDING,
   type CashRoundingConfig,
@@ -15,8 +24,8 @@ import {
   roundingStepProblem,
   ruleApplies,
   usdValueOfLiraTotal,
-} from "./cash-rounding";
-import { TillRuleError } from "./errors";
+} from "../../../../contract/rules/cash-rounding";
+import { TillRuleError } from "../../../../contract/rules/errors";
 
 const RATE = "89500.0000";
 

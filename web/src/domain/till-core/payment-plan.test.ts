@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_CASH_ROUNDING } from "./cash-rounding";
+import { DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
 import {
   ClientRequestIds,
   type CompletionFacts,

@@ -3,7 +3,15 @@
 // becomes, what the next split leg must be, when completing is allowed, which
 // request path a payment takes, and the one request id a cart keeps across
 // retries so that a payment whose answer was lost is never taken twice.
-import { type Currency, LARGEST_LIRA, liraScaled, LIRA_SCALE, rateText, usdToLira, valueInUsdCents } from "./currency";
+import {
+  type Currency,
+  LARGEST_LIRA,
+  liraScaled,
+  LIRA_SCALE,
+  rateText,
+  usdToLira,
+  valueInUsdCents,
+} from "../../../../contract/rules/currency";
 import {
   type CashRoundingConfig,
   type PaymentMethod,
@@ -12,9 +20,9 @@ import {
   dueInCurrency,
   liraDueInCurrency,
   plainDueInCurrency,
-} from "./cash-rounding";
-import { centsToText, compareDecimal, fixedText, numberToDecimal, parseDecimal, pow10, toCents } from "./decimal";
-import { type PaymentLeg, remainingLira } from "./settlement";
+} from "../../../../contract/rules/cash-rounding";
+import { centsToText, compareDecimal, fixedText, numberToDecimal, parseDecimal, pow10, toCents } from "../../../../contract/rules/decimal";
+import { type PaymentLeg, remainingLira } from "../../../../contract/rules/settlement";
 
 export interface ExchangeCredit {
   amount: number;

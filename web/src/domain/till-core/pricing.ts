@@ -2,8 +2,8 @@
 // the unit price a price list gives a variant for a quantity, a customer and a
 // date; packs and options on top; dollars or lira by the basket's currency.
 // The server applies the same rules online.
-import { refuse } from "./errors";
-import { type Currency, liraToUsdFloor, rateText, usdToLira, wholeLira } from "./currency";
+import { refuse } from "../../../../contract/rules/errors";
+import { type Currency, liraToUsdFloor, rateText, usdToLira, wholeLira } from "../../../../contract/rules/currency";
 import {
   addValues,
   decimalToText,
@@ -15,7 +15,7 @@ import {
   sumValues,
   toDecimal,
   unitsToText,
-} from "./decimal";
+} from "../../../../contract/rules/decimal";
 
 export interface PriceList {
   priceListId: string;

@@ -19,7 +19,9 @@ function withoutComments(code: string): string {
 function resolve(from: string, specifier: string): string {
   const base = normalize(join(dirname(from), specifier));
   if (base.endsWith(".json")) return base;
-  for (const candidate of [`${base}.ts`, join(base, "index.ts")]) {
+  // The rules shared with the server stand-in name their imports as node does, "./decimal.js" for "./decimal.ts".
+  const candidates = base.endsWith(".js") ? [`${base.slice(0, -3)}.ts`] : [`${base}.ts`, join(base, "index.ts")];
+  for (const candidate of candidates) {
     try {
       readFileSync(candidate);
       return candidate;

@@ -1,7 +1,7 @@
 // Quantities typed at the till: cleaned as they are typed (Arabic digits,
 // either decimal mark), checked against the product's precision when the
 // line is committed, and written back without trailing zeros.
-import { parseDecimal, trimZeros, unitsToText, roundToScale } from "./decimal";
+import { parseDecimal, trimZeros, unitsToText, roundToScale } from "../../../../contract/rules/decimal";
 
 export const MAX_QUANTITY_DECIMALS = 4;
 

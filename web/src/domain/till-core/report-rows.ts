@@ -2,9 +2,9 @@
 // builders share: a labelled value, a subtotal, a separator, table cells,
 // amounts shown as "less", counts in parentheses. Every amount is exact
 // decimal text until it is formatted.
-import type { Translate } from "./errors";
+import type { Translate } from "../../../../contract/rules/errors";
 import type { DrawerRow } from "./drawer";
-import { type Decimal, ZERO, decimalToText, roundToScale, toDecimal, trimZeros, unitsToText } from "./decimal";
+import { type Decimal, ZERO, decimalToText, roundToScale, toDecimal, trimZeros, unitsToText } from "../../../../contract/rules/decimal";
 
 export interface TableCell {
   text: string;

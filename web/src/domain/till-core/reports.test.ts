@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { englishText } from "./errors";
+import { englishText } from "../../../../contract/rules/errors";
 import {
   type ReportFormat,
   type ReportRow,

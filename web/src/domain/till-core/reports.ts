@@ -2,9 +2,9 @@
 // answers: the section builders (also used by the close dialog's summary)
 // and the two payloads. Texts come through `t` and amounts through the
 // formatters passed in, so the same payload is drawn on screen and printed.
-import type { Translate } from "./errors";
+import type { Translate } from "../../../../contract/rules/errors";
 import { type DrawerInput, dollarDrawerRows, liraDrawerRows } from "./drawer";
-import { decimalToText, subtractValues } from "./decimal";
+import { decimalToText, subtractValues } from "../../../../contract/rules/decimal";
 import {
   type Money,
   type ReportFormat,

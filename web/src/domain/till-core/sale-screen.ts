@@ -2,9 +2,9 @@
 // arithmetic does not already give: the price a product shows, a line's
 // gross and shown total, what "−" does to a line, a scanned code's shape,
 // the options chooser's choice and a deal's picks.
-import { liraLineTotal, rateText, usdToLira, type Currency } from "./currency";
+import { liraLineTotal, rateText, usdToLira, type Currency } from "../../../../contract/rules/currency";
 import { asciiDigits } from "./quantity";
-import { addValues, decimalToText, maxValue, multiplyValues, subtractValues, toDecimal, ZERO } from "./decimal";
+import { addValues, decimalToText, maxValue, multiplyValues, subtractValues, toDecimal, ZERO } from "../../../../contract/rules/decimal";
 
 export type PricingContext = { currency: "USD" } | { currency: "LBP"; rate: string };
 

@@ -1,7 +1,7 @@
 // In-store scale labels: 13-digit codes whose prefix (20 to 29) says the
 // format, holding an item code and a weight or a price.
-import { isValidGtin } from "./gs1";
-import { divideRounded, toCents } from "./decimal";
+import { isValidGtin } from "../../../../contract/rules/gs1";
+import { divideRounded, toCents } from "../../../../contract/rules/decimal";
 
 export interface ScaleLabelFormat {
   prefixes: string[];

@@ -2,6 +2,7 @@
 // less than 50 ms apart and ends with Enter. The buffer works on each key as
 // it comes, with the clock and the reset timer passed in, so it loses no key
 // at scanner speed and its tests never wait.
+import { GROUP_SEPARATOR } from "../../../../contract/rules/gs1";
 
 export interface ScanKey {
   key: string;
@@ -25,7 +26,6 @@ export interface ScanBufferOptions {
 /** What a key did: nothing to the page, or ended a scan whose Enter must go no further. */
 export type ScanStep = { scan: null; stopKey: false } | { scan: string; stopKey: true };
 
-export const GROUP_SEPARATOR = "\u001d";
 const NOTHING: ScanStep = { scan: null, stopKey: false };
 
 export class ScanBuffer {

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { GROUP_SEPARATOR, ScanBuffer, ScanClaim, type ScanClock } from "./scan-buffer";
-import { gs1Candidates, gs1Date, gs1Standing, isValidGtin, parseGs1 } from "./gs1";
+import { ScanBuffer, ScanClaim, type ScanClock } from "./scan-buffer";
+import { GROUP_SEPARATOR, gs1Candidates, gs1Date, gs1Standing, isValidGtin, parseGs1 } from "../../../../contract/rules/gs1";
 import { DEFAULT_SCALE_LABEL_FORMAT, pluMatches, readScaleLabel, scaleLabelFormatsProblem, weightFromPrice } from "./scale-labels";
 import { checkSerials, serialLinesOf, serialsForRequest } from "./serials";
-import { englishText } from "./errors";
+import { englishText } from "../../../../contract/rules/errors";
 
 /** A clock that moves only when told, with the timers it was given. */
 function fakeClock() {

@@ -1,6 +1,6 @@
 // Serial numbers of serial-tracked goods, captured at payment: how many each
 // variant needs, whether those typed are complete, and what is sent.
-import { multiplyValues, sumValues, toDecimal, decimalToText, type Decimal } from "./decimal";
+import { multiplyValues, sumValues, toDecimal, decimalToText, type Decimal } from "../../../../contract/rules/decimal";
 
 export interface SerialCartItem {
   variantId: string;

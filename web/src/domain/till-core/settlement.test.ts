@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { DEFAULT_CASH_ROUNDING } from "./cash-rounding";
+import { DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
 import {
   type PaymentLeg,
   codLegInLira,
@@ -10,7 +10,7 @@ import {
   settleLiraPayment,
   settlePayment,
   settlementOrLastDue,
-} from "./settlement";
+} from "../../../../contract/rules/settlement";
 import { needsSettlementPath, previewTender } from "./tender-preview";
 
 const RATE = "89500.0000";

@@ -4,8 +4,8 @@
 // gives every breakdown, the paper only the totals.
 import type { ShiftCloseReport } from "../../../../contract/server";
 import { type DrawerInput, type DrawerRow, dollarDrawerRows } from "./drawer";
-import { decimalToText, subtractValues, sumValues } from "./decimal";
-import { isOrderType } from "./order-details";
+import { decimalToText, subtractValues, sumValues } from "../../../../contract/rules/decimal";
+import { isOrderType } from "../../../../contract/rules/order-details";
 import {
   type Money,
   type ReportFormat,

@@ -18,7 +18,7 @@ import {
   sumValues,
   toDecimal,
   unitsToText,
-} from "./decimal";
+} from "../../../../contract/rules/decimal";
 import { asciiDigits } from "./quantity";
 
 /** The lira notes a drawer is counted in. */

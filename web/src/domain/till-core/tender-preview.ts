@@ -1,8 +1,8 @@
 // The payment dialog's preview of one tender: what is due in the chosen
 // currency after the shop's rounding, what it was before, what the tender
 // settles to and the change owed. Recomputed on every keystroke, from text.
-import { type Currency, rateText } from "./currency";
-import { compareDecimal, fixedText, numberToDecimal } from "./decimal";
+import { type Currency, rateText } from "../../../../contract/rules/currency";
+import { compareDecimal, fixedText, numberToDecimal } from "../../../../contract/rules/decimal";
 import {
   type CashRoundingConfig,
   type PaymentMethod,
@@ -10,9 +10,9 @@ import {
   dueInCurrency,
   liraDueInCurrency,
   plainDueInCurrency,
-} from "./cash-rounding";
-import { type Change, type PaymentLeg, settleLiraPayment, settlePayment } from "./settlement";
-import { TillRuleError } from "./errors";
+} from "../../../../contract/rules/cash-rounding";
+import { type Change, type PaymentLeg, settleLiraPayment, settlePayment } from "../../../../contract/rules/settlement";
+import { TillRuleError } from "../../../../contract/rules/errors";
 
 export interface TenderPreviewInput {
   /** The dollar due of a dollar-priced sale. */

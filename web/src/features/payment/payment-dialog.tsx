@@ -19,15 +19,9 @@ import { procedureKey } from "../../platform/server/query-client";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
-import {
-  type Currency,
-  type PaymentMethod,
-  amountText,
-  offlineAccountSentenceKey,
-  planPayment,
-  roundingMatters,
-  waitingForRounding,
-} from "../../domain/till-core";
+import { amountText, offlineAccountSentenceKey, planPayment, roundingMatters, waitingForRounding } from "../../domain/till-core";
+import { type Currency } from "../../../../contract/rules/currency";
+import { type PaymentMethod } from "../../../../contract/rules/cash-rounding";
 import { type PaymentInputs, paymentDraft } from "./payment-draft";
 import { LOYALTY_MODULE, loyaltyRedemption, mostUsefulPoints } from "../../domain/loyalty/loyalty";
 import { LoyaltyRedeem, useRedeemableCard } from "./loyalty-panel";

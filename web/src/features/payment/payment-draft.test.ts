@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { type CashRoundingConfig, type ExchangeCredit, ClientRequestIds, planPayment } from "../../domain/till-core";
+import { type ExchangeCredit, ClientRequestIds, planPayment } from "../../domain/till-core";
+import { type CashRoundingConfig } from "../../../../contract/rules/cash-rounding";
 import { type PaymentFactsForDraft, type PaymentInputs, newSplitLeg, paymentDraft } from "./payment-draft";
 import { storedRequestIds } from "./request-ids";
 

@@ -5,37 +5,32 @@
 // from the till's rules; this module only chooses among them.
 import type { PaymentEntry, ProcessPaymentInput } from "../../../../contract/server";
 import {
-  type CashRoundingConfig,
   type CompletionBlock,
-  type Currency,
-  type PaymentLeg,
-  type PaymentMethod,
   type PaymentPath,
   type PaymentPlan,
-  type Settlement,
   type TenderPreview,
-  centsToText,
-  codLegInLira,
   completionBlock,
-  compareDecimal,
-  fixedText,
-  liraSettlementOrLastDue,
   needsSettlementPath,
-  numberToDecimal,
   paidNowPlan,
   paymentPath,
   plainSplitComplete,
   previewTender,
-  remainingLira,
-  rateText,
   roundingMatters,
-  settlementOrLastDue,
   splitNeedsSettlement,
   tenderBeyondCeiling,
-  toCents,
-  valueInUsdCents,
   waitingForRounding,
 } from "../../domain/till-core";
+import { type CashRoundingConfig, type PaymentMethod } from "../../../../contract/rules/cash-rounding";
+import { type Currency, rateText, valueInUsdCents } from "../../../../contract/rules/currency";
+import {
+  type PaymentLeg,
+  type Settlement,
+  codLegInLira,
+  liraSettlementOrLastDue,
+  remainingLira,
+  settlementOrLastDue,
+} from "../../../../contract/rules/settlement";
+import { centsToText, compareDecimal, fixedText, numberToDecimal, toCents } from "../../../../contract/rules/decimal";
 import { readTypedAmount } from "../../domain/till-core/typed-amount";
 import type { Language } from "../../platform/i18n/languages";
 

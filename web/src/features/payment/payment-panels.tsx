@@ -4,16 +4,10 @@
 // the cashier's input; none works out an amount of its own.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import {
-  type Currency,
-  type PaymentMethod,
-  type PaymentPlan,
-  amountText,
-  canAddSplit,
-  liraQuickAmounts,
-  nextLegDue,
-  splitLegProblem,
-} from "../../domain/till-core";
+import { type PaymentPlan, amountText, canAddSplit, nextLegDue, splitLegProblem } from "../../domain/till-core";
+import { type Currency } from "../../../../contract/rules/currency";
+import { type PaymentMethod } from "../../../../contract/rules/cash-rounding";
+import { liraQuickAmounts } from "../../../../contract/rules/settlement";
 import { type PaymentDraft, type PaymentInputs, newSplitLeg, splitRemaining } from "./payment-draft";
 import type { OfferedMethod, PaymentSettings } from "./payment-settings";
 import { isolated } from "../../platform/lib/outside-text";

@@ -13,7 +13,8 @@ import { useTillSettings } from "../../platform/offline/till-settings-state";
 import { procedureKey } from "../../platform/server/query-client";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
-import { type CashRoundingConfig, type PaymentMethod, DEFAULT_CASH_ROUNDING, liraFeaturesOffered } from "../../domain/till-core";
+import { type CashRoundingConfig, type PaymentMethod, DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
+import { liraFeaturesOffered } from "../../../../contract/rules/currency";
 
 export interface OfferedMethod {
   method: PaymentMethod;

@@ -10,16 +10,9 @@ import { isEmployeeLine, useMayDiscount } from "./discounts/discount-calls";
 import { OrderDiscountButton } from "./discounts/line-price";
 import { VoidOrder } from "./discounts/void-order";
 import { useBusinessFormat } from "../../platform/format/currency-config";
-import {
-  amountText,
-  cartRowLayout,
-  cashRoundedTotalLbp,
-  DEFAULT_CASH_ROUNDING,
-  lineCurrencyLabels,
-  liraFeaturesOffered,
-  usdValueOfLiraTotal,
-  type Currency,
-} from "../../domain/till-core";
+import { amountText, cartRowLayout, lineCurrencyLabels } from "../../domain/till-core";
+import { cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, usdValueOfLiraTotal } from "../../../../contract/rules/cash-rounding";
+import { liraFeaturesOffered, type Currency } from "../../../../contract/rules/currency";
 import { toast } from "../../platform/notify/toast-store";
 import { raiseTillEvent, useTillEvent } from "../../platform/till-events/till-events";
 import { CartLine, type LineHandlers } from "./cart-line";

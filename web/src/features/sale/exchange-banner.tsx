@@ -4,7 +4,8 @@ import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../platform/access/permissions";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
-import { amountText, usdToLira, type PricingContext } from "../../domain/till-core";
+import { amountText, type PricingContext } from "../../domain/till-core";
+import { usdToLira } from "../../../../contract/rules/currency";
 
 export function ExchangeBanner({ pricing }: { pricing: PricingContext }) {
   const { t } = useTranslation("pos");

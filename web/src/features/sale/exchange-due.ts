@@ -2,7 +2,8 @@
 // sale is taken off this order's total: in lira on a lira-priced cart (the
 // cash-rounded total against the credit's lira figure, or its dollars at the
 // cart's rate), else in dollars.
-import { compareDecimal, numberToDecimal, subtractDecimal, usdToLira, type Currency } from "../../domain/till-core";
+import { compareDecimal, numberToDecimal, subtractDecimal } from "../../../../contract/rules/decimal";
+import { usdToLira, type Currency } from "../../../../contract/rules/currency";
 import type { ExchangeCredit } from "../../platform/session/till-session";
 
 export interface ExchangeDue {

@@ -5,7 +5,8 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import type { CartItem } from "../../../../contract/server";
 import { neverThrowingStorage, safeLocalStorage } from "../../platform/lib/storage";
-import { lineAmountShown, lineFigures, type Currency, type LineCurrency } from "../../domain/till-core";
+import { lineAmountShown, lineFigures, type LineCurrency } from "../../domain/till-core";
+import { type Currency } from "../../../../contract/rules/currency";
 
 export const LINE_CURRENCY_KEY = "pos:sale:till-line-currency";
 

@@ -7,7 +7,7 @@ import type { ShiftSummary } from "../../../../contract/server";
 import { ReportView } from "./reports/report-view";
 import { useReportFormat } from "./reports/report-format";
 import { amountText } from "../../domain/till-core/display";
-import { subtractDecimal } from "../../domain/till-core/decimal";
+import { subtractDecimal } from "../../../../contract/rules/decimal";
 import { type DrawerRow, dollarDrawerRows } from "../../domain/till-core/drawer";
 import { paymentBreakdownSection, roundingRows } from "../../domain/till-core/reports";
 import { type ReportRow, type ScreenRow, isZero, line, subtotal, toned } from "../../domain/till-core/report-rows";

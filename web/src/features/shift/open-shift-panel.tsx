@@ -11,7 +11,7 @@ import { errorCode, toServerCallError } from "../../platform/server/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { useBusinessFormat } from "../../platform/format/currency-config";
-import { liraFeaturesOffered } from "../../domain/till-core/currency";
+import { liraFeaturesOffered } from "../../../../contract/rules/currency";
 import { readOpeningFloat, type FloatCurrency, type OpeningFloat } from "../../domain/till-core/shift";
 import { currentShiftKey } from "../../platform/server/current-shift";
 import "./shift.css";

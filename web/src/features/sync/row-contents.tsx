@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import { localeFormat } from "../../platform/format/locale-format";
 import { twoPlaces } from "../../domain/offline/history/offline-history";
 import type { SaleLine } from "../../domain/offline/history/sale-payload";
-import { multiplyValues, roundToScale, toDecimal, unitsToText } from "../../domain/till-core/decimal";
+import { multiplyValues, roundToScale, toDecimal, unitsToText } from "../../../../contract/rules/decimal";
 import { usdText } from "./row-list";
 import { drawerTypeWords, paymentWords } from "./row-summary";
 import type { SyncRow } from "./sync-rows";

@@ -14,7 +14,7 @@ import type { ServerClient } from "../server/client";
 import { usePage } from "../session/page-objects";
 import { callCommand } from "../shell/commands";
 import { isDesktop } from "../shell/platform";
-import { liraFeaturesOffered } from "../../domain/till-core/currency";
+import { liraFeaturesOffered } from "../../../../contract/rules/currency";
 import type { LineCurrency } from "../../domain/till-core/display";
 import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../../domain/receipt/receipt-record";
 import { templateForLineCurrency } from "../../domain/receipt/receipt-sections";

@@ -5,7 +5,7 @@ import { observable } from "@trpc/server/observable";
 import { i18n } from "../i18n";
 import type { LocalCart } from "../../domain/offline/records";
 import { refusalText } from "../../domain/offline/refusals";
-import { TillRuleError } from "../../domain/till-core/errors";
+import { TillRuleError } from "../../../../contract/rules/errors";
 import { toServerCallError } from "./call-error";
 import type { ConnectivityStatus } from "./connectivity";
 import {

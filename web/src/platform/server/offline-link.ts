@@ -12,7 +12,7 @@ import type { TillRefusal } from "../errors/client-errors";
 import type { LocalCart } from "../../domain/offline/records";
 import type { SaleContext, SaleContextHints } from "../../domain/offline/sale-context";
 import { refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "../../domain/offline/refusals";
-import { TillRuleError } from "../../domain/till-core/errors";
+import { TillRuleError } from "../../../../contract/rules/errors";
 import type { ConnectivityStatus } from "./connectivity";
 import { localCustomerAnswer } from "./offline-link-customers";
 import { answer, COPY_KEEPING_PROCEDURES, dataOf, type Envelope } from "./offline-link-shared";

@@ -3,8 +3,8 @@
 // open or held order built from a basket.
 import type { Cart, CartItem } from "../../../../../contract/server";
 import { cartTotals, type CartTotals } from "../../till-core/cart";
-import { liraLineTotal } from "../../till-core/currency";
-import { fixedText, multiplyValues, numberToDecimal, toDecimal, unitsToText, roundToScale } from "../../till-core/decimal";
+import { liraLineTotal } from "../../../../../contract/rules/currency";
+import { fixedText, multiplyValues, numberToDecimal, toDecimal, unitsToText, roundToScale } from "../../../../../contract/rules/decimal";
 import type { LocalCart, LocalCartLine, OrderListEntry, SaleSnapshot } from "../records";
 import { basketFingerprint } from "./fingerprint";
 import { amountOr } from "./snapshot-facts";

@@ -1,5 +1,5 @@
 // The fingerprint of a basket's lines, in the form the server works it out.
-import { cartFingerprint } from "../../till-core/cart-fingerprint";
+import { cartFingerprint } from "../../../../../contract/rules/cart-fingerprint";
 import type { LocalCartLine } from "../records";
 
 type FingerprintedLine = Pick<LocalCartLine, "itemId" | "variantId" | "quantity" | "packConfigId"> & {

@@ -2,10 +2,10 @@
 // server is out of reach (or the basket is unsent): each checks its input
 // against the cached catalogue and settings, changes the basket, saves it
 // before it answers, and answers the basket's cart view.
-import { ORDER_TYPES, normaliseAppOrderNumber } from "../../till-core/order-details";
+import { ORDER_TYPES, normaliseAppOrderNumber } from "../../../../../contract/rules/order-details";
 import { type BasketDeliveryFee, basketDeliveryFee, localDay } from "../../till-core/pricing";
-import { liraToUsdFloor, rateText } from "../../till-core/currency";
-import { addValues, decimalToText, toDecimal } from "../../till-core/decimal";
+import { liraToUsdFloor, rateText } from "../../../../../contract/rules/currency";
+import { addValues, decimalToText, toDecimal } from "../../../../../contract/rules/decimal";
 import { randomUuid } from "../../../platform/lib/random-id";
 import type { LocalCart, LocalCartLine } from "../records";
 import type { SaleContext } from "../sale-context";

@@ -2,7 +2,7 @@
 // till's basket and back: the copy the mirror keeps, and the lines the till
 // hands to the server when it adopts or pays for the basket.
 import type { HandedBackLine } from "../../../../../contract/server";
-import { ORDER_TYPES } from "../../till-core/order-details";
+import { ORDER_TYPES } from "../../../../../contract/rules/order-details";
 import { randomUuid } from "../../../platform/lib/random-id";
 import type { LocalCart, LocalCartLine, LocalModifier } from "../records";
 import { basketFingerprint } from "./fingerprint";

@@ -1,7 +1,7 @@
 // The till's transaction list: the server's rows with the sales this till
 // rang offline merged in, or only the offline ones while the server is out
 // of reach. A synced offline sale is listed once, as the server's row.
-import { normaliseAppOrderNumber } from "../../till-core/order-details";
+import { normaliseAppOrderNumber } from "../../../../../contract/rules/order-details";
 import type { OfflineHistoryEntry } from "./offline-history";
 import { offlineRowId } from "./row-id";
 

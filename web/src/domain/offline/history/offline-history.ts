@@ -4,7 +4,7 @@
 // was printed for each, made legal once the server gave it an invoice number.
 import type { ReceiptRecord } from "../../receipt/receipt-record";
 import { displayNumber } from "../../receipt/receipt-builder";
-import { fixedText } from "../../till-core/decimal";
+import { fixedText } from "../../../../../contract/rules/decimal";
 import type { OutboxEntry, SyncHistoryEntry } from "../records";
 import { offlineStore } from "../store";
 import { parseObject, paymentMethodOf, readSaleFacts, textOf, type SaleFacts } from "./sale-payload";

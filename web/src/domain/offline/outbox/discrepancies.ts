@@ -3,7 +3,16 @@
 // from. Amounts are compared as exact decimals (dollars to cents, rates to
 // four places, lira whole), never as floating point; a value that cannot be
 // read as a number is not compared.
-import { divideCeil, divideRounded, pow10, roundToScale, toDecimal, trimZeros, unitsToText, type Decimal } from "../../till-core";
+import {
+  divideCeil,
+  divideRounded,
+  pow10,
+  roundToScale,
+  toDecimal,
+  trimZeros,
+  unitsToText,
+  type Decimal,
+} from "../../../../../contract/rules/decimal";
 import type { SyncDiscrepancy } from "../records";
 
 type Json = Record<string, unknown>;

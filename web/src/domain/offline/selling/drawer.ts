@@ -6,7 +6,7 @@ import { hasPermission } from "../../../platform/access/permissions";
 import { signedInUser } from "../../../platform/session/session-store";
 import { chosenRegister, currentShiftOpener, type ShiftOpener } from "../../../platform/session/till-session";
 import { currentTerminal } from "../../../platform/terminal/identity";
-import { fixedText } from "../../till-core/decimal";
+import { fixedText } from "../../../../../contract/rules/decimal";
 import { enqueueDrawerEvent } from "../outbox/enqueue";
 import type { DrawerMovementType, QueuedDrawerEvent } from "../outbox/queued";
 import { getTenderSettingsCached } from "../settings-caches";

@@ -5,8 +5,8 @@
 import type { PaymentEntry } from "../../../../../contract/server";
 import type { ReceiptPaymentLeg } from "../../receipt/receipt-record";
 import { cartTotals, type CartTotals } from "../../till-core/cart";
-import type { CashRoundingConfig, PaymentMethod } from "../../till-core/cash-rounding";
-import { rateText, type Currency } from "../../till-core/currency";
+import type { CashRoundingConfig, PaymentMethod } from "../../../../../contract/rules/cash-rounding";
+import { rateText, type Currency } from "../../../../../contract/rules/currency";
 import {
   addValues,
   centsToText,
@@ -17,9 +17,15 @@ import {
   toDecimal,
   ZERO,
   type Decimal,
-} from "../../till-core/decimal";
-import { TillRuleError } from "../../till-core/errors";
-import { settleLiraPayment, settlePayment, type LiraSettlement, type PaymentLeg, type Settlement } from "../../till-core/settlement";
+} from "../../../../../contract/rules/decimal";
+import { TillRuleError } from "../../../../../contract/rules/errors";
+import {
+  settleLiraPayment,
+  settlePayment,
+  type LiraSettlement,
+  type PaymentLeg,
+  type Settlement,
+} from "../../../../../contract/rules/settlement";
 import {
   determineTax,
   saleTaxClass,
@@ -28,7 +34,7 @@ import {
   type TaxLine,
   type TaxRequest,
   type TaxRuleset,
-} from "../../till-core/tax";
+} from "../../../../../contract/rules/tax";
 import type { LocalCart, SaleSnapshot } from "../records";
 import { NO_CASH_ROUNDING, NO_LONGER_IN_LIRA, TAX_NOT_WORKED_OUT } from "./sentences";
 

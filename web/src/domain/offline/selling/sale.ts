@@ -15,7 +15,7 @@ import {
 import type { ReceiptRecord } from "../../receipt/receipt-record";
 import { storedBusinessMode } from "../../../platform/session/kept-business-mode";
 import { currentTerminal } from "../../../platform/terminal/identity";
-import { fixedText } from "../../till-core/decimal";
+import { fixedText } from "../../../../../contract/rules/decimal";
 import { saleOutboxEntry, SALE_NOT_DURABLE } from "../outbox/enqueue";
 import { readQueuedSale, type QueuedSale, type QueuedSaleLine } from "../outbox/queued";
 import { nextOfflineNumber, numberStateKey, withNumberingLock } from "../numbering";

@@ -6,7 +6,7 @@
 import type { KitchenFiredItem, KitchenModifierKind } from "../../../../../contract/server";
 import { inLocale } from "../../../platform/format/locale-format";
 import { i18n } from "../../../platform/i18n";
-import { isOrderType } from "../../../domain/till-core/order-details";
+import { isOrderType } from "../../../../../contract/rules/order-details";
 import type { Language } from "../../../platform/i18n/languages";
 import { currentLocale } from "../../../platform/i18n/locale-store";
 import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../../platform/printing/print-records";

@@ -16,10 +16,10 @@ import {
   keepChoice,
   snapshotOptionGroups,
   toggleOption,
-  usdToLira,
   type OptionChoice,
   type PricingContext,
 } from "../../../domain/till-core";
+import { usdToLira } from "../../../../../contract/rules/currency";
 import { nameIn } from "../product-names";
 import { saleSnapshotFor, wholeSaleSnapshot } from "../../../domain/offline/sale-snapshot";
 import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";

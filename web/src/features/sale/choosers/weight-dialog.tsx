@@ -4,7 +4,8 @@
 // changes the line's quantity.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { amountText, cleanQuantityText, lineFigures, notQuantityText, usdToLira, type PricingContext } from "../../../domain/till-core";
+import { amountText, cleanQuantityText, lineFigures, notQuantityText, type PricingContext } from "../../../domain/till-core";
+import { usdToLira } from "../../../../../contract/rules/currency";
 import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { useChooserCall } from "./use-chooser-call";
 

@@ -3,7 +3,7 @@
 // hand and the room it leaves under the unit price, or why there is no
 // safe floor. The sentences only; the dialog shows them.
 import type { VariantCost } from "../../../../../contract/server";
-import { compareDecimal, fixedText, numberToDecimal } from "../../../domain/till-core";
+import { compareDecimal, fixedText, numberToDecimal } from "../../../../../contract/rules/decimal";
 
 export interface CostSentence {
   key: string;

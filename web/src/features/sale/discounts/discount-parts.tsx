@@ -5,7 +5,8 @@ import { useTranslation } from "react-i18next";
 import type { DiscountRule, ReasonCode } from "../../../../../contract/server";
 import { isApprovalDismissed } from "../../../platform/approval/approval-guard";
 import { failureText } from "../use-cart";
-import { amountText, ruleTerms, type Currency, type DiscountProblem } from "../../../domain/till-core";
+import { amountText, ruleTerms, type DiscountProblem } from "../../../domain/till-core";
+import { type Currency } from "../../../../../contract/rules/currency";
 import "./discounts.css";
 
 export function ModeChoice<M extends string>({ modes, mode, onChange }: { modes: readonly M[]; mode: M; onChange: (mode: M) => void }) {

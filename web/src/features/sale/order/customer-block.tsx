@@ -19,7 +19,7 @@ import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { LOYALTY_MODULE, readsLoyaltyCard } from "../../../domain/loyalty/loyalty";
-import { addressesLead, customerPickerRefusal } from "../../../domain/till-core/order-details";
+import { addressesLead, customerPickerRefusal } from "../../../../../contract/rules/order-details";
 import { useTillEvent } from "../../../platform/till-events/till-events";
 import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
 import { CustomerPicker } from "./customer-picker";

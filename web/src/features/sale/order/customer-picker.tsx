@@ -17,7 +17,7 @@ import { cachedCustomerNotes, fromOfflineCache, useCachedCustomerCount } from ".
 import { toServerCallError } from "../../../platform/server/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
-import { CUSTOMER_SEARCH_WAIT_MS, customerSearchQuery } from "../../../domain/till-core/order-details";
+import { CUSTOMER_SEARCH_WAIT_MS, customerSearchQuery } from "../../../../../contract/rules/order-details";
 import { OrderDialog, PickerSearch } from "./order-dialog";
 
 export interface CustomerPickerProps {

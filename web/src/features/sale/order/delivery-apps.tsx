@@ -17,7 +17,7 @@ import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
-import { appNumberEntry } from "../../../domain/till-core/order-details";
+import { appNumberEntry } from "../../../../../contract/rules/order-details";
 import { OrderDialog } from "./order-dialog";
 import "./order.css";
 

@@ -15,7 +15,7 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
-import { EMPLOYEE_SEARCH_WAIT_MS, employeeOnEnter, employeeSaleRefusal } from "../../../domain/till-core/order-details";
+import { EMPLOYEE_SEARCH_WAIT_MS, employeeOnEnter, employeeSaleRefusal } from "../../../../../contract/rules/order-details";
 import { useTillEvent } from "../../../platform/till-events/till-events";
 import { OrderDialog, PickerSearch } from "./order-dialog";
 import { SupervisorApproval } from "./supervisor-approval";

@@ -5,7 +5,7 @@
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
-import { deliveryDetailsRefused } from "../../../domain/till-core/order-details";
+import { deliveryDetailsRefused } from "../../../../../contract/rules/order-details";
 import { useTillEvent } from "../../../platform/till-events/till-events";
 import { CustomerBlock } from "./customer-block";
 import { EmployeeSaleBlock } from "./employee-sale";

@@ -23,7 +23,7 @@ import {
   offeredOrderTypes,
   orderTypeChoice,
   orderTypeForDigitKey,
-} from "../../../domain/till-core/order-details";
+} from "../../../../../contract/rules/order-details";
 import { askAppNumber, useDeliveryApps } from "./delivery-apps";
 import { OrderDialog } from "./order-dialog";
 import { TablePicker } from "./table-picker";

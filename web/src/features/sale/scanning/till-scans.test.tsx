@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LookupResult } from "../../../../../contract/server";
 import { resetToastsForTests, useToasts } from "../../../platform/notify/toast-store";
 import { ServerCallError } from "../../../platform/server/call-error";
-import { englishText, TillRuleError } from "../../../domain/till-core/errors";
+import { englishText, TillRuleError } from "../../../../../contract/rules/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";
 import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";

@@ -15,7 +15,7 @@ import { usePage } from "../../../platform/session/page-objects";
 import { failureText, useCartActions } from "../use-cart";
 import { SALE_PATH } from "../../../platform/navigation/reach-sale";
 import { codeShape } from "../../../domain/till-core";
-import { englishText, TillRuleError } from "../../../domain/till-core/errors";
+import { englishText, TillRuleError } from "../../../../../contract/rules/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";
 import { raiseTillEvent } from "../../../platform/till-events/till-events";
 import { paymentDialogStore } from "../../../platform/session/till-busy";

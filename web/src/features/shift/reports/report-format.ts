@@ -8,7 +8,7 @@ import { inLocale } from "../../../platform/format/locale-format";
 import type { Language } from "../../../platform/i18n/languages";
 import { useLocale } from "../../../platform/i18n/locale-store";
 import { amountText, TILL_WRITING } from "../../../domain/till-core/display";
-import type { Translate } from "../../../domain/till-core/errors";
+import type { Translate } from "../../../../../contract/rules/errors";
 import type { ReportFormat, ReportPayload } from "../../../domain/till-core/report-rows";
 
 /** How a report reads in `language`, with `t` the "pos" texts of that language. */

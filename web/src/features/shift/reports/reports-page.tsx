@@ -13,7 +13,7 @@ import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
 import { useTerminalIdentity } from "../../../platform/terminal/identity";
-import { subtractDecimal } from "../../../domain/till-core/decimal";
+import { subtractDecimal } from "../../../../../contract/rules/decimal";
 import { type ReportFormat, type ReportRow, quantityText } from "../../../domain/till-core/report-rows";
 import {
   roundingRows,

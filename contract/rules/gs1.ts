@@ -1,7 +1,9 @@
 // GS1 element strings as scanners deliver them (bracketed, or raw with group
 // separators and symbology identifiers), the GTIN check digit, and the codes
 // a GS1 scan is looked up by.
-import { GROUP_SEPARATOR } from "./scan-buffer";
+
+/** The separator that ends a variable-length element in a raw GS1 string (FNC1, as scanners send it). */
+export const GROUP_SEPARATOR = "\u001d";
 
 export interface Gs1Code {
   gtin: string;

@@ -3,7 +3,7 @@
 // digits after the point) inside them; no sum of money goes through binary
 // floating point. The products of amounts and rates outgrow 128 bits, hence
 // BigInt.
-import { refuse, type TextValue } from "./errors";
+import { refuse, type TextValue } from "./errors.js";
 
 export interface Decimal {
   units: bigint;

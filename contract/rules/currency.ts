@@ -2,7 +2,7 @@
 // each with the rounding its use calls for: half away from zero for prices
 // and worths, toward minus infinity for the dollar mirror of a lira amount,
 // toward zero for what a lira due is worth in dollars.
-import { refuse } from "./errors";
+import { refuse } from "./errors.js";
 import {
   type Decimal,
   divideFloor,
@@ -15,7 +15,7 @@ import {
   centsToText,
   multiplyValues,
   roundToScale,
-} from "./decimal";
+} from "./decimal.js";
 
 export type Currency = "USD" | "LBP";
 

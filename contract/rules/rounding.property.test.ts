@@ -3,9 +3,9 @@
 // are compared by distance, so an off-by-one cent shows as a counterexample.
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { divideRounded } from "./decimal";
-import { liraToUsdFloor, usdToLira } from "./currency";
-import { convertLiraDue, roundToStep } from "./cash-rounding";
+import { divideRounded } from "./decimal.js";
+import { liraToUsdFloor, usdToLira } from "./currency.js";
+import { convertLiraDue, roundToStep } from "./cash-rounding.js";
 
 /** The integers just below and just above n / d (d > 0), with the remainder's distance doubled. */
 function around(n: number, d: number): { below: number; above: number; twiceRest: number } {

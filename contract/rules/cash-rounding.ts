@@ -2,9 +2,9 @@
 // ("5000" lira, "0.05" dollars) by a mode, for cash and, when the shop says
 // so, for card. "nearest" sends an exact half step down; only change, which
 // the shop gives, rounds an exact half up.
-import { refuse } from "./errors";
-import { type Currency, LIRA_SCALE, liraScaled, positiveRate, rateText, scaledLiraText } from "./currency";
-import { centsToText, fixedText, numberToDecimal, parseDecimal, pow10, rescaleUp, unitsToText } from "./decimal";
+import { refuse } from "./errors.js";
+import { type Currency, LIRA_SCALE, liraScaled, positiveRate, rateText, scaledLiraText } from "./currency.js";
+import { centsToText, fixedText, numberToDecimal, parseDecimal, pow10, rescaleUp, unitsToText } from "./decimal.js";
 
 export type RoundingMode = "nearest" | "down" | "up";
 export type PaymentMethod = "cash" | "card" | "cod";

@@ -2,7 +2,7 @@
 // sentence and the values put into it, so a screen can show it in the
 // cashier's language; its message is the English sentence, for logs and for
 // callers that only pass the text on.
-import english from "../../platform/i18n/en/pos.till-core.json";
+import english from "../../web/src/platform/i18n/en/pos.till-core.json" with { type: "json" };
 
 /** A value put into a sentence: plain text or number, or another text of the dictionary. */
 export type TextValue = string | number | { key: string };

@@ -2,7 +2,7 @@
 // which one a new order takes, when a change of type must be confirmed, when
 // the customer search runs, and the refusals of the in-page events that open
 // the customer picker, the employee sale and the delivery details.
-import type { OrderType } from "../../../../contract/server";
+import type { OrderType } from "../server.js";
 
 /** The fixed table of order types, each offered only with its module (null: always). */
 export const ORDER_TYPES: readonly { type: OrderType; module: string | null }[] = [

@@ -13,7 +13,7 @@ import {
   offeredOrderTypes,
   orderTypeChoice,
   orderTypeForDigitKey,
-} from "./order-details";
+} from "./order-details.js";
 
 const modules =
   (...on: string[]) =>

@@ -2,8 +2,8 @@
 // ruleset cached with the sale snapshot: one component per line by its tax
 // class, with net, tax and gross in dollars and lira. Rounded to the cent per
 // component, half up, computed exactly.
-import { refuse } from "./errors";
-import { positiveRate, wholeLira } from "./currency";
+import { refuse } from "./errors.js";
+import { positiveRate, wholeLira } from "./currency.js";
 import {
   type Decimal,
   addValues,
@@ -15,7 +15,7 @@ import {
   subtractValues,
   sumValues,
   unitsToText,
-} from "./decimal";
+} from "./decimal.js";
 
 export const STANDARD_TAX_CLASS = "STANDARD";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { type TaxRequest, type TaxRuleset, determineTax, saleTaxClass, singleVatRate } from "./tax";
+import { type TaxRequest, type TaxRuleset, determineTax, saleTaxClass, singleVatRate } from "./tax.js";
 
 const ruleset: TaxRuleset = {
   jurisdiction: "LB",

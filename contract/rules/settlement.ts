@@ -3,8 +3,8 @@
 // the shop's rule caused, for a dollar-priced sale and for a lira-priced one.
 // The server settles the same way; the till settles to preview and to queue
 // sales offline.
-import { refuse, TillRuleError } from "./errors";
-import { type Currency, LIRA_SCALE, liraScaled, positiveRate, scaledLiraText, valueInUsdCents } from "./currency";
+import { refuse, TillRuleError } from "./errors.js";
+import { type Currency, LIRA_SCALE, liraScaled, positiveRate, scaledLiraText, valueInUsdCents } from "./currency.js";
 import {
   type CashRoundingConfig,
   type PaymentMethod,
@@ -14,8 +14,8 @@ import {
   liraDueInCurrency,
   pickRule,
   roundToStep,
-} from "./cash-rounding";
-import { centsToText, compareDecimal, divideCeil, divideRounded, parseDecimal, pow10, subtractDecimal, unitsToText } from "./decimal";
+} from "./cash-rounding.js";
+import { centsToText, compareDecimal, divideCeil, divideRounded, parseDecimal, pow10, subtractDecimal, unitsToText } from "./decimal.js";
 
 export interface PaymentLeg {
   method: PaymentMethod;
