@@ -37,7 +37,15 @@ const BEFORE: [string, ReadonlySet<string>, string[]][] = [
   [
     "parking",
     PARKING_PROCEDURES,
-    ["pos.cart.hold", "pos.cart.setAside", "pos.cart.switchTo", "pos.cart.recall", "pos.cart.discardHeld", "pos.cart.listOpen", "pos.cart.listHeld"],
+    [
+      "pos.cart.hold",
+      "pos.cart.setAside",
+      "pos.cart.switchTo",
+      "pos.cart.recall",
+      "pos.cart.discardHeld",
+      "pos.cart.listOpen",
+      "pos.cart.listHeld",
+    ],
   ],
   ["copy-keeping", COPY_KEEPING_PROCEDURES, ["pos.cart.hold", "pos.cart.setAside", "pos.cart.switchTo", "auth.logout", "pos.shifts.close"]],
   ["hand-back triggers", HAND_BACK_TRIGGERS, ["pos.cart.get", "pos.cart.listOpen", "pos.cart.listHeld"]],

@@ -42,7 +42,8 @@ void pendingIsNotDeclared;
  * - `payment`: carries the unsent basket, or is rung on the till;
  * - `drawer`: a drawer movement, recorded on the till.
  */
-export type OfflineRoute = "server" | "basket" | "lookup" | "kitchen" | "parking" | "customers" | "printers" | "priced" | "payment" | "drawer";
+export type OfflineRoute =
+  "server" | "basket" | "lookup" | "kitchen" | "parking" | "customers" | "printers" | "priced" | "payment" | "drawer";
 
 export interface Route {
   offline: OfflineRoute;
@@ -209,8 +210,11 @@ export type QueuedProcedure = { [P in PageProcedure]: Routes[P] extends { queued
 
 // The local basket answers exactly the procedures routed to it.
 type BasketRouted = { [P in PageProcedure]: Routes[P] extends { offline: "basket" } ? P : never }[PageProcedure];
-const basketAnswersItsRoutes: [BasketRouted] extends [LocalCartPath] ? ([LocalCartPath] extends [BasketRouted] ? true : BasketRouted) : LocalCartPath =
-  true;
+const basketAnswersItsRoutes: [BasketRouted] extends [LocalCartPath]
+  ? [LocalCartPath] extends [BasketRouted]
+    ? true
+    : BasketRouted
+  : LocalCartPath = true;
 void basketAnswersItsRoutes;
 
 /** The route of a call; a path the page does not name goes to the server. */
