@@ -14,6 +14,7 @@ import { procedureKey } from "../../platform/server/query-client";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { type CashRoundingConfig, type PaymentMethod, DEFAULT_CASH_ROUNDING, liraFeaturesOffered } from "../../domain/till-core";
+import { denominationsQuery } from "../../platform/server/queries";
 
 export interface OfferedMethod {
   method: PaymentMethod;
@@ -81,8 +82,7 @@ export function usePaymentSettings(businessId: string | null): PaymentSettings {
     staleTime: 300_000,
   });
   const denominations = useQuery({
-    queryKey: procedureKey("business.denominations.get"),
-    queryFn: () => server.business.denominations.get.query(),
+    ...denominationsQuery(server),
     enabled: reachable,
     staleTime: 600_000,
   });

@@ -6,13 +6,11 @@
 import { useMutation, useQueryClient, type UseMutationOptions } from "@tanstack/react-query";
 import type { QueuedProcedure } from "../server/procedure-routes";
 import { procedureKey, type MutationMeta } from "../server/query-client";
+import { cartKey } from "../server/queries";
 
 export const TILL_CART_SCOPE = { id: "till-cart" } as const;
 
-/** The query key of a register's open cart. */
-export function cartKey(registerId: string): readonly unknown[] {
-  return procedureKey("pos.cart.get", { registerId });
-}
+export { cartKey };
 
 export interface CartMutationOptions<Input, Output> extends Omit<
   UseMutationOptions<Output, Error, Input>,

@@ -10,10 +10,9 @@ import { reportMutationError } from "../../../platform/server/mutation-errors";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
+import { openOrdersKey } from "../../../platform/server/queries";
 
-export function openOrdersKey(registerId: string): readonly unknown[] {
-  return procedureKey("pos.cart.listOpen", { registerId });
-}
+export { openOrdersKey };
 
 /** Reloads what shows the register's open orders. */
 export function useReloadOpenOrders(): (registerId: string) => Promise<void> {
