@@ -17,7 +17,6 @@ import { readStoredJson, safeLocalStorage, writeStoredText } from "../../platfor
 import { SellingCacheLoops } from "../loops/cache-loops";
 import { OpenOrderTabs } from "../../features/frame/open-orders/open-order-tabs";
 import { useOrderActions, useShowOrderFailure } from "../../platform/till-cart/order-actions";
-import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import type { SessionUser } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";
@@ -28,7 +27,6 @@ import { isDesktop } from "../../platform/shell/platform";
 import { useNoSaleDrawer } from "../../features/payment/completion/no-sale";
 import { lazyModule } from "../../platform/shell/lazy";
 import { useRecordTillPage } from "../../features/frame/palette/recent-pages";
-import { cartKey } from "../../platform/till-cart/cart-queue";
 import { useTillEvent } from "../../platform/till-events/till-events";
 import { useTillScans } from "../../features/sale/scanning/till-scans";
 import { useProvideTillTopBar } from "../../features/frame/top-bar/till-inputs";
@@ -39,6 +37,7 @@ import { ShiftInUseNotice } from "./shift-in-use";
 import { runChord, tillHandlers, type TillActions } from "./till-handlers";
 import { useTillKeyboard } from "./till-keyboard";
 import "../../platform/theme/till-layout.css";
+import { cartQuery, registersQuery } from "../../../platform/server/queries";
 
 const loadCalculator = lazyModule(() => import("./calculator-dialog").then(({ CalculatorDialog }) => CalculatorDialog));
 const loadVoidDialog = lazyModule(() => import("./void-order-dialog").then(({ VoidOrderDialog }) => VoidOrderDialog));
@@ -61,7 +60,7 @@ function Waiting() {
 function useRegisterName(registerId: string): string {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const registers = useQuery({ queryKey: procedureKey("pos.register.list"), queryFn: () => server.pos.register.list.query() });
+  const registers = useQuery(registersQuery(server));
   return registers.data?.find((register) => register.id === registerId)?.name ?? t("tillLayout.register");
 }
 
@@ -172,7 +171,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
   const orders = useOrderActions();
   const reachSale = useReachSale();
   const noSale = useNoSaleDrawer();
-  const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
+  const cart = useQuery(cartQuery(server, registerId));
   const lineCount = cart.data?.items.length ?? 0;
   usePrinterAlerts();
 

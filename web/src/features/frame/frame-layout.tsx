@@ -10,7 +10,7 @@ import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useLazyPart } from "../../platform/boot/lazy-part";
-import { openOrdersKey } from "../../platform/till-cart/order-actions";
+
 import { usePage } from "../../platform/session/page-objects";
 import { SIGN_OUT_EVENT } from "../../platform/session/sign-out";
 import { useTillSession } from "../../platform/session/till-session";
@@ -30,6 +30,7 @@ import { useRecordVisit } from "./recently-viewed";
 import { SideNavigation, useSidebarMode } from "./side-navigation";
 import { useSidebar } from "./sidebar-store";
 import "./frame.css";
+import { openOrdersQuery } from "../../platform/server/queries";
 
 const loadPalette = lazyModule(() => import("./palette/command-palette"));
 const loadSheet = lazyModule(() => import("./palette/shortcut-sheet"));
@@ -57,8 +58,7 @@ function usePaletteKey(toggle: () => void): void {
 function useWaitingOrders(registerId: string | null, enabled: boolean): number {
   const page = usePage();
   const orders = useQuery({
-    queryKey: openOrdersKey(registerId ?? ""),
-    queryFn: () => page.server.pos.cart.listOpen.query({ registerId: registerId! }),
+    ...openOrdersQuery(page.server, registerId ?? ""),
     enabled: enabled && registerId !== null,
   });
   return enabled ? waitingOrdersCount(orders.data) : 0;

@@ -3,24 +3,17 @@
 // off the amount due. Redeeming needs the server to check the balance.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { amountText } from "../../domain/till-core";
-import {
-  type LoyaltyGates,
-  type LoyaltyRedemption,
-  type RedeemableCard,
-  readsLoyaltyCard,
-  redeemableCard,
-} from "../../domain/loyalty/loyalty";
+import { type LoyaltyGates, type LoyaltyRedemption, type RedeemableCard, readsLoyaltyCard, redeemableCard } from "../../domain/loyalty/loyalty";
+import { loyaltyCardQuery } from "../../platform/server/queries";
 
 /** The card to redeem from, when the dialog offers it; a card that cannot be read offers nothing. */
 export function useRedeemableCard(gates: LoyaltyGates, reachable: boolean): RedeemableCard | null {
   const { server } = usePage();
   const customerId = gates.customerId ?? "";
   const card = useQuery({
-    queryKey: procedureKey("loyalty.card.getByCustomer", { customerId }),
-    queryFn: () => server.loyalty.card.getByCustomer.query({ customerId }),
+    ...loyaltyCardQuery(server, customerId),
     enabled: readsLoyaltyCard(gates) && reachable,
     retry: false,
   });

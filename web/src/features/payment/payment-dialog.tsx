@@ -15,7 +15,6 @@ import { CUSTOMER_MODULE } from "../sale/order/customer-block";
 import { useDeliveryApps } from "../sale/order/delivery-apps";
 import { useCart, useCartBusy } from "../sale/use-cart";
 import type { PaymentRequest } from "../sale/payment-start";
-import { procedureKey } from "../../platform/server/query-client";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
@@ -32,6 +31,7 @@ import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
 import { setPaymentDialogOpen } from "../../platform/session/till-busy";
 import { useLocale } from "../../platform/i18n/locale-store";
+import { customerQuery } from "../../platform/server/queries";
 
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */
 export const QUICK_ROUNDING_WAIT_MS = 2000;
@@ -60,8 +60,7 @@ function useAccountCustomer(cart: Cart) {
   const [chosen, setChosen] = useState<CustomerRecord | null>(null);
   const id = chosen?.id ?? cart.customerId;
   const known = useQuery({
-    queryKey: procedureKey("customer.get", { id }),
-    queryFn: () => server.customer.get.query({ id: id! }),
+    ...customerQuery(server, id!),
     enabled: id !== null && chosen === null,
   });
   return { id, name: chosen?.name ?? known.data?.name ?? null, choose: setChosen };

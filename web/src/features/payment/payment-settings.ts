@@ -15,6 +15,7 @@ import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { type CashRoundingConfig, type PaymentMethod, DEFAULT_CASH_ROUNDING } from "../../../../contract/rules/cash-rounding";
 import { liraFeaturesOffered } from "../../../../contract/rules/currency";
+import { denominationsQuery } from "../../platform/server/queries";
 
 export interface OfferedMethod {
   method: PaymentMethod;
@@ -82,8 +83,7 @@ export function usePaymentSettings(businessId: string | null): PaymentSettings {
     staleTime: 300_000,
   });
   const denominations = useQuery({
-    queryKey: procedureKey("business.denominations.get"),
-    queryFn: () => server.business.denominations.get.query(),
+    ...denominationsQuery(server),
     enabled: reachable,
     staleTime: 600_000,
   });

@@ -8,8 +8,9 @@ import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../..
 import { toast } from "../../platform/notify/toast-store";
 import { toServerCallError } from "../../platform/server/call-error";
 import { usePage } from "../../platform/session/page-objects";
-import { cartKey, useCartMutation } from "../../platform/till-cart/cart-queue";
+import { useCartMutation } from "../../platform/till-cart/cart-queue";
 import { i18n } from "../../platform/i18n";
+import { cartQuery } from "../../platform/server/queries";
 
 export interface AddItemInput {
   registerId: string;
@@ -33,8 +34,7 @@ const ADD_BUNDLE = "pos.cart.addBundle";
 export function useCart(registerId: string | null) {
   const { server } = usePage();
   return useQuery({
-    queryKey: cartKey(registerId ?? ""),
-    queryFn: () => server.pos.cart.get.query({ registerId: registerId! }),
+    ...cartQuery(server, registerId ?? ""),
     enabled: registerId !== null,
   });
 }

@@ -35,6 +35,7 @@ import { CountStep, countedIn, type DrawerCount, type NoteValues } from "./close
 import { HeldOrders, Unsent } from "./close-notices";
 import { ApprovalInputs, SummaryFigures, type ApprovalFields } from "./close-summary";
 import "./shift.css";
+import { denominationsQuery, openOrdersQuery, shiftSummaryQuery } from "../../platform/server/queries";
 
 export interface CloseShiftDialogProps {
   shiftId: string;
@@ -75,13 +76,11 @@ function useCloseFacts(shiftId: string, registerId: string) {
   const { server } = usePage();
   const localBasketLines = useLocalBasketLines(registerId);
   const denominations = useQuery({
-    queryKey: procedureKey("business.denominations.get"),
-    queryFn: () => server.business.denominations.get.query(),
+    ...denominationsQuery(server),
     retry: false,
   });
   const summary = useQuery({
-    queryKey: procedureKey("pos.reports.shiftSummary", { shiftId }),
-    queryFn: () => server.pos.reports.shiftSummary.query({ shiftId }),
+    ...shiftSummaryQuery(server, shiftId),
     retry: false,
   });
   const threshold = useQuery({
@@ -89,10 +88,7 @@ function useCloseFacts(shiftId: string, registerId: string) {
     queryFn: () => server.business.shiftVarianceApproval.get.query(),
     retry: false,
   });
-  const held = useQuery({
-    queryKey: procedureKey("pos.cart.listOpen", { registerId }),
-    queryFn: () => server.pos.cart.listOpen.query({ registerId }),
-  });
+  const held = useQuery(openOrdersQuery(server, registerId));
   const exchange = useQuery({
     queryKey: procedureKey("pos.returns.getPending", { registerId }),
     queryFn: () => server.pos.returns.getPending.query({ registerId }),

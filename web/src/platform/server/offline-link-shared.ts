@@ -4,17 +4,12 @@
 import type { TRPCClientError } from "@trpc/client";
 import type { OperationResultEnvelope } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
+import { proceduresRouted } from "./procedure-routes";
 
 export type Envelope = OperationResultEnvelope<unknown, TRPCClientError<AnyTRPCRouter>>;
 
 /** After these the server's held order is copied to the till. */
-export const COPY_KEEPING_PROCEDURES = new Set([
-  "pos.cart.hold",
-  "pos.cart.setAside",
-  "pos.cart.switchTo",
-  "auth.logout",
-  "pos.shifts.close",
-]);
+export const COPY_KEEPING_PROCEDURES = proceduresRouted((r) => r.keepsCopy === true);
 
 export function dataOf(envelope: Envelope): unknown {
   return "data" in envelope.result ? envelope.result.data : undefined;

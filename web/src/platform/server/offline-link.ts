@@ -17,45 +17,28 @@ import type { ConnectivityStatus } from "./connectivity";
 import { localCustomerAnswer } from "./offline-link-customers";
 import { answer, COPY_KEEPING_PROCEDURES, dataOf, type Envelope } from "./offline-link-shared";
 import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
-import { LOCAL_CART_PROCEDURES } from "../../domain/offline/basket/local-procedures";
+import { proceduresRouted, type PageProcedure } from "./procedure-routes";
 
 /** Answered from the local basket or the local lookup. */
-export const LOCAL_PROCEDURES = new Set<string>(["pos.lookupBarcode", ...LOCAL_CART_PROCEDURES, "pos.cart.fire"]);
+export const LOCAL_PROCEDURES = proceduresRouted((r) => r.offline === "basket" || r.offline === "lookup" || r.offline === "kitchen");
 
-export const PARKING_PROCEDURES = new Set([
-  "pos.cart.hold",
-  "pos.cart.setAside",
-  "pos.cart.switchTo",
-  "pos.cart.recall",
-  "pos.cart.discardHeld",
-  "pos.cart.listOpen",
-  "pos.cart.listHeld",
-]);
+export const PARKING_PROCEDURES = proceduresRouted((r) => r.offline === "parking");
 
-export const HAND_BACK_TRIGGERS = new Set(["pos.cart.get", "pos.cart.listOpen", "pos.cart.listHeld"]);
+export const HAND_BACK_TRIGGERS = proceduresRouted((r) => r.handBack === true);
 
-export const TAKE_BACK_PROCEDURES = new Set(["pos.cart.updateItem", "pos.cart.removeItem", "pos.cart.removeItems", "pos.cart.clear"]);
+export const TAKE_BACK_PROCEDURES = proceduresRouted((r) => r.takeBack === true);
 
-export const LOCAL_CUSTOMER_READS = new Set(["customer.search", "customer.addresses.list"]);
+export const LOCAL_CUSTOMER_READS = proceduresRouted((r) => r.offline === "customers");
 
 /**
  * The printer assignments the warm-up cached, answered while the server is
  * out of reach, so that a receipt still prints by itself when the till's
  * first sale of the page's life is rung offline.
  */
-export const CACHED_PRINTER_CONFIG = "pos.printerConfig.get";
+export const CACHED_PRINTER_CONFIG = "pos.printerConfig.get" satisfies PageProcedure;
 
 /** Refused offline, each with its own sentence: the server prices them. */
-export const SERVER_PRICED_PROCEDURES = new Set([
-  "pos.cart.addBundle",
-  "pos.cart.addSplit",
-  "pos.cart.changePack",
-  "pos.cart.updateItemModifiers",
-  "pos.cart.setEmployee",
-  "pos.cart.recordBillPrint",
-  "pos.cart.retireSuperseded",
-  "pos.cart.adoptBasket",
-]);
+export const SERVER_PRICED_PROCEDURES = proceduresRouted((r) => r.offline === "priced");
 
 /** Set on a take-back call once its hand-back was tried, so that it is not handed back twice. */
 export const HAND_BACK_TRIED = "tivra.handBackTried";

@@ -4,6 +4,7 @@ import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } fro
 import { errorCode, toServerCallError } from "./call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
 import { reportMutationError } from "./mutation-errors";
+import type { PageProcedure } from "./procedure-routes";
 import type { SessionRenewal } from "./session-hooks";
 
 export const DEFAULT_FRESH_MS = 5000;
@@ -36,9 +37,13 @@ const WARMUP_PROCEDURES = new Set([
 ]);
 const WARMUP_PREFIXES = ["accounting.tax.", "catalog.pricing.", "catalog.packConfigs.", "restaurant.modifiers."];
 
-/** Queries and mutations are keyed by their procedure name first. */
-export function procedureKey(path: string, input?: unknown): readonly unknown[] {
-  return input === undefined ? [path] : [path, input];
+/**
+ * Queries and mutations are keyed by their procedure name first; the second
+ * part, when there is one, tells reads of one procedure apart (mostly their
+ * input).
+ */
+export function procedureKey<P extends PageProcedure>(procedure: P, input?: unknown): readonly unknown[] {
+  return input === undefined ? [procedure] : [procedure, input];
 }
 
 export function freshnessOf(procedure: unknown): number {

@@ -142,6 +142,8 @@ describe("giving a pairing back", () => {
       method: "POST",
       headers: { "Content-Type": "application/json", "x-pos-terminal-id": "t9", "x-pos-terminal-secret": "s9" },
       body: "{}",
+      // The server client's own, which nothing here cancels.
+      signal: expect.any(AbortSignal),
     });
   });
 });

@@ -1,7 +1,7 @@
 // Ending a pairing: the deliberate unpair, the decision taken when the server
 // says it does not know this terminal, and giving a fresh pairing back.
 import { isDesktop } from "../shell/platform";
-import { serverUrl } from "../server/address";
+import { pairingClient } from "../server/pairing-client";
 import { offlineStore } from "../../domain/offline/store";
 import { clearTerminalIdentity, saveTerminalIdentity, terminalIdentityStore, type TerminalIdentity } from "./identity";
 import { recordTerminalEvent } from "./events";
@@ -70,14 +70,7 @@ export async function rememberPairedServer(identity: TerminalIdentity, answerUrl
 /** Tells the server to forget a pairing this till will not keep; any failure is ignored. */
 export async function giveBackPairing(identity: { terminalId: string; terminalSecret: string }): Promise<void> {
   try {
-    await fetch(serverUrl("/trpc/pos.terminals.unpairSelf"), {
-      method: "POST",
-      headers: {
-        "Content-Type": "application/json",
-        ...terminalHeaders(identity),
-      },
-      body: "{}",
-    });
+    await pairingClient(terminalHeaders(identity)).pos.terminals.unpairSelf.mutate();
   } catch {
     // The code expires on the server by itself.
   }

@@ -4,14 +4,13 @@
 // server one at a time and in the order the cashier made them, whichever
 // screen or dialog started them.
 import { useMutation, useQueryClient, type UseMutationOptions } from "@tanstack/react-query";
+import type { QueuedProcedure } from "../server/procedure-routes";
 import { procedureKey, type MutationMeta } from "../server/query-client";
+import { cartKey } from "../server/queries";
 
 export const TILL_CART_SCOPE = { id: "till-cart" } as const;
 
-/** The query key of a register's open cart. */
-export function cartKey(registerId: string): readonly unknown[] {
-  return procedureKey("pos.cart.get", { registerId });
-}
+export { cartKey };
 
 export interface CartMutationOptions<Input, Output> extends Omit<
   UseMutationOptions<Output, Error, Input>,
@@ -30,7 +29,7 @@ export interface CartMutationOptions<Input, Output> extends Omit<
  * as its line shows rather than one more round trip later.
  */
 export function useCartMutation<Input extends { registerId: string }, Output>(
-  procedure: string,
+  procedure: QueuedProcedure,
   run: (input: Input) => Promise<Output>,
   options: CartMutationOptions<Input, Output> = {},
 ) {

@@ -10,10 +10,9 @@ import { reportMutationError } from "../server/mutation-errors";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "./cart-queue";
+import { openOrdersKey } from "../../../platform/server/queries";
 
-export function openOrdersKey(registerId: string): readonly unknown[] {
-  return procedureKey("pos.cart.listOpen", { registerId });
-}
+export { openOrdersKey };
 
 /** Reloads what shows the register's open orders. */
 export function useReloadOpenOrders(): (registerId: string) => Promise<void> {

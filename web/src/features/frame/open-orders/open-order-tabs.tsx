@@ -11,10 +11,10 @@ import type { OrderType } from "../../../../../contract/server";
 import { OutsideText } from "../../../platform/lib/outside-text";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { usePage } from "../../../platform/session/page-objects";
-import { cartKey } from "../../../platform/till-cart/cart-queue";
-import { openOrdersKey, useOrderActions, useReloadOpenOrders } from "../../../platform/till-cart/order-actions";
+import { useOrderActions, useReloadOpenOrders } from "../../../platform/till-cart/order-actions";
 import { distinctNames, heldAgo, listMissesCart, orderName, orderTabs, type OrderTab } from "../../../domain/orders/order-tabs";
 import "./open-orders.css";
+import { cartQuery, openOrdersQuery } from "../../../platform/server/queries";
 
 const ORDER_TYPE_ICONS: Record<OrderType, LucideIcon> = {
   takeaway: ShoppingBag,
@@ -110,8 +110,8 @@ export function OpenOrderTabs({ registerId }: { registerId: string }) {
   const reload = useReloadOpenOrders();
   const [naming, setNaming] = useState(false);
   const [currentTab, setCurrentTab] = useState<HTMLElement | null>(null);
-  const orders = useQuery({ queryKey: openOrdersKey(registerId), queryFn: () => server.pos.cart.listOpen.query({ registerId }) });
-  const cart = useQuery({ queryKey: cartKey(registerId), queryFn: () => server.pos.cart.get.query({ registerId }) });
+  const orders = useQuery(openOrdersQuery(server, registerId));
+  const cart = useQuery(cartQuery(server, registerId));
   const list = orders.data ?? [];
   const tabs = orderTabs(list, cart.data);
   const current = tabs.find((tab) => tab.order.isCurrent) ?? null;

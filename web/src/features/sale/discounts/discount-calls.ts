@@ -9,8 +9,9 @@ import { useModuleEnabled } from "../../../platform/access/modules";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
-import { cartKey, useCartMutation } from "../../../platform/till-cart/cart-queue";
+import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import type { DiscountLine } from "../../../domain/till-core";
+import { cartQuery } from "../../../platform/server/queries";
 
 type OnLine = { registerId: string; variantId: string; itemId: string };
 
@@ -83,8 +84,7 @@ export function useCartLiraRate(): number | null {
   const { server } = usePage();
   const registerId = useTillSession((state) => state.registerId) ?? "";
   const rate = useQuery({
-    queryKey: cartKey(registerId),
-    queryFn: () => server.pos.cart.get.query({ registerId }),
+    ...cartQuery(server, registerId),
     enabled: false,
     select: liraRateOf,
   });

@@ -12,6 +12,7 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import "./order.css";
+import { addressesKey, addressesQuery } from "../../../platform/server/queries";
 
 export interface PickedAddress {
   id: string;
@@ -57,9 +58,7 @@ export function defaultAddress(addresses: readonly CustomerAddress[] | undefined
 const picked = (address: CustomerAddress | null): PickedAddress | null =>
   address && { id: address.id, line: addressLine(address), directions: address.deliveryInstructions };
 
-export function addressesKey(customerId: string) {
-  return procedureKey("customer.addresses.list", { customerId });
-}
+export { addressesKey };
 
 export function AddressPicker({
   customerId,
@@ -75,10 +74,7 @@ export function AddressPicker({
   const queryClient = useQueryClient();
   const rights = useAddressRights();
   const [editing, setEditing] = useState<CustomerAddress | "new" | null>(null);
-  const addresses = useQuery({
-    queryKey: addressesKey(customerId),
-    queryFn: () => server.customer.addresses.list.query({ customerId }),
-  });
+  const addresses = useQuery(addressesQuery(server, customerId));
   const list = addresses.data;
   const selected = list?.find((a) => a.id === selectedId) ?? null;
   useEffect(() => {

@@ -21,10 +21,11 @@ import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { LOYALTY_MODULE, readsLoyaltyCard } from "../../../domain/loyalty/loyalty";
 import { addressesLead, customerPickerRefusal } from "../../../../../contract/rules/order-details";
 import { useTillEvent } from "../../../platform/till-events/till-events";
-import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
+import { AddressPicker, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
 import { CustomerPicker } from "./customer-picker";
 import { OrderDialog } from "./order-dialog";
 import "./order.css";
+import { addressesQuery, customerQuery, loyaltyCardQuery } from "../../../platform/server/queries";
 
 export interface CustomerBlockProps {
   registerId: string;
@@ -77,10 +78,7 @@ export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
 function ChosenCustomer({ customerId, onClear }: { customerId: string; onClear: () => void }) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
-  const customer = useQuery({
-    queryKey: procedureKey("customer.get", { id: customerId }),
-    queryFn: () => server.customer.get.query({ id: customerId }),
-  });
+  const customer = useQuery(customerQuery(server, customerId));
   const failure = customer.isError ? toServerCallError(customer.error) : null;
   const offline = failure !== null && (failure.transport || failure.neverSent);
   return (
@@ -103,10 +101,7 @@ function AddressRow({ customerId }: { customerId: string }) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const [open, setOpen] = useState(false);
-  const addresses = useQuery({
-    queryKey: addressesKey(customerId),
-    queryFn: () => server.customer.addresses.list.query({ customerId }),
-  });
+  const addresses = useQuery(addressesQuery(server, customerId));
   if (!addresses.isSuccess) return null;
   const address = defaultAddress(addresses.data);
   return (
@@ -143,10 +138,10 @@ function LoyaltyRow({ customerId }: { customerId: string }) {
   const moduleOn = useModuleEnabled(LOYALTY_MODULE);
   const mayView = session((state) => hasPermission(state.user, "pos.loyalty.view"));
   const mayEnroll = session((state) => hasPermission(state.user, "pos.loyalty.adjust"));
-  const key = procedureKey("loyalty.card.getByCustomer", { customerId });
+  const loyaltyCard = loyaltyCardQuery(server, customerId);
+  const key = loyaltyCard.queryKey;
   const card = useQuery({
-    queryKey: key,
-    queryFn: () => server.loyalty.card.getByCustomer.query({ customerId }),
+    ...loyaltyCard,
     enabled: readsLoyaltyCard({ customerId, moduleOn, mayView, mayRedeem: false, employeeSale: false }),
     retry: false,
   });

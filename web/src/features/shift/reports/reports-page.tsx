@@ -29,6 +29,7 @@ import { useReportFormat } from "./report-format";
 import { PrintReportButton } from "./report-print";
 import { ReportSections } from "./report-view";
 import "./reports.css";
+import { registersQuery, shiftSummaryQuery } from "../../../platform/server/queries";
 
 type Tab = "x" | "z" | "cashier";
 
@@ -64,8 +65,7 @@ function XReport() {
   const fmt = useReportFormat();
   const businessName = useBusinessName();
   const summary = useQuery({
-    queryKey: procedureKey("pos.reports.shiftSummary", { shiftId }),
-    queryFn: () => server.pos.reports.shiftSummary.query({ shiftId: shiftId! }),
+    ...shiftSummaryQuery(server, shiftId!),
     enabled: shiftId !== null,
     retry: false,
   });
@@ -163,7 +163,7 @@ function ZReport() {
   const businessName = useBusinessName();
   const [date, setDate] = useState(() => localeFormat().todayCalendarDay());
   const [scope, setScope] = useState<string>(registerId ? "till" : "business");
-  const registers = useQuery({ queryKey: procedureKey("pos.register.list"), queryFn: () => server.pos.register.list.query() });
+  const registers = useQuery(registersQuery(server));
   const locations = [
     ...new Map(
       (registers.data ?? [])

@@ -10,13 +10,13 @@ import { hasPermission } from "../../../platform/access/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
 import { ErrorBanner } from "../../../platform/server/error-banner";
-import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
 import { setTillRegister } from "../../../platform/session/till-session";
 import { chooseRegister, type RegisterChoice } from "./landing-rules";
 import "../sign-in.css";
 import { SignInCard } from "../sign-in-card";
+import { registersQuery } from "../../../platform/server/queries";
 
 export function RegisterChooser() {
   const { t } = useTranslation("auth");
@@ -25,10 +25,7 @@ export function RegisterChooser() {
   const canEditRegisters = session((state) => hasPermission(state.user, "pos.register.update"));
   // Through the query cache, like every query: its retries and its renewal
   // of a refused session apply here too.
-  const listing = useQuery({
-    queryKey: procedureKey("pos.register.list"),
-    queryFn: () => server.pos.register.list.query(),
-  });
+  const listing = useQuery(registersQuery(server));
   const loading = listing.isPending || (listing.isError && listing.isFetching);
   const failed = listing.isError && !listing.isFetching;
 
