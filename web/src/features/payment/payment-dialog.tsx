@@ -36,7 +36,7 @@ import { usePaymentSend } from "./payment-send";
 import { useSaleKitchen } from "./kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
-import { setPaymentDialogOpen } from "../update/till-busy";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { useLocale } from "../../platform/i18n/locale-store";
 
 /** Quick cash waits this long for the rounding settings, then shows the dialog. */
@@ -217,11 +217,8 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   useEffect(() => {
     latestComplete.current = complete;
   });
-  // An update waits while a payment is being taken.
-  useEffect(() => {
-    setPaymentDialogOpen(true);
-    return () => setPaymentDialogOpen(false);
-  }, []);
+  // Registered while it is shown: the payment is open, and an update waits while a payment is being taken.
+  useBusHandler("payment:open", () => true);
   useEffect(() => {
     if (quickStep === "wait") {
       const timer = setTimeout(() => setShown(true), QUICK_ROUNDING_WAIT_MS);

@@ -44,6 +44,8 @@ export interface BusMessages {
   /** A code scanned outside every text field; the screen that takes it looks it up. */
   "pos:scanned-code": { code: string };
   "pos:clear-line-selection": undefined;
+  /** Registered by a dialog that waits for the next scan: it takes the scan before any screen. */
+  "pos:next-scan": { code: string };
   /** The payment dialog for a cart; the payment host is registered while the sale screen is. */
   "payment:ask": PaymentRequest;
   /** Registered by the payment dialog while it is shown: the payment is open. */

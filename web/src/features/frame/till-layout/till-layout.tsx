@@ -29,7 +29,7 @@ import { useNoSaleDrawer } from "../../payment/completion/no-sale";
 import { lazyModule } from "../../../platform/shell/lazy";
 import { useRecordTillPage } from "../palette/recent-pages";
 import { cartKey } from "../../../platform/till-cart/cart-queue";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { useTillScans } from "../../sale/scanning/till-scans";
 import { useProvideTillTopBar } from "../top-bar/till-inputs";
 import { usePrinterAlerts } from "./printer-alerts";
@@ -201,8 +201,8 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
     handlers: tillHandlers(actions),
     runChord: (chord) => runChord(chord, actions),
   });
-  useTillEvent("pos:hold-order", () => actions.holdOrder());
-  useTillEvent("pos:navigate", (detail) => go(detail.path));
+  useBusHandler("pos:hold-order", () => actions.holdOrder());
+  useBusHandler("pos:navigate", (detail) => go(detail.path));
 
   // The palette's "Recent" lists the till screens shown here.
   useRecordTillPage(path);

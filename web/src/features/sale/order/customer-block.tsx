@@ -20,7 +20,7 @@ import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { LOYALTY_MODULE, readsLoyaltyCard } from "../../payment/loyalty";
 import { addressesLead, customerPickerRefusal } from "../../../domain/till-core/order-details";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { AddressPicker, addressesKey, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
 import { CustomerPicker } from "./customer-picker";
 import { OrderDialog } from "./order-dialog";
@@ -46,7 +46,7 @@ export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
       onError: (error) => toast.error(t("order.customer.pricingFailed"), toServerCallError(error).message),
     },
   );
-  useTillEvent("pos:open-customer-picker", () => {
+  useBusHandler("pos:open-customer-picker", () => {
     const refusal = customerPickerRefusal(cart, directory);
     if (refusal) toast.warning(t(`order.customer.refusal.${refusal}`));
     else setPicking(true);
