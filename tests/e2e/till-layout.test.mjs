@@ -66,7 +66,11 @@ describe('the till layout', { timeout: 240000 }, () => {
     await stand.page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
     await stand.page.evaluate(() => {
       window.__heard = [];
-      window.addEventListener('pos:open-payment', (event) => window.__heard.push(event.detail));
+      // Heard on the way to the sale screen, which still takes it.
+      window.__tivraBus.register('pos:open-payment', (detail) => {
+        window.__heard.push(detail);
+        return false;
+      });
     });
     cdp = await stand.page.context().newCDPSession(stand.page);
   });

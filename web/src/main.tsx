@@ -28,6 +28,7 @@ import { dictionariesReady } from "./platform/i18n";
 import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
+import { bus } from "./platform/bus/bus";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
@@ -47,6 +48,8 @@ const context = createPageContext();
 const router = createAppRouter(context);
 installClientErrorReporter(window, context.errors);
 installStallDetector(document, context.errors);
+// The browser tests reach the screens as the page's own parts do, over the bus.
+Object.defineProperty(window, "__tivraBus", { value: bus });
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);
