@@ -66,11 +66,13 @@ describe('the till layout', { timeout: 240000 }, () => {
     await stand.page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
     await stand.page.evaluate(() => {
       window.__heard = [];
-      // Heard on the way to the sale screen, which still takes it.
-      window.__tivraBus.register('pos:open-payment', (detail) => {
-        window.__heard.push(detail);
-        return false;
-      });
+      // Heard as it is offered, whichever screen then takes it.
+      const bus = window.__tivraBus;
+      const offer = bus.offer.bind(bus);
+      bus.offer = (name, ...payload) => {
+        if (name === 'pos:open-payment') window.__heard.push(payload[0]);
+        return offer(name, ...payload);
+      };
     });
     cdp = await stand.page.context().newCDPSession(stand.page);
   });
