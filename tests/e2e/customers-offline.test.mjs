@@ -63,7 +63,7 @@ describe('customers offline', { timeout: 300000 }, () => {
 
   test('the customer picker finds customers by name and by phone digits while the server is out of reach', async () => {
     await takeServerDown(page, stand.server);
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:open-customer-picker')));
+    await page.evaluate(() => window.__tivraBus.offer('pos:open-customer-picker'));
     const picker = page.getByRole('dialog', { name: 'Select Customer' });
     await picker.waitFor(wait);
     const search = picker.getByLabel('Name, phone, or email');

@@ -127,7 +127,7 @@ describe('discounts and supervisor approval', { timeout: 300000 }, () => {
       await page.locator('dialog.chooser textarea').fill('ok');
       await page.screenshot({ path: join(shots, `${language}-supervisor.png`) });
       await page.locator('dialog.chooser .chooser-secondary').click();
-      await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:apply-discount', { detail: { itemIds: null } })));
+      await page.evaluate(() => window.__tivraBus.offer('pos:apply-discount', { itemIds: null }));
       await page.locator('dialog.chooser').waitFor(wait);
       await page.locator('dialog.chooser input[inputmode="decimal"]').fill('10');
       await page.screenshot({ path: join(shots, `${language}-bulk-discount.png`) });

@@ -75,8 +75,8 @@ export function watchServerRequests(page, serverUrl) {
 }
 
 export function dispatchSignOut(page) {
-  // What the page's own sign-out controls raise.
-  return page.evaluate(() => window.dispatchEvent(new Event('pos:logout')));
+  // What the page's own sign-out controls offer.
+  return page.evaluate(() => window.__tivraBus.offer('session:sign-out'));
 }
 
 // Takes the fake server down (every connection reset) and waits until the

@@ -128,7 +128,7 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
   test('the shortcut sheet opens on its in-page event, filters, and closes on Escape', async () => {
     const { page } = stand;
     // Ctrl+/ is the till layout's key; it raises this event.
-    await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
+    await page.evaluate(() => window.__tivraBus.offer('pos:show-shortcuts'));
     const sheet = page.getByRole('dialog', { name: 'Keyboard Shortcuts' });
     await sheet.waitFor(wait);
     await sheet.getByText('Quick Navigation').waitFor(wait);
@@ -178,7 +178,7 @@ describe('the signed-in frame', { timeout: 240000 }, () => {
       await recent.scrollIntoViewIfNeeded();
       await page.screenshot({ path: join(shots, `${language}-palette-recent.png`) });
       await page.keyboard.press('Escape');
-      await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:show-shortcuts')));
+      await page.evaluate(() => window.__tivraBus.offer('pos:show-shortcuts'));
       await page.locator('.sheet').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-sheet.png`) });
       await page.keyboard.press('Escape');
@@ -208,7 +208,7 @@ describe("the till menu's Held Orders", { timeout: 180000 }, () => {
       await caller.mutate('pos.cart.addItem', { registerId: 'reg_front', variantId });
       await page.reload(wait);
       await page.getByRole('tablist').getByRole('tab', { name: '1 item', exact: false }).first().waitFor(wait);
-      await page.evaluate(() => window.dispatchEvent(new CustomEvent('pos:hold-order')));
+      await page.evaluate(() => window.__tivraBus.offer('pos:hold-order'));
       await heldOrders.locator('.frame-badge', { hasText: new RegExp(`^${count}$`) }).waitFor(wait);
     }
     assert.match(await heldOrders.locator('.frame-badge').getAttribute('class'), /is-muted/);

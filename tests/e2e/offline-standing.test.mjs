@@ -49,7 +49,7 @@ describe('the top bar offline', { timeout: 300000 }, () => {
 
   // Online, the warm-up asked again and its number range stored.
   async function warmedUp() {
-    await page.evaluate(() => window.dispatchEvent(new Event('tivra:warmup-now')));
+    await page.evaluate(() => window.__tivraBus.tell('offline:warm-up'));
     await waitFor(() => cachesFilled(page), 60000, "the till's offline caches to fill");
   }
 

@@ -142,7 +142,15 @@ describe('the cart panel', { timeout: 300000 }, () => {
 
   test("the receipt button beside Checkout asks for the shift's last receipt", async () => {
     const asked = page.evaluate(
-      () => new Promise((resolve) => window.addEventListener('pos:print-last-receipt', () => resolve(true), { once: true })),
+      () =>
+        new Promise((resolve) => {
+          // Heard on the way to the sale screen, which still takes it.
+          const stop = window.__tivraBus.register('pos:print-last-receipt', () => {
+            stop();
+            resolve(true);
+            return false;
+          });
+        }),
     );
     await page.getByRole('button', { name: 'Print last receipt' }).click();
     assert.equal(await asked, true);

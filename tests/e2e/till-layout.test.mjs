@@ -66,7 +66,13 @@ describe('the till layout', { timeout: 240000 }, () => {
     await stand.page.getByRole('heading', { name: 'Sale' }).waitFor(wait);
     await stand.page.evaluate(() => {
       window.__heard = [];
-      window.addEventListener('pos:open-payment', (event) => window.__heard.push(event.detail));
+      // Heard as it is offered, whichever screen then takes it.
+      const bus = window.__tivraBus;
+      const offer = bus.offer.bind(bus);
+      bus.offer = (name, ...payload) => {
+        if (name === 'pos:open-payment') window.__heard.push(payload[0]);
+        return offer(name, ...payload);
+      };
     });
     cdp = await stand.page.context().newCDPSession(stand.page);
   });

@@ -44,7 +44,7 @@ describe('the update screens', { timeout: 600000 }, () => {
   let stand, page, caller, updates, files, pkg, packageUrl, dir;
   let language = 'en';
 
-  const openAbout = () => page.evaluate(() => window.dispatchEvent(new Event('tivra:open-about')));
+  const openAbout = () => page.evaluate(() => window.__tivraBus.tell('about:open'));
   const about = () => page.getByRole('dialog', { name: 'Tivra' });
   const updateButton = () => page.getByRole('button', { name: 'Update details' });
   const popOver = () => page.locator('.update-pop-over');

@@ -29,6 +29,7 @@ import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 import { startPageLoops } from "./app/loops/page-loops";
+import { bus } from "./platform/bus/bus";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
@@ -50,6 +51,8 @@ const router = createAppRouter(context);
 startPageLoops(context);
 installClientErrorReporter(window, context.errors);
 installStallDetector(document, context.errors);
+// The browser tests reach the screens as the page's own parts do, over the bus.
+Object.defineProperty(window, "__tivraBus", { value: bus });
 followTheme();
 // Nobody is signed in yet; the session restores the person's language when one is.
 restorePersonLocale(null);

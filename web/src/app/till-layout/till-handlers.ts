@@ -1,8 +1,8 @@
 // What each of the till's shortcuts and chords does, given the layout's
 // actions: entries that raise an in-page event reach the sale screen first,
 // entries with a route go there, and the rest are named here.
-import { raiseTillEvent, type TillEventName } from "../../platform/till-events/till-events";
 import { TILL_EVENTS, TILL_SHORTCUTS, type ChordDef } from "../../domain/till-core/shortcuts";
+import { offer, type BusName } from "../../../platform/bus/bus";
 import type { TillKeyHandlers } from "./till-keyboard";
 
 export interface TillActions {
@@ -34,13 +34,13 @@ const OWN_HANDLERS: Record<string, (actions: TillActions) => void> = {
   lockScreen: (actions) => actions.lockScreen(),
   switchMode: (actions) => actions.switchToBackOffice(),
   toggleAdmin: (actions) => actions.toggleSidePanel(),
-  showShortcuts: () => raiseTillEvent(TILL_EVENTS.showShortcuts),
-  showShortcutsHelp: () => raiseTillEvent(TILL_EVENTS.showShortcuts),
+  showShortcuts: () => offer(TILL_EVENTS.showShortcuts),
+  showShortcutsHelp: () => offer(TILL_EVENTS.showShortcuts),
 };
 
 function raise(name: string, detail: unknown): void {
   // The table's events are the till's events, with the detail each carries.
-  (raiseTillEvent as (name: TillEventName, detail?: unknown) => void)(name as TillEventName, detail);
+  (offer as (name: BusName, ...detail: unknown[]) => boolean)(name as BusName, detail);
 }
 
 export function tillHandlers(actions: TillActions): TillKeyHandlers {

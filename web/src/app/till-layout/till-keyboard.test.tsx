@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import { runChord, tillHandlers, type TillActions } from "./till-handlers";
 import { useTillKeyboard } from "./till-keyboard";
+import { bus, type BusName } from "../../../platform/bus/bus";
 
 function fakeActions() {
   return {
@@ -43,9 +44,7 @@ function mount(shiftOpen = true, permissions = CASHIER) {
   const actions = fakeActions();
   const heard: { name: string; detail: unknown }[] = [];
   for (const name of ["pos:open-payment", "pos:apply-discount", "pos:print-bill", "pos:show-shortcuts", "pos:clear-line-selection"]) {
-    const listener = (event: Event) => heard.push({ name, detail: (event as CustomEvent).detail });
-    window.addEventListener(name, listener);
-    stopHearing.push(() => window.removeEventListener(name, listener));
+    stopHearing.push(bus.register(name as BusName, (detail) => void heard.push({ name, detail })));
   }
   render(<Till shiftOpen={shiftOpen} permissions={permissions} actions={actions} />);
   return { actions, heard };

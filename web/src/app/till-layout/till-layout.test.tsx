@@ -13,14 +13,14 @@ import { pageObjects, PageObjectsProvider } from "../../platform/session/page-ob
 import { useSessionStore } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";
 import { installFakeShell, type FakeShell } from "../../test/fake-shell";
-import { useTillEvent } from "../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { continuedShift, continueOnShift, tillGate, type TillShift } from "./shift-state";
 import { TillLayout } from "./till-layout";
 import { emptyCart, fakeTillServer, lina, shiftOf } from "../../test/till-frame-fixtures";
 
 function SalePage() {
   const [heard, setHeard] = useState<string[]>([]);
-  useTillEvent("pos:open-payment", (detail) => setHeard((list) => [...list, detail.mode]));
+  useBusHandler("pos:open-payment", (detail) => setHeard((list) => [...list, detail.mode]));
   return <h1>Sale {heard.join(",")}</h1>;
 }
 

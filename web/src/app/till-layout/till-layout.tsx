@@ -27,9 +27,9 @@ import { isDesktop } from "../../platform/shell/platform";
 import { useNoSaleDrawer } from "../../features/payment/completion/no-sale";
 import { lazyModule } from "../../platform/shell/lazy";
 import { useRecordTillPage } from "../../features/frame/palette/recent-pages";
-import { useTillEvent } from "../../platform/till-events/till-events";
 import { useTillScans } from "../../features/sale/scanning/till-scans";
 import { useProvideTillTopBar } from "../../features/frame/top-bar/till-inputs";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { usePrinterAlerts } from "./printer-alerts";
 import { SALE_PATH, useReachSale } from "../../platform/navigation/reach-sale";
 import { continuedShift, continueOnShift, tillGate, useDrawerPolicy, useTillShift } from "./shift-state";
@@ -202,8 +202,8 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
     handlers: tillHandlers(actions),
     runChord: (chord) => runChord(chord, actions),
   });
-  useTillEvent("pos:hold-order", () => actions.holdOrder());
-  useTillEvent("pos:navigate", (detail) => go(detail.path));
+  useBusHandler("pos:hold-order", () => actions.holdOrder());
+  useBusHandler("pos:navigate", (detail) => go(detail.path));
 
   // The palette's "Recent" lists the till screens shown here.
   useRecordTillPage(path);

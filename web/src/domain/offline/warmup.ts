@@ -7,7 +7,7 @@
 // unless the answer has the first three, so a half answer never leaves a
 // till half set up.
 import type { TillWarmup } from "../../../../contract/server";
-import { WARMUP_EVENT } from "../../platform/server/query-client";
+import { bus, tell } from "../../platform/bus/bus";
 import { applyServerNumbering } from "./numbering";
 import {
   getReceiptContextCached,
@@ -29,13 +29,12 @@ export const WARMUP_FRESH_MS = 900_000;
 
 /** Asks both the warm-up and the sale-snapshot sync to run now. */
 export function askForWarmup(): void {
-  window.dispatchEvent(new Event(WARMUP_EVENT));
+  tell("offline:warm-up");
 }
 
 /** Calls `listener` on every ask for a warm-up; answers the stop. */
 export function onWarmupAsked(listener: () => void): () => void {
-  window.addEventListener(WARMUP_EVENT, listener);
-  return () => window.removeEventListener(WARMUP_EVENT, listener);
+  return bus.register("offline:warm-up", () => void listener());
 }
 
 export interface WarmupTill {

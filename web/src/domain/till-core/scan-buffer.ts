@@ -84,28 +84,3 @@ export class ScanBuffer {
     this.cancelReset = null;
   }
 }
-
-/**
- * The hand-over of scans: at most one claimer, the newest, is offered each
- * scan first. Releasing clears the claim only while it is still the holder.
- */
-export class ScanClaim {
-  private holder: ((code: string) => boolean) | null = null;
-
-  claim(claimer: (code: string) => boolean): () => void {
-    this.holder = claimer;
-    return () => {
-      if (this.holder === claimer) this.holder = null;
-    };
-  }
-
-  /** Whether someone waits for the next scan. */
-  get held(): boolean {
-    return this.holder !== null;
-  }
-
-  /** True when the claimer took the code. */
-  offer(code: string): boolean {
-    return this.holder ? this.holder(code) : false;
-  }
-}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ScanBuffer, ScanClaim, type ScanClock } from "./scan-buffer";
+import { ScanBuffer, type ScanClock, GROUP_SEPARATOR } from "./scan-buffer";
 import { GROUP_SEPARATOR, gs1Candidates, gs1Date, gs1Standing, isValidGtin, parseGs1 } from "../../../../contract/rules/gs1";
 import { DEFAULT_SCALE_LABEL_FORMAT, pluMatches, readScaleLabel, scaleLabelFormatsProblem, weightFromPrice } from "./scale-labels";
 import { checkSerials, serialLinesOf, serialsForRequest } from "./serials";
@@ -68,18 +68,6 @@ describe("telling a scan from typing", () => {
     buffer.key({ key: "a", ctrlKey: true });
     buffer.key({ key: "" });
     expect(typeKeys(buffer, advance, ["1", "0", "Enter"], 5).scan).toBe(`01${GROUP_SEPARATOR}10`);
-  });
-
-  it("offers a scan to the newest claimer, whose stale release changes nothing", () => {
-    const claims = new ScanClaim();
-    const seen: string[] = [];
-    const releaseFirst = claims.claim(() => false);
-    const releaseSecond = claims.claim((code) => (seen.push(code), true));
-    releaseFirst();
-    expect(claims.offer("123")).toBe(true);
-    releaseSecond();
-    expect(claims.offer("456")).toBe(false);
-    expect(seen).toEqual(["123"]);
   });
 });
 

@@ -13,7 +13,7 @@ import { useTranslation } from "react-i18next";
 import { MAKER_NAME, ProductMark } from "../../platform/brand/product-mark";
 import { APP_VERSION, BUILD_ID } from "../../platform/config/build";
 import { isDesktop } from "../../platform/shell/platform";
-import { OPEN_ABOUT_EVENT } from "../../platform/shell/open-about";
+import { bus } from "../../platform/bus/bus";
 import { ComponentLibrary } from "../../platform/theme/component-library";
 import { AboutUpdateSection } from "../update/about-update-section";
 import { useUpdate } from "../update/update-provider";
@@ -25,11 +25,9 @@ export const PRODUCT_NAME = "Tivra";
 export function useAboutOpen(openAtStart = false): [boolean, () => void] {
   const [opened, setOpened] = useState(openAtStart);
   useEffect(() => {
-    const open = () => {
+    return bus.register("about:open", () => {
       if (isDesktop()) setOpened(true);
-    };
-    window.addEventListener(OPEN_ABOUT_EVENT, open);
-    return () => window.removeEventListener(OPEN_ABOUT_EVENT, open);
+    });
   }, []);
   return [opened, () => setOpened(false)];
 }

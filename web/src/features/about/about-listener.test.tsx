@@ -3,7 +3,8 @@ import { act, render, screen } from "@testing-library/react";
 import { MantineProvider } from "@mantine/core";
 import { AboutListener } from "./about-listener";
 import { AboutDialog } from "./about-dialog";
-import { OPEN_ABOUT_EVENT, raiseOpenAbout, SHELL_OPEN_ABOUT } from "../../platform/shell/open-about";
+import { bus } from "../../platform/bus/bus";
+import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "../../platform/shell/open-about";
 import { APP_VERSION, BUILD_ID } from "../../platform/config/build";
 import { installFakeShell, settle } from "../../test/fake-shell";
 
@@ -14,14 +15,14 @@ describe("About", () => {
     const shell = installFakeShell();
     let raised = 0;
     const count = () => raised++;
-    window.addEventListener(OPEN_ABOUT_EVENT, count);
+    const stopHearing = bus.register("about:open", () => void count());
     const { unmount } = render(withMantine(<AboutListener />));
     await act(() => settle());
     shell.emit(SHELL_OPEN_ABOUT, null);
     unmount();
     await act(() => settle());
     shell.emit(SHELL_OPEN_ABOUT, null);
-    window.removeEventListener(OPEN_ABOUT_EVENT, count);
+    stopHearing();
     expect(raised).toBe(1);
   });
 

@@ -9,7 +9,8 @@ import { DISPLAY_LABEL } from "../../platform/shell/open-display";
 import { useShellEvent } from "../../platform/shell/events";
 import { lazyModule } from "../../platform/shell/lazy";
 import { isDesktop, windowLabel } from "../../platform/shell/platform";
-import { OPEN_ABOUT_EVENT, raiseOpenAbout, SHELL_OPEN_ABOUT } from "../../platform/shell/open-about";
+import { bus } from "../../platform/bus/bus";
+import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "../../platform/shell/open-about";
 
 const loadDialog = lazyModule(() => import("./about-dialog"));
 
@@ -19,9 +20,7 @@ export function AboutListener() {
   const [asks, setAsks] = useState(0);
   useEffect(() => {
     if (!ownWindow) return;
-    const ask = () => setAsks((count) => count + 1);
-    window.addEventListener(OPEN_ABOUT_EVENT, ask);
-    return () => window.removeEventListener(OPEN_ABOUT_EVENT, ask);
+    return bus.register("about:open", () => setAsks((count) => count + 1));
   }, [ownWindow]);
   const dialog = useLazyPart(loadDialog, ownWindow && asks > 0, asks);
   return dialog ? <dialog.AboutDialog openAtStart /> : null;

@@ -12,12 +12,12 @@ import { useTranslation } from "react-i18next";
 import { useLazyPart } from "../../platform/boot/lazy-part";
 
 import { usePage } from "../../platform/session/page-objects";
-import { SIGN_OUT_EVENT } from "../../platform/session/sign-out";
+import { requestSignOut } from "../../platform/session/sign-out";
 import { useTillSession } from "../../platform/session/till-session";
 import { lazyModule } from "../../platform/shell/lazy";
 import { isDesktopApple } from "../../platform/shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../../domain/till-core/shortcuts";
-import { useTillEvent } from "../../platform/till-events/till-events";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { KeyboardSwitch } from "./osk/keyboard-switch";
 import { CannotSellBanner } from "./top-bar/cannot-sell-banner";
 import { useTillTopBarInputs } from "./top-bar/till-inputs";
@@ -88,7 +88,7 @@ function Frame({ children }: { children: ReactNode }) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   usePaletteKey(togglePalette);
-  useTillEvent("pos:show-shortcuts", () => setSheetOpen(true));
+  useBusHandler("pos:show-shortcuts", () => setSheetOpen(true));
   const Palette = useLazyPart(loadPalette, paletteOpen);
   const Sheet = useLazyPart(loadSheet, sheetOpen);
   const closeSheet = useCallback(() => setSheetOpen(false), []);
@@ -97,7 +97,7 @@ function Frame({ children }: { children: ReactNode }) {
   // Only the till's menu shows it.
   const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && mode === "pos");
   // The till layout takes the palette's page changes on its screens; the back office has only this frame to take them.
-  useTillEvent("pos:navigate", (detail) => {
+  useBusHandler("pos:navigate", (detail) => {
     if (inAdminArea(path)) void navigate({ to: detail.path } as never);
   });
   // The open-shift panel is the till's sale page while no shift is open.
@@ -114,7 +114,7 @@ function Frame({ children }: { children: ReactNode }) {
       onEndShift={web ? undefined : () => useTillSession.setState({ shiftCloseRequested: true })}
       onCommandPaletteOpen={() => setPaletteOpen(true)}
       onLock={() => page.session.getState().lockScreen()}
-      onLogout={() => window.dispatchEvent(new Event(SIGN_OUT_EVENT))}
+      onLogout={requestSignOut}
     />
   );
   return (

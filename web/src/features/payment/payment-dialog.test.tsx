@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Cart, DeliveryApp, LoyaltyCard } from "../../../../contract/server";
 import { resetModules, setModules } from "../../platform/access/modules";
-import { useCompletedSale } from "./completion/complete-sale";
+import { bus } from "../../platform/bus/bus";
+import type { PaymentOutcome } from "./completion/complete-sale";
 import { DEFAULT_CURRENCY_CONFIG } from "../../platform/format/currency-config";
 import type { TenderSettings } from "../../domain/offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../../platform/offline/till-settings-state";
@@ -134,15 +135,18 @@ describe("quick cash", () => {
     await vi.waitFor(() => expect(server.pos.cart.get.query).toHaveBeenCalled());
     let newCartRead = (_cart: Cart) => {};
     server.pos.cart.get.query.mockImplementation(() => new Promise<Cart>((resolve) => (newCartRead = resolve)));
-    const before = useCompletedSale.getState().latest?.seq ?? 0;
+    // The sale screen's completion, as the bus sees it.
+    const completed: PaymentOutcome[] = [];
+    const stopTaking = bus.register("payment:completed", (outcome) => void completed.push(outcome));
     rounded(ROUNDING);
-    await vi.waitFor(() => expect(useCompletedSale.getState().latest?.seq).toBe(before + 1));
-    expect(useCompletedSale.getState().latest?.outcome).toMatchObject({ transactionId: "txn_1", print: true, quick: true });
+    await vi.waitFor(() => expect(completed).toHaveLength(1));
+    expect(completed[0]).toMatchObject({ transactionId: "txn_1", print: true, quick: true });
     expect(processPayment).toHaveBeenCalledTimes(1);
     expect(onDone).not.toHaveBeenCalled();
     await act(async () => newCartRead(cartOf({ cartId: "cart_2" })));
     await vi.waitFor(() => expect(onDone).toHaveBeenCalled());
-    expect(useCompletedSale.getState().latest?.seq).toBe(before + 1);
+    expect(completed).toHaveLength(1);
+    stopTaking();
   });
 
   it("shows the dialog of a lira-priced cart after waiting for rounding settings that do not come", async () => {

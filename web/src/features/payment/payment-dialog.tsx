@@ -29,7 +29,7 @@ import { usePaymentSend } from "./payment-send";
 import { useSaleKitchen } from "./kitchen/use-sale-kitchen";
 import { usePaymentSettings } from "./payment-settings";
 import "./payment.css";
-import { setPaymentDialogOpen } from "../../platform/session/till-busy";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { useLocale } from "../../platform/i18n/locale-store";
 import { customerQuery } from "../../platform/server/queries";
 
@@ -212,11 +212,8 @@ function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; ca
   useEffect(() => {
     latestComplete.current = complete;
   });
-  // An update waits while a payment is being taken.
-  useEffect(() => {
-    setPaymentDialogOpen(true);
-    return () => setPaymentDialogOpen(false);
-  }, []);
+  // Registered while it is shown: the payment is open, and an update waits while a payment is being taken.
+  useBusHandler("payment:open", () => true);
   useEffect(() => {
     if (quickStep === "wait") {
       const timer = setTimeout(() => setShown(true), QUICK_ROUNDING_WAIT_MS);

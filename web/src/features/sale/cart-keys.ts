@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { CartItem } from "../../../../contract/server";
 import { cartKeyStep, keepSelection, NO_SELECTION, type CartSelection } from "../../domain/till-core";
-import { useTillEvent } from "../../platform/till-events/till-events";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import type { LineHandlers } from "./cart-line";
 
 export interface TypedQuantity {
@@ -99,7 +99,7 @@ export function useCartKeyboard(items: readonly CartItem[], handlers: LineHandle
   }, []);
 
   const clear = useCallback(() => setSelection((current) => ({ ...current, selected: [] })), []);
-  useTillEvent("pos:clear-line-selection", clear);
+  useBusHandler("pos:clear-line-selection", clear);
 
   return { listRef, selection, typed, onKeyDown, enterFrom, onLineFocus, clear };
 }

@@ -14,7 +14,8 @@ import { amountText, cartRowLayout, lineCurrencyLabels } from "../../domain/till
 import { cashRoundedTotalLbp, DEFAULT_CASH_ROUNDING, usdValueOfLiraTotal } from "../../../../contract/rules/cash-rounding";
 import { liraFeaturesOffered, type Currency } from "../../../../contract/rules/currency";
 import { toast } from "../../platform/notify/toast-store";
-import { raiseTillEvent, useTillEvent } from "../../platform/till-events/till-events";
+import { offer } from "../../platform/bus/bus";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { CartLine, type LineHandlers } from "./cart-line";
 import { noteTarget, useCartKeyboard } from "./cart-keys";
 import { ContextMenu, useContextMenu, type MenuEntry } from "../../platform/lib/context-menu";
@@ -95,7 +96,7 @@ export function CartPanel({
     if (cartEntry) cartEntry.current = keys.enterFrom;
   });
   // Ctrl+Shift+N: the note goes on the line the cashier is on.
-  useTillEvent("pos:edit-line-note", () => {
+  useBusHandler("pos:edit-line-note", () => {
     const target = noteTarget(items, keys.selection);
     if (target.kind === "line") handlers.editNote(target.item);
     else toast.warning(t(target.key));
@@ -213,7 +214,7 @@ export function CartPanel({
           <button
             type="button"
             className="cart-action cart-last-receipt"
-            onClick={() => raiseTillEvent("pos:print-last-receipt")}
+            onClick={() => offer("pos:print-last-receipt")}
             aria-label={t("sale.cart.printLastReceipt")}
             title={t("sale.cart.printLastReceiptTitle")}
           >
@@ -262,7 +263,7 @@ function lineMenuEntries(item: CartItem, handlers: LineHandlers, t: (key: string
     entries.push({ label: t("sale.cart.menu.editOptions"), run: () => handlers.editOptions(item) });
   entries.push({ label: item.note ? t("sale.cart.editNote") : t("sale.cart.addNote"), run: () => handlers.editNote(item) });
   if (mayDiscount) {
-    entries.push({ label: t("discount.lineButton"), run: () => raiseTillEvent("pos:apply-discount", { itemIds: [item.itemId] }) });
+    entries.push({ label: t("discount.lineButton"), run: () => offer("pos:apply-discount", { itemIds: [item.itemId] }) });
     if (Number(item.discountAmount) > 0 || Number(item.discountAmountLbp ?? 0) > 0)
       entries.push({ label: t("discount.remove"), run: () => handlers.removeDiscount(item) });
   }

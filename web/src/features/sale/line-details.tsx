@@ -4,7 +4,7 @@
 import { useTranslation } from "react-i18next";
 import type { CartItem } from "../../../../contract/server";
 import { isEmployeeLine, useMayDiscount } from "./discounts/discount-calls";
-import { raiseTillEvent } from "../../platform/till-events/till-events";
+import { offer } from "../../platform/bus/bus";
 import { amountText, formatQuantity, lineFigures } from "../../domain/till-core";
 import type { LineHandlers } from "./cart-line";
 
@@ -95,7 +95,7 @@ export function LineDetails({ item, liraPriced, handlers }: { item: CartItem; li
           type="button"
           className="cart-action"
           disabled={discountRefusal !== null}
-          onClick={() => raiseTillEvent("pos:apply-discount", { itemIds: [item.itemId] })}
+          onClick={() => offer("pos:apply-discount", { itemIds: [item.itemId] })}
         >
           {t("sale.line.applyDiscount")}
         </button>

@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "../../platform/notify/toast-store";
-import { WARMUP_EVENT } from "../../platform/server/query-client";
+import { tell } from "../../platform/bus/bus";
 
 // Carts whose new rate the cashier has been told of, in this page's life.
 const rateWarned = new Set<string>();
@@ -23,7 +23,7 @@ export function useRateChangeWarning(cart: { cartId: string; exchangeRateWas?: n
     rateWarned.add(cartId);
     const number = new Intl.NumberFormat(language.language);
     toast.warning(t("sale.rateUpdated", { was: number.format(was), now: number.format(now) }));
-    window.dispatchEvent(new Event(WARMUP_EVENT));
+    tell("offline:warm-up");
   }, [cartId, was, now, t, language.language]);
 }
 

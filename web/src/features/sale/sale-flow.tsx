@@ -9,8 +9,9 @@ import { hasPermission } from "../../platform/access/permissions";
 import { useModuleEnabled } from "../../platform/access/modules";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
-import { codeShape, isRetailCode, pluShape } from "../../domain/till-core";
+import { isRetailCode, pluShape, parseGs1 } from "../../domain/till-core";
 import { parseGs1 } from "../../../../contract/rules/gs1";
+import { lookUpCode } from "./scanning/scan-lookup";
 import { outcomeOfLookup, outcomeOfTap, type AddRequest, type CodeOutcome } from "./scanning/lookup-outcome";
 import { failureText, type CartActions } from "./use-cart";
 import type { SplitPartChoice } from "./choosers/split-chooser";
@@ -57,7 +58,7 @@ function useTimedMessage() {
 }
 
 export function useSaleFlow(registerId: string | null, actions: CartActions) {
-  const { t, i18n } = useTranslation("pos");
+  const { t, i18n } = useTranslation(["pos", "nav"]);
   const { server, session } = usePage();
   const user = session((state) => state.user);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
@@ -130,21 +131,14 @@ export function useSaleFlow(registerId: string | null, actions: CartActions) {
   /** A code from the field or a scanner: looked up, then added or handed to its chooser. */
   const submitCode = useCallback(
     async (text: string): Promise<"taken" | "notFound" | "refused"> => {
-      const shape = codeShape(text);
-      if (shape.kind === "empty") return "refused";
-      if (shape.kind !== "code") {
-        say({ tone: "error", text: t(shape.kind === "tooLong" ? "sale.scan.tooLong" : "sale.scan.unreadable") });
+      const found = await lookUpCode(server, text, optionsAsked, t);
+      if (found.kind === "empty") return "refused";
+      if (found.kind === "refused") {
+        say({ tone: "error", text: found.text });
         return "refused";
       }
-      const { code } = shape;
-      let result: LookupResult | null;
-      try {
-        result = await server.pos.lookupBarcode.query({ sku: code, scaleLabels: true }, LOCAL_FIRST);
-      } catch (error) {
-        say({ tone: "error", text: failureText(error) });
-        return "refused";
-      }
-      if (await follow(outcomeOfLookup(result, optionsAsked), code)) return "taken";
+      const { code } = found;
+      if (await follow(found.outcome, code)) return "taken";
       say({ tone: "error", text: t("sale.scan.notFound", { sku: code }) });
       const gs1 = parseGs1(code, new Date().getFullYear());
       if (gs1) setDialog({ kind: "unknown", code: gs1.catalogueCode });

@@ -10,12 +10,12 @@ import { useModuleEnabled } from "../../platform/access/modules";
 import type { SplitPartChoice } from "./choosers/split-chooser";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
-import { useTillActivity } from "../../platform/session/till-activity";
 import { useTillSession } from "../../platform/session/till-session";
-import { decrementStep, incrementStep, pricingOf, serialLinesOf } from "../../domain/till-core";
+import { decrementStep, incrementStep, pricingOf, serialLinesOf, GROUP_SEPARATOR, appAwaitingNumber } from "../../domain/till-core";
 import { appAwaitingNumber } from "../../../../contract/rules/order-details";
 import { GROUP_SEPARATOR } from "../../../../contract/rules/gs1";
-import { raiseTillEvent, useTillEvent } from "../../platform/till-events/till-events";
+import { offer } from "../../platform/bus/bus";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { CatalogueBrowser } from "./catalogue-browser";
 import { DiscountHost } from "./discounts/discount-host";
 import { useDiscountCalls } from "./discounts/discount-calls";
@@ -93,10 +93,8 @@ export function SalePage() {
   );
   // The till layout hears scans made outside text fields and hands them here;
   // one that comes while a chooser or the serial numbers are open is theirs to ignore.
-  useTillEvent("pos:scanned-code", (detail) => {
-    if (detail.claimed) return;
-    detail.claimed = true;
-    if (flow.dialog === null && serialsFor === null) void submit(detail.code, false);
+  useBusHandler("pos:scanned-code", ({ code }) => {
+    if (flow.dialog === null && serialsFor === null) void submit(code, false);
   });
 
   const items = cart.data?.items ?? [];
@@ -117,14 +115,9 @@ export function SalePage() {
     if (app) askAppNumber(cartId, app.id, pay);
     else pay();
   };
-  useTillEvent("pos:open-payment", ({ mode }) => startPayment(mode));
+  useBusHandler("pos:open-payment", ({ mode }) => startPayment(mode));
 
   useRateChangeWarning(cart.data);
-
-  // The till asks this before it locks the screen or installs an update.
-  const saleOpen = items.length > 0;
-  useEffect(() => useTillActivity.setState({ saleOpen }), [saleOpen]);
-  useEffect(() => () => useTillActivity.setState({ saleOpen: false }), []);
 
   const lineChanges = useLineChanges(actions);
   const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);
@@ -154,7 +147,7 @@ export function SalePage() {
         setSheetOpen(false);
         startPayment(mode);
       }}
-      onPrintBill={() => raiseTillEvent("pos:print-bill")}
+      onPrintBill={() => offer("pos:print-bill")}
       onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
       orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} withoutOrderType={narrow} /> : null}
       cartEntry={cartEntry}

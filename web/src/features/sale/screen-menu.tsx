@@ -11,7 +11,7 @@ import { ContextMenu, menuPoint, useContextMenu } from "../../platform/lib/conte
 import { useOrderTypes } from "./order/order-type-bar";
 import { usePage } from "../../platform/session/page-objects";
 import { useCartMutation } from "../../platform/till-cart/cart-queue";
-import { raiseTillEvent } from "../../platform/till-events/till-events";
+import { offer } from "../../platform/bus/bus";
 
 // Where a right click keeps the browser's own menu or another menu of the screen.
 const NOT_OURS = "[data-context-menu], input, textarea, select, [contenteditable='true'], dialog";
@@ -53,9 +53,9 @@ export function useSaleScreenMenu(registerId: string | null, cart: Cart | undefi
           run: () => (count > 0 ? question.ask() : void startAfresh()),
           disabled: !registerId || !cart,
         },
-        { label: t("sale.screenMenu.hold"), run: () => raiseTillEvent("pos:hold-order"), disabled: count === 0 },
-        { label: t("sale.screenMenu.heldOrders"), run: () => raiseTillEvent("pos:navigate", { path: "/open-orders" }) },
-        { label: t("sale.screenMenu.drawer"), run: () => raiseTillEvent("pos:navigate", { path: "/cash" }) },
+        { label: t("sale.screenMenu.hold"), run: () => offer("pos:hold-order"), disabled: count === 0 },
+        { label: t("sale.screenMenu.heldOrders"), run: () => offer("pos:navigate", { path: "/open-orders" }) },
+        { label: t("sale.screenMenu.drawer"), run: () => offer("pos:navigate", { path: "/cash" }) },
       ],
     });
   };

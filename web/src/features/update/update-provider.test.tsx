@@ -9,11 +9,14 @@ import { cartKey } from "../../platform/till-cart/cart-queue";
 // Loaded lazily by the client; loaded here so that its first load does not count against a wait.
 import "../../platform/shell/events";
 import "./update-root";
-import { paymentDialogStore } from "../../platform/session/till-busy";
+import { bus } from "../../platform/bus/bus";
 import { UPDATE_STATE_EVENT } from "./update-client";
 import { CHECK_EVERY_MS } from "./update-follower";
 import { UpdateProvider, useUpdate, type UpdateContextValue } from "./update-provider";
 import type { UpdatePhase } from "../../domain/update/update-status";
+
+/** The payment dialog as the bus sees it: registered while it is open. */
+let closePayment = () => {};
 
 const status = (state: UpdatePhase) => ({ state, current: "0.4.9", previous: null, minimumVersion: null, skipped: null });
 const READY: UpdatePhase = { kind: "ready", version: "0.4.10", notes: null, needsConfirm: true, blocked: null };
@@ -54,7 +57,7 @@ const names = (shell: FakeShell) => shell.calls.map((call) => call.cmd).filter((
 
 beforeEach(() => {
   useTillSession.getState().reset();
-  paymentDialogStore.setState({ open: false });
+  closePayment();
   useUpdateRequirement.setState({ requirement: null, refused: false });
 });
 afterEach(() => vi.useRealTimers());
@@ -162,7 +165,7 @@ describe("the update state of the page", () => {
     expect(seen.current?.busy).toEqual({ saleOpen: false, paymentOpen: false });
     act(() => {
       queryClient.setQueryData(cartKey("r-1"), { items: [{ id: "line-1" }] });
-      paymentDialogStore.setState({ open: true });
+      closePayment = bus.register("payment:open", () => {});
     });
     expect(seen.current?.busy).toEqual({ saleOpen: true, paymentOpen: true });
     await expect(seen.current!.install()).resolves.toEqual({ ok: false, blocked: ["printing"] });

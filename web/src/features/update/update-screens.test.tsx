@@ -11,13 +11,16 @@ import { raiseOpenAbout } from "../../platform/shell/open-about";
 import { installFakeShell, settle } from "../../test/fake-shell";
 import { DeviceUpdatesSection } from "./device-updates-section";
 import { RequirementScreens } from "./requirement-screens";
-import { paymentDialogStore } from "../../platform/session/till-busy";
+import { bus } from "../../platform/bus/bus";
 import { TopBarUpdateIndicator } from "./top-bar-update";
 import type { UpdateClient } from "./update-client";
 import { UpdateProvider } from "./update-provider";
 // Loaded lazily by the provider; loaded here so that a render settles in a tick.
 import "./update-root";
 import type { BlockReason, UpdatePhase, UpdateStatus } from "../../domain/update/update-status";
+
+/** The payment dialog as the bus sees it: registered while it is open. */
+let closePayment = () => {};
 
 // The build identifier built into the page, which a test may take away.
 const built = vi.hoisted(() => ({ id: "cafcb7c" }));
@@ -87,7 +90,7 @@ async function show(node: ReactNode, till: ReturnType<typeof fakeTill> | null, n
 const bar = () => document.querySelector(".update-top-bar");
 
 beforeEach(() => {
-  paymentDialogStore.setState({ open: false });
+  closePayment();
   useUpdateRequirement.setState({ requirement: null, refused: false });
   useSessionStore.setState({ user: null });
 });
@@ -121,7 +124,7 @@ describe("the top bar's update", () => {
   });
 
   it("names the first of three blockers, counts the others and lists them all in the tooltip", async () => {
-    paymentDialogStore.setState({ open: true });
+    closePayment = bus.register("payment:open", () => {});
     await show(<TopBarUpdateIndicator />, fakeTill(status(ready(["printing", "payment_open", "outbox_unsent"]))));
     const button = screen.getByRole("button", { name: "Update details" });
     expect(button.textContent).toBe("Update ready · Wait for the printer to finish +2 more");

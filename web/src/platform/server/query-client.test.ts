@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
 import { ServerCallError } from "./call-error";
-import { createQueryClient, freshnessOf, queryRetryDelay, shouldRetryQuery, triggersWarmup, WARMUP_EVENT } from "./query-client";
+import { createQueryClient, freshnessOf, queryRetryDelay, shouldRetryQuery, triggersWarmup } from "./query-client";
+import { bus } from "../bus/bus";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
 import { sessionRenewal } from "./session-hooks";
 
@@ -63,13 +64,13 @@ describe("freshness and the settings refresh", () => {
 });
 
 describe("the query cache", () => {
-  let events: Event[];
-  const listener = (event: Event) => events.push(event);
+  let events: string[];
+  let stopHearing = () => {};
   beforeEach(() => {
     events = [];
-    window.addEventListener(WARMUP_EVENT, listener);
+    stopHearing = bus.register("offline:warm-up", () => void events.push("offline:warm-up"));
   });
-  afterEach(() => window.removeEventListener(WARMUP_EVENT, listener));
+  afterEach(() => stopHearing());
 
   const signedIn = sessionRenewal({ renew: async () => true, signOut: () => {} });
 

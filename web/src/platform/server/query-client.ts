@@ -1,6 +1,7 @@
 // The query cache's defaults: freshness per procedure, the retry rules, the
 // cache's notion of online, and the settings refresh after a settings change.
 import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } from "@tanstack/react-query";
+import { tell } from "../bus/bus";
 import { errorCode, toServerCallError } from "./call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
 import { reportMutationError } from "./mutation-errors";
@@ -16,7 +17,6 @@ const FRESHNESS: Record<string, number> = {
   "currency.getCurrentRate": 300_000,
 };
 
-export const WARMUP_EVENT = "tivra:warmup-now";
 const WARMUP_PROCEDURES = new Set([
   "business.updateProfile",
   "pos.receiptTemplate.upsert",
@@ -106,7 +106,7 @@ export function createQueryClient(session: SessionRenewal): QueryClient {
   mutationCache.subscribe((event) => {
     if (event.type !== "updated") return;
     const procedure = event.mutation.options.mutationKey?.[0];
-    if (event.action.type === "success" && triggersWarmup(procedure)) window.dispatchEvent(new Event(WARMUP_EVENT));
+    if (event.action.type === "success" && triggersWarmup(procedure)) tell("offline:warm-up");
     if (event.action.type !== "error") return;
     if (errorCode(event.action.error) === "UNAUTHORIZED") void session.renewOrSignOut();
     else reportMutationError(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);

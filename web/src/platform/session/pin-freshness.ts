@@ -8,7 +8,7 @@ import { useConnectivity } from "../server/use-connectivity";
 import { recoveryVerifierStatus } from "../shell/offline-unlock";
 import { isDesktop } from "../shell/platform";
 import { usePage } from "./page-objects";
-import { saleOrPaymentOpen } from "./till-activity";
+import { paymentIsOpen, saleIsOpen, useQueryCache } from "./till-activity";
 import { queueVerifierWork } from "./verifier-queue";
 
 // People asked since the connection last came back.
@@ -21,6 +21,7 @@ export function usePinFreshnessLock(): void {
   const hasPin = session((state) => state.user?.hasPin === true);
   const isLocked = session((state) => state.isLocked);
   const lockKind = session((state) => state.lockKind);
+  const queryCache = useQueryCache();
 
   useEffect(() => {
     if (online) return;
@@ -29,7 +30,7 @@ export function usePinFreshnessLock(): void {
   }, [online, lockKind, session]);
 
   useEffect(() => {
-    if (!isDesktop() || !online || !userId || !hasPin || isLocked || saleOrPaymentOpen()) return undefined;
+    if (!isDesktop() || !online || !userId || !hasPin || isLocked || saleIsOpen(queryCache) || paymentIsOpen()) return undefined;
     if (asked.has(userId)) return undefined;
     asked.add(userId);
     let live = true;
@@ -47,7 +48,7 @@ export function usePinFreshnessLock(): void {
     return () => {
       live = false;
     };
-  }, [online, userId, hasPin, isLocked, session]);
+  }, [online, userId, hasPin, isLocked, session, queryCache]);
 }
 
 export function forgetPinFreshnessChecks(): void {

@@ -9,7 +9,7 @@ import { routeSection } from "../navigation/guards";
 import { getConnectivity } from "../server/connectivity";
 import { hasOpenShift } from "./open-shift";
 import { usePage, type PageObjects } from "./page-objects";
-import { SIGN_OUT_EVENT } from "./sign-out";
+import { bus } from "../bus/bus";
 import { useTillSession } from "./till-session";
 
 type Question = "offline" | "openShift" | null;
@@ -55,11 +55,10 @@ export function SignOutFlow() {
       if (await hasOpenShift(page.server)) return live && setQuestion("openShift");
       await signOutNow(page);
     };
-    const listener = () => void onRequest();
-    window.addEventListener(SIGN_OUT_EVENT, listener);
+    const stop = bus.register("session:sign-out", () => void onRequest());
     return () => {
       live = false;
-      window.removeEventListener(SIGN_OUT_EVENT, listener);
+      stop();
     };
   }, [page]);
 

@@ -1,7 +1,7 @@
 // Signing out can be asked from anywhere in the page; the signed-in frame
-// listens and decides which questions to ask first.
-export const SIGN_OUT_EVENT = "pos:logout";
+// takes the ask from the bus and decides which questions to ask first.
+import { offer } from "../bus/bus";
 
 export function requestSignOut(): void {
-  window.dispatchEvent(new Event(SIGN_OUT_EVENT));
+  offer("session:sign-out");
 }

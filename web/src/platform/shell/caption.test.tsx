@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { WindowCaption } from "./caption";
 import { useChromeRowMounted } from "./chrome-rows";
 import { FULLSCREEN_KEY, RESIZE_EVENT, resetWindowStateForTests } from "./window";
-import { OPEN_ABOUT_EVENT } from "./open-about";
+import { bus } from "../bus/bus";
 import { installFakeShell, setBrowserPlatform, settle, type FakeShell } from "../../test/fake-shell";
 
 interface WindowModel {
@@ -82,8 +82,9 @@ describe("window caption", () => {
     windowsTill({ maximized: false, fullscreen: false });
     await renderCaption();
     let raised = 0;
-    window.addEventListener(OPEN_ABOUT_EVENT, () => raised++);
+    const stopHearing = bus.register("about:open", () => void raised++);
     fireEvent.click(screen.getByLabelText("About Tivra"));
+    stopHearing();
     expect(raised).toBe(1);
   });
 

@@ -1,8 +1,9 @@
-// The in-page event that opens About. The menu's "tivra://open-about", the
-// caption's About button and any other part of the page raise it the same way.
-export const OPEN_ABOUT_EVENT = "tivra:open-about";
+// Opening About. The menu's "tivra://open-about", the caption's About button
+// and any other part of the page ask it the same way, over the bus.
+import { tell } from "../bus/bus";
+
 export const SHELL_OPEN_ABOUT = "tivra://open-about";
 
 export function raiseOpenAbout(): void {
-  window.dispatchEvent(new Event(OPEN_ABOUT_EVENT));
+  tell("about:open");
 }

@@ -2,14 +2,14 @@
 // session's lock and sign-out, the theme and the sidebar, and the help links.
 import type { ServerClient } from "../../../platform/server/client";
 import { toast } from "../../../platform/notify/toast-store";
-import { SIGN_OUT_EVENT } from "../../../platform/session/sign-out";
+import { requestSignOut } from "../../../platform/session/sign-out";
 import type { PageObjects } from "../../../platform/session/page-objects";
 import { openExternalLink } from "../../../platform/shell/links";
 import { raiseOpenAbout } from "../../../platform/shell/open-about";
 import { platformLine } from "../../../platform/shell/platform";
 import { APP_VERSION } from "../../../platform/config/build";
 import { toggleTheme } from "../../../platform/theme/theme-store";
-import { raiseTillEvent } from "../../../platform/till-events/till-events";
+import { offer } from "../../../platform/bus/bus";
 import { useSidebar } from "../sidebar-store";
 import { feedbackLang } from "./palette-model";
 
@@ -42,13 +42,13 @@ export async function openFeedbackForm(kind: "slowness" | "feedback", deps: Feed
 export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObjects, "session">): void {
   switch (id) {
     case "hold-order":
-      return raiseTillEvent("pos:hold-order");
+      return void offer("pos:hold-order");
     case "apply-discount":
-      return raiseTillEvent("pos:apply-discount", { itemIds: null });
+      return void offer("pos:apply-discount", { itemIds: null });
     case "new-product":
-      return raiseTillEvent("pos:navigate", { path: "/products/new" });
+      return void offer("pos:navigate", { path: "/products/new" });
     case "search-by-sku":
-      return raiseTillEvent("pos:navigate", { path: "/orders" });
+      return void offer("pos:navigate", { path: "/orders" });
     case "lock-screen":
       return deps.session.getState().lockScreen();
     case "toggle-theme":
@@ -56,10 +56,9 @@ export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObje
     case "toggle-sidebar":
       return useSidebar.getState().toggleCollapsed();
     case "logout":
-      window.dispatchEvent(new Event(SIGN_OUT_EVENT));
-      return;
+      return requestSignOut();
     case "keyboard-shortcuts":
-      return raiseTillEvent("pos:show-shortcuts");
+      return void offer("pos:show-shortcuts");
     case "report-performance":
       return void openFeedbackForm("slowness", deps);
     case "send-feedback":

@@ -8,7 +8,7 @@ import type { PrintHook } from "../../../platform/printing/print-hook";
 import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
-import { raiseTillEvent } from "../../../platform/till-events/till-events";
+import { offer } from "../../../platform/bus/bus";
 import { completeSale, type PaymentOutcome } from "./complete-sale";
 import { useInterruptedSale } from "./interrupted-sale-notice";
 import { SaleCompletion } from "./sale-completion";
@@ -215,7 +215,7 @@ describe("the last receipt", () => {
       ],
     });
     mount(server);
-    act(() => raiseTillEvent("pos:print-last-receipt"));
+    act(() => offer("pos:print-last-receipt"));
     await waitFor(() => expect(printed()).toEqual([["TX-000001", false]]));
     expect(calls.find((c) => c.name === "pos.receipt")?.input).toEqual({ transactionId: "txn_9" });
     expect(calls.find((c) => c.name === "pos.transactions.lastCompletedSale")?.input).toEqual({ shiftId: "shf_1" });
@@ -232,7 +232,7 @@ describe("the last receipt", () => {
     ],
   ])("says so when there is %s, and prints nothing", async (_, answer, title) => {
     mount(fakeServer({ "pos.transactions.lastCompletedSale": answer }).server);
-    act(() => raiseTillEvent("pos:print-last-receipt"));
+    act(() => offer("pos:print-last-receipt"));
     await waitFor(() => expect(toastTitles()).toContain(title));
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });

@@ -4,7 +4,7 @@
 // dialog; it answers the last-receipt key (F6) and the bill (F7, "Print
 // Bill"). Mounted once by the sale screen.
 import { useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, ShiftSale } from "../../../../../contract/server";
 import { useLazyPart } from "../../../platform/boot/lazy-part";
@@ -20,9 +20,9 @@ import { spendExchangeCredit, useTillSession } from "../../../platform/session/t
 import { lazyModule } from "../../../platform/shell/lazy";
 import { cartKey } from "../../../platform/till-cart/cart-queue";
 import { amountText } from "../../../domain/till-core";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { afterPayment, quickToastAmount } from "./choices";
-import { useCompletedSale, type CompletedSale } from "./complete-sale";
+import type { PaymentOutcome } from "./complete-sale";
 import { markReceiptShown } from "./interrupted-sale";
 import { InterruptedSaleNotice, settleInterruptedSale, useLookForInterruptedSale } from "./interrupted-sale-notice";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
@@ -39,31 +39,22 @@ interface ShownReceipt {
 }
 
 /**
- * Hands each new payment outcome over once; a sale completed before the
- * screen was drawn is not taken again. An outcome is taken as it is stored,
- * not at the next paint, so its receipt is asked for at that moment. A
- * fault here is thrown again on its own, so it can never turn the payment
- * that stored the outcome into a failure.
+ * Takes each payment outcome of the register as the payment hands it over,
+ * so its receipt is asked for at that moment, not at the next paint. A fault
+ * here is thrown again on its own, so it can never turn the payment that
+ * handed the outcome over into a failure.
  */
-function useNewCompletions(registerId: string, take: (sale: CompletedSale) => void): void {
-  const seen = useRef(useCompletedSale.getState().latest?.seq ?? 0);
-  const handler = useRef(take);
-  handler.current = take;
-  useEffect(() => {
-    const hand = (latest: CompletedSale | null) => {
-      if (!latest || latest.seq <= seen.current || latest.outcome.registerId !== registerId) return;
-      seen.current = latest.seq;
-      try {
-        handler.current(latest);
-      } catch (error) {
-        queueMicrotask(() => {
-          throw error;
-        });
-      }
-    };
-    hand(useCompletedSale.getState().latest);
-    return useCompletedSale.subscribe((state) => hand(state.latest));
-  }, [registerId]);
+function useNewCompletions(registerId: string, take: (outcome: PaymentOutcome) => void): void {
+  useBusHandler("payment:completed", (outcome) => {
+    if (outcome.registerId !== registerId) return false;
+    try {
+      take(outcome);
+    } catch (error) {
+      queueMicrotask(() => {
+        throw error;
+      });
+    }
+  });
 }
 
 function useLastReceipt(registerId: string, reprint: (target: { transactionId: string | null; receipt: ReceiptRecord | null }) => void) {
@@ -104,7 +95,7 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
   const BillDialog = useLazyPart(loadBillDialog, billOpen);
 
   useLookForInterruptedSale(registerId);
-  useNewCompletions(registerId, ({ outcome }) => {
+  useNewCompletions(registerId, (outcome) => {
     // The receipt is asked for first, before the screen's own reads and drawing queue up behind it.
     const next = afterPayment(outcome, drawerOnReceipt());
     const sale = { transactionId: outcome.transactionId, receipt: outcome.receipt };
@@ -137,8 +128,8 @@ export function SaleCompletion({ registerId, cart }: { registerId: string; cart:
     registerId,
     useCallback((target) => reprint({ ...target, openDrawer: false }), [reprint]),
   );
-  useTillEvent("pos:print-last-receipt", () => void printLast());
-  useTillEvent("pos:print-bill", () => {
+  useBusHandler("pos:print-last-receipt", () => void printLast());
+  useBusHandler("pos:print-bill", () => {
     if ((cart?.items.length ?? 0) > 0) setBillOpen(true);
   });
 

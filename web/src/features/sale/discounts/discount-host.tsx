@@ -6,7 +6,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CartItem } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { BulkDiscountDialog } from "./bulk-discount-dialog";
 import { isEmployeeLine, liraRateOf, useMayDiscount } from "./discount-calls";
 import { LineDiscountDialog } from "./line-discount-dialog";
@@ -27,7 +27,7 @@ export function DiscountHost({ registerId, cart }: { registerId: string; cart: C
   const { t } = useTranslation("pos");
   const may = useMayDiscount();
   const [open, setOpen] = useState<Open | null>(null);
-  useTillEvent("pos:apply-discount", ({ itemIds }) => {
+  useBusHandler("pos:apply-discount", ({ itemIds }) => {
     if (!may) {
       toast.warning(t("discount.noRole"));
       return;

@@ -11,7 +11,7 @@ import { isApprovalDismissed, useApprovalGuard } from "../../../platform/approva
 import { toast } from "../../../platform/notify/toast-store";
 import { failureText } from "../use-cart";
 import { useTillSession } from "../../../platform/session/till-session";
-import { raiseTillEvent } from "../../../platform/till-events/till-events";
+import { offer } from "../../../platform/bus/bus";
 import { amountText, lineFigures, linePriceChange } from "../../../domain/till-core";
 import { discountLineOf, isEmployeeLine, useCartLiraRate, useDiscountCalls, useMayDiscount } from "./discount-calls";
 import "./discounts.css";
@@ -133,7 +133,7 @@ export function LineDiscountButton({ item }: { item: CartItem }) {
       className="cart-icon-button"
       aria-label={t("discount.lineButton")}
       title={t("discount.lineButton")}
-      onClick={() => raiseTillEvent("pos:apply-discount", { itemIds: [item.itemId] })}
+      onClick={() => offer("pos:apply-discount", { itemIds: [item.itemId] })}
     >
       <Percent size={16} aria-hidden="true" />
     </button>
@@ -151,7 +151,7 @@ export function OrderDiscountButton({ items }: { items: CartItem[] }) {
       className="discount-order-button"
       disabled={items.length === 0}
       title={t("discount.orderButtonTitle")}
-      onClick={() => raiseTillEvent("pos:apply-discount", { itemIds: items.map((item) => item.itemId) })}
+      onClick={() => offer("pos:apply-discount", { itemIds: items.map((item) => item.itemId) })}
     >
       {t("discount.orderButton")}
     </button>

@@ -20,8 +20,8 @@ import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { LOYALTY_MODULE, readsLoyaltyCard } from "../../../domain/loyalty/loyalty";
 import { addressesLead, customerPickerRefusal } from "../../../../../contract/rules/order-details";
-import { useTillEvent } from "../../../platform/till-events/till-events";
 import { AddressPicker, addressText, defaultAddress, useAddressRights, type PickedAddress } from "./address-picker";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { CustomerPicker } from "./customer-picker";
 import { OrderDialog } from "./order-dialog";
 import "./order.css";
@@ -47,7 +47,7 @@ export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
       onError: (error) => toast.error(t("order.customer.pricingFailed"), toServerCallError(error).message),
     },
   );
-  useTillEvent("pos:open-customer-picker", () => {
+  useBusHandler("pos:open-customer-picker", () => {
     const refusal = customerPickerRefusal(cart, directory);
     if (refusal) toast.warning(t(`order.customer.refusal.${refusal}`));
     else setPicking(true);

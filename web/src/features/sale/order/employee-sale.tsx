@@ -16,7 +16,7 @@ import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { EMPLOYEE_SEARCH_WAIT_MS, employeeOnEnter, employeeSaleRefusal } from "../../../../../contract/rules/order-details";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { OrderDialog, PickerSearch } from "./order-dialog";
 import { SupervisorApproval } from "./supervisor-approval";
 import "./order.css";
@@ -58,7 +58,7 @@ export function EmployeeSaleBlock({ registerId, cart }: EmployeeSaleBlockProps) 
       else toast.error(t("order.employee.failed"), failure.message);
     },
   });
-  useTillEvent("pos:sell-to-employee", () => {
+  useBusHandler("pos:sell-to-employee", () => {
     const refusal = employeeSaleRefusal(cart, enabled);
     if (!refusal) setPicking(true);
     else if (refusal.kind === "turnedOff") toast.warning(t("order.employee.refusal.turnedOff"));

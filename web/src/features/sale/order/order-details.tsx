@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
 import { deliveryDetailsRefused } from "../../../../../contract/rules/order-details";
-import { useTillEvent } from "../../../platform/till-events/till-events";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 import { CustomerBlock } from "./customer-block";
 import { EmployeeSaleBlock } from "./employee-sale";
 import { OrderTypeBar, useOrderTypes } from "./order-type-bar";
@@ -25,7 +25,7 @@ export interface OrderDetailsProps {
 export function OrderDetails({ registerId, cart, onDeliveryDetails, withoutOrderType = false }: OrderDetailsProps) {
   const { t } = useTranslation("pos");
   const { current } = useOrderTypes(cart);
-  useTillEvent("pos:delivery-details", () => {
+  useBusHandler("pos:delivery-details", () => {
     if (deliveryDetailsRefused(current)) toast.warning(t("order.delivery.notDelivery"));
     else onDeliveryDetails?.();
   });

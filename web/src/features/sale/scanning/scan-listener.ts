@@ -2,15 +2,13 @@
 // the scan buffer of the till's rules, which tells a scanner's burst from a
 // person typing. Scope "document" hears keys while focus is outside every
 // text field (the till's own listener); scope "barcode-input" only while
-// focus is in the scan field. Scans go first to whoever claims them (a
-// dialog that wants the next scan), else to the handler.
+// focus is in the scan field. Scans go first to a dialog registered on the
+// bus for the next scan, else to the handler.
 import { useEffect, useRef } from "react";
-import { ScanBuffer, ScanClaim, type ScanClock } from "../../../domain/till-core/scan-buffer";
+import { bus } from "../../../platform/bus/bus";
+import { ScanBuffer, type ScanClock } from "../../../domain/till-core/scan-buffer";
 
 export type ScanScope = "document" | "barcode-input";
-
-/** The one hand-over of scans in the page: a dialog claims the next scan here. */
-export const scanClaim = new ScanClaim();
 
 const realClock = { now: () => performance.now() };
 
@@ -27,7 +25,7 @@ function inDialogNotWaitingForScan(element: Element | null, claimed: boolean): b
 }
 
 /** Whether a key counts for the scope, by where focus is. */
-export function countsFor(scope: ScanScope, focused: Element | null, claimed = scanClaim.held): boolean {
+export function countsFor(scope: ScanScope, focused: Element | null, claimed = bus.has("pos:next-scan")): boolean {
   const inScanField = focused instanceof HTMLElement && focused.dataset.barcodeInput !== undefined;
   if (scope === "barcode-input") return inScanField;
   return !inScanField && !isTextTarget(focused) && !inDialogNotWaitingForScan(focused, claimed);
@@ -80,7 +78,7 @@ export function useScanListener(
       if (!step.stopKey) return;
       event.preventDefault();
       event.stopPropagation();
-      if (!scanClaim.offer(step.scan)) latest.current(step.scan);
+      if (!bus.offer("pos:next-scan", { code: step.scan })) latest.current(step.scan);
     };
     window.addEventListener("keydown", listener, true);
     return () => window.removeEventListener("keydown", listener, true);

@@ -11,10 +11,12 @@ import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { lookupResult } from "../../../test/lookup-results";
-import { useTillEvent } from "../../../platform/till-events/till-events";
-import { paymentDialogStore } from "../../../platform/session/till-busy";
-import { scanClaim } from "./scan-listener";
+import { useBusHandler } from "../../../platform/bus/use-bus";
+import { bus } from "../../../platform/bus/bus";
 import { useTillScans } from "./till-scans";
+
+/** The payment dialog as the bus sees it: registered while it is open. */
+let closePayment = () => {};
 
 const cashier = {
   id: "usr_cashier",
@@ -53,10 +55,9 @@ function fakeServer(lookup: (input: { sku: string }) => Promise<LookupResult | n
 
 /** The sale screen as the hand-over sees it: it takes scans, or is too slow to mount, or never takes them. */
 function Sale({ takes }: { takes: boolean }) {
-  useTillEvent("pos:scanned-code", (detail) => {
-    if (!takes || detail.claimed) return;
-    detail.claimed = true;
-    taken.push(detail.code);
+  useBusHandler("pos:scanned-code", ({ code }) => {
+    if (!takes) return false;
+    taken.push(code);
   });
   return <h1>sale</h1>;
 }
@@ -99,7 +100,7 @@ beforeEach(() => {
   resetToastsForTests();
   taken = [];
   useSessionStore.setState({ user: cashier, token: "t" });
-  paymentDialogStore.setState({ open: false });
+  closePayment();
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -121,7 +122,7 @@ describe("a scan made outside the sale screen's field", () => {
     mount("/sale", server);
     await screen.findByRole("heading", { name: "sale" });
     const claimed: string[] = [];
-    const release = scanClaim.claim((code) => {
+    const release = bus.register("pos:next-scan", ({ code }) => {
       claimed.push(code);
       return true;
     });
@@ -166,7 +167,7 @@ describe("a scan made outside the sale screen's field", () => {
     const { server, lookups, added } = fakeServer(async () => lookupResult());
     mount("/sale", server);
     await screen.findByRole("heading", { name: "sale" });
-    paymentDialogStore.setState({ open: true });
+    closePayment = bus.register("payment:open", () => {});
     scan("5449000000996");
     expect(taken).toEqual([]);
     expect(lookups).toEqual([]);

@@ -17,9 +17,9 @@ import { nameIn } from "../product-names";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";
-import { amountText, asciiDigits, isRetailCode } from "../../../domain/till-core";
+import { amountText, asciiDigits, isRetailCode, toCents } from "../../../domain/till-core";
 import { toCents } from "../../../../../contract/rules/decimal";
-import { scanClaim } from "./scan-listener";
+import { useBusHandler } from "../../../platform/bus/use-bus";
 
 const recorded = new Set<string>();
 
@@ -100,15 +100,11 @@ export function UnknownCodeDialog({
   const maySeeSuggestions = mayAdd || hasPermission(user, "admin.catalog.view");
   const suggested = useSuggestion(code, !offline && maySeeSuggestions && isRetailCode(code));
 
-  useEffect(
-    () =>
-      scanClaim.claim((scanned) => {
-        onClose();
-        onLookAgain(scanned);
-        return true;
-      }),
-    [onClose, onLookAgain],
-  );
+  // It waits for the next scan: the code scanned again, or another one, is looked up again.
+  useBusHandler("pos:next-scan", ({ code: scanned }) => {
+    onClose();
+    onLookAgain(scanned);
+  });
 
   useEffect(() => {
     if (offline || recorded.has(code)) return;

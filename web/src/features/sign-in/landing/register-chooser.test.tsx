@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useSessionStore } from "../../../platform/session/session-store";
-import { SIGN_OUT_EVENT } from "../../../platform/session/sign-out";
+import { bus } from "../../../platform/bus/bus";
 import { tillSession } from "../../../platform/session/till-session";
 import { renderAt } from "../../../test/test-routing";
 import { RegisterChooser } from "./register-chooser";
@@ -66,7 +66,7 @@ describe("register chooser", () => {
     bound.registerId = "a";
     list.mockResolvedValue([register("a", "maintenance")]);
     const signOut = vi.fn();
-    window.addEventListener(SIGN_OUT_EVENT, signOut);
+    const stopHearing = bus.register("session:sign-out", () => void signOut());
     await open();
     expect(
       screen.getByText(
@@ -77,7 +77,7 @@ describe("register chooser", () => {
     expect(screen.getByRole("button", { name: "Unpair this terminal" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Sign out" }));
     expect(signOut).toHaveBeenCalledOnce();
-    window.removeEventListener(SIGN_OUT_EVENT, signOut);
+    stopHearing();
     expect(tillSession.getState().registerId).toBeNull();
   });
 
