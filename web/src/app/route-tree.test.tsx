@@ -56,7 +56,7 @@ describe("route guards and redirects", () => {
   });
 
   it("keeps the landing's redirect value only when it stays inside the page", async () => {
-    const landingSearch = async (path: string) => (await open(path, web())).state.matches.at(-1)?.search;
+    const landingSearch = async (path: string): Promise<unknown> => (await open(path, web())).state.matches.at(-1)?.search;
     expect(await landingSearch("/?redirect=%2Forders")).toEqual({ redirect: "/orders" });
     expect(await landingSearch("/?redirect=%2F%2Fevil.example")).toEqual({});
     expect(["/a", "//x", "/\\x", "https://x", 3, "/", "/orders\n//evil.example", "/a\u0000b", "/a\u007f"].map(safeRedirectTarget)).toEqual([

@@ -45,7 +45,7 @@ export function installFakeShell(options: { label?: string; answers?: Record<str
         const finish = () => {
           if (!listeners.has(event)) listeners.set(event, new Set());
           listeners.get(event)!.add(handler);
-          resolve(async () => {
+          resolve(() => {
             listeners.get(event)?.delete(handler);
           });
         };

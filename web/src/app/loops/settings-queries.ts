@@ -34,7 +34,7 @@ export function tenderSettingsPatch(procedure: unknown, data: unknown): Patch | 
 export function followSettingsQueries(queryClient: QueryClient): () => void {
   return queryClient.getQueryCache().subscribe((event) => {
     if (event.type !== "updated" || event.action.type !== "success" || event.action.manual) return;
-    const patch = tenderSettingsPatch(event.query.queryKey[0], event.action.data);
+    const patch = tenderSettingsPatch((event.query.queryKey as readonly unknown[])[0], event.action.data);
     const businessId = currentTerminal()?.businessId;
     if (patch && businessId) void patchTenderSettings(businessId, patch).catch(() => undefined);
   });

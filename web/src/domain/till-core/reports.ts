@@ -163,7 +163,11 @@ export function tendersSection(
       tender.currency === "USD" ? fmt.usd(text(tender.amountUsd)) : fmt.money(text(tender.amountNative), tender.currency),
     ),
   );
-  const changes = change ? (Array.isArray(change) ? change : [change as ChangeGiven]) : [];
+  const changes: readonly ChangeGiven[] = change
+    ? Array.isArray(change)
+      ? (change as readonly ChangeGiven[])
+      : [change as ChangeGiven]
+    : [];
   for (const given of changes) rows.push(line(fmt.t("reports.changeGiven"), fmt.money(text(given.amount), given.currency)));
   return { title: fmt.t("reports.section.tenders"), rows };
 }

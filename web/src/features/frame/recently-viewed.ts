@@ -35,9 +35,10 @@ function readEntries(stored: unknown): RecentlyViewed[] {
   const list = (stored as { entries?: unknown } | null)?.entries;
   if (!Array.isArray(list)) return [];
   return list
-    .filter(
-      (entry): entry is RecentlyViewed => typeof entry?.path === "string" && typeof entry.title === "string" && Number.isFinite(entry.at),
-    )
+    .filter((entry: unknown): entry is RecentlyViewed => {
+      const e = entry as Partial<RecentlyViewed> | null | undefined;
+      return typeof e?.path === "string" && typeof e.title === "string" && Number.isFinite(e.at);
+    })
     .slice(0, MAX_RECENTLY_VIEWED);
 }
 

@@ -20,7 +20,10 @@ describe("pins", () => {
   it("writes what it keeps for the machine, not the narrow screens' sheet", () => {
     useSidebar.getState().setMobileOpen(true);
     useSidebar.getState().toggleSection("customers");
-    const stored = JSON.parse(localStorage.getItem(SIDEBAR_STORE_KEY)!);
+    const stored = JSON.parse(localStorage.getItem(SIDEBAR_STORE_KEY)!) as {
+      version: number;
+      state: { mobileOpen?: boolean; expandedSections: Record<string, boolean> };
+    };
     expect(stored.version).toBe(6);
     expect(stored.state.mobileOpen).toBeUndefined();
     expect(stored.state.expandedSections.customers).toBe(false);

@@ -120,7 +120,9 @@ describe("the register's pending exchange", () => {
     expect(stand.named("pos.returns.getPending")[0]?.input).toEqual({ registerId: "reg_front" });
 
     // Set aside on the screen: the same answer again does not bring it back.
-    act(() => useTillSession.setState({ exchangeCredit: null }));
+    act(() => {
+      useTillSession.setState({ exchangeCredit: null });
+    });
     await act(() => queryClient.invalidateQueries({ queryKey: ["pos.returns.getPending"] }));
     expect(stand.named("pos.returns.getPending")).toHaveLength(2);
     expect(useTillSession.getState().exchangeCredit).toBeNull();

@@ -202,7 +202,7 @@ describe("the set-aside copy", () => {
       lines: [{ variantId: "v1", note: "ring 03 123456", phoneNumber: "03 123456" }],
       quoted: { totalUsd: "7.00" },
     };
-    const copied = JSON.parse(setAsideCopy([outbox("c1", payload), outbox("c2", "{broken")]));
+    const copied: unknown = JSON.parse(setAsideCopy([outbox("c1", payload), outbox("c2", "{broken")]));
     expect(copied).toEqual([
       {
         transactionNumber: "POS-20261216-300001",

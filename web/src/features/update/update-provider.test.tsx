@@ -121,7 +121,9 @@ describe("the update state of the page", () => {
     await act(() => settle());
     act(() => seen.current!.later());
     expect(seen.current?.deferred).toBe(true);
-    act(() => useTillSession.setState({ shiftId: null }));
+    act(() => {
+      useTillSession.setState({ shiftId: null });
+    });
     expect(seen.current?.deferred).toBe(false);
     await vi.waitFor(() => expect(names(shell)).toContain("update_later"));
   });
@@ -133,9 +135,13 @@ describe("the update state of the page", () => {
     renderProvider();
     await act(() => settle());
     expect(names(shell).filter((name) => name === "update_start")).toHaveLength(1);
-    act(() => vi.advanceTimersByTime(CHECK_EVERY_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(CHECK_EVERY_MS - 1);
+    });
     expect(names(shell).filter((name) => name === "update_start")).toHaveLength(1);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     await act(() => settle());
     expect(names(shell).filter((name) => name === "update_start")).toHaveLength(2);
   });

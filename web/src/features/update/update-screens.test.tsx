@@ -113,13 +113,21 @@ describe("the top bar's update", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     till.tell(status({ kind: "done", version: "0.4.10" }));
     expect(screen.getByRole("img", { name: "Updated to Tivra 0.4.10" })).toBeTruthy();
-    act(() => vi.advanceTimersByTime(3499));
+    act(() => {
+      vi.advanceTimersByTime(3499);
+    });
     expect(bar()?.classList.contains("is-fading")).toBe(false);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(bar()?.classList.contains("is-fading")).toBe(true);
-    act(() => vi.advanceTimersByTime(699));
+    act(() => {
+      vi.advanceTimersByTime(699);
+    });
     expect(bar()).not.toBeNull();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(bar()).toBeNull();
   });
 
@@ -423,17 +431,25 @@ describe("the question before the window closes while an update is ready", () =>
     await requestClose();
     await question();
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    act(() => vi.advanceTimersByTime(9000));
+    act(() => {
+      vi.advanceTimersByTime(9000);
+    });
     let answer: (value: { ok: false; blocked: BlockReason[] }) => void = () => {};
     till.client.installNow.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
     fireEvent.click(screen.getByRole("button", { name: "Install and close" }));
     // No close while the install call runs, however long it takes.
-    act(() => vi.advanceTimersByTime(30_000));
+    act(() => {
+      vi.advanceTimersByTime(30_000);
+    });
     expect(closed()).toEqual([]);
     await act(async () => answer({ ok: false, blocked: ["printing"] }));
-    act(() => vi.advanceTimersByTime(9999));
+    act(() => {
+      vi.advanceTimersByTime(9999);
+    });
     expect(closed()).toEqual([]);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     vi.useRealTimers();
     await act(() => settle());
     expect(closed()).toHaveLength(1);

@@ -19,7 +19,7 @@ function mount(call: (input: Input) => Promise<string>, headline?: string, optio
         <button
           type="button"
           onClick={() =>
-            guard.run({ itemId: "it_1" }).then(
+            void guard.run({ itemId: "it_1" }).then(
               (value) => (outcome.value = value),
               (error: unknown) => (outcome.error = error),
             )

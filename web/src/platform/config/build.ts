@@ -7,7 +7,7 @@ const DEFAULT_MEDIA_BASE = "https://media.tivra.app";
 
 let mediaBase = DEFAULT_MEDIA_BASE;
 
-export function setMediaBaseUrl(base: string = import.meta.env.VITE_MEDIA_BASE_URL ?? DEFAULT_MEDIA_BASE): void {
+export function setMediaBaseUrl(base: string = (import.meta.env.VITE_MEDIA_BASE_URL as string | undefined) ?? DEFAULT_MEDIA_BASE): void {
   mediaBase = base.replace(/\/+$/, "");
 }
 

@@ -11,7 +11,7 @@ interface Sent {
 function intake(statuses: (number | "throw")[] = []) {
   const sent: Sent[] = [];
   const fetch = vi.fn(async (url: string | URL | Request, init?: RequestInit) => {
-    sent.push({ url: String(url), init: init!, entries: JSON.parse(String(init!.body)).entries });
+    sent.push({ url: String(url), init: init!, entries: (JSON.parse(String(init!.body)) as Sent).entries });
     const status = statuses.shift() ?? 200;
     if (status === "throw") throw new TypeError("Failed to fetch");
     return new Response(null, { status });
@@ -19,7 +19,7 @@ function intake(statuses: (number | "throw")[] = []) {
   return { sent, fetch: fetch as unknown as typeof globalThis.fetch };
 }
 
-const queue = (): ClientErrorRecord[] => JSON.parse(window.localStorage.getItem(QUEUE_KEY) ?? "[]");
+const queue = (): ClientErrorRecord[] => JSON.parse(window.localStorage.getItem(QUEUE_KEY) ?? "[]") as ClientErrorRecord[];
 
 let clock = 1_700_000_000_000;
 

@@ -6,12 +6,12 @@ const dictionaries = await loadDictionaries();
 
 function keys(tree: object, prefix = ""): string[] {
   return Object.entries(tree).flatMap(([key, value]) =>
-    typeof value === "object" && value !== null ? keys(value, `${prefix}${key}.`) : [`${prefix}${key}`],
+    typeof value === "object" && value !== null ? keys(value as object, `${prefix}${key}.`) : [`${prefix}${key}`],
   );
 }
 
 function leaves(tree: object): string[] {
-  return Object.values(tree).flatMap((value) => (typeof value === "object" && value !== null ? leaves(value) : [String(value)]));
+  return Object.values(tree).flatMap((value) => (typeof value === "object" && value !== null ? leaves(value as object) : [String(value)]));
 }
 
 describe("dictionaries", () => {

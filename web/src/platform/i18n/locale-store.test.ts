@@ -17,7 +17,7 @@ describe("language store", () => {
     setLocale("ar");
     expect([root.lang, root.dir, i18n.language]).toEqual(["ar", "rtl", "ar"]);
     expect(i18n.t("crash.title", { ns: "nav" })).toBe("حدث خطأ ما");
-    expect(JSON.parse(window.localStorage.getItem("pos_locale")!).state).toEqual({ locale: "ar" });
+    expect((JSON.parse(window.localStorage.getItem("pos_locale")!) as { state: unknown }).state).toEqual({ locale: "ar" });
     setLocale("fr");
     expect([root.lang, root.dir]).toEqual(["fr", "ltr"]);
     setLocale("en");
@@ -110,7 +110,7 @@ describe("language store", () => {
 
   it("keeps at most 50 persons, the oldest going first", () => {
     for (let i = 0; i < 52; i++) rememberPersonLocale(`p${i}`, { locale: "fr", unsynced: false });
-    const kept = Object.keys(JSON.parse(window.localStorage.getItem(PERSON_LOCALES_KEY)!));
+    const kept = Object.keys(JSON.parse(window.localStorage.getItem(PERSON_LOCALES_KEY)!) as object);
     expect(kept).toHaveLength(50);
     expect(kept[0]).toBe("p2");
   });

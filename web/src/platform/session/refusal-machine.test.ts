@@ -25,7 +25,7 @@ function run(steps: Step[]) {
       states,
       renewals: renew.mock.calls.length,
       asked: askAgain.mock.calls.length,
-      ended: end.mock.calls.map(([reason]) => reason),
+      ended: end.mock.calls.map(([reason]): unknown => reason),
     };
   })();
 }

@@ -190,7 +190,7 @@ describe("a tab whose session another tab replaced", () => {
     await settle();
 
     expect(stored()).toEqual(newer);
-    expect(JSON.parse(window.localStorage.getItem("pos_auth_user") ?? "null")?.id).toBe("u2");
+    expect((JSON.parse(window.localStorage.getItem("pos_auth_user") ?? "null") as { id?: string } | null)?.id).toBe("u2");
     expect(window.localStorage.getItem("pos_locked_user")).toBe("u2");
     expect(shell.calls.slice(clearsBefore)).toEqual([]);
     expect(stale.getState()).toMatchObject({ token: null, user: null });

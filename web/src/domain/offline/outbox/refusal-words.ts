@@ -19,7 +19,11 @@ function issuesOf(message: string): Issue[] | null {
     const parsed: unknown = JSON.parse(message);
     if (!Array.isArray(parsed) || parsed.length === 0) return null;
     const issues = parsed.filter(
-      (i): i is Issue => typeof i === "object" && i !== null && Array.isArray(i.path) && typeof i.message === "string",
+      (i: unknown): i is Issue =>
+        typeof i === "object" &&
+        i !== null &&
+        Array.isArray((i as Partial<Issue>).path) &&
+        typeof (i as Partial<Issue>).message === "string",
     );
     return issues.length === parsed.length ? issues : null;
   } catch {

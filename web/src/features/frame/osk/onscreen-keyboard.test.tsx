@@ -24,7 +24,9 @@ function Form({ onSubmit }: { onSubmit?: () => void }) {
 }
 
 async function openKeyboard(form = <Form />) {
-  act(() => useOnScreenKeyboard.setState({ open: true, textLayout: "latin" }));
+  act(() => {
+    useOnScreenKeyboard.setState({ open: true, textLayout: "latin" });
+  });
   render(
     <>
       {form}
@@ -72,7 +74,9 @@ describe("which field the keyboard types into", () => {
 describe("the on-screen keyboard", () => {
   it("follows the focus: numeric for a price field, back to the last text layout for a name", async () => {
     await openKeyboard();
-    act(() => useOnScreenKeyboard.setState({ textLayout: "arabic" }));
+    act(() => {
+      useOnScreenKeyboard.setState({ textLayout: "arabic" });
+    });
     await focus("Price");
     await waitFor(() => expect(shownLayout()).toBe("123"));
     await focus("Name");
@@ -159,9 +163,13 @@ describe("the on-screen keyboard", () => {
   });
 
   it("is open again after a restart, in the same text layout", async () => {
-    act(() => useOnScreenKeyboard.setState({ open: true, textLayout: "arabic" }));
+    act(() => {
+      useOnScreenKeyboard.setState({ open: true, textLayout: "arabic" });
+    });
     const stored = window.localStorage.getItem(OSK_STORAGE_KEY);
-    act(() => useOnScreenKeyboard.setState({ open: false, textLayout: "latin" }));
+    act(() => {
+      useOnScreenKeyboard.setState({ open: false, textLayout: "latin" });
+    });
     window.localStorage.setItem(OSK_STORAGE_KEY, stored!);
     await act(() => useOnScreenKeyboard.persist.rehydrate());
     expect(useOnScreenKeyboard.getState()).toMatchObject({ open: true, textLayout: "arabic" });

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { keptOfflineSalesOfShift } from "./kept-receipts";
 
 const offlineHistory = vi.fn();
-vi.mock("../../../domain/offline/history", () => ({ offlineHistory: (...args: unknown[]) => offlineHistory(...args) }));
+vi.mock("../../../domain/offline/history", () => ({ offlineHistory: (...args: unknown[]): unknown => offlineHistory(...args) }));
 vi.mock("../../../platform/terminal/identity", () => ({ currentTerminal: () => ({ businessId: "biz" }) }));
 
 describe("the offline sales the last-receipt key reads", () => {

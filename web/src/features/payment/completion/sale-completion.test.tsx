@@ -241,7 +241,7 @@ describe("the last receipt", () => {
 describe("the first sale screen after a start", () => {
   const lastSale = async () => [{ id: "txn_9", status: "completed", createdAt: new Date() }];
   const notice = () => screen.queryByRole("alert", { name: "The last sale before the till stopped went through" });
-  const shown = () => JSON.parse(localStorage.getItem("pos:receipt-shown.reg_front") ?? "[]");
+  const shown = (): unknown => JSON.parse(localStorage.getItem("pos:receipt-shown.reg_front") ?? "[]");
   beforeEach(() => useInterruptedSale.setState({ looked: false, sale: null }));
 
   it("tells the shift's last sale whose receipt never showed, with its number and total, and prints it without the drawer", async () => {

@@ -27,7 +27,7 @@ type AppList = readonly { id: string; name: string }[];
 /** The till's delivery apps: the server's list when read, else the cached settings'. */
 function tillDeliveryApps(queryClient: QueryClient): AppList {
   const read = queryClient.getQueryData<AppList>(procedureKey("deliveryApps.forTill"));
-  return Array.isArray(read) ? read : cachedDeliveryApps();
+  return Array.isArray(read) ? (read as AppList) : cachedDeliveryApps();
 }
 
 const hasUnfiredLines = (cart: Cart) => cart.items.some((item) => item.quantity > (item.firedQuantity ?? 0));

@@ -185,7 +185,7 @@ const NO_ADDRESS: AddressDraft = { label: "", street: "", city: "", directions: 
 
 /** An address is started when any field has text, and complete with a street and a city. */
 export function addressDraftState(draft: AddressDraft): "empty" | "incomplete" | "complete" {
-  const started = Object.values(draft).some((value) => value.trim() !== "");
+  const started = (Object.values(draft) as string[]).some((value) => value.trim() !== "");
   if (!started) return "empty";
   return draft.street.trim() && draft.city.trim() ? "complete" : "incomplete";
 }
