@@ -2,7 +2,7 @@
 // actions: entries that raise an in-page event reach the sale screen first,
 // entries with a route go there, and the rest are named here.
 import { TILL_EVENTS, TILL_SHORTCUTS, type ChordDef } from "../../domain/till-core/shortcuts";
-import { offer, type BusName } from "../../../platform/bus/bus";
+import { offer, type BusName } from "../../platform/bus/bus";
 import type { TillKeyHandlers } from "./till-keyboard";
 
 export interface TillActions {

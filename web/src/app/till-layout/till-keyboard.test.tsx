@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import { runChord, tillHandlers, type TillActions } from "./till-handlers";
 import { useTillKeyboard } from "./till-keyboard";
-import { bus, type BusName } from "../../../platform/bus/bus";
+import { bus, type BusName } from "../../platform/bus/bus";
 
 function fakeActions() {
   return {

@@ -13,7 +13,7 @@ import { pageObjects, PageObjectsProvider } from "../../platform/session/page-ob
 import { useSessionStore } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";
 import { installFakeShell, type FakeShell } from "../../test/fake-shell";
-import { useBusHandler } from "../../../platform/bus/use-bus";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { continuedShift, continueOnShift, tillGate, type TillShift } from "./shift-state";
 import { TillLayout } from "./till-layout";
 import { emptyCart, fakeTillServer, lina, shiftOf } from "../../test/till-frame-fixtures";

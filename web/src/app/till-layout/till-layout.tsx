@@ -29,7 +29,7 @@ import { lazyModule } from "../../platform/shell/lazy";
 import { useRecordTillPage } from "../../features/frame/palette/recent-pages";
 import { useTillScans } from "../../features/sale/scanning/till-scans";
 import { useProvideTillTopBar } from "../../features/frame/top-bar/till-inputs";
-import { useBusHandler } from "../../../platform/bus/use-bus";
+import { useBusHandler } from "../../platform/bus/use-bus";
 import { usePrinterAlerts } from "./printer-alerts";
 import { SALE_PATH, useReachSale } from "../../platform/navigation/reach-sale";
 import { continuedShift, continueOnShift, tillGate, useDrawerPolicy, useTillShift } from "./shift-state";
@@ -37,7 +37,7 @@ import { ShiftInUseNotice } from "./shift-in-use";
 import { runChord, tillHandlers, type TillActions } from "./till-handlers";
 import { useTillKeyboard } from "./till-keyboard";
 import "../../platform/theme/till-layout.css";
-import { cartQuery, registersQuery } from "../../../platform/server/queries";
+import { cartQuery, registersQuery } from "../../platform/server/queries";
 
 const loadCalculator = lazyModule(() => import("./calculator-dialog").then(({ CalculatorDialog }) => CalculatorDialog));
 const loadVoidDialog = lazyModule(() => import("./void-order-dialog").then(({ VoidOrderDialog }) => VoidOrderDialog));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ScanBuffer, type ScanClock, GROUP_SEPARATOR } from "./scan-buffer";
+import { ScanBuffer, type ScanClock } from "./scan-buffer";
 import { GROUP_SEPARATOR, gs1Candidates, gs1Date, gs1Standing, isValidGtin, parseGs1 } from "../../../../contract/rules/gs1";
 import { DEFAULT_SCALE_LABEL_FORMAT, pluMatches, readScaleLabel, scaleLabelFormatsProblem, weightFromPrice } from "./scale-labels";
 import { checkSerials, serialLinesOf, serialsForRequest } from "./serials";

@@ -9,7 +9,7 @@ import { hasPermission } from "../../platform/access/permissions";
 import { useModuleEnabled } from "../../platform/access/modules";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
-import { isRetailCode, pluShape, parseGs1 } from "../../domain/till-core";
+import { isRetailCode, pluShape } from "../../domain/till-core";
 import { parseGs1 } from "../../../../contract/rules/gs1";
 import { lookUpCode } from "./scanning/scan-lookup";
 import { outcomeOfLookup, outcomeOfTap, type AddRequest, type CodeOutcome } from "./scanning/lookup-outcome";

@@ -11,7 +11,7 @@ import type { SplitPartChoice } from "./choosers/split-chooser";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
-import { decrementStep, incrementStep, pricingOf, serialLinesOf, GROUP_SEPARATOR, appAwaitingNumber } from "../../domain/till-core";
+import { decrementStep, incrementStep, pricingOf, serialLinesOf } from "../../domain/till-core";
 import { appAwaitingNumber } from "../../../../contract/rules/order-details";
 import { GROUP_SEPARATOR } from "../../../../contract/rules/gs1";
 import { offer } from "../../platform/bus/bus";

@@ -1,7 +1,7 @@
 // Whether the till is in the middle of something that an install must not
 // cut short: a sale with lines on the register's cart, or a payment dialog on
 // screen. The cart is read from the query cache only, never fetched here.
-import { type QueryClient, QueryClient } from "@tanstack/react-query";
+import type { QueryClient } from "@tanstack/react-query";
 import type { TillBusy } from "../../domain/update/update-status";
 import { paymentIsOpen, saleIsOpen, usePaymentOpen, useSaleOpen } from "./till-activity";
 

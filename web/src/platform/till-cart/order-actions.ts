@@ -10,7 +10,7 @@ import { reportMutationError } from "../server/mutation-errors";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import { useCartMutation } from "./cart-queue";
-import { openOrdersKey } from "../../../platform/server/queries";
+import { openOrdersKey } from "../server/queries";
 
 export { openOrdersKey };
 

@@ -5,7 +5,7 @@ import type { LookupResult } from "../../../../../contract/server";
 import { toServerCallError } from "../../../platform/server/call-error";
 import type { PageObjects } from "../../../platform/session/page-objects";
 import { codeShape } from "../../../domain/till-core";
-import { englishText, TillRuleError } from "../../../domain/till-core/errors";
+import { englishText, TillRuleError } from "../../../../../contract/rules/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";
 import { outcomeOfLookup, type CodeOutcome } from "./lookup-outcome";
 

@@ -17,7 +17,7 @@ import { nameIn } from "../product-names";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";
-import { amountText, asciiDigits, isRetailCode, toCents } from "../../../domain/till-core";
+import { amountText, asciiDigits, isRetailCode } from "../../../domain/till-core";
 import { toCents } from "../../../../../contract/rules/decimal";
 import { useBusHandler } from "../../../platform/bus/use-bus";
 
