@@ -14,15 +14,7 @@ import {
   type ScaleLabelFormat,
 } from "../till-core/scale-labels";
 import { numberToDecimal } from "../../../../contract/rules/decimal";
-import {
-  optionsOf,
-  packOf,
-  pricingBookOf,
-  sellingUnitOf,
-  shelfPriceUsd,
-  variantOf,
-  type SnapshotPack,
-} from "./basket/snapshot-facts";
+import { optionsOf, packOf, pricingBookOf, sellingUnitOf, shelfPriceUsd, variantOf, type SnapshotPack } from "./basket/snapshot-facts";
 import type { SaleContext } from "./sale-context";
 
 export interface LocalLookupInput {

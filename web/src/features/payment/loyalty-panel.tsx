@@ -5,7 +5,13 @@ import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { usePage } from "../../platform/session/page-objects";
 import { amountText } from "../../domain/till-core";
-import { type LoyaltyGates, type LoyaltyRedemption, type RedeemableCard, readsLoyaltyCard, redeemableCard } from "../../domain/loyalty/loyalty";
+import {
+  type LoyaltyGates,
+  type LoyaltyRedemption,
+  type RedeemableCard,
+  readsLoyaltyCard,
+  redeemableCard,
+} from "../../domain/loyalty/loyalty";
 import { loyaltyCardQuery } from "../../platform/server/queries";
 
 /** The card to redeem from, when the dialog offers it; a card that cannot be read offers nothing. */
