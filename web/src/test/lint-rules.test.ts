@@ -4,11 +4,14 @@
 // reported, and an import that runs down a layer not to be.
 import { ESLint } from "eslint";
 import { resolve } from "node:path";
+import tseslint from "typescript-eslint";
 import { describe, expect, it } from "vitest";
 
 const web = resolve(import.meta.dirname, "../..");
 // The fixtures are outside the everyday lint; here they are linted on purpose.
-const eslint = new ESLint({ cwd: web, ignore: false });
+// A snippet is no file of the TypeScript project, so the rules that need its
+// types are left out: the rules under test read the imports alone.
+const eslint = new ESLint({ cwd: web, ignore: false, overrideConfig: tseslint.configs.disableTypeChecked });
 
 async function rulesBroken(filePath: string, code: string): Promise<string[]> {
   const [result] = await eslint.lintText(code, { filePath: `${web}/${filePath}` });
@@ -35,7 +38,7 @@ describe("the lint rules of the page's layers", () => {
   });
 
   it("lets an import run down a layer", async () => {
-    const code = 'export { toast } from "../../platform/notify/toast-store";\nexport { refuse } from "../../domain/till-core/errors";\n';
+    const code = 'export { toast } from "../../platform/notify/toast-store";\nexport { readScaleLabel } from "../../domain/till-core/scale-labels";\n';
     expect(await rulesBroken("src/features/shift/fixture.ts", code)).toEqual([]);
   });
 

@@ -34,7 +34,9 @@ vi.mock("../../domain/offline/warmup", () => ({
 vi.mock("../../domain/offline/outbox/runner", () => ({
   startOutboxRunner: (input: { registers: () => unknown }) => (loops.runner(input.registers()), stopping("runner")),
   startOutboxReport: (...args: unknown[]) => (loops.report(...args), stopping("report")),
-  kickOutboxRunners: () => loops.kick(),
+  kickOutboxRunners: () => {
+    loops.kick();
+  },
 }));
 
 const user = { id: "usr_1", email: "a@b.co", name: "A", role: "", roleName: "", permissions: [], vertical: null };

@@ -115,7 +115,9 @@ afterEach(() => localStorage.clear());
 describe("completing a sale", () => {
   it("prints a quick sale's receipt at once with the drawer, once, and says what was paid", async () => {
     mount(fakeServer().server);
-    act(() => completeSale(outcome({ quick: true, cash: { currency: "LBP", amount: 900000 } })));
+    act(() => {
+      completeSale(outcome({ quick: true, cash: { currency: "LBP", amount: 900000 } }));
+    });
     await waitFor(() => expect(printed()).toEqual([["TX-000001", true]]));
     expect(toastTitles()).toContain("Paid 900,000 LBP in cash");
     fireEvent.click(screen.getByText("repaint"));
@@ -126,10 +128,16 @@ describe("completing a sale", () => {
 
   it("kicks the drawer after a cash sale without a receipt only when the device says so, and prints nothing", async () => {
     mount(fakeServer().server);
-    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "t_a" })));
+    act(() => {
+      completeSale(outcome({ quick: true, print: false, transactionId: "t_a" }));
+    });
     localStorage.setItem("pos_printer", JSON.stringify({ state: { openCashDrawerOnReceipt: true } }));
-    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "t_b" })));
-    act(() => completeSale(outcome({ quick: true, print: false, cashTaken: false, transactionId: "t_c" })));
+    act(() => {
+      completeSale(outcome({ quick: true, print: false, transactionId: "t_b" }));
+    });
+    act(() => {
+      completeSale(outcome({ quick: true, print: false, cashTaken: false, transactionId: "t_c" }));
+    });
     await act(async () => {});
     expect(hook.current.openCashDrawer).toHaveBeenCalledTimes(1);
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
@@ -137,7 +145,9 @@ describe("completing a sale", () => {
 
   it("shows the receipt dialog, prints it by itself once with the drawer, prints again on P and ends on Enter", async () => {
     mount(fakeServer().server);
-    act(() => completeSale(outcome({})));
+    act(() => {
+      completeSale(outcome({}));
+    });
     expect(await screen.findByText("Receipt")).toBeTruthy();
     await waitFor(() => expect(printed()).toEqual([["TX-000001", true]]));
     fireEvent.click(screen.getByText("repaint"));
@@ -156,7 +166,9 @@ describe("completing a sale", () => {
     let answer = (_: unknown) => {};
     const { server } = fakeServer({ "pos.receipt": () => new Promise((resolve) => (answer = resolve)) });
     mount(server);
-    act(() => completeSale(outcome({ transactionId: "txn_closed" })));
+    act(() => {
+      completeSale(outcome({ transactionId: "txn_closed" }));
+    });
     expect(await screen.findByText("Receipt")).toBeTruthy();
     fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
     await waitFor(() => expect(screen.queryByText("Receipt")).toBeNull());
@@ -173,7 +185,9 @@ describe("completing a sale", () => {
       },
     });
     mount(server);
-    act(() => completeSale(outcome({ quick: true, transactionId: "POS-20261216-300007", receipt: offline as never })));
+    act(() => {
+      completeSale(outcome({ quick: true, transactionId: "POS-20261216-300007", receipt: offline as never }));
+    });
     await waitFor(() => expect(printed()).toEqual([["POS-20261216-300007", true]]));
     expect(calls.map((c) => c.name)).not.toContain("pos.receipt");
     expect(calls.map((c) => c.name)).not.toContain("pos.receiptTemplate.get");
@@ -183,7 +197,9 @@ describe("completing a sale", () => {
   it("says no receipt printer is set instead of printing when the dialog has none", async () => {
     hook.current = fakeHook({ isThermalAvailable: false });
     mount(fakeServer().server);
-    act(() => completeSale(outcome({ transactionId: "txn_no_printer" })));
+    act(() => {
+      completeSale(outcome({ transactionId: "txn_no_printer" }));
+    });
     await waitFor(() => expect(toastTitles()).toContain("No receipt printer configured"));
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });
@@ -198,7 +214,9 @@ describe("completing a sale", () => {
       },
     });
     mount(server);
-    act(() => completeSale(outcome({ quick, transactionId: `txn_lost_${quick}` })));
+    act(() => {
+      completeSale(outcome({ quick, transactionId: `txn_lost_${quick}` }));
+    });
     await waitFor(() => expect(toastTitles()).toContain("Print failed"));
     expect(useToasts.getState().toasts.map((toast) => toast.description)).toContain("Server exploded");
     if (!quick) await screen.findByText("Receipt not found");
@@ -215,7 +233,9 @@ describe("the last receipt", () => {
       ],
     });
     mount(server);
-    act(() => offer("pos:print-last-receipt"));
+    act(() => {
+      offer("pos:print-last-receipt");
+    });
     await waitFor(() => expect(printed()).toEqual([["TX-000001", false]]));
     expect(calls.find((c) => c.name === "pos.receipt")?.input).toEqual({ transactionId: "txn_9" });
     expect(calls.find((c) => c.name === "pos.transactions.lastCompletedSale")?.input).toEqual({ shiftId: "shf_1" });
@@ -232,7 +252,9 @@ describe("the last receipt", () => {
     ],
   ])("says so when there is %s, and prints nothing", async (_, answer, title) => {
     mount(fakeServer({ "pos.transactions.lastCompletedSale": answer }).server);
-    act(() => offer("pos:print-last-receipt"));
+    act(() => {
+      offer("pos:print-last-receipt");
+    });
     await waitFor(() => expect(toastTitles()).toContain(title));
     expect(hook.current.printReceipt).not.toHaveBeenCalled();
   });
@@ -272,14 +294,18 @@ describe("the first sale screen after a start", () => {
     let answer = (_: unknown) => {};
     const { server } = fakeServer({ "pos.receipt": () => new Promise((resolve) => (answer = resolve)) });
     mount(server);
-    act(() => completeSale(outcome({ transactionId: "txn_slow" })));
+    act(() => {
+      completeSale(outcome({ transactionId: "txn_slow" }));
+    });
     expect(await screen.findByText("Receipt")).toBeTruthy();
     // A stop while the receipt is on its way leaves the sale to be told after the start.
     expect(shown()).toEqual([]);
     await act(async () => answer(receipt));
     await waitFor(() => expect(shown()).toEqual(["txn_slow", "TX-000001"]));
     fireEvent.keyDown(window, { key: "Enter", code: "Enter" });
-    act(() => completeSale(outcome({ quick: true, print: false, transactionId: "txn_quick" })));
+    act(() => {
+      completeSale(outcome({ quick: true, print: false, transactionId: "txn_quick" }));
+    });
     expect(shown()).toEqual(["txn_quick"]);
   });
 });

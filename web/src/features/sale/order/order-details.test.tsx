@@ -327,7 +327,9 @@ describe("the order type", () => {
 
   it("opens the delivery details only for a delivery order", async () => {
     const opened = show(standIn(), cartOf({ orderType: "takeaway" }));
-    act(() => offer("pos:delivery-details"));
+    act(() => {
+      offer("pos:delivery-details");
+    });
     expect(lastToast()?.title).toBe("This order is not a delivery. Choose Delivery in the order types first.");
     expect(opened).not.toHaveBeenCalled();
   });
@@ -337,7 +339,9 @@ describe("the customer", () => {
   it("searches from two characters once typing settles, and chooses a person", async () => {
     const server = standIn();
     show(server, cartOf());
-    act(() => offer("pos:open-customer-picker"));
+    act(() => {
+      offer("pos:open-customer-picker");
+    });
     const search = await screen.findByLabelText("Name, phone, or email");
     fireEvent.change(search, { target: { value: "n" } });
     await settle(400);
@@ -427,7 +431,9 @@ describe("the customer", () => {
     setModules(modules);
     show(standIn(), cartOf(cart));
     await screen.findByRole("group", { name: "Order type" });
-    act(() => offer("pos:open-customer-picker"));
+    act(() => {
+      offer("pos:open-customer-picker");
+    });
     expect(lastToast()?.title).toBe(message);
     expect(screen.queryByText("Search customers...")).toBeNull();
     expect(screen.queryByRole("button", { name: /Select Customer/ })).toBeNull();
@@ -475,7 +481,9 @@ describe("the employee sale", () => {
     const server = standIn();
     show(server, cartOf({ employeeId: "emp_hadi", employeeName: "Hadi Salameh" }));
     await screen.findByText("Employee prices");
-    act(() => offer("pos:sell-to-employee"));
+    act(() => {
+      offer("pos:sell-to-employee");
+    });
     expect(lastToast()?.title).toBe("This order is already sold to \u2068Hadi Salameh\u2069.");
     fireEvent.click(screen.getByRole("button", { name: "Stop the employee sale" }));
     await waitFor(() => expect(server.pos.cart.setEmployee.mutate).toHaveBeenCalledWith({ registerId: "reg_front", employeeId: null }));
@@ -487,7 +495,9 @@ describe("the employee sale", () => {
     show(server, cartOf());
     await waitFor(() => expect(server.pos.employeeSales.config.query).toHaveBeenCalled());
     await settle(0);
-    act(() => offer("pos:sell-to-employee"));
+    act(() => {
+      offer("pos:sell-to-employee");
+    });
     expect(lastToast()?.title).toBe("Employee sales are turned off. They are turned on in Settings, Employee sales.");
     expect(screen.queryByRole("button", { name: "Sell to employee" })).toBeNull();
   });
