@@ -38,7 +38,8 @@ describe("the lint rules of the page's layers", () => {
   });
 
   it("lets an import run down a layer", async () => {
-    const code = 'export { toast } from "../../platform/notify/toast-store";\nexport { readScaleLabel } from "../../domain/till-core/scale-labels";\n';
+    const code =
+      'export { toast } from "../../platform/notify/toast-store";\nexport { readScaleLabel } from "../../domain/till-core/scale-labels";\n';
     expect(await rulesBroken("src/features/shift/fixture.ts", code)).toEqual([]);
   });
 
