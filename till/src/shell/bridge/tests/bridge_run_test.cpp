@@ -188,10 +188,12 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
   });
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_EQ(loaded, std::optional<std::string>(R"({"id":1,"ok":true,"value":"sqlite:tivra-offline.db"})"));
-  EXPECT_EQ(stopped,
-            std::optional<std::string>(
-                R"({"id":1,"ok":false,"error":"the statement was stopped after 200 ms: a read may take no longer","code":"sql.aborted"})"));
-  EXPECT_EQ(huge, std::optional<std::string>(R"({"id":2,"ok":false,"error":"string or blob too big","code":"sql.failed"})"));
+  EXPECT_EQ(
+      stopped,
+      std::optional<std::string>(
+          R"({"id":1,"ok":false,"error":"the statement was stopped after 200 ms: a read may take no longer","code":"sql.aborted"})"));
+  EXPECT_EQ(huge,
+            std::optional<std::string>(R"({"id":2,"ok":false,"error":"string or blob too big","code":"sql.failed"})"));
   EXPECT_EQ(after_budget, std::optional<std::string>(R"({"id":2,"ok":true,"value":[{"one":1}]})"));
   EXPECT_TRUE(running);
   EXPECT_EQ(after_close, std::optional<std::string>(R"({"id":3,"ok":true,"value":[{"two":2}]})"));
