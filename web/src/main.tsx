@@ -28,7 +28,7 @@ import { dictionariesReady } from "./platform/i18n";
 import { App } from "./app/app";
 import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
-import { startPageLoops } from "./app/loops/page-loops";
+import { startPageLoopsOnSignIn } from "./app/loops/loops-on-sign-in";
 import { bus } from "./platform/bus/bus";
 
 const root = document.documentElement;
@@ -47,8 +47,9 @@ installScrollingMarker(document);
 // reporter among them, which the page's handlers are given.
 const context = createPageContext();
 const router = createAppRouter(context);
-// The background loops follow the person and the till for the page's life.
-startPageLoops(context);
+// The background loops follow the person and the till for the page's life,
+// from the first sign-in.
+startPageLoopsOnSignIn(context);
 installClientErrorReporter(window, context.errors);
 installStallDetector(document, context.errors);
 // The browser tests reach the screens as the page's own parts do, over the bus.

@@ -1,4 +1,4 @@
-// The loops that run behind the pages, started with the page context (main.tsx)
+// The loops that run behind the pages, started at the first sign-in (loops-on-sign-in.ts)
 // and not by a screen being drawn: the print station, the warm-up of the
 // till's cached settings, and on the till the outbox runner and its report.
 // Each follows who is signed in and which till and register this is: it

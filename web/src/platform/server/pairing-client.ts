@@ -4,6 +4,10 @@
 // the page's calls, and passes neither the offline link (its refusals are
 // the cashier's) nor the till's fetch (which would take the server's "unknown
 // terminal" for the till that is calling and unpair it).
+// Imported as the batch client imports it: this module loads only with the
+// unpairing code, and a dynamic import of the package here made the bundler
+// split the page's entry into dozens of small scripts.
+import { createTRPCClient, httpLink } from "@trpc/client";
 import type { ServerClient } from "./client";
 import { deferredServerClient } from "./client";
 import { serverUrl } from "./address";
@@ -11,7 +15,6 @@ import { serverUrl } from "./address";
 /** A client whose calls carry only these headers. */
 export function pairingClient(headers: Record<string, string>): ServerClient {
   return deferredServerClient(async () => {
-    const { createTRPCClient, httpLink } = await import("@trpc/client");
     const link = httpLink({
       url: serverUrl("/trpc"),
       headers: () => ({ "Content-Type": "application/json", ...headers }),
