@@ -53,10 +53,7 @@ describe("the background loops load at the first sign-in", () => {
 
   it("reports a script that did not load and tries again at the next change of person", async () => {
     const at = fixture();
-    const load = vi
-      .fn()
-      .mockRejectedValueOnce(new TypeError("the module threw"))
-      .mockResolvedValue({ startPageLoops: at.startPageLoops });
+    const load = vi.fn().mockRejectedValueOnce(new TypeError("the module threw")).mockResolvedValue({ startPageLoops: at.startPageLoops });
     startPageLoopsOnSignIn(at.context, load);
     at.signIn("p1");
     await settled();

@@ -24,7 +24,10 @@ export function startPageLoopsOnSignIn(context: PageContext, load = () => import
         // A script that did not arrive a second time is reported, and the
         // next change of person tries again.
         loading = false;
-        context.errors.report("unhandled_rejection", `the background loops did not load: ${error instanceof Error ? error.message : String(error)}`);
+        context.errors.report(
+          "unhandled_rejection",
+          `the background loops did not load: ${error instanceof Error ? error.message : String(error)}`,
+        );
         if (!stopped) stopWatching = context.session.subscribe(startOnce);
       },
     );
