@@ -4,14 +4,7 @@
 // the nearest whole number: -0.125 becomes -0.12), "half away from zero"
 // sends it away from zero (-0.125 becomes -0.13), and a ratio of whole cents
 // rounded half up (a refund's share of a line) is the first rule on integers.
-import {
-  type Decimal,
-  divideFloor,
-  divideRounded,
-  pow10,
-  rescaleUp,
-  unitsToText,
-} from "../../../../contract/rules/decimal";
+import { type Decimal, divideFloor, divideRounded, pow10, rescaleUp, unitsToText } from "../../../../contract/rules/decimal";
 
 export type RoundingMode = "halfUp" | "halfAwayFromZero";
 
