@@ -197,8 +197,8 @@ export function dayAt(instant: number, timeZone: string): CalendarDay {
   return written(wallClockAt(instant, timeZone));
 }
 
-/** Today in the zone, by the page's clock. */
-export function todayIn(timeZone: string, now: number = Date.now()): CalendarDay {
+/** Today in the zone at `now` (the caller's clock, ms since the epoch). */
+export function todayIn(timeZone: string, now: number): CalendarDay {
   return dayAt(now, timeZone);
 }
 
