@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import fc from "fast-check";
 import {
   type Decimal,
   type RoundingMode,
@@ -98,5 +99,41 @@ describe("the figures the pages compute", () => {
     expect(decimalToText(divideDecimal(d("1.234567"), d("2"), 2, "halfUp")!)).toBe("0.62");
     expect(decimalToText(divideDecimal(d("-1.25"), d("0.5"), 0, "halfUp")!)).toBe("-2");
     expect(decimalToText(subtractValues(d("0.30"), d("0.1")))).toBe("0.20");
+  });
+});
+
+describe("the tie rules against a reference by distance", () => {
+  // The whole numbers on either side of n / d, chosen by plain comparison of
+  // doubled remainders: the nearer wins, a tie goes up or away from zero.
+  function reference(n: bigint, den: bigint, mode: RoundingMode): bigint {
+    const [num, d] = den < 0n ? [-n, -den] : [n, den];
+    let below = num / d;
+    if (below * d > num) below -= 1n;
+    const twiceRest = 2n * (num - below * d);
+    if (twiceRest < d) return below;
+    if (twiceRest > d) return below + 1n;
+    return mode === "halfUp" || below >= 0n ? below + 1n : below;
+  }
+
+  const numerators = fc.bigInt({ min: -(10n ** 20n), max: 10n ** 20n });
+  const denominators = fc.bigInt({ min: -(10n ** 8n), max: 10n ** 8n }).filter((d) => d !== 0n);
+
+  it.each<RoundingMode>(["halfUp", "halfAwayFromZero"])("%s rounds every quotient to its nearest whole number", (mode) => {
+    fc.assert(
+      fc.property(numerators, denominators, (n, den) => {
+        expect(divideToWhole(n, den, mode)).toBe(reference(n, den, mode));
+      }),
+      { numRuns: 2000 },
+    );
+  });
+
+  it("keeps the ties that decide between the rules", () => {
+    fc.assert(
+      fc.property(fc.bigInt({ min: -(10n ** 12n), max: 10n ** 12n }), (k) => {
+        // (2k + 1) / 2 is a tie for every k.
+        expect(divideToWhole(2n * k + 1n, 2n, "halfUp")).toBe(reference(2n * k + 1n, 2n, "halfUp"));
+        expect(divideToWhole(2n * k + 1n, 2n, "halfAwayFromZero")).toBe(reference(2n * k + 1n, 2n, "halfAwayFromZero"));
+      }),
+    );
   });
 });

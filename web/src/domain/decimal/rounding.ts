@@ -12,7 +12,6 @@ export type RoundingMode = "halfUp" | "halfAwayFromZero";
 export function divideToWhole(numerator: bigint, denominator: bigint, mode: RoundingMode): bigint {
   if (denominator === 0n) throw new RangeError("division by zero");
   if (mode === "halfAwayFromZero") return divideRounded(numerator, denominator);
-  if (denominator < 0n) return divideToWhole(-numerator, -denominator, mode);
   return divideFloor(2n * numerator + denominator, 2n * denominator);
 }
 
