@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "downloads/commands.h"
 #include "downloads/downloads.h"
@@ -54,9 +57,8 @@ TEST_F(DownloadCommandTest, KeepsTheBytesInTheFolderAndNeverReplacesAFileThere) 
   const Answer second = save("sales-2026-01.csv", base64);
   ASSERT_TRUE(second.ok) << second.text;
   EXPECT_EQ(second.text, R"({"fileName":"sales-2026-01 (1).csv"})");
-  EXPECT_EQ(read_all(*folder_ / "sales-2026-01.csv"), std::string("\xEF\xBB\xBF"
-                                                                  "a,b\r\n\0\xFF",
-                                                                  9));
+  const std::string bytes = std::string("\xEF\xBB\xBF") + "a,b\r\n" + '\0' + "\xFF";
+  EXPECT_EQ(read_all(*folder_ / "sales-2026-01.csv"), bytes);
   EXPECT_EQ(read_all(*folder_ / "sales-2026-01 (1).csv"), read_all(*folder_ / "sales-2026-01.csv"));
   // Only the two exports are left: the bytes' own working name is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(*folder_), fs::directory_iterator()), 2);
@@ -97,6 +99,21 @@ TEST_F(DownloadCommandTest, RefusesWhatItCannotKeepByKind) {
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.code, row.code) << a.text;
   }
+}
+
+TEST_F(DownloadCommandTest, SavesOfOneNameAtOnceEachKeepAFileOfTheirOwn) {
+  constexpr int saves = 8;
+  std::vector<std::string> kept(saves);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < saves; ++i)
+    threads.emplace_back([&, i] {
+      auto saved = downloads::save_download(*folder_, "report.csv", std::to_string(i));
+      kept[i] = saved ? *saved : "error: " + saved.error();
+    });
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> names(kept.begin(), kept.end());
+  EXPECT_EQ(names.size(), std::size_t(saves));
+  for (int i = 0; i < saves; ++i) EXPECT_EQ(read_all(*folder_ / kept[i]), std::to_string(i)) << kept[i];
 }
 
 TEST(DownloadNames, KeepOnlyAPlainNameOfTheFolder) {
