@@ -42,6 +42,8 @@ export async function downloadFile(name: string, blob: Blob): Promise<string> {
     return name;
   }
   const kept = await callCommand("save_download", { fileName: name, data: await blobBase64(blob) });
-  toast.success(i18n.t("admin:kitSheets.savedToDownloads"), kept.fileName);
+  // The areas' texts are loaded with their pages; this only waits when a page outside them saved.
+  await i18n.loadNamespaces("pos");
+  toast.success(i18n.t("kitSheets.savedToDownloads", { ns: "pos" }), kept.fileName);
   return kept.fileName;
 }

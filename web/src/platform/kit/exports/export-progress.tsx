@@ -12,7 +12,7 @@ interface ExportProgressProps {
 }
 
 export function ExportProgress({ progress, onCancel, label }: ExportProgressProps) {
-  const { t } = useTranslation("admin");
+  const { t } = useTranslation("pos");
   if (!progress) return null;
   const { loaded, total } = progress;
   const text =
