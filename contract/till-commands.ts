@@ -97,6 +97,8 @@ export interface TillCommands {
   connect_ble_printer: { args: { deviceId: string; deviceName?: string | null }; answer: null };
   disconnect_ble_printer: { args: object; answer: null };
   get_ble_connection_status: { args: object; answer: boolean };
+  /** `data` is the file's bytes in Base64; answers the name the file was kept under. */
+  save_download: { args: { fileName: string; data: string }; answer: { fileName: string } };
   /** Answers the subscription's id, for `plugin:event|unlisten`. */
   "plugin:event|listen": { args: { event: string }; answer: number };
   "plugin:event|unlisten": { args: { event: string; eventId: number }; answer: null };
@@ -159,6 +161,7 @@ interface OwnCodes {
   connect_ble_printer: PrinterCode;
   disconnect_ble_printer: PrinterCode;
   get_ble_connection_status: PrinterCode;
+  save_download: CodesOf<"download">;
   "plugin:window|close": WindowCode;
   "plugin:window|destroy": WindowCode;
   "plugin:window|minimize": WindowCode;

@@ -16,6 +16,7 @@
 #include "app/subsystems.h"
 #include "core/json_read.h"
 #include "core/result.h"
+#include "downloads/downloads.h"
 #include "offline_db/database.h"
 #include "printing/commands/print_commands.h"
 #include "printing/document_html/html_print.h"
@@ -85,7 +86,8 @@ std::set<std::string> till_error_codes() {
        {printing::print_code::empty_document, printing::print_code::no_surface, printing::print_code::failed,
         offline_db::sql_code::busy, offline_db::sql_code::constraint, offline_db::sql_code::aborted,
         offline_db::sql_code::failed, till::shell::window_code::closed, till::shell::window_code::unsupported,
-        safe_update::update_code::no_data_dir, safe_update::update_code::under_way})
+        safe_update::update_code::no_data_dir, safe_update::update_code::under_way, downloads::download_code::no_folder,
+        downloads::download_code::failed})
     codes.insert(code);
   return codes;
 }

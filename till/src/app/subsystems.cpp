@@ -1,6 +1,7 @@
 #include "app/subsystems.h"
 
 #include "app/safe_update_start_up.h"
+#include "downloads/commands.h"
 #include "kernel/client_log.h"
 #include "offline_db/sql_commands.h"
 #include "offline_unlock/commands.h"
@@ -34,6 +35,7 @@ void register_commands(CommandTable& table, const TillStates& states) {
   printing::register_discovery_commands(table);
   printing::register_print_commands(table, printing);
   printing::register_ble_commands(table, printing.ble_adapter, printing.ble_connections);
+  register_download_commands(table);
 }
 
 MarkUpOnce mark_up_once_of(const TillStates& states) {
