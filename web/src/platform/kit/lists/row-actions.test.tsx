@@ -43,6 +43,8 @@ const reverse: RowAction<Entry> = {
   ],
 };
 
+const open: RowAction<Entry> = { id: "open", label: "Open entry", key: "Enter", targets: "one" };
+
 const poster = { permissions: ["admin.accounting.post"] };
 
 afterEach(() => resetToastsForTests());
@@ -94,8 +96,13 @@ describe("row actions from their table", () => {
 });
 
 function Rows({ targets, run }: { targets: Entry[]; run: (action: RowAction<Entry>, rows: readonly Entry[]) => void }) {
-  useRowActionKeys([post, reverse], targets, poster, run);
-  return <input aria-label="Search" />;
+  useRowActionKeys([open, post, reverse], targets, poster, run);
+  return (
+    <>
+      <input aria-label="Search" />
+      <button type="button">Export</button>
+    </>
+  );
 }
 
 describe("row action keys", () => {
@@ -110,6 +117,10 @@ describe("row action keys", () => {
     fireEvent.keyDown(document.body, { key: "r" });
     expect(run).toHaveBeenCalledTimes(1);
     expect(useToasts.getState().toasts.map((toast) => toast.title)).toEqual(["Only a posted entry can be reversed."]);
+    fireEvent.keyDown(screen.getByRole("button", { name: "Export" }), { key: "Enter" });
+    expect(run).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(document.body, { key: "Enter" });
+    expect(run).toHaveBeenLastCalledWith(open, [draft("a")]);
   });
 });
 

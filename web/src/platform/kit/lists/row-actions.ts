@@ -74,6 +74,9 @@ export function keyBelongsToList(event: KeyboardEvent): boolean {
   if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return false;
   if (target instanceof HTMLInputElement && TEXT_TYPES.has(target.type)) return false;
   if (target instanceof HTMLElement && (target.isContentEditable || target.closest("dialog[open], [role='dialog']"))) return false;
+  // Enter and Space on a focused button or link are that control's own.
+  if ((event.key === "Enter" || event.key === " ") && target instanceof HTMLElement && target.closest("button, a[href], [role='button']"))
+    return false;
   return !document.querySelector("dialog[open]");
 }
 
