@@ -4,6 +4,7 @@ import { ServerCallError } from "../../server/call-error";
 import { useSessionStore } from "../../session/session-store";
 import { i18n } from "../../i18n";
 import { ListTable, RowCapNotice, rowCapText } from "./list-table";
+import { useListSelection } from "./selection";
 
 interface Row {
   id: string;
@@ -83,6 +84,54 @@ describe("a list's table", () => {
     const { container } = table({ error: new ServerCallError(message, { data: { code: "FORBIDDEN" } }) });
     expect(container.querySelector("table")).toBeNull();
     expect(screen.getByRole("note").getAttribute(attribute)).toBe(value);
+  });
+});
+
+function Ticked({ rows, kept }: { rows: Row[]; kept: string[] }) {
+  const selection = useListSelection<string>({});
+  return (
+    <>
+      <button type="button" onClick={() => selection.setAll(kept)}>
+        Restore
+      </button>
+      <ListTable<Row>
+        headers={["Name"]}
+        rows={rows}
+        rowKey={(row) => row.id}
+        renderRow={(row) => <td>{row.name}</td>}
+        rowLabel={(row) => row.name}
+        isPending={false}
+        error={null}
+        onRetry={() => {}}
+        emptyText="None"
+        selection={selection}
+      />
+      <output>{selection.ids.join(",")}</output>
+    </>
+  );
+}
+
+describe("a list's tick boxes", () => {
+  it("tick every row shown from the header, and untick only those, keeping rows off screen", () => {
+    render(
+      <Ticked
+        rows={[
+          { id: "a", name: "Maya" },
+          { id: "b", name: "Karim" },
+        ]}
+        kept={["z", "a"]}
+      />,
+    );
+    const all = screen.getByRole<HTMLInputElement>("checkbox", { name: "Select every row shown" });
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select Maya" }));
+    expect(all.indeterminate).toBe(true);
+    fireEvent.click(all);
+    expect(screen.getByRole("status").textContent).toBe("a,b");
+    expect(all.checked).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Restore" }));
+    fireEvent.click(screen.getByRole("checkbox", { name: "Select Karim" }));
+    fireEvent.click(all);
+    expect(screen.getByRole("status").textContent).toBe("z");
   });
 });
 

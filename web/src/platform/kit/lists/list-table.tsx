@@ -10,6 +10,7 @@
 //     rows={query.data?.items} rowKey={(row) => row.id} renderRow={(row) => <><td>…</td></>}
 //     isPending={query.isPending} error={query.error} onRetry={() => query.refetch()}
 //     emptyText={t("…")} permission="admin.accounting.view"
+//     selection={selection} rowLabel={(row) => row.number}    // tick boxes, when the page has bulk actions
 //   />
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -19,6 +20,7 @@ import { toServerCallError } from "../../server/call-error";
 import { usePage } from "../../session/page-objects";
 import { i18n } from "../../i18n";
 import { localeFormat } from "../../format/locale-format";
+import type { ListSelection } from "./selection";
 import "./lists.css";
 
 export const PLACEHOLDER_ROWS = 5;
@@ -49,6 +51,8 @@ export function ListTable<Row>({
   permission,
   rowProps,
   footer,
+  selection,
+  rowLabel,
 }: {
   caption?: string;
   headers: readonly ReactNode[];
@@ -67,18 +71,42 @@ export function ListTable<Row>({
   rowProps?: (row: Row) => Record<string, unknown>;
   /** Under the rows: a row-cap notice, a pager, "Load more". */
   footer?: ReactNode;
+  /** Adds a tick box to each row and one in the header for every row on screen. */
+  selection?: ListSelection<string>;
+  /** The row's name for its tick box ("Select INV-0042"). */
+  rowLabel?: (row: Row) => string;
 }) {
   const { t } = useTranslation("admin");
   const user = usePage().session((state) => state.user);
   const failure = listFailure(error, permission);
   if (failure?.kind === "forbidden") return <MissingPermissionPanel subject={failure.subject} user={user} />;
-  const span = headers.length;
+  const span = headers.length + (selection ? 1 : 0);
+  const shownIds = !isPending && !failure ? (rows ?? []).map(rowKey) : [];
+  const ticked = shownIds.filter((id) => selection?.has(id)).length;
   return (
     <div className="kit-list">
       <table className="kit-list-table" aria-busy={isPending || undefined}>
         {caption ? <caption>{caption}</caption> : null}
         <thead>
           <tr>
+            {selection ? (
+              <th scope="col" className="kit-list-tick">
+                <input
+                  type="checkbox"
+                  aria-label={t("kit.lists.selectAll")}
+                  disabled={shownIds.length === 0}
+                  checked={shownIds.length > 0 && ticked === shownIds.length}
+                  ref={(box) => {
+                    if (box) box.indeterminate = ticked > 0 && ticked < shownIds.length;
+                  }}
+                  onChange={() =>
+                    selection.setAll(
+                      ticked === shownIds.length ? selection.ids.filter((id) => !shownIds.includes(id)) : [...selection.ids, ...shownIds],
+                    )
+                  }
+                />
+              </th>
+            ) : null}
             {headers.map((header, at) => (
               <th key={at} scope="col">
                 {header}
@@ -90,6 +118,7 @@ export function ListTable<Row>({
           {isPending && !failure
             ? Array.from({ length: PLACEHOLDER_ROWS }, (_, at) => (
                 <tr key={at} className="kit-list-placeholder" data-placeholder="">
+                  {selection ? <td /> : null}
                   {headers.map((_header, cell) => (
                     <td key={cell}>
                       <span className="kit-list-bar" />
@@ -119,7 +148,17 @@ export function ListTable<Row>({
           ) : null}
           {!isPending && !failure
             ? rows?.map((row) => (
-                <tr key={rowKey(row)} {...rowProps?.(row)}>
+                <tr key={rowKey(row)} aria-selected={selection ? selection.has(rowKey(row)) : undefined} {...rowProps?.(row)}>
+                  {selection ? (
+                    <td className="kit-list-tick">
+                      <input
+                        type="checkbox"
+                        aria-label={t("kit.lists.selectRow", { name: rowLabel ? rowLabel(row) : rowKey(row) })}
+                        checked={selection.has(rowKey(row))}
+                        onChange={() => selection.toggle(rowKey(row))}
+                      />
+                    </td>
+                  ) : null}
                   {renderRow(row)}
                 </tr>
               ))
