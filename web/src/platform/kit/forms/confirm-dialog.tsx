@@ -37,12 +37,13 @@ export function ConfirmDialog({
       onClose={onCancel}
       footer={
         <div className="kit-form-actions">
-          <button type="button" onClick={onCancel}>
+          {/* A change that cannot be undone does not take the focus: Enter must not do it. */}
+          <button type="button" data-autofocus={danger || undefined} onClick={onCancel}>
             {t("kit.forms.cancel")}
           </button>
           <button
             type="button"
-            data-autofocus
+            data-autofocus={!danger || undefined}
             className={danger ? "kit-danger" : "kit-primary"}
             disabled={busy}
             onClick={() => !busy && onConfirm()}

@@ -5,7 +5,10 @@
 // search (a tab of the same form) is not a leaving.
 //
 //   const dirty = isChanged(loaded, form);
-//   return <>{…the form…}<UnsavedChangesGuard dirty={dirty && !saving} /></>;
+//   return <>{…the form…}<UnsavedChangesGuard dirty={dirty} /></>;
+//
+// A page that moves on by itself once the form is saved (to the record it
+// created) navigates with `ignoreBlocker: true`: what it leaves is saved.
 import { useBlocker } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { ChooserDialog } from "../../dialogs/chooser-dialog";
