@@ -9,7 +9,7 @@ import { lazyPage } from "./boot/lazy-page";
 import { movedPath, type Redirect } from "../platform/navigation/moved-paths";
 import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../platform/navigation/paths";
 import { safeRedirectTarget } from "../platform/navigation/redirect-target";
-import { i18n } from "../platform/i18n";
+import { i18n, loadAreaTexts } from "../platform/i18n";
 import { toast } from "../platform/notify/toast-store";
 import { lazyModule } from "../platform/shell/lazy";
 import { guardSession } from "./page-context";
@@ -113,9 +113,6 @@ function authRoute(root: RootRoute) {
   });
 }
 type AuthRoute = ReturnType<typeof authRoute>;
-
-// The areas' texts, beyond those of the screens before sign-in.
-const loadAreaTexts = () => i18n.loadNamespaces("pos");
 
 // The areas' rules, and the catalogue of pages they read, load with the
 // first page of an area: nobody needs them to sign in.

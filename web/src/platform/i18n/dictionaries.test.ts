@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { laterFiles } from "./later-files";
-import { FIRST_SCREEN_NAMESPACES, firstScreenFilePaths, loadDictionaries, mergeDictionaries, namespaces } from ".";
+import {
+  FIRST_SCREEN_NAMESPACES,
+  firstScreenFilePaths,
+  loadAreaTexts,
+  loadDictionaries,
+  mergeDictionaries,
+  namespaces,
+  readNamespace,
+  type Tree,
+} from ".";
 
 const dictionaries = await loadDictionaries();
 
@@ -62,9 +71,23 @@ describe("dictionaries", () => {
   it("lists the first screen's files in the page's start and every other file in the later list", () => {
     const namespaceOf = (path: string) => /^\.\/\w+\/(\w+)/.exec(path)?.[1] ?? "";
     const all = Object.keys(import.meta.glob("./*/*.json")).sort();
-    const first = all.filter((path) => (FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespaceOf(path)));
-    expect(first.length).toBeGreaterThan(0);
+    // Of "admin", only its own file: its features' files are the areas'.
+    const first = all.filter(
+      (path) => (FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespaceOf(path)) && !/\/admin\.[\w-]+\.json$/.test(path),
+    );
+    expect(first).toContain("./en/admin.json");
     expect(firstScreenFilePaths().sort()).toEqual(first);
     expect(Object.keys(laterFiles).sort()).toEqual(all.filter((path) => !first.includes(path)));
+  });
+
+  it("reads a first-screen namespace whole once an area's texts are loaded", async () => {
+    const account = (tree: Tree) => (tree.settingsApp as Tree | undefined)?.items;
+    const before = await readNamespace("fr", "admin");
+    expect(account(before)).toBeUndefined();
+    expect((before.permissions as Tree).denied).toBeDefined();
+    await loadAreaTexts();
+    const after = await readNamespace("fr", "admin");
+    expect((account(after) as Tree).account).toBe((account(dictionaries.fr.admin) as Tree).account);
+    expect((after.permissions as Tree).denied).toEqual((before.permissions as Tree).denied);
   });
 });

@@ -26,15 +26,24 @@ export const FIRST_SCREEN_NAMESPACES: readonly Namespace[] = ["auth", "nav", "ad
 
 // The page's start lists only the first screen's files (keep the patterns to
 // its namespaces above): each file listed costs the start its import, taken
-// or not. The list of the others is a script of its own, loaded with the
-// first namespace beyond them.
-const firstScreenFiles: DictionaryFiles = import.meta.glob<Tree>(["./*/{auth,nav,admin}.json", "./*/{auth,nav,admin}.*.json"], {
+// or not. Of "admin" only its own file is the first screen's (the errors any
+// screen may show): its features' files (the settings, the back office and
+// their kit) come with the first area page, as every other namespace does.
+// The list of the others is a script of its own, loaded with the first
+// namespace beyond them.
+const firstScreenFiles: DictionaryFiles = import.meta.glob<Tree>(["./*/{auth,nav}.json", "./*/{auth,nav}.*.json", "./*/admin.json"], {
   import: "default",
 });
 const loadLaterFiles = lazyModule(() => import("./later-files").then(({ laterFiles }) => laterFiles));
 
-function filesOf(namespace: string): Promise<DictionaryFiles> {
-  return (FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespace) ? Promise.resolve(firstScreenFiles) : loadLaterFiles();
+// Whether a first-screen namespace is read whole, with its files of the later
+// list; once an area page has loaded its texts, every later read (a change of
+// language among them) is.
+let wholeNamespaces = false;
+
+async function filesOf(namespace: string): Promise<DictionaryFiles> {
+  if (!(FIRST_SCREEN_NAMESPACES as readonly string[]).includes(namespace)) return loadLaterFiles();
+  return wholeNamespaces ? { ...firstScreenFiles, ...(await loadLaterFiles()) } : firstScreenFiles;
 }
 
 /** The dictionary files the page's start lists (for the check that they are the first screen's). */
@@ -86,17 +95,21 @@ function mergeTree(into: Tree, from: Tree, path: string, prefix = ""): Tree {
   return into;
 }
 
-// A namespace with no file in a language is empty there, not a failure.
+/** A namespace's texts in a language as the page reads them now; with no file there it is empty, not a failure. */
+export async function readNamespace(language: string, namespace: string): Promise<Tree> {
+  const files = await filesOf(namespace);
+  const found = await loadFiles(files, namespaceFiles(files, language, namespace));
+  return mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {};
+}
+
 const dictionaryFiles: BackendModule = {
   type: "backend",
   init() {},
   read(language, namespace, done) {
-    filesOf(namespace)
-      .then((files) => loadFiles(files, namespaceFiles(files, language, namespace)))
-      .then(
-        (found) => done(null, mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {}),
-        (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
-      );
+    readNamespace(language, namespace).then(
+      (tree) => done(null, tree),
+      (error: unknown) => done(error instanceof Error ? error : new Error(String(error)), false),
+    );
   },
 };
 
@@ -117,3 +130,16 @@ export const dictionariesReady: Promise<unknown> = i18n
     interpolation: { escapeValue: false },
     returnNull: false,
   });
+
+/**
+ * The texts of the pages after sign-in: the "pos" namespace, and the first
+ * screen's namespaces read again whole, so their features' files join them.
+ */
+export async function loadAreaTexts(): Promise<void> {
+  if (!wholeNamespaces) {
+    wholeNamespaces = true;
+    await dictionariesReady;
+    await i18n.reloadResources(undefined, [...FIRST_SCREEN_NAMESPACES]);
+  }
+  await i18n.loadNamespaces("pos");
+}

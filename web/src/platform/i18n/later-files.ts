@@ -1,8 +1,8 @@
-// The dictionary files of the namespaces beyond the first screen's, listed in
+// The dictionary files beyond the first screen's (see index.ts), listed in
 // a script of their own so that the page's start does not carry the list.
 import type { DictionaryFiles, Tree } from ".";
 
 export const laterFiles: DictionaryFiles = import.meta.glob<Tree>(
-  ["./*/*.json", "!./*/{auth,nav,admin}.json", "!./*/{auth,nav,admin}.*.json"],
+  ["./*/*.json", "!./*/{auth,nav}.json", "!./*/{auth,nav}.*.json", "!./*/admin.json"],
   { import: "default" },
 );
