@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { passwordChecklist, passwordProblem } from "./password-policy";
 import { pinProblem, pinShapeValid } from "./pin-rule";
+import { personalChanges } from "./profile-changes";
 
 describe("the password policy", () => {
   it.each([
@@ -61,5 +62,19 @@ describe("the PIN rule", () => {
   it("asks only for the PIN's shape when the current PIN confirms a removal", () => {
     expect(pinShapeValid("1234")).toBe(true);
     expect(pinShapeValid("12")).toBe(false);
+  });
+});
+
+describe("the personal information sent", () => {
+  const loaded = { name: "Lina Haddad", phone: "+961 71 123 456" };
+  const valid = (text: string) => /^\+?[0-9\s\-()]{7,20}$/.test(text);
+  it.each([
+    [{ name: "Lina Haddad", phone: "+961 71 123 456" }, {}],
+    [{ name: "  Lina Haddad  ", phone: " +961 71 123 456 " }, {}],
+    [{ name: "Lina H.", phone: "+961 71 123 456" }, { name: "Lina H." }],
+    [{ name: "   ", phone: "+961 3 999 888" }, { phone: "+961 3 999 888" }],
+    [{ name: "Lina", phone: "12" }, { name: "Lina" }],
+  ])("%j → %j", (typed, sent) => {
+    expect(personalChanges(loaded, typed, valid)).toEqual(sent);
   });
 });

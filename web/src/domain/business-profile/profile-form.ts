@@ -33,13 +33,19 @@ export type ProfileField = Exclude<keyof ProfileForm, "social"> | `social.${Soci
 export type ProfileProblem = "required" | "phone" | "email" | "addressTogether" | "handle" | "whatsappNumber";
 
 const PHONE = /^\+?[0-9\s\-()]{7,20}$/;
+
+/** A phone number as the business's and a person's forms take it: an optional "+", then 7 to 20 digits, blanks, "-", "(" or ")". */
+export function phoneValid(text: string): boolean {
+  return PHONE.test(text.trim());
+}
+
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 /** The fields that fail a rule, each with the rule it fails; empty when the form may be saved. */
 export function profileProblems(form: ProfileForm): Partial<Record<ProfileField, ProfileProblem>> {
   const problems: Partial<Record<ProfileField, ProfileProblem>> = {};
   if (form.name.trim() === "") problems.name = "required";
-  if (form.phone.trim() !== "" && !PHONE.test(form.phone.trim())) problems.phone = "phone";
+  if (form.phone.trim() !== "" && !phoneValid(form.phone)) problems.phone = "phone";
   if (form.email.trim() !== "" && !EMAIL.test(form.email.trim())) problems.email = "email";
   const parts = [form.street, form.city, form.country].map((part) => part.trim() !== "");
   if (parts.some(Boolean) && !parts.every(Boolean)) problems.street = "addressTogether";
