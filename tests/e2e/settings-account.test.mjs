@@ -97,7 +97,7 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
 
   test('a logo of 6 MB is refused before anything is sent, and a small one is uploaded and saved', async () => {
     await open('/settings/general', 'Business profile');
-    const logo = page.getByLabel('Logo');
+    const logo = page.getByLabel('Logo', { exact: true });
     await logo.setInputFiles({ name: 'big.png', mimeType: 'image/png', buffer: Buffer.alloc(6 * 1024 * 1024, 1) });
     await page.getByText('File too large. Maximum size is 5MB.').waitFor(wait);
     await logo.setInputFiles({ name: 'logo.gif', mimeType: 'image/gif', buffer: Buffer.from('GIF89a') });

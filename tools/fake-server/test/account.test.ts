@@ -71,7 +71,7 @@ describe("the person's own account", () => {
     const [fixed] = ok(await manager.q("pos.terminals.myTiles"));
     assert.deepEqual(fixed, {
       terminalId: "term_front",
-      label: "Till front",
+      label: "Till 1",
       registerName: "Front Till",
       shown: true,
       setting: "default",

@@ -63,6 +63,12 @@ function endSessionsOf(store: Store, personId: string, except: string | null): v
   for (const [id, s] of store.sessions) if (s.personId === personId && id !== except) store.sessions.delete(id);
 }
 
+/** A till by its place among the business's paired tills: "Till 1", "Till 2"… */
+function labelOf(store: Store, terminal: Terminal): string {
+  const ofBusiness = [...store.terminals.values()].filter((t) => t.businessId === terminal.businessId);
+  return `Till ${ofBusiness.indexOf(terminal) + 1}`;
+}
+
 function tileOf(store: Store, person: Person, terminal: Terminal): MyTillTile {
   const register = store.fixtures.registers.find((r) => r.id === terminal.registerId);
   const setting = terminal.remembered.has(person.id) ? "shown" : terminal.forgotten.has(person.id) ? "hidden" : "default";
@@ -70,7 +76,7 @@ function tileOf(store: Store, person: Person, terminal: Terminal): MyTillTile {
   const byDefault = person.tile === "fixed" || person.tile === "remembered";
   return {
     terminalId: terminal.id,
-    label: `Till ${terminal.id.replace(/^term_/, "")}`,
+    label: labelOf(store, terminal),
     registerName: register?.name ?? null,
     shown: standing === "allowed" && (setting === "default" ? byDefault : setting === "shown"),
     setting,

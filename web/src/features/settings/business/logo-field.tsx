@@ -1,7 +1,7 @@
 // The business's logo: a picked file is checked for its type and size, sent
 // to the upload address the server hands out (only the media host over
 // https, or the server itself), and its key kept for the save.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { LOGO_TYPES, logoProblem, uploadAddressAllowed } from "../../../domain/business-profile/profile-form";
 import { mediaBaseUrl, mediaUrl } from "../../../platform/config/build";
@@ -26,6 +26,7 @@ export function LogoField({
   const [message, setMessage] = useState<string | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const picker = useRef<HTMLInputElement>(null);
   const upload = async (file: File) => {
     const ticket = await page.server.media.getUploadUrl.mutate({
       filename: file.name,
@@ -70,8 +71,11 @@ export function LogoField({
         ) : (
           <span className="settings-pages-logo-empty" aria-hidden="true" />
         )}
+        {/* The browser's own file button speaks the browser's language, not the person's. */}
         <input
+          ref={picker}
           id="business-logo"
+          className="settings-pages-file"
           type="file"
           accept={LOGO_TYPES.join(",")}
           disabled={disabled || busy}
@@ -80,6 +84,9 @@ export function LogoField({
             event.target.value = "";
           }}
         />
+        <button type="button" className="settings-pages-button" disabled={disabled || busy} onClick={() => picker.current?.click()}>
+          {t(logoUrl ? "businessProfile.logo.replace" : "businessProfile.logo.choose")}
+        </button>
         {logoUrl ? (
           <button
             type="button"
