@@ -127,7 +127,8 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
         await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
         await page.locator('.settings-pages-card').nth(2).waitFor(wait);
         await page.screenshot({ path: join(shots, `${language}-${name}.png`) });
-        await page.screenshot({ path: join(shots, `${language}-${name}-full.png`), fullPage: true });
+        await page.locator('.settings-pages-card').last().scrollIntoViewIfNeeded();
+        await page.screenshot({ path: join(shots, `${language}-${name}-end.png`) });
       }
     }
   });
