@@ -1412,6 +1412,93 @@ export interface OutboxReportInput {
   shiftIds: string[];
 }
 
+// ---- the account page and the business profile ----
+
+/** The signed-in person as the account page shows them. */
+export interface MyProfile {
+  id: string;
+  name: string;
+  email: string;
+  phone: string | null;
+  role: string;
+  roleName: string;
+  hasPin: boolean;
+  memberSince: Date;
+}
+
+export interface BackOfficeBusiness {
+  id: string;
+  name: string;
+  roleSlug: string;
+  current: boolean;
+}
+
+export interface SwitchedBusiness {
+  accessToken: string;
+  refreshToken: string;
+  user: AuthUser;
+}
+
+/** Whether a till's sign-in list offers the person, and who decided it. */
+export interface MyTillTile {
+  terminalId: string;
+  label: string;
+  registerName: string | null;
+  shown: boolean;
+  setting: "shown" | "hidden" | "default";
+  source: "self" | "admin";
+  standing: "no_pin" | "refused" | "allowed";
+}
+
+/** `signInAgain`: the session ended with the change; else the rotated refresh token. */
+export interface PasswordChanged {
+  signInAgain?: true;
+  refreshToken?: string;
+  otherSessionsEnded: boolean;
+}
+
+export type SocialLinks = Partial<Record<"instagram" | "facebook" | "tiktok" | "x" | "youtube" | "whatsapp", string>>;
+
+export interface BusinessAddress {
+  street: string;
+  city: string;
+  state?: string;
+  country: string;
+  postalCode?: string;
+}
+
+export interface BusinessProfile {
+  name: string;
+  vertical: string | null;
+  timezone: string;
+  locale: string;
+  phone: string | null;
+  email: string | null;
+  taxId: string | null;
+  address: BusinessAddress | null;
+  logoUrl: string | null;
+  socialLinks: SocialLinks;
+  currency: string;
+}
+
+export interface BusinessProfileUpdate {
+  name: string;
+  vertical?: string;
+  timezone: string;
+  locale: string;
+  phone: string | null;
+  email: string | null;
+  taxId: string | null;
+  address: BusinessAddress | null;
+  logoUrl: string | null;
+  socialLinks: SocialLinks;
+}
+
+export interface UploadTicket {
+  uploadUrl: string;
+  key: string;
+}
+
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -1732,6 +1819,40 @@ export interface Procedures {
   "pos.terminals.reportOutbox": { kind: "mutation"; input: OutboxReportInput; output: { success: true } };
   "pos.users.page": { kind: "query"; input: PeoplePageInput; output: { items: PersonRecord[]; total: number } };
   "pos.users.getById": { kind: "query"; input: { userId: string }; output: PersonRecord };
+  // the account page and the business profile
+  "auth.myProfile": { kind: "query"; input: void; output: MyProfile };
+  "auth.myBackOfficeBusinesses": { kind: "query"; input: void; output: BackOfficeBusiness[] };
+  "auth.switchWebBusiness": { kind: "mutation"; input: { businessId: string }; output: SwitchedBusiness };
+  "auth.updateMyProfile": {
+    kind: "mutation";
+    input: { name?: string; phone?: string };
+    output: { name: string; phone: string | null };
+  };
+  "auth.changePassword": {
+    kind: "mutation";
+    input: { previousPassword: string; proposedPassword: string; currentRefreshToken: string };
+    output: PasswordChanged;
+  };
+  "auth.changeMyPin": { kind: "mutation"; input: { currentPin?: string; newPin: string }; output: { success: true } };
+  "auth.removeMyPin": { kind: "mutation"; input: { currentPin: string }; output: { success: true } };
+  "pos.terminals.myTiles": { kind: "query"; input: void; output: MyTillTile[] };
+  "pos.terminals.setMyTile": {
+    kind: "mutation";
+    input: { terminalId: string; visibility: "shown" | "hidden" };
+    output: MyTillTile;
+  };
+  "pos.terminals.revoke": { kind: "mutation"; input: { terminalId: string; reason: string }; output: { success: true } };
+  "business.profile": { kind: "query"; input: void; output: BusinessProfile };
+  "business.updateProfile": { kind: "mutation"; input: BusinessProfileUpdate; output: BusinessProfile };
+  "business.defaultPhoneCountry.get": { kind: "query"; input: void; output: { iso: string } };
+  "business.defaultPhoneCountry.set": { kind: "mutation"; input: { iso: string }; output: { iso: string } };
+  "business.offlineSelling.get": { kind: "query"; input: void; output: { enabled: boolean } };
+  "business.offlineSelling.set": { kind: "mutation"; input: { enabled: boolean }; output: { enabled: boolean } };
+  "media.getUploadUrl": {
+    kind: "mutation";
+    input: { filename: string; contentType: string; prefix: string; contentLength: number };
+    output: UploadTicket;
+  };
 }
 
 export type ProcedureName = keyof Procedures;

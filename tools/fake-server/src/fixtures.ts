@@ -272,6 +272,7 @@ const ownerKeys = [
   "admin.modules.manage",
   "admin.business.view",
   "admin.business.update",
+  "admin.business.update_config",
   "admin.currency.view",
   "admin.currency.set_rate",
   "admin.orders.view",

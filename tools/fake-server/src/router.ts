@@ -34,6 +34,8 @@ import { offlineRouter } from "./snapshot-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-router.js";
 import { usersRouter } from "./people-router.js";
+import { accountAuthRouter, accountTerminalsRouter } from "./back-office/account.js";
+import { businessProfileRouter, mediaRouter } from "./back-office/business-profile.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
@@ -333,9 +335,10 @@ const aiRouter = {
 };
 
 const procedures = {
-  auth: authRouter,
+  auth: { ...authRouter, ...accountAuthRouter },
   pos: {
     ...posRouter,
+    terminals: { ...posRouter.terminals, ...accountTerminalsRouter },
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
     feedback: feedbackRouter,
@@ -376,7 +379,9 @@ const procedures = {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
     ...businessRouter,
     ...tenderSettingsRouter,
+    ...businessProfileRouter,
   },
+  media: mediaRouter,
   module: {
     enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),
   },

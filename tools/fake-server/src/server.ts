@@ -11,6 +11,7 @@ import { handleControl } from "./control.js";
 import { demoFixtures, type Fixtures } from "./fixtures.js";
 import { Knobs, redactHeaders, redactInput, type LogEntry } from "./knobs.js";
 import { imageAt } from "./images.js";
+import { isMediaPath, serveMedia } from "./back-office/business-profile.js";
 import { terminalRefusedText, type Context } from "./procedure.js";
 import { routerWith } from "./router.js";
 import { Store } from "./store.js";
@@ -188,6 +189,8 @@ function serveImage(res: ServerResponse, pathname: string, store: Store): void {
 
 async function handle(req: IncomingMessage, res: ServerResponse, store: Store, knobs: Knobs, baseUrl: string): Promise<void> {
   const url = new URL(req.url ?? "/", "http://127.0.0.1");
+  // A file upload is bytes, not text, and larger than a call's body.
+  if (isMediaPath(url.pathname)) return serveMedia(req, res, store);
   let body = "";
   try {
     body = await readBody(req);

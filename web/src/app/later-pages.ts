@@ -13,4 +13,7 @@ export const laterPages = {
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
+  account: () => import("../features/settings/account/account-page").then(({ AccountPage }) => ({ AccountPage })),
+  businessProfile: () =>
+    import("../features/settings/business/business-profile-page").then(({ BusinessProfilePage }) => ({ BusinessProfilePage })),
 };

@@ -64,6 +64,14 @@ const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.report
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
+const AccountPage = lazyPage(() => loadLaterPages().then((pages) => pages.account()), "AccountPage");
+const BusinessProfilePage = lazyPage(() => loadLaterPages().then((pages) => pages.businessProfile()), "BusinessProfilePage");
+
+// The settings pages built so far; the others show their name.
+const SETTINGS_PAGES: Record<string, () => ReactNode> = {
+  "/settings/account": () => <AccountPage />,
+  "/settings/general": () => <BusinessProfilePage />,
+};
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -190,9 +198,10 @@ export function buildRouteTree(root: RootRoute) {
       syncRoute(settings),
       ...pages(
         settings,
-        SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),
+        SETTINGS_PATHS.filter((path) => !SETTINGS_PAGES[path]).map((path) => path.replace(/^\/settings/, "")),
         SettingsPlaceholder,
       ),
+      ...Object.entries(SETTINGS_PAGES).map(([path, component]) => page(settings, path.replace(/^\/settings\//, ""), component)),
     ]),
     till.addChildren(
       TILL_PATHS.map((path) =>

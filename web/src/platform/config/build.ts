@@ -11,6 +11,11 @@ export function setMediaBaseUrl(base: string = (import.meta.env.VITE_MEDIA_BASE_
   mediaBase = base.replace(/\/+$/, "");
 }
 
+/** The origin stored images are served from, without a trailing slash. */
+export function mediaBaseUrl(): string {
+  return mediaBase;
+}
+
 // Private keys never become public addresses: "private/<…>" and a business's
 // "business/<id>/supplier-invoices/…".
 function isPrivateKey(key: string): boolean {

@@ -201,6 +201,24 @@ export const ROUTES = {
   "pos.cart.clearDeliveryFee": { offline: "basket" },
   "restaurant.kds.cartStatus": { offline: "server" },
   "pos.shifts.drawerEvents": { offline: "server" },
+  // the account page and the business profile
+  "auth.myProfile": { offline: "server" },
+  "auth.myBackOfficeBusinesses": { offline: "server" },
+  "auth.switchWebBusiness": { offline: "server" },
+  "auth.updateMyProfile": { offline: "server" },
+  "auth.changePassword": { offline: "server" },
+  "auth.changeMyPin": { offline: "server" },
+  "auth.removeMyPin": { offline: "server" },
+  "pos.terminals.myTiles": { offline: "server" },
+  "pos.terminals.setMyTile": { offline: "server" },
+  "pos.terminals.revoke": { offline: "server" },
+  "business.profile": { offline: "server" },
+  "business.updateProfile": { offline: "server" },
+  "business.defaultPhoneCountry.get": { offline: "server" },
+  "business.defaultPhoneCountry.set": { offline: "server" },
+  "business.offlineSelling.get": { offline: "server" },
+  "business.offlineSelling.set": { offline: "server" },
+  "media.getUploadUrl": { offline: "server" },
 } as const satisfies Record<PageProcedure, Route>;
 
 type Routes = typeof ROUTES;

@@ -1,0 +1,49 @@
+// Switching the web application to another business the person works in:
+// the new session replaces the old one, every cached read goes, and the page
+// starts again at its landing.
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useTranslation } from "react-i18next";
+import { resetModules } from "../../../platform/access/module-store";
+import { toast } from "../../../platform/notify/toast-store";
+import { usePage } from "../../../platform/session/page-objects";
+import { myBusinessesQuery } from "./account-queries";
+import { Card, serverWords } from "./page-frame";
+
+export function BusinessSwitch() {
+  const { t } = useTranslation("pos");
+  const page = usePage();
+  const queries = useQueryClient();
+  const navigate = useNavigate();
+  const businesses = useQuery(myBusinessesQuery(page.server)).data ?? [];
+  const switchTo = useMutation({
+    mutationFn: (businessId: string) => page.server.auth.switchWebBusiness.mutate({ businessId }),
+    meta: { ownsErrors: true },
+    onSuccess: (answer) => {
+      resetModules();
+      page.session.getState().setAuth(answer.accessToken, answer.user, answer.refreshToken, "web");
+      queries.clear();
+      toast.success(t("accountPage.business.switched"));
+      void navigate({ to: "/" });
+    },
+    onError: (error) => toast.error(t("accountPage.business.switchFailed"), serverWords(error)),
+  });
+  if (businesses.length < 2) return null;
+  return (
+    <Card title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
+      {businesses.map((business) => (
+        <div className="settings-pages-row" key={business.id}>
+          <span>{business.name}</span>
+          <button
+            type="button"
+            className="settings-pages-button"
+            disabled={business.current || switchTo.isPending}
+            onClick={() => switchTo.mutate(business.id)}
+          >
+            {business.current ? t("accountPage.business.current") : t("accountPage.business.switch")}
+          </button>
+        </div>
+      ))}
+    </Card>
+  );
+}

@@ -1,0 +1,81 @@
+// This device: signing out, and on a paired till what it is paired to and
+// unpairing it, after a confirmation that counts what it has not sent yet.
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { hasPermission } from "../../../platform/access/permissions";
+import { toast } from "../../../platform/notify/toast-store";
+import { useOutboxStatus } from "../../../platform/offline/outbox-status";
+import { usePage } from "../../../platform/session/page-objects";
+import { requestSignOut } from "../../../platform/session/sign-out";
+import { unpairAndRestart } from "../../../platform/terminal/unpair";
+import { Card } from "./page-frame";
+import { unpairThisDevice } from "./unpair-device";
+
+function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): void }) {
+  const { t } = useTranslation("pos");
+  const page = usePage();
+  const unsent = useOutboxStatus().unsent;
+  const [busy, setBusy] = useState(false);
+  const unpair = () => {
+    setBusy(true);
+    const user = page.session.getState().user;
+    void unpairThisDevice({
+      canManageTerminals: hasPermission(user, "pos.terminals.manage"),
+      terminalId,
+      revoke: (input) => page.server.pos.terminals.revoke.mutate(input),
+      unpairSelf: () => page.server.pos.terminals.unpairSelf.mutate(),
+      clearSession: () => page.session.getState().clearAuth(),
+      announce: (told) => toast.success(t(told === "revoked" ? "accountPage.device.unpairedRevoked" : "accountPage.device.unpaired")),
+      unpairAndRestart,
+    }).catch(() => setBusy(false));
+  };
+  return (
+    <div className="settings-pages-dialog-backdrop">
+      <div className="settings-pages-dialog" role="dialog" aria-modal="true" aria-labelledby="unpair-device-title">
+        <h2 id="unpair-device-title">{t("accountPage.device.unpairTitle")}</h2>
+        <p>{t("accountPage.device.unpairText")}</p>
+        {unsent > 0 ? (
+          <p className="settings-pages-warning" role="alert">
+            {t("accountPage.device.unsent", { count: unsent })}
+          </p>
+        ) : null}
+        <div className="settings-pages-actions">
+          <button type="button" className="settings-pages-button" disabled={busy} onClick={onClose}>
+            {t("accountPage.cancel")}
+          </button>
+          <button type="button" className="settings-pages-button is-danger" disabled={busy} onClick={unpair}>
+            {t("accountPage.device.unpair")}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export function ThisDevice() {
+  const { t } = useTranslation("pos");
+  const page = usePage();
+  const terminal = page.terminal.use().terminal;
+  const inTill = page.session((state) => state.sessionType) === "terminal";
+  const [confirming, setConfirming] = useState(false);
+  const paired = inTill && terminal ? terminal : null;
+  return (
+    <Card title={t("accountPage.device.title")}>
+      {paired ? (
+        <div className="settings-pages-row">
+          <span>{t("accountPage.device.pairedTo", { business: paired.businessName })}</span>
+          <button type="button" className="settings-pages-button is-danger" onClick={() => setConfirming(true)}>
+            {t("accountPage.device.unpair")}
+          </button>
+        </div>
+      ) : null}
+      <div className="settings-pages-row">
+        <span>{t("accountPage.device.signOutText")}</span>
+        <button type="button" className="settings-pages-button" onClick={requestSignOut}>
+          {t("accountPage.device.signOut")}
+        </button>
+      </div>
+      {confirming && paired ? <UnpairDialog terminalId={paired.terminalId} onClose={() => setConfirming(false)} /> : null}
+    </Card>
+  );
+}
