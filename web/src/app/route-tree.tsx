@@ -63,7 +63,11 @@ const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), 
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
+const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
+
+// The settings pages built so far, by their path below "/settings"; the others show their name.
+const SETTINGS_PAGES: Record<string, () => ReactNode> = { "/device": () => <DeviceSettingsPage /> };
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -191,9 +195,10 @@ export function buildRouteTree(root: RootRoute) {
     settings.addChildren([
       settingsIndex,
       syncRoute(settings),
+      ...Object.entries(SETTINGS_PAGES).map(([path, component]) => page(settings, path.slice(1), component)),
       ...pages(
         settings,
-        SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")),
+        SETTINGS_PATHS.map((path) => path.replace(/^\/settings/, "")).filter((path) => !(path in SETTINGS_PAGES)),
         SettingsPlaceholder,
       ),
     ]),
