@@ -61,7 +61,7 @@ describe("the test page", () => {
   });
 
   it("prints the receipt role on the receipt template's paper, other roles on their own, one copy each", async () => {
-    const run = vi.fn(async () => "answered");
+    const run = vi.fn(async (_config: unknown) => "answered");
     await testPrint(run, { printer: receipt, role: "receipt", receiptPaper: "58mm", desktop: true });
     await testPrint(run, { printer: kitchen, role: "kitchen", receiptPaper: "80mm", desktop: true });
     await testPrint(run, { printer: receipt, role: "receipt", receiptPaper: null, desktop: true });
