@@ -24,17 +24,26 @@ const finding: Record<string, Answer> = {
   disconnect_ble_printer: async () => null,
 };
 
+const TERMINAL = { terminalId: "term_1", businessId: "biz", businessName: "Demo Market", registerId: "reg_front" };
+
 async function show(
-  { answers, permissions = ["admin.settings.update_store"], desktop = true } = {} as {
+  { answers, permissions = ["admin.settings.update_store"], desktop = true, till = false } = {} as {
     answers?: Record<string, Answer>;
     permissions?: string[];
     desktop?: boolean;
+    till?: boolean;
   },
 ) {
   shell = desktop ? installFakeShell({ answers: { ...finding, ...answers } }) : null;
-  useSessionStore.setState({ user: { id: "u1", permissions } as never, sessionType: "web" });
-  const server = { pos: { receiptTemplate: { get: { query: async () => ({ paperWidth: "58mm" }) } } } };
-  const objects: PageObjects = { ...pageObjects, server: server as unknown as PageObjects["server"] };
+  useSessionStore.setState({ user: { id: "u1", permissions } as never, sessionType: till ? "terminal" : "web" });
+  const server = {
+    pos: {
+      receiptTemplate: { get: { query: async () => ({ paperWidth: "58mm" }) } },
+      register: { list: { query: async () => [{ id: "reg_front", name: "Front Till", status: "active", locationName: "Main Store" }] } },
+    },
+  };
+  const terminal = { ...pageObjects.terminal, use: () => ({ terminal: TERMINAL, hydrated: true, unreadable: false, error: null }) };
+  const objects = { ...pageObjects, server, terminal } as unknown as PageObjects;
   render(
     <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
       <PageObjectsProvider objects={objects}>
@@ -178,5 +187,20 @@ describe("the printers of this device", () => {
     expect(screen.queryByRole("button", { name: "Search for printers" })).toBeNull();
     fireEvent.click(within(roleRow("receipt")).getByRole("button", { name: "Test Print: Receipt" }));
     await waitFor(() => expect(toasts()).toEqual([["warning", "Direct printing requires the Tivra desktop app", null]]));
+  });
+
+  it("in a till session, shows the register and the paired terminal, and keeps the print-station switch with the printers", async () => {
+    await show({ till: true });
+    const till = screen.getByRole("region", { name: "This till" });
+    await waitFor(() => expect(within(till).getByText("Front Till · Main Store")).toBeTruthy());
+    expect(within(till).getByText(/Paired to Demo Market/)).toBeTruthy();
+    fireEvent.click(within(till).getByRole("checkbox", { name: /Print station/ }));
+    expect(stored().state).toMatchObject({ isPrintStation: true });
+    expect(usePrinterStore.getState().isPrintStation).toBe(true);
+  });
+
+  it("on the web, shows no till rows", async () => {
+    await show();
+    expect(screen.queryByRole("region", { name: "This till" })).toBeNull();
   });
 });
