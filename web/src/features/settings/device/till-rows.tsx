@@ -1,15 +1,13 @@
 // The rows only a till has: the register it sells on, the terminal it is
 // paired as, and whether it prints the documents the back office sends to a
-// print station. The switch is part of the printer settings, and changes with
-// their permission.
+// print station. The switch is kept with the printer settings of the device.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../../platform/access/permissions";
 import { usePrinterStore } from "../../../platform/printing/printer-store";
 import { registersQuery } from "../../../platform/server/queries";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
-import { saveSettings, WRITE_PERMISSION } from "./printer-settings";
+import { saveSettings } from "./printer-settings";
 
 function RegisterValue() {
   const { t } = useTranslation("pos");
@@ -28,10 +26,6 @@ export function TillRows() {
   const { t } = useTranslation("pos");
   const page = usePage();
   const terminal = page.terminal.use().terminal;
-  const canEdit = hasPermission(
-    page.session((state) => state.user),
-    WRITE_PERMISSION,
-  );
   const printStation = usePrinterStore((state) => state.isPrintStation);
   return (
     <section className="device-card" aria-labelledby="device-till-title">
@@ -70,7 +64,6 @@ export function TillRows() {
             <input
               type="checkbox"
               checked={printStation}
-              disabled={!canEdit}
               onChange={(event) => {
                 const on = event.currentTarget.checked;
                 saveSettings((settings) => ({ ...settings, isPrintStation: on }), t("devicePage.saveFailed"));
