@@ -92,6 +92,10 @@ describe("the printers of this device", () => {
     expect(stored().state.assignments.receipt?.connection).toEqual({ type: "network", address: "127.0.0.1:9100" });
     expect(usePrinterStore.getState().assignments.receipt?.name).toBe("Network Printer (127.0.0.1:9100)");
     expect(within(roleRow("receipt")).getByText("127.0.0.1:9100")).toBeTruthy();
+    fireEvent.change(within(found).getByRole("combobox", { name: "Use Network Printer (127.0.0.1:9100) for" }), {
+      target: { value: "report" },
+    });
+    expect(within(found).getByText("Used for: Receipt and Report")).toBeTruthy();
 
     fireEvent.click(within(roleRow("receipt")).getByRole("button", { name: "Test Print: Receipt" }));
     await waitFor(() => expect(toasts()).toContainEqual(["success", "The printer answered and the test page was sent", null]));
@@ -100,7 +104,7 @@ describe("the printers of this device", () => {
     ]);
 
     fireEvent.click(within(roleRow("receipt")).getByRole("button", { name: "Remove the Receipt printer" }));
-    expect(stored().state.assignments).toEqual({});
+    expect(Object.keys(stored().state.assignments)).toEqual(["report"]);
     expect(within(roleRow("receipt")).getByText("No printer")).toBeTruthy();
   });
 

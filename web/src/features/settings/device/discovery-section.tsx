@@ -36,7 +36,7 @@ function useBleLink() {
 }
 
 function FoundRow({ found, canEdit, linked, onLink }: { found: FoundPrinter; canEdit: boolean; linked: boolean; onLink(): void }) {
-  const { t } = useTranslation("pos");
+  const { t, i18n } = useTranslation("pos");
   const assignments = usePrinterStore((state) => state.assignments);
   const roles = rolesOf(assignments, found);
   const assign = (role: PrinterRole) => {
@@ -55,7 +55,9 @@ function FoundRow({ found, canEdit, linked, onLink }: { found: FoundPrinter; can
         </span>
         {roles.length > 0 ? (
           <span className="device-muted">
-            {t("devicePage.usedFor", { roles: roles.map((role) => t(`devicePage.roles.${role}`)).join(", ") })}
+            {t("devicePage.usedFor", {
+              roles: new Intl.ListFormat(i18n.language, { type: "conjunction" }).format(roles.map((role) => t(`devicePage.roles.${role}`))),
+            })}
           </span>
         ) : null}
       </div>
