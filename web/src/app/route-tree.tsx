@@ -63,6 +63,7 @@ const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), 
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
+const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
 const AccountPage = lazyPage(() => loadLaterPages().then((pages) => pages.account()), "AccountPage");
 const BusinessProfilePage = lazyPage(() => loadLaterPages().then((pages) => pages.businessProfile()), "BusinessProfilePage");
@@ -71,6 +72,7 @@ const BusinessProfilePage = lazyPage(() => loadLaterPages().then((pages) => page
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
   "/settings/account": () => <AccountPage />,
   "/settings/general": () => <BusinessProfilePage />,
+  "/settings/device": () => <DeviceSettingsPage />,
 };
 
 // The till's pages built so far; the others show their title.

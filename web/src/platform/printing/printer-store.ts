@@ -4,7 +4,7 @@
 // commands take for a role. The one reader of that store: the top bar, the
 // print hook and the print station all ask here.
 import { create } from "zustand";
-import { persistedState, safeLocalStorage } from "../lib/storage";
+import { persistedState, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { shellObject } from "../shell/shell-object";
 
 export const PRINTER_STORE_KEY = "pos_printer";
@@ -104,6 +104,17 @@ export function readPrinterSettings(
     openCashDrawerOnReceipt: state.openCashDrawerOnReceipt === true,
     isPrintStation: state.isPrintStation === true,
   };
+}
+
+/**
+ * Keeps the settings whole on this device (the device page is the one
+ * writer) and has every reader follow; answers whether the storage took them.
+ * Once written, the demo's printer gives way: settings a person made win.
+ */
+export function writePrinterSettings(settings: PrinterSettings, storage: Storage | undefined = safeLocalStorage()): boolean {
+  const stored = writeStoredText(storage, PRINTER_STORE_KEY, JSON.stringify({ state: settings, version: 0 }));
+  if (stored) usePrinterStore.getState().reload();
+  return stored;
 }
 
 interface PrinterStoreState extends PrinterSettings {
