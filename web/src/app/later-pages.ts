@@ -13,4 +13,5 @@ export const laterPages = {
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
+  kitViewsDemo: () => import("../features/kit-demo/views-demo").then(({ KitViewsDemo }) => ({ KitViewsDemo })),
 };

@@ -64,6 +64,8 @@ const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.report
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
+// The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
+const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -188,6 +190,7 @@ export function buildRouteTree(root: RootRoute) {
     landing,
     page(auth, "no-access", () => <NoAccessPage />),
     page(auth, "connect", () => <ConnectPage />),
+    createRoute({ getParentRoute: () => auth, path: "kit-demo/views", loader: loadAreaTexts, component: () => <KitViewsDemo /> }),
     settings.addChildren([
       settingsIndex,
       syncRoute(settings),
