@@ -35,9 +35,10 @@ describe('the kit demo page', { timeout: 240000 }, () => {
     const line = page.locator('.recharts-line-curve');
     await line.nth(1).waitFor(wait);
     assert.equal(scripts.filter((url) => CHART_CHUNK.test(url)).length, 1);
-    const dashes = await page.locator('.kit-tile', { hasText: 'Net sales by day' }).locator('.recharts-line-curve').evaluateAll((paths) =>
-      paths.map((path) => path.getAttribute('stroke-dasharray')),
-    );
+    const dashes = await page
+      .locator('.kit-tile', { hasText: 'Net sales by day' })
+      .locator('.recharts-line-curve')
+      .evaluateAll((paths) => paths.map((path) => path.getAttribute('stroke-dasharray')));
     assert.deepEqual(dashes, [null, '6 4']);
     // The value axis is money in the page's own formatting.
     const ticks = await page.locator('.recharts-yAxis .recharts-cartesian-axis-tick-value').first().textContent();
