@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { demo, pairAndSignIn, reloadInLanguage, waitForPath } from './flows.mjs';
+import { demo, pairAndSignIn, reloadInLanguage } from './flows.mjs';
 
 const shots = process.env.KIT_SHOTS ?? null;
 const wait = { timeout: 20000 };
@@ -29,9 +29,7 @@ describe('the kit demo page', { timeout: 240000 }, () => {
   test('loads the charting library with the first chart and draws the compared week dashed', async () => {
     const { page } = stand;
     assert.equal(scripts.filter((url) => CHART_CHUNK.test(url)).length, 0, 'the charts were loaded before any was shown');
-    await page.evaluate(() => window.history.pushState({}, '', '/kit-demo/views'));
-    await page.evaluate(() => window.dispatchEvent(new PopStateEvent('popstate')));
-    await waitForPath(page, '/kit-demo/views');
+    await page.goto(`${stand.till.info.origin}/kit-demo/views`, wait);
     const line = page.locator('.recharts-line-curve');
     await line.nth(1).waitFor(wait);
     assert.equal(scripts.filter((url) => CHART_CHUNK.test(url)).length, 1);
@@ -40,9 +38,14 @@ describe('the kit demo page', { timeout: 240000 }, () => {
       .locator('.recharts-line-curve')
       .evaluateAll((paths) => paths.map((path) => path.getAttribute('stroke-dasharray')));
     assert.deepEqual(dashes, [null, '6 4']);
-    // The value axis is money in the page's own formatting.
-    const ticks = await page.locator('.recharts-yAxis .recharts-cartesian-axis-tick-value').first().textContent();
-    assert.match(ticks, /^\$[\d,]+\.00$/);
+    // The value axis is money in the page's own formatting, the days the page's weekdays.
+    const trend = page.locator('.kit-tile', { hasText: 'Net sales by day' });
+    const ticks = await trend.locator('.recharts-cartesian-axis-tick-value').allTextContents();
+    assert.ok(ticks.includes('$0.00') && ticks.includes('Mon'), ticks.join(' '));
+    assert.ok(
+      ticks.filter((tick) => tick.startsWith('$')).every((tick) => /^\$[\d,]+\.\d\d$/.test(tick)),
+      ticks.join(' '),
+    );
     assert.equal(await page.getByText('99+').count(), 1);
   });
 
@@ -53,7 +56,10 @@ describe('the kit demo page', { timeout: 240000 }, () => {
       await reloadInLanguage(page, language);
       await page.locator('.recharts-line-curve').nth(1).waitFor(wait);
       await page.locator('.recharts-pie-sector').first().waitFor(wait);
-      const side = await page.locator('.recharts-yAxis .recharts-cartesian-axis-line').first().getAttribute('orientation');
+      const side = await page
+        .locator('.kit-tile', { has: page.locator('.recharts-line-curve') })
+        .locator('.recharts-yAxis .recharts-cartesian-axis-line')
+        .getAttribute('orientation');
       assert.equal(side, language === 'ar' ? 'right' : 'left');
       assert.equal(await page.locator('.kit-heat-cell').count(), 7 * 24);
       if (shots) {

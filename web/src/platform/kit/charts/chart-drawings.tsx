@@ -49,7 +49,8 @@ function axes(props: CartesianChartProps & ChartDirection) {
       formatter={(value) => format(chartNumber(value))}
       labelFormatter={props.formatX ? (label: unknown) => props.formatX!(label) : undefined}
     />,
-    props.series.length > 1 ? <Legend key="legend" /> : null,
+    // The series in the page's order, not by name.
+    props.series.length > 1 ? <Legend key="legend" itemSorter={null} /> : null,
   ];
 }
 
@@ -101,7 +102,7 @@ export function PieDrawing(props: PieChartProps & ChartDirection) {
           ))}
         </Pie>
         <Tooltip formatter={(value) => format(chartNumber(value))} />
-        <Legend />
+        <Legend itemSorter={null} />
       </Pies>
     </ResponsiveContainer>
   );
