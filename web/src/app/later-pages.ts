@@ -17,4 +17,5 @@ export const laterPages = {
   account: () => import("../features/settings/account/account-page").then(({ AccountPage }) => ({ AccountPage })),
   businessProfile: () =>
     import("../features/settings/business/business-profile-page").then(({ BusinessProfilePage }) => ({ BusinessProfilePage })),
+  kitViewsDemo: () => import("../features/kit-demo/views-demo").then(({ KitViewsDemo }) => ({ KitViewsDemo })),
 };

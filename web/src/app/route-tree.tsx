@@ -74,6 +74,8 @@ const SETTINGS_PAGES: Record<string, () => ReactNode> = {
   "/settings/general": () => <BusinessProfilePage />,
   "/settings/device": () => <DeviceSettingsPage />,
 };
+// The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
+const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -195,6 +197,7 @@ export function buildRouteTree(root: RootRoute) {
     landing,
     page(auth, "no-access", () => <NoAccessPage />),
     page(auth, "connect", () => <ConnectPage />),
+    createRoute({ getParentRoute: () => auth, path: "kit-demo/views", loader: loadAreaTexts, component: () => <KitViewsDemo /> }),
     settings.addChildren([
       settingsIndex,
       syncRoute(settings),

@@ -188,6 +188,12 @@ describe("printing a report", () => {
     expect(env.notifySuccess).toHaveBeenCalledOnce();
   });
 
+  it("prints a report's own header lines beneath its date", async () => {
+    const shell = installFakeShell({ answers: { print_report: ok } });
+    expect(await printReportJob(environment(), { ...REPORT, headerLines: ["Main branch", "Register 2"] })).toBe(true);
+    expect(shell.calls[0]!.args.report).toMatchObject({ headerLines: ["16 Dec 2026", "Main branch", "Register 2"] });
+  });
+
   it("falls back to the receipt printer, and to the page after an ordinary failure", async () => {
     const shell = installFakeShell({ answers: { print_report: refuse("Connection failed: refused") } });
     const env = environment();

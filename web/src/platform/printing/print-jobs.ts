@@ -158,7 +158,12 @@ export async function printReportJob(env: PrintEnvironment, report: ReportRecord
   const printer = env.inTill() && settings.assignments.receipt ? reportPrinter(settings) : null;
   if (!printer) return printPageInstead(env);
   const outcome = await env.run("print_report", {
-    report: asRecord({ title: report.title, headerLines: [report.date], sections: report.sections, footerLines: report.footerLines ?? [] }),
+    report: asRecord({
+      title: report.title,
+      headerLines: [report.date, ...(report.headerLines ?? [])],
+      sections: report.sections,
+      footerLines: report.footerLines ?? [],
+    }),
     printer,
   });
   if (!outcome.success) return afterFailure(env, outcome.error, outcome.code);
