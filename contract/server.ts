@@ -1412,6 +1412,21 @@ export interface OutboxReportInput {
   shiftIds: string[];
 }
 
+// ---- the settings area: the person's own settings ----
+
+/** The emails a person would like to receive (none is sent yet). */
+export interface EmailPreferences {
+  orderUpdates: boolean;
+  promotions: boolean;
+  newsletter: boolean;
+  systemAlerts: boolean;
+}
+
+export interface UserSettings {
+  userId: string;
+  preferences: EmailPreferences;
+}
+
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -1732,6 +1747,14 @@ export interface Procedures {
   "pos.terminals.reportOutbox": { kind: "mutation"; input: OutboxReportInput; output: { success: true } };
   "pos.users.page": { kind: "query"; input: PeoplePageInput; output: { items: PersonRecord[]; total: number } };
   "pos.users.getById": { kind: "query"; input: { userId: string }; output: PersonRecord };
+
+  // the settings area: the person's own settings
+  "settings.getUserSettings": { kind: "query"; input: void; output: UserSettings };
+  "settings.updateUserPreferences": {
+    kind: "mutation";
+    input: { userId: string; preferences: EmailPreferences };
+    output: UserSettings;
+  };
 }
 
 export type ProcedureName = keyof Procedures;

@@ -37,6 +37,7 @@ import { usersRouter } from "./people-router.js";
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
+import { userSettingsRouter } from "./back-office/settings.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -372,6 +373,7 @@ const procedures = {
   },
   production: { bom: bomRouter },
   ai: aiRouter,
+  settings: userSettingsRouter,
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
     ...businessRouter,

@@ -12,5 +12,10 @@ export const laterPages = {
   reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
+  settingsLayout: () => import("../features/settings/settings-layout").then(({ SettingsLayout }) => ({ SettingsLayout })),
+  preferences: () => import("../features/settings/preferences/preferences-page").then(({ PreferencesPage }) => ({ PreferencesPage })),
+  notifications: () =>
+    import("../features/settings/notifications/notifications-page").then(({ NotificationsPage }) => ({ NotificationsPage })),
+  support: () => import("../features/settings/support/support-page").then(({ SupportPage }) => ({ SupportPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
 };
