@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { demo, dispatchSignOut, pairAndSignIn, reloadInLanguage, signInWithTile, waitForPath } from './flows.mjs';
+import { demo, dispatchSignOut, pairAndSignIn, reloadInLanguage, settleAfterPinSignIn, signInWithTile, waitForPath } from './flows.mjs';
 
 const wait = { timeout: 15000 };
 const shots = process.env.SETTINGS_SHOTS ?? null;
@@ -29,6 +29,7 @@ describe('the settings area', { timeout: 300000 }, () => {
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
     await pairAndSignIn(page);
+    await settleAfterPinSignIn(page);
   });
   after(() => stopStand(stand));
 
@@ -115,6 +116,7 @@ describe('the settings area', { timeout: 300000 }, () => {
     await dispatchSignOut(page);
     await signInWithTile(page, demo.owner);
     await page.waitForURL((url) => url.pathname !== '/login', { timeout: 45000 });
+    await settleAfterPinSignIn(page, demo.owner);
     await open('/settings/notifications');
     await rail().getByRole('link', { name: 'People' }).waitFor(wait);
     const items = await railItems();

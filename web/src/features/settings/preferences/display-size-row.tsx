@@ -12,6 +12,9 @@ import { isDesktop, shortcutLabel } from "../../../platform/shell/platform";
 import { SettingsRow } from "../settings-page";
 import { Choice } from "./choice";
 
+// A key's text reads left to right inside a sentence of either direction.
+const keyText = (keys: string) => `\u2066${shortcutLabel(keys)}\u2069`;
+
 export function DisplaySizeRow() {
   const { t } = useTranslation("admin");
   const size = useDisplaySize((state) => state.size);
@@ -39,7 +42,7 @@ export function DisplaySizeRow() {
     }
   };
   const hint = desktop
-    ? t("settingsApp.preferences.displaySize.tillHint", { smaller: shortcutLabel("Ctrl+-"), larger: shortcutLabel("Ctrl++"), reset: shortcutLabel("Ctrl+0") })
+    ? t("settingsApp.preferences.displaySize.tillHint", { smaller: keyText("Ctrl+-"), larger: keyText("Ctrl++"), reset: keyText("Ctrl+0") })
     : t("settingsApp.preferences.displaySize.browserHint");
   return (
     <SettingsRow
