@@ -31,6 +31,15 @@ export function applyTheme(theme: Theme, root: HTMLElement = document.documentEl
   root.classList.toggle("dark", dark);
 }
 
+/** The back office's sidebar look and table rows, as attributes of the document its styles read. */
+export function applyAppearance(
+  { sidebarStyle, rowHeight }: Pick<ThemeState, "sidebarStyle" | "rowHeight">,
+  root: HTMLElement = document.documentElement,
+): void {
+  root.dataset.sidebarStyle = sidebarStyle;
+  root.dataset.rowHeight = rowHeight;
+}
+
 /** The scheme in force, as the document's class says once the theme is applied. */
 export function colorScheme(root: HTMLElement = document.documentElement): "dark" | "light" {
   return root.classList.contains("dark") ? "dark" : "light";
@@ -66,8 +75,12 @@ export const useTheme = create<ThemeState>()(
 /** Applies the theme now and on every change, and follows the system's
  *  preference while the theme is "system". */
 export function followTheme(): () => void {
-  applyTheme(useTheme.getState().theme);
-  const unsubscribe = useTheme.subscribe((state) => applyTheme(state.theme));
+  const apply = (state: ThemeState) => {
+    applyTheme(state.theme);
+    applyAppearance(state);
+  };
+  apply(useTheme.getState());
+  const unsubscribe = useTheme.subscribe(apply);
   const query = darkQuery();
   const onSystemChange = () => {
     if (useTheme.getState().theme === "system") applyTheme("system");
