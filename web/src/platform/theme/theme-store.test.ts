@@ -42,10 +42,8 @@ describe("theme store", () => {
     useTheme.getState().setSidebarStyle("bordered");
     useTheme.getState().setRowHeight("compact");
     expect(document.documentElement.dataset).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
-    expect(JSON.parse(window.localStorage.getItem(THEME_STORE_KEY)!).state).toMatchObject({
-      sidebarStyle: "bordered",
-      rowHeight: "compact",
-    });
+    const stored = JSON.parse(window.localStorage.getItem(THEME_STORE_KEY)!) as { state: unknown };
+    expect(stored.state).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
     await useTheme.persist.rehydrate();
     expect(useTheme.getState()).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
     stop();
