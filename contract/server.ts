@@ -1499,6 +1499,21 @@ export interface UploadTicket {
   key: string;
 }
 
+// ---- the settings area: the person's own settings ----
+
+/** The emails a person would like to receive (none is sent yet). */
+export interface EmailPreferences {
+  orderUpdates: boolean;
+  promotions: boolean;
+  newsletter: boolean;
+  systemAlerts: boolean;
+}
+
+export interface UserSettings {
+  userId: string;
+  preferences: EmailPreferences;
+}
+
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -1852,6 +1867,14 @@ export interface Procedures {
     kind: "mutation";
     input: { filename: string; contentType: string; prefix: string; contentLength: number };
     output: UploadTicket;
+  };
+
+  // the settings area: the person's own settings
+  "settings.getUserSettings": { kind: "query"; input: void; output: UserSettings };
+  "settings.updateUserPreferences": {
+    kind: "mutation";
+    input: { userId: string; preferences: EmailPreferences };
+    output: UserSettings;
   };
 }
 

@@ -39,6 +39,7 @@ import { businessProfileRouter, mediaRouter } from "./back-office/business-profi
 import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
+import { userSettingsRouter } from "./back-office/settings.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -375,6 +376,7 @@ const procedures = {
   },
   production: { bom: bomRouter },
   ai: aiRouter,
+  settings: userSettingsRouter,
   business: {
     mode: signedIn.query(({ ctx }) => ({ mode: ctx.store.business(ctx.session.businessId)?.mode ?? "live" })),
     ...businessRouter,

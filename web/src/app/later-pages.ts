@@ -13,6 +13,11 @@ export const laterPages = {
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   deviceSettings: () => import("./device-settings-page").then(({ DeviceSettingsPage }) => ({ DeviceSettingsPage })),
+  settingsLayout: () => import("../features/settings/settings-layout").then(({ SettingsLayout }) => ({ SettingsLayout })),
+  preferences: () => import("../features/settings/preferences/preferences-page").then(({ PreferencesPage }) => ({ PreferencesPage })),
+  notifications: () =>
+    import("../features/settings/notifications/notifications-page").then(({ NotificationsPage }) => ({ NotificationsPage })),
+  support: () => import("../features/settings/support/support-page").then(({ SupportPage }) => ({ SupportPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
   account: () => import("../features/settings/account/account-page").then(({ AccountPage }) => ({ AccountPage })),
   businessProfile: () =>

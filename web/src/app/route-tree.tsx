@@ -12,7 +12,8 @@ import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { i18n, loadAreaTexts } from "../platform/i18n";
 import { toast } from "../platform/notify/toast-store";
 import { lazyModule } from "../platform/shell/lazy";
-import { guardSession } from "./page-context";
+import { rememberAppPath } from "../platform/settings/app-path";
+import { guardSession, type PageContext } from "./page-context";
 import type { RootRoute } from "./router";
 
 function go(target: Redirect | null): void {
@@ -67,18 +68,25 @@ const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
 const AccountPage = lazyPage(() => loadLaterPages().then((pages) => pages.account()), "AccountPage");
 const BusinessProfilePage = lazyPage(() => loadLaterPages().then((pages) => pages.businessProfile()), "BusinessProfilePage");
+const SettingsLayout = lazyPage(() => loadLaterPages().then((pages) => pages.settingsLayout()), "SettingsLayout");
+const PreferencesPage = lazyPage(() => loadLaterPages().then((pages) => pages.preferences()), "PreferencesPage");
+const NotificationsPage = lazyPage(() => loadLaterPages().then((pages) => pages.notifications()), "NotificationsPage");
+const SupportPage = lazyPage(() => loadLaterPages().then((pages) => pages.support()), "SupportPage");
+// The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
+const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
+
+// The till's pages built so far; the others show their title.
+const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
   "/settings/account": () => <AccountPage />,
   "/settings/general": () => <BusinessProfilePage />,
   "/settings/device": () => <DeviceSettingsPage />,
+  "/settings/preferences": () => <PreferencesPage />,
+  "/settings/notifications": () => <NotificationsPage />,
+  "/settings/support": () => <SupportPage />,
 };
-// The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
-const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
-
-// The till's pages built so far; the others show their title.
-const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
 
 function page<Parent extends RootRoute | AuthRoute | AreaRoute, Path extends string>(
   parent: Parent,
@@ -101,14 +109,47 @@ function identityPage(root: RootRoute, path: "pair" | "login", component: () => 
   });
 }
 
-// The sync page lists what this till holds for the server: a web session has
-// no till, so it goes to the settings instead.
-function syncRoute(settings: AreaRoute) {
+// The settings' rules load with the first settings page: nobody needs them to sign in.
+const loadSettingsRules = lazyModule(async () => {
+  const [catalogue, viewer, modules] = await Promise.all([
+    import("../platform/settings/catalogue"),
+    import("../platform/settings/viewer"),
+    import("../platform/access/module-store"),
+  ]);
+  const viewerOf = (session: PageContext["session"]) => {
+    const { user, sessionType } = session.getState();
+    const { modules: enabled, isLoaded } = modules.useModules.getState();
+    return viewer.settingsViewer({ user, sessionType, modules: enabled, modulesLoaded: isLoaded });
+  };
+  return { ...catalogue, viewerOf };
+});
+
+/** The key of the settings page at `path` ("/settings/order-types" is "orderTypes"). */
+const settingsKey = (path: string) => path.replace(/^\/settings\//, "").replace(/-(\w)/g, (_m, c: string) => c.toUpperCase());
+
+// Every settings page opens only for a person who sees one of its rows; the
+// sync page lists what this till holds for the server, so a web session
+// goes back to the settings.
+function settingsPage(settings: AreaRoute, path: string, component: () => ReactNode) {
   return createRoute({
     getParentRoute: () => settings,
-    path: "sync",
-    beforeLoad: ({ context }) => go(guardSession(context.session).web ? { to: "/settings" } : null),
-    component: () => <SyncPage />,
+    path: path.replace(/^\/settings\//, ""),
+    beforeLoad: async ({ context }) => {
+      const rules = await loadSettingsRules();
+      go(rules.guardSettingsRoute(settingsKey(path), rules.viewerOf(context.session)));
+    },
+    component,
+  });
+}
+
+function settingsIndex(settings: AreaRoute) {
+  return createRoute({
+    getParentRoute: () => settings,
+    path: "/",
+    beforeLoad: async ({ context }) => {
+      const rules = await loadSettingsRules();
+      go({ to: rules.firstSettingsPath(rules.viewerOf(context.session)), replace: true });
+    },
   });
 }
 
@@ -120,7 +161,11 @@ function authRoute(root: RootRoute) {
   return createRoute({
     getParentRoute: () => root,
     id: "_auth",
-    beforeLoad: ({ location }) => go(movedPath(location.pathname, location.search as Record<string, unknown>)),
+    beforeLoad: ({ location }) => {
+      const moved = movedPath(location.pathname, location.search as Record<string, unknown>);
+      if (!moved && location.pathname !== "/") rememberAppPath(location.pathname, location.href);
+      go(moved);
+    },
     component: () => <SignedInFrame />,
   });
 }
@@ -176,7 +221,19 @@ function areaRoutes(auth: AuthRoute) {
     },
     component: Outlet,
   });
-  const settings = createRoute({ getParentRoute: () => auth, path: "settings", loader: loadAreaTexts, component: Outlet });
+  const settings = createRoute({
+    getParentRoute: () => auth,
+    path: "settings",
+    loader: loadAreaTexts,
+    // The one settings page had tabs; each old tab's address goes where that tab went.
+    beforeLoad: async ({ location }) => {
+      if (location.pathname !== "/settings/general") return;
+      const { oldSettingsTab } = await loadSettingsRules();
+      const to = oldSettingsTab((location.search as Record<string, unknown>).tab);
+      go(to ? { to, replace: true } : null);
+    },
+    component: () => <SettingsLayout />,
+  });
   return { till, selfService, backOffice, settings };
 }
 type AreaRoute = ReturnType<typeof areaRoutes>[keyof ReturnType<typeof areaRoutes>];
@@ -192,21 +249,18 @@ export function buildRouteTree(root: RootRoute) {
     validateSearch: (search: Record<string, unknown>): { redirect?: string } => ({ redirect: safeRedirectTarget(search.redirect) }),
     component: () => <LandingPage />,
   });
-  const settingsIndex = createRoute({ getParentRoute: () => settings, path: "/", component: () => <Placeholder path="/settings" /> });
   const signedIn = auth.addChildren([
     landing,
     page(auth, "no-access", () => <NoAccessPage />),
     page(auth, "connect", () => <ConnectPage />),
     createRoute({ getParentRoute: () => auth, path: "kit-demo/views", loader: loadAreaTexts, component: () => <KitViewsDemo /> }),
     settings.addChildren([
-      settingsIndex,
-      syncRoute(settings),
-      ...pages(
-        settings,
-        SETTINGS_PATHS.filter((path) => !SETTINGS_PAGES[path]).map((path) => path.replace(/^\/settings/, "")),
-        SettingsPlaceholder,
+      settingsIndex(settings),
+      createRoute({ getParentRoute: () => settings, path: "overview", beforeLoad: () => go({ to: "/settings", replace: true }) }),
+      settingsPage(settings, "/settings/sync", () => <SyncPage />),
+      ...SETTINGS_PATHS.filter((path) => path !== "/settings/overview").map((path) =>
+        settingsPage(settings, path, SETTINGS_PAGES[path] ?? (() => <SettingsPlaceholder path={path.replace(/^\/settings/, "")} />)),
       ),
-      ...Object.entries(SETTINGS_PAGES).map(([path, component]) => page(settings, path.replace(/^\/settings\//, ""), component)),
     ]),
     till.addChildren(
       TILL_PATHS.map((path) =>

@@ -17,7 +17,6 @@ import {
   type PricingContext,
 } from "../../domain/till-core";
 import type { CatalogProduct } from "../../domain/offline/records";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
 import { hasPermission } from "../../platform/access/permissions";
 import { usePage } from "../../platform/session/page-objects";
 import {
@@ -35,12 +34,6 @@ import { splitPartOf, type SplitPartChoice } from "./choosers/split-chooser";
 import { NarrowSaleBar } from "./narrow-sale";
 import { useSalePrefs } from "./sale-prefs";
 import { CategoryIcon, chipColour } from "./category-icon";
-
-const LAYOUT_KEY = "pos:sale:catalogueLayout";
-
-function storedLayout(): CatalogueLayout {
-  return readStoredText(safeLocalStorage(), LAYOUT_KEY) === "compact" ? "compact" : "full";
-}
 
 const available = (product: CatalogueProduct) => isAvailable(product as unknown as CatalogProduct);
 
@@ -117,8 +110,8 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     [openMenu, onTap, onDetails, onSplit, t, pinnedIds, canPin, setPinned],
   );
   const [category, setCategory] = useState<string | null>(null);
-  const { hideOutOfStock, setHideOutOfStock } = useSalePrefs();
-  const [layout, setLayout] = useState<CatalogueLayout>(storedLayout);
+  const { hideOutOfStock, setHideOutOfStock, catalogueLayout, setCatalogueLayout } = useSalePrefs();
+  const layout = catalogueLayout.catalogue;
   const [showDeals, setShowDeals] = useState(false);
   const [box, setBox] = useState<{ width: number; height: number } | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
@@ -170,11 +163,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
   }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   const toggleStock = () => setHideOutOfStock(!hideOutOfStock);
-  const toggleLayout = () => {
-    const next = layout === "full" ? "compact" : "full";
-    writeStoredText(safeLocalStorage(), LAYOUT_KEY, next);
-    setLayout(next);
-  };
+  const toggleLayout = () => setCatalogueLayout("catalogue", layout === "full" ? "compact" : "full");
   const dealsShown = showDeals && search === "";
   const dealsOffered = (deals.data?.length ?? 0) > 0;
   const splitChip = onSplit ? (
@@ -256,7 +245,7 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
           <ProductGrid
             products={pinned.products}
-            layout={layout}
+            layout={catalogueLayout.pinned}
             pricing={pricing}
             categoryNames={categoryNames}
             onTap={onTap}

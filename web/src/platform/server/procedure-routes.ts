@@ -162,6 +162,8 @@ export const ROUTES = {
   "restaurant.tables.tableList": { offline: "server" },
   "orders.getAll": { offline: "server" },
   "pos.feedback.start": { offline: "server" },
+  "settings.getUserSettings": { offline: "server" },
+  "settings.updateUserPreferences": { offline: "server" },
   "documents.recordDelivery": { offline: "server" },
   "documents.listDeliveries": { offline: "server" },
   "documents.reverseDelivery": { offline: "server" },

@@ -36,4 +36,16 @@ describe("theme store", () => {
     expect(root.classList.contains("dark")).toBe(true);
     stop();
   });
+
+  it("marks the document with the sidebar look and the table rows chosen, and keeps them", async () => {
+    const stop = followTheme();
+    useTheme.getState().setSidebarStyle("bordered");
+    useTheme.getState().setRowHeight("compact");
+    expect(document.documentElement.dataset).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
+    const stored = JSON.parse(window.localStorage.getItem(THEME_STORE_KEY)!) as { state: unknown };
+    expect(stored.state).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
+    await useTheme.persist.rehydrate();
+    expect(useTheme.getState()).toMatchObject({ sidebarStyle: "bordered", rowHeight: "compact" });
+    stop();
+  });
 });
