@@ -1732,6 +1732,9 @@ export interface Procedures {
   "pos.terminals.reportOutbox": { kind: "mutation"; input: OutboxReportInput; output: { success: true } };
   "pos.users.page": { kind: "query"; input: PeoplePageInput; output: { items: PersonRecord[]; total: number } };
   "pos.users.getById": { kind: "query"; input: { userId: string }; output: PersonRecord };
+  // The back-office frame: the counts its section tabs carry.
+  "inventory.shortfalls.openCount": { kind: "query"; input: void; output: { count: number } };
+  "accounting.postingFailures.count": { kind: "query"; input: void; output: { count: number } };
 }
 
 export type ProcedureName = keyof Procedures;
