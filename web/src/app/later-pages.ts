@@ -13,4 +13,5 @@ export const laterPages = {
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   connect: () => import("../features/sign-in/connect-page").then(({ ConnectPage }) => ({ ConnectPage })),
+  workspaceHub: () => import("../features/frame/hub-page").then(({ WorkspaceHubPage }) => ({ WorkspaceHubPage })),
 };

@@ -7,7 +7,7 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { lazyPage } from "./boot/lazy-page";
 import { movedPath, type Redirect } from "../platform/navigation/moved-paths";
-import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../platform/navigation/paths";
+import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS, WORKSPACE_OVERVIEW_PATHS } from "../platform/navigation/paths";
 import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { i18n } from "../platform/i18n";
 import { toast } from "../platform/notify/toast-store";
@@ -64,6 +64,12 @@ const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.report
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const ConnectPage = lazyPage(() => loadLaterPages().then((pages) => pages.connect()), "ConnectPage");
+const WorkspaceHubPage = lazyPage(() => loadLaterPages().then((pages) => pages.workspaceHub()), "WorkspaceHubPage");
+const HUB_PATHS = new Set<string>(WORKSPACE_OVERVIEW_PATHS);
+
+function BackOfficePage({ path }: { path: string }) {
+  return HUB_PATHS.has(path) ? <WorkspaceHubPage path={path} /> : <Placeholder path={path} />;
+}
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -207,7 +213,7 @@ export function buildRouteTree(root: RootRoute) {
       ),
     ),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
-    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
+    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS, BackOfficePage)),
   ]);
   // The till's window opens the page's file itself, "/index.html"; the page
   // starts from its landing as a browser at "/" does.
