@@ -443,7 +443,7 @@ export const demoFixtures: Fixtures = {
       pin: "8153",
       password: "Demo-Shifts-2026!",
       permissions: ["pos.shift.view_all"],
-      tile: "none",
+      tile: "fixed",
     },
     {
       // Sells and takes returns at the till; nothing of the back office.
@@ -455,7 +455,7 @@ export const demoFixtures: Fixtures = {
       pin: "2674",
       password: "Demo-Counter-2026!",
       permissions: ["pos.menu.sell", "pos.sale.create", "pos.menu.returns", "pos.return.create"],
-      tile: "none",
+      tile: "fixed",
     },
   ],
   pairingCodes: [
