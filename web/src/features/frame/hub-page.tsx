@@ -25,6 +25,7 @@ export function hubEntries(group: NavGroup): HubEntry[] {
   return group.items.map((item) => ({
     path: item.path,
     labelKey: menuKey(item.labelKey),
+    descriptionKey: `backOffice.hub.entry.${menuKey(item.labelKey).replace(/^navItem\./, "")}`,
     icon: item.icon,
     ...(item.permission ? { permission: item.permission } : {}),
     ...(item.module ? { module: item.module } : {}),
