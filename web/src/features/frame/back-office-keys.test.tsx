@@ -42,7 +42,10 @@ describe("the pages of Ctrl+1 to Ctrl+9", () => {
 
 describe("the chords and shortcuts offered", () => {
   it("leave out the till's in the web application and those whose permission the person lacks", () => {
-    const ids = (user: typeof owner, web: boolean) => offeredChords(user, web).map((entry) => entry.second).join("");
+    const ids = (user: typeof owner, web: boolean) =>
+      offeredChords(user, web)
+        .map((entry) => entry.second)
+        .join("");
     expect(ids(owner, false)).toBe("srctehpidwux");
     expect(ids(owner, true)).toBe("pidwu");
     expect(ids(shiftsOnly, true)).toBe("w");

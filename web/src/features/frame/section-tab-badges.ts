@@ -32,7 +32,11 @@ export function polledTabs(user: PermissionHolder | null | undefined, moduleOn: 
 }
 
 /** The counts by tab path, polled while the back office is on screen. */
-export function useTabBadges(active: boolean, user: PermissionHolder | null | undefined, moduleOn: ModuleCheck): Record<string, number | null> {
+export function useTabBadges(
+  active: boolean,
+  user: PermissionHolder | null | undefined,
+  moduleOn: ModuleCheck,
+): Record<string, number | null> {
   const { server } = usePage();
   const allowed = new Set(active ? polledTabs(user, moduleOn) : []);
   const shortfalls = usePolledCount({

@@ -33,7 +33,9 @@ describe("the section tabs", () => {
   it("leave out the pages whose module is off, and the clusters left empty", () => {
     const bar = sectionBar("/accounting/receivables", { ...accountant, moduleOn: modulesOn("accounting", "sales") });
     expect(paths(bar)).toEqual(["/accounting/receivables", "/accounting/collections"]);
-    expect(bar?.clusters.find((cluster) => cluster.key === "subledgers")?.tabs.map((tab) => tab.path)).not.toContain("/accounting/payables");
+    expect(bar?.clusters.find((cluster) => cluster.key === "subledgers")?.tabs.map((tab) => tab.path)).not.toContain(
+      "/accounting/payables",
+    );
   });
 
   it("fall back to the workspace hub's pages when the cluster leaves fewer than two", () => {
@@ -44,7 +46,10 @@ describe("the section tabs", () => {
   });
 
   it("without clusters are all the item's pages the person may open", () => {
-    const purchasing = sectionBar("/purchasing/receiving/new", { user: person("admin.purchasing.po.view"), moduleOn: modulesOn("purchasing") });
+    const purchasing = sectionBar("/purchasing/receiving/new", {
+      user: person("admin.purchasing.po.view"),
+      moduleOn: modulesOn("purchasing"),
+    });
     expect(paths(purchasing)).toEqual(["/purchasing/orders", "/purchasing/receiving", "/purchasing/invoices", "/purchasing/returns"]);
     expect(purchasing?.activePath).toBe("/purchasing/receiving");
   });

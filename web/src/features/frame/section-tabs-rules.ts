@@ -56,7 +56,9 @@ function placeOf(path: string, businessType?: string | null): { group: NavGroup;
 }
 
 function clusterTabs(item: NavItem, path: string, viewer: SectionViewer): SectionTab[] {
-  const children = (item.children ?? []).filter((child) => !child.hidden && isNavVisible(childGate(item, child), viewer.user, viewer.moduleOn));
+  const children = (item.children ?? []).filter(
+    (child) => !child.hidden && isNavVisible(childGate(item, child), viewer.user, viewer.moduleOn),
+  );
   const current = longestWithin(path, children);
   const clusterKey = item.clusters?.length ? (current?.clusterKey ?? item.clusters[0]!.key) : undefined;
   return children

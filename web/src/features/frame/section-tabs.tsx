@@ -87,10 +87,10 @@ export function SectionTabs({ bar, path, badges }: SectionTabsProps) {
     tabs[target]!.focus();
   };
   return (
-    <nav className="section-tabs" aria-label={t("backOffice.tabs.label")}>
+    <nav className="section-tabs">
       {bar.clusters.length > 0 ? <ClusterMenu clusters={bar.clusters} path={path} /> : null}
       {bar.tabs.length > 1 ? (
-        <div ref={list} role="tablist" className="section-tabs-list" onKeyDown={onKeyDown}>
+        <div ref={list} role="tablist" aria-label={t("backOffice.tabs.label")} className="section-tabs-list" onKeyDown={onKeyDown}>
           {bar.tabs.map((tab, index) => {
             const active = tab.path === bar.activePath;
             return (

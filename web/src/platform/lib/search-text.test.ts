@@ -21,7 +21,12 @@ describe("search words", () => {
   });
 
   it("finds an entry by its parent's and its group's labels and its path", () => {
-    const text = entrySearchText({ label: "Journal entries", parentLabel: "Accounting", groupLabel: "Finance", path: "/accounting/journal-entries" });
+    const text = entrySearchText({
+      label: "Journal entries",
+      parentLabel: "Accounting",
+      groupLabel: "Finance",
+      path: "/accounting/journal-entries",
+    });
     expect(searchScore("fin jour", text)).toBe(1);
     // The query is cut at blanks only: a path typed whole lies inside the text.
     expect(searchScore("journal-entries", text)).toBe(0.5);

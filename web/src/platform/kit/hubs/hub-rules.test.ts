@@ -20,7 +20,12 @@ const ENTRIES: HubEntry[] = [
     permission: "acc.view",
     module: "accounting",
     clustered: true,
-    children: ["a", "b", "c"].map((name) => ({ path: `/accounting/${name}`, labelKey: name, permission: "acc.view", module: "accounting" })),
+    children: ["a", "b", "c"].map((name) => ({
+      path: `/accounting/${name}`,
+      labelKey: name,
+      permission: "acc.view",
+      module: "accounting",
+    })),
   },
   { path: "/suppliers", labelKey: "suppliers", icon: "suppliers", permission: "suppliers.view" },
   { path: "/not-built", labelKey: "nothing", icon: "page" },

@@ -30,7 +30,10 @@ function showHub(cards: HubCard[], modulesKnown: boolean) {
     component: () => <WorkspaceHub titleKey="navGroup.replenishment" cards={cards} modulesKnown={modulesKnown} />,
   });
   const home = createRoute({ getParentRoute: () => root, path: "/home", component: () => <p>Home page</p> });
-  const router = createRouter({ routeTree: root.addChildren([hub, home]), history: createMemoryHistory({ initialEntries: ["/replenishment"] }) });
+  const router = createRouter({
+    routeTree: root.addChildren([hub, home]),
+    history: createMemoryHistory({ initialEntries: ["/replenishment"] }),
+  });
   render(<RouterProvider router={router} />);
   return router;
 }
@@ -58,6 +61,10 @@ describe("a workspace hub", () => {
   });
 
   it("is the page of each workspace's overview", () => {
-    expect([...WORKSPACE_OVERVIEW_PATHS].sort()).toEqual(backOfficeGroups().map((group) => group.overviewPath).sort());
+    expect([...WORKSPACE_OVERVIEW_PATHS].sort()).toEqual(
+      backOfficeGroups()
+        .map((group) => group.overviewPath)
+        .sort(),
+    );
   });
 });
