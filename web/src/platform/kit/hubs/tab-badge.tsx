@@ -11,7 +11,8 @@ export function TabBadge({ count, colour = "primary" }: { count: number | null |
   const label = badgeLabel(count);
   if (label === null) return null;
   return (
-    <span className={`kit-badge is-${colour}`} aria-label={t("kitHubs.badge", { count: count ?? 0 })}>
+    // "99+" reads the same way in Arabic.
+    <span className={`kit-badge is-${colour}`} dir="ltr" aria-label={t("kitHubs.badge", { count: count ?? 0 })}>
       {label}
     </span>
   );
