@@ -752,7 +752,11 @@ export interface DailySummary {
   tenders: TenderTotal[];
   change: { amount: Money; currency: string }[];
   employeeSales: { count: number; chargedUsd: Money; givenUsd: Money } | null;
-  categories: { rows: { name: string | null; nameAr: string | null; quantity: Money; netUsd: Money }[]; notOnLinesUsd: Money; netUsd: Money };
+  categories: {
+    rows: { name: string | null; nameAr: string | null; quantity: Money; netUsd: Money }[];
+    notOnLinesUsd: Money;
+    netUsd: Money;
+  };
   topItems: { productName: string; variantSku: string | null; totalQuantity: Money; totalUsd: Money }[];
 }
 
@@ -781,8 +785,7 @@ export interface PersonRecord {
 
 /** A page of people by status (and role and search), or the people of some ids. */
 export type PeoplePageInput =
-  | { status: "active" | "deactivated"; role?: string; search?: string; limit: number; offset: number }
-  | { ids: string[]; limit: number };
+  { status: "active" | "deactivated"; role?: string; search?: string; limit: number; offset: number } | { ids: string[]; limit: number };
 
 export interface PendingExchange {
   id: string;
@@ -1022,13 +1025,19 @@ export interface DeliveryApp {
 /** How the business takes money at its tills, as a till caches it for selling offline. */
 export interface TillTenderSettings {
   cashRounding: {
-    rules: { USD?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null;
-      LBP?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null };
+    rules: {
+      USD?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null;
+      LBP?: { step: string; mode: "nearest" | "down" | "up"; enabled?: boolean } | null;
+    };
     tenders: "cash" | "cash_and_card";
   };
   currencyConfig: {
-    primary: string; secondary: string | null; primaryLocale: string; secondaryLocale: string;
-    primaryDecimals: number; secondaryDecimals: number;
+    primary: string;
+    secondary: string | null;
+    primaryLocale: string;
+    secondaryLocale: string;
+    primaryDecimals: number;
+    secondaryDecimals: number;
   };
   paymentMethods: { method: string; label?: string; enabled: boolean }[];
   denominations: number[] | null;
@@ -1170,7 +1179,7 @@ export interface OrderSummary {
 }
 
 export type DeliveryDocumentType =
-  | "sales_invoice" | "sales_credit_note" | "delivery_ticket" | "ar_receipt" | "supplier_invoice" | "supplier_debit_note";
+  "sales_invoice" | "sales_credit_note" | "delivery_ticket" | "ar_receipt" | "supplier_invoice" | "supplier_debit_note";
 export type DeliveryChannel = "thermal_print" | "browser_print" | "remote_print" | "whatsapp" | "hand_delivery" | "email" | "other";
 export type DeliveryVerification = "confirmed" | "attempted" | "asserted";
 
@@ -1272,8 +1281,15 @@ export interface SaleReceipt {
   amountTendered: number | null;
   changeGiven: number | null;
   paymentSplits?: {
-    method: string; currency: Currency; amountUsd: number; amountNative: number | null; tenderedNative: number | null;
-    amountTendered: number | null; changeNative: number | null; changeCurrency: Currency | null; changeGiven: number | null;
+    method: string;
+    currency: Currency;
+    amountUsd: number;
+    amountNative: number | null;
+    tenderedNative: number | null;
+    amountTendered: number | null;
+    changeNative: number | null;
+    changeCurrency: Currency | null;
+    changeGiven: number | null;
   }[];
   isReturn?: boolean;
   orderType: OrderType | null;
@@ -1625,8 +1641,12 @@ export interface Procedures {
   "pos.cart.addItem": {
     kind: "mutation";
     input: CartOf<{
-      variantId: string; quantity?: number; packConfigId?: string | null; modifierOptionIds?: string[];
-      note?: string | null; lotNumber?: string | null;
+      variantId: string;
+      quantity?: number;
+      packConfigId?: string | null;
+      modifierOptionIds?: string[];
+      note?: string | null;
+      lotNumber?: string | null;
     }>;
     output: Cart;
   };
@@ -1701,7 +1721,11 @@ export interface Procedures {
   "pos.shifts.close": {
     kind: "mutation";
     input: {
-      shiftId: string; closingCash: number; closingCashLbp?: number; varianceReason?: string; supervisorPin?: string;
+      shiftId: string;
+      closingCash: number;
+      closingCashLbp?: number;
+      varianceReason?: string;
+      supervisorPin?: string;
       override?: SupervisorOverride;
     };
     output: { success: true };
@@ -1771,7 +1795,11 @@ export interface Procedures {
   "documents.recordDelivery": {
     kind: "mutation";
     input: DocumentRef & {
-      channel: DeliveryChannel; verification: DeliveryVerification; occurredAt?: Date; recipient?: string; note?: string;
+      channel: DeliveryChannel;
+      verification: DeliveryVerification;
+      occurredAt?: Date;
+      recipient?: string;
+      note?: string;
     };
     output: DeliveryRecord;
   };
@@ -1876,6 +1904,10 @@ export interface Procedures {
     input: { userId: string; preferences: EmailPreferences };
     output: UserSettings;
   };
+
+  // The back-office frame: the counts its section tabs carry.
+  "inventory.shortfalls.openCount": { kind: "query"; input: void; output: { count: number } };
+  "accounting.postingFailures.count": { kind: "query"; input: void; output: { count: number } };
 }
 
 export type ProcedureName = keyof Procedures;

@@ -88,6 +88,11 @@ const bodies = {
     tenderedUsd: z.number().finite().min(0).nullable().default(null),
   }),
   receiptLanguage: z.object({ language: z.enum(["en", "ar", "fr"]).nullable() }),
+  modules: z.object({ businessId: z.string().default("biz_demo"), modules: z.array(z.string().min(1)).nullable() }),
+  backOfficeCounts: z.object({
+    openShortfalls: z.number().int().min(0).optional(),
+    postingFailures: z.number().int().min(0).optional(),
+  }),
   kitchenSettings: z
     .object({
       enabled: z.boolean().optional(),
@@ -128,6 +133,8 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     replay: knobs.replay,
     maxAddressLength: knobs.maxAddressLength,
     kitchenSettings: knobs.kitchenSettings,
+    modules: Object.fromEntries(knobs.modules),
+    backOfficeCounts: knobs.backOfficeCounts,
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
     accessTokenSeconds: store.accessTokenSeconds,
@@ -271,6 +278,15 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       });
     case "GET /replayed":
       return answer(res, 200, replayedOf(store));
+    case "POST /modules":
+      return apply(bodies.modules, (v) => {
+        if (v.modules === null) knobs.modules.delete(v.businessId);
+        else knobs.modules.set(v.businessId, v.modules);
+      });
+    case "POST /back-office-counts":
+      return apply(bodies.backOfficeCounts, (v) => {
+        knobs.backOfficeCounts = { ...knobs.backOfficeCounts, ...v };
+      });
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -285,6 +285,7 @@ const ownerKeys = [
   "pos.delivery.view",
   "hr.self.view",
   "admin.ai.mcp.connect",
+  "admin.accounting.view",
 ];
 
 export const demoFixtures: Fixtures = {
@@ -432,6 +433,30 @@ export const demoFixtures: Fixtures = {
       mustChangePassword: true,
       permissions: cashierKeys,
       tile: "none",
+    },
+    {
+      // A shift supervisor: the shift history is all the back office shows them.
+      id: "usr_shifts",
+      name: "Nadim Karam",
+      email: "nadim@demo.tivra.test",
+      role: "supervisor",
+      roleName: "Shift Supervisor",
+      pin: "8153",
+      password: "Demo-Shifts-2026!",
+      permissions: ["pos.shift.view_all"],
+      tile: "fixed",
+    },
+    {
+      // Sells and takes returns at the till; nothing of the back office.
+      id: "usr_counter",
+      name: "Joelle Azar",
+      email: "joelle@demo.tivra.test",
+      role: "counter",
+      roleName: "Counter Staff",
+      pin: "2674",
+      password: "Demo-Counter-2026!",
+      permissions: ["pos.menu.sell", "pos.sale.create", "pos.menu.returns", "pos.return.create"],
+      tile: "fixed",
     },
   ],
   pairingCodes: [

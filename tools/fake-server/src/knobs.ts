@@ -120,6 +120,10 @@ export class Knobs {
   kitchenSettings: Partial<KitchenDisplaySettings> = {};
   log: LogEntry[] = [];
   clientErrors: unknown[] = [];
+  /** The modules a business has on instead of its own, by business id. */
+  modules = new Map<string, string[]>();
+  /** The back office's open counts instead of the demo business's own. */
+  backOfficeCounts: { openShortfalls?: number; postingFailures?: number } = {};
 
   reset(): void {
     Object.assign(this, new Knobs());

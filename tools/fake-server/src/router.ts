@@ -40,6 +40,7 @@ import { processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
 import { userSettingsRouter } from "./back-office/settings.js";
+import { enabledModules, postingFailuresRouter, shortfallsRouter } from "./back-office/frame.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -385,8 +386,10 @@ const procedures = {
   },
   media: mediaRouter,
   module: {
-    enabled: signedIn.query(({ ctx }) => [...(ctx.store.business(ctx.session.businessId)?.modules ?? [])]),
+    enabled: signedIn.query(({ ctx }) => enabledModules(ctx, ctx.session.businessId)),
   },
+  inventory: { shortfalls: shortfallsRouter },
+  accounting: { postingFailures: postingFailuresRouter },
 };
 
 export const appRouter = t.router(procedures);

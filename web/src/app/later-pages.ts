@@ -23,4 +23,5 @@ export const laterPages = {
   businessProfile: () =>
     import("../features/settings/business/business-profile-page").then(({ BusinessProfilePage }) => ({ BusinessProfilePage })),
   kitViewsDemo: () => import("../features/kit-demo/views-demo").then(({ KitViewsDemo }) => ({ KitViewsDemo })),
+  workspaceHub: () => import("../features/frame/hub-page").then(({ WorkspaceHubPage }) => ({ WorkspaceHubPage })),
 };

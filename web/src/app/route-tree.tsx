@@ -7,7 +7,7 @@ import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { lazyPage } from "./boot/lazy-page";
 import { movedPath, type Redirect } from "../platform/navigation/moved-paths";
-import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS } from "../platform/navigation/paths";
+import { BACK_OFFICE_PATHS, SELF_SERVICE_PATHS, SETTINGS_PATHS, TILL_PATHS, WORKSPACE_OVERVIEW_PATHS } from "../platform/navigation/paths";
 import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { i18n, loadAreaTexts } from "../platform/i18n";
 import { toast } from "../platform/notify/toast-store";
@@ -74,6 +74,13 @@ const NotificationsPage = lazyPage(() => loadLaterPages().then((pages) => pages.
 const SupportPage = lazyPage(() => loadLaterPages().then((pages) => pages.support()), "SupportPage");
 // The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
 const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
+
+const WorkspaceHubPage = lazyPage(() => loadLaterPages().then((pages) => pages.workspaceHub()), "WorkspaceHubPage");
+const HUB_PATHS = new Set<string>(WORKSPACE_OVERVIEW_PATHS);
+
+function BackOfficePage({ path }: { path: string }) {
+  return HUB_PATHS.has(path) ? <WorkspaceHubPage path={path} /> : <Placeholder path={path} />;
+}
 
 // The till's pages built so far; the others show their title.
 const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
@@ -272,7 +279,7 @@ export function buildRouteTree(root: RootRoute) {
       ),
     ),
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
-    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS)),
+    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS, BackOfficePage)),
   ]);
   // The till's window opens the page's file itself, "/index.html"; the page
   // starts from its landing as a browser at "/" does.

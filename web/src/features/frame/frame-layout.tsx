@@ -1,13 +1,15 @@
 // The frame of every signed-in page of the till's and the back office's
-// areas: the window chrome row across the top (the back office's document
-// tabs in it), the side navigation on the start side, the top bar above the
-// page (with the banner of a till that cannot sell offline under it), the
+// areas: the window chrome row across the top (in the back office: back,
+// forward, the recently viewed pages and the document tabs), the side
+// navigation on the start side, the top bar above the page (with the banner
+// of a till that cannot sell offline under it), in the back office the
+// section tabs under it, its keyboard and the assistant panel's slot, the
 // command palette (Ctrl+K, or the sidebar's search) and the shortcut sheet
 // (the in-page event "pos:show-shortcuts"). The palette and the sheet load
 // with their first opening.
 import { useQuery } from "@tanstack/react-query";
 import { useLocation, useNavigate } from "@tanstack/react-router";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { useLazyPart } from "../../platform/boot/lazy-part";
 
@@ -18,6 +20,15 @@ import { lazyModule } from "../../platform/shell/lazy";
 import { isDesktopApple } from "../../platform/shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../../domain/till-core/shortcuts";
 import { useBusHandler } from "../../platform/bus/use-bus";
+import { useModuleCheck } from "../../platform/access/modules";
+import type { PermissionHolder } from "../../platform/access/permissions";
+import { backOfficeShortcuts, numberedPages, offeredChords } from "./back-office-keys";
+import { useBackOfficeKeyboard } from "./back-office-keyboard";
+import { ChromeHistory } from "./chrome-history";
+import { useTabBadges } from "./section-tab-badges";
+import { SectionTabs } from "./section-tabs";
+import { sectionBar } from "./section-tabs-rules";
+import { useBackOfficeTill } from "./top-bar/back-office-inputs";
 import { KeyboardSwitch } from "./osk/keyboard-switch";
 import { CannotSellBanner } from "./top-bar/cannot-sell-banner";
 import { useTillTopBarInputs } from "./top-bar/till-inputs";
@@ -36,6 +47,9 @@ const loadPalette = lazyModule(() => import("./palette/command-palette"));
 const loadSheet = lazyModule(() => import("./palette/shortcut-sheet"));
 const TILL_SHEET_CHORDS = TILL_CHORDS.filter((chord) => chord.atTill);
 
+/** Where the assistant panel draws itself beside a back-office page. */
+export const ASSISTANT_SLOT_ID = "assistant-panel-slot";
+
 /** Ctrl+K (⌘K on Apple keyboards) by the key's place as well, so that it works under an Arabic layout. */
 function isPaletteKey(event: KeyboardEvent): boolean {
   const letter = event.key.toLowerCase() === "k" || event.code === "KeyK";
@@ -52,6 +66,46 @@ function usePaletteKey(toggle: () => void): void {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [toggle]);
+}
+
+/** After each change of path in the back office, the keyboard starts from the page, unless something in it already has it. */
+function usePageFocus(active: boolean, path: string, page: RefObject<HTMLElement | null>): void {
+  useEffect(() => {
+    const area = page.current;
+    if (!active || !area || area.contains(document.activeElement)) return;
+    area.focus({ preventScroll: true });
+  }, [active, path, page]);
+}
+
+interface BackOfficeInputs {
+  active: boolean;
+  web: boolean;
+  user: PermissionHolder | null;
+  openSheet(): void;
+  lock(): void;
+}
+
+/** The back office's keys, each handed its action. */
+function useBackOfficeKeys({ active, web, user, openSheet, lock }: BackOfficeInputs): string | null {
+  const navigate = useNavigate();
+  const moduleOn = useModuleCheck();
+  const { pendingChord } = useBackOfficeKeyboard({
+    active,
+    web,
+    chords: offeredChords(user, web),
+    numberedPages: numberedPages({ user, moduleOn }),
+    lock,
+    openSheet,
+    toggleSidebar: () => useSidebar.getState().toggleCollapsed(),
+    go: (to) => void navigate({ to } as never),
+    goToTill: () => {
+      useSidebar.getState().setPreferredMode("pos");
+      void navigate({ to: "/sale" });
+    },
+    back: () => window.history.back(),
+    forward: () => window.history.forward(),
+  });
+  return pendingChord;
 }
 
 /** The register's open orders, read under the key the order strip reloads, while a shift is open at this till. */
@@ -90,12 +144,21 @@ function Frame({ children }: { children: ReactNode }) {
   usePaletteKey(togglePalette);
   useBusHandler("pos:show-shortcuts", () => setSheetOpen(true));
   const Palette = useLazyPart(loadPalette, paletteOpen);
+  const pageArea = useRef<HTMLElement>(null);
   const Sheet = useLazyPart(loadSheet, sheetOpen);
   const closeSheet = useCallback(() => setSheetOpen(false), []);
   const hasOpenShift = shiftId !== null;
   const mode = useSidebarMode(path);
+  const admin = mode === "admin";
+  const moduleOn = useModuleCheck();
+  const badges = useTabBadges(admin, user, moduleOn);
+  const bar = admin ? sectionBar(path, { user, moduleOn }) : null;
+  const backOfficeTill = useBackOfficeTill(admin && !web, registerId);
+  const lock = useCallback(() => page.session.getState().lockScreen(), [page]);
+  const pendingChord = useBackOfficeKeys({ active: admin, web, user, openSheet: () => setSheetOpen(true), lock });
+  usePageFocus(admin, path, pageArea);
   // Only the till's menu shows it.
-  const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && mode === "pos");
+  const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && !admin);
   // The till layout takes the palette's page changes on its screens; the back office has only this frame to take them.
   useBusHandler("pos:navigate", (detail) => {
     if (inAdminArea(path)) void navigate({ to: detail.path } as never);
@@ -119,7 +182,14 @@ function Frame({ children }: { children: ReactNode }) {
   );
   return (
     <div className="frame">
-      <ChromeRow backOffice={mode === "admin"}>{mode === "admin" ? <DocumentTabs /> : null}</ChromeRow>
+      <ChromeRow backOffice={admin}>
+        {admin ? (
+          <>
+            <ChromeHistory />
+            <DocumentTabs />
+          </>
+        ) : null}
+      </ChromeRow>
       <div className="frame-body">
         <div className="frame-side">{navigation(false)}</div>
         {mobileOpen ? (
@@ -134,8 +204,8 @@ function Frame({ children }: { children: ReactNode }) {
         ) : null}
         <div className="frame-main">
           <TopBar
-            registerName={till.registerName ?? t("frame.topBar.register")}
-            shiftStatus={hasOpenShift ? "open" : registerId ? "closed" : "none"}
+            registerName={backOfficeTill.registerName ?? till.registerName ?? t("frame.topBar.register")}
+            shiftStatus={backOfficeTill.shiftStatus ?? (hasOpenShift ? "open" : registerId ? "closed" : "none")}
             hideRegisterStatus={web}
             onOpenShift={openShift}
             onOpenCalculator={till.onOpenCalculator ?? undefined}
@@ -143,11 +213,27 @@ function Frame({ children }: { children: ReactNode }) {
             keyboardSwitch={web ? null : <KeyboardSwitch />}
           />
           <CannotSellBanner standing={till.offlineStanding ?? undefined} />
-          <main className="frame-page">{children}</main>
+          {bar ? <SectionTabs bar={bar} path={path} badges={badges} /> : null}
+          <main ref={pageArea} className="frame-page" tabIndex={-1}>
+            {children}
+          </main>
         </div>
+        {admin ? <aside id={ASSISTANT_SLOT_ID} className="frame-assistant-slot" /> : null}
       </div>
+      {pendingChord ? (
+        <div className="frame-chord-pending" role="status" aria-label={t("backOffice.chord.pendingLabel", { key: pendingChord })}>
+          {t("backOffice.chord.pending", { key: pendingChord })}
+        </div>
+      ) : null}
       {Palette ? <Palette.CommandPalette open={paletteOpen} onOpenChange={setPaletteOpen} /> : null}
-      {Sheet ? <Sheet.ShortcutSheet open={sheetOpen} onClose={closeSheet} shortcuts={TILL_SHORTCUTS} chords={TILL_SHEET_CHORDS} /> : null}
+      {Sheet ? (
+        <Sheet.ShortcutSheet
+          open={sheetOpen}
+          onClose={closeSheet}
+          shortcuts={admin ? backOfficeShortcuts(web) : TILL_SHORTCUTS}
+          chords={admin ? offeredChords(user, web) : TILL_SHEET_CHORDS}
+        />
+      ) : null}
     </div>
   );
 }

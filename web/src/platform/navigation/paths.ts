@@ -127,6 +127,21 @@ export const BACK_OFFICE_PATHS = [
   ...under("/commissions", "rules", "eligibility", "records", "payouts", "reports"),
 ];
 
+/** The workspaces' overview pages, each its workspace's hub (the catalogue's groups, outside the settings). */
+export const WORKSPACE_OVERVIEW_PATHS = [
+  "/commerce",
+  "/stock",
+  "/replenishment",
+  "/sales/overview",
+  "/customers/overview",
+  "/store",
+  "/production/overview",
+  "/restaurant/overview",
+  "/hr/overview",
+  "/payroll/overview",
+  "/finance/overview",
+] as const;
+
 export const SETTINGS_PATHS = [
   "/settings/overview",
   "/settings/account",

@@ -196,6 +196,9 @@ export const ROUTES = {
   "pos.terminals.reportOutbox": { offline: "server" },
   "pos.users.page": { offline: "server" },
   "pos.users.getById": { offline: "server" },
+  // The back-office frame's tab counts.
+  "inventory.shortfalls.openCount": { offline: "server" },
+  "accounting.postingFailures.count": { offline: "server" },
   "pos.cart.fire": { offline: "kitchen" },
   "pos.cart.recall": { offline: "parking" },
   "pos.cart.discardHeld": { offline: "parking" },

@@ -1,0 +1,55 @@
+// The counts the section tabs carry, each asked every minute and only of a
+// person who may see its page: open stock shortfalls on the shortfalls tab,
+// failed postings on the journal reconciliation tab (which also needs the
+// accounting module).
+import type { PermissionHolder } from "../../platform/access/permissions";
+import { usePolledCount } from "../../platform/kit/hubs/polled-count";
+import type { BadgeColour } from "../../platform/kit/hubs/tab-badge";
+import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/navigation/till-navigation";
+import { procedureKey } from "../../platform/server/query-client";
+import { usePage } from "../../platform/session/page-objects";
+
+export const TAB_BADGE_POLL_MS = 60_000;
+
+export const SHORTFALLS_TAB = "/inventory/shortfalls";
+export const POSTING_FAILURES_TAB = "/accounting/journal-reconciliation";
+
+export const TAB_BADGE_GATES: Record<string, Gate> = {
+  [SHORTFALLS_TAB]: { permission: "admin.inventory.view" },
+  [POSTING_FAILURES_TAB]: { permission: "admin.accounting.view", module: "accounting" },
+};
+
+export const TAB_BADGE_COLOURS: Record<string, BadgeColour> = {
+  [SHORTFALLS_TAB]: "warning",
+  [POSTING_FAILURES_TAB]: "destructive",
+};
+
+/** The tabs whose counts this person may see. */
+export function polledTabs(user: PermissionHolder | null | undefined, moduleOn: ModuleCheck): string[] {
+  return Object.entries(TAB_BADGE_GATES)
+    .filter(([, gate]) => isNavVisible(gate, user, moduleOn))
+    .map(([path]) => path);
+}
+
+/** The counts by tab path, polled while the back office is on screen. */
+export function useTabBadges(
+  active: boolean,
+  user: PermissionHolder | null | undefined,
+  moduleOn: ModuleCheck,
+): Record<string, number | null> {
+  const { server } = usePage();
+  const allowed = new Set(active ? polledTabs(user, moduleOn) : []);
+  const shortfalls = usePolledCount({
+    queryKey: procedureKey("inventory.shortfalls.openCount"),
+    ask: () => server.inventory.shortfalls.openCount.query(),
+    enabled: allowed.has(SHORTFALLS_TAB),
+    everyMs: TAB_BADGE_POLL_MS,
+  });
+  const postingFailures = usePolledCount({
+    queryKey: procedureKey("accounting.postingFailures.count"),
+    ask: () => server.accounting.postingFailures.count.query(),
+    enabled: allowed.has(POSTING_FAILURES_TAB),
+    everyMs: TAB_BADGE_POLL_MS,
+  });
+  return { [SHORTFALLS_TAB]: shortfalls, [POSTING_FAILURES_TAB]: postingFailures };
+}
