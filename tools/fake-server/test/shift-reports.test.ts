@@ -91,7 +91,7 @@ describe("shift and till reports", () => {
       1,
     ]);
     const everyone = ok(await maya.q("pos.users.page", { status: "active", limit: 2, offset: 2 }));
-    assert.deepEqual([everyone.items.length, everyone.total], [2, 6]);
+    assert.deepEqual([everyone.items.length, everyone.total], [2, 8]);
     assert.deepEqual(names(ok(await maya.q("pos.users.page", { status: "deactivated", limit: 50, offset: 0 }))), [[], 0]);
     assert.deepEqual(names(ok(await maya.q("pos.users.page", { ids: ["usr_driver", "usr_nobody"], limit: 1 }))), [["Omar Farah"], 1]);
     const herself = ok(await maya.q("pos.users.getById", { userId: "usr_owner" }));

@@ -168,3 +168,8 @@ export const SETTINGS_PATHS = [
   "/settings/connected-apps",
   "/settings/general",
 ];
+
+/** The path is the base or a page below it ("/settings/device" is within "/settings", "/settingsx" is not). */
+export function pathIsWithin(path: string, base: string): boolean {
+  return path === base || path.startsWith(`${base}/`);
+}

@@ -2,6 +2,7 @@
 // till pages their role opens.
 import { isModuleEnabled } from "../access/modules";
 import { hasPermission, type PermissionHolder } from "../access/permissions";
+import { pathIsWithin } from "./paths";
 
 export interface TillNavEntry {
   path: string;
@@ -39,9 +40,7 @@ export function isNavVisible(entry: Gate, user: PermissionHolder | null | undefi
   return (!entry.permission || hasPermission(user, entry.permission)) && (!entry.module || moduleOn(entry.module));
 }
 
-export function pathIsWithin(path: string, base: string): boolean {
-  return path === base || path.startsWith(`${base}/`);
-}
+export { pathIsWithin };
 
 export type TillGuardVerdict = { allowed: true } | { allowed: false; goTo: string | null };
 

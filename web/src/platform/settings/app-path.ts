@@ -1,6 +1,8 @@
 // The last place outside the settings area the person was on, so that the
 // settings' "Back to app" returns there. A settings path is never kept.
-import { pathIsWithin } from "../navigation/till-navigation";
+// The paths module, not the navigation catalogue: this runs on every move
+// from the start, and the catalogue is no part of the sign-in screen.
+import { pathIsWithin } from "../navigation/paths";
 
 let lastAppPath: string | null = null;
 
