@@ -43,7 +43,12 @@ export function SettingsLayout() {
             aria-label={t("settingsApp.layout.openRail")}
             onClick={(event) => event.stopPropagation()}
           >
-            <button type="button" className="settings-sheet-close" onClick={() => setSheetOpen(false)} aria-label={t("settingsApp.layout.close")}>
+            <button
+              type="button"
+              className="settings-sheet-close"
+              onClick={() => setSheetOpen(false)}
+              aria-label={t("settingsApp.layout.close")}
+            >
               <X size={16} aria-hidden="true" />
             </button>
             <SettingsRail onNavigate={() => setSheetOpen(false)} />

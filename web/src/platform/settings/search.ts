@@ -16,8 +16,7 @@ export function searchSettings(
   const holds = (candidate: string) => normaliseSearchText(candidate).includes(wanted);
   return groups.flatMap((entry) => {
     const items = entry.items.filter(
-      (page) =>
-        holds(text(page.labelKey)) || visibleRows(page, viewer).some((row) => holds(`${text(row.labelKey)} ${text(row.descKey)}`)),
+      (page) => holds(text(page.labelKey)) || visibleRows(page, viewer).some((row) => holds(`${text(row.labelKey)} ${text(row.descKey)}`)),
     );
     return items.length > 0 ? [{ ...entry, items }] : [];
   });

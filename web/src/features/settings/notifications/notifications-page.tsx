@@ -12,7 +12,12 @@ import { usePage } from "../../../platform/session/page-objects";
 import { PageFailure } from "../page-failure";
 import { SettingsCard, SettingsPage, SettingsRow } from "../settings-page";
 
-export const EMAIL_KINDS = ["orderUpdates", "promotions", "newsletter", "systemAlerts"] as const satisfies readonly (keyof EmailPreferences)[];
+export const EMAIL_KINDS = [
+  "orderUpdates",
+  "promotions",
+  "newsletter",
+  "systemAlerts",
+] as const satisfies readonly (keyof EmailPreferences)[];
 
 const sameChoices = (a: EmailPreferences, b: EmailPreferences) => EMAIL_KINDS.every((kind) => a[kind] === b[kind]);
 
@@ -79,7 +84,12 @@ export function NotificationsPage() {
     retry: false,
   });
   let body: React.ReactNode;
-  if (userId === null) body = <p className="settings-error" role="alert">{t("settingsApp.notifications.noUser")}</p>;
+  if (userId === null)
+    body = (
+      <p className="settings-error" role="alert">
+        {t("settingsApp.notifications.noUser")}
+      </p>
+    );
   else if (settings.isError) body = <PageFailure error={settings.error} text={t("settingsApp.notifications.loadFailed")} />;
   else if (!settings.data) body = <div className="settings-card settings-loading" aria-busy="true" />;
   else body = <Switches loaded={settings.data} userId={userId} />;

@@ -17,26 +17,27 @@ function useShortcutLines(): ShortcutLine[] {
   const { t } = useTranslation("pos");
   return useMemo(() => {
     const mac = isApplePlatform();
-    const shortcuts = TILL_SHORTCUTS.filter((def) => !def.shellOnly || isDesktop()).map(
-      (def): ShortcutLine => ({
-        id: def.id,
-        section: def.category,
-        description: t(`shortcuts.description.${def.id}`),
-        keys: [displayKey(def.key, mac)],
-      }),
-    );
+    const shortcuts = TILL_SHORTCUTS.filter((def) => !def.shellOnly || isDesktop()).map((def): ShortcutLine => ({
+      id: def.id,
+      section: def.category,
+      description: t(`shortcuts.description.${def.id}`),
+      keys: [displayKey(def.key, mac)],
+    }));
     const palette: ShortcutLine[] = [
       { id: "openPalette", section: "palette", description: t("sheet.openPalette"), keys: [shortcutLabel("Ctrl+K")] },
-      ...PALETTE_MODES.map(([key, label]): ShortcutLine => ({ id: label, section: "palette", description: t(`sheet.${label}`), keys: [key] })),
+      ...PALETTE_MODES.map(([key, label]): ShortcutLine => ({
+        id: label,
+        section: "palette",
+        description: t(`sheet.${label}`),
+        keys: [key],
+      })),
     ];
-    const chords = TILL_CHORDS.map(
-      (chord): ShortcutLine => ({
-        id: chord.id,
-        section: "chords",
-        description: t(`shortcuts.chord.${chord.id}`),
-        keys: [chord.first.toUpperCase(), chord.second.toUpperCase()],
-      }),
-    );
+    const chords = TILL_CHORDS.map((chord): ShortcutLine => ({
+      id: chord.id,
+      section: "chords",
+      description: t(`shortcuts.chord.${chord.id}`),
+      keys: [chord.first.toUpperCase(), chord.second.toUpperCase()],
+    }));
     return [...shortcuts, ...palette, ...chords];
   }, [t]);
 }
@@ -86,7 +87,9 @@ export function ShortcutsCard() {
               ))}
             </tbody>
           </table>
-          {group.section === "chords" ? <p className="settings-note settings-chord-note">{t("settingsApp.preferences.shortcuts.chordHint")}</p> : null}
+          {group.section === "chords" ? (
+            <p className="settings-note settings-chord-note">{t("settingsApp.preferences.shortcuts.chordHint")}</p>
+          ) : null}
         </div>
       ))}
     </SettingsCard>

@@ -43,10 +43,26 @@ export function SupportPage() {
   return (
     <SettingsPage title={t("settingsApp.items.support")} description={t("settingsApp.support.description")}>
       <SettingsCard>
-        {row("contact", "mail", action(t("settingsApp.support.write"), () => open(SUPPORT_MAIL)))}
-        {row("status", "activity", action(t("settingsApp.support.open"), () => open(STATUS_PAGE)))}
-        {row("feedback", "message", action(t("settingsApp.support.open"), () => feedback("feedback")))}
-        {row("performance", "gauge", action(t("settingsApp.support.open"), () => feedback("slowness")))}
+        {row(
+          "contact",
+          "mail",
+          action(t("settingsApp.support.write"), () => open(SUPPORT_MAIL)),
+        )}
+        {row(
+          "status",
+          "activity",
+          action(t("settingsApp.support.open"), () => open(STATUS_PAGE)),
+        )}
+        {row(
+          "feedback",
+          "message",
+          action(t("settingsApp.support.open"), () => feedback("feedback")),
+        )}
+        {row(
+          "performance",
+          "gauge",
+          action(t("settingsApp.support.open"), () => feedback("slowness")),
+        )}
         {isDesktop() ? (
           <SettingsRow
             icon="info"
