@@ -279,11 +279,16 @@ export function invokeFailure(page, cmd, args) {
 }
 
 // A plain request to the bridge, with exactly the headers given: answers the
-// status (101 for an accepted WebSocket handshake).
+// status (101 for an accepted WebSocket handshake). The page's answer carries
+// a content-security policy naming every script of the build by its hash,
+// longer than Node's own 16 KB limit of answer headers; a browser takes
+// 256 KB, so the request does too.
+const BROWSER_HEADER_LIMIT = 256 * 1024;
+
 export function rawRequest(port, path, headers = {}) {
   return withDeadline(
     new Promise((resolve, reject) => {
-      const request = http.request({ host: '127.0.0.1', port, path, headers, agent: false });
+      const request = http.request({ host: '127.0.0.1', port, path, headers, agent: false, maxHeaderSize: BROWSER_HEADER_LIMIT });
       request.on('response', (response) => {
         response.resume();
         resolve(response.statusCode);
