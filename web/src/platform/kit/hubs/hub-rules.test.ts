@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { badgeLabel, hubCards, hubGoesHome, type HubEntry, type HubGate } from "./hub-rules";
+import { badgeText } from "../../../domain/kit/tiles/badge-count";
+import { hubCards, hubGoesHome, type HubEntry, type HubGate } from "./hub-rules";
 
 const ENTRIES: HubEntry[] = [
   {
@@ -72,6 +73,6 @@ describe("a badge's text", () => {
     [100, "99+"],
     [4500, "99+"],
   ])("for %s is %s", (count, label) => {
-    expect(badgeLabel(count)).toBe(label);
+    expect(badgeText(count)).toBe(label);
   });
 });

@@ -67,9 +67,3 @@ export function hubCards(entries: readonly HubEntry[], viewer: HubViewer): HubCa
 export function hubGoesHome(cards: readonly HubCard[], modulesKnown: boolean): boolean {
   return modulesKnown && !cards.some((card) => card.open);
 }
-
-/** A badge's text: above 99 it reads "99+"; nothing for no count. */
-export function badgeLabel(count: number | null | undefined): string | null {
-  if (!count || count <= 0) return null;
-  return count > 99 ? "99+" : String(count);
-}
