@@ -27,6 +27,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 source scripts/ccache-env.sh
 logs="$(mktemp -d)"
+
+# A whole run writes several GB (four build trees, the browsers' profiles, the
+# tills' homes): on a short disk the tests fail as "database or disk is full"
+# far from the cause, so the run says so first and again at the end.
+free_mb() { df -Pm "$here" | awk 'NR == 2 { print $4 }'; }
+if [ "$(free_mb)" -lt 8000 ]; then
+  echo "== warning: only $(free_mb) MB free on the disk of $here; a whole run writes about 6 GB"
+fi
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$logs"; }
 trap cleanup EXIT
@@ -216,5 +224,6 @@ done
 
 echo "-- the runs beneath the lanes ended $beneath_after s after them"
 echo "== all checks took $SECONDS s"
+if [ "$(free_mb)" -lt 500 ]; then echo "== warning: the disk ran short during the run ($(free_mb) MB free at its end)"; fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

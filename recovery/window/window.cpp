@@ -297,6 +297,11 @@ Result<void> open_window(WindowOptions o) {
   if (!o.act) o.act = [context = o.context](Action a, const SinkPtr& sink) { handle_action(context, a, sink); };
 
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The first click on a window that is not yet focused is a click like any
+  // other: SDL's X11 driver drops a press that comes within a few ms of the
+  // focus it brings, and a person who clicks "Restore" on a window they have
+  // just brought up must not have to click twice.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return error(fmt::format("event loop: {}", sdl_error()));
   SdlSession session;
   // Without a display SDL falls back to drivers that draw nowhere. A window
