@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { laterFiles } from "./later-files";
 import {
   FIRST_SCREEN_NAMESPACES,
@@ -89,5 +89,17 @@ describe("dictionaries", () => {
     const after = await readNamespace("fr", "admin");
     expect((account(after) as Tree).account).toBe((account(dictionaries.fr.admin) as Tree).account);
     expect((after.permissions as Tree).denied).toEqual((before.permissions as Tree).denied);
+  });
+
+  it("has every area route wait for the whole reading, not only the first one to ask", async () => {
+    vi.resetModules();
+    const fresh = await import(".");
+    await fresh.dictionariesReady;
+    // "pos" already in, so that nothing but the whole reading keeps a route waiting.
+    await fresh.i18n.loadNamespaces("pos");
+    const first = fresh.loadAreaTexts();
+    await fresh.loadAreaTexts();
+    expect(fresh.i18n.getResource(fresh.i18n.language, "admin", "settingsApp.items.account")).toBeDefined();
+    await first;
   });
 });

@@ -131,15 +131,22 @@ export const dictionariesReady: Promise<unknown> = i18n
     returnNull: false,
   });
 
+// The one reading of the first screen's namespaces whole. Every area route
+// waits for it, not only the first to ask: a redirect or a preload calls a
+// second route's loader while the first one's reading is on its way, and a
+// page drawn before it ends keeps the fallback language's texts, since
+// texts that arrive later draw nothing again.
+let wholeReading: Promise<unknown> | null = null;
+
 /**
  * The texts of the pages after sign-in: the "pos" namespace, and the first
  * screen's namespaces read again whole, so their features' files join them.
  */
 export async function loadAreaTexts(): Promise<void> {
-  if (!wholeNamespaces) {
+  wholeReading ??= dictionariesReady.then(() => {
     wholeNamespaces = true;
-    await dictionariesReady;
-    await i18n.reloadResources(undefined, [...FIRST_SCREEN_NAMESPACES]);
-  }
+    return i18n.reloadResources(undefined, [...FIRST_SCREEN_NAMESPACES]);
+  });
+  await wholeReading;
   await i18n.loadNamespaces("pos");
 }

@@ -88,9 +88,17 @@ function mount(path: string, server: ServerClient, { ready = true, saleTakes = t
 }
 
 /** A scanner's burst on the page itself: every key at once, then Enter. */
+// A scanner's burst, a key a millisecond: each key carries the time it was
+// pressed, so a busy machine dispatching 10,000 of them slowly still reads as
+// one burst (the listener times keys by their stamps, as a real keyboard's).
 function scan(code: string) {
+  const start = performance.now();
   act(() => {
-    for (const key of [...code, "Enter"]) window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+    [...code, "Enter"].forEach((key, i) => {
+      const press = new KeyboardEvent("keydown", { key, bubbles: true });
+      Object.defineProperty(press, "timeStamp", { value: start + i });
+      window.dispatchEvent(press);
+    });
   });
 }
 
