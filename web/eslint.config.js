@@ -30,7 +30,7 @@ const featureMeetings = {
     "./sale/order/customer-picker.tsx",
     "./sale/order/delivery-apps.tsx",
   ],
-  about: ["./update/about-update-section.tsx", "./update/update-provider.tsx"],
+  about: ["./update/about-update-section.tsx", "./update/update-context.ts"],
   frame: ["./update/top-bar-update.tsx"],
   update: ["./about/about-dialog.tsx"],
 };
@@ -146,9 +146,9 @@ export default tseslint.config(
     },
     rules: {
       "import-x/no-restricted-paths": ["error", { basePath: import.meta.dirname, zones: layerZones }],
-      // A lazy chunk that imports back the module that loads it is how the
-      // page splits its code: it runs after its loader, never in its middle.
-      "import-x/no-cycle": ["error", { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true }],
+      // Lazy imports count too: a chunk that imports back its loader ties
+      // the two modules into one, whichever of them the bundler splits off.
+      "import-x/no-cycle": ["error", { ignoreExternal: true }],
     },
   },
   // Only the page's entry assembles the page; a test may render the assembly.

@@ -16,7 +16,7 @@ import { isDesktop } from "../../platform/shell/platform";
 import { bus } from "../../platform/bus/bus";
 import { ComponentLibrary } from "../../platform/theme/component-library";
 import { AboutUpdateSection } from "../update/about-update-section";
-import { useUpdate } from "../update/update-provider";
+import { useUpdate } from "../update/update-context";
 import "./about-dialog.css";
 
 export const PRODUCT_NAME = "Tivra";
