@@ -16,20 +16,10 @@ const features = readdirSync(new URL("./src/features", import.meta.url), { withF
   .map((entry) => entry.name);
 
 // Where two areas still meet directly rather than through app/ or platform/:
-// the sale screen and the payment open each other through the payment's
-// mailbox and share the cart and the order's pickers; the about dialog shows
-// the update's section (and the update's screen test opens the dialog); the
-// top bar shows the update's ring. Each entry is a file of another feature
+// the about dialog shows the update's section (and the update's screen test
+// opens the dialog); the top bar shows the update's ring. Each entry is a file of another feature
 // that the named feature may import; the list only shrinks.
 const featureMeetings = {
-  sale: ["./payment/payment-host.tsx", "./payment/payment-store.ts", "./payment/completion/sale-completion.tsx"],
-  payment: [
-    "./sale/use-cart.ts",
-    "./sale/payment-start.ts",
-    "./sale/order/customer-block.tsx",
-    "./sale/order/customer-picker.tsx",
-    "./sale/order/delivery-apps.tsx",
-  ],
   about: ["./update/about-update-section.tsx", "./update/update-context.ts"],
   frame: ["./update/top-bar-update.tsx"],
   update: ["./about/about-dialog.tsx"],
