@@ -15,16 +15,6 @@ const features = readdirSync(new URL("./src/features", import.meta.url), { withF
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
 
-// Where two areas still meet directly rather than through app/ or platform/:
-// the about dialog shows the update's section (and the update's screen test
-// opens the dialog); the top bar shows the update's ring. Each entry is a file of another feature
-// that the named feature may import; the list only shrinks.
-const featureMeetings = {
-  about: ["./update/about-update-section.tsx", "./update/update-context.ts"],
-  frame: ["./update/top-bar-update.tsx"],
-  update: ["./about/about-dialog.tsx"],
-};
-
 const layerZones = [
   {
     target: "./src/domain",
@@ -44,7 +34,7 @@ const layerZones = [
   ...features.map((feature) => ({
     target: `./src/features/${feature}`,
     from: "./src/features",
-    except: [`./${feature}`, ...(featureMeetings[feature] ?? [])],
+    except: [`./${feature}`],
     message: "A feature does not import another: they meet in app/ or through platform/.",
   })),
 ];
