@@ -17,7 +17,7 @@ import { gzipSync } from "node:zlib";
 
 const BUDGET_GZIP_JS = 400 * 1024;
 // The modules the sale screen is drawn by, and the namespaces it loads.
-const SALE_SCREEN = ["index.html", "src/app/session/signed-in-frame.tsx", "src/features/sale/sale-page.tsx"];
+const SALE_SCREEN = ["index.html", "src/app/session/signed-in-frame.tsx", "src/app/sale-screen.tsx"];
 const SALE_SCREEN_NAMESPACES = ["auth", "nav", "admin", "pos"];
 const LANGUAGES = ["en", "fr", "ar"];
 

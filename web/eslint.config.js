@@ -15,26 +15,6 @@ const features = readdirSync(new URL("./src/features", import.meta.url), { withF
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
 
-// Where two areas still meet directly rather than through app/ or platform/:
-// the sale screen and the payment open each other through the payment's
-// mailbox and share the cart and the order's pickers; the about dialog shows
-// the update's section (and the update's screen test opens the dialog); the
-// top bar shows the update's ring. Each entry is a file of another feature
-// that the named feature may import; the list only shrinks.
-const featureMeetings = {
-  sale: ["./payment/payment-host.tsx", "./payment/payment-store.ts", "./payment/completion/sale-completion.tsx"],
-  payment: [
-    "./sale/use-cart.ts",
-    "./sale/payment-start.ts",
-    "./sale/order/customer-block.tsx",
-    "./sale/order/customer-picker.tsx",
-    "./sale/order/delivery-apps.tsx",
-  ],
-  about: ["./update/about-update-section.tsx", "./update/update-provider.tsx"],
-  frame: ["./update/top-bar-update.tsx"],
-  update: ["./about/about-dialog.tsx"],
-};
-
 const layerZones = [
   {
     target: "./src/domain",
@@ -54,7 +34,7 @@ const layerZones = [
   ...features.map((feature) => ({
     target: `./src/features/${feature}`,
     from: "./src/features",
-    except: [`./${feature}`, ...(featureMeetings[feature] ?? [])],
+    except: [`./${feature}`],
     message: "A feature does not import another: they meet in app/ or through platform/.",
   })),
 ];
@@ -146,9 +126,9 @@ export default tseslint.config(
     },
     rules: {
       "import-x/no-restricted-paths": ["error", { basePath: import.meta.dirname, zones: layerZones }],
-      // A lazy chunk that imports back the module that loads it is how the
-      // page splits its code: it runs after its loader, never in its middle.
-      "import-x/no-cycle": ["error", { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true }],
+      // Lazy imports count too: a chunk that imports back its loader ties
+      // the two modules into one, whichever of them the bundler splits off.
+      "import-x/no-cycle": ["error", { ignoreExternal: true }],
     },
   },
   // Only the page's entry assembles the page; a test may render the assembly.

@@ -1,8 +1,9 @@
 // The refusals of the till's rules. Each carries the dictionary key of its
 // sentence and the values put into it, so a screen can show it in the
 // cashier's language; its message is the English sentence, for logs and for
-// callers that only pass the text on.
-import english from "../../web/src/platform/i18n/en/pos.till-core.json" with { type: "json" };
+// callers that only pass the text on. The rules' sentences are their own
+// (sentences.ts); a caller with rules of its own hands in its sentences.
+import { RULE_SENTENCES } from "./sentences.js";
 
 /** A value put into a sentence: plain text or number, or another text of the dictionary. */
 export type TextValue = string | number | { key: string };
@@ -11,10 +12,19 @@ export type TextParams = Record<string, TextValue>;
 /** Translates a key of the "pos" namespace; i18next's `t` fits. */
 export type Translate = (key: string, params?: Record<string, string | number>) => string;
 
-type Tree = { [key: string]: string | Tree };
+/** English sentences by dotted key, nested as a dictionary file is. */
+export type Sentences = { readonly [key: string]: string | Sentences };
 
-function lookUp(key: string): string | undefined {
-  let node: string | Tree | undefined = english as Tree;
+/** The dotted key of each sentence of a table. */
+export type SentenceKey<T, Prefix extends string = ""> = {
+  [K in keyof T & string]: T[K] extends string ? `${Prefix}${K}` : SentenceKey<T[K], `${Prefix}${K}.`>;
+}[keyof T & string];
+
+/** The key of a sentence of the rules' own. */
+export type RuleSentenceKey = SentenceKey<typeof RULE_SENTENCES>;
+
+function lookUp(sentences: Sentences, key: string): string | undefined {
+  let node: string | Sentences | undefined = sentences;
   for (const part of key.split(".")) {
     if (typeof node !== "object") return undefined;
     node = node[part];
@@ -22,9 +32,9 @@ function lookUp(key: string): string | undefined {
   return typeof node === "string" ? node : undefined;
 }
 
-/** A text of this module in English, with its placeholders filled. */
-export function englishText(key: string, params: TextParams = {}): string {
-  return fillText(lookUp(key) ?? key, params, (ref) => englishText(ref));
+/** The sentence of `key` among `sentences`, with its placeholders filled; the key itself when there is none. */
+export function sentenceIn(sentences: Sentences, key: string, params: TextParams = {}): string {
+  return fillText(lookUp(sentences, key) ?? key, params, (ref) => sentenceIn(sentences, ref));
 }
 
 function fillText(text: string, params: TextParams, inner: (key: string) => string): string {
@@ -49,8 +59,10 @@ export class TillRuleError extends Error {
     readonly key: string,
     readonly params: TextParams = {},
     code: string | null = null,
+    /** Where the English of `key` is: the rules' own sentences unless the caller's rules are its own. */
+    sentences: Sentences = RULE_SENTENCES,
   ) {
-    super(englishText(key, params));
+    super(sentenceIn(sentences, key, params));
     this.name = "TillRuleError";
     this.code = code;
   }
@@ -61,6 +73,6 @@ export class TillRuleError extends Error {
   }
 }
 
-export function refuse(key: string, params: TextParams = {}, code: string | null = null): never {
+export function refuse(key: RuleSentenceKey, params: TextParams = {}, code: string | null = null): never {
   throw new TillRuleError(key, params, code);
 }

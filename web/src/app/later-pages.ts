@@ -8,7 +8,7 @@ export const laterPages = {
   webSignIn: () => import("../features/sign-in/web-sign-in-page").then(({ WebSignInPage }) => ({ WebSignInPage })),
   noAccess: () => import("../features/sign-in/no-access-page").then(({ NoAccessPage }) => ({ NoAccessPage })),
   customerDisplay: () => import("../features/display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
-  sale: () => import("../features/sale/sale-page").then(({ SalePage }) => ({ SalePage })),
+  sale: () => import("./sale-screen").then(({ SaleScreen }) => ({ SalePage: SaleScreen })),
   reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),

@@ -4,7 +4,7 @@
 // load once the first screen is drawn.
 import type { ReactNode } from "react";
 import { useFirstScreenShown } from "./boot/first-screen";
-import { AboutListener } from "../features/about/about-listener";
+import { About } from "./about";
 import { DisplaySizeKeys } from "../features/display/size/keys";
 import { Toaster } from "../platform/notify/toaster";
 import { OnScreenKeyboard } from "../features/frame/osk/onscreen-keyboard";
@@ -21,7 +21,7 @@ export function RootLayout({ children }: { children: ReactNode }) {
     <UpdateProvider start={shown}>
       <CrashBoundary errors={errors}>{children}</CrashBoundary>
       <SessionRoot />
-      <AboutListener />
+      <About />
       <DisplaySizeKeys />
       <OnScreenKeyboard />
       <Toaster />

@@ -1,9 +1,10 @@
 // Around every signed-in page: the background services, the banners,
 // sign-out and the lock, and the page itself inside the frame (side
-// navigation, top bar, palette and shortcut sheet).
+// navigation, top bar with the update's ring, palette and shortcut sheet).
 import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { FrameLayout } from "../../features/frame/frame-layout";
+import { TopBarUpdateIndicator } from "../../features/update/top-bar-update";
 import { BackgroundServices } from "./background-services";
 import { BusinessModeBanner } from "../../platform/session/business-mode";
 import { LockScreen } from "../../features/sign-in/lock/lock-screen";
@@ -35,7 +36,7 @@ export function SignedInPage() {
   return (
     <div className="signed-in-layout">
       <BackgroundServices />
-      <FrameLayout>
+      <FrameLayout update={<TopBarUpdateIndicator />}>
         <Outlet />
       </FrameLayout>
       <BusinessModeBanner />

@@ -3,9 +3,9 @@
 // pack's barcode, or (on scan paths) an in-store scale label, from the
 // cached catalogue and sale snapshot of the call's sale context.
 import type { LookupResult } from "../../../../contract/server";
-import { refuse } from "../../../../contract/rules/errors";
 import { gs1Candidates, gs1Standing, parseGs1 } from "../../../../contract/rules/gs1";
 import { localDay, priceLineUsd, utcDay } from "../till-core/pricing";
+import { refuse } from "../till-core/sentences";
 import {
   DEFAULT_SCALE_LABEL_FORMAT,
   LIRA_SHOP_PRICE_LABEL,

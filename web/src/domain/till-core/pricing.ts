@@ -2,7 +2,7 @@
 // the unit price a price list gives a variant for a quantity, a customer and a
 // date; packs and options on top; dollars or lira by the basket's currency.
 // The server applies the same rules online.
-import { refuse } from "../../../../contract/rules/errors";
+import { refuse } from "./sentences";
 import { type Currency, liraToUsdFloor, rateText, usdToLira, wholeLira } from "../../../../contract/rules/currency";
 import {
   addValues,

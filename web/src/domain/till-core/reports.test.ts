@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { englishText } from "../../../../contract/rules/errors";
+import { englishText } from "../../test/english-text";
 import {
   type ReportFormat,
   type ReportRow,

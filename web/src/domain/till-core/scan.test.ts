@@ -3,7 +3,7 @@ import { ScanBuffer, type ScanClock } from "./scan-buffer";
 import { GROUP_SEPARATOR, gs1Candidates, gs1Date, gs1Standing, isValidGtin, parseGs1 } from "../../../../contract/rules/gs1";
 import { DEFAULT_SCALE_LABEL_FORMAT, pluMatches, readScaleLabel, scaleLabelFormatsProblem, weightFromPrice } from "./scale-labels";
 import { checkSerials, serialLinesOf, serialsForRequest } from "./serials";
-import { englishText } from "../../../../contract/rules/errors";
+import { englishText } from "../../test/english-text";
 
 /** A clock that moves only when told, with the timers it was given. */
 function fakeClock() {

@@ -10,7 +10,7 @@ import {
   parseKeyString,
   shortcutOutcome,
 } from "./shortcuts";
-import { englishText } from "../../../../contract/rules/errors";
+import { englishText } from "../../test/english-text";
 
 const outside = { inTextField: false, fieldHasText: false };
 const match = (press: KeyPress, field = outside) => matchShortcut(TILL_SHORTCUTS, press, field)?.id ?? null;

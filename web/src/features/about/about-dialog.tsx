@@ -1,6 +1,8 @@
 // The About dialog: the product mark, the product's name, the built-in
-// version and build, and the maker. It opens on the in-page About event and
-// only inside the till's desktop shell; a browser tab has no About.
+// version and build, the maker, and below a rule the section it is handed
+// (the update's, while the till has an update state). It opens on the
+// in-page About event and only inside the till's desktop shell; a browser
+// tab has no About.
 import { Divider, Modal } from "@mantine/core";
 import "@mantine/core/styles/Paper.css";
 import "@mantine/core/styles/Overlay.css";
@@ -8,15 +10,13 @@ import "@mantine/core/styles/CloseButton.css";
 import "@mantine/core/styles/ModalBase.css";
 import "@mantine/core/styles/Divider.css";
 import "@mantine/core/styles/Modal.css";
-import { Suspense, useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { MAKER_NAME, ProductMark } from "../../platform/brand/product-mark";
 import { APP_VERSION, BUILD_ID } from "../../platform/config/build";
 import { isDesktop } from "../../platform/shell/platform";
 import { bus } from "../../platform/bus/bus";
 import { ComponentLibrary } from "../../platform/theme/component-library";
-import { AboutUpdateSection } from "../update/about-update-section";
-import { useUpdate } from "../update/update-provider";
 import "./about-dialog.css";
 
 export const PRODUCT_NAME = "Tivra";
@@ -36,21 +36,17 @@ export function AboutDialog({
   version = APP_VERSION,
   build = BUILD_ID,
   openAtStart = false,
+  section = null,
 }: {
   version?: string;
   build?: string;
   /** Mounted by the event that opens it, so it starts open. */
   openAtStart?: boolean;
+  /** Shown below the maker, after a rule; none leaves the rule out too. */
+  section?: ReactNode;
 }) {
   const { t } = useTranslation("nav");
   const [opened, close] = useAboutOpen(openAtStart);
-  const update = useUpdate();
-  // The section's texts may still be loading before sign-in; the rest of the dialog does not wait for them.
-  const section = update ? (
-    <Suspense fallback={null}>
-      <AboutUpdateSection update={update} />
-    </Suspense>
-  ) : null;
   return (
     <ComponentLibrary>
       <Modal.Root opened={opened} onClose={close} centered size="sm">

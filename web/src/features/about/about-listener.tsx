@@ -2,8 +2,9 @@
 // dialog that the event opens. Both act inside the shell only, and not on
 // the customer display, whose window may not listen to the shell's events.
 // The dialog and the component library's pieces it is drawn with load on
-// the first open: nobody needs them to sign in.
-import { useEffect, useState } from "react";
+// the first open: nobody needs them to sign in. The section the dialog shows
+// below the maker is handed in.
+import { useEffect, useState, type ReactNode } from "react";
 import { useLazyPart } from "../../platform/boot/lazy-part";
 import { DISPLAY_LABEL } from "../../platform/shell/open-display";
 import { useShellEvent } from "../../platform/shell/events";
@@ -14,7 +15,7 @@ import { raiseOpenAbout, SHELL_OPEN_ABOUT } from "../../platform/shell/open-abou
 
 const loadDialog = lazyModule(() => import("./about-dialog"));
 
-export function AboutListener() {
+export function AboutListener({ section = null }: { section?: ReactNode }) {
   const ownWindow = isDesktop() && windowLabel() !== DISPLAY_LABEL;
   useShellEvent(SHELL_OPEN_ABOUT, raiseOpenAbout, ownWindow);
   const [asks, setAsks] = useState(0);
@@ -23,5 +24,5 @@ export function AboutListener() {
     return bus.register("about:open", () => setAsks((count) => count + 1));
   }, [ownWindow]);
   const dialog = useLazyPart(loadDialog, ownWindow && asks > 0, asks);
-  return dialog ? <dialog.AboutDialog openAtStart /> : null;
+  return dialog ? <dialog.AboutDialog openAtStart section={section} /> : null;
 }

@@ -118,16 +118,22 @@ function useWaitingOrders(registerId: string | null, enabled: boolean): number {
   return enabled ? waitingOrdersCount(orders.data) : 0;
 }
 
-export function FrameLayout({ children }: { children: ReactNode }) {
+export interface FrameLayoutProps {
+  children: ReactNode;
+  /** What the top bar shows of the till's update, handed in by the page's assembly. */
+  update?: ReactNode;
+}
+
+export function FrameLayout({ children, update }: FrameLayoutProps) {
   const path = useLocation({ select: (location) => location.pathname });
   // The frame's texts come with the areas' ("pos"), which their routes load
   // anyway: it waits for them rather than show their keys.
   const { ready } = useTranslation("pos", { useSuspense: false });
   if (!framedPath(path)) return <>{children}</>;
-  return ready ? <Frame>{children}</Frame> : null;
+  return ready ? <Frame update={update}>{children}</Frame> : null;
 }
 
-function Frame({ children }: { children: ReactNode }) {
+function Frame({ children, update }: FrameLayoutProps) {
   const { t } = useTranslation("pos");
   const path = useLocation({ select: (location) => location.pathname });
   const page = usePage();
@@ -211,6 +217,7 @@ function Frame({ children }: { children: ReactNode }) {
             onOpenCalculator={till.onOpenCalculator ?? undefined}
             offlineStanding={till.offlineStanding ?? undefined}
             keyboardSwitch={web ? null : <KeyboardSwitch />}
+            update={update}
           />
           <CannotSellBanner standing={till.offlineStanding ?? undefined} />
           {bar ? <SectionTabs bar={bar} path={path} badges={badges} /> : null}

@@ -16,6 +16,9 @@ import { useSessionStore } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";
 import { PaymentDialog, QUICK_ROUNDING_WAIT_MS } from "./payment-dialog";
 
+// The sale screen's picker is handed in where the two meet; no case here chooses a customer.
+const NoCustomerPicker = () => null;
+
 const connectivity = vi.hoisted(() => ({ status: "connected" as ConnectivityStatus }));
 const numbering = vi.hoisted(() => ({ readiness: vi.fn(async () => "ok") }));
 vi.mock("../../domain/offline/numbering", async (original) => ({
@@ -96,7 +99,11 @@ function openPayment(cart: Cart, rounding: Promise<unknown>, mode: "quick" | "pa
   render(
     <QueryClientProvider client={queryClient}>
       <PageObjectsProvider objects={objects}>
-        <PaymentDialog request={{ registerId: "reg_front", cartId: "cart_1", mode, serials: [] }} onDone={onDone} />
+        <PaymentDialog
+          request={{ registerId: "reg_front", cartId: "cart_1", mode, serials: [] }}
+          onDone={onDone}
+          customerPicker={NoCustomerPicker}
+        />
       </PageObjectsProvider>
     </QueryClientProvider>,
   );

@@ -3,18 +3,16 @@
 // completes the sale with one payment call. Quick cash (F10) takes the exact
 // amount without showing it, and shows it whenever it cannot.
 import { useQuery } from "@tanstack/react-query";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CustomerRecord } from "../../../../contract/server";
 import { hasPermission } from "../../platform/access/permissions";
-import { useModuleEnabled } from "../../platform/access/modules";
+import { CUSTOMER_MODULE, useModuleEnabled } from "../../platform/access/modules";
 import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { numberStateKey, offlineSellingReadiness } from "../../domain/offline/numbering";
-import { CustomerPicker } from "../sale/order/customer-picker";
-import { CUSTOMER_MODULE } from "../sale/order/customer-block";
-import { useDeliveryApps } from "../sale/order/delivery-apps";
-import { useCart, useCartBusy } from "../sale/use-cart";
-import type { PaymentRequest } from "../sale/payment-start";
+import { useDeliveryApps } from "../../platform/till-cart/delivery-apps";
+import { useCart, useCartBusy } from "../../platform/till-cart/register-cart";
+import type { PaymentRequest } from "../../platform/bus/messages";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
@@ -39,12 +37,16 @@ export const QUICK_ROUNDING_WAIT_MS = 2000;
 /** How often the till's offline-selling readiness is read again while the dialog says why account sales wait. */
 export const READINESS_POLL_MS = 30_000;
 
+/** The picker an account sale chooses its customer with: the sale screen's, handed in where the two meet. */
+export type CustomerPickerSlot = ComponentType<{ onChoose: (customer: CustomerRecord) => void; onClose: () => void }>;
+
 export interface PaymentDialogProps {
   request: PaymentRequest;
   onDone: () => void;
+  customerPicker: CustomerPickerSlot;
 }
 
-export function PaymentDialog({ request, onDone }: PaymentDialogProps) {
+export function PaymentDialog({ request, onDone, customerPicker }: PaymentDialogProps) {
   const latest = useCart(request.registerId).data;
   // The register moves to a new cart once the server took the payment, even
   // when its answer was lost: the dialog keeps the cart it is paying, so the
@@ -52,7 +54,7 @@ export function PaymentDialog({ request, onDone }: PaymentDialogProps) {
   const [paying, setPaying] = useState<Cart | null>(null);
   if (latest && latest.cartId === request.cartId && latest !== paying) setPaying(latest);
   if (!paying) return null;
-  return <PaymentForCart request={request} cart={paying} onDone={onDone} />;
+  return <PaymentForCart request={request} cart={paying} onDone={onDone} customerPicker={customerPicker} />;
 }
 
 function useAccountCustomer(cart: Cart) {
@@ -89,7 +91,7 @@ function useOrderApp(cart: Cart): OrderApp | null {
   return { id: cart.deliveryAppId, name, orderNumber: cart.appOrderNumber };
 }
 
-function PaymentForCart({ request, cart, onDone }: { request: PaymentRequest; cart: Cart; onDone: () => void }) {
+function PaymentForCart({ request, cart, onDone, customerPicker: CustomerPicker }: PaymentDialogProps & { cart: Cart }) {
   const { t } = useTranslation("pos");
   const { session, terminal } = usePage();
   const user = session((state) => state.user);

@@ -2,10 +2,11 @@
 // the start side and the cart on the end side, and the choosers and dialogs
 // a product may need on its way into the cart. The cart is the server's:
 // every change goes through the till-cart queue and answers the whole cart.
+// The payment's parts it shows are handed in (app/sale-screen.tsx).
 import { useLocation } from "@tanstack/react-router";
-import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
-import type { CartItem, CatalogueProduct } from "../../../../contract/server";
+import type { Cart, CartItem, CatalogueProduct } from "../../../../contract/server";
 import { useModuleEnabled } from "../../platform/access/modules";
 import type { SplitPartChoice } from "./choosers/split-chooser";
 import { toast } from "../../platform/notify/toast-store";
@@ -34,15 +35,22 @@ import { useSaleFlow } from "./sale-flow";
 import { CartSheet, CartSummary, useNarrowScreen } from "./narrow-sale";
 import { OrderDetails } from "./order/order-details";
 import { OrderTypeBar } from "./order/order-type-bar";
-import { AppNumberHost, askAppNumber, useDeliveryApps } from "./order/delivery-apps";
-import { SaleCompletion } from "../payment/completion/sale-completion";
-import { PaymentHost } from "../payment/payment-host";
-import { failureText, useCart, useCartActions, useCartBusy, useLineChanges, usePendingAdditions } from "./use-cart";
+import { useDeliveryApps } from "../../platform/till-cart/delivery-apps";
+import { AppNumberHost, askAppNumber } from "./order/delivery-apps";
+import { useCart, useCartBusy } from "../../platform/till-cart/register-cart";
+import { failureText, useCartActions, useLineChanges, usePendingAdditions } from "./use-cart";
 import "./sale.css";
 
 const FIELD_SEARCH_MS = 120;
 
-export function SalePage() {
+export interface SalePageProps {
+  /** Where the payment dialog is drawn while the screen is shown. */
+  payment: ReactNode;
+  /** What follows a payment of the register's cart: the receipt, the drawer, the next sale. */
+  completion: ComponentType<{ registerId: string; cart: Cart | undefined }>;
+}
+
+export function SalePage({ payment, completion: SaleCompletion }: SalePageProps) {
   const { t } = useTranslation("pos");
   const { terminal, session } = usePage();
   const registerId = useTillSession((state) => state.registerId);
@@ -238,7 +246,7 @@ export function SalePage() {
         />
       ) : null}
       {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
-      <PaymentHost />
+      {payment}
       {lineChanges.dialog}
       {screenMenu.rendered}
     </div>

@@ -1,8 +1,9 @@
-// The register's cart as the sale screen reads and changes it: the query of
-// `pos.cart.get`, and every change through the one till-cart queue. An
-// addition carries the product's name and quantity for the pending line
-// ("Adding…"); those two never reach the server.
-import { useMutationState, useQuery } from "@tanstack/react-query";
+// The changes the sale screen makes to the register's cart, every one
+// through the one till-cart queue (the cart itself is read with
+// platform/till-cart's register-cart). An addition carries the product's
+// name and quantity for the pending line ("Adding…"); those two never reach
+// the server.
+import { useMutationState } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../../platform/approval/approval-guard";
 import { toast } from "../../platform/notify/toast-store";
@@ -10,7 +11,6 @@ import { toServerCallError } from "../../platform/server/call-error";
 import { usePage } from "../../platform/session/page-objects";
 import { useCartMutation } from "../../platform/till-cart/cart-queue";
 import { i18n } from "../../platform/i18n";
-import { cartQuery } from "../../platform/server/queries";
 
 export interface AddItemInput {
   registerId: string;
@@ -31,14 +31,6 @@ export interface PendingAddition {
 const ADD_ITEM = "pos.cart.addItem";
 const ADD_BUNDLE = "pos.cart.addBundle";
 
-export function useCart(registerId: string | null) {
-  const { server } = usePage();
-  return useQuery({
-    ...cartQuery(server, registerId ?? ""),
-    enabled: registerId !== null,
-  });
-}
-
 /** The additions still on their way, in the order they were made. */
 export function usePendingAdditions(): PendingAddition[] {
   return useMutationState({
@@ -51,15 +43,6 @@ export function usePendingAdditions(): PendingAddition[] {
       return { name: input?.shownName ?? null, quantity: input?.quantity ?? 1 };
     },
   });
-}
-
-/** Whether any change of the cart other than a payment is still on its way. */
-export function useCartBusy(): boolean {
-  const pending = useMutationState({
-    filters: { status: "pending", predicate: (m) => String(m.options.mutationKey?.[0]).startsWith("pos.cart.") },
-    select: (m) => m.mutationId,
-  });
-  return pending.length > 0;
 }
 
 /** The server's words for a failed change, for a toast or a line under a field. */

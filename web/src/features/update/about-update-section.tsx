@@ -3,7 +3,7 @@
 import { useTranslation } from "react-i18next";
 import { RecoveryLink, RevertSection } from "./revert-section";
 import { LastChecked, UpdatePanel } from "./update-panel";
-import type { UpdateContextValue } from "./update-provider";
+import type { UpdateContextValue } from "./update-context";
 import "./update.css";
 
 /** The About dialog's part: the panel with its check, when a check last ended, the revert and the recovery tool. */

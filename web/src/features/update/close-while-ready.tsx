@@ -15,7 +15,7 @@ import { useShellEvent } from "../../platform/shell/events";
 import { destroyWindow } from "../../platform/shell/window";
 import { ComponentLibrary } from "../../platform/theme/component-library";
 import { InstallBlockers } from "./update-panel";
-import { useUpdate, type UpdateContextValue } from "./update-provider";
+import { useUpdate, type UpdateContextValue } from "./update-context";
 import type { BlockReason } from "../../domain/update/update-status";
 import { blockedTexts } from "./update-texts";
 import "./update.css";

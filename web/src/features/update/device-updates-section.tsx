@@ -7,7 +7,7 @@
 import { useTranslation } from "react-i18next";
 import { RevertSection } from "./revert-section";
 import { LastChecked, UpdatePanel } from "./update-panel";
-import { useUpdate } from "./update-provider";
+import { useUpdate } from "./update-context";
 import "./update.css";
 
 export function DeviceUpdatesSection() {

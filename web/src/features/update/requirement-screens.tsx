@@ -11,7 +11,7 @@ import { localeFormat } from "../../platform/format/locale-format";
 import type { UpdateRequirement } from "../../platform/server/update-requirement";
 import { openExternalLink } from "../../platform/shell/links";
 import { isDesktop } from "../../platform/shell/platform";
-import { useUpdate, type UpdateContextValue } from "./update-provider";
+import { useUpdate, type UpdateContextValue } from "./update-context";
 import { InstallBlockers } from "./update-panel";
 import { UpdateRing } from "./update-ring";
 import type { BlockReason } from "../../domain/update/update-status";

@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../platform/access/permissions";
 import { localeFormat } from "../../platform/format/locale-format";
 import { usePage } from "../../platform/session/page-objects";
-import type { UpdateContextValue } from "./update-provider";
+import type { UpdateContextValue } from "./update-context";
 import type { RevertAnswer } from "../../domain/update/update-status";
 import { blockedTexts, failureText, isBusyPhase } from "./update-texts";
 

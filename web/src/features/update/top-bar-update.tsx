@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { Popover } from "../../platform/lib/popover";
 import { localeFormat } from "../../platform/format/locale-format";
 import { UpdatePanel, useShownBlockers } from "./update-panel";
-import { useUpdate, type UpdateContextValue } from "./update-provider";
+import { useUpdate, type UpdateContextValue } from "./update-context";
 import { UpdateRing } from "./update-ring";
 import { isCheckFailure, isSettled, outcomeOf, statusLine } from "./update-texts";
 

@@ -9,7 +9,7 @@ import { useTillSession } from "../../platform/session/till-session";
 import { requiredMinimum } from "../../platform/server/update-requirement";
 import { readTillBusy, useTillBusy } from "../../platform/session/till-busy";
 import type { UpdateClient } from "./update-client";
-import type { UpdateContextValue } from "./update-provider";
+import type { UpdateContextValue } from "./update-context";
 import type { UpdateStatus } from "../../domain/update/update-status";
 
 export const CHECK_EVERY_MS = 14_400_000;

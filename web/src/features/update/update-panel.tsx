@@ -6,7 +6,7 @@ import { CircleCheck } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { localeFormat } from "../../platform/format/locale-format";
-import type { UpdateContextValue } from "./update-provider";
+import type { UpdateContextValue } from "./update-context";
 import { UpdateRing } from "./update-ring";
 import "./update.css";
 import { blockedTexts, detailLine, failureText, filterBlocked, isCheckFailure, outcomeOf, statusLine, toneOf } from "./update-texts";

@@ -12,7 +12,8 @@ import "./update-root";
 import { bus } from "../../platform/bus/bus";
 import { UPDATE_STATE_EVENT } from "./update-client";
 import { CHECK_EVERY_MS } from "./update-follower";
-import { UpdateProvider, useUpdate, type UpdateContextValue } from "./update-provider";
+import { useUpdate, type UpdateContextValue } from "./update-context";
+import { UpdateProvider } from "./update-provider";
 import type { UpdatePhase } from "../../domain/update/update-status";
 
 /** The payment dialog as the bus sees it: registered while it is open. */

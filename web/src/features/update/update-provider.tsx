@@ -3,30 +3,11 @@
 // has not answered, there is no context and the update screens stay away.
 // What it follows, and the screens of an update the server asks for, load
 // after the first screen (update-root).
-import { createContext, useContext, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useLazyPart } from "../../platform/boot/lazy-part";
 import { lazyModule } from "../../platform/shell/lazy";
 import type { UpdateClient } from "./update-client";
-import type { InstallAnswer, RevertAnswer, TillBusy, UpdateStatus } from "../../domain/update/update-status";
-
-export interface UpdateContextValue {
-  snapshot: UpdateStatus;
-  build: string;
-  lastCheckedAt: number | null;
-  deferred: boolean;
-  busy: TillBusy;
-  check(): void;
-  install(): Promise<InstallAnswer>;
-  later(): void;
-  openRecovery(): Promise<{ ok: boolean }>;
-  revert(): Promise<RevertAnswer>;
-}
-
-const UpdateContext = createContext<UpdateContextValue | null>(null);
-
-export function useUpdate(): UpdateContextValue | null {
-  return useContext(UpdateContext);
-}
+import { UpdateContext, type UpdateContextValue } from "./update-context";
 
 const loadRoot = lazyModule(() => import("./update-root"));
 

@@ -12,7 +12,7 @@ import { UpdateRequirementHost } from "./requirement-host";
 import { startRevertReporting } from "./revert-report";
 import { createShellUpdateClient, type UpdateClient } from "./update-client";
 import { UpdateFollower } from "./update-follower";
-import type { UpdateContextValue } from "./update-provider";
+import type { UpdateContextValue } from "./update-context";
 
 // One client serves the page: it holds nothing of its own.
 let shellClient: UpdateClient | null = null;

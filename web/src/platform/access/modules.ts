@@ -6,6 +6,9 @@ import { keysOf } from "./permission-keys";
 
 export * from "./module-store";
 
+/** The customer directory: the sale's customer and the payment's account sales go by it. */
+export const CUSTOMER_MODULE = "customer-mgmt" satisfies ModuleId;
+
 export interface ModuleInfo {
   id: string;
   name: string;

@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
+import { RULE_SENTENCES } from "../../../../contract/rules/sentences";
+import { TILL_SENTENCES } from "../../domain/till-core/sentences";
 import { laterFiles } from "./later-files";
 import {
   FIRST_SCREEN_NAMESPACES,
@@ -19,6 +21,10 @@ function keys(tree: object, prefix = ""): string[] {
   );
 }
 
+function textAt(tree: object, key: string): unknown {
+  return key.split(".").reduce<unknown>((node, part) => (node as Record<string, unknown> | undefined)?.[part], tree);
+}
+
 function leaves(tree: object): string[] {
   return Object.values(tree).flatMap((value) => (typeof value === "object" && value !== null ? leaves(value as object) : [String(value)]));
 }
@@ -28,6 +34,15 @@ describe("dictionaries", () => {
     const en = keys(dictionaries.en?.[ns] ?? {}).sort();
     expect(keys(dictionaries.ar?.[ns] ?? {}).sort()).toEqual(en);
     expect(keys(dictionaries.fr?.[ns] ?? {}).sort()).toEqual(en);
+  });
+
+  // A refusal's message is the rules' English; the screen shows the dictionary's.
+  it.each([
+    ["the shared rules", RULE_SENTENCES],
+    ["the till's own rules", TILL_SENTENCES],
+  ])("says in English what %s say, key for key", (_whose, sentences) => {
+    const english = dictionaries.en?.pos ?? {};
+    for (const key of keys(sentences)) expect([key, textAt(english, key)]).toEqual([key, textAt(sentences, key)]);
   });
 
   it("isolates inserted values and Latin names inside Arabic texts", () => {

@@ -8,6 +8,7 @@ import type { TRPCRequestOptions } from "@trpc/client";
 import type { ProcedureInput, ProcedureName, ProcedureOutput, Procedures } from "../../../../contract/server";
 import { lazyModule } from "../shell/lazy";
 import type { ServerClientOptions } from "./batch-client";
+import { deferredServerClient } from "./deferred-client";
 
 // One procedure as the page calls it: `query` or `mutate`, by its kind.
 type Call<P extends ProcedureName> = Procedures[P]["kind"] extends "query"
@@ -23,24 +24,6 @@ type Joined<U> = (U extends unknown ? (part: U) => void : never) extends (part: 
 
 /** The server's procedures, as the contract names them, by their dotted paths. */
 export type ServerClient = Joined<{ [P in ProcedureName]: Nested<P, Call<P>> }[ProcedureName]>;
-
-type Callable = (...args: unknown[]) => Promise<unknown>;
-
-/** A client that makes the real one on its first call, and passes each call on to it. */
-export function deferredServerClient(load: () => Promise<ServerClient>): ServerClient {
-  const at = (path: readonly string[]): unknown =>
-    new Proxy(() => undefined, {
-      // Never a promise itself: `await` on a part of the client must not call the server.
-      get: (_target, key) => (typeof key === "string" && key !== "then" ? at([...path, key]) : undefined),
-      apply: async (_target, _this, args: unknown[]) => {
-        let target: unknown = await load();
-        for (const key of path.slice(0, -1)) target = (target as Record<string, unknown>)[key];
-        const call = (target as Record<string, Callable>)[path[path.length - 1]!]!;
-        return call.apply(target, args);
-      },
-    });
-  return at([]) as ServerClient;
-}
 
 /** A client whose requests carry what `requestHeaders` says of the caller. */
 export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors" | "sessionRefused">): ServerClient {

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { deferredServerClient, type ServerClient } from "./client";
+import type { ServerClient } from "./client";
+import { deferredServerClient } from "./deferred-client";
 
 // The real client's shape: nested objects whose leaves are called with the
 // client part as `this`.

@@ -9,7 +9,7 @@
 // split the page's entry into dozens of small scripts.
 import { createTRPCClient, httpLink } from "@trpc/client";
 import type { ServerClient } from "./client";
-import { deferredServerClient } from "./client";
+import { deferredServerClient } from "./deferred-client";
 import { serverUrl } from "./address";
 
 /** A client whose calls carry only these headers. */

@@ -18,7 +18,6 @@ import { registerDot, type OfflineStanding } from "./connection-rules";
 import { ClusterSwitcher } from "./cluster-switcher";
 import { topBarCrumbs, type TopBarCrumb } from "./crumbs";
 import { PrinterStatus } from "./printer-status";
-import { TopBarUpdateIndicator } from "../../update/top-bar-update";
 import "./top-bar.css";
 
 export const TOP_BAR_SLOT_ID = "top-bar-slot";
@@ -36,6 +35,8 @@ export interface TopBarProps {
   onOpenAssistant?: () => void;
   /** The on-screen keyboard's switch, drawn by the keyboard's own module. */
   keyboardSwitch?: ReactNode;
+  /** The update's ring, handed in by the page's assembly. */
+  update?: ReactNode;
 }
 
 export function TopBar(props: TopBarProps) {
@@ -88,7 +89,7 @@ export function TopBar(props: TopBarProps) {
         ) : null}
       </div>
       <div className="top-bar-end">
-        <TopBarUpdateIndicator />
+        {props.update}
         <PrinterStatus />
         <ConnectionIndicator standing={props.offlineStanding} />
         <LocaleSwitcher />

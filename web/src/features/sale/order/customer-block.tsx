@@ -10,7 +10,7 @@ import { X } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
-import { useModuleEnabled } from "../../../platform/access/modules";
+import { CUSTOMER_MODULE, useModuleEnabled } from "../../../platform/access/modules";
 import { hasPermission } from "../../../platform/access/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
@@ -31,8 +31,6 @@ export interface CustomerBlockProps {
   registerId: string;
   cart: Pick<Cart, "customerId" | "employeeId">;
 }
-
-export const CUSTOMER_MODULE = "customer-mgmt";
 
 export function CustomerBlock({ registerId, cart }: CustomerBlockProps) {
   const { t } = useTranslation("pos");

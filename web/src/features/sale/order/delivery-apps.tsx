@@ -1,53 +1,21 @@
-// The delivery apps an order can be rung for: the till's list (the server's
-// answer while the module is on, else the cached tender settings), the ask
-// for an app's order number that the order-type bar and the start of payment
-// share, and its dialog, which sets the app on the cart and then goes on with
-// what was waiting.
-import { useQuery } from "@tanstack/react-query";
+// The ask for a delivery app's order number that the order-type bar and the
+// start of payment share, and its dialog, which sets the app on the cart and
+// then goes on with what was waiting; the till's list of apps is
+// platform/till-cart's.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import type { Cart, DeliveryApp } from "../../../../../contract/server";
-import { useModuleEnabled } from "../../../platform/access/modules";
 import { isolated } from "../../../platform/lib/outside-text";
-import { getTenderSettingsCached } from "../../../domain/offline/settings-caches";
-import { useTillSettings } from "../../../platform/offline/till-settings-state";
 import { toServerCallError } from "../../../platform/server/call-error";
-import { procedureKey } from "../../../platform/server/query-client";
-import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
+import { useDeliveryApps } from "../../../platform/till-cart/delivery-apps";
 import { appNumberEntry } from "../../../../../contract/rules/order-details";
 import { OrderDialog } from "./order-dialog";
 import "./order.css";
 
-export const DELIVERY_APPS_MODULE = "delivery-apps";
-const DELIVERY_APPS_FRESH_MS = 60_000;
 const APP_NUMBER_MAX_CHARS = 60;
-
-/** The apps this till rings orders for; the cached ones while the server cannot say. */
-export function useDeliveryApps(): DeliveryApp[] {
-  const { server, terminal } = usePage();
-  const moduleOn = useModuleEnabled(DELIVERY_APPS_MODULE);
-  const reachable = useConnectivity().status !== "disconnected";
-  const businessId = terminal.use().terminal?.businessId ?? null;
-  const loaded = useTillSettings((state) => (businessId !== null && state.businessId === businessId ? state.settings : null));
-  const answered = useQuery({
-    queryKey: procedureKey("deliveryApps.forTill"),
-    queryFn: () => server.deliveryApps.forTill.query(),
-    enabled: moduleOn && reachable,
-    staleTime: DELIVERY_APPS_FRESH_MS,
-    retry: false,
-  });
-  const stored = useQuery({
-    queryKey: ["order", "cached-delivery-apps", businessId],
-    queryFn: async () => (await getTenderSettingsCached(businessId!))?.settings.deliveryApps ?? [],
-    enabled: businessId !== null && !loaded && (!moduleOn || !answered.isSuccess),
-    staleTime: Infinity,
-  });
-  if (moduleOn && answered.isSuccess) return answered.data;
-  return loaded?.deliveryApps ?? stored.data ?? [];
-}
 
 interface AppNumberAsk {
   /** The order it was asked for: another order on screen does not take it. */

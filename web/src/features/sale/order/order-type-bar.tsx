@@ -24,7 +24,8 @@ import {
   orderTypeChoice,
   orderTypeForDigitKey,
 } from "../../../../../contract/rules/order-details";
-import { askAppNumber, useDeliveryApps } from "./delivery-apps";
+import { useDeliveryApps } from "../../../platform/till-cart/delivery-apps";
+import { askAppNumber } from "./delivery-apps";
 import { OrderDialog } from "./order-dialog";
 import { TablePicker } from "./table-picker";
 import "./order.css";

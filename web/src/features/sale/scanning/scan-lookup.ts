@@ -5,8 +5,9 @@ import type { LookupResult } from "../../../../../contract/server";
 import { toServerCallError } from "../../../platform/server/call-error";
 import type { PageObjects } from "../../../platform/session/page-objects";
 import { codeShape } from "../../../domain/till-core";
-import { englishText, TillRuleError } from "../../../../../contract/rules/errors";
+import { TillRuleError } from "../../../../../contract/rules/errors";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";
+import { tillSentence } from "../../../domain/till-core/sentences";
 import { outcomeOfLookup, type CodeOutcome } from "./lookup-outcome";
 
 type Translate = (key: string, params?: Record<string, string>) => string;
@@ -16,7 +17,7 @@ type Translate = (key: string, params?: Record<string, string>) => string;
 const LOCAL_FIRST = { context: { localFirst: true } };
 
 /** The refusal of a price label in a lira shop, as the server and the till's own lookup word it. */
-const LIRA_SHOP_SENTENCE = englishText(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
+const LIRA_SHOP_SENTENCE = tillSentence(LIRA_SHOP_PRICE_LABEL, { option: { key: "scan.scaleLabel.weightOption" } });
 
 /** Whether a failed lookup is the lira shop's refusal of a price label, from the server or the till's own lookup. */
 function isLiraShopRefusal(error: unknown): boolean {
