@@ -125,7 +125,7 @@ const loadSettingsRules = lazyModule(async () => {
   ]);
   const viewerOf = (session: PageContext["session"]) => {
     const { user, sessionType } = session.getState();
-    const { modules: enabled, isLoaded } = modules.useModules.getState();
+    const { modules: enabled, isLoaded } = modules.knownModules();
     return viewer.settingsViewer({ user, sessionType, modules: enabled, modulesLoaded: isLoaded });
   };
   return { ...catalogue, viewerOf };

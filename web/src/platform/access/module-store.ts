@@ -41,6 +41,12 @@ export function isModuleEnabled(id: string): boolean {
   return enabledIn(useModules.getState().modules, id);
 }
 
+/** The modules on now and whether the server has told them since sign-in, outside a render. */
+export function knownModules(): Pick<ModuleState, "modules" | "isLoaded"> {
+  const { modules, isLoaded } = useModules.getState();
+  return { modules, isLoaded };
+}
+
 /** Whether the module is on; the screen draws again when it is switched. */
 export function useModuleEnabled(id: string): boolean {
   return useModules((state) => enabledIn(state.modules, id));

@@ -316,6 +316,27 @@ export function signedInUser(): SessionUser | null {
   return useSessionStore.getState().user;
 }
 
+/** Whether the session held is a web one, which never signs with a paired till. */
+export function inWebSession(): boolean {
+  return useSessionStore.getState().sessionType === "web";
+}
+
+/** Whose session this is: the person's, else the access token's subject. */
+export function sessionAccountId(): string | undefined {
+  const { user, token } = useSessionStore.getState();
+  return user?.id ?? readTokenPayload(token)?.sub;
+}
+
+/** Renews the session held (one renewal at a time); true when it was renewed. */
+export function renewHeldSession(): Promise<boolean> {
+  return useSessionStore.getState().renewSession();
+}
+
+/** Signs the person out of this page. */
+export function endHeldSession(): void {
+  useSessionStore.getState().clearAuth();
+}
+
 /**
  * The server refused a request that carried `authorization`. Every refusal
  * of the session held now starts a renewal (one at a time, however many come
