@@ -11,7 +11,7 @@ import { hasPermission } from "../../platform/access/permissions";
 import { isApprovalDismissed } from "../../platform/approval/approval-guard";
 import { useGuardedCartClear } from "../../features/sale/discounts/void-order";
 import { useLazyPart } from "../../platform/boot/lazy-part";
-import { useSidebar } from "../../features/frame/sidebar-store";
+import { toggleSidePanel } from "../../features/frame/sidebar-store";
 import { localeFormat } from "../../platform/format/locale-format";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
 import { SellingCacheLoops } from "../loops/cache-loops";
@@ -191,7 +191,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
       preferBackOffice();
       go("/home");
     },
-    toggleSidePanel: () => useSidebar.getState().toggleCollapsed(),
+    toggleSidePanel,
     navigate: go,
     reachSale,
     openDrawer: () => void noSale.openFromKeyboard({ shiftId: shift.shiftId, registerId, userId: user.id }),
