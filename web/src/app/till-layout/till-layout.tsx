@@ -19,7 +19,7 @@ import { OpenOrderTabs } from "../../features/frame/open-orders/open-order-tabs"
 import { useOrderActions, useShowOrderFailure } from "../../platform/till-cart/order-actions";
 import { usePage } from "../../platform/session/page-objects";
 import type { SessionUser } from "../../platform/session/session-store";
-import { useTillSession } from "../../platform/session/till-session";
+import { takeShiftCloseRequest, useTillSession } from "../../platform/session/till-session";
 import { FloatCheckFlow } from "../../features/shift/float-check";
 import { OpenShiftPanel, useOffersLira } from "../../features/shift/open-shift-panel";
 import { usePendingExchange } from "../../platform/session/pending-exchange";
@@ -96,7 +96,7 @@ function useCloseRequest(shift: ReturnType<typeof useTillShift>, user: SessionUs
   const Dialog = useLazyPart(loadCloseDialog, closing !== null);
   useEffect(() => {
     if (!requested) return;
-    useTillSession.setState({ shiftCloseRequested: false });
+    takeShiftCloseRequest();
     if (shift.shiftId && hasPermission(user, "pos.shift.close")) setClosing(shift.shiftId);
   }, [requested, shift.shiftId, user]);
   return { closing, Dialog, done: () => setClosing(null) };
