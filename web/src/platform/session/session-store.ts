@@ -3,7 +3,7 @@
 // across restarts. Every change of person resets what belongs to a person.
 import { create } from "zustand";
 import type { AuthUser } from "../../../../contract/server";
-import { resetModules } from "../access/module-store";
+import { resetModules } from "../access/last-known-modules";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { loadTerminalIdentity } from "../terminal/identity";
