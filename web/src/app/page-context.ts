@@ -16,10 +16,13 @@ import {
   onRenewalFailure,
   useSessionStore,
   authorizationHeaders,
+  endHeldSession,
+  inWebSession,
+  renewHeldSession,
+  sessionAccountId,
   renewRefusedSession,
   renewalFoundServerAway,
 } from "../platform/session/session-store";
-import { readTokenPayload } from "../platform/session/token";
 import { currentTerminal, ensureTerminal } from "../platform/terminal/identity";
 import { terminalHeaders } from "../platform/terminal/identity-record";
 import type { Session } from "../platform/navigation/guards";
@@ -37,7 +40,7 @@ export function guardSession(session: PageContext["session"]): Session {
 
 // A paired till signs its requests with its terminal; a web session never does.
 function pairedTerminalHeaders(): Record<string, string> {
-  if (useSessionStore.getState().sessionType === "web") return {};
+  if (inWebSession()) return {};
   const paired = currentTerminal();
   return paired ? terminalHeaders(paired) : {};
 }
@@ -48,7 +51,7 @@ function pairedTerminalHeaders(): Record<string, string> {
  * otherwise leave unsigned and be refused.
  */
 export async function serverRequestHeaders(): Promise<Record<string, string>> {
-  if (useSessionStore.getState().sessionType !== "web") await ensureTerminal();
+  if (!inWebSession()) await ensureTerminal();
   return { ...authorizationHeaders(), ...pairedTerminalHeaders() };
 }
 
@@ -56,10 +59,7 @@ export async function serverRequestHeaders(): Promise<Record<string, string>> {
 // access token's, and the paired till's.
 function pageErrorReporter(): ClientErrorReporter {
   const errors = createClientErrorReporter({
-    accountId: () => {
-      const { user, token } = useSessionStore.getState();
-      return user?.id ?? readTokenPayload(token)?.sub;
-    },
+    accountId: sessionAccountId,
     terminalHeaders: pairedTerminalHeaders,
   });
   onRenewalFailure((reason) => errors.report("session_refresh_failed", reason));
@@ -71,8 +71,8 @@ export function createPageContext(): PageContext {
   followConnectivity();
   const queryClient = createQueryClient(
     sessionRenewal({
-      renew: () => useSessionStore.getState().renewSession(),
-      signOut: () => useSessionStore.getState().clearAuth(),
+      renew: renewHeldSession,
+      signOut: endHeldSession,
       serverAway: renewalFoundServerAway,
     }),
   );

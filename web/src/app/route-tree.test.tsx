@@ -1,3 +1,4 @@
+import { QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
 import { createMemoryHistory, createRootRouteWithContext, createRouter, Outlet } from "@tanstack/react-router";
 import type { Session } from "../platform/navigation/guards";
@@ -5,10 +6,11 @@ import type { PageContext } from "./page-context";
 import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { buildRouteTree, placeholderTitle } from "./route-tree";
 
-// The router's context with only the session the guards read.
+// The router's context with only what the guards read: the session, and the
+// query cache the business's modules are read from (empty: none is known).
 function contextWith(session: Session): PageContext {
   const state = { user: session.user, sessionType: session.web ? "web" : "terminal" };
-  return { session: { getState: () => state } } as unknown as PageContext;
+  return { session: { getState: () => state }, queryClient: new QueryClient() } as unknown as PageContext;
 }
 
 async function open(path: string, session: Session) {

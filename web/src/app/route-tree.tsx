@@ -121,12 +121,12 @@ const loadSettingsRules = lazyModule(async () => {
   const [catalogue, viewer, modules] = await Promise.all([
     import("../platform/settings/catalogue"),
     import("../platform/settings/viewer"),
-    import("../platform/access/module-store"),
+    import("../platform/access/enabled-modules"),
   ]);
-  const viewerOf = (session: PageContext["session"]) => {
+  const viewerOf = ({ session, queryClient }: Pick<PageContext, "session" | "queryClient">) => {
     const { user, sessionType } = session.getState();
-    const { modules: enabled, isLoaded } = modules.useModules.getState();
-    return viewer.settingsViewer({ user, sessionType, modules: enabled, modulesLoaded: isLoaded });
+    const { ids, loaded } = modules.knownModules(queryClient);
+    return viewer.settingsViewer({ user, sessionType, modules: ids, modulesLoaded: loaded });
   };
   return { ...catalogue, viewerOf };
 });
@@ -143,7 +143,7 @@ function settingsPage(settings: AreaRoute, path: string, component: () => ReactN
     path: path.replace(/^\/settings\//, ""),
     beforeLoad: async ({ context }) => {
       const rules = await loadSettingsRules();
-      go(rules.guardSettingsRoute(settingsKey(path), rules.viewerOf(context.session)));
+      go(rules.guardSettingsRoute(settingsKey(path), rules.viewerOf(context)));
     },
     component,
   });
@@ -155,7 +155,7 @@ function settingsIndex(settings: AreaRoute) {
     path: "/",
     beforeLoad: async ({ context }) => {
       const rules = await loadSettingsRules();
-      go({ to: rules.firstSettingsPath(rules.viewerOf(context.session)), replace: true });
+      go({ to: rules.firstSettingsPath(rules.viewerOf(context)), replace: true });
     },
   });
 }
@@ -181,11 +181,12 @@ type AuthRoute = ReturnType<typeof authRoute>;
 // The areas' rules, and the catalogue of pages they read, load with the
 // first page of an area: nobody needs them to sign in.
 const loadAreaGuards = lazyModule(async () => {
-  const [guards, tillNavigation] = await Promise.all([
+  const [guards, tillNavigation, modules] = await Promise.all([
     import("../platform/navigation/guards"),
     import("../platform/navigation/till-navigation"),
+    import("../platform/access/enabled-modules"),
   ]);
-  return { ...guards, tillPageGuard: tillNavigation.tillPageGuard };
+  return { ...guards, tillPageGuard: tillNavigation.tillPageGuard, moduleCheck: modules.moduleCheck };
 });
 
 function areaRoutes(auth: AuthRoute) {
@@ -194,10 +195,12 @@ function areaRoutes(auth: AuthRoute) {
     id: "_pos",
     loader: loadAreaTexts,
     beforeLoad: async ({ context, location }) => {
-      const { tillAreaGuard, tillPageGuard } = await loadAreaGuards();
+      const { tillAreaGuard, tillPageGuard, moduleCheck } = await loadAreaGuards();
       const session = guardSession(context.session);
       go(tillAreaGuard(session));
-      const verdict = session.user ? tillPageGuard(location.pathname, session.user) : { allowed: true as const };
+      const verdict = session.user
+        ? tillPageGuard(location.pathname, session.user, moduleCheck(context.queryClient))
+        : { allowed: true as const };
       if (!verdict.allowed && verdict.goTo && verdict.goTo !== location.pathname) {
         await i18n.loadNamespaces("pos");
         toast.warning(i18n.t("tillGuard.notForRole", { ns: "pos" }), undefined, "till-screen-not-for-role");

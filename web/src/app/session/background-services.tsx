@@ -5,26 +5,22 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
-import { setModules, useModulesLoaded } from "../../platform/access/modules";
+import { keepLastKnownModules } from "../../platform/access/last-known-modules";
 import { isLanguage } from "../../platform/i18n/languages";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../../platform/i18n/locale-store";
 import { procedureKey } from "../../platform/server/query-client";
+import { enabledModulesQuery } from "../../platform/server/queries";
 import { useConnectivity } from "../../platform/server/use-connectivity";
 import { useShellEvent } from "../../platform/shell/events";
 import { isDesktop } from "../../platform/shell/platform";
 import { usePage } from "../../platform/session/page-objects";
 
-function EnabledModules({ personId }: { personId: string }) {
+// Asked once per person: the page's cache is cleared at every change of person.
+function EnabledModules() {
   const { server } = usePage();
-  const loaded = useModulesLoaded();
-  const answer = useQuery({
-    queryKey: [...procedureKey("module.enabled"), personId],
-    queryFn: () => server.module.enabled.query(),
-    enabled: !loaded,
-    staleTime: Infinity,
-  });
+  const answer = useQuery({ ...enabledModulesQuery(server), staleTime: Infinity });
   useEffect(() => {
-    if (answer.data) setModules(answer.data);
+    if (answer.data) keepLastKnownModules(answer.data);
   }, [answer.data]);
   return null;
 }
@@ -64,7 +60,7 @@ export function BackgroundServices() {
   if (!personId) return null;
   return (
     <>
-      <EnabledModules personId={personId} />
+      <EnabledModules />
       <PersonLanguage personId={personId} />
     </>
   );

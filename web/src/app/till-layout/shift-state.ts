@@ -9,7 +9,7 @@ import { readStoredText, safeSessionStorage, writeStoredText } from "../../platf
 import { useTillSettings } from "../../platform/offline/till-settings-state";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
-import { useTillSession } from "../../platform/session/till-session";
+import { holdShift, useTillSession } from "../../platform/session/till-session";
 import { currentShiftKey } from "../../platform/server/current-shift";
 import { shiftInForce } from "../../domain/till-core/shift";
 
@@ -39,8 +39,7 @@ export function useTillShift(registerId: string | null): TillShift {
   const cashierId = shift?.cashierId ?? null;
   useEffect(() => {
     if (!answered) return;
-    const id = shiftId;
-    useTillSession.setState({ shiftId: id, shiftOpener: id && cashierId ? { shiftId: id, cashierId } : null });
+    holdShift(shiftId, cashierId);
   }, [answered, shiftId, cashierId]);
   return { shift, answered, shiftId, open: shiftId !== null };
 }

@@ -11,7 +11,7 @@ import { hasPermission } from "../../platform/access/permissions";
 import { isApprovalDismissed } from "../../platform/approval/approval-guard";
 import { useGuardedCartClear } from "../../features/sale/discounts/void-order";
 import { useLazyPart } from "../../platform/boot/lazy-part";
-import { useSidebar } from "../../features/frame/sidebar-store";
+import { toggleSidePanel } from "../../features/frame/sidebar-store";
 import { localeFormat } from "../../platform/format/locale-format";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
 import { SellingCacheLoops } from "../loops/cache-loops";
@@ -19,7 +19,7 @@ import { OpenOrderTabs } from "../../features/frame/open-orders/open-order-tabs"
 import { useOrderActions, useShowOrderFailure } from "../../platform/till-cart/order-actions";
 import { usePage } from "../../platform/session/page-objects";
 import type { SessionUser } from "../../platform/session/session-store";
-import { useTillSession } from "../../platform/session/till-session";
+import { takeShiftCloseRequest, useTillSession } from "../../platform/session/till-session";
 import { FloatCheckFlow } from "../../features/shift/float-check";
 import { OpenShiftPanel, useOffersLira } from "../../features/shift/open-shift-panel";
 import { usePendingExchange } from "../../platform/session/pending-exchange";
@@ -96,7 +96,7 @@ function useCloseRequest(shift: ReturnType<typeof useTillShift>, user: SessionUs
   const Dialog = useLazyPart(loadCloseDialog, closing !== null);
   useEffect(() => {
     if (!requested) return;
-    useTillSession.setState({ shiftCloseRequested: false });
+    takeShiftCloseRequest();
     if (shift.shiftId && hasPermission(user, "pos.shift.close")) setClosing(shift.shiftId);
   }, [requested, shift.shiftId, user]);
   return { closing, Dialog, done: () => setClosing(null) };
@@ -191,7 +191,7 @@ function TillFrame({ registerId, user }: { registerId: string; user: SessionUser
       preferBackOffice();
       go("/home");
     },
-    toggleSidePanel: () => useSidebar.getState().toggleCollapsed(),
+    toggleSidePanel,
     navigate: go,
     reachSale,
     openDrawer: () => void noSale.openFromKeyboard({ shiftId: shift.shiftId, registerId, userId: user.id }),

@@ -6,13 +6,14 @@ import { AdminMenu, FLYOUT_CLOSE_MS, FLYOUT_OPEN_MS, type AdminMenuProps } from 
 import { MAX_RECENTLY_VIEWED, useRecentlyViewed, useRecordVisit, withVisit, type RecentlyViewed } from "./recently-viewed";
 import { SideNavigation } from "./side-navigation";
 import { SIDEBAR_DEFAULTS, useSidebar } from "./sidebar-store";
+import { withQueries } from "../../test/queries";
 
 const manager = { permissions: ["admin.orders.view", "pos.register.view"] };
 
 async function showMenu(path: string, props: Partial<AdminMenuProps> = {}) {
   const root = createRootRoute({ component: () => <AdminMenu user={manager} path={path} compact={false} {...props} /> });
   const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [path] }) });
-  const shown = render(<RouterProvider router={router} />);
+  const shown = render(<RouterProvider router={router} />, { wrapper: withQueries() });
   await screen.findByRole("link", { name: "Home" });
   return shown;
 }
@@ -183,7 +184,7 @@ describe("the list form of the back-office menu", () => {
       routeTree: createRootRoute({ component: sheet }),
       history: createMemoryHistory({ initialEntries: ["/orders"] }),
     });
-    render(<RouterProvider router={router} />);
+    render(<RouterProvider router={router} />, { wrapper: withQueries() });
     await screen.findByRole("button", { name: "Expand Store" });
     expect(screen.queryByRole("link", { name: "Home" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Search" })).toBeNull();
@@ -264,7 +265,7 @@ describe("one unfolded group in the list form", () => {
     useSidebar.setState({ expandedSections: { ...SIDEBAR_DEFAULTS.expandedSections, commerce: false, store: false } });
     const root = createRootRoute({ component: () => <AdminMenu user={manager} path={path} compact={false} /> });
     const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [path] }) });
-    render(<RouterProvider router={router} />);
+    render(<RouterProvider router={router} />, { wrapper: withQueries() });
     await screen.findByRole("link", { name: "Home" });
     return router;
   }
@@ -303,7 +304,7 @@ describe("one unfolded group in the list form", () => {
     useSidebar.setState({ expandedSections: { ...SIDEBAR_DEFAULTS.expandedSections, commerce: false } });
     const root = createRootRoute({ component: () => <AdminMenu user={manager} path="/home" compact={false} sheet /> });
     const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: ["/home"] }) });
-    render(<RouterProvider router={router} />);
+    render(<RouterProvider router={router} />, { wrapper: withQueries() });
     fireEvent.click(await screen.findByRole("link", { name: "Commerce" }));
     await waitFor(() => expect(router.state.location.pathname).toBe("/commerce"));
     expect(useSidebar.getState().expandedSections.commerce).toBe(false);

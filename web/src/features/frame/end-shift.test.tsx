@@ -2,6 +2,7 @@ import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } fr
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { SideNavigation } from "./side-navigation";
+import { withQueries } from "../../test/queries";
 
 const cashier = { permissions: ["pos.sale.create", "pos.shift.open", "pos.cash.drop"] };
 const manager = { permissions: ["pos.sale.create", "pos.shift.open", "pos.shift.close"] };
@@ -22,7 +23,7 @@ async function showSidebar(user: { permissions: string[] }, hasOpenShift: boolea
     routeTree: createRootRoute({ component: sidebar }),
     history: createMemoryHistory({ initialEntries: ["/sale"] }),
   });
-  render(<RouterProvider router={router} />);
+  render(<RouterProvider router={router} />, { wrapper: withQueries() });
   await screen.findByRole("button", { name: "Search" });
   return onEndShift;
 }

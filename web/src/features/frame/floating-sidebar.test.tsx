@@ -5,6 +5,7 @@ import { useTheme } from "../../platform/theme/theme-store";
 import { FLOAT_CLOSE_MS, FLOAT_OPEN_MS } from "./floating-sidebar";
 import { SideNavigation } from "./side-navigation";
 import { SIDEBAR_DEFAULTS, useSidebar } from "./sidebar-store";
+import { withQueries } from "../../test/queries";
 
 const manager = { permissions: ["admin.orders.view", "pos.register.view"] };
 const openPalette = vi.fn();
@@ -20,7 +21,7 @@ async function showCollapsed(path = "/orders") {
     routeTree: createRootRoute({ component: sidebar }),
     history: createMemoryHistory({ initialEntries: [path] }),
   });
-  render(<RouterProvider router={router} />);
+  render(<RouterProvider router={router} />, { wrapper: withQueries() });
   await screen.findByRole("button", { name: "Search" });
   vi.useFakeTimers();
   return router;

@@ -15,7 +15,7 @@ import { useLazyPart } from "../../platform/boot/lazy-part";
 
 import { usePage } from "../../platform/session/page-objects";
 import { requestSignOut } from "../../platform/session/sign-out";
-import { useTillSession } from "../../platform/session/till-session";
+import { requestShiftClose, useTillSession } from "../../platform/session/till-session";
 import { lazyModule } from "../../platform/shell/lazy";
 import { isDesktopApple } from "../../platform/shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../../domain/till-core/shortcuts";
@@ -180,7 +180,7 @@ function Frame({ children, update }: FrameLayoutProps) {
       hasOpenShift={hasOpenShift}
       openOrdersCount={openOrdersCount}
       onOpenShift={openShift}
-      onEndShift={web ? undefined : () => useTillSession.setState({ shiftCloseRequested: true })}
+      onEndShift={web ? undefined : requestShiftClose}
       onCommandPaletteOpen={() => setPaletteOpen(true)}
       onLock={() => page.session.getState().lockScreen()}
       onLogout={requestSignOut}

@@ -163,3 +163,8 @@ export function foldSections(keys: readonly string[]): void {
 export function unfoldOnly(key: string, keys: readonly string[]): void {
   useSidebar.setState((state) => ({ expandedSections: withFolds(state.expandedSections, keys, key) }));
 }
+
+/** Folds the side panel to its rail, or opens it again: the till's key for it. */
+export function toggleSidePanel(): void {
+  useSidebar.getState().toggleCollapsed();
+}

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Cart, DeliveryApp, LoyaltyCard } from "../../../../contract/server";
-import { resetModules, setModules } from "../../platform/access/modules";
+import { keepLastKnownModules, resetModules } from "../../platform/access/modules";
 import { bus } from "../../platform/bus/bus";
 import type { PaymentOutcome } from "./completion/complete-sale";
 import { DEFAULT_CURRENCY_CONFIG } from "../../platform/format/currency-config";
@@ -261,7 +261,7 @@ describe("a customer's account and loyalty card", () => {
     { method: "cod", enabled: true },
   ];
   beforeEach(() => {
-    setModules(["pos-core", "customer-mgmt", "loyalty"]);
+    keepLastKnownModules(["pos-core", "customer-mgmt", "loyalty"]);
     useSessionStore.setState({
       user: {
         id: "usr_cashier",
@@ -363,7 +363,7 @@ describe("a customer's account and loyalty card", () => {
   });
 
   it("puts an app order on the app's account with its number and the rider's sentence, and offers no split", async () => {
-    setModules(["pos-core", "delivery-apps"]);
+    keepLastKnownModules(["pos-core", "delivery-apps"]);
     const wasel = { id: "dap_wasel", name: "Wasel", customerId: "cus_app_wasel", orderNumberRequired: true };
     const appOrder = cartOf({ deliveryAppId: "dap_wasel", appOrderNumber: "W-17", customerId: "cus_app_wasel", orderType: "online_order" });
     const { processPayment } = openPayment(appOrder, Promise.resolve(ROUNDING), "pay", { methods: withAccount, apps: [wasel] });
@@ -411,7 +411,7 @@ describe("the kitchen step of a restaurant's sale", () => {
     expect(paid.processPayment.mock.calls[0]![0]).not.toHaveProperty("kitchen");
     cleanup();
 
-    setModules(["pos-core", "restaurant"]);
+    keepLastKnownModules(["pos-core", "restaurant"]);
     const restaurant = openPayment(cartOf({}), Promise.resolve(ROUNDING));
     await vi.waitFor(() => expect(restaurant.onDone).toHaveBeenCalled());
     expect(restaurant.processPayment.mock.calls[0]![0]).toMatchObject({ kitchen: { kitchenLanguage: "business" } });

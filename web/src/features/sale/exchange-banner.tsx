@@ -3,7 +3,7 @@
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../platform/access/permissions";
 import { usePage } from "../../platform/session/page-objects";
-import { useTillSession } from "../../platform/session/till-session";
+import { dropExchangeCredit, useTillSession } from "../../platform/session/till-session";
 import { amountText, type PricingContext } from "../../domain/till-core";
 import { usdToLira } from "../../../../contract/rules/currency";
 
@@ -21,7 +21,7 @@ export function ExchangeBanner({ pricing }: { pricing: PricingContext }) {
     <div className="sale-exchange" role="status">
       <span>{t("sale.exchange.inProgress", { amount, returnNumber: credit.returnNumber })}</span>
       {hasPermission(user, "pos.return.create") ? (
-        <button type="button" className="cart-action" onClick={() => useTillSession.setState({ exchangeCredit: null })}>
+        <button type="button" className="cart-action" onClick={dropExchangeCredit}>
           {t("sale.exchange.cancel")}
         </button>
       ) : null}

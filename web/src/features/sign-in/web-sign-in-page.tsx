@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link, useNavigate } from "@tanstack/react-router";
 import type { SelectBusiness } from "../../../../contract/server";
-import { resetModules } from "../../platform/access/modules";
+import { resetModules } from "../../platform/access/last-known-modules";
 import { usePage } from "../../platform/session/page-objects";
 import { takeConnectReturn } from "../../platform/session/connect-return";
 import { isDesktop } from "../../platform/shell/platform";

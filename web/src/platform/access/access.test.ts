@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { hasAnyPermissionPrefix, hasPermission, refusalSubject } from "./permissions";
 import { PERMISSION_KEYS } from "./permission-keys";
-import { isModuleEnabled, LAST_KNOWN_MODULES_KEY, moduleDependents, moduleRegistry, resetModules, setModules } from "./modules";
+import { QueryClient } from "@tanstack/react-query";
+import { enabledModulesKey } from "../server/queries";
+import {
+  keepLastKnownModules,
+  knownModules,
+  LAST_KNOWN_MODULES_KEY,
+  moduleCheck,
+  moduleDependents,
+  moduleRegistry,
+  resetModules,
+} from "./modules";
 
 const user = (...permissions: string[]) => ({ permissions });
 const menus = ["sell", "returns", "cash", "transactions", "open_orders", "tables", "kitchen", "deliveries", "reports"];
@@ -58,11 +68,21 @@ describe("modules", () => {
   });
 
   it("keeps the last known modules and forgets them at sign-out", () => {
-    setModules(["restaurant", "delivery"]);
-    expect(isModuleEnabled("restaurant")).toBe(true);
+    const cache = new QueryClient();
+    keepLastKnownModules(["restaurant", "delivery"]);
+    expect(moduleCheck(cache)("restaurant")).toBe(true);
     expect(JSON.parse(window.localStorage.getItem(LAST_KNOWN_MODULES_KEY)!)).toEqual(["restaurant", "delivery"]);
     resetModules();
-    expect(isModuleEnabled("restaurant")).toBe(false);
+    expect(moduleCheck(cache)("restaurant")).toBe(false);
     expect(window.localStorage.getItem(LAST_KNOWN_MODULES_KEY)).toBeNull();
+  });
+
+  it("takes the server's answer over the last known list, outside a render too", () => {
+    const cache = new QueryClient();
+    keepLastKnownModules(["restaurant"]);
+    expect(knownModules(cache)).toEqual({ ids: ["restaurant"], loaded: false });
+    cache.setQueryData(enabledModulesKey(), ["delivery"]);
+    expect(knownModules(cache)).toEqual({ ids: ["delivery"], loaded: true });
+    expect([moduleCheck(cache)("restaurant"), moduleCheck(cache)("delivery")]).toEqual([false, true]);
   });
 });

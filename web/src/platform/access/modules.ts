@@ -1,10 +1,12 @@
 // The modules a business can switch on, what each needs and which keys it
-// brings; the store of the modules this business has on is module-store.ts,
-// their names module-names.ts.
+// brings; the modules this business has on are read in enabled-modules.ts,
+// the device's last known list of them is last-known-modules.ts, their names
+// module-names.ts.
 import { MODULE_NAMES, type ModuleId } from "./module-names";
 import { keysOf } from "./permission-keys";
 
-export * from "./module-store";
+export * from "./enabled-modules";
+export * from "./last-known-modules";
 
 /** The customer directory: the sale's customer and the payment's account sales go by it. */
 export const CUSTOMER_MODULE = "customer-mgmt" satisfies ModuleId;

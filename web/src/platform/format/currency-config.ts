@@ -33,6 +33,11 @@ export const useBusinessFormat = create<BusinessFormatState>(() => ({
   timeZone: DEFAULT_TIME_ZONE,
 }));
 
+/** The business's currencies now, for code outside a render. */
+export function businessCurrency(): CurrencyConfig {
+  return useBusinessFormat.getState().currency;
+}
+
 export function setCurrencyConfig(currency: CurrencyConfig): void {
   useBusinessFormat.setState({ currency });
 }

@@ -2,7 +2,7 @@
 // currencies and times on the business's clock. Everything goes through the
 // platform's Intl formatting for the language's formatting locale.
 import { languageInfo, type Language } from "../i18n/languages";
-import { useLocale } from "../i18n/locale-store";
+import { currentLocale } from "../i18n/locale-store";
 import { useBusinessFormat } from "./currency-config";
 
 type Instant = Date | string | number | null | undefined;
@@ -206,5 +206,5 @@ export function inLocale(language: Language): LocaleFormat {
 
 /** The formatting set of the language in force. */
 export function localeFormat(): LocaleFormat {
-  return inLocale(useLocale.getState().locale);
+  return inLocale(currentLocale());
 }

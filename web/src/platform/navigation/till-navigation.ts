@@ -1,6 +1,5 @@
 // The till's menu, in menu order, and the guard that keeps a person on the
 // till pages their role opens.
-import { isModuleEnabled } from "../access/modules";
 import { hasPermission, type PermissionHolder } from "../access/permissions";
 import { pathIsWithin } from "./paths";
 
@@ -35,9 +34,13 @@ export interface Gate {
 
 export type ModuleCheck = (id: string) => boolean;
 
-/** Shown when the person holds its permission and its module is on. */
-export function isNavVisible(entry: Gate, user: PermissionHolder | null | undefined, moduleOn: ModuleCheck = isModuleEnabled): boolean {
-  return (!entry.permission || hasPermission(user, entry.permission)) && (!entry.module || moduleOn(entry.module));
+/**
+ * Shown when the person holds its permission and its module is on. A gate of
+ * a permission alone needs no check of modules; without one, a module's gate
+ * stays shut.
+ */
+export function isNavVisible(entry: Gate, user: PermissionHolder | null | undefined, moduleOn?: ModuleCheck): boolean {
+  return (!entry.permission || hasPermission(user, entry.permission)) && (!entry.module || moduleOn?.(entry.module) === true);
 }
 
 export { pathIsWithin };
@@ -45,11 +48,7 @@ export { pathIsWithin };
 export type TillGuardVerdict = { allowed: true } | { allowed: false; goTo: string | null };
 
 /** Checks the permission only: a page whose module is off still opens. */
-export function tillPageGuard(
-  path: string,
-  user: PermissionHolder | null | undefined,
-  moduleOn: ModuleCheck = isModuleEnabled,
-): TillGuardVerdict {
+export function tillPageGuard(path: string, user: PermissionHolder | null | undefined, moduleOn: ModuleCheck): TillGuardVerdict {
   const entry = tillNavigation.find((candidate) => pathIsWithin(path, candidate.path));
   if (!entry || hasPermission(user, entry.permission)) return { allowed: true };
   const first = tillNavigation.find((candidate) => isNavVisible(candidate, user, moduleOn));

@@ -9,7 +9,7 @@ import { create } from "zustand";
 import { i18n } from "../i18n";
 import { persistedState, safeLocalStorage } from "../lib/storage";
 import { toast } from "../notify/toast-store";
-import { useBusinessFormat } from "../format/currency-config";
+import { businessCurrency } from "../format/currency-config";
 import type { ServerClient } from "../server/client";
 import { usePage } from "../session/page-objects";
 import { callCommand } from "../shell/commands";
@@ -102,7 +102,7 @@ const LINE_CURRENCY_STORE_KEY = "pos:sale:till-line-currency";
 
 function tillLineCurrency(): { offered: boolean; line: LineCurrency } {
   const line = persistedState(safeLocalStorage(), LINE_CURRENCY_STORE_KEY)?.line === "secondary" ? "secondary" : "primary";
-  return { offered: liraFeaturesOffered(useBusinessFormat.getState().currency, true), line };
+  return { offered: liraFeaturesOffered(businessCurrency(), true), line };
 }
 
 /** A receipt's template as the paper lays it out on this till: with the item amounts of the till's line currency. */

@@ -129,6 +129,12 @@ export const usePrinterStore = create<PrinterStoreState>((set) => ({
   reload: () => set({ ...readPrinterSettings(), known: true }),
 }));
 
+/** The printer settings the store holds now, for code outside a render (a change starts from them). */
+export function heldPrinterSettings(): PrinterSettings {
+  const { assignments, openCashDrawerOnReceipt, isPrintStation } = usePrinterStore.getState();
+  return { assignments, openCashDrawerOnReceipt, isPrintStation };
+}
+
 /** Resolves once the device's printer assignments have been read. */
 export function printersKnown(): Promise<void> {
   if (usePrinterStore.getState().known) return Promise.resolve();

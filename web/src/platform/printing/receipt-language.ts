@@ -4,7 +4,7 @@
 // in the page's own.
 import { i18n } from "../i18n";
 import { isLanguage, type Language } from "../i18n/languages";
-import { useLocale } from "../i18n/locale-store";
+import { currentLocale } from "../i18n/locale-store";
 import { inLocale } from "../format/locale-format";
 import { translatedLabels, type ReceiptLabels, type Translate } from "../../domain/receipt/receipt-labels";
 import { tillFormatters, type ReceiptFormatters } from "../../domain/receipt/receipt-formatters";
@@ -28,7 +28,7 @@ async function dictionaryIn(language: Language): Promise<Translate> {
 }
 
 export async function receiptTexts(language: string | null | undefined, businessName: string): Promise<ReceiptTexts> {
-  const locale = receiptLanguage(language) ?? useLocale.getState().locale;
+  const locale = receiptLanguage(language) ?? currentLocale();
   const t = await dictionaryIn(locale);
   return { labels: translatedLabels(t, businessName), formatters: tillFormatters(inLocale(locale)), locale };
 }

@@ -13,7 +13,7 @@ import type { SaleContextHints } from "../../domain/offline/sale-context";
 import type { DrawerEventInput } from "../../domain/offline/selling/drawer";
 import type { OfflinePaymentInput } from "../../domain/offline/selling/sale";
 import type { LocalLookupInput } from "../../domain/offline/local-lookup";
-import { useSessionStore } from "../session/session-store";
+import { signedInUser } from "../session/session-store";
 import { lazyModule } from "../shell/lazy";
 import { currentTerminal } from "../terminal/identity";
 import { getConnectivity } from "./connectivity";
@@ -81,14 +81,14 @@ export function pageOfflineLinkDeps(errors: Pick<ClientErrorReporter, "reportOnc
     connectivityStatus: () => getConnectivity().status,
     till: () => {
       const terminal = currentTerminal();
-      const user = useSessionStore.getState().user;
+      const user = signedInUser();
       return {
         businessId: terminal?.businessId ?? null,
         registerId: terminal?.registerId ?? null,
         user: user ? { id: user.id, name: user.name } : null,
       };
     },
-    hasPermission: (key) => hasPermission(useSessionStore.getState().user, key),
+    hasPermission: (key) => hasPermission(signedInUser(), key),
     isDurable: async () => (await import("../../domain/offline/store")).storeIsDurable(),
     saleContext: saleContextOf,
     lookupLocally: async (context, input) =>

@@ -57,3 +57,12 @@ export function loyaltyCardQuery(server: ServerClient, customerId: string) {
     queryFn: () => server.loyalty.card.getByCustomer.query({ customerId }),
   });
 }
+
+/** The key of the business's enabled modules; the cache is cleared at every change of person. */
+export function enabledModulesKey(): readonly unknown[] {
+  return procedureKey("module.enabled");
+}
+
+export function enabledModulesQuery(server: ServerClient) {
+  return queryOptions({ queryKey: enabledModulesKey(), queryFn: () => server.module.enabled.query() });
+}

@@ -1,3 +1,4 @@
+import { QueryClient } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, settle } from "../../test/fake-shell";
 import { tokenWithPayload } from "./token";
@@ -108,7 +109,7 @@ describe("changes of person", () => {
     const shell = installFakeShell({ answers: { offline_unlock_clear: () => null } });
     store.useSessionStore.getState().setAuth(token("u1"), USER, "r1");
     till.useTillSession.setState({ registerId: "reg_front", shiftId: "s1" });
-    modules.setModules(["restaurant"]);
+    modules.keepLastKnownModules(["restaurant"]);
 
     store.useSessionStore.getState().setAuth(token("u1", { exp: 1 }), USER, "r1b");
     expect(till.useTillSession.getState().registerId).toBe("reg_front");
@@ -116,7 +117,7 @@ describe("changes of person", () => {
 
     store.useSessionStore.getState().setAuth(token("u2"), OTHER, "r2");
     expect(till.useTillSession.getState()).toMatchObject({ registerId: null, shiftId: null });
-    expect(modules.useModules.getState().isLoaded).toBe(false);
+    expect(modules.knownModules(new QueryClient()).ids).toEqual([]);
     expect(cache.clear).toHaveBeenCalledOnce();
     await settle();
     expect(shell.calls.filter((call) => call.cmd === "offline_unlock_clear").map((call) => call.args)).toEqual([

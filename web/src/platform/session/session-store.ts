@@ -3,7 +3,7 @@
 // across restarts. Every change of person resets what belongs to a person.
 import { create } from "zustand";
 import type { AuthUser } from "../../../../contract/server";
-import { resetModules } from "../access/module-store";
+import { resetModules } from "../access/last-known-modules";
 import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { loadTerminalIdentity } from "../terminal/identity";
@@ -314,6 +314,27 @@ export const sessionStore = useSessionStore;
 /** The person signed in now, for code outside a render. */
 export function signedInUser(): SessionUser | null {
   return useSessionStore.getState().user;
+}
+
+/** Whether the session held is a web one, which never signs with a paired till. */
+export function inWebSession(): boolean {
+  return useSessionStore.getState().sessionType === "web";
+}
+
+/** Whose session this is: the person's, else the access token's subject. */
+export function sessionAccountId(): string | undefined {
+  const { user, token } = useSessionStore.getState();
+  return user?.id ?? readTokenPayload(token)?.sub;
+}
+
+/** Renews the session held (one renewal at a time); true when it was renewed. */
+export function renewHeldSession(): Promise<boolean> {
+  return useSessionStore.getState().renewSession();
+}
+
+/** Signs the person out of this page. */
+export function endHeldSession(): void {
+  useSessionStore.getState().clearAuth();
 }
 
 /**

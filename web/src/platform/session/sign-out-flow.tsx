@@ -10,7 +10,7 @@ import { getConnectivity } from "../server/connectivity";
 import { hasOpenShift } from "./open-shift";
 import { usePage, type PageObjects } from "./page-objects";
 import { bus } from "../bus/bus";
-import { useTillSession } from "./till-session";
+import { requestShiftClose, useTillSession } from "./till-session";
 
 type Question = "offline" | "openShift" | null;
 
@@ -69,7 +69,7 @@ export function SignOutFlow() {
   };
   const endShiftFirst = () => {
     close();
-    useTillSession.setState({ shiftCloseRequested: true });
+    requestShiftClose();
     if (routeSection(path) !== "pos") void navigate({ to: "/sale" });
   };
 

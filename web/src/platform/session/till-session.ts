@@ -104,6 +104,26 @@ export function spendExchangeCredit(): void {
   if (useTillSession.getState().exchangeCredit) useTillSession.setState({ exchangeCredit: null });
 }
 
+/** The exchange is called off: its credit is dropped and the sale goes on without it. */
+export function dropExchangeCredit(): void {
+  useTillSession.setState({ exchangeCredit: null });
+}
+
+/** The shift in force as the server told it, and who opened it; null when none is open. */
+export function holdShift(shiftId: string | null, cashierId: string | null): void {
+  useTillSession.setState({ shiftId, shiftOpener: shiftId && cashierId ? { shiftId, cashierId } : null });
+}
+
+/** "End Shift" was asked for: the till's layout opens the close dialog. */
+export function requestShiftClose(): void {
+  useTillSession.setState({ shiftCloseRequested: true });
+}
+
+/** The till's layout has heard the request to end the shift. */
+export function takeShiftCloseRequest(): void {
+  useTillSession.setState({ shiftCloseRequested: false });
+}
+
 /** Hears every change of the till's session (its register, its shift); the answer stops hearing. */
 export function onTillSessionChange(listener: () => void): () => void {
   return useTillSession.subscribe(() => listener());

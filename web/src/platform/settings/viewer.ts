@@ -10,12 +10,12 @@ import type { SettingsViewer } from "./catalogue";
 export interface ViewerSources {
   user: PermissionHolder | null | undefined;
   sessionType: SessionKind | null | undefined;
-  modules: readonly { id: string }[];
+  modules: readonly string[];
   modulesLoaded: boolean;
 }
 
 export function settingsViewer({ user, sessionType, modules, modulesLoaded }: ViewerSources): SettingsViewer & { web: boolean } {
   const session: SessionKind = sessionType ?? (appKind() === "web" ? "web" : "terminal");
-  const moduleOn = (id: string) => !modulesLoaded || modules.some((module) => module.id === id);
+  const moduleOn = (id: string) => !modulesLoaded || modules.includes(id);
   return { user, session, moduleOn, web: session === "web" };
 }

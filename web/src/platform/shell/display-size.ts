@@ -23,3 +23,13 @@ export const useDisplaySize = create<DisplaySizeState>((set) => ({
   size: null,
   setSize: (value) => set({ size: normaliseDisplaySize(value) }),
 }));
+
+/** The size the till last told, or null before it first answers: for code outside a render. */
+export function knownDisplaySize(): DisplaySize | null {
+  return useDisplaySize.getState().size;
+}
+
+/** Takes the size the till answered or announced. */
+export function takeDisplaySize(value: unknown): void {
+  useDisplaySize.getState().setSize(value);
+}

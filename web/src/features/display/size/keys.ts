@@ -8,7 +8,7 @@ import { errorText } from "../../../platform/shell/error-text";
 import { subscribeShellEvent } from "../../../platform/shell/events";
 import { isDesktop, windowLabel } from "../../../platform/shell/platform";
 import { toast } from "../../../platform/notify/toast-store";
-import { DISPLAY_SIZE_EVENT, useDisplaySize, type DisplayStep } from "./store";
+import { DISPLAY_SIZE_EVENT, takeDisplaySize, type DisplayStep } from "./store";
 
 const stepByCode: Record<string, DisplayStep> = {
   Minus: "smaller",
@@ -27,7 +27,7 @@ export function displayStepFor(event: KeyboardEvent): DisplayStep | null {
 
 export async function stepDisplaySize(step: DisplayStep): Promise<void> {
   try {
-    useDisplaySize.getState().setSize(await callCommand("display_size_step", { step }));
+    takeDisplaySize(await callCommand("display_size_step", { step }));
   } catch (error) {
     console.error("[display-size]", error);
     toast.error(i18n.t("settingsApp.preferences.displaySize.failed", { ns: "admin" }), errorText(error));
@@ -45,11 +45,8 @@ function onKeyDown(event: KeyboardEvent): void {
 
 function startDisplaySizeKeys(): () => void {
   window.addEventListener("keydown", onKeyDown, true);
-  const stopListening = subscribeShellEvent(DISPLAY_SIZE_EVENT, (size) => useDisplaySize.getState().setSize(size));
-  callCommand("display_size_get").then(
-    (size) => useDisplaySize.getState().setSize(size),
-    (error: unknown) => console.error("[display-size] could not start", error),
-  );
+  const stopListening = subscribeShellEvent(DISPLAY_SIZE_EVENT, takeDisplaySize);
+  callCommand("display_size_get").then(takeDisplaySize, (error: unknown) => console.error("[display-size] could not start", error));
   return () => {
     window.removeEventListener("keydown", onKeyDown, true);
     stopListening();

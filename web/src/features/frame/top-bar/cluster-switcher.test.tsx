@@ -1,19 +1,21 @@
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { resetModules, setModules } from "../../../platform/access/modules";
+import { keepLastKnownModules, resetModules } from "../../../platform/access/modules";
 import { useSessionStore } from "../../../platform/session/session-store";
+import { withQueries } from "../../../test/queries";
 import { ClusterSwitcher } from "./cluster-switcher";
 import { topBarCrumbs } from "./crumbs";
 
 async function show(path: string, modules: string[]) {
-  setModules(modules);
+  keepLastKnownModules(modules);
   useSessionStore.setState({
     user: { id: "usr_x", email: "", name: "Maya", role: "owner", permissions: ["admin.accounting.view"] },
   } as never);
   const crumb = topBarCrumbs(path).find((candidate) => candidate.cluster)!;
   const root = createRootRoute({ component: () => <ClusterSwitcher crumb={crumb} path={path} /> });
-  render(<RouterProvider router={createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [path] }) })} />);
+  const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: [path] }) });
+  render(<RouterProvider router={router} />, { wrapper: withQueries() });
   await screen.findByText("Cash & bank");
 }
 

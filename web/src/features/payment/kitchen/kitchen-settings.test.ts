@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { renderHook, waitFor } from "@testing-library/react";
 import { createElement, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetModules, setModules } from "../../../platform/access/modules";
+import { keepLastKnownModules, resetModules } from "../../../platform/access/modules";
 import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";
 import { useKitchenDisplaySettings } from "./kitchen-settings";
@@ -35,7 +35,7 @@ const offlineSale = (settings: ReturnType<typeof useKitchenDisplaySettings>) =>
 
 beforeEach(() => {
   localStorage.clear();
-  setModules(["pos-core", "restaurant"]);
+  keepLastKnownModules(["pos-core", "restaurant"]);
   connectivity.status = "connected";
 });
 afterEach(() => resetModules());

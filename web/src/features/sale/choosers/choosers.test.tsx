@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import type { CatalogueProduct, Deal, LookupResult, ProductComposition, ProductDetails } from "../../../../../contract/server";
-import { resetModules, setModules } from "../../../platform/access/modules";
+import { keepLastKnownModules, resetModules } from "../../../platform/access/modules";
 import { i18n } from "../../../platform/i18n";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../../platform/session/page-objects";
 import { ProductDetailsSheet } from "./product-details";
@@ -198,7 +198,7 @@ describe("the product details sheet's composition", () => {
   afterEach(() => resetModules());
 
   it("lists what the product is made with, and the servings its ingredients still give", async () => {
-    setModules(["pos-core", "production"]);
+    keepLastKnownModules(["pos-core", "production"]);
     const server = standIn(async () => null);
     server.catalog.get.query.mockResolvedValue(sandwich);
     server.production.bom.getProductComposition.query.mockResolvedValue(composition);
@@ -214,7 +214,7 @@ describe("the product details sheet's composition", () => {
   });
 
   it("asks nothing of production where the business does not make its own products", async () => {
-    setModules(["pos-core"]);
+    keepLastKnownModules(["pos-core"]);
     const server = standIn(async () => null);
     server.catalog.get.query.mockResolvedValue(sandwich);
     open(server);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { Cart, CustomerAddress, CustomerRecord, LoyaltyCard } from "../../../../../contract/server";
-import { setModules } from "../../../platform/access/modules";
+import { keepLastKnownModules } from "../../../platform/access/modules";
 import type { TenderSettings } from "../../../domain/offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../../../platform/offline/till-settings-state";
 import { resetToastsForTests, useToasts } from "../../../platform/notify/toast-store";
@@ -221,7 +221,7 @@ const settle = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   resetToastsForTests();
-  setModules(["pos-core", "customer-mgmt", "restaurant", "delivery"]);
+  keepLastKnownModules(["pos-core", "customer-mgmt", "restaurant", "delivery"]);
   useSessionStore.setState({
     user: {
       id: "usr_cashier",
@@ -242,7 +242,7 @@ afterEach(() => {
 
 describe("the order type", () => {
   it("offers the business's types with their modules, and a new order stands on the default, on the server too", async () => {
-    setModules(["pos-core", "customer-mgmt", "delivery"]);
+    keepLastKnownModules(["pos-core", "customer-mgmt", "delivery"]);
     const server = standIn();
     show(server, cartOf({ cartId: "cart_untyped" }));
     const bar = await screen.findByRole("group", { name: "Order type" });
@@ -428,7 +428,7 @@ describe("the customer", () => {
     ],
     ["no customer directory", ["pos-core"], {}, "The customer directory is not turned on for this business."],
   ])("refuses the picker on %s", async (_, modules, cart, message) => {
-    setModules(modules);
+    keepLastKnownModules(modules);
     show(standIn(), cartOf(cart));
     await screen.findByRole("group", { name: "Order type" });
     act(() => {
@@ -509,7 +509,7 @@ const signedInWith = (...permissions: string[]) =>
   });
 
 describe("the delivery apps", () => {
-  beforeEach(() => setModules(["pos-core", "customer-mgmt", "delivery", "delivery-apps"]));
+  beforeEach(() => keepLastKnownModules(["pos-core", "customer-mgmt", "delivery", "delivery-apps"]));
 
   it("rings an order up for an app with the number as it is kept, and says how it was kept", async () => {
     const server = standIn();
@@ -697,7 +697,7 @@ describe("the customer's addresses", () => {
 });
 
 describe("the loyalty row", () => {
-  beforeEach(() => setModules(["pos-core", "customer-mgmt", "loyalty"]));
+  beforeEach(() => keepLastKnownModules(["pos-core", "customer-mgmt", "loyalty"]));
 
   it("shows the card's number, points and tier", async () => {
     signedInWith("pos.customer.view", "pos.loyalty.view");
@@ -712,7 +712,7 @@ describe("the loyalty row", () => {
     ["without the right to see it", ["pos.loyalty.adjust"], ["pos-core", "customer-mgmt", "loyalty"]],
     ["without the module", ["pos.loyalty.view", "pos.loyalty.adjust"], ["pos-core", "customer-mgmt"]],
   ])("offers no enrolment %s", async (_, permissions, modules) => {
-    setModules(modules);
+    keepLastKnownModules(modules);
     signedInWith("pos.customer.view", ...permissions);
     const server = standIn();
     server.loyalty.card.getByCustomer.query.mockResolvedValue(null);

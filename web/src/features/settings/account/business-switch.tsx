@@ -4,7 +4,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
-import { resetModules } from "../../../platform/access/module-store";
+import { resetModules } from "../../../platform/access/last-known-modules";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myBusinessesQuery } from "./account-queries";

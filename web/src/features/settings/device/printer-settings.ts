@@ -2,18 +2,13 @@
 // change is applied to what the printer store holds now and kept whole, or
 // the person hears that it could not be kept.
 import { toast } from "../../../platform/notify/toast-store";
-import { usePrinterStore, writePrinterSettings, type PrinterSettings } from "../../../platform/printing/printer-store";
-
-function currentSettings(): PrinterSettings {
-  const { assignments, openCashDrawerOnReceipt, isPrintStation } = usePrinterStore.getState();
-  return { assignments, openCashDrawerOnReceipt, isPrintStation };
-}
+import { heldPrinterSettings, writePrinterSettings, type PrinterSettings } from "../../../platform/printing/printer-store";
 
 /** Who may change the printers; looking and test pages need nothing. */
 export const WRITE_PERMISSION = "admin.settings.update_store";
 
 export function saveSettings(change: (settings: PrinterSettings) => PrinterSettings, failed: string): boolean {
-  const stored = writePrinterSettings(change(currentSettings()));
+  const stored = writePrinterSettings(change(heldPrinterSettings()));
   if (!stored) toast.error(failed);
   return stored;
 }

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "../../../platform/notify/toast-store";
 import { callCommand } from "../../../platform/shell/commands";
-import { DISPLAY_SIZES, useDisplaySize, type DisplaySize } from "../../../platform/shell/display-size";
+import { DISPLAY_SIZES, knownDisplaySize, takeDisplaySize, useDisplaySize, type DisplaySize } from "../../../platform/shell/display-size";
 import { errorText } from "../../../platform/shell/error-text";
 import { isDesktop, shortcutLabel } from "../../../platform/shell/platform";
 import { SettingsRow } from "../settings-page";
@@ -22,18 +22,15 @@ export function DisplaySizeRow() {
   const [busy, setBusy] = useState(false);
   const desktop = isDesktop();
   useEffect(() => {
-    if (!desktop || useDisplaySize.getState().size !== null) return;
-    callCommand("display_size_get").then(
-      (answer) => useDisplaySize.getState().setSize(answer),
-      (error: unknown) => console.error("[display-size]", error),
-    );
+    if (!desktop || knownDisplaySize() !== null) return;
+    callCommand("display_size_get").then(takeDisplaySize, (error: unknown) => console.error("[display-size]", error));
   }, [desktop]);
   const choose = async (percent: DisplaySize) => {
     if (running.current) return;
     running.current = true;
     setBusy(true);
     try {
-      useDisplaySize.getState().setSize(await callCommand("display_size_set", { percent }));
+      takeDisplaySize(await callCommand("display_size_set", { percent }));
     } catch (error) {
       toast.error(t("settingsApp.preferences.displaySize.failed"), errorText(error));
     } finally {
