@@ -50,7 +50,10 @@ describe("the payment terms", () => {
         ["Net 60", 60],
       ],
     );
-    assert.deepEqual(terms.filter((t: any) => t.isDefault).map((t: any) => t.id), ["term_net30"]);
+    assert.deepEqual(
+      terms.filter((t: any) => t.isDefault).map((t: any) => t.id),
+      ["term_net30"],
+    );
   });
 });
 

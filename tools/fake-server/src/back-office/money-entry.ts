@@ -84,8 +84,7 @@ const DEMO_SUPPLIERS: Record<string, SupplierHit[]> = {
   ],
 };
 
-const wantsStatus = (status: PartyStatus, isActive: boolean) =>
-  status === "all" || (status === "active") === isActive;
+const wantsStatus = (status: PartyStatus, isActive: boolean) => status === "all" || (status === "active") === isActive;
 
 const digitsOf = (text: string | null) => (text ?? "").replace(/\D/g, "");
 
