@@ -32,8 +32,3 @@ export function readTermDays(typed: string): number | null | "invalid" {
   const days = Number(text);
   return days <= MAX_TERM_DAYS ? days : "invalid";
 }
-
-/** The default term, whose days a plain days field names as its placeholder. */
-export function defaultTerm(terms: readonly PaymentTerm[]): PaymentTerm | null {
-  return terms.find((term) => term.isDefault) ?? null;
-}
