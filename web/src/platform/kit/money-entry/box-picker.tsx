@@ -63,13 +63,10 @@ export function BoxPicker({ label, boxes, currency, method, direction, value, on
   return (
     <div className="kit-field kit-box-picker">
       <label htmlFor={id}>{label}</label>
-      <select
-        id={id}
-        value={value ?? ""}
-        disabled={disabled || !eligible}
-        onChange={(event) => onChange(event.target.value || null)}
-      >
-        <option value="">{eligible || failed ? (emptyLabel ?? t("kit.moneyEntry.tenders.defaultBox")) : t("kit.moneyEntry.boxes.loading")}</option>
+      <select id={id} value={value ?? ""} disabled={disabled || !eligible} onChange={(event) => onChange(event.target.value || null)}>
+        <option value="">
+          {eligible || failed ? (emptyLabel ?? t("kit.moneyEntry.tenders.defaultBox")) : t("kit.moneyEntry.boxes.loading")}
+        </option>
         {(eligible ?? []).map((box) => (
           <option key={box.id} value={box.id}>
             {boxLabel(box, i18n.language, withCurrency)}

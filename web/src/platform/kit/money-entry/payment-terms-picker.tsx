@@ -37,7 +37,14 @@ export interface PaymentTermsPickerProps {
   disabled?: boolean;
 }
 
-function DaysField({ id, label, value, placeholder, onChange, disabled }: {
+function DaysField({
+  id,
+  label,
+  value,
+  placeholder,
+  onChange,
+  disabled,
+}: {
   id: string;
   label: string;
   value: number | null;

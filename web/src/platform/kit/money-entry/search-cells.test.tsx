@@ -19,36 +19,33 @@ const CUSTOMERS = [customer("c1", "Karim Nassar", "+961 3 111 222"), customer("c
 
 function standIn(answers: { customers?: (input: { query: string }) => Promise<CustomerRecord[]> } = {}) {
   const customerSearch = vi.fn(
-    answers.customers ?? (async ({ query }: { query: string }) => CUSTOMERS.filter((c) => c.name.toLowerCase().includes(query.toLowerCase()))),
+    answers.customers ??
+      (async ({ query }: { query: string }) => CUSTOMERS.filter((c) => c.name.toLowerCase().includes(query.toLowerCase()))),
   );
-  const supplierSearch = vi.fn(
-    async (): Promise<SupplierHit[]> => [
-      {
-        id: "s1",
-        name: "Bekaa Valley Dairy",
-        contactName: "Rami Haddad",
-        phone: "+961 8 543 210",
-        email: null,
-        defaultCurrency: "USD",
-        paymentTermsDays: 30,
-        isActive: true,
-      },
-    ],
-  );
-  const entrySearch = vi.fn(
-    async (): Promise<EntrySearchHit[]> => [
-      {
-        variantId: "v1",
-        productId: "p1",
-        productName: "Americano",
-        variantName: "Large",
-        sku: "CAF-00005-L",
-        barcode: null,
-        priceUsd: "3.5",
-        basePriceUsd: "2.5",
-      },
-    ],
-  );
+  const supplierSearch = vi.fn(async (): Promise<SupplierHit[]> => [
+    {
+      id: "s1",
+      name: "Bekaa Valley Dairy",
+      contactName: "Rami Haddad",
+      phone: "+961 8 543 210",
+      email: null,
+      defaultCurrency: "USD",
+      paymentTermsDays: 30,
+      isActive: true,
+    },
+  ]);
+  const entrySearch = vi.fn(async (): Promise<EntrySearchHit[]> => [
+    {
+      variantId: "v1",
+      productId: "p1",
+      productName: "Americano",
+      variantName: "Large",
+      sku: "CAF-00005-L",
+      barcode: null,
+      priceUsd: "3.5",
+      basePriceUsd: "2.5",
+    },
+  ]);
   const server = {
     customer: { search: { query: customerSearch } },
     suppliers: { search: { query: supplierSearch } },
@@ -150,7 +147,10 @@ describe("the party search cell", () => {
   it("finds suppliers by the picker's rule, each with its contact and phone", async () => {
     const stand = standIn();
     const onChange = vi.fn();
-    await show(stand, <SupplierSearchCell label="Supplier" value={null} onChange={onChange} rule={SEARCH_RULES.partyFilter} status="active" />);
+    await show(
+      stand,
+      <SupplierSearchCell label="Supplier" value={null} onChange={onChange} rule={SEARCH_RULES.partyFilter} status="active" />,
+    );
     type("Supplier", "be");
     await waitFor(() => expect(optionTexts()).toEqual(["Bekaa Valley DairyRami Haddad · +961 8 543 210"]));
     expect(stand.supplierSearch).toHaveBeenCalledWith({ query: "be", limit: 8, status: "active" });

@@ -158,7 +158,9 @@ describe("the box picker", () => {
 
   it("waits for the boxes before touching the choice, and says when they could not be read", () => {
     const onChange = vi.fn();
-    const { rerender } = render(<BoxPicker label="Box" boxes={undefined} currency="USD" method="cash" value="cash_usd" onChange={onChange} />);
+    const { rerender } = render(
+      <BoxPicker label="Box" boxes={undefined} currency="USD" method="cash" value="cash_usd" onChange={onChange} />,
+    );
     expect((screen.getByLabelText("Box") as HTMLSelectElement).disabled).toBe(true);
     expect(options()).toEqual(["Loading boxes…"]);
     rerender(<BoxPicker label="Box" boxes={undefined} failed currency="USD" method="cash" value="cash_usd" onChange={onChange} />);

@@ -89,7 +89,9 @@ function RowFields({
         </select>
       </div>
       <div className="kit-field">
-        <label htmlFor={field("amount")}>{t(receipt ? "kit.moneyEntry.tenders.amountReceived" : "kit.moneyEntry.tenders.amountPaid")}</label>
+        <label htmlFor={field("amount")}>
+          {t(receipt ? "kit.moneyEntry.tenders.amountReceived" : "kit.moneyEntry.tenders.amountPaid")}
+        </label>
         <input
           id={field("amount")}
           inputMode="decimal"
@@ -120,7 +122,12 @@ function RowFields({
       />
       <div className="kit-field">
         <label htmlFor={field("reference")}>{t("kit.moneyEntry.tenders.reference")}</label>
-        <input id={field("reference")} value={row.reference} maxLength={100} onChange={(event) => onRow({ reference: event.target.value })} />
+        <input
+          id={field("reference")}
+          value={row.reference}
+          maxLength={100}
+          onChange={(event) => onRow({ reference: event.target.value })}
+        />
       </div>
       <p className="kit-tender-worth">
         {t("kit.moneyEntry.tenders.worth")} <bdi>{formatUsdFromString(decimalToText(rowWorth(row)))}</bdi>
@@ -182,7 +189,9 @@ export function TenderRows(props: TenderRowsProps) {
         {t("kit.moneyEntry.tenders.split")}
       </label>
       {split ? (
-        <p className="kit-tender-note">{t(direction === "receipt" ? "kit.moneyEntry.tenders.noteReceipt" : "kit.moneyEntry.tenders.notePayment")}</p>
+        <p className="kit-tender-note">
+          {t(direction === "receipt" ? "kit.moneyEntry.tenders.noteReceipt" : "kit.moneyEntry.tenders.notePayment")}
+        </p>
       ) : null}
       {shown.map((row) => (
         <RowFields
@@ -194,7 +203,12 @@ export function TenderRows(props: TenderRowsProps) {
         />
       ))}
       {split ? (
-        <button type="button" className="kit-tender-add" disabled={props.disabled} onClick={() => onChange([...rows, newTenderRow(newKey(), {}, defaultRate)])}>
+        <button
+          type="button"
+          className="kit-tender-add"
+          disabled={props.disabled}
+          onClick={() => onChange([...rows, newTenderRow(newKey(), {}, defaultRate)])}
+        >
           {t("kit.moneyEntry.tenders.add")}
         </button>
       ) : null}
