@@ -3,7 +3,9 @@
 // the person typed; its dollar worth comes from tender-worth. Switching a
 // row's method or currency clears its box (the old box may not take it), and
 // a row switched to lira with no rate takes the default rate. At least one
-// row always stays.
+// row always stays. "Pay in full", where the rows stand against what is due
+// (settled within half a cent), and the rows as a request sends them are
+// here too.
 import {
   type Decimal,
   TOLERANCE,
