@@ -1530,6 +1530,67 @@ export interface UserSettings {
   preferences: EmailPreferences;
 }
 
+// ---- the back office's money entry: boxes, payment terms, parties, products ----
+
+export type TreasuryKind = "cash" | "vault" | "bank";
+
+/** A treasury account ("box"): the cash box, vault or bank account one ledger account is the counterpart of. */
+export interface TreasuryAccount {
+  id: string;
+  name: string;
+  nameAr: string | null;
+  code: string | null;
+  kind: TreasuryKind;
+  /** "USD" or "LBP". */
+  currency: string;
+  glAccountId: string;
+  /** The branch; null for head office. */
+  locationId: string | null;
+  isDefault: boolean;
+  allowReceipts: boolean;
+  allowPayments: boolean;
+  isActive: boolean;
+  deletedAt: Date | null;
+}
+
+/** A payment term of the business (`accounting.paymentTerms.list`). */
+export interface PaymentTerm {
+  id: string;
+  name: string;
+  nameAr: string | null;
+  days: number;
+  isDefault: boolean;
+}
+
+/** `customer.search` and `suppliers.search` take a status; the back office's entry screens also find retired parties. */
+export type PartyStatus = "active" | "inactive" | "all";
+
+/** A supplier as the supplier searches answer it. */
+export interface SupplierHit {
+  id: string;
+  name: string;
+  contactName: string | null;
+  phone: string | null;
+  email: string | null;
+  /** "USD" or "LBP". */
+  defaultCurrency: string;
+  paymentTermsDays: number | null;
+  isActive: boolean;
+}
+
+/** `catalog.entrySearch`: a sellable variant found by name, SKU or barcode for an entry line. */
+export interface EntrySearchHit {
+  variantId: string;
+  productId: string;
+  productName: string;
+  /** The variant's options ("500 g · Red"), or null for a product of one variant. */
+  variantName: string | null;
+  sku: string;
+  barcode: string | null;
+  priceUsd: Money;
+  basePriceUsd: Money;
+}
+
 export interface Procedures {
   "auth.me": { kind: "query"; input: void; output: AuthUser };
   "auth.logout": { kind: "mutation"; input: { registerId?: string } | void; output: { success: true } };
@@ -1753,7 +1814,11 @@ export interface Procedures {
   /** `usd` null: no difference needs a supervisor. */
   "business.shiftVarianceApproval.get": { kind: "query"; input: void; output: { usd: Money | null } };
 
-  "customer.search": { kind: "query"; input: { query: string; limit?: number }; output: CustomerRecord[] };
+  "customer.search": {
+    kind: "query";
+    input: { query: string; limit?: number; status?: PartyStatus };
+    output: CustomerRecord[];
+  };
   "customer.get": { kind: "query"; input: { id: string }; output: CustomerRecord };
   "customer.create": { kind: "mutation"; input: { name: string; phone: string; email?: string | null }; output: CustomerRecord };
   "customer.addresses.list": { kind: "query"; input: { customerId: string }; output: CustomerAddress[] };
@@ -1908,6 +1973,17 @@ export interface Procedures {
   // The back-office frame: the counts its section tabs carry.
   "inventory.shortfalls.openCount": { kind: "query"; input: void; output: { count: number } };
   "accounting.postingFailures.count": { kind: "query"; input: void; output: { count: number } };
+
+  // The back office's money entry pieces: the boxes money goes into or out of,
+  // the payment terms, and the searches of parties and products.
+  "treasury.list": { kind: "query"; input: { includeDeleted?: boolean; isActive?: boolean } | void; output: TreasuryAccount[] };
+  "accounting.paymentTerms.list": { kind: "query"; input: void; output: PaymentTerm[] };
+  "suppliers.search": {
+    kind: "query";
+    input: { query: string; limit?: number; status?: PartyStatus };
+    output: SupplierHit[];
+  };
+  "catalog.entrySearch": { kind: "query"; input: { query: string; limit?: number }; output: EntrySearchHit[] };
 }
 
 export type ProcedureName = keyof Procedures;

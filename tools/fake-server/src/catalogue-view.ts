@@ -83,7 +83,7 @@ export function inStock(product: DemoProduct): boolean {
   return product.variants.some((v) => (v.stock ?? 0) > 0);
 }
 
-function folded(text: string): string {
+export function folded(text: string): string {
   return text
     .normalize("NFD")
     .replace(/[\u0300-\u036f]/g, "")
@@ -91,7 +91,7 @@ function folded(text: string): string {
 }
 
 /** Whether a search finds the product: in any of its three names, its slug, or a variant's SKU or barcode. */
-function matches(product: DemoProduct, needle: string): boolean {
+export function matches(product: DemoProduct, needle: string): boolean {
   if (needle === "") return true;
   const texts = [product.en, product.fr, product.ar, product.slug];
   for (const v of product.variants) texts.push(v.sku, v.barcode ?? "", v.pluCode ?? "");

@@ -55,9 +55,17 @@ const blankToNull = (text: string | null | undefined) => (text?.trim() ? text.tr
 
 export const customerRouter = {
   search: signedIn
-    .input(z.object({ query: z.string().max(200), limit: z.number().int().min(1).max(searchLimit.max).optional() }))
+    .input(
+      z.object({
+        query: z.string().max(200),
+        limit: z.number().int().min(1).max(searchLimit.max).optional(),
+        status: z.enum(["active", "inactive", "all"]).optional(),
+      }),
+    )
     .query(({ ctx, input }) => {
       requirePermission(ctx, "pos.customer.view");
+      // The demo customers are all active.
+      if (input.status === "inactive") return [];
       const needle = input.query.trim().toLowerCase();
       const phoneNeedle = digitsOf(needle);
       return [...ctx.store.till.customers.values()]

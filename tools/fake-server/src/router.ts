@@ -41,6 +41,7 @@ import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
 import { userSettingsRouter } from "./back-office/settings.js";
 import { enabledModules, postingFailuresRouter, shortfallsRouter } from "./back-office/frame.js";
+import { entrySearch, paymentTermsRouter, suppliersRouter, treasuryRouter } from "./back-office/money-entry.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -359,7 +360,7 @@ const procedures = {
     replayQueuedSale,
     carryQueuedSale,
   },
-  catalog: { ...catalogRouter, sharedCatalogue: sharedCatalogueRouter },
+  catalog: { ...catalogRouter, sharedCatalogue: sharedCatalogueRouter, entrySearch },
   customer: customerRouter,
   discount: discountRouter,
   loyalty: loyaltyRouter,
@@ -389,7 +390,9 @@ const procedures = {
     enabled: signedIn.query(({ ctx }) => enabledModules(ctx, ctx.session.businessId)),
   },
   inventory: { shortfalls: shortfallsRouter },
-  accounting: { postingFailures: postingFailuresRouter },
+  accounting: { postingFailures: postingFailuresRouter, paymentTerms: paymentTermsRouter },
+  treasury: treasuryRouter,
+  suppliers: suppliersRouter,
 };
 
 export const appRouter = t.router(procedures);

@@ -199,6 +199,11 @@ export const ROUTES = {
   // The back-office frame's tab counts.
   "inventory.shortfalls.openCount": { offline: "server" },
   "accounting.postingFailures.count": { offline: "server" },
+  // The back office's money entry pieces.
+  "treasury.list": { offline: "server" },
+  "accounting.paymentTerms.list": { offline: "server" },
+  "suppliers.search": { offline: "server" },
+  "catalog.entrySearch": { offline: "server" },
   "pos.cart.fire": { offline: "kitchen" },
   "pos.cart.recall": { offline: "parking" },
   "pos.cart.discardHeld": { offline: "parking" },
