@@ -117,4 +117,13 @@ describe("dictionaries", () => {
     expect(fresh.i18n.getResource(fresh.i18n.language, "admin", "settingsApp.items.account")).toBeDefined();
     await first;
   });
+
+  it("reads whole a namespace whose reading was on its way when the area's texts were asked for", async () => {
+    vi.resetModules();
+    const fresh = await import(".");
+    await fresh.dictionariesReady;
+    const reading = fresh.readNamespace("ar", "admin");
+    await fresh.loadAreaTexts();
+    expect(((await reading).settingsApp as Tree).items).toBeDefined();
+  });
 });

@@ -95,11 +95,20 @@ function mergeTree(into: Tree, from: Tree, path: string, prefix = ""): Tree {
   return into;
 }
 
-/** A namespace's texts in a language as the page reads them now; with no file there it is empty, not a failure. */
+/**
+ * A namespace's texts in a language as the page reads them now; with no file
+ * there it is empty, not a failure. A read that began before the namespaces
+ * were to be read whole is read again whole: the dictionaries' reload waits
+ * on a read on its way rather than starting its own, so that read must not
+ * end with the first screen's part alone.
+ */
 export async function readNamespace(language: string, namespace: string): Promise<Tree> {
-  const files = await filesOf(namespace);
-  const found = await loadFiles(files, namespaceFiles(files, language, namespace));
-  return mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {};
+  for (;;) {
+    const whole = wholeNamespaces;
+    const files = await filesOf(namespace);
+    const found = await loadFiles(files, namespaceFiles(files, language, namespace));
+    if (whole === wholeNamespaces) return mergeDictionaries(found)[language as Language]?.[namespace as Namespace] ?? {};
+  }
 }
 
 const dictionaryFiles: BackendModule = {
@@ -143,10 +152,10 @@ let wholeReading: Promise<unknown> | null = null;
  * screen's namespaces read again whole, so their features' files join them.
  */
 export async function loadAreaTexts(): Promise<void> {
-  wholeReading ??= dictionariesReady.then(() => {
+  if (!wholeReading) {
     wholeNamespaces = true;
-    return i18n.reloadResources(undefined, [...FIRST_SCREEN_NAMESPACES]);
-  });
+    wholeReading = dictionariesReady.then(() => i18n.reloadResources(undefined, [...FIRST_SCREEN_NAMESPACES]));
+  }
   await wholeReading;
   await i18n.loadNamespaces("pos");
 }
