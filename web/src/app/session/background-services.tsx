@@ -6,7 +6,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { setModules, useModulesLoaded } from "../../platform/access/modules";
-import { isLanguage } from "../../platform/i18n/languages";
+import { isLanguage } from "../../domain/lib/languages";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../../platform/i18n/locale-store";
 import { procedureKey } from "../../platform/server/query-client";
 import { useConnectivity } from "../../platform/server/use-connectivity";

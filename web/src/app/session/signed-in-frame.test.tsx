@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act, render, screen } from "@testing-library/react";
 import type { ConnectivityStatus } from "../../platform/server/connectivity";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { checkDevice } from "../../platform/session/device-check";
 import { useSessionStore } from "../../platform/session/session-store";
 import { tokenWithPayload } from "../../platform/session/token";

@@ -5,7 +5,7 @@
 // the screens see (`TillRefusalError`). Sentences that carry a value (the
 // parked-order limit, a product name) are read back from the English text.
 import english from "../../platform/i18n/en/pos.offline.json";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../lib/call-error";
 
 export type RefusalKey = keyof (typeof english)["offlineRefusal"];
 

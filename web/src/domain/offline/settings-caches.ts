@@ -3,7 +3,7 @@
 // store that the next warm-up overwrites. Values this till cannot read are
 // refused at writing and ignored at reading.
 import type { DeliveryZone } from "../../../../contract/server";
-import { oneAtATime } from "../../platform/lib/one-at-a-time";
+import { oneAtATime } from "../lib/one-at-a-time";
 import { isDesktop } from "../../platform/shell/platform";
 import { knownValueCache } from "./known-value-cache";
 import { isDurable, offlineStore } from "./store";

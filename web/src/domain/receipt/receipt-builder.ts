@@ -5,7 +5,7 @@
 // Pure functions of their inputs; choosing the language and calling the
 // till is the print hook's.
 import { mediaUrl } from "../../platform/config/build";
-import { formatPhoneForDisplay } from "../../platform/format/phone";
+import { formatPhoneForDisplay } from "../lib/phone";
 import {
   addValues,
   multiplyValues,

@@ -9,7 +9,7 @@ import { hasPermission, refusalSubject } from "../../platform/access/permissions
 import { MissingPermissionPanel } from "../../platform/access/refusal";
 import { localeFormat } from "../../platform/format/locale-format";
 import { toast } from "../../platform/notify/toast-store";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { usePage } from "../../platform/session/page-objects";
 import { historyKey, refreshDelivery } from "./document-delivery";
 import { RECORD_PERMISSION } from "./delivery-rules";

@@ -9,7 +9,7 @@ import { DEFAULT_CURRENCY_CONFIG } from "../../platform/format/currency-config";
 import type { TenderSettings } from "../../domain/offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../../platform/offline/till-settings-state";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import type { ConnectivityStatus } from "../../platform/server/connectivity";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";

@@ -3,7 +3,7 @@
 // sentence with the server's message.
 import { MissingPermissionPanel } from "../../platform/access/refusal";
 import { refusalSubject } from "../../platform/access/permissions";
-import { errorCode, toServerCallError } from "../../platform/server/call-error";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { usePage } from "../../platform/session/page-objects";
 
 export function PageFailure({ error, text }: { error: unknown; text: string }) {

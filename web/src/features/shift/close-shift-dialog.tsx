@@ -16,7 +16,7 @@ import { hasPermission } from "../../platform/access/permissions";
 import { useApprovalGuard } from "../../platform/approval/approval-guard";
 import { unsentBasketLines } from "../../domain/offline/basket/basket";
 import { ShiftReport } from "./reports/shift-report";
-import { errorCode, toServerCallError } from "../../platform/server/call-error";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { amountText } from "../../domain/till-core/display";

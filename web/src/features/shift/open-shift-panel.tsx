@@ -7,7 +7,7 @@ import { Link } from "@tanstack/react-router";
 import { useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../platform/access/permissions";
-import { errorCode, toServerCallError } from "../../platform/server/call-error";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { useBusinessFormat } from "../../platform/format/currency-config";

@@ -11,7 +11,7 @@ import i18next, { type BackendModule } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { persistedState, safeLocalStorage } from "../lib/storage";
 import { lazyModule } from "../shell/lazy";
-import { DEFAULT_LANGUAGE, isLanguage, type Language } from "./languages";
+import { DEFAULT_LANGUAGE, isLanguage, type Language } from "../../domain/lib/languages";
 
 export const namespaces = ["auth", "nav", "pos", "admin", "ess"] as const;
 export type Namespace = (typeof namespaces)[number];

@@ -1,7 +1,7 @@
 // Each person's own language on this device, kept until the server has been
 // told ("unsynced") and afterwards as the last known choice. When the device
 // cannot keep it, it lasts as long as the page.
-import { isLanguage, type Language } from "./languages";
+import { isLanguage, type Language } from "../../domain/lib/languages";
 import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
 
 export const PERSON_LOCALES_KEY = "pos_person_locales";

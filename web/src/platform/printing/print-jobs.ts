@@ -11,7 +11,7 @@ import { templateForLineCurrency } from "../../domain/receipt/receipt-sections";
 import type { LineCurrency } from "../../domain/till-core/display";
 import { labelHtml } from "./label-html";
 import { runPrintCommand, stoppedPartway, type PrintFailureCode } from "./print-command";
-import type { KitchenTicketPayload, LabelPayload } from "./print-records";
+import type { KitchenTicketPayload, LabelPayload } from "../../domain/lib/print-records";
 import { printerConfigFor, receiptPrinterConfig, type PrinterConfig, type PrinterSettings } from "./printer-store";
 import type { ReceiptTexts } from "./receipt-language";
 import type { ReportRecord } from "./report-record";

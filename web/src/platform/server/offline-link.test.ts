@@ -6,7 +6,7 @@ import { i18n } from "../i18n";
 import type { LocalCart } from "../../domain/offline/records";
 import { refusalText } from "../../domain/offline/refusals";
 import { TillRuleError } from "../../../../contract/rules/errors";
-import { toServerCallError } from "./call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import type { ConnectivityStatus } from "./connectivity";
 import {
   createOfflineLink,

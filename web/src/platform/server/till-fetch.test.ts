@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
-import { ServerCallError } from "./call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import type { ConnectivityStatus } from "./connectivity";
 import {
   createTillFetch,

@@ -3,7 +3,7 @@
 // opened from the till while the server is out of reach when the copy is
 // known to be current. Keeping and refreshing run on one queue and their
 // failures are ignored: a copy is a convenience, never the order itself.
-import { oneAtATime } from "../../../platform/lib/one-at-a-time";
+import { oneAtATime } from "../../lib/one-at-a-time";
 import { lastServerAnswerAt } from "../../../platform/server/connectivity";
 import { refreshRate } from "../../till-core/pricing";
 import type { HeldAvailability, HeldCopy, LocalCart, OrderListEntry } from "../records";

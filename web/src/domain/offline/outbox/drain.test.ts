@@ -1,6 +1,6 @@
 import { TRPCClientError } from "@trpc/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../lib/call-error";
 import { TRANSPORT_FAILURE_TEXT } from "../../../platform/server/till-fetch";
 import { drainOutbox, isTransportFailure, onSyncHistoryFailure, recordSent, retryDelayMs, type SaleSender } from "./drain";
 import { drawerRow, memoryOutbox, saleRow, type MemoryOutbox } from "./testing/memory-outbox";

@@ -4,7 +4,7 @@
 // server accepted it.
 import type { ReplayDrawerEventInput, ReplayQueuedSaleInput } from "../../../../../contract/server";
 import type { ClientErrorKind } from "../../../platform/errors/client-errors";
-import { errorCode, ServerCallError, toServerCallError } from "../../../platform/server/call-error";
+import { errorCode, ServerCallError, toServerCallError } from "../../lib/call-error";
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
 import { findDiscrepancies } from "./discrepancies";

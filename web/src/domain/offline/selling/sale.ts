@@ -4,7 +4,7 @@
 // outbox. The number, the outbox row and the end of the basket are written in
 // one transaction: a crash leaves all of them or none.
 import type { PaymentEntry } from "../../../../../contract/server";
-import { normalisePhone } from "../../../platform/format/phone";
+import { normalisePhone } from "../../lib/phone";
 import {
   receiptRecordFromSnapshot,
   receiptSnapshotFor,

@@ -8,7 +8,7 @@ import { useTranslation } from "react-i18next";
 import type { CustomerAddress, CustomerAddressFields } from "../../../../../contract/server";
 import { hasPermission } from "../../../platform/access/permissions";
 import { isolated } from "../../../platform/lib/outside-text";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import "./order.css";

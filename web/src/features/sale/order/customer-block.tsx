@@ -14,7 +14,7 @@ import { useModuleEnabled } from "../../../platform/access/modules";
 import { hasPermission } from "../../../platform/access/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";

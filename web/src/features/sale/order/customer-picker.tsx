@@ -14,7 +14,7 @@ import { PhoneField } from "../../../platform/format/phone-field";
 import { OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
 import { cachedCustomerNotes, fromOfflineCache, useCachedCustomerCount } from "./picker-facts";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { CUSTOMER_SEARCH_WAIT_MS, customerSearchQuery } from "../../../../../contract/rules/order-details";

@@ -12,7 +12,7 @@ import { useModuleEnabled } from "../../../platform/access/modules";
 import { isolated } from "../../../platform/lib/outside-text";
 import { getTenderSettingsCached } from "../../../domain/offline/settings-caches";
 import { useTillSettings } from "../../../platform/offline/till-settings-state";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";

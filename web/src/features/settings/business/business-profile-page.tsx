@@ -16,7 +16,7 @@ import type { SocialPlatform } from "../../../domain/business-profile/social-han
 import { refusalSubject } from "../../../platform/access/permissions";
 import { MissingPermissionPanel } from "../../../platform/access/refusal";
 import { toast } from "../../../platform/notify/toast-store";
-import { errorCode } from "../../../platform/server/call-error";
+import { errorCode } from "../../../domain/lib/call-error";
 import { usePage } from "../../../platform/session/page-objects";
 import { Card, SettingsPageFrame, serverWords } from "../account/page-frame";
 import { businessProfileQuery, formOf, phoneCountryQuery } from "./business-queries";

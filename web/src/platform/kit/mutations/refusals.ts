@@ -16,7 +16,7 @@ import { i18n } from "../../i18n";
 import { refusalSubject } from "../../access/permissions";
 import { moduleName, permissionDenied } from "../../access/refusal";
 import { ACTION_TOAST_MS, addToast, toast } from "../../notify/toast-store";
-import { toServerCallError, type ServerCallError } from "../../server/call-error";
+import { toServerCallError, type ServerCallError } from "../../../domain/lib/call-error";
 import { reportMutationError } from "../../server/mutation-errors";
 
 export const OVERRIDES = [
