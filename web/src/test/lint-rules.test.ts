@@ -28,6 +28,8 @@ describe("the lint rules of the page's layers", () => {
       "src/domain/till-core/fixture.ts",
       'export { usePage } from "../../platform/session/page-objects";\n',
     ],
+    ["the domain importing the platform", "src/domain/offline/fixture.ts", 'export { bus } from "../../platform/bus/bus";\n'],
+    ["the domain importing the assembly", "src/domain/offline/fixture.ts", 'export { createAppRouter } from "../../app/router";\n'],
     ["a feature importing the assembly", "src/features/sale/fixture.ts", 'export { createAppRouter } from "../../app/router";\n'],
   ])("reports %s", async (_what, filePath, code) => {
     expect(await rulesBroken(filePath, code)).toContain("import-x/no-restricted-paths");
@@ -41,6 +43,8 @@ describe("the lint rules of the page's layers", () => {
     const code =
       'export { toast } from "../../platform/notify/toast-store";\nexport { readScaleLabel } from "../../domain/till-core/scale-labels";\n';
     expect(await rulesBroken("src/features/shift/fixture.ts", code)).toEqual([]);
+    const handing = 'export { connectOfflineEngine } from "../../domain/offline/till-ports";\n';
+    expect(await rulesBroken("src/platform/offline/fixture.ts", handing)).toEqual([]);
   });
 
   it("reports a cycle between two files", async () => {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
 import { act, render, screen } from "@testing-library/react";
-import type { ConnectivityStatus } from "../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { ServerCallError } from "../../domain/lib/call-error";
 import { checkDevice } from "../../platform/session/device-check";
 import { useSessionStore } from "../../platform/session/session-store";

@@ -6,6 +6,7 @@ import { installFakeShell } from "../../test/fake-shell";
 import { sharedMemory as memory } from "./testing/memory-store";
 import { readDeliveryZones, readTenderSettings } from "./tender-settings";
 import { knownValueCache } from "./known-value-cache";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./sqlite-store", async () => (await import("./testing/memory-store")).memoryStoreChunk());
 
@@ -106,6 +107,7 @@ describe("the settings caches", () => {
     memory.clear();
     installFakeShell();
     vi.resetModules();
+    await connectOfflinePorts();
     caches = await import("./settings-caches");
     state = await import("../../platform/offline/till-settings-state");
   });

@@ -5,6 +5,7 @@ import type { TillWarmup } from "../../../../contract/server";
 import { installFakeShell } from "../../test/fake-shell";
 import { sharedMemory as memory } from "./testing/memory-store";
 import type { SaleSnapshot } from "./records";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./sqlite-store", async () => (await import("./testing/memory-store")).memoryStoreChunk());
 
@@ -45,6 +46,7 @@ beforeEach(async () => {
   memory.clear();
   installFakeShell();
   vi.resetModules();
+  await connectOfflinePorts();
   warmup = await import("./warmup");
 });
 

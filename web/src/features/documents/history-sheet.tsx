@@ -5,7 +5,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DeliveryRecord, DocumentRef } from "../../../../contract/server";
-import { hasPermission, refusalSubject } from "../../platform/access/permissions";
+import { hasPermission, refusalSubject } from "../../domain/account/permissions";
 import { MissingPermissionPanel } from "../../platform/access/refusal";
 import { localeFormat } from "../../platform/format/locale-format";
 import { toast } from "../../platform/notify/toast-store";

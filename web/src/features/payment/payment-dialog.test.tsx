@@ -10,7 +10,7 @@ import type { TenderSettings } from "../../domain/offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../../platform/offline/till-settings-state";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import { ServerCallError } from "../../domain/lib/call-error";
-import type { ConnectivityStatus } from "../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";
 import { useTillSession } from "../../platform/session/till-session";

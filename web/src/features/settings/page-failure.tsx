@@ -2,7 +2,7 @@
 // the server refused for a missing permission or module, else the page's own
 // sentence with the server's message.
 import { MissingPermissionPanel } from "../../platform/access/refusal";
-import { refusalSubject } from "../../platform/access/permissions";
+import { refusalSubject } from "../../domain/account/permissions";
 import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { usePage } from "../../platform/session/page-objects";
 

@@ -12,7 +12,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { useApprovalGuard } from "../../platform/approval/approval-guard";
 import { unsentBasketLines } from "../../domain/offline/basket/basket";
 import { ShiftReport } from "./reports/shift-report";

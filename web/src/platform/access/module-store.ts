@@ -4,7 +4,7 @@
 // change; isModuleEnabled is for code that runs outside a render.
 import { useCallback } from "react";
 import { create } from "zustand";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const LAST_KNOWN_MODULES_KEY = "pos_modules_last_known";
 

@@ -2,7 +2,7 @@
 // told ("unsynced") and afterwards as the last known choice. When the device
 // cannot keep it, it lasts as long as the page.
 import { isLanguage, type Language } from "../../domain/lib/languages";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const PERSON_LOCALES_KEY = "pos_person_locales";
 export const PERSON_LOCALES_LIMIT = 50;

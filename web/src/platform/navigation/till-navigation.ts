@@ -1,7 +1,7 @@
 // The till's menu, in menu order, and the guard that keeps a person on the
 // till pages their role opens.
 import { isModuleEnabled } from "../access/modules";
-import { hasPermission, type PermissionHolder } from "../access/permissions";
+import { hasPermission, type PermissionHolder } from "../../domain/account/permissions";
 import { pathIsWithin } from "./paths";
 
 export interface TillNavEntry {

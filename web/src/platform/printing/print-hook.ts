@@ -7,7 +7,7 @@ import { useMemo } from "react";
 import type { DocumentRef } from "../../../../contract/server";
 import { create } from "zustand";
 import { i18n } from "../i18n";
-import { persistedState, safeLocalStorage } from "../lib/storage";
+import { persistedState, safeLocalStorage } from "../../domain/lib/storage";
 import { toast } from "../notify/toast-store";
 import { useBusinessFormat } from "../format/currency-config";
 import type { ServerClient } from "../server/client";

@@ -4,10 +4,10 @@ import type { AnyTRPCRouter } from "@trpc/server";
 import { observable } from "@trpc/server/observable";
 import { i18n } from "../i18n";
 import type { LocalCart } from "../../domain/offline/records";
-import { refusalText } from "../../domain/offline/refusals";
+import { refusalText } from "./till-refusals";
 import { TillRuleError } from "../../../../contract/rules/errors";
 import { toServerCallError } from "../../domain/lib/call-error";
-import type { ConnectivityStatus } from "./connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import {
   createOfflineLink,
   HAND_BACK_TRIED,

@@ -8,7 +8,8 @@
 // out of reach: a cashier must never wait on a sale that cannot come back.
 import { i18n } from "../i18n";
 import { ServerCallError } from "../../domain/lib/call-error";
-import { getConnectivity, markAnswered, markUnreachable, onStatusChange, type ConnectivityStatus } from "./connectivity";
+import { getConnectivity, markAnswered, markUnreachable, onStatusChange } from "./connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { serverUrl } from "./address";
 import { readUpdateHeader } from "./update-requirement";
 

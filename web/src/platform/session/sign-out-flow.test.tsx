@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import type { ConnectivityStatus } from "../server/connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { BusinessModeBanner } from "./business-mode";
 import { BUSINESS_MODE_PREFIX } from "./kept-business-mode";
 import { useSessionStore } from "./session-store";

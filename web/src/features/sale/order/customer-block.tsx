@@ -11,7 +11,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart } from "../../../../../contract/server";
 import { useModuleEnabled } from "../../../platform/access/modules";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
 import { toServerCallError } from "../../../domain/lib/call-error";

@@ -8,7 +8,7 @@ import { Building2, UserRound } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CustomerRecord, ShipToLocation } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { PhoneField } from "../../../platform/format/phone-field";
 import { OutsideText } from "../../../platform/lib/outside-text";

@@ -8,7 +8,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, SaleEmployee, SupervisorOverride } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { toast } from "../../../platform/notify/toast-store";
 import { toServerCallError } from "../../../domain/lib/call-error";

@@ -13,7 +13,7 @@ import {
   type ProfileForm,
 } from "../../../domain/business-profile/profile-form";
 import type { SocialPlatform } from "../../../domain/business-profile/social-handles";
-import { refusalSubject } from "../../../platform/access/permissions";
+import { refusalSubject } from "../../../domain/account/permissions";
 import { MissingPermissionPanel } from "../../../platform/access/refusal";
 import { toast } from "../../../platform/notify/toast-store";
 import { errorCode } from "../../../domain/lib/call-error";

@@ -14,7 +14,7 @@
 //   />
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { refusalSubject } from "../../access/permissions";
+import { refusalSubject } from "../../../domain/account/permissions";
 import { MissingPermissionPanel } from "../../access/refusal";
 import { toServerCallError } from "../../../domain/lib/call-error";
 import { usePage } from "../../session/page-objects";

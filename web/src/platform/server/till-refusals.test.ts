@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { i18n } from "../../platform/i18n";
-import arabic from "../../platform/i18n/ar/pos.offline.json";
-import french from "../../platform/i18n/fr/pos.offline.json";
-import { OFFLINE_REFUSALS, readRefusal, refusalText, translateRefusal, type RefusalKey } from "./refusals";
-import * as basketSentences from "./basket/sentences";
-import * as sellingSentences from "./selling/sentences";
+import { i18n } from "../i18n";
+import arabic from "../i18n/ar/pos.offline.json";
+import french from "../i18n/fr/pos.offline.json";
+import { OFFLINE_REFUSALS, readRefusal, refusalText, translateRefusal, type RefusalKey } from "./till-refusals";
+import * as basketSentences from "../../domain/offline/basket/sentences";
+import * as sellingSentences from "../../domain/offline/selling/sentences";
 
 const keys = Object.keys(OFFLINE_REFUSALS) as RefusalKey[];
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
