@@ -42,11 +42,6 @@ const layerZones = [
     message: "The till's rules take what they need from their caller, not from a screen.",
   },
   {
-    target: "./src/domain",
-    from: ["./src/platform/**/*.tsx"],
-    message: "The till's rules stay free of the page's React parts.",
-  },
-  {
     target: "./src/platform",
     from: ["./src/features"],
     message: "The platform serves every screen and knows none of them.",
@@ -58,6 +53,16 @@ const layerZones = [
     message: "A feature does not import another: they meet in app/ or through platform/.",
   })),
 ];
+
+// The rules stand on the floor below the platform: what they need of the
+// page (the shell, the session, the terminal, the connection) is handed in
+// (domain/offline/till-ports.ts). A test of the rules may still check them
+// against the page's dictionaries.
+const rulesZone = {
+  target: "./src/domain",
+  from: ["./src/platform", "./src/app"],
+  message: "The till's rules take what they need of the page from their caller, not from platform/ or app/.",
+};
 
 // Only the page's entry assembles the page; a test may render the assembly.
 const assemblyZone = {
@@ -160,7 +165,7 @@ export default tseslint.config(
         "error",
         {
           basePath: import.meta.dirname,
-          zones: [...layerZones, assemblyZone],
+          zones: [...layerZones, rulesZone, assemblyZone],
         },
       ],
     },
