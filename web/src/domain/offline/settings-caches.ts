@@ -105,7 +105,7 @@ export async function putTenderSettingsCached(businessId: string, settings: unkn
   const readable = readTenderSettings(settings);
   if (!readable) throw new Error(TENDER_SETTINGS_UNREADABLE);
   await (await offlineStore()).putTenderSettingsCache({ businessId, syncedAt: now, settings: readable });
-  tillPorts().tillSettings.replace(businessId, readable);
+  await tillPorts().tillSettings.replace(businessId, readable);
 }
 
 /** Merges what one settings query answered into the cached settings, one patch at a time. */
@@ -146,12 +146,12 @@ export async function putDeliveryZonesCached(businessId: string, zones: unknown,
 export async function loadTillSettingsState(businessId: string, registerId: string): Promise<void> {
   await offlineStore();
   if (!isDurable()) {
-    tillPorts().tillSettings.reset();
+    await tillPorts().tillSettings.reset();
     return;
   }
   const [tender, receipt] = await Promise.all([
     getTenderSettingsCached(businessId).catch(() => null),
     getReceiptContextCached(businessId, registerId).catch(() => null),
   ]);
-  tillPorts().tillSettings.set(businessId, tender?.settings ?? null, registerNameOf(receipt?.context));
+  await tillPorts().tillSettings.set(businessId, tender?.settings ?? null, registerNameOf(receipt?.context));
 }

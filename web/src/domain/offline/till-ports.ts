@@ -4,7 +4,6 @@
 // page's asks for a warm-up. The page connects them once at its start
 // (`connectOfflineEngine`), before any part of the engine runs; the engine
 // never reaches for the page's stores itself.
-import type { BusinessMode } from "../../../../contract/server";
 import type { TillCommandAnswer, TillCommandArgs } from "../../../../contract/till-commands";
 import type { ConnectivityStatus } from "../lib/connectivity";
 import type { TenderSettings } from "./tender-settings";
@@ -46,8 +45,6 @@ export interface SessionPort {
   /** The register the person chose on a till that has none of its own. */
   chosenRegister(): string | null;
   shiftOpener(): ShiftOpener | null;
-  /** The business's mode as last kept on this device; null when it never was. */
-  businessMode(businessId: string): BusinessMode | null;
 }
 
 /** The paired terminal, without its secret: the engine signs nothing. */
@@ -57,12 +54,16 @@ export interface TillTerminal {
   registerId: string | null;
 }
 
-/** The till's settings as the screens read them while offline. */
+/**
+ * The till's settings as the screens read them while offline. Each change
+ * settles when the screens' state holds it (the page loads that state with
+ * the screens, not before its first one).
+ */
 export interface TillSettingsPort {
-  set(businessId: string, settings: TenderSettings | null, registerName: string | null): void;
+  set(businessId: string, settings: TenderSettings | null, registerName: string | null): Promise<void>;
   /** New settings of the business the state holds replace them; another business's leave it. */
-  replace(businessId: string, settings: TenderSettings): void;
-  reset(): void;
+  replace(businessId: string, settings: TenderSettings): Promise<void>;
+  reset(): Promise<void>;
 }
 
 export interface WarmupAsksPort {

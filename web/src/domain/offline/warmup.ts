@@ -134,7 +134,7 @@ export function startWarmup(deps: WarmupDeps): () => void {
 /** Loads the till's settings state for the identity, or resets it when there is no business or register. */
 export async function followTillIdentity(till: WarmupTill): Promise<void> {
   if (!till.businessId || !till.registerId) {
-    tillPorts().tillSettings.reset();
+    await tillPorts().tillSettings.reset();
     return;
   }
   await loadTillSettingsState(till.businessId, till.registerId).catch(() => undefined);

@@ -6,13 +6,14 @@
 import { connectOfflineEngine, type OfflinePorts } from "../../domain/offline/till-ports";
 import { bus, tell } from "../bus/bus";
 import { getConnectivity, lastServerAnswerAt, onStatusChange } from "../server/connectivity";
-import { storedBusinessMode } from "../session/kept-business-mode";
 import { signedInUser } from "../session/session-store";
 import { chosenRegister, currentShiftOpener } from "../session/till-session";
 import { callCommand } from "../shell/commands";
 import { isDesktop } from "../shell/platform";
 import { currentTerminal } from "../terminal/identity";
-import { replaceTillSettings, resetTillSettingsState, setTillSettings } from "./till-settings-state";
+
+// The screens' settings state loads with the screens that read it, not with the first one.
+const tillSettingsState = () => import("./till-settings-state");
 
 // Each port reads the page's module when it is called, not when this one
 // loads, so a test's stand-in for one of them is the one the engine reaches.
@@ -30,16 +31,15 @@ export const pageOfflinePorts: OfflinePorts = {
     },
     chosenRegister: () => chosenRegister(),
     shiftOpener: () => currentShiftOpener(),
-    businessMode: (businessId) => storedBusinessMode(businessId),
   },
   terminal: () => {
     const terminal = currentTerminal();
     return terminal ? { terminalId: terminal.terminalId, businessId: terminal.businessId, registerId: terminal.registerId } : null;
   },
   tillSettings: {
-    set: (businessId, settings, registerName) => setTillSettings(businessId, settings, registerName),
-    replace: (businessId, settings) => replaceTillSettings(businessId, settings),
-    reset: () => resetTillSettingsState(),
+    set: async (businessId, settings, registerName) => (await tillSettingsState()).setTillSettings(businessId, settings, registerName),
+    replace: async (businessId, settings) => (await tillSettingsState()).replaceTillSettings(businessId, settings),
+    reset: async () => (await tillSettingsState()).resetTillSettingsState(),
   },
   warmupAsks: {
     ask: () => void tell("offline:warm-up"),

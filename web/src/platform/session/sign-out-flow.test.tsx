@@ -4,7 +4,7 @@ import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } fr
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { BusinessModeBanner } from "./business-mode";
-import { BUSINESS_MODE_PREFIX } from "./kept-business-mode";
+import { BUSINESS_MODE_PREFIX } from "../../domain/lib/kept-business-mode";
 import { useSessionStore } from "./session-store";
 import { requestSignOut } from "./sign-out";
 import { SignOutFlow } from "./sign-out-flow";

@@ -23,6 +23,7 @@ import { getPrinterConfigCached, getReceiptContextCached, getTenderSettingsCache
 import { offlineStore, storeIsDurable } from "../store";
 import { basketModulePort, type BasketPort } from "./basket-port";
 import { tillPorts } from "../till-ports";
+import { storedBusinessMode } from "../../lib/kept-business-mode";
 import { fireForSale, type KitchenFireAnswer } from "./kitchen";
 import { receiptTender, saleMoney, saleTax, type SaleMoney, type SaleTax } from "./sale-money";
 import {
@@ -198,7 +199,7 @@ function receiptOf(rung: Rung, snapshot: ReceiptSnapshot, transactionNumber: str
     sale: {
       transactionNumber,
       provisional: true,
-      testMode: tillPorts().session.businessMode(rung.context.businessId) === "test",
+      testMode: storedBusinessMode(rung.context.businessId) === "test",
       date: new Date(rungAt).toISOString(),
       cartId: null,
       ticketNumber: null,
