@@ -41,6 +41,14 @@ const layerZones = [
     from: ["./src/features"],
     message: "The till's rules take what they need from their caller, not from a screen.",
   },
+  // A test of the rules may check them against the page's dictionaries and
+  // the texts a receipt is written with; the page's stores it is handed.
+  {
+    target: "./src/domain",
+    from: "./src/platform",
+    except: ["./i18n", "./printing/receipt-language.ts"],
+    message: "A test of the till's rules hands them stand-ins for the page (domain/offline/till-ports.ts), not the page's own modules.",
+  },
   {
     target: "./src/platform",
     from: ["./src/features"],
@@ -56,8 +64,7 @@ const layerZones = [
 
 // The rules stand on the floor below the platform: what they need of the
 // page (the shell, the session, the terminal, the connection) is handed in
-// (domain/offline/till-ports.ts). A test of the rules may still check them
-// against the page's dictionaries.
+// (domain/offline/till-ports.ts).
 const rulesZone = {
   target: "./src/domain",
   from: ["./src/platform", "./src/app"],
