@@ -21,10 +21,13 @@ const layerZones = [
     from: ["./src/features"],
     message: "The till's rules take what they need from their caller, not from a screen.",
   },
+  // A test of the rules may check them against the page's dictionaries and
+  // the texts a receipt is written with; the page's stores it is handed.
   {
     target: "./src/domain",
-    from: ["./src/platform/**/*.tsx"],
-    message: "The till's rules stay free of the page's React parts.",
+    from: "./src/platform",
+    except: ["./i18n", "./printing/receipt-language.ts"],
+    message: "A test of the till's rules hands them stand-ins for the page (domain/offline/till-ports.ts), not the page's own modules.",
   },
   {
     target: "./src/platform",
@@ -38,6 +41,15 @@ const layerZones = [
     message: "A feature does not import another: they meet in app/ or through platform/.",
   })),
 ];
+
+// The rules stand on the floor below the platform: what they need of the
+// page (the shell, the session, the terminal, the connection) is handed in
+// (domain/offline/till-ports.ts).
+const rulesZone = {
+  target: "./src/domain",
+  from: ["./src/platform", "./src/app"],
+  message: "The till's rules take what they need of the page from their caller, not from platform/ or app/.",
+};
 
 // Only the page's entry assembles the page; a test may render the assembly.
 const assemblyZone = {
@@ -140,7 +152,7 @@ export default tseslint.config(
         "error",
         {
           basePath: import.meta.dirname,
-          zones: [...layerZones, assemblyZone],
+          zones: [...layerZones, rulesZone, assemblyZone],
         },
       ],
     },

@@ -22,7 +22,7 @@ import { installClientErrorReporter } from "./platform/errors/install";
 import { installStallDetector } from "./platform/errors/stall-detector";
 import { restorePersonLocale } from "./platform/i18n/locale-store";
 import { followTheme } from "./platform/theme/theme-store";
-import { safeLocalStorage } from "./platform/lib/storage";
+import { safeLocalStorage } from "./domain/lib/storage";
 import { isDesktopApple } from "./platform/shell/platform";
 import { dictionariesReady } from "./platform/i18n";
 import { App } from "./app/app";
@@ -30,10 +30,13 @@ import { createPageContext } from "./app/page-context";
 import { createAppRouter } from "./app/router";
 import { startPageLoopsOnSignIn } from "./app/loops/loops-on-sign-in";
 import { bus } from "./platform/bus/bus";
+import { connectPageOfflineEngine } from "./platform/offline/offline-engine-ports";
 
 const root = document.documentElement;
 const storage = safeLocalStorage();
 
+// The offline engine takes the page's shell, session and terminal from here on.
+connectPageOfflineEngine();
 setMediaBaseUrl();
 applyThemeBeforePaint({
   root,

@@ -28,7 +28,19 @@ describe("the lint rules of the page's layers", () => {
       "src/domain/till-core/fixture.ts",
       'export { usePage } from "../../platform/session/page-objects";\n',
     ],
+    ["the domain importing the platform", "src/domain/offline/fixture.ts", 'export { bus } from "../../platform/bus/bus";\n'],
+    ["the domain importing the assembly", "src/domain/offline/fixture.ts", 'export { createAppRouter } from "../../app/router";\n'],
     ["a feature importing the assembly", "src/features/sale/fixture.ts", 'export { createAppRouter } from "../../app/router";\n'],
+    [
+      "a test of the domain importing a store of the page",
+      "src/domain/offline/fixture.test.ts",
+      'export { bus } from "../../platform/bus/bus";\n',
+    ],
+    [
+      "the domain reading the page's dictionaries outside a test",
+      "src/domain/offline/fixture.ts",
+      'export { i18n } from "../../platform/i18n";\n',
+    ],
   ])("reports %s", async (_what, filePath, code) => {
     expect(await rulesBroken(filePath, code)).toContain("import-x/no-restricted-paths");
   });
@@ -41,6 +53,10 @@ describe("the lint rules of the page's layers", () => {
     const code =
       'export { toast } from "../../platform/notify/toast-store";\nexport { readScaleLabel } from "../../domain/till-core/scale-labels";\n';
     expect(await rulesBroken("src/features/shift/fixture.ts", code)).toEqual([]);
+    const handing = 'export { connectOfflineEngine } from "../../domain/offline/till-ports";\n';
+    expect(await rulesBroken("src/platform/offline/fixture.ts", handing)).toEqual([]);
+    const dictionary = 'export { i18n } from "../../platform/i18n";\n';
+    expect(await rulesBroken("src/domain/till-core/fixture.test.ts", dictionary)).toEqual([]);
   });
 
   it("reports a cycle between two files", async () => {

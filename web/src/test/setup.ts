@@ -1,10 +1,11 @@
 // Shared set-up of the page's tests: a clean DOM, storage and shell between
 // tests, and the browser facilities jsdom lacks.
-import { afterEach } from "vitest";
+import { afterEach, beforeEach } from "vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { i18n, loadDictionaries } from "../platform/i18n";
 // Loaded lazily by the page; loaded here once so a test's calls settle in a tick.
 import "../platform/shell/invoke";
+import { connectOfflinePorts } from "./offline-ports";
 
 // The test command runs Vitest beside ctest and the sanitizers' builds, where
 // a render and its stand-in's answers can take longer than Testing Library's
@@ -31,6 +32,10 @@ if (!window.matchMedia) {
       dispatchEvent: () => false,
     }) as MediaQueryList;
 }
+
+// The offline engine works with the page's own ports, as at the page's start;
+// a test that stands in for one connects its own after this.
+beforeEach(connectOfflinePorts);
 
 afterEach(() => {
   cleanup();

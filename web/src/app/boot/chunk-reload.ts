@@ -1,7 +1,7 @@
 // Loading page scripts on demand. A script that fails to arrive because of
 // the network (a new version replaced the files, a dropped connection) makes
 // the page reload itself once for that failure; a second time it is shown.
-import { safeSessionStorage } from "../../platform/lib/storage";
+import { safeSessionStorage } from "../../domain/lib/storage";
 
 // The browsers' own words for a module script that did not arrive. They give
 // such a failure no code and no type of its own: it is a TypeError, as is any

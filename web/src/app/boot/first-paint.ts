@@ -1,7 +1,7 @@
 // What the document must carry before the first paint, so the first frame is
 // already in the right theme and direction: dark unless a light theme was
 // chosen, right to left when the till speaks Arabic.
-import { persistedState } from "../../platform/lib/storage";
+import { persistedState } from "../../domain/lib/storage";
 
 export const THEME_KEY = "pos_theme";
 export const LOCALE_KEY = "pos_locale";

@@ -4,7 +4,7 @@
 // its business or register changes. It draws nothing. (The warm-up runs with
 // the page context: page-loops.ts.)
 import { useEffect } from "react";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { getConnectivity, onStatusChange } from "../../platform/server/connectivity";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";

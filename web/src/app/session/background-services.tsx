@@ -6,7 +6,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { keepLastKnownModules } from "../../platform/access/last-known-modules";
-import { isLanguage } from "../../platform/i18n/languages";
+import { isLanguage } from "../../domain/lib/languages";
 import { adoptAccountLocale, restorePersonLocale, syncPersonLocale } from "../../platform/i18n/locale-store";
 import { procedureKey } from "../../platform/server/query-client";
 import { enabledModulesQuery } from "../../platform/server/queries";

@@ -7,7 +7,7 @@ import { Link } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import type { DrawerPolicy, Shift } from "../../../../contract/server";
 import { localeFormat } from "../../platform/format/locale-format";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { isolated } from "../../platform/lib/outside-text";
 import { usePage } from "../../platform/session/page-objects";
 import { requestSignOut } from "../../platform/session/sign-out";

@@ -5,7 +5,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import type { DrawerPolicy, Shift } from "../../../../contract/server";
-import { readStoredText, safeSessionStorage, writeStoredText } from "../../platform/lib/storage";
+import { readStoredText, safeSessionStorage, writeStoredText } from "../../domain/lib/storage";
 import { useTillSettings } from "../../platform/offline/till-settings-state";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";

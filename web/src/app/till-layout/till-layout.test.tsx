@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Cart, FloatCheck, OpenOrderSummary, Shift } from "../../../../contract/server";
 import { CommandPalette } from "../../features/frame/palette/command-palette";
 import { useRecentPages } from "../../features/frame/palette/recent-pages";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import type { ServerClient } from "../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../platform/session/page-objects";

@@ -8,6 +8,7 @@ import { sortAndCut } from "./catalogue-listing";
 import { indexProducts } from "./catalogue-index";
 import type { CatalogProduct, SaleSnapshot } from "./records";
 import { sqliteAvailable, sqlitePerTest } from "./testing/sqlite-cli";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 const product = (id: string, name: string, variant: Record<string, unknown>): CatalogProduct => ({
   id,
@@ -74,6 +75,7 @@ describe("the index after an offline sale", () => {
   it("swaps in a product whose codes did not change, and rebuilds when one did", async () => {
     installFakeShell({ answers: {} });
     vi.resetModules();
+    await connectOfflinePorts();
     let catalogue = CATALOGUE;
     vi.doMock("./sale-snapshot", () => ({ wholeSaleSnapshot: async () => ({ snapshot: SNAPSHOT, syncedAt: 1 }) }));
     const store = await import("./store");

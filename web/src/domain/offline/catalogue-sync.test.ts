@@ -9,6 +9,7 @@ import { pageInMemory } from "./catalogue-listing";
 import { catalogueSync, FULL_CRAWL_AFTER_MS, syncCatalogueOnce, type CatalogueSyncDeps } from "./catalogue-sync";
 import type { CatalogProduct } from "./records";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 type Store = typeof import("./sqlite-store");
 
@@ -19,6 +20,7 @@ beforeEach(async () => {
   db = sqliteFixture();
   installFakeShell({ answers: db.answers });
   vi.resetModules();
+  await connectOfflinePorts();
   store = await import("./sqlite-store");
 });
 

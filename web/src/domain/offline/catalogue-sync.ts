@@ -8,7 +8,7 @@
 // its finish drops the rows it did not write: a crawl cut short deletes
 // nothing, and the next run starts a fresh one.
 import type { CatalogueChanges, CatalogueListInput, CataloguePage } from "../../../../contract/server";
-import type { ConnectivityStatus } from "../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../lib/connectivity";
 import type { OfflineStore } from "./operations";
 import type { CatalogProduct } from "./records";
 import { CANCELLED, syncWhileConnected, type RunControl } from "./sync-loop";

@@ -4,6 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fake-shell";
 import { sharedMemory as memory } from "./testing/memory-store";
 import type { NumberState } from "./records";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./sqlite-store", async () => (await import("./testing/memory-store")).memoryStoreChunk());
 
@@ -33,6 +34,7 @@ beforeEach(async () => {
   memory.clear();
   installFakeShell();
   vi.resetModules();
+  await connectOfflinePorts();
   numbering = await import("./numbering");
 });
 

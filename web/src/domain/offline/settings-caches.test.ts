@@ -6,31 +6,12 @@ import { installFakeShell } from "../../test/fake-shell";
 import { sharedMemory as memory } from "./testing/memory-store";
 import { readDeliveryZones, readTenderSettings } from "./tender-settings";
 import { knownValueCache } from "./known-value-cache";
+import { TENDER_SETTINGS as SETTINGS } from "./testing/tender-settings";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./sqlite-store", async () => (await import("./testing/memory-store")).memoryStoreChunk());
 
 type Caches = typeof import("./settings-caches");
-type State = typeof import("../../platform/offline/till-settings-state");
-
-const SETTINGS = {
-  cashRounding: { rules: { USD: { step: "0.05", mode: "nearest" }, LBP: { step: "5000", mode: "up" } }, tenders: "cash" },
-  currencyConfig: {
-    primary: "USD",
-    secondary: "LBP",
-    primaryLocale: "en-US",
-    secondaryLocale: "ar-LB",
-    primaryDecimals: 2,
-    secondaryDecimals: 0,
-  },
-  paymentMethods: [
-    { method: "cash", enabled: true },
-    { method: "card", label: "Visa", enabled: false },
-  ],
-  denominations: [1, 5, 10],
-  orderTypes: { enabled: ["takeaway", "dine_in"], default: "takeaway" },
-  drawerPolicy: "shared",
-  deliveryApps: [{ id: "app1", name: "Toters", customerId: "c1", orderNumberRequired: true }],
-};
 
 const ZONE = {
   id: "z1",
@@ -100,14 +81,13 @@ describe("what the till reads of the server's settings", () => {
 
 describe("the settings caches", () => {
   let caches: Caches;
-  let state: State;
 
   beforeEach(async () => {
     memory.clear();
     installFakeShell();
     vi.resetModules();
+    await connectOfflinePorts();
     caches = await import("./settings-caches");
-    state = await import("../../platform/offline/till-settings-state");
   });
 
   afterEach(() => {
@@ -174,37 +154,6 @@ describe("the settings caches", () => {
     await caches.offerPrinterConfig("b1", { printers: [] });
     expect(memory.writes).toEqual(["printerConfig", "printerConfig"]);
     expect(heard).toEqual([config, { printers: [] }]);
-  });
-
-  it("stands the cached settings in for the server's once the till has been offline since they were loaded", async () => {
-    const connectivity = await import("../../platform/server/connectivity");
-    const terminal = await import("../../platform/terminal/identity");
-    const status = vi.spyOn(connectivity, "getConnectivity");
-    const online = { status: "connected" as const, lastPingMs: 10, lastSuccessAt: 1 };
-    status.mockReturnValue(online);
-    vi.spyOn(terminal, "currentTerminal").mockReturnValue({ businessId: "b1" } as never);
-    await caches.putTenderSettingsCached("b1", SETTINGS, 1);
-    await caches.putReceiptContextCached("b1", "r1", { parties: { registerName: "Front Till" } }, 1);
-
-    await caches.loadTillSettingsState("b1", "r1");
-    expect(state.useTillSettings.getState()).toMatchObject({ businessId: "b1", registerName: "Front Till" });
-    expect(state.cachedTenderSettingsInUse()).toBeNull();
-
-    status.mockReturnValue({ ...online, status: "disconnected" });
-    expect(state.cachedTenderSettingsInUse()).toMatchObject({ drawerPolicy: "shared" });
-    connectivity.connectivityMonitor.markUnreachable();
-    status.mockReturnValue(online);
-    // Back online, a sale started offline keeps the same settings.
-    expect(state.cachedTenderSettingsInUse()).toMatchObject({ drawerPolicy: "shared" });
-    // A new write replaces the settings the state holds.
-    await caches.putTenderSettingsCached("b1", { ...SETTINGS, drawerPolicy: "per_person" }, 2);
-    expect(state.cachedTenderSettingsInUse()).toMatchObject({ drawerPolicy: "per_person" });
-
-    await caches.loadTillSettingsState("b1", "r1");
-    expect(state.cachedTenderSettingsInUse()).not.toBeNull();
-    state.resetTillSettingsState();
-    await caches.loadTillSettingsState("b1", "r1");
-    expect(state.cachedTenderSettingsInUse()).toBeNull();
   });
 });
 

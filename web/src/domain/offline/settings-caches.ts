@@ -3,12 +3,11 @@
 // store that the next warm-up overwrites. Values this till cannot read are
 // refused at writing and ignored at reading.
 import type { DeliveryZone } from "../../../../contract/server";
-import { oneAtATime } from "../../platform/lib/one-at-a-time";
-import { isDesktop } from "../../platform/shell/platform";
+import { oneAtATime } from "../lib/one-at-a-time";
 import { knownValueCache } from "./known-value-cache";
 import { isDurable, offlineStore } from "./store";
 import { readDeliveryZones, readTenderSettings, type TenderSettings } from "./tender-settings";
-import { replaceTillSettings, resetTillSettingsState, setTillSettings } from "../../platform/offline/till-settings-state";
+import { tillPorts } from "./till-ports";
 
 export const TENDER_SETTINGS_UNREADABLE = "The server sent tender settings this till cannot read.";
 export const DELIVERY_ZONES_UNREADABLE = "The server sent delivery zones this till cannot read.";
@@ -17,7 +16,7 @@ export const RECEIPT_CONTEXT_VERSION = 1;
 
 // Inside the till, nothing stored on a store that is not durable means the
 // offline database has not opened yet, not that nothing was cached.
-const storeNotOpenYet = () => isDesktop() && !isDurable();
+const storeNotOpenYet = () => tillPorts().shell.isDesktop() && !isDurable();
 
 // ---- receipt context ----
 
@@ -106,7 +105,7 @@ export async function putTenderSettingsCached(businessId: string, settings: unkn
   const readable = readTenderSettings(settings);
   if (!readable) throw new Error(TENDER_SETTINGS_UNREADABLE);
   await (await offlineStore()).putTenderSettingsCache({ businessId, syncedAt: now, settings: readable });
-  replaceTillSettings(businessId, readable);
+  await tillPorts().tillSettings.replace(businessId, readable);
 }
 
 /** Merges what one settings query answered into the cached settings, one patch at a time. */
@@ -147,12 +146,12 @@ export async function putDeliveryZonesCached(businessId: string, zones: unknown,
 export async function loadTillSettingsState(businessId: string, registerId: string): Promise<void> {
   await offlineStore();
   if (!isDurable()) {
-    resetTillSettingsState();
+    await tillPorts().tillSettings.reset();
     return;
   }
   const [tender, receipt] = await Promise.all([
     getTenderSettingsCached(businessId).catch(() => null),
     getReceiptContextCached(businessId, registerId).catch(() => null),
   ]);
-  setTillSettings(businessId, tender?.settings ?? null, registerNameOf(receipt?.context));
+  await tillPorts().tillSettings.set(businessId, tender?.settings ?? null, registerNameOf(receipt?.context));
 }

@@ -15,7 +15,7 @@
 //
 // A failed command rejects with the plug-in's own error text and its kind
 // ("sql.busy", "sql.constraint", …); nothing here retries or translates. Outside the till the commands do not exist.
-import { callCommand } from "../../platform/shell/commands";
+import { tillPorts } from "./till-ports";
 
 /** The one database the till registers. */
 export const OFFLINE_DB = "sqlite:tivra-offline.db";
@@ -39,11 +39,12 @@ export interface SqlDatabase {
  * applies its migrations before it answers; later loads answer at once.
  */
 export async function load(connection: string = OFFLINE_DB): Promise<SqlDatabase> {
-  const handle = await callCommand("plugin:sql|load", { db: connection });
+  const { sql } = tillPorts().shell;
+  const handle = await sql("plugin:sql|load", { db: connection });
   return {
     handle,
     async execute(query, values = []) {
-      const [rowsAffected, lastInsertId] = await callCommand("plugin:sql|execute", {
+      const [rowsAffected, lastInsertId] = await sql("plugin:sql|execute", {
         db: handle,
         query,
         values: [...values],
@@ -52,7 +53,7 @@ export async function load(connection: string = OFFLINE_DB): Promise<SqlDatabase
     },
     select<Row>(query: string, values: readonly SqlValue[] = []) {
       // A row has the columns its statement selects.
-      return callCommand("plugin:sql|select", { db: handle, query, values: [...values] }) as Promise<Row[]>;
+      return sql("plugin:sql|select", { db: handle, query, values: [...values] }) as Promise<Row[]>;
     },
   };
 }

@@ -9,6 +9,7 @@ import { searchNeedle } from "./catalogue-listing";
 import { trigramQuery } from "./sqlite-catalogue";
 import type { CatalogFilter, CatalogProduct, ListingKey } from "./records";
 import type { SqlValue } from "./sql";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 type Store = typeof import("./sqlite-store");
 
@@ -120,6 +121,7 @@ describe.skipIf(!sqliteAvailable())("catalogue search in one statement", { timeo
     db = sqliteFixture();
     installFakeShell({ answers: db.answers });
     vi.resetModules();
+    await connectOfflinePorts();
     store = await import("./sqlite-store");
     await store.putCatalog("b1", catalogue());
     await store.putCatalogPage("b2", "other", [{ id: "q1", name: "Bread of another business" }]);

@@ -4,6 +4,7 @@ import { installFakeShell, type FakeShell } from "../../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "./testing/sqlite-cli";
 import type { CatalogProduct, LocalCart, NumberState, OutboxEntry } from "./records";
 import { UNSENT_SALES_UNREADABLE } from "./operations";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 type Store = typeof import("./sqlite-store");
 
@@ -15,6 +16,7 @@ beforeEach(async () => {
   db = sqliteFixture();
   shell = installFakeShell({ answers: db.answers });
   vi.resetModules();
+  await connectOfflinePorts();
   store = await import("./sqlite-store");
 });
 

@@ -3,6 +3,7 @@ import "fake-indexeddb/auto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fake-shell";
 import { fallbackStore, UNSENT_SALES_REFUSAL } from "./fallback-store";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 type Accessor = typeof import("./store");
 
@@ -15,6 +16,7 @@ function durableChunk(options: { usable?: () => Promise<void> } = {}) {
 
 async function accessorWith(chunk: Record<string, unknown> | (() => Record<string, unknown>)): Promise<Accessor> {
   vi.resetModules();
+  await connectOfflinePorts();
   vi.doMock("./sqlite-store", typeof chunk === "function" ? chunk : () => chunk);
   return import("./store");
 }

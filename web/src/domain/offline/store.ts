@@ -5,9 +5,9 @@
 // The durable store is loaded lazily as its own chunk. A load that fails, or
 // a database that does not answer, puts the page on the fallback for a few
 // seconds; the next ask after that tries the durable store again.
-import { isDesktop } from "../../platform/shell/platform";
 import { CHANGE_OPERATIONS, type OfflineStore } from "./operations";
 import { fallbackStore } from "./fallback-store";
+import { tillPorts } from "./till-ports";
 
 export type { OfflineStore } from "./operations";
 export { UNSENT_SALES_UNREADABLE } from "./operations";
@@ -54,7 +54,7 @@ async function loadDurable(): Promise<OfflineStore> {
 
 /** The offline store to use now; ask for it before every use. */
 export async function offlineStore(): Promise<OfflineStore> {
-  if (!isDesktop()) {
+  if (!tillPorts().shell.isDesktop()) {
     mode = "indexeddb";
     return fallbackStore;
   }

@@ -1,7 +1,7 @@
 // The rhythm shared by the till's cache loops (catalogue, sale snapshot,
 // warm-up): a run on every tick and on every ask, never two at once, a run
 // cut short run again, and a stop that cancels the run in progress.
-import type { ConnectivityStatus } from "../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../lib/connectivity";
 
 export interface RunControl {
   readonly cancelled: boolean;

@@ -4,7 +4,7 @@
 // does not understand. Unknown payment methods and order types are dropped
 // rather than refused, so a server that knows more still warms the till.
 import type { DeliveryZone, DrawerPolicy, OrderType } from "../../../../contract/server";
-import type { CurrencyConfig } from "../../platform/format/currency-config";
+import type { CurrencyConfig } from "../lib/currency-config";
 import type { CashRoundingConfig, PaymentMethod, RoundingRule } from "../../../../contract/rules/cash-rounding";
 
 export interface TenderPaymentMethod {

@@ -5,6 +5,7 @@ import type { TillWarmup } from "../../../../contract/server";
 import { installFakeShell } from "../../test/fake-shell";
 import { sharedMemory as memory } from "./testing/memory-store";
 import type { SaleSnapshot } from "./records";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./sqlite-store", async () => (await import("./testing/memory-store")).memoryStoreChunk());
 
@@ -45,6 +46,7 @@ beforeEach(async () => {
   memory.clear();
   installFakeShell();
   vi.resetModules();
+  await connectOfflinePorts();
   warmup = await import("./warmup");
 });
 
@@ -80,6 +82,17 @@ const running = { cancelled: false };
 
 describe("the warm-up", () => {
   it("stores the numbering, receipt context, printers, tender settings and zones, in that order", async () => {
+    // The screens' settings state as the page would be handed it.
+    const ports = await import("./till-ports");
+    const handed: { businessId?: string; registerName?: string | null } = {};
+    ports.connectOfflineEngine({
+      ...ports.tillPorts(),
+      tillSettings: {
+        set: async (businessId, _settings, registerName) => void Object.assign(handed, { businessId, registerName }),
+        replace: async () => undefined,
+        reset: async () => undefined,
+      },
+    });
     const { deps: d, asked } = deps();
     expect(await warmup.warmUpOnce(d, false, running)).toBe("stored");
     expect(asked).toEqual([undefined]);
@@ -87,8 +100,7 @@ describe("the warm-up", () => {
     expect(memory.numbers).toEqual([
       expect.objectContaining({ registerId: "r1", day: "20261215", band: 3, nextSeq: 7, timeZone: "Asia/Beirut", offlineSelling: true }),
     ]);
-    const { useTillSettings } = await import("../../platform/offline/till-settings-state");
-    expect(useTillSettings.getState()).toMatchObject({ businessId: "b1", registerName: "Front Till" });
+    expect(handed).toMatchObject({ businessId: "b1", registerName: "Front Till" });
   });
 
   it("asks the register's held orders once everything is stored, only with a cashier signed in", async () => {

@@ -7,7 +7,6 @@
 // unless the answer has the first three, so a half answer never leaves a
 // till half set up.
 import type { TillWarmup } from "../../../../contract/server";
-import { bus, tell } from "../../platform/bus/bus";
 import { applyServerNumbering } from "./numbering";
 import {
   getReceiptContextCached,
@@ -21,7 +20,7 @@ import {
 import { isDurable, offlineStore } from "./store";
 import { CANCELLED, syncLoop, type RunControl } from "./sync-loop";
 import { readTenderSettings } from "./tender-settings";
-import { resetTillSettingsState } from "../../platform/offline/till-settings-state";
+import { tillPorts } from "./till-ports";
 
 export const WARMUP_EVERY_MS = 900_000;
 /** A receipt context older than this is fetched again even unforced. */
@@ -29,12 +28,12 @@ export const WARMUP_FRESH_MS = 900_000;
 
 /** Asks both the warm-up and the sale-snapshot sync to run now. */
 export function askForWarmup(): void {
-  tell("offline:warm-up");
+  tillPorts().warmupAsks.ask();
 }
 
 /** Calls `listener` on every ask for a warm-up; answers the stop. */
 export function onWarmupAsked(listener: () => void): () => void {
-  return bus.register("offline:warm-up", () => void listener());
+  return tillPorts().warmupAsks.listen(listener);
 }
 
 export interface WarmupTill {
@@ -135,7 +134,7 @@ export function startWarmup(deps: WarmupDeps): () => void {
 /** Loads the till's settings state for the identity, or resets it when there is no business or register. */
 export async function followTillIdentity(till: WarmupTill): Promise<void> {
   if (!till.businessId || !till.registerId) {
-    resetTillSettingsState();
+    await tillPorts().tillSettings.reset();
     return;
   }
   await loadTillSettingsState(till.businessId, till.registerId).catch(() => undefined);

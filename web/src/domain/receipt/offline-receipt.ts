@@ -2,7 +2,7 @@
 // offline sale builds it from the register's cached receipt context and the
 // sale's own facts, in the shape the receipt builder reads, prints it at
 // once and keeps it with the queued sale for reprints.
-import { formatPhoneForDisplay } from "../../platform/format/phone";
+import { formatPhoneForDisplay } from "../lib/phone";
 import { dueInCurrency, type CashRoundingConfig } from "../../../../contract/rules/cash-rounding";
 import {
   multiplyValues,

@@ -6,6 +6,8 @@ import { BUILT_IN_LABELS } from "./receipt-labels";
 import type { ReceiptRecord, ReceiptTemplate } from "./receipt-record";
 import { normaliseSections, templateForLineCurrency } from "./receipt-sections";
 
+const MEDIA_BASE = "https://media.example";
+
 const DOLLAR_SALE: ReceiptRecord = {
   transactionNumber: "T-1001",
   cartId: "cart-00ab12",
@@ -297,7 +299,7 @@ describe("the template", () => {
   });
 
   it("configures the till's layout with the template's switches and a public logo address only", () => {
-    expect(buildTemplateConfig(null, null, null)).toEqual({
+    expect(buildTemplateConfig(null, null, null, MEDIA_BASE)).toEqual({
       showBarcode: false,
       showTaxBreakdown: true,
       paperWidth: "80mm",
@@ -308,11 +310,11 @@ describe("the template", () => {
       headerLines: [],
       footerLines: [],
     });
-    expect(buildTemplateConfig({ paperWidth: "58mm" }, "Shop", "https://cdn.example/logo.png")).toMatchObject({
+    expect(buildTemplateConfig({ paperWidth: "58mm" }, "Shop", "https://cdn.example/logo.png", MEDIA_BASE)).toMatchObject({
       paperWidth: "58mm",
       logoUrl: "https://cdn.example/logo.png",
     });
-    expect(buildTemplateConfig(null, "Shop", "private/logo.png").logoUrl).toBeNull();
+    expect(buildTemplateConfig(null, "Shop", "private/logo.png", MEDIA_BASE).logoUrl).toBeNull();
   });
 });
 

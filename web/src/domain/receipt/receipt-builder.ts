@@ -4,8 +4,8 @@
 // language, switched-off sections left out or named for the till to skip.
 // Pure functions of their inputs; choosing the language and calling the
 // till is the print hook's.
-import { mediaUrl } from "../../platform/config/build";
-import { formatPhoneForDisplay } from "../../platform/format/phone";
+import { mediaAddress } from "../lib/media-address";
+import { formatPhoneForDisplay } from "../lib/phone";
 import {
   addValues,
   multiplyValues,
@@ -621,6 +621,8 @@ export function buildTemplateConfig(
   template: ReceiptTemplate | null,
   businessName: string | null,
   logoKey: string | null,
+  /** The origin stored images are served from, without a trailing slash. */
+  mediaBase: string,
 ): ReceiptTemplateConfig {
   return {
     showBarcode: template?.showBarcode ?? false,
@@ -629,7 +631,7 @@ export function buildTemplateConfig(
     businessName: businessName ?? "",
     showLogo: template?.showLogo ?? true,
     logoSize: template?.logoSize || "small",
-    logoUrl: mediaUrl(logoKey) || null,
+    logoUrl: mediaAddress(mediaBase, logoKey) || null,
     headerLines: [],
     footerLines: [],
   };

@@ -7,7 +7,6 @@
 // strong character, and an amount column's end is its left side for a
 // right-to-left paragraph. Isolated, the amount keeps its own order and the
 // column's end is the paper's right edge.
-import type { LocaleFormat } from "../../platform/format/locale-format";
 import type { CurrencySnapshot } from "./receipt-record";
 
 export interface ReceiptFormatters {
@@ -55,8 +54,19 @@ const forPaper =
   (amount: number): string =>
     amountForPaper(format(amount));
 
+/** What the page's formats of one language offer the receipt: its caller hands them in. */
+export interface LanguageFormat {
+  formatPrimary(amount: number): string;
+  formatSecondary(amount: number): string;
+  formatDateTime(instant: string): string;
+  formatCalendarDay(day: string): string;
+  businessDayKey(instant: string): string;
+  formatNumber(value: number, options?: Intl.NumberFormatOptions): string;
+  formatPercent(value: number): string;
+}
+
 /** The till's formatters in one language. */
-export function tillFormatters(format: LocaleFormat): ReceiptFormatters {
+export function tillFormatters(format: LanguageFormat): ReceiptFormatters {
   return {
     formatPrimary: forPaper(format.formatPrimary),
     formatSecondary: forPaper(format.formatSecondary),

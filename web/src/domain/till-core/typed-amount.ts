@@ -6,7 +6,7 @@
 // comma of "12,50" would take a tender of twelve and a half for 1,250.
 // A dot is a decimal mark in every language, as the quick-tender buttons
 // write it.
-import type { Language } from "../../platform/i18n/languages";
+import type { Language } from "../lib/languages";
 
 const PLAIN = /^\d+(?:\.\d+)?$/;
 const COMMA_GROUPS = /^\d{1,3}(?:,\d{3})+(?:\.\d+)?$/;

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactElement } from "react";
 import type { DeliveryRecord } from "../../../../contract/server";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { DeliveryDocumentType, DeliverySummary, DocumentRef } from "../../../../contract/server";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { usePage } from "../../platform/session/page-objects";
 import { DeliveryBadge } from "./delivery-badge";
 import { RECORD_PERMISSION, summaryIds, type DeliveryFilter, type ManualChannel } from "./delivery-rules";

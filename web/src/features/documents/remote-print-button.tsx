@@ -5,7 +5,7 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import type { DocumentRef } from "../../../../contract/server";
-import { randomUuid } from "../../platform/lib/random-id";
+import { randomUuid } from "../../domain/lib/random-id";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
 import { jobsStillMoving, PRINT_JOBS_POLL_MS, printLocale, seenAgo } from "./delivery-rules";

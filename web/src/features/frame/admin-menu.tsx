@@ -10,7 +10,7 @@ import { ChevronDown, ChevronRight } from "lucide-react";
 import { useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useModuleCheck } from "../../platform/access/modules";
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { localeFormat } from "../../platform/format/locale-format";
 import { deliveryWorkspace, type NavGroup } from "../../platform/navigation/catalogue";
 import { useTheme } from "../../platform/theme/theme-store";

@@ -3,7 +3,7 @@
 // leads to the till (not offered in the web application), the pages Ctrl+1
 // to Ctrl+9 open, and which key press is which. Pure; the frame's listener
 // (back-office-keyboard) runs them.
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { backOfficeGroups, deliveryWorkspace } from "../../platform/navigation/catalogue";
 import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/navigation/till-navigation";
 import { matchShortcut, type ChordDef, type FieldContext, type KeyPress, type ShortcutDef } from "../../domain/till-core/shortcuts";

@@ -21,7 +21,7 @@ import { isDesktopApple } from "../../platform/shell/platform";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../../domain/till-core/shortcuts";
 import { useBusHandler } from "../../platform/bus/use-bus";
 import { useModuleCheck } from "../../platform/access/modules";
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { backOfficeShortcuts, numberedPages, offeredChords } from "./back-office-keys";
 import { useBackOfficeKeyboard } from "./back-office-keyboard";
 import { ChromeHistory } from "./chrome-history";

@@ -2,7 +2,7 @@
 // till's or the back office's), the entries they may open, the current one,
 // the pins and the badges. Pure rules; the components only draw them.
 import type { OpenOrderSummary } from "../../../../contract/server";
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { deliveryWorkspace, groupsInOrder, navigationCatalogue, type NavGroup, type NavItem } from "../../platform/navigation/catalogue";
 import { isNavVisible, pathIsWithin, tillNavigation, type ModuleCheck, type TillNavEntry } from "../../platform/navigation/till-navigation";
 import { paletteEntries, type PaletteEntry } from "./palette/palette-entries";

@@ -3,7 +3,7 @@
 // till and back office, lock and sign-out).
 import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
-import { hasPermission, type PermissionHolder } from "../../platform/access/permissions";
+import { hasPermission, type PermissionHolder } from "../../domain/account/permissions";
 import { roleLabel } from "../../platform/access/role-label";
 import { adminStartPath, avatarLetters } from "./nav-model";
 import { Popover } from "../../platform/lib/popover";

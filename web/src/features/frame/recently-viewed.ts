@@ -6,7 +6,7 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { neverThrowingStorage, safeLocalStorage } from "../../platform/lib/storage";
+import { neverThrowingStorage, safeLocalStorage } from "../../domain/lib/storage";
 import { tabTitle } from "./document-tabs";
 import { isTabPath } from "./tabs-store";
 

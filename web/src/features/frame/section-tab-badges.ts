@@ -2,7 +2,7 @@
 // person who may see its page: open stock shortfalls on the shortfalls tab,
 // failed postings on the journal reconciliation tab (which also needs the
 // accounting module).
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { usePolledCount } from "../../platform/kit/hubs/polled-count";
 import type { BadgeColour } from "../../platform/kit/hubs/tab-badge";
 import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/navigation/till-navigation";

@@ -3,7 +3,7 @@
 // hub; the clusters of an item that has several (for the menu at the bar's
 // start); the active tab, the one whose path is the longest prefix of the
 // page's; and where the arrow keys move focus. Pure; section-tabs draws it.
-import type { PermissionHolder } from "../../platform/access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { backOfficeGroups, childGate, type NavGroup, type NavItem } from "../../platform/navigation/catalogue";
 import { isNavVisible, pathIsWithin, type ModuleCheck } from "../../platform/navigation/till-navigation";
 import { menuKey } from "./palette/palette-entries";

@@ -11,7 +11,7 @@ import { Lock, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useModuleCheck } from "../../platform/access/modules";
-import { hasPermission, type PermissionHolder } from "../../platform/access/permissions";
+import { hasPermission, type PermissionHolder } from "../../domain/account/permissions";
 import { ProductMark } from "../../platform/brand/product-mark";
 import { navigationCatalogue } from "../../platform/navigation/catalogue";
 import { tillLabelKey } from "./palette/palette-entries";

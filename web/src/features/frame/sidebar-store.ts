@@ -4,7 +4,7 @@
 // under "pos_sidebar"; the narrow screens' sheet lives only with the page.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { neverThrowingStorage, safeLocalStorage } from "../../platform/lib/storage";
+import { neverThrowingStorage, safeLocalStorage } from "../../domain/lib/storage";
 
 export const SIDEBAR_STORE_KEY = "pos_sidebar";
 export const SIDEBAR_VERSION = 6;

@@ -4,7 +4,7 @@
 import { useEffect } from "react";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { neverThrowingStorage, safeLocalStorage } from "../../platform/lib/storage";
+import { neverThrowingStorage, safeLocalStorage } from "../../domain/lib/storage";
 import { BACK_OFFICE_PATHS } from "../../platform/navigation/paths";
 import { pathIsWithin } from "../../platform/navigation/till-navigation";
 

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from "react";
 import { useTranslation } from "react-i18next";
 import type { Cart, CustomerRecord } from "../../../../contract/server";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { CUSTOMER_MODULE, useModuleEnabled } from "../../platform/access/modules";
 import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { numberStateKey, offlineSellingReadiness } from "../../domain/offline/numbering";

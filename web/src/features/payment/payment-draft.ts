@@ -32,7 +32,7 @@ import {
 } from "../../../../contract/rules/settlement";
 import { centsToText, compareDecimal, fixedText, numberToDecimal, toCents } from "../../../../contract/rules/decimal";
 import { readTypedAmount } from "../../domain/till-core/typed-amount";
-import type { Language } from "../../platform/i18n/languages";
+import type { Language } from "../../domain/lib/languages";
 
 /** One leg of a split as the cashier added it. */
 export interface SplitLeg extends PaymentLeg {

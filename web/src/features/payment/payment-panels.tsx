@@ -11,7 +11,7 @@ import { liraQuickAmounts } from "../../../../contract/rules/settlement";
 import { type PaymentDraft, type PaymentInputs, newSplitLeg, splitRemaining } from "./payment-draft";
 import type { OfferedMethod, PaymentSettings } from "./payment-settings";
 import { isolated } from "../../platform/lib/outside-text";
-import type { Language } from "../../platform/i18n/languages";
+import type { Language } from "../../domain/lib/languages";
 import { readTypedAmount } from "../../domain/till-core/typed-amount";
 
 type Change = (patch: Partial<PaymentInputs>) => void;

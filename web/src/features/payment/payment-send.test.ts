@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { TRPCClientError } from "@trpc/client";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { TillRequestTimeoutError } from "../../platform/server/till-fetch";
 import { paymentFailureText } from "./payment-send";
 

@@ -10,7 +10,7 @@ import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "
 import { completeSale, type PaymentOutcome } from "./completion/complete-sale";
 import { i18n } from "../../platform/i18n";
 import type { ReceiptRecord } from "../../platform/printing/print-hook";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { isTillTimeout } from "../../platform/server/till-fetch";
 import type { SaleKitchenPlan } from "./kitchen/sale-kitchen";
 import type { SaleKitchenStep } from "./kitchen/use-sale-kitchen";

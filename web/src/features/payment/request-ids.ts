@@ -1,7 +1,7 @@
 // The payment's request id of each cart, kept in the browser's storage so
 // that a reload of the page, or a till started again, while a payment was
 // on its way still sends the id the server may already have charged.
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 import { ClientRequestIds, type RequestIdStore } from "../../domain/till-core";
 
 export const REQUEST_IDS_KEY = "pos:payment-request-ids";

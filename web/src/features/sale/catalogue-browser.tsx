@@ -17,7 +17,7 @@ import {
   type PricingContext,
 } from "../../domain/till-core";
 import type { CatalogProduct } from "../../domain/offline/records";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { usePage } from "../../platform/session/page-objects";
 import {
   useCatalogueProducts,

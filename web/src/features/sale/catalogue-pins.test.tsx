@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { readPinnedCopy, usePinToggle } from "./catalogue-source";

@@ -3,7 +3,7 @@
 // is not. Both answer the same page shape, so the grid does not care which.
 import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import type { CatalogueCategory, CatalogueProduct } from "../../../../contract/server";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 import { toast } from "../../platform/notify/toast-store";
 import { offlineStore } from "../../domain/offline/store";
 import type { ListingKey } from "../../domain/offline/records";

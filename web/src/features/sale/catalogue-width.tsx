@@ -4,7 +4,7 @@
 // memory for as long as the screen is open.
 import { useRef, useState, type PointerEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../platform/lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 import { CATALOGUE_PERCENT, cataloguePercentKey, clampCataloguePercent, percentAfterKey, percentAtPointer } from "../../domain/till-core";
 
 const HIDDEN_KEY = "pos:sale:leftCollapsed";

@@ -1,7 +1,7 @@
 // The banner of an exchange in progress: the credit a pending return leaves
 // for this sale, and, for those who may take returns, a way to drop it.
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { usePage } from "../../platform/session/page-objects";
 import { dropExchangeCredit, useTillSession } from "../../platform/session/till-session";
 import { amountText, type PricingContext } from "../../domain/till-core";

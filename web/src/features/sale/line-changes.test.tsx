@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import type { ServerClient } from "../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../platform/session/page-objects";
 import { useCartActions, useLineChanges } from "./use-cart";

@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import type { CartItem } from "../../../../contract/server";
-import { neverThrowingStorage, safeLocalStorage } from "../../platform/lib/storage";
+import { neverThrowingStorage, safeLocalStorage } from "../../domain/lib/storage";
 import { lineAmountShown, lineFigures, type LineCurrency } from "../../domain/till-core";
 import { type Currency } from "../../../../contract/rules/currency";
 

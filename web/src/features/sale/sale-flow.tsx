@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, CatalogueProduct, LookupResult } from "../../../../contract/server";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { useModuleEnabled } from "../../platform/access/modules";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";

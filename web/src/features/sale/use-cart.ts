@@ -7,7 +7,7 @@ import { useMutationState } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { approvalCodeOf, useApprovalGuard, type SupervisorOverride } from "../../platform/approval/approval-guard";
 import { toast } from "../../platform/notify/toast-store";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { usePage } from "../../platform/session/page-objects";
 import { useCartMutation } from "../../platform/till-cart/cart-queue";
 import { i18n } from "../../platform/i18n";

@@ -2,8 +2,8 @@
 // the server refused for a missing permission or module, else the page's own
 // sentence with the server's message.
 import { MissingPermissionPanel } from "../../platform/access/refusal";
-import { refusalSubject } from "../../platform/access/permissions";
-import { errorCode, toServerCallError } from "../../platform/server/call-error";
+import { refusalSubject } from "../../domain/account/permissions";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { usePage } from "../../platform/session/page-objects";
 
 export function PageFailure({ error, text }: { error: unknown; text: string }) {

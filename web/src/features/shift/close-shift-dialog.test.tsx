@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { OpenOrderSummary, PendingExchange, ShiftSummary } from "../../../../contract/server";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";
 import { renderAt } from "../../test/test-routing";

@@ -15,7 +15,7 @@ import { useTranslation } from "react-i18next";
 import type { FloatCheck } from "../../../../contract/server";
 import { isolated } from "../../platform/lib/outside-text";
 import { toast } from "../../platform/notify/toast-store";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { amountText } from "../../domain/till-core/display";

@@ -10,7 +10,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { PendingExchange, Shift } from "../../../../contract/server";
 import { resetTillSettingsState, useTillSettings } from "../../platform/offline/till-settings-state";
 import type { TenderSettings } from "../../domain/offline/tender-settings";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import type { ServerClient } from "../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../platform/session/page-objects";
 import { useSessionStore } from "../../platform/session/session-store";

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { renderWithQueries } from "../../test/queries";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { deniedAddress, parseConnectRequest, returnsToThisComputer } from "./connect-request";
 import { ConnectScreen } from "./connect-page";
 

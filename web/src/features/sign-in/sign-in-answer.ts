@@ -1,7 +1,7 @@
 // Reading the answers of the sign-in procedures and filling the session from
 // a signed-in one.
 import type { NewPasswordRequired, SelectBusiness, SignedIn } from "../../../../contract/server";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { readSessionUser, type useSessionStore } from "../../platform/session/session-store";
 
 export type SignInAnswer = SignedIn | NewPasswordRequired | SelectBusiness;

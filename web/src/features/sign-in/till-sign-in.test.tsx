@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { useSessionStore } from "../../platform/session/session-store";
 import { TillSignInCard } from "./till-sign-in-page";
 // The modes past the first load on demand; loaded here, they are there in a

@@ -8,7 +8,7 @@ import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { localeFormat } from "../../platform/format/locale-format";
 import { displayNumber } from "../../domain/receipt/receipt-builder";
 import { toast } from "../../platform/notify/toast-store";
-import { toServerCallError } from "../../platform/server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { DrawerFacts, Fact, SaleItems } from "./row-contents";
 import { ServerComparison } from "./server-comparison";
 import { StatusMark } from "./row-list";

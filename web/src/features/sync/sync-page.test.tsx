@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetToastsForTests, useToasts } from "../../platform/notify/toast-store";
 import type { OutboxEntry, SyncHistoryEntry } from "../../domain/offline/records";
-import { ServerCallError } from "../../platform/server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { useSessionStore } from "../../platform/session/session-store";
 import { outboxRow } from "../../test/outbox-rows";
 import { SyncPage } from "./sync-page";

@@ -4,7 +4,7 @@
 // previous business. Nothing here deletes an outbox row.
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";

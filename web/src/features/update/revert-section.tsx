@@ -5,7 +5,7 @@
 import { LifeBuoy } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../platform/access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { localeFormat } from "../../platform/format/locale-format";
 import { usePage } from "../../platform/session/page-objects";
 import type { UpdateContextValue } from "./update-context";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hasAnyPermissionPrefix, hasPermission, refusalSubject } from "./permissions";
+import { hasAnyPermissionPrefix, hasPermission, refusalSubject } from "../../domain/account/permissions";
 import { PERMISSION_KEYS } from "./permission-keys";
 import { QueryClient } from "@tanstack/react-query";
 import { enabledModulesKey } from "../server/queries";

@@ -1,7 +1,7 @@
 // The device's last known list of the business's modules: what stands in for
 // the server's answer until it comes, offline too. Kept apart from the reads
 // of the modules so that the session can forget it without loading them.
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const LAST_KNOWN_MODULES_KEY = "pos_modules_last_known";
 

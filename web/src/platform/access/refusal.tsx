@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { i18n } from "../i18n";
 import { addToast } from "../notify/toast-store";
 import { registeredModuleName } from "./module-names";
-import { hasPermission, type PermissionHolder, type RefusalSubject } from "./permissions";
+import { hasPermission, type PermissionHolder, type RefusalSubject } from "../../domain/account/permissions";
 
 /** A key's display name, when the dictionary knows it. */
 export function permissionName(key: string): string | undefined {

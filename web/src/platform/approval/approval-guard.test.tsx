@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { type ApprovalGuardOptions, isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "./approval-guard";
 
 type Input = { itemId: string; override?: SupervisorOverride };

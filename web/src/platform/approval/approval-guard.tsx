@@ -9,7 +9,7 @@
 // and stays in the dialog; a refusal without an approval code never opens
 // it and goes back to the caller as it came.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { toServerCallError } from "../server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { i18n } from "../i18n";
 import { SupervisorDialog } from "./supervisor-dialog";
 

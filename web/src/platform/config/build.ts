@@ -1,4 +1,5 @@
 // Constants built into the page, and the address of stored images.
+import { mediaAddress } from "../../domain/lib/media-address";
 
 export const APP_VERSION = "0.4.9";
 export const BUILD_ID = "cafcb7c";
@@ -16,19 +17,7 @@ export function mediaBaseUrl(): string {
   return mediaBase;
 }
 
-// Private keys never become public addresses: "private/<…>" and a business's
-// "business/<id>/supplier-invoices/…".
-function isPrivateKey(key: string): boolean {
-  const segments = key.split("/");
-  if (segments[0] === "private" && segments.length > 1) return true;
-  return segments[0] === "business" && segments[2] === "supplier-invoices";
-}
-
-/** The address of a stored image: absolute addresses stay, keys join the base. */
+/** The address of a stored image: absolute addresses stay, keys join the base, private keys give none. */
 export function mediaUrl(key: string | null | undefined): string {
-  if (!key) return "";
-  if (/^https?:\/\//.test(key)) return key;
-  const relative = key.replace(/^\/+/, "");
-  if (relative === "" || isPrivateKey(relative)) return "";
-  return `${mediaBase}/${relative}`;
+  return mediaAddress(mediaBase, key);
 }

@@ -7,8 +7,9 @@ import { clientHeaders, CLIENT_ID } from "../server/client-headers";
 import { serverUrl } from "../server/address";
 import { callCommand } from "../shell/commands";
 import { isDesktop, platformLine, windowLabel } from "../shell/platform";
+import type { HistoryFailureKind } from "../../domain/offline/outbox/drain";
 import { redactForLog } from "./redact";
-import { safeLocalStorage } from "../lib/storage";
+import { safeLocalStorage } from "../../domain/lib/storage";
 
 export type ClientErrorKind =
   | "uncaught_error"
@@ -18,8 +19,7 @@ export type ClientErrorKind =
   | "session_refresh_failed"
   | "session_restore_rejected"
   | "session_without_user"
-  | "sync_history_prune_failed"
-  | "sync_history_write_failed"
+  | HistoryFailureKind
   | "till_refusal"
   | "update_reverted";
 

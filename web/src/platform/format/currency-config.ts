@@ -2,15 +2,7 @@
 // The session and the till's cached settings fill these in; until then the
 // defaults hold.
 import { create } from "zustand";
-
-export interface CurrencyConfig {
-  primary: string;
-  secondary: string | null;
-  primaryLocale: string;
-  secondaryLocale: string;
-  primaryDecimals: number;
-  secondaryDecimals: number;
-}
+import type { CurrencyConfig } from "../../domain/lib/currency-config";
 
 export const DEFAULT_CURRENCY_CONFIG: CurrencyConfig = {
   primary: "USD",

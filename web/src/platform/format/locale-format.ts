@@ -1,7 +1,7 @@
 // Numbers, money and times in the person's language, money in the business's
 // currencies and times on the business's clock. Everything goes through the
 // platform's Intl formatting for the language's formatting locale.
-import { languageInfo, type Language } from "../i18n/languages";
+import { languageInfo, type Language } from "../../domain/lib/languages";
 import { currentLocale } from "../i18n/locale-store";
 import { useBusinessFormat } from "./currency-config";
 

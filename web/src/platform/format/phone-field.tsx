@@ -7,7 +7,7 @@ import "@mantine/core/styles/Input.css";
 import "@mantine/core/styles/Combobox.css";
 import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { languageInfo } from "../i18n/languages";
+import { languageInfo } from "../../domain/lib/languages";
 import { useLocale } from "../i18n/locale-store";
 import {
   countryByIso,
@@ -18,7 +18,7 @@ import {
   phoneCountries,
   splitPhone,
   type PhoneCountry,
-} from "./phone";
+} from "../../domain/lib/phone";
 import "./phone-field.css";
 
 export const OTHER = "other";

@@ -9,9 +9,9 @@
 // namespace are merged, so features add texts without sharing a file.
 import i18next, { type BackendModule } from "i18next";
 import { initReactI18next } from "react-i18next";
-import { persistedState, safeLocalStorage } from "../lib/storage";
+import { persistedState, safeLocalStorage } from "../../domain/lib/storage";
 import { lazyModule } from "../shell/lazy";
-import { DEFAULT_LANGUAGE, isLanguage, type Language } from "./languages";
+import { DEFAULT_LANGUAGE, isLanguage, type Language } from "../../domain/lib/languages";
 
 export const namespaces = ["auth", "nav", "pos", "admin", "ess"] as const;
 export type Namespace = (typeof namespaces)[number];

@@ -5,7 +5,7 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { writeAmountsIn } from "../../domain/till-core/amount-writing";
 import { i18n } from "./index";
-import { DEFAULT_LANGUAGE, isLanguage, languageInfo, type Language } from "./languages";
+import { DEFAULT_LANGUAGE, isLanguage, languageInfo, type Language } from "../../domain/lib/languages";
 import { forgetPersonLocale, personLocale, rememberPersonLocale } from "./person-locales";
 
 export const LOCALE_STORE_KEY = "pos_locale";

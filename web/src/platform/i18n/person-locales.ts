@@ -1,8 +1,8 @@
 // Each person's own language on this device, kept until the server has been
 // told ("unsynced") and afterwards as the last known choice. When the device
 // cannot keep it, it lasts as long as the page.
-import { isLanguage, type Language } from "./languages";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { isLanguage, type Language } from "../../domain/lib/languages";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const PERSON_LOCALES_KEY = "pos_person_locales";
 export const PERSON_LOCALES_LIMIT = 50;

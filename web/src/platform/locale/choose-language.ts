@@ -3,10 +3,10 @@
 // when the choice stays on this device only.
 import type { QueryClient } from "@tanstack/react-query";
 import type { ServerClient } from "../server/client";
-import { toServerCallError } from "../server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../server/query-client";
 import { toast } from "../notify/toast-store";
-import type { Language } from "../i18n/languages";
+import type { Language } from "../../domain/lib/languages";
 import { choosePersonLocale, setLocale, syncPersonLocale } from "../i18n/locale-store";
 import { i18n } from "../i18n";
 

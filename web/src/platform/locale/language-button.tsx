@@ -3,7 +3,7 @@
 // library; the same before and after the switcher's menu has loaded.
 import { forwardRef, type ComponentPropsWithoutRef } from "react";
 import { useTranslation } from "react-i18next";
-import { languageInfo } from "../i18n/languages";
+import { languageInfo } from "../../domain/lib/languages";
 import { useLocale } from "../i18n/locale-store";
 import "./locale-switcher.css";
 

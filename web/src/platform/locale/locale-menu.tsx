@@ -5,7 +5,7 @@ import "@mantine/core/styles/UnstyledButton.css";
 import "@mantine/core/styles/Popover.css";
 import "@mantine/core/styles/Menu.css";
 import { useQueryClient } from "@tanstack/react-query";
-import { LANGUAGES } from "../i18n/languages";
+import { LANGUAGES } from "../../domain/lib/languages";
 import { useLocale } from "../i18n/locale-store";
 import { usePage } from "../session/page-objects";
 import { ComponentLibrary } from "../theme/component-library";

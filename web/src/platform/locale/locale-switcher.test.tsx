@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MantineProvider } from "@mantine/core";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { ServerCallError } from "../server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../server/query-client";
 import { useToasts, resetToastsForTests } from "../notify/toast-store";
 import { useSessionStore } from "../session/session-store";

@@ -1,7 +1,7 @@
 // Where a person goes before a page loads: the areas a session may not
 // enter and the workspace overviews (and, from moved-paths, the old paths
 // that moved).
-import { hasAnyPermissionPrefix, hasPermission, type PermissionHolder } from "../access/permissions";
+import { hasAnyPermissionPrefix, hasPermission, type PermissionHolder } from "../../domain/account/permissions";
 import { deliveryWorkspace, navigationCatalogue } from "./catalogue";
 import { MOVED, type Redirect } from "./moved-paths";
 import { pathIsWithin, tillNavigation } from "./till-navigation";

@@ -1,6 +1,6 @@
 // The till's menu, in menu order, and the guard that keeps a person on the
 // till pages their role opens.
-import { hasPermission, type PermissionHolder } from "../access/permissions";
+import { hasPermission, type PermissionHolder } from "../../domain/account/permissions";
 import { pathIsWithin } from "./paths";
 
 export interface TillNavEntry {

@@ -2,7 +2,7 @@
 // for its own time, replaced by key so the same warning never stacks, and
 // paused while pointed at or focused.
 import { create } from "zustand";
-import { randomUuid } from "../lib/random-id";
+import { randomUuid } from "../../domain/lib/random-id";
 
 export type ToastType = "error" | "success" | "warning" | "info";
 

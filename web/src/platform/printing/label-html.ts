@@ -2,7 +2,7 @@
 // drives: the till cannot send it raster bytes, so the page prints the label
 // through the hidden print view instead. The texts are the shop's own and
 // are escaped; each keeps its own reading direction.
-import type { LabelPayload } from "./print-records";
+import type { LabelPayload } from "../../domain/lib/print-records";
 
 const ESCAPES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
 

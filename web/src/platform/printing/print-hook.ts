@@ -7,7 +7,7 @@ import { useMemo } from "react";
 import type { DocumentRef } from "../../../../contract/server";
 import { create } from "zustand";
 import { i18n } from "../i18n";
-import { persistedState, safeLocalStorage } from "../lib/storage";
+import { persistedState, safeLocalStorage } from "../../domain/lib/storage";
 import { toast } from "../notify/toast-store";
 import { businessCurrency } from "../format/currency-config";
 import type { ServerClient } from "../server/client";
@@ -19,7 +19,7 @@ import type { LineCurrency } from "../../domain/till-core/display";
 import type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../../domain/receipt/receipt-record";
 import { templateForLineCurrency } from "../../domain/receipt/receipt-sections";
 import { runPrintCommand } from "./print-command";
-import type { Language } from "../i18n/languages";
+import type { Language } from "../../domain/lib/languages";
 import {
   kickDrawer,
   printBillJob,
@@ -31,14 +31,14 @@ import {
   type LabelOutcome,
   type PrintEnvironment,
 } from "./print-jobs";
-import type { KitchenTicketPayload, LabelPayload } from "./print-records";
+import type { KitchenTicketPayload, LabelPayload } from "../../domain/lib/print-records";
 import { readPrinterSettings, usePrinterStore, type AssignedPrinter } from "./printer-store";
 import { receiptLanguage, receiptTexts } from "./receipt-language";
 import type { ReportRecord } from "./report-record";
 
 export type { BillRecord, ReceiptRecord, ReceiptTemplate } from "../../domain/receipt/receipt-record";
 export type { KitchenTicketFailure, LabelOutcome } from "./print-jobs";
-export type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload, LabelPayload } from "./print-records";
+export type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload, LabelPayload } from "../../domain/lib/print-records";
 export type { ReportRecord } from "./report-record";
 
 export interface PrintReceiptOptions {

@@ -5,13 +5,14 @@
 // view's print where the thermal printer cannot be used. A job that stopped
 // partway is never printed a second way: part of it may be on paper already.
 import type { DocumentRef } from "../../../../contract/server";
+import { mediaBaseUrl } from "../config/build";
 import { buildBillPayload, buildReceiptPayload, buildTemplateConfig } from "../../domain/receipt/receipt-builder";
 import type { BillRecord, ReceiptPayload, ReceiptRecord, ReceiptTemplate } from "../../domain/receipt/receipt-record";
 import { templateForLineCurrency } from "../../domain/receipt/receipt-sections";
 import type { LineCurrency } from "../../domain/till-core/display";
 import { labelHtml } from "./label-html";
 import { runPrintCommand, stoppedPartway, type PrintFailureCode } from "./print-command";
-import type { KitchenTicketPayload, LabelPayload } from "./print-records";
+import type { KitchenTicketPayload, LabelPayload } from "../../domain/lib/print-records";
 import { printerConfigFor, receiptPrinterConfig, type PrinterConfig, type PrinterSettings } from "./printer-store";
 import type { ReceiptTexts } from "./receipt-language";
 import type { ReportRecord } from "./report-record";
@@ -90,7 +91,7 @@ async function printOnReceiptPrinter(env: PrintEnvironment, job: ReceiptPrint): 
     if (!printer) return (await printPageInstead(env)) ? "page" : "failed";
     const outcome = await env.run("print_receipt", {
       receipt: asRecord(job.build(texts, forLines)),
-      template: asRecord(buildTemplateConfig(forLines, job.businessName, job.logoKey)),
+      template: asRecord(buildTemplateConfig(forLines, job.businessName, job.logoKey, mediaBaseUrl())),
       printer,
       locale: texts.locale,
     });

@@ -4,7 +4,7 @@
 // commands take for a role. The one reader of that store: the top bar, the
 // print hook and the print station all ask here.
 import { create } from "zustand";
-import { persistedState, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { persistedState, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 import { shellObject } from "../shell/shell-object";
 
 export const PRINTER_STORE_KEY = "pos_printer";

@@ -3,7 +3,7 @@
 // prints in that language whatever the page shows; any other or none prints
 // in the page's own.
 import { i18n } from "../i18n";
-import { isLanguage, type Language } from "../i18n/languages";
+import { isLanguage, type Language } from "../../domain/lib/languages";
 import { currentLocale } from "../i18n/locale-store";
 import { inLocale } from "../format/locale-format";
 import { translatedLabels, type ReceiptLabels, type Translate } from "../../domain/receipt/receipt-labels";

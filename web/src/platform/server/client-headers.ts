@@ -2,7 +2,7 @@
 // calling. The client id is made once per page start.
 import { APP_VERSION } from "../config/build";
 import { appKind } from "../shell/platform";
-import { randomUuid } from "../lib/random-id";
+import { randomUuid } from "../../domain/lib/random-id";
 
 export const TILL_CAPABILITIES = ["kitchen-after-payment"] as const;
 

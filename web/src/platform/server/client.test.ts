@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import superjson from "superjson";
 import { createServerClient } from "./batch-client";
-import { ServerCallError, toServerCallError } from "./call-error";
+import { ServerCallError, toServerCallError } from "../../domain/lib/call-error";
 import { createTillFetch } from "./till-fetch";
 import { updateRequirementStore } from "./update-requirement";
 

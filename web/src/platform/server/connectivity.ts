@@ -3,9 +3,8 @@
 // the answer time; two failed probes in a row, a request without an answer or
 // the browser going offline make it disconnected, two answers bring it back.
 import { serverUrl } from "./address";
-import { safeLocalStorage } from "../lib/storage";
-
-export type ConnectivityStatus = "connected" | "slow" | "disconnected";
+import { safeLocalStorage } from "../../domain/lib/storage";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 
 export interface ConnectivityState {
   status: ConnectivityStatus;

@@ -4,7 +4,7 @@ import { observable } from "@trpc/server/observable";
 import type { TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
 import { i18n } from "../i18n";
-import type { ServerErrorData } from "./call-error";
+import type { ServerErrorData } from "../../domain/lib/call-error";
 
 const LIRA_SCOPES = new Set(["sale", "order"]);
 

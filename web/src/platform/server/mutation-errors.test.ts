@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { TRPCClientError } from "@trpc/client";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";
-import { ServerCallError } from "./call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { reportMutationError } from "./mutation-errors";
 
 const refused = (message: string, data: Record<string, unknown> = {}) =>

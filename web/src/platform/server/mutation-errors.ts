@@ -3,7 +3,7 @@
 import { i18n } from "../i18n";
 import { moduleName, permissionDenied } from "../access/refusal";
 import { toast } from "../notify/toast-store";
-import { toServerCallError } from "./call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 
 // The selling screens answer these with their own approval dialogs.
 export const SILENT_DOMAIN_CODES = new Set([

@@ -7,7 +7,7 @@ import type { TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
 import { reportTillRefusal, type ClientErrorReporter } from "../errors/client-errors";
 import { i18n } from "../i18n";
-import { hasPermission } from "../access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { registerOfflineRefusals } from "../notify/toast-store";
 import type { SaleContextHints } from "../../domain/offline/sale-context";
 import type { DrawerEventInput } from "../../domain/offline/selling/drawer";
@@ -51,7 +51,7 @@ async function forgetParked(call: TillCallContext, cartId: string): Promise<void
 }
 
 const basket: OfflineLinkBasket = lazyPort(async () => ({
-  ...(await import("../../domain/offline/basket/link-port")).linkBasket,
+  ...(await import("./offline-link-basket")).linkBasket,
   forgetParked,
 }));
 

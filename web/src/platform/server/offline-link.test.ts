@@ -1,13 +1,14 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi, type Mock } from "vitest";
 import { createTRPCUntypedClient, TRPCClientError, type TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";
 import { observable } from "@trpc/server/observable";
 import { i18n } from "../i18n";
 import type { LocalCart } from "../../domain/offline/records";
-import { refusalText } from "../../domain/offline/refusals";
+import { OfflineRefusal } from "../../domain/offline/refusal-code";
+import { refusalText } from "./till-refusals";
 import { TillRuleError } from "../../../../contract/rules/errors";
-import { toServerCallError } from "./call-error";
-import type { ConnectivityStatus } from "./connectivity";
+import { toServerCallError } from "../../domain/lib/call-error";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import {
   createOfflineLink,
   HAND_BACK_TRIED,
@@ -253,6 +254,17 @@ describe("which calls the till answers, sends or refuses", () => {
         cause: "No effective VAT rate for tax class 'STANDARD' in jurisdiction 'LB' as of 2026-12-17",
       }),
     );
+  });
+
+  it("shows a refusal the sale raised by its code in the cashier's words, with its values, and reports its sentence alone", async () => {
+    const t = till({ status: "disconnected" });
+    t.deps.translate = i18n.getFixedT("fr", "pos");
+    t.selling.ringOfflineSale.mockRejectedValueOnce(new OfflineRefusal("serverLinesMax", { max: "500", count: "501" }));
+    const failure = toServerCallError(await t.call("pos.processPayment").catch((e: unknown) => e));
+    expect(failure.message).toBe(i18n.t("offlineRefusal.serverLinesMax", { ns: "pos", lng: "fr", max: "500", count: "501" }));
+    const report = (t.deps.reportRefusal as Mock).mock.calls[0]?.[0] as Record<string, unknown>;
+    expect(report).toMatchObject({ sentence: refusalText("serverLinesMax", { max: "500", count: "501" }) });
+    expect(report).not.toHaveProperty("cause");
   });
 
   it("passes the server's own errors on as they came, neither reworded nor reported", async () => {

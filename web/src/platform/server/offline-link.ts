@@ -11,9 +11,9 @@ import { observable } from "@trpc/server/observable";
 import type { TillRefusal } from "../errors/client-errors";
 import type { LocalCart } from "../../domain/offline/records";
 import type { SaleContext, SaleContextHints } from "../../domain/offline/sale-context";
-import { refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "../../domain/offline/refusals";
+import { refusalSentence, refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "./till-refusals";
 import { TillRuleError } from "../../../../contract/rules/errors";
-import type { ConnectivityStatus } from "./connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { localCustomerAnswer } from "./offline-link-customers";
 import { answer, COPY_KEEPING_PROCEDURES, dataOf, type Envelope } from "./offline-link-shared";
 import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
@@ -239,8 +239,10 @@ function causeOf(refusal: TillRefusalError): { cause?: string } {
   const said = new Set([refusal.sentence, refusal.message]);
   const causes: string[] = [];
   for (let at = refusal.cause, depth = 0; at instanceof Error && depth < 4; at = at.cause, depth++) {
-    if (!said.has(at.message)) causes.push(at.message);
-    said.add(at.message);
+    // A refusal raised by its code says its sentence, not its developer's message.
+    const text = refusalSentence(at);
+    if (!said.has(text)) causes.push(text);
+    said.add(text);
   }
   return causes.length ? { cause: causes.join(" <- ") } : {};
 }
@@ -291,7 +293,7 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
   function asRefusal(error: unknown): Error {
     if (isTRPCClientError(error) || error instanceof TillRefusalError) return error as Error;
     if (error instanceof TillRuleError) return refusal(error.message, error.translated(deps.translate), false, error);
-    const sentence = error instanceof Error ? error.message : String(error);
+    const sentence = refusalSentence(error);
     return refusal(sentence, translateRefusal(sentence, deps.translate), false, error);
   }
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
-import { ServerCallError } from "./call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { createQueryClient, freshnessOf, queryRetryDelay, shouldRetryQuery, triggersWarmup } from "./query-client";
 import { bus } from "../bus/bus";
 import { resetToastsForTests, useToasts } from "../notify/toast-store";

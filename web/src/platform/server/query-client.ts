@@ -2,7 +2,7 @@
 // cache's notion of online, and the settings refresh after a settings change.
 import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } from "@tanstack/react-query";
 import { tell } from "../bus/bus";
-import { errorCode, toServerCallError } from "./call-error";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
 import { reportMutationError } from "./mutation-errors";
 import type { PageProcedure } from "./procedure-routes";

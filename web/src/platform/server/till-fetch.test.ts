@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
-import { ServerCallError } from "./call-error";
-import type { ConnectivityStatus } from "./connectivity";
+import { ServerCallError } from "../../domain/lib/call-error";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import {
   createTillFetch,
   isTillTimeout,

@@ -7,8 +7,9 @@
 // payment calls are given up after 20,000 ms, or as soon as the server is
 // out of reach: a cashier must never wait on a sale that cannot come back.
 import { i18n } from "../i18n";
-import { ServerCallError } from "./call-error";
-import { getConnectivity, markAnswered, markUnreachable, onStatusChange, type ConnectivityStatus } from "./connectivity";
+import { ServerCallError } from "../../domain/lib/call-error";
+import { getConnectivity, markAnswered, markUnreachable, onStatusChange } from "./connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { serverUrl } from "./address";
 import { readUpdateHeader } from "./update-requirement";
 

@@ -6,7 +6,7 @@ import { join, resolve } from "node:path";
 import { beforeEach, describe, expect, it } from "vitest";
 import superjson from "superjson";
 import { createServerClient } from "./batch-client";
-import { toServerCallError } from "./call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { createTillFetch } from "./till-fetch";
 import { updateRequirementStore } from "./update-requirement";
 import { installFakeShell } from "../../test/fake-shell";

@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { procedureKey } from "../server/query-client";
-import { keepBusinessMode, storedBusinessMode } from "./kept-business-mode";
+import { keepBusinessMode, storedBusinessMode } from "../../domain/lib/kept-business-mode";
 import { usePage } from "./page-objects";
 import { readTokenPayload } from "./token";
 

@@ -1,6 +1,6 @@
 // An outside AI app's approval address ("/connect?…"), kept in the tab's
 // storage while the person signs in, and taken back once afterwards.
-import { safeSessionStorage } from "../lib/storage";
+import { safeSessionStorage } from "../../domain/lib/storage";
 
 export const CONNECT_RETURN_KEY = "tivra.connectReturn";
 

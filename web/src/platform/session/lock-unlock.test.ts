@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { i18n } from "../i18n";
-import { ServerCallError } from "../server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import type { ServerClient } from "../server/client";
 import type { UnlockOutcome } from "../shell/offline-unlock";
 import { installFakeShell } from "../../test/fake-shell";

@@ -2,7 +2,7 @@
 // server can be reached, the till's own offline check while it cannot (or
 // when the request never got an answer). A lock is never lifted unchecked.
 import type { SignedIn } from "../../../../contract/server";
-import { toServerCallError } from "../server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { verifyOfflineUnlock, type UnlockOutcome } from "../shell/offline-unlock";
 import { issuedWithinOfflineWindow } from "./offline-window";
 import { completePinSignIn } from "./pin-sign-in";

@@ -1,7 +1,7 @@
 // Whether a till that cannot reach the server may show the stored cashier's
 // screens at once: only a till session whose token was issued recently, by a
 // clock that agrees with this one.
-import type { ConnectivityStatus } from "../server/connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import type { SessionKind } from "./renewal";
 import { readTokenPayload } from "./token";
 

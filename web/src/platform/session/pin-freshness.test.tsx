@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
-import type { ConnectivityStatus } from "../server/connectivity";
+import type { ConnectivityStatus } from "../../domain/lib/connectivity";
 import { installFakeShell, settle } from "../../test/fake-shell";
 import { forgetPinFreshnessChecks, usePinFreshnessLock } from "./pin-freshness";
 import { storeOfflineUnlock } from "../shell/offline-unlock";

@@ -1,6 +1,6 @@
 // The PIN version last seen for the person whose recovery verifier this till
 // keeps: a different version later means the PIN was changed elsewhere.
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const PIN_VERSION_KEY = "tivra.recoveryVerifierPinVersion";
 

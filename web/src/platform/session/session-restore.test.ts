@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../server/call-error";
+import { ServerCallError } from "../../domain/lib/call-error";
 import { startSessionRestore } from "./session-restore";
 import { useSessionStore } from "./session-store";
 import { tokenWithPayload } from "./token";

@@ -2,7 +2,7 @@
 // record as it is now; a refusal goes through the refusal machine (one
 // renewal, one more try); anything else asks again a little later.
 import { useEffect } from "react";
-import { errorCode } from "../server/call-error";
+import { errorCode } from "../../domain/lib/call-error";
 import { sessionRefusalMachine } from "./refusal-machine";
 import { usePage, type PageObjects } from "./page-objects";
 import { readSessionUser } from "./session-store";

@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import type { AuthUser } from "../../../../contract/server";
 import { resetModules } from "../access/last-known-modules";
-import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredJson, readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 import { clearOfflineUnlock } from "../shell/offline-unlock";
 import { loadTerminalIdentity } from "../terminal/identity";
 import { createRenewalTimer } from "./renewal-timer";

@@ -4,7 +4,7 @@
 import { useLocation, useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../access/permissions";
+import { hasPermission } from "../../domain/account/permissions";
 import { routeSection } from "../navigation/guards";
 import { getConnectivity } from "../server/connectivity";
 import { hasOpenShift } from "./open-shift";

@@ -3,14 +3,10 @@
 // Reset on sign-out and whenever a different person signs in.
 import { create } from "zustand";
 import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
+import type { ShiftOpener } from "../../domain/offline/till-ports";
 
 export const TILL_SESSION_KEY = "pos_session";
-
-export interface ShiftOpener {
-  shiftId: string;
-  cashierId: string;
-}
 
 export interface ExchangeCredit {
   /** Dollars, as decimal text. */

@@ -3,7 +3,7 @@
 // page is visible when one of its rows is, a group when one of its pages
 // is; the command palette offers the visible pages that the navigation does
 // not already list. Label keys are of the "admin" namespace.
-import type { PermissionHolder } from "../access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import { childGate, navigationCatalogue } from "../navigation/catalogue";
 import { isNavVisible, type Gate, type ModuleCheck } from "../navigation/till-navigation";
 import type { SessionKind } from "../session/renewal";

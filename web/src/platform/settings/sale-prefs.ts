@@ -5,7 +5,7 @@
 // subscription that also follows another window of the same machine; a
 // choice the storage refuses lasts in memory until the app closes.
 import { useCallback, useSyncExternalStore } from "react";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export type CatalogueLayout = "full" | "compact";
 export type CartDensity = "compact" | "detailed";

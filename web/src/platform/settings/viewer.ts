@@ -2,7 +2,7 @@
 // person, the kind of session (a till's when the session says so, else the
 // web's unless this is the till's window), and the modules, every one of them
 // counted as on until the business's list has come from the server.
-import type { PermissionHolder } from "../access/permissions";
+import type { PermissionHolder } from "../../domain/account/permissions";
 import type { SessionKind } from "../session/renewal";
 import { appKind } from "../shell/platform";
 import type { SettingsViewer } from "./catalogue";

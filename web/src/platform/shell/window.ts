@@ -6,7 +6,7 @@ import type { TillCommandArgs, TillCommandName } from "../../../../contract/till
 import { callCommand } from "./commands";
 import { isDesktop, windowLabel } from "./platform";
 import { subscribeShellEvent } from "./events";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../domain/lib/storage";
 
 export const FULLSCREEN_KEY = "pos_window_fullscreen";
 /** Sent by the shell whenever the window changes size or state. */

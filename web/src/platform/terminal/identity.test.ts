@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../../domain/offline/testing/sqlite-cli";
 import type { TerminalIdentity } from "./identity";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 type IdentityModule = typeof import("./identity");
 
@@ -22,6 +23,7 @@ let shell: FakeShell | null = null;
 
 async function freshIdentity(): Promise<IdentityModule> {
   vi.resetModules();
+  await connectOfflinePorts();
   return import("./identity");
 }
 

@@ -6,6 +6,7 @@ import { installFakeShell } from "../../test/fake-shell";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../../domain/offline/testing/sqlite-cli";
 import type { TerminalIdentity } from "./identity";
 import { isPlausibleCode, normalizePairingCode, pairingCodeProblem } from "./pairing-code";
+import { connectOfflinePorts } from "../../test/offline-ports";
 
 vi.mock("./reload", () => ({ openAfresh: vi.fn() }));
 
@@ -26,6 +27,7 @@ async function till(identity: TerminalIdentity | null) {
     answers: { ...db.answers, offline_unlock_clear: () => null, recovery_verifier_clear: () => null },
   });
   vi.resetModules();
+  await connectOfflinePorts();
   const identityModule = await import("./identity");
   if (identity) await identityModule.saveTerminalIdentity(identity);
   db.script(
@@ -105,6 +107,7 @@ describe.skipIf(!sqliteAvailable())("unpairing", { timeout: 60_000 }, () => {
       },
     });
     vi.resetModules();
+    await connectOfflinePorts();
     const { unpairAndRestart } = await import("./unpair");
     const { openAfresh } = await import("./reload");
     await unpairAndRestart("operator unpaired this device");
@@ -124,6 +127,7 @@ describe.skipIf(!sqliteAvailable())("unpairing", { timeout: 60_000 }, () => {
 describe("outside the till", () => {
   it("never unpairs on the server's word", async () => {
     vi.resetModules();
+    await connectOfflinePorts();
     const { unpairDecision } = await import("./unpair");
     const { openAfresh } = await import("./reload");
     await unpairDecision("the server did not recognise this terminal.", "https://api.example/trpc/x");

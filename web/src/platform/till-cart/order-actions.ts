@@ -5,7 +5,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import { toast } from "../notify/toast-store";
-import { toServerCallError } from "../server/call-error";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { reportMutationError } from "../server/mutation-errors";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";

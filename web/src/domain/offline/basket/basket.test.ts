@@ -2,7 +2,7 @@
 // is, the mirror that never overwrites an unsent basket, the fingerprint,
 // and what the till hands back when the server adopts or is paid for it.
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { bus } from "../../../platform/bus/bus";
+import { tillPorts } from "../till-ports";
 import {
   adoptionInput,
   afterAdoption,
@@ -148,7 +148,7 @@ describe("the mirror", () => {
 
   it("asks for a warm-up once for each rate the snapshot does not have", async () => {
     const asked = vi.fn();
-    const stopHearing = bus.register("offline:warm-up", () => void asked());
+    const stopHearing = tillPorts().warmupAsks.listen(() => void asked());
     await mirrorServerCart(KEY, serverCart());
     await mirrorServerCart(KEY, serverCart({ exchangeRateUsdToLbp: 90000 }));
     await mirrorServerCart(KEY, serverCart({ exchangeRateUsdToLbp: 90000 }));

@@ -1,7 +1,7 @@
 // The local basket: the till's own copy of the order on screen, kept in the
 // offline store so that a crash never loses a line, and the bookkeeping that
 // keeps it in step with the server's cart (mirroring, adoption, payment).
-import { randomUuid } from "../../../platform/lib/random-id";
+import { randomUuid } from "../../lib/random-id";
 import type { LocalCart } from "../records";
 import { currentSaleSnapshot } from "../sale-snapshot";
 import { isDurable, offlineStore } from "../store";

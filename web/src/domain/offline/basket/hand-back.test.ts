@@ -1,7 +1,7 @@
 // The hand-back of superseded carts: which carts the till names and why,
 // that each is reported once, and which refusals count as reported.
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../lib/call-error";
 import type { OutboxEntry } from "../records";
 import { handBackDue, noteSuperseded, pendingHandBacks } from "./flags";
 import { handBackCandidates, handBackPending } from "./hand-back";

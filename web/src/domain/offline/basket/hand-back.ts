@@ -1,8 +1,8 @@
 // The hand-back: once the server answers again, tell it which of its carts
 // the till has superseded (sold, parked or cleared on the till), so that the
 // server does not keep offering an order this till already finished.
-import { oneAtATime } from "../../../platform/lib/one-at-a-time";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { oneAtATime } from "../../lib/one-at-a-time";
+import { toServerCallError } from "../../lib/call-error";
 import type { LocalCart } from "../records";
 import { offlineStore } from "../store";
 import { storedBasket } from "./basket";

@@ -5,12 +5,17 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { HeldCopy } from "../records";
 import { HELD_CONFIRM_MS, heldAvailability, heldCopiesForLists, keepHeldCopy, recallHeldCopy, refreshHeldCopies } from "./held-copies";
 import * as say from "./sentences";
+import { connectOfflineEngine, tillPorts } from "../till-ports";
 import { basketStore } from "./testing/basket-store";
 import { KEY, RATE, basket, freshShop, line, SNAPSHOT, storedBasket } from "./testing/fixtures";
 
 vi.mock("../store", async () => (await import("./testing/basket-store")).storeModule());
-const answered = vi.hoisted(() => ({ at: 0 }));
-vi.mock("../../../platform/server/connectivity", () => ({ lastServerAnswerAt: () => answered.at }));
+const answered = { at: 0 };
+// The server last answered when the test says.
+beforeEach(() => {
+  const page = tillPorts();
+  connectOfflineEngine({ ...page, connectivity: { ...page.connectivity, lastServerAnswerAt: () => answered.at } });
+});
 
 const serverCart = (cartId: string, fields: object = {}) => ({
   cartId,

@@ -3,8 +3,7 @@
 // opened from the till while the server is out of reach when the copy is
 // known to be current. Keeping and refreshing run on one queue and their
 // failures are ignored: a copy is a convenience, never the order itself.
-import { oneAtATime } from "../../../platform/lib/one-at-a-time";
-import { lastServerAnswerAt } from "../../../platform/server/connectivity";
+import { oneAtATime } from "../../lib/one-at-a-time";
 import { refreshRate } from "../../till-core/pricing";
 import type { HeldAvailability, HeldCopy, LocalCart, OrderListEntry } from "../records";
 import { currentSaleSnapshot } from "../sale-snapshot";
@@ -17,6 +16,7 @@ import { representedCartIds } from "./hand-back";
 import { becomeBasket, makeRoom } from "./parking";
 import { basketFromServerCart } from "./server-cart";
 import * as say from "./sentences";
+import { tillPorts } from "../till-ports";
 import type { BasketKey, HeldCopyAnswer, RecallMode, TillKey } from "./types";
 
 /** How long a held copy stays openable after the server last confirmed it: three status polls. */
@@ -156,7 +156,7 @@ export async function heldCopiesForLists(key: BasketKey): Promise<OrderListEntry
   try {
     const copies = await (await offlineStore()).listHeldCopies(key.businessId, key.registerId);
     const represented = await representedCartIds(key);
-    const answeredAt = lastServerAnswerAt() ?? 0;
+    const answeredAt = tillPorts().connectivity.lastServerAnswerAt() ?? 0;
     return copies
       .filter((copy) => copy.summary !== null && !represented.has(copy.cartId))
       .map((copy) => ({ ...copy.summary!, isCurrent: false, heldAt: copy.heldAt, heldOnServer: heldAvailability(copy, answeredAt) }))
@@ -197,7 +197,7 @@ export function recallHeldCopy(
         await drop();
         return null;
       }
-      const availability = heldAvailability(copy, lastServerAnswerAt() ?? 0);
+      const availability = heldAvailability(copy, tillPorts().connectivity.lastServerAnswerAt() ?? 0);
       if (availability === "elsewhere") throw new Error(say.HELD_ELSEWHERE);
       if (availability !== "here" || !copy.cart) throw new Error(say.HELD_ON_SERVER);
       await makeRoom(key, cashierName, active, mode);

@@ -38,4 +38,3 @@ export {
   recallHeldCopy,
 } from "./held-copies";
 export { noteSuperseded, handBackCandidates, handBackPending } from "./hand-back";
-export { linkBasket } from "./link-port";

@@ -3,7 +3,7 @@
 // writes the parked order before it starts the fresh basket, and a recall
 // writes the basket before it deletes the parked order, so a crash between
 // two writes leaves both; the next reconcile sees which step was missing.
-import { randomUuid } from "../../../platform/lib/random-id";
+import { randomUuid } from "../../lib/random-id";
 import type { LocalCart, OrderListEntry, ParkedOrder } from "../records";
 import { offlineStore } from "../store";
 import { saveEditedBasket, startFreshBasket, storedBasket } from "./basket";

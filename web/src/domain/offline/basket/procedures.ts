@@ -6,7 +6,7 @@ import { ORDER_TYPES, normaliseAppOrderNumber } from "../../../../../contract/ru
 import { type BasketDeliveryFee, basketDeliveryFee, localDay } from "../../till-core/pricing";
 import { liraToUsdFloor, rateText } from "../../../../../contract/rules/currency";
 import { addValues, decimalToText, toDecimal } from "../../../../../contract/rules/decimal";
-import { randomUuid } from "../../../platform/lib/random-id";
+import { randomUuid } from "../../lib/random-id";
 import type { LocalCart, LocalCartLine } from "../records";
 import type { SaleContext } from "../sale-context";
 import { findDeliveryZone, getTenderSettingsCached } from "../settings-caches";

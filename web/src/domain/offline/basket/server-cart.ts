@@ -3,7 +3,7 @@
 // hands to the server when it adopts or pays for the basket.
 import type { HandedBackLine } from "../../../../../contract/server";
 import { ORDER_TYPES } from "../../../../../contract/rules/order-details";
-import { randomUuid } from "../../../platform/lib/random-id";
+import { randomUuid } from "../../lib/random-id";
 import type { LocalCart, LocalCartLine, LocalModifier } from "../records";
 import { basketFingerprint } from "./fingerprint";
 import type { BasketKey } from "./types";

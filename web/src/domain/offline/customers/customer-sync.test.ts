@@ -3,7 +3,7 @@
 // crawls, the business change, and the runs that must not happen.
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { OfflineCustomer, OfflineCustomerChanges } from "../../../../../contract/server";
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../lib/connectivity";
 import { offlineCustomer } from "../testing/offline-customer";
 import type { CustomerCacheMeta } from "./customer-cache";
 import {

@@ -7,7 +7,7 @@
 // stays in memory with its cursor, and the next run goes on from the page it
 // had not written yet. A crawl that read nothing never empties a filled cache.
 import type { OfflineCustomer, OfflineCustomerChanges, OfflineCustomerPage } from "../../../../../contract/server";
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../lib/connectivity";
 import { CANCELLED, syncWhileConnected, type RunControl } from "../sync-loop";
 import type { CustomerCacheMeta, CustomerCount } from "./customer-cache";
 

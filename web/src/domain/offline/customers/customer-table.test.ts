@@ -10,6 +10,7 @@ import { offlineCustomer } from "../testing/offline-customer";
 import { sqliteAvailable, sqliteFixture, type SqliteFixture } from "../testing/sqlite-cli";
 import type { CustomerListingKey } from "./customer-cache";
 import { customerSearchTerms, phoneDigits } from "./search-terms";
+import { connectOfflinePorts } from "../../../test/offline-ports";
 
 type Table = typeof import("./customer-table");
 
@@ -70,6 +71,7 @@ describe.skipIf(!sqliteAvailable())("the customer cache in SQL", { timeout: 120_
     db = sqliteFixture();
     installFakeShell({ answers: db.answers });
     vi.resetModules();
+    await connectOfflinePorts();
     table = await import("./customer-table");
     await table.putCustomerPage("b1", "crawl-1", all);
     await table.putCustomerPage("b2", "crawl-1", [customer("x1", "Ziad of another business", "+9613100000")]);
@@ -121,6 +123,7 @@ describe.skipIf(!sqliteAvailable())("the customer cache's crawls and deltas", { 
     db = sqliteFixture();
     installFakeShell({ answers: db.answers });
     vi.resetModules();
+    await connectOfflinePorts();
     table = await import("./customer-table");
   });
   afterAll(() => db?.dispose());

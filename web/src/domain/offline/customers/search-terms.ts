@@ -2,7 +2,7 @@
 // for: the lower-case name, and the digits of a phone in international form
 // (a number typed without its country code is read as Lebanese), so that
 // "03 123 456", "+961 3 123456" and "3123456" all find the same person.
-import { normalisePhone } from "../../../platform/format/phone";
+import { normalisePhone } from "../../lib/phone";
 
 export interface CustomerSearchTerms {
   /** The query in lower case; empty when there is no query. */

@@ -1,9 +1,11 @@
 import { TRPCClientError } from "@trpc/client";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../../../platform/server/call-error";
-import { TRANSPORT_FAILURE_TEXT } from "../../../platform/server/till-fetch";
+import { ServerCallError } from "../../lib/call-error";
 import { drainOutbox, isTransportFailure, onSyncHistoryFailure, recordSent, retryDelayMs, type SaleSender } from "./drain";
 import { drawerRow, memoryOutbox, saleRow, type MemoryOutbox } from "./testing/memory-outbox";
+
+// What the page's fetch says when no answer came back.
+const TRANSPORT_FAILURE_TEXT = "The server could not be reached.";
 
 const held = vi.hoisted(() => ({ memory: null as MemoryOutbox | null }));
 vi.mock("../store", () => ({ offlineStore: async () => held.memory!.store }));

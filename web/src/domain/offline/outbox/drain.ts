@@ -3,8 +3,7 @@
 // person looks; a refused session leaves the row as it was. A row leaves the outbox only through `recordSent`, after the
 // server accepted it.
 import type { ReplayDrawerEventInput, ReplayQueuedSaleInput } from "../../../../../contract/server";
-import type { ClientErrorKind } from "../../../platform/errors/client-errors";
-import { errorCode, ServerCallError, toServerCallError } from "../../../platform/server/call-error";
+import { errorCode, ServerCallError, toServerCallError } from "../../lib/call-error";
 import type { OutboxEntry, OutboxKind } from "../records";
 import { offlineStore } from "../store";
 import { findDiscrepancies } from "./discrepancies";
@@ -124,7 +123,8 @@ export function onOutboxRowSent(listener: (kind: OutboxKind) => void): () => voi
   };
 }
 
-type HistoryFailureKind = Extract<ClientErrorKind, "sync_history_write_failed" | "sync_history_prune_failed">;
+/** The kinds under which the page reports a sync history that could not be kept. */
+export type HistoryFailureKind = "sync_history_write_failed" | "sync_history_prune_failed";
 const historyFailureListeners = new Set<(kind: HistoryFailureKind, message: string) => void>();
 
 /** Hears of every sync history that could not be written or pruned (the outbox loops report it); answers the unsubscribe. */

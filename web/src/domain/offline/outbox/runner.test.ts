@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../lib/connectivity";
 import { drainOutbox, type DrainResult } from "./drain";
 import { kickOutboxRunners, startOutboxReport, startOutboxRunner, type RunnerConnectivity } from "./runner";
 import { memoryOutbox, saleRow, type MemoryOutbox } from "./testing/memory-outbox";

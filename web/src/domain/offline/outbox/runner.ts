@@ -2,7 +2,8 @@
 // reachable, one run at a time, with a follow-up run after one that sent,
 // retried or failed. Beside it, the report of what is still unsent, sent to
 // the server now and then so that it knows which shifts wait for sales.
-import { getConnectivity, onStatusChange, type ConnectivityStatus } from "../../../platform/server/connectivity";
+import { tillPorts } from "../till-ports";
+import type { ConnectivityStatus } from "../../lib/connectivity";
 import { pollOfflineStore, storeIsDurable } from "../store";
 import { drainOutbox, type DrainResult, type DrawerEventSender, type SaleSender, type TransportFailureTest } from "./drain";
 import { listOutboxAcross, outboxReport, type OutboxReport } from "./registers";
@@ -29,7 +30,10 @@ export const FOLLOW_UP_MS = 20_000;
 export const REPORT_EVERY_MS = 30_000;
 export const REPORT_UNCHANGED_MS = 60_000;
 
-const pageConnectivity: RunnerConnectivity = { status: () => getConnectivity().status, onStatusChange };
+const pageConnectivity: RunnerConnectivity = {
+  status: () => tillPorts().connectivity.status(),
+  onStatusChange: (listener) => tillPorts().connectivity.onStatusChange(listener),
+};
 
 const reachable = (status: ConnectivityStatus) => status !== "disconnected";
 
@@ -137,7 +141,7 @@ export interface OutboxReportOptions {
 /** Reports the unsent rows to the server at start, every 30 s and after each change; answers its stop. */
 export function startOutboxReport(options: OutboxReportOptions): () => void {
   const now = options.now ?? Date.now;
-  const isReachable = options.isReachable ?? (() => reachable(getConnectivity().status));
+  const isReachable = options.isReachable ?? (() => reachable(tillPorts().connectivity.status()));
   const isDurable = options.isDurable ?? storeIsDurable;
   let inFlight = false;
   let last: { signature: string; at: number } | null = null;

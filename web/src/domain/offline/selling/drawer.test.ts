@@ -6,6 +6,7 @@ import { readQueuedDrawerEvent } from "../outbox/queued";
 import { sharedMemory as memory } from "../testing/memory-store";
 import type { DrawerEventInput, DrawerFacts } from "./drawer";
 import * as sentences from "./sentences";
+import { connectOfflinePorts } from "../../../test/offline-ports";
 
 vi.mock("../sqlite-store", async () => (await import("../testing/memory-store")).memoryStoreChunk());
 
@@ -31,6 +32,7 @@ beforeEach(async () => {
   memory.clear();
   installFakeShell();
   vi.resetModules();
+  await connectOfflinePorts();
   drawer = await import("./drawer");
 });
 

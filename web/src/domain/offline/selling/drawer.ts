@@ -2,15 +2,13 @@
 // against the cashier's rights and the drawer policy as the till last knew
 // them, then queued in the outbox for the server to book.
 import type { DrawerPolicy } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
-import { signedInUser } from "../../../platform/session/session-store";
-import { chosenRegister, currentShiftOpener, type ShiftOpener } from "../../../platform/session/till-session";
-import { currentTerminal } from "../../../platform/terminal/identity";
+import { hasPermission } from "../../account/permissions";
 import { fixedText } from "../../../../../contract/rules/decimal";
 import { enqueueDrawerEvent } from "../outbox/enqueue";
 import type { DrawerMovementType, QueuedDrawerEvent } from "../outbox/queued";
 import { getTenderSettingsCached } from "../settings-caches";
 import { storeIsDurable } from "../store";
+import { tillPorts, type ShiftOpener } from "../till-ports";
 import {
   DRAWER_BAD_AMOUNT,
   DRAWER_NOT_ALLOWED,
@@ -56,10 +54,11 @@ const TYPES: readonly string[] = ["no_sale", "payout", "drop", "pay_in"];
 const NOTES_MAX = 500;
 
 async function tillDrawerFacts(): Promise<DrawerFacts> {
-  const terminal = currentTerminal();
-  const registerId = terminal?.registerId ?? chosenRegister();
-  const shiftOpener = currentShiftOpener();
-  const user = signedInUser();
+  const { session, terminal: pairedTerminal } = tillPorts();
+  const terminal = pairedTerminal();
+  const registerId = terminal?.registerId ?? session.chosenRegister();
+  const shiftOpener = session.shiftOpener();
+  const user = session.person();
   const businessId = terminal?.businessId ?? null;
   const tender = businessId ? await getTenderSettingsCached(businessId).catch(() => null) : null;
   return {

@@ -4,7 +4,7 @@
 // saw. A fire the server answered stands whatever the paper does, since the
 // server has recorded it, and so does a paid sale's ticket: the sale took
 // its basket with it, so there is no fire left to undo.
-import type { KitchenTicketPayload } from "../../../platform/printing/print-records";
+import type { KitchenTicketPayload } from "../../lib/print-records";
 import { undoOfflineFire, type KitchenFireAnswer } from "./kitchen";
 
 /** The print hook's kitchen print: whether the ticket printed. */

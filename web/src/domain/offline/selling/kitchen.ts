@@ -3,14 +3,12 @@
 // number. The fire is remembered in memory, so that a ticket that fails to
 // print undoes it and the kitchen is never counted as told of what it never
 // saw.
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
-import { signedInUser } from "../../../platform/session/session-store";
-import { chosenRegister } from "../../../platform/session/till-session";
-import { currentTerminal } from "../../../platform/terminal/identity";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../lib/storage";
 import type { CatalogProduct, LocalCart, LocalCartLine, SaleSnapshot } from "../records";
 import type { SaleContext } from "../sale-context";
 import { basketModulePort, type BasketKey, type BasketPort } from "./basket-port";
 import { FIRE_AFTER_PAYMENT, KITCHEN_HAS_EVERYTHING, NOTHING_TO_FIRE } from "./sentences";
+import { tillPorts } from "../till-ports";
 
 export type ModifierKind = "no" | "less" | "extra" | "add";
 export type TicketLanguage = "en" | "ar" | "fr";
@@ -216,9 +214,10 @@ const memos = new Map<string, FireMemo>();
 const memoKey = (key: BasketKey) => `${key.businessId}/${key.registerId}/${key.cashierId}`;
 
 function currentKey(): BasketKey | null {
-  const terminal = currentTerminal();
-  const registerId = terminal?.registerId ?? chosenRegister();
-  const cashierId = signedInUser()?.id;
+  const { session, terminal: pairedTerminal } = tillPorts();
+  const terminal = pairedTerminal();
+  const registerId = terminal?.registerId ?? session.chosenRegister();
+  const cashierId = session.person()?.id;
   return terminal && registerId && cashierId ? { businessId: terminal.businessId, registerId, cashierId } : null;
 }
 

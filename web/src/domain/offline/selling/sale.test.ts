@@ -4,7 +4,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../../test/fake-shell";
 import { readQueuedSale } from "../outbox/queued";
-import { refusalText } from "../refusals";
 import type { LocalCart, LocalCartLine, NumberState } from "../records";
 import type { SaleContext } from "../sale-context";
 import { sharedMemory as memory } from "../testing/memory-store";
@@ -12,6 +11,7 @@ import type { BasketPort } from "./basket-port";
 import type { OfflinePaymentInput } from "./sale";
 import * as sentences from "./sentences";
 import { basketLine, unsentBasket } from "./test-fixtures";
+import { connectOfflinePorts } from "../../../test/offline-ports";
 
 vi.mock("../sqlite-store", async () => (await import("../testing/memory-store")).memoryStoreChunk());
 
@@ -122,6 +122,7 @@ beforeEach(async () => {
   installFakeShell();
   localStorage.clear();
   vi.resetModules();
+  await connectOfflinePorts();
   sale = await import("./sale");
   setUp();
 });
@@ -285,20 +286,24 @@ describe("a sale rung offline", () => {
   describe("what the server would not book is refused before the money is taken", () => {
     const many = Array.from({ length: 501 }, (_, i) => line(`l${i}`, { unitPriceUsd: 1 }));
     it.each([
-      ["501 lines", { lines: many }, "The server takes at most 500 lines in one sale, and this order has 501."],
+      ["501 lines", { lines: many }, { code: "serverLinesMax", values: { max: "500", count: "501" } }],
       [
         "a quantity of -0",
         { lines: [line("a"), line("b", { quantity: -0 })] },
-        "The quantity of Item b must be above 0 and at most 100,000.",
+        { code: "serverQuantity", values: { product: "Item b", max: "100,000" } },
       ],
-      ["a quantity of 100,001", { lines: [line("a", { quantity: 100_001 })] }, "The quantity of Item a must be above 0"],
+      [
+        "a quantity of 100,001",
+        { lines: [line("a", { quantity: 100_001 })] },
+        { code: "serverQuantity", values: { product: "Item a", max: "100,000" } },
+      ],
       [
         "a note of 501 characters",
         { lines: [line("a", { note: "n".repeat(501) })] },
-        "The note on Item a is longer than the 500 characters",
+        { code: "serverNoteTooLong", values: { product: "Item a", max: "500" } },
       ],
     ] as const)("refuses %s, numbers nothing and queues nothing", async (_, fields, refusal) => {
-      await expect(ring(basket(fields as Partial<LocalCart>))).rejects.toThrow(refusal);
+      await expect(ring(basket(fields as Partial<LocalCart>))).rejects.toMatchObject(refusal);
       expect(memory.outbox).toEqual([]);
       expect(nextSeq()).toBe(300_007);
     });
@@ -312,7 +317,7 @@ describe("a sale rung offline", () => {
 
     it("refuses a sale whose request would be larger than the server reads, and leaves its number unused", async () => {
       memory.receiptContext!.context = { ...(memory.receiptContext!.context as object), logo: "x".repeat(1024 * 1024) };
-      await expect(ring(basket())).rejects.toThrow(refusalText("serverSaleTooLarge"));
+      await expect(ring(basket())).rejects.toMatchObject({ code: "serverSaleTooLarge" });
       expect(memory.outbox).toEqual([]);
       expect(nextSeq()).toBe(300_007);
     });

@@ -4,7 +4,7 @@
 // outbox. The number, the outbox row and the end of the basket are written in
 // one transaction: a crash leaves all of them or none.
 import type { PaymentEntry } from "../../../../../contract/server";
-import { normalisePhone } from "../../../platform/format/phone";
+import { normalisePhone } from "../../lib/phone";
 import {
   receiptRecordFromSnapshot,
   receiptSnapshotFor,
@@ -13,8 +13,6 @@ import {
   type ReceiptSnapshot,
 } from "../../receipt/offline-receipt";
 import type { ReceiptRecord } from "../../receipt/receipt-record";
-import { storedBusinessMode } from "../../../platform/session/kept-business-mode";
-import { currentTerminal } from "../../../platform/terminal/identity";
 import { fixedText } from "../../../../../contract/rules/decimal";
 import { saleOutboxEntry, SALE_NOT_DURABLE } from "../outbox/enqueue";
 import { readQueuedSale, type QueuedSale, type QueuedSaleLine } from "../outbox/queued";
@@ -24,6 +22,8 @@ import type { SaleContext } from "../sale-context";
 import { getPrinterConfigCached, getReceiptContextCached, getTenderSettingsCached } from "../settings-caches";
 import { offlineStore, storeIsDurable } from "../store";
 import { basketModulePort, type BasketPort } from "./basket-port";
+import { tillPorts } from "../till-ports";
+import { storedBusinessMode } from "../../lib/kept-business-mode";
 import { fireForSale, type KitchenFireAnswer } from "./kitchen";
 import { receiptTender, saleMoney, saleTax, type SaleMoney, type SaleTax } from "./sale-money";
 import {
@@ -335,7 +335,7 @@ export async function ringOfflineSale(
     kitchenTicket,
     cashRounding: tender?.cashRounding ?? null,
   };
-  const registerKey = options.registerKey ?? numberStateKey(currentTerminal()) ?? basket.registerId;
+  const registerKey = options.registerKey ?? numberStateKey(tillPorts().terminal()) ?? basket.registerId;
   const answer = await withNumberingLock(() => queueOnce(rung, marked.id, registerKey));
   // The sale is queued: what follows only tidies up, and must not make it look untaken.
   const key = { businessId: context.businessId, registerId: context.registerId, cashierId: context.cashierId };

@@ -10,7 +10,7 @@ import {
   saleLimitBreach,
 } from "../../../../../contract/server-limits";
 import { toReplayInput } from "../outbox/replay";
-import { refusalText } from "../refusals";
+import { OfflineRefusal } from "../refusal-code";
 import type { LocalCart } from "../records";
 
 // Room for the batch's envelope around the replay request (its index, the
@@ -24,15 +24,15 @@ export function refuseWhatTheServerWouldNot(basket: LocalCart): void {
   const breach = saleLimitBreach(basket.lines);
   if (!breach) return;
   if (breach.kind === "tooManyLines") {
-    throw new Error(refusalText("serverLinesMax", { max: count(SALE_LINES_MAX), count: count(breach.lines) }));
+    throw new OfflineRefusal("serverLinesMax", { max: count(SALE_LINES_MAX), count: count(breach.lines) });
   }
   const product = basket.lines[breach.line]!.productName;
-  if (breach.kind === "quantity") throw new Error(refusalText("serverQuantity", { product, max: count(LINE_QUANTITY_MAX) }));
-  throw new Error(refusalText("serverNoteTooLong", { product, max: count(NOTE_MAX_CHARS) }));
+  if (breach.kind === "quantity") throw new OfflineRefusal("serverQuantity", { product, max: count(LINE_QUANTITY_MAX) });
+  throw new OfflineRefusal("serverNoteTooLong", { product, max: count(NOTE_MAX_CHARS) });
 }
 
 /** Refuses a queued sale whose replay request is larger than the server reads. */
 export function refuseTooLargeForTheServer(queued: unknown): void {
   const bytes = new TextEncoder().encode(JSON.stringify(toReplayInput(queued))).length;
-  if (bytes + ENVELOPE_ROOM_BYTES > REQUEST_BODY_MAX_BYTES) throw new Error(refusalText("serverSaleTooLarge"));
+  if (bytes + ENVELOPE_ROOM_BYTES > REQUEST_BODY_MAX_BYTES) throw new OfflineRefusal("serverSaleTooLarge");
 }

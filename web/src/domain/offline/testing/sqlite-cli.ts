@@ -9,6 +9,7 @@ import { join, resolve } from "node:path";
 import { afterEach, beforeEach, vi } from "vitest";
 import { installFakeShell } from "../../../test/fake-shell";
 import type { SqlValue } from "../sql";
+import { connectOfflinePorts } from "../../../test/offline-ports";
 
 const MIGRATIONS_SOURCE = resolve(__dirname, "../../../../../till/src/offline_db/migrations.cpp");
 
@@ -148,10 +149,11 @@ export function sqliteFixture(): SqliteFixture {
  */
 export function sqlitePerTest(): () => SqliteFixture {
   let db: SqliteFixture | null = null;
-  beforeEach(() => {
+  beforeEach(async () => {
     db = sqliteFixture();
     installFakeShell({ answers: db.answers });
     vi.resetModules();
+    await connectOfflinePorts();
   });
   afterEach(() => db?.dispose());
   return () => {

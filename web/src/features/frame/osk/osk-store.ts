@@ -3,7 +3,7 @@
 // a restart. Storage that cannot be read counts as the first state.
 import { create } from "zustand";
 import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../../domain/lib/storage";
 
 export const OSK_STORAGE_KEY = "pos:onscreen-keyboard";
 

@@ -4,7 +4,7 @@
 // pins are shown through them.
 import { backOfficeGroups, childGate, deliveryWorkspace, navigationCatalogue } from "../../../platform/navigation/catalogue";
 import { isNavVisible, tillNavigation, type Gate, type ModuleCheck } from "../../../platform/navigation/till-navigation";
-import type { PermissionHolder } from "../../../platform/access/permissions";
+import type { PermissionHolder } from "../../../domain/account/permissions";
 
 export interface PaletteEntry extends Gate {
   path: string;

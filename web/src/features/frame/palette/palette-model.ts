@@ -1,7 +1,7 @@
 // The command palette's rules: the mode a prefix selects, the commands the
 // current screen and the frame offer, how entries match a query, and which
 // quick searches run. Pure; the palette component draws what these answer.
-import { hasPermission, type PermissionHolder } from "../../../platform/access/permissions";
+import { hasPermission, type PermissionHolder } from "../../../domain/account/permissions";
 import { normaliseSearchText } from "../../../platform/settings/search-text";
 
 export type PaletteMode = "default" | "navigation" | "commands" | "orders" | "customers";

@@ -5,7 +5,7 @@ import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { neverThrowingStorage, safeSessionStorage } from "../../../platform/lib/storage";
+import { neverThrowingStorage, safeSessionStorage } from "../../../domain/lib/storage";
 import { pathIsWithin, tillNavigation } from "../../../platform/navigation/till-navigation";
 import { tillLabelKey } from "./palette-entries";
 

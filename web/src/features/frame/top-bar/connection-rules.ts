@@ -1,7 +1,7 @@
 // What the connection indicator says and in which tone, from the
 // connectivity state, what the till frame knows of selling offline, and the
 // outbox status; and the colour of the register's dot beside it.
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../../domain/lib/connectivity";
 import type { OutboxStatus } from "../../../platform/offline/outbox-status";
 
 export interface OfflineStanding {

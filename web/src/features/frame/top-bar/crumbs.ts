@@ -4,7 +4,7 @@
 import { backOfficeGroups, childGate, type NavChild, type NavItem } from "../../../platform/navigation/catalogue";
 import { breadcrumbs } from "../../../platform/navigation/breadcrumbs";
 import { isNavVisible, pathIsWithin, type ModuleCheck } from "../../../platform/navigation/till-navigation";
-import type { PermissionHolder } from "../../../platform/access/permissions";
+import type { PermissionHolder } from "../../../domain/account/permissions";
 import { menuKey } from "../palette/palette-entries";
 
 export interface TopBarCrumb {

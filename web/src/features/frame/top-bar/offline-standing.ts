@@ -8,7 +8,7 @@ import { useEffect, useState } from "react";
 import { offlineSellingReadiness, numberStateKey, type OfflineSellingReadiness } from "../../../domain/offline/numbering";
 import type { CatalogMeta } from "../../../domain/offline/records";
 import { offlineStore, pollOfflineStore } from "../../../domain/offline/store";
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../../domain/lib/connectivity";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { useTillSession } from "../../../platform/session/till-session";
 import { useTerminalIdentity } from "../../../platform/terminal/identity";

@@ -6,7 +6,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import type { Locale } from "../../../../../contract/server";
-import { isLanguage } from "../../../platform/i18n/languages";
+import { isLanguage } from "../../../domain/lib/languages";
 import { getReceiptContextCached } from "../../../domain/offline/settings-caches";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";

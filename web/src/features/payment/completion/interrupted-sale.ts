@@ -5,7 +5,7 @@
 // cashier when no receipt of it was marked, so a sale taken just before a
 // crash is not rung and paid a second time.
 import type { ShiftSale } from "../../../../../contract/server";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../../domain/lib/storage";
 import { receiptToReprint, type OfflineHistoryEntry } from "../../../domain/offline/history";
 import type { ReceiptRecord } from "../../../domain/receipt/receipt-record";
 

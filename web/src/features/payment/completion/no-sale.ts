@@ -7,7 +7,7 @@ import { useCallback, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "../../../platform/notify/toast-store";
 import { openCashDrawer } from "../../../platform/printing/print-hook";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 

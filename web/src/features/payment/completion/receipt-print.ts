@@ -13,7 +13,7 @@ import type { BusinessInfo, ReceiptTemplate } from "../../../../../contract/serv
 import { toast } from "../../../platform/notify/toast-store";
 import { usePrintHook, type PrintHook, type ReceiptRecord } from "../../../platform/printing/print-hook";
 import { printersKnown } from "../../../platform/printing/printer-store";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { usePage, type PageObjects } from "../../../platform/session/page-objects";
 import { autoPrintStep } from "./choices";

@@ -12,7 +12,7 @@ import { toast } from "../../../platform/notify/toast-store";
 import { receiptToReprint } from "../../../domain/offline/history";
 import { openCashDrawer, type ReceiptRecord } from "../../../platform/printing/print-hook";
 import "./completion.css";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";

@@ -9,7 +9,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import type { KitchenDisplaySettings } from "../../../../../contract/server";
 import { useModuleEnabled } from "../../../platform/access/modules";
-import { readStoredJson, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
+import { readStoredJson, safeLocalStorage, writeStoredText } from "../../../domain/lib/storage";
 import { procedureKey } from "../../../platform/server/query-client";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { usePage } from "../../../platform/session/page-objects";

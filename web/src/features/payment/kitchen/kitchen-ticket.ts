@@ -7,9 +7,9 @@ import type { KitchenFiredItem, KitchenModifierKind } from "../../../../../contr
 import { inLocale } from "../../../platform/format/locale-format";
 import { i18n } from "../../../platform/i18n";
 import { isOrderType } from "../../../../../contract/rules/order-details";
-import type { Language } from "../../../platform/i18n/languages";
+import type { Language } from "../../../domain/lib/languages";
 import { currentLocale } from "../../../platform/i18n/locale-store";
-import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../../platform/printing/print-records";
+import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../../domain/lib/print-records";
 
 export const OTHER_CATEGORY = "Other";
 

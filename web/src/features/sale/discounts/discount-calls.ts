@@ -4,7 +4,7 @@
 // codes the dialogs offer; and who may discount at all.
 import { useQuery } from "@tanstack/react-query";
 import type { Cart, CartItem, LineDiscountInput } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { useModuleEnabled } from "../../../platform/access/modules";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";

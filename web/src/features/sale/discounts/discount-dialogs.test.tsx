@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { CartItem } from "../../../../../contract/server";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../../platform/session/page-objects";
 import { BulkDiscountDialog } from "./bulk-discount-dialog";
 import { LineDiscountDialog } from "./line-discount-dialog";

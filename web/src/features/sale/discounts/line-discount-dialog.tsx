@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CartItem, LineDiscountInput } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { useApprovalGuard } from "../../../platform/approval/approval-guard";
 import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { usePage } from "../../../platform/session/page-objects";

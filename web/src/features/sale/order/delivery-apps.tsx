@@ -7,7 +7,7 @@ import { useTranslation } from "react-i18next";
 import { create } from "zustand";
 import type { Cart, DeliveryApp } from "../../../../../contract/server";
 import { isolated } from "../../../platform/lib/outside-text";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { usePage } from "../../../platform/session/page-objects";
 import { useCartMutation } from "../../../platform/till-cart/cart-queue";
 import { useDeliveryApps } from "../../../platform/till-cart/delivery-apps";

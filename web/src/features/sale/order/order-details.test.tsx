@@ -6,7 +6,7 @@ import { keepLastKnownModules } from "../../../platform/access/modules";
 import type { TenderSettings } from "../../../domain/offline/tender-settings";
 import { resetTillSettingsState, useTillSettings } from "../../../platform/offline/till-settings-state";
 import { resetToastsForTests, useToasts } from "../../../platform/notify/toast-store";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../../platform/session/page-objects";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { offer } from "../../../platform/bus/bus";

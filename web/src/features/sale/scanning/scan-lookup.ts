@@ -2,7 +2,7 @@
 // for the till when it adds a scan itself: the code's shape checked, the
 // till's own catalogue asked first, and each failure worded once.
 import type { LookupResult } from "../../../../../contract/server";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import type { PageObjects } from "../../../platform/session/page-objects";
 import { codeShape } from "../../../domain/till-core";
 import { TillRuleError } from "../../../../../contract/rules/errors";

@@ -4,7 +4,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LookupResult } from "../../../../../contract/server";
 import { resetToastsForTests, useToasts } from "../../../platform/notify/toast-store";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { TillRuleError } from "../../../../../contract/rules/errors";
 import { englishText } from "../../../test/english-text";
 import { LIRA_SHOP_PRICE_LABEL } from "../../../domain/till-core/scale-labels";

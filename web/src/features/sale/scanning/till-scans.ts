@@ -6,7 +6,7 @@
 import { useNavigate, useLocation } from "@tanstack/react-router";
 import { useCallback, useEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { useModuleEnabled } from "../../../platform/access/modules";
 import { bus, offer } from "../../../platform/bus/bus";
 import { toast } from "../../../platform/notify/toast-store";

@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { CatalogueProduct, SharedCatalogueSuggestions } from "../../../../../contract/server";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import type { ServerClient } from "../../../platform/server/client";
 import { pageObjects, PageObjectsProvider } from "../../../platform/session/page-objects";
 import { useSessionStore } from "../../../platform/session/session-store";

@@ -9,7 +9,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct, SharedCatalogueSuggestions, SharedCodeSuggestion } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../../../platform/approval/approval-guard";
 import { ChooserDialog } from "../../../platform/dialogs/chooser-dialog";
 import { failureText } from "../use-cart";

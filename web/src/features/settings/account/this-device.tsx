@@ -2,7 +2,7 @@
 // unpairing it, after a confirmation that counts what it has not sent yet.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { toast } from "../../../platform/notify/toast-store";
 import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { usePage } from "../../../platform/session/page-objects";

@@ -13,10 +13,10 @@ import {
   type ProfileForm,
 } from "../../../domain/business-profile/profile-form";
 import type { SocialPlatform } from "../../../domain/business-profile/social-handles";
-import { refusalSubject } from "../../../platform/access/permissions";
+import { refusalSubject } from "../../../domain/account/permissions";
 import { MissingPermissionPanel } from "../../../platform/access/refusal";
 import { toast } from "../../../platform/notify/toast-store";
-import { errorCode } from "../../../platform/server/call-error";
+import { errorCode } from "../../../domain/lib/call-error";
 import { usePage } from "../../../platform/session/page-objects";
 import { Card, SettingsPageFrame, serverWords } from "../account/page-frame";
 import { businessProfileQuery, formOf, phoneCountryQuery } from "./business-queries";

@@ -3,9 +3,9 @@
 // person who may change the business's configuration can switch it.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { toast } from "../../../platform/notify/toast-store";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";

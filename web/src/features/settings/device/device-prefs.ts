@@ -1,6 +1,6 @@
 // What the device page keeps on this machine beside the printer settings:
 // whether discovery lists every serial port, not only USB and Bluetooth ones.
-import { readStoredText, safeLocalStorage, writeStoredText } from "../../../platform/lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "../../../domain/lib/storage";
 
 export const INCLUDE_ALL_SERIAL_KEY = "pos:printers:includeAllSerial";
 

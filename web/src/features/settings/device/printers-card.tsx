@@ -4,7 +4,7 @@
 // settings permission; looking and testing do not.
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { PRINTER_ROLES, usePrinterStore, type AssignedPrinter, type PrinterRole } from "../../../platform/printing/printer-store";
 import { useReceiptTemplate } from "../../../platform/printing/receipt-sources";
 import { usePage } from "../../../platform/session/page-objects";

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { EmailPreferences } from "../../../../../contract/server";
 import { resetToastsForTests, useToasts } from "../../../platform/notify/toast-store";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { pageObjects, PageObjectsProvider, type PageObjects } from "../../../platform/session/page-objects";
 import { useSessionStore } from "../../../platform/session/session-store";
 import { NotificationsPage } from "./notifications-page";

@@ -4,7 +4,7 @@
 // till), and the keyboard shortcuts.
 import { useQueryClient } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { LANGUAGES, type Language } from "../../../platform/i18n/languages";
+import { LANGUAGES, type Language } from "../../../domain/lib/languages";
 import { useLocale } from "../../../platform/i18n/locale-store";
 import { chooseLanguage } from "../../../platform/locale/choose-language";
 import { usePage } from "../../../platform/session/page-objects";

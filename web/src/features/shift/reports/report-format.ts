@@ -5,7 +5,7 @@ import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import type { ReportRecord } from "../../../platform/printing/print-hook";
 import { inLocale } from "../../../platform/format/locale-format";
-import type { Language } from "../../../platform/i18n/languages";
+import type { Language } from "../../../domain/lib/languages";
 import { useLocale } from "../../../platform/i18n/locale-store";
 import { amountText, TILL_WRITING } from "../../../domain/till-core/display";
 import type { Translate } from "../../../../../contract/rules/errors";

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DailySummary } from "../../../../../contract/server";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { UserPicker } from "../../../platform/people/user-picker";
 import { procedureKey } from "../../../platform/server/query-client";

@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearch } from "@tanstack/react-router";
-import { persistedState, safeLocalStorage } from "../../../platform/lib/storage";
+import { persistedState, safeLocalStorage } from "../../../domain/lib/storage";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
 import { landingTarget } from "./landing-rules";

@@ -1,7 +1,7 @@
 // Where a person lands at "/" once signed in, and which register a till
 // takes when it can take one without asking.
 import type { Register } from "../../../../../contract/server";
-import { hasPermission, type PermissionHolder } from "../../../platform/access/permissions";
+import { hasPermission, type PermissionHolder } from "../../../domain/account/permissions";
 import { backOfficeGuard } from "../../../platform/navigation/guards";
 import { safeRedirectTarget } from "../../../platform/navigation/redirect-target";
 

@@ -6,7 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "@tanstack/react-router";
-import { hasPermission } from "../../../platform/access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { isolated, OutsideText } from "../../../platform/lib/outside-text";
 import { UnpairDeviceLink } from "../pairing/unpair-link";
 import { ErrorBanner } from "../../../platform/server/error-banner";

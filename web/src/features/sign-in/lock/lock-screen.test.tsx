@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import type { ConnectivityStatus } from "../../../platform/server/connectivity";
+import type { ConnectivityStatus } from "../../../domain/lib/connectivity";
 import { installFakeShell } from "../../../test/fake-shell";
 import { initials as initialsOf } from "../../../platform/lib/initials";
 import { LockScreen, lockPinLength } from "./lock-screen";

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { ServerCallError } from "../../../platform/server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { pairWithCode, resumePairing, type PairingDeps, type PairingOutcome } from "./pairing-flow";
 import { pendingRedemptionStore } from "./pending-redemption";
 

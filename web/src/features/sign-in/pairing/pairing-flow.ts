@@ -2,7 +2,7 @@
 // is checked and redeemed, the unsent sales of an earlier pairing are looked
 // at (asking the operator where they must choose), and the identity is saved.
 import type { PairedTerminal } from "../../../../../contract/server";
-import { toServerCallError } from "../../../platform/server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import type { TerminalIdentity } from "../../../platform/terminal/identity";
 import { normalizePairingCode, pairingCodeProblem } from "../../../platform/terminal/pairing-code";
 import type { PendingRedemptionStore } from "./pending-redemption";

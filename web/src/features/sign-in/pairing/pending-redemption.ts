@@ -4,7 +4,7 @@
 // kept in this tab's storage until the pairing is saved or handed back, and
 // the pairing screen takes it up again after a reload.
 import type { PairedTerminal } from "../../../../../contract/server";
-import { readStoredJson, safeSessionStorage, writeStoredText } from "../../../platform/lib/storage";
+import { readStoredJson, safeSessionStorage, writeStoredText } from "../../../domain/lib/storage";
 
 export const PENDING_REDEMPTION_KEY = "tivra.pendingPairing";
 

@@ -4,7 +4,7 @@
 // that failed says so with "Try again". Right to left follows the language.
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { languageInfo } from "../../i18n/languages";
+import { languageInfo } from "../../../domain/lib/languages";
 import { useLocale } from "../../i18n/locale-store";
 import { lazyModule } from "../../shell/lazy";
 import type { CartesianChartProps, PieChartProps, SparklineProps } from "./chart-types";

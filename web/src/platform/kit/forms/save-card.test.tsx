@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { renderWithQueries } from "../../../test/queries";
 import { resetToastsForTests, useToasts } from "../../notify/toast-store";
-import { ServerCallError } from "../../server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { useSessionStore, type SessionUser } from "../../session/session-store";
 import { SaveCard, useCardSave } from "./save-card";
 

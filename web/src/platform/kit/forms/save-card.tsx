@@ -14,7 +14,7 @@
 import { useId, type ReactNode } from "react";
 import type { QueryKey } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { hasPermission } from "../../access/permissions";
+import { hasPermission } from "../../../domain/account/permissions";
 import { usePage } from "../../session/page-objects";
 import { useChange, type Change } from "../mutations/use-change";
 import "./forms.css";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
-import { ServerCallError } from "../../server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { useSessionStore } from "../../session/session-store";
 import { i18n } from "../../i18n";
 import { ListTable, RowCapNotice, rowCapText } from "./list-table";

@@ -14,9 +14,9 @@
 //   />
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { refusalSubject } from "../../access/permissions";
+import { refusalSubject } from "../../../domain/account/permissions";
 import { MissingPermissionPanel } from "../../access/refusal";
-import { toServerCallError } from "../../server/call-error";
+import { toServerCallError } from "../../../domain/lib/call-error";
 import { usePage } from "../../session/page-objects";
 import { i18n } from "../../i18n";
 import { localeFormat } from "../../format/locale-format";

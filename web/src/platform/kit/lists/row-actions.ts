@@ -12,7 +12,7 @@
 //   useRowActionKeys([open, post, reverse], selectedRows, user, (action, rows) => …);
 import { useEffect, useRef } from "react";
 import { i18n } from "../../i18n";
-import { hasPermission, type PermissionHolder } from "../../access/permissions";
+import { hasPermission, type PermissionHolder } from "../../../domain/account/permissions";
 import { permissionDenied } from "../../access/refusal";
 import { toast } from "../../notify/toast-store";
 

@@ -26,7 +26,7 @@ import {
 } from "../../../domain/kit/money-entry/tender-rows";
 import { tendersTotal } from "../../../domain/kit/money-entry/tender-worth";
 import { localeFormat } from "../../format/locale-format";
-import { randomUuid } from "../../lib/random-id";
+import { randomUuid } from "../../../domain/lib/random-id";
 import { BoxPicker } from "./box-picker";
 import "./money-entry.css";
 

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { act, renderHook } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { resetToastsForTests, useToasts } from "../../notify/toast-store";
-import { ServerCallError } from "../../server/call-error";
+import { ServerCallError } from "../../../domain/lib/call-error";
 import { createQueryClient } from "../../server/query-client";
 import { useChange, type ChangeOptions } from "./use-change";
 

@@ -2,7 +2,7 @@
 // banner is right at once and a sale rung offline is marked as a test sale,
 // without a screen or the server to ask.
 import type { BusinessMode } from "../../../../contract/server";
-import { readStoredText, safeLocalStorage, writeStoredText } from "../lib/storage";
+import { readStoredText, safeLocalStorage, writeStoredText } from "./storage";
 
 export const BUSINESS_MODE_PREFIX = "tivra.businessMode.v1.";
 

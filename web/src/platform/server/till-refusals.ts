@@ -1,11 +1,14 @@
 // The sentences with which the till refuses what it cannot do while the
 // server is out of reach. The modules that answer calls on the till raise
-// errors with the English sentence (`refusalText`); the offline link turns
-// each into the cashier's language (`translateRefusal`) and into the error
-// the screens see (`TillRefusalError`). Sentences that carry a value (the
-// parked-order limit, a product name) are read back from the English text.
-import english from "../../platform/i18n/en/pos.offline.json";
-import { ServerCallError } from "../../platform/server/call-error";
+// errors with the English sentence, or with a refusal's code and values
+// (`OfflineRefusal`), which `refusalSentence` writes out in English; the
+// offline link turns each into the cashier's language (`translateRefusal`)
+// and into the error the screens see (`TillRefusalError`). Sentences that
+// carry a value (the parked-order limit, a product name) are read back from
+// the English text.
+import english from "../i18n/en/pos.offline.json";
+import { ServerCallError } from "../../domain/lib/call-error";
+import { OfflineRefusal, type RefusalCode } from "../../domain/offline/refusal-code";
 
 export type RefusalKey = keyof (typeof english)["offlineRefusal"];
 
@@ -23,9 +26,18 @@ type Params = Record<string, string | number>;
 const PLACEHOLDER = /\{\{(\w+)\}\}/g;
 
 /** A refusal's English sentence with its values put in. */
-export function refusalText(key: RefusalKey, params: Params = {}): string {
+export function refusalText(key: RefusalKey, params: Readonly<Params> = {}): string {
   const values: Params = key === "offlineParkedLimit" ? { max: PARKED_ORDER_LIMIT, ...params } : params;
   return OFFLINE_REFUSALS[key].replace(PLACEHOLDER, (whole, name: string) => (values[name] === undefined ? whole : String(values[name])));
+}
+
+// Every code the rules raise names a sentence of the dictionary.
+const codeSentences: Readonly<Record<RefusalCode, string>> = OFFLINE_REFUSALS;
+
+/** The English sentence of an error of the till's own work: a refusal by code written out, any other error's message. */
+export function refusalSentence(error: unknown): string {
+  if (error instanceof OfflineRefusal && error.code in codeSentences) return refusalText(error.code, error.values);
+  return error instanceof Error ? error.message : String(error);
 }
 
 function escapeForPattern(text: string): string {

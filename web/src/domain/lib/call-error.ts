@@ -49,7 +49,7 @@ function marksOf(error: unknown): CallErrorMarks {
 }
 
 // Known by its name: the request library loads after the first screen
-// (client.ts), and every screen reads its errors through here.
+// (platform/server/client.ts), and every screen reads its errors through here.
 function isClientError(error: unknown): error is TRPCClientError<never> {
   return error instanceof Error && error.name === "TRPCClientError";
 }

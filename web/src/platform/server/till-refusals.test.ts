@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { i18n } from "../../platform/i18n";
-import arabic from "../../platform/i18n/ar/pos.offline.json";
-import french from "../../platform/i18n/fr/pos.offline.json";
-import { OFFLINE_REFUSALS, readRefusal, refusalText, translateRefusal, type RefusalKey } from "./refusals";
-import * as basketSentences from "./basket/sentences";
-import * as sellingSentences from "./selling/sentences";
+import { i18n } from "../i18n";
+import arabic from "../i18n/ar/pos.offline.json";
+import french from "../i18n/fr/pos.offline.json";
+import { OfflineRefusal } from "../../domain/offline/refusal-code";
+import { OFFLINE_REFUSALS, readRefusal, refusalSentence, refusalText, translateRefusal, type RefusalKey } from "./till-refusals";
+import * as basketSentences from "../../domain/offline/basket/sentences";
+import * as sellingSentences from "../../domain/offline/selling/sentences";
 
 const keys = Object.keys(OFFLINE_REFUSALS) as RefusalKey[];
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
@@ -36,6 +37,22 @@ describe("the till's refusal sentences", () => {
       const text = made(sentence);
       expect(readRefusal(text), name).not.toBeNull();
     }
+  });
+
+  it.each([
+    [
+      new OfflineRefusal("serverLinesMax", { max: "500", count: "501" }),
+      "The server takes at most 500 lines in one sale, and this order has 501. Split it into two sales.",
+    ],
+    [
+      new OfflineRefusal("serverQuantity", { product: "Item b", max: "100,000" }),
+      "The quantity of Item b must be above 0 and at most 100,000. Correct it, then take the payment.",
+    ],
+    [new OfflineRefusal("serverSaleTooLarge"), "This sale is too large for the server to take in one go. Split it into two sales."],
+    [new Error("Card declined"), "Card declined"],
+  ])("writes out a refusal raised by its code with its values, and leaves any other error's words (%#)", (error, sentence) => {
+    expect(refusalSentence(error)).toBe(sentence);
+    expect(readRefusal(refusalSentence(error))?.params ?? {}).toEqual(error instanceof OfflineRefusal ? error.values : {});
   });
 
   it("reads back the values of a sentence that carries them, whatever they hold", () => {

@@ -1,8 +1,8 @@
-// The local basket as the offline link takes it: its port, answered by this
-// module's operations.
-import type { OfflineLinkBasket } from "../../../platform/server/offline-link";
-import type { LocalCart } from "../records";
-import { currentSaleSnapshot } from "../sale-snapshot";
+// The local basket as the offline link takes it: the link's port, answered by
+// the basket's operations in domain/offline/basket.
+import type { OfflineLinkBasket } from "./offline-link";
+import type { LocalCart } from "../../domain/offline/records";
+import { currentSaleSnapshot } from "../../domain/offline/sale-snapshot";
 import {
   adoptionInput,
   afterAdoption,
@@ -12,14 +12,14 @@ import {
   mirrorServerCart,
   paymentHandBack,
   refreshUnsentFlag,
-} from "./basket";
-import { cartView } from "./cart-view";
-import { handBackDue, setParkedOrders } from "./flags";
-import { handBackPending } from "./hand-back";
-import { dropHeldCopy, heldCopiesForLists, keepHeldCopy, recallHeldCopy, refreshHeldCopies } from "./held-copies";
-import { discardParked, listHeldLocal, listOpenLocal, parkBasket, parkedOrders, recallParked } from "./parking";
-import { isLocalCartPath, runLocalCartProcedure } from "./procedures";
-import type { HeldCopyAnswer } from "./types";
+} from "../../domain/offline/basket/basket";
+import { cartView } from "../../domain/offline/basket/cart-view";
+import { handBackDue, setParkedOrders } from "../../domain/offline/basket/flags";
+import { handBackPending } from "../../domain/offline/basket/hand-back";
+import { dropHeldCopy, heldCopiesForLists, keepHeldCopy, recallHeldCopy, refreshHeldCopies } from "../../domain/offline/basket/held-copies";
+import { discardParked, listHeldLocal, listOpenLocal, parkBasket, parkedOrders, recallParked } from "../../domain/offline/basket/parking";
+import { isLocalCartPath, runLocalCartProcedure } from "../../domain/offline/basket/procedures";
+import type { HeldCopyAnswer } from "../../domain/offline/basket/types";
 
 // The link hands back the baskets this module gave it.
 const asLocalCart = (basket: unknown) => basket as LocalCart;
