@@ -148,7 +148,10 @@ int run(int argc, char** argv) {
   hooks.offer_print_surfaces = [slot = states.printing.surfaces](std::shared_ptr<printing::PrintSurfaceHost> host) {
     slot->offer(std::move(host));
   };
-  hooks.setup = [guard, display_size = states.display_size, logos = states.printing.logos](App& app) {
+  hooks.setup = [guard, events = states.events, display_size = states.display_size,
+                 logos = states.printing.logos](App& app) {
+    // The events of work started from now on reach the pages.
+    events->join(app);
     return setup_app(app, guard, *display_size, *logos);
   };
   hooks.on_page_load = [mark = mark_up_once_of(states)](App& app, const std::string& label, bool finished) {

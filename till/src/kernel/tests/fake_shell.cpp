@@ -61,7 +61,9 @@ std::vector<Event> FakeShell::events() const {
 }
 
 TestApp::TestApp()
-    : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {}
+    : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {
+  events->join(app);
+}
 
 TestApp::~TestApp() { runtime->stop(); }
 

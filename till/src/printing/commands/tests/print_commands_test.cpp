@@ -35,11 +35,12 @@ struct CommandFixture {
     // would pass a job unasked.
     timing->status_reply_limit = std::chrono::seconds(60);
     jobs->timing = timing;
+    jobs->emit = t.services().emit;
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
     register_document_print_commands(
         table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs, cache, nullptr, nullptr,
-                             std::make_shared<PrintSurfaceSlot>(), timing});
+                             std::make_shared<PrintSurfaceSlot>(), timing, t.services()});
   }
   std::string printer(const VirtualPrinterRun& p, int copies) const {
     return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",
