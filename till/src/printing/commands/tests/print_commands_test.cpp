@@ -182,6 +182,24 @@ TEST(PrintCommands, APrinterErrorIsTheAnswerAndTheJobFails) {
 namespace tivra::printing {
 namespace {
 
+// The job history is made before the shell: the events of its jobs go
+// through the services the start-up hands the printing state.
+TEST(NewPrintingState, TheJobHistoryTellsThePagesThroughTheServicesItIsHanded) {
+  (void)shared_fonts();  // the test fonts' configuration, for the state's own fonts
+  TestApp t;
+  const PrintingState state = new_printing_state(t.services());
+  till::CommandTable table;
+  register_print_commands(table, state);
+  ASSERT_EQ(t.call(table, "get_recent_print_jobs").text, "[]");  // makes the history's manager
+  const std::string id = create_print_job(*state.jobs->value, "Receipt #7");
+
+  const auto events = t.shell->events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "print-job-update");
+  EXPECT_NE(events[0].payload.find(R"("id":")" + id + R"(")"), std::string::npos) << events[0].payload;
+  EXPECT_EQ(state.services.blocking, &t.runtime->blocking());
+}
+
 TEST(RegisterPrintCommands, EveryPrintCommandRunsAsATask) {
   till::CommandTable table;
   register_print_commands(table, PrintingState{});
