@@ -285,7 +285,7 @@ std::string two_call_search(const std::string& needle) {
                                             "WHERE cached_products_search MATCH $1 LIMIT 2001",
                                             "[" + json::string_literal(phrase_of(needle)) + "]", Bridge::preparing));
   auto rows = json::parse(hits.text);
-  if (!rows.ok()) throw std::runtime_error(rows.error());
+  if (!rows.ok()) throw std::runtime_error(rows.error().message());
   std::string values = "[\"biz\"," + json::string_literal(needle);
   std::string query =
       "SELECT id, sort_key, payload FROM cached_products WHERE business_id = $1 AND instr(search_text, $2) > 0";

@@ -1,8 +1,9 @@
 // Result<T>: a value or an error sentence for people.
 //
-// The error side is always a message that can be shown or logged as it is;
-// each module words its own. Its kind, code(), is what a reader that must
-// tell failures apart compares: "till.failed" unless the module names one.
+// The error, error(), is an Error as every Expected's is its error type: its
+// message() a sentence that can be shown or logged as it is, each module
+// wording its own, and its kind, code(), what a reader that must tell
+// failures apart compares: "till.failed" unless the module names one.
 // Result<void> carries only success or the error.
 #pragma once
 
@@ -31,8 +32,6 @@ template <class T>
 class [[nodiscard]] Result : public Expected<T, Error> {
  public:
   using Expected<T, Error>::Expected;
-  // The message itself, ready to show or log.
-  const std::string& error() const { return Expected<T, Error>::error().message(); }
 };
 
 }  // namespace tivra

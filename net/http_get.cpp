@@ -229,7 +229,7 @@ Expected<HttpAnswer, HttpError> http_get(const std::string& url, const std::vect
   std::string address = url;
   for (int hop = 0;; ++hop) {
     if (auto allowed = check_update_address(address); !allowed)
-      return HttpError{HttpError::Kind::address, allowed.error()};
+      return HttpError{HttpError::Kind::address, allowed.error().message()};
     Transfer t{.limits = &limits, .on_chunk = &on_chunk, .curl = curl.get()};
     auto next = one_request(address, header_list.get(), deadline, t);
     if (!next) return std::move(next).take_error();

@@ -275,7 +275,7 @@ CredentialResult<void> CredentialStore::write(const Credential& credential) cons
   const std::string suffix = sibling_suffix();
   auto written = write_file_atomic(path, text, {.sibling_suffix = suffix, .mode = 0600});
   wipe(text);
-  if (!written) return failure(CredentialFailure::failed, written.error());
+  if (!written) return failure(CredentialFailure::failed, written.error().message());
   return {};
 }
 
@@ -296,7 +296,7 @@ CredentialResult<Credential> CredentialStore::read(std::string_view target_name,
   bool gone = false;
   auto text = read_file(path, &gone);
   if (gone) return failure(CredentialFailure::not_found, "no such credential");
-  if (!text) return failure(CredentialFailure::failed, text.error());
+  if (!text) return failure(CredentialFailure::failed, text.error().message());
   auto value = json::parse(*text, 4);
   wipe(*text);
   std::optional<Credential> credential;
@@ -322,7 +322,7 @@ CredentialResult<void> CredentialStore::remove(std::string_view target_name, std
     return os_failure("could not remove", path, errno);
   }
   auto synced = sync_dir(*folder_);
-  if (!synced) return failure(CredentialFailure::failed, synced.error());
+  if (!synced) return failure(CredentialFailure::failed, synced.error().message());
   return {};
 }
 

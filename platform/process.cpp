@@ -116,7 +116,7 @@ Result<pid_t> spawn(const StartRequest& request) {
 
 Result<int> start_detached(const StartRequest& request) {
   auto started = spawn(request);
-  if (!started) return error(started.error());
+  if (!started) return error(started.error().message());
   const pid_t pid = *started;
   std::thread([pid] {
     int status = 0;
@@ -128,7 +128,7 @@ Result<int> start_detached(const StartRequest& request) {
 
 Result<int> run_to_end(const StartRequest& request) {
   auto started = spawn(request);
-  if (!started) return error(started.error());
+  if (!started) return error(started.error().message());
   int status = 0;
   while (::waitpid(*started, &status, 0) < 0) {
     if (errno != EINTR) return error(start_error(request.program, errno));

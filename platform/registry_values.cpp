@@ -60,7 +60,7 @@ Result<std::vector<NamedValue>> load(const std::filesystem::path& file) {
   auto text = read_file(file, &missing);
   if (!text) {
     if (missing) return std::vector<NamedValue>{};
-    return error(text.error());
+    return error(text.error().message());
   }
   const Json doc = Json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_array())
@@ -197,7 +197,7 @@ std::filesystem::path Store::key_file(std::string_view key) const {
 
 Result<std::optional<Value>> Store::get(std::string_view key, std::string_view name) const {
   auto values = load(key_file(key));
-  if (!values) return error(values.error());
+  if (!values) return error(values.error().message());
   for (const auto& v : *values)
     if (same_name(v.name, name)) return std::optional<Value>(v.value);
   return std::optional<Value>();
@@ -207,9 +207,9 @@ Result<void> Store::set(std::string_view key, std::string_view name, const Value
   const auto file = key_file(key);
   if (auto made = ensure_dir(file.parent_path()); !made) return made;
   auto lock = lock_key(file);
-  if (!lock) return error(lock.error());
+  if (!lock) return error(lock.error().message());
   auto values = load(file);
-  if (!values) return error(values.error());
+  if (!values) return error(values.error().message());
   bool replaced = false;
   for (auto& v : *values) {
     if (same_name(v.name, name)) {
@@ -226,19 +226,19 @@ Result<bool> Store::remove(std::string_view key, std::string_view name) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return false;
   auto lock = lock_key(file);
-  if (!lock) return error(lock.error());
+  if (!lock) return error(lock.error().message());
   auto values = load(file);
-  if (!values) return error(values.error());
+  if (!values) return error(values.error().message());
   const auto before = values->size();
   std::erase_if(*values, [&](const NamedValue& v) { return same_name(v.name, name); });
   if (values->size() == before) return false;
-  if (auto saved = save(file, *values); !saved) return error(saved.error());
+  if (auto saved = save(file, *values); !saved) return error(saved.error().message());
   return true;
 }
 
 Result<std::vector<std::string>> Store::names(std::string_view key) const {
   auto values = load(key_file(key));
-  if (!values) return error(values.error());
+  if (!values) return error(values.error().message());
   std::vector<std::string> out;
   for (const auto& v : *values) out.push_back(v.name);
   return out;

@@ -27,7 +27,7 @@ TEST(JsonRead, DepthIsBoundedBeforeParsing) {
   const std::string deep(100'000, '[');
   auto v = parse(deep);
   ASSERT_FALSE(v.ok());
-  EXPECT_NE(v.error().find("deeper"), std::string::npos);
+  EXPECT_NE(v.error().message().find("deeper"), std::string::npos);
   EXPECT_TRUE(parse(std::string(128, '[') + std::string(128, ']')).ok());
   EXPECT_FALSE(parse(std::string(129, '[') + std::string(129, ']')).ok());
   // Brackets inside strings do not count.

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto credential = read_credential();
   if (!credential) return 0;
   const auto text = offline_unlock::get_credential(store(), offline_unlock::pin_verifier_account);
-  if (!text.ok()) fuzz::expect_reason(text.error());
+  if (!text.ok()) fuzz::expect_reason(text.error().message());
   expect_store_round_trip(*credential);
   if (!text.ok()) return 0;
   expect(text->has_value(), "the account reads as empty where its credential is");

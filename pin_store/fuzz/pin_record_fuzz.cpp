@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto read = [](std::string_view text) -> std::optional<Record> {
     auto record = parse_record(text);
     if (!record.ok()) {
-      tivra::fuzz::expect_reason(record.error());
+      tivra::fuzz::expect_reason(record.error().message());
       return std::nullopt;
     }
     return *record;

@@ -52,7 +52,7 @@ TEST_F(CredentialAccountTest, EntryHasTheLayoutOtherInstallationsRead) {
   EXPECT_EQ(entry->target_alias, "");
   EXPECT_TRUE(entry->blob.empty());
 
-  EXPECT_EQ(credential_entry(std::string(514, 'a')).error(),
+  EXPECT_EQ(credential_entry(std::string(514, 'a')).error().message(),
             "Attribute 'user' is longer than platform limit of 513 chars");
   EXPECT_EQ(credential_entry(std::string(500, 'a')).ok(), true);
 }
@@ -70,7 +70,8 @@ TEST_F(CredentialAccountTest, KeepsTextAsUtf16CodeUnits) {
   ASSERT_TRUE(pin.set(std::string(1'278, 'x') + "\xF0\x9F\x98\x80").ok());
   auto over = pin.set(std::string(1'281, 'x'));
   ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.error(), "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
+  EXPECT_EQ(over.error().message(),
+            "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars");
   EXPECT_EQ(pin.get()->value().size(), 1'282u);
 }
 
@@ -91,7 +92,7 @@ TEST_F(CredentialAccountTest, BlobsThatAreNotUtf16FailEveryReadAndStay) {
     for (int read = 0; read < 2; ++read) {
       auto record = read_record(pin);
       ASSERT_FALSE(record.ok());
-      EXPECT_EQ(record.error(), "Data is not UTF-8 encoded");
+      EXPECT_EQ(record.error().message(), "Data is not UTF-8 encoded");
     }
     EXPECT_EQ(blob_of("pin-verifier"), blob) << "a credential that does not decode is not deleted";
   }
@@ -99,15 +100,17 @@ TEST_F(CredentialAccountTest, BlobsThatAreNotUtf16FailEveryReadAndStay) {
 
 TEST_F(CredentialAccountTest, StoreFailuresBecomeTheStoresSentences) {
   CredentialAccount nowhere(std::make_shared<const platform::CredentialStore>(std::nullopt), "pin-verifier");
-  EXPECT_TRUE(nowhere.get().error().starts_with("Couldn't access platform secure storage: ")) << nowhere.get().error();
-  EXPECT_TRUE(nowhere.set("x").error().starts_with("Couldn't access platform secure storage: "));
+  EXPECT_TRUE(nowhere.get().error().message().starts_with("Couldn't access platform secure storage: "))
+      << nowhere.get().error().message();
+  EXPECT_TRUE(nowhere.set("x").error().message().starts_with("Couldn't access platform secure storage: "));
 
   fs::create_directories(root_);
   ASSERT_TRUE(platform::write_file_atomic(root_ / "credentials", "not a folder").ok());
   auto blocked = account("pin-verifier");
-  EXPECT_TRUE(blocked.set("x").error().starts_with("Platform secure storage failure: ")) << blocked.set("x").error();
-  EXPECT_TRUE(blocked.get().error().starts_with("Platform secure storage failure: "));
-  EXPECT_TRUE(blocked.remove().error().starts_with("Platform secure storage failure: "));
+  EXPECT_TRUE(blocked.set("x").error().message().starts_with("Platform secure storage failure: "))
+      << blocked.set("x").error().message();
+  EXPECT_TRUE(blocked.get().error().message().starts_with("Platform secure storage failure: "));
+  EXPECT_TRUE(blocked.remove().error().message().starts_with("Platform secure storage failure: "));
 }
 
 TEST_F(CredentialAccountTest, UnparsableTextIsDeletedOnRead) {

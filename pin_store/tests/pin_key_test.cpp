@@ -34,7 +34,7 @@ TEST(PinKey, DerivesPbkdf2HmacSha256Vectors) {
   };
   for (const auto& v : vectors) {
     auto key = derive_pin_key(v.password, bytes(v.salt), v.iterations);
-    ASSERT_TRUE(key.ok()) << key.error();
+    ASSERT_TRUE(key.ok()) << key.error().message();
     EXPECT_EQ(hex(*key), v.key) << v.password << " / " << v.iterations;
   }
   EXPECT_TRUE(derive_pin_key("0427", {}, 1).ok()) << "an empty salt is still a salt";

@@ -29,7 +29,7 @@ TEST(RecordText, IsTheCompactObjectInMemberOrderWithStandardEscapes) {
             "\"hash\":\"EgP2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=\",\"iterations\":600000,\"pinLength\":4,"
             "\"createdAtMs\":1765000000000,\"failures\":2,\"lockedUntilMs\":-5}");
   auto back = parse_record(serialize_record(r));
-  ASSERT_TRUE(back.ok()) << back.error();
+  ASSERT_TRUE(back.ok()) << back.error().message();
   EXPECT_EQ(*back, r);
 }
 
@@ -50,16 +50,16 @@ TEST(RecordText, ReadsWhatEarlierTillsMayHaveStored) {
   };
   for (const auto& c : cases) {
     auto r = parse_record(c.text);
-    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().message();
     EXPECT_EQ(*r, base) << c.what;
   }
   // Version and PIN length are not judged here.
   auto odd = parse_record(R"([2,"u","","",0,3,0,0,0])");
-  ASSERT_TRUE(odd.ok()) << odd.error();
+  ASSERT_TRUE(odd.ok()) << odd.error().message();
   EXPECT_EQ(odd->v, 2);
   EXPECT_EQ(odd->pinLength, 3);
   auto extremes = parse_record(R"([255,"u","","",4294967295,255,-9223372036854775808,4294967295,9223372036854775807])");
-  ASSERT_TRUE(extremes.ok()) << extremes.error();
+  ASSERT_TRUE(extremes.ok()) << extremes.error().message();
   EXPECT_EQ(extremes->createdAtMs, INT64_MIN);
 }
 
@@ -95,7 +95,7 @@ TEST(RecordText, RefusesEverythingElse) {
   for (const auto& c : cases) {
     auto r = parse_record(c.text);
     ASSERT_FALSE(r.ok()) << c.what;
-    EXPECT_NE(r.error().find(c.error_part), std::string::npos) << c.what << ": " << r.error();
+    EXPECT_NE(r.error().message().find(c.error_part), std::string::npos) << c.what << ": " << r.error().message();
   }
 }
 

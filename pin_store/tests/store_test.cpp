@@ -70,7 +70,7 @@ TEST(StorePin, RefusesWhatIsNotAPinAndTouchesNothing) {
     VerifierStore* const stores[] = {&pin, &recovery};
     auto stored = store_pin_verifier(stores, user, pin_text, t0, test_rounds);
     ASSERT_FALSE(stored.ok()) << pin_text;
-    EXPECT_EQ(stored.error(), "not a PIN this till can keep");
+    EXPECT_EQ(stored.error().message(), "not a PIN this till can keep");
     EXPECT_EQ(pin.sets + recovery.sets, 0) << pin_text;
   }
 }
@@ -82,7 +82,7 @@ TEST(StorePin, StopsAtTheFirstStoreThatFails) {
   VerifierStore* const stores[] = {&pin, &recovery};
   auto stored = store_pin_verifier(stores, "u-1", "0427", t0, test_rounds);
   ASSERT_FALSE(stored.ok());
-  EXPECT_EQ(stored.error(), "the store refused the write");
+  EXPECT_EQ(stored.error().message(), "the store refused the write");
   EXPECT_EQ(pin.record().userId, "u-1");
 
   MemoryStore first;
@@ -213,7 +213,7 @@ TEST(VerifyPin, StoreFailuresEndTheCheckExceptTheReset) {
   counting_fails.fail_set = counting_fails.sets + 1;
   auto refused = verify_offline_pin(counting_fails, "u-1", "0427", t0);
   ASSERT_FALSE(refused.ok()) << "a right PIN must not unlock when its attempt cannot be counted";
-  EXPECT_EQ(refused.error(), "the store refused the write");
+  EXPECT_EQ(refused.error().message(), "the store refused the write");
   EXPECT_EQ(counting_fails.record().failures, 0u);
 
   auto reset_fails = seeded();
@@ -224,13 +224,14 @@ TEST(VerifyPin, StoreFailuresEndTheCheckExceptTheReset) {
 
   auto unreadable = seeded();
   unreadable.get_error = "Platform secure storage failure: disk";
-  EXPECT_EQ(verify_offline_pin(unreadable, "u-1", "0427", t0).error(), "Platform secure storage failure: disk");
+  EXPECT_EQ(verify_offline_pin(unreadable, "u-1", "0427", t0).error().message(),
+            "Platform secure storage failure: disk");
 
   Record old = seeded().record();
   old.createdAtMs = t0 - 86'400'000;
   auto undeletable = holding(old);
   undeletable.remove_error = "cannot delete";
-  EXPECT_EQ(verify_offline_pin(undeletable, "u-1", "0427", t0).error(), "cannot delete");
+  EXPECT_EQ(verify_offline_pin(undeletable, "u-1", "0427", t0).error().message(), "cannot delete");
 }
 
 TEST(VerifyPin, ChecksAtTheSameInstantEachCountOnce) {
@@ -281,8 +282,8 @@ TEST(ClearRecords, KeepOrDeleteByOwner) {
 
   MemoryStore failing = seeded();
   failing.remove_error = "cannot delete";
-  EXPECT_EQ(clear_except_user(failing, std::nullopt).error(), "cannot delete");
-  EXPECT_EQ(clear_if_user(failing, "u-1").error(), "cannot delete");
+  EXPECT_EQ(clear_except_user(failing, std::nullopt).error().message(), "cannot delete");
+  EXPECT_EQ(clear_if_user(failing, "u-1").error().message(), "cannot delete");
 }
 
 TEST(VerifierStatusAndFreshness, ShowOnlyPublicFields) {

@@ -68,7 +68,7 @@ TEST_F(ProcessTest, TheProgramGetsItsArgumentsWholeItsFolderAndEnvironmentAndNot
                                  .working_dir = dir / "work dir",
                                  .extra_env = {{"REPORT", report.string()}, {"TIVRA_TEST_EXTRA", "yes"}}});
   ::close(leaked);
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   EXPECT_GT(*started, 0);
   const std::string text = wait_for(report);
   EXPECT_NE(text.find("[restore]\n[two words]\n[quote \" and \\ back]\n[]\n"), std::string::npos) << text;
@@ -83,7 +83,8 @@ TEST_F(ProcessTest, AMissingProgramIsAnErrorThatNamesIt) {
   for (std::optional<std::chrono::seconds> limit : {std::optional<std::chrono::seconds>{}, std::optional{5s}}) {
     auto started = start_detached({.program = dir / "tivra-recovery", .time_limit = limit});
     ASSERT_FALSE(started.ok());
-    EXPECT_EQ(started.error(), "could not start " + (dir / "tivra-recovery").string() + ": No such file or directory");
+    EXPECT_EQ(started.error().message(),
+              "could not start " + (dir / "tivra-recovery").string() + ": No such file or directory");
   }
 }
 
@@ -96,7 +97,7 @@ TEST_F(ProcessTest, AProgramPastItsTimeLimitIsEnded) {
                         << "sleep 60 & wait\n";
   fs::permissions(script, fs::perms::owner_all);
   auto started = start_detached({.program = script, .time_limit = 1s});
-  ASSERT_TRUE(started.ok()) << started.error();
+  ASSERT_TRUE(started.ok()) << started.error().message();
   (void)wait_for(done);
   EXPECT_TRUE(fs::exists(done));
 }

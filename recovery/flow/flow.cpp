@@ -197,7 +197,7 @@ void handle_action(const ContextPtr& context, Action action, const SinkPtr& sink
       if (const auto* unsent = std::get_if<screens::Unsent>(&current)) {
         auto exported = c.export_unsent_sales(c);
         if (exported.ok()) publish_and_send(c, sink, screens::Unsent{unsent->backup, unsent->count, *exported});
-        else publish_and_send(c, sink, screens::Failed{unsent->backup, exported.error()});
+        else publish_and_send(c, sink, screens::Failed{unsent->backup, exported.error().message()});
       }
       return;
     case Action::Kind::TryAgain:
@@ -227,12 +227,12 @@ Screen automatic_restore(const ContextPtr& context, const SinkPtr& sink) {
   AppContext& c = *context;
   if (restore_journal_present(c.data_dir())) return run_restore(context, sink, true);
   auto count = c.count_unsent_sales(c.data_dir());
-  if (!count.ok()) return screens::Failed{newest_backup_summary(c), count.error()};
+  if (!count.ok()) return screens::Failed{newest_backup_summary(c), count.error().message()};
   if (*count == 0) return run_restore(context, sink, true);
   auto exported = c.export_unsent_sales(c);
   if (exported.ok()) return run_restore(context, sink, true);
   const auto summary = newest_backup_summary(c);
-  if (!summary) return screens::Failed{std::nullopt, exported.error()};
+  if (!summary) return screens::Failed{std::nullopt, exported.error().message()};
   return screens::Unsent{*summary, *count, std::nullopt};
 }
 

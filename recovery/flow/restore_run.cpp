@@ -68,7 +68,7 @@ Screen finish(const ContextPtr& context, const SinkPtr& sink, const SavedBackup&
 // before anything is touched.
 std::optional<Screen> pre_checks(AppContext& c, const SavedBackup& b, const BackupSummary& s, bool checks_done) {
   auto count = c.count_unsent_sales(c.data_dir());
-  if (!count.ok()) return screens::Failed{s, count.error()};
+  if (!count.ok()) return screens::Failed{s, count.error().message()};
   if (*count != 0 && !checks_done) return screens::Unsent{s, *count, std::nullopt};
   const ServerCheck answer = c.server_check(b.manifest.version);
   if (const auto* now = std::get_if<MinimumNow>(&answer)) return screens::TooOld{s, now->minimum};
@@ -80,7 +80,7 @@ std::optional<Screen> unsent_after_close(AppContext& c, const BackupSummary& s, 
   auto n = count_unsent_with_retry(c);
   if (!n.ok()) {
     if (running && !c.failure) start_till_again(c);
-    return screens::Failed{s, n.error()};
+    return screens::Failed{s, n.error().message()};
   }
   if (*n == 0) return std::nullopt;
   if (!c.failure) {
@@ -102,7 +102,7 @@ std::optional<Screen> put_back(const ContextPtr& context, const SinkPtr& sink, c
   if (s.current_version)
     (void)write_skip_version(c.data_dir(), b.manifest.version, *s.current_version, backup::utc_now());
   show_step(c, *sink, s, Step::Installing);
-  if (auto ran = c.platform->run_installer(installer); !ran.ok()) return screens::Failed{s, ran.error()};
+  if (auto ran = c.platform->run_installer(installer); !ran.ok()) return screens::Failed{s, ran.error().message()};
   if (!install_matches(c, b))
     return screens::Failed{s, fmt::format("Tivra {} did not install as the backup holds it.", b.manifest.version)};
   return std::nullopt;
@@ -143,7 +143,7 @@ Result<std::uint32_t> count_unsent_with_retry(AppContext& context) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto count = context.count_unsent_sales(context.data_dir());
     if (count.ok()) return *count;
-    last = count.error();
+    last = count.error().message();
     std::this_thread::sleep_for(unsent_retry_pause);
   }
   return error(last);

@@ -74,7 +74,7 @@ class BuiltInFlow : public RestoreFlow {
   int run_window(std::optional<Lang> lang, std::shared_ptr<AppContext> context) override {
     auto opened = window_->open(lang, context, {}, std::nullopt);
     if (opened) return 0;
-    append_recovery_log(context->data_dir(), fmt::format("the window could not open: {}", opened.error()));
+    append_recovery_log(context->data_dir(), fmt::format("the window could not open: {}", opened.error().message()));
     return 1;
   }
 
@@ -85,7 +85,7 @@ class BuiltInFlow : public RestoreFlow {
     slots->lock = std::move(*lock);
     auto opened = window_->open(std::nullopt, context, worker_start(slots, context), progress_window_auto_close);
     if (!opened)
-      append_recovery_log(context->data_dir(), fmt::format("the progress window failed: {}", opened.error()));
+      append_recovery_log(context->data_dir(), fmt::format("the progress window failed: {}", opened.error().message()));
 
     std::optional<std::thread> worker;
     {

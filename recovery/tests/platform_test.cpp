@@ -164,11 +164,11 @@ TEST_F(PlatformLayer, RunsTheInstallerSilentlyAndReportsItsExitCode) {
   auto failed = p.run_installer(installer);
   ::unsetenv("EXIT_WITH");
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "The installer stopped with code 1.");
+  EXPECT_EQ(failed.error().message(), "The installer stopped with code 1.");
 
   auto missing = p.run_installer(home.root() / "nowhere.exe");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(),
+  EXPECT_EQ(missing.error().message(),
             "could not start " + (home.root() / "nowhere.exe").string() + ": No such file or directory");
 }
 
@@ -181,7 +181,8 @@ TEST_F(PlatformLayer, StartsTheFirstTillExecutableThatExists) {
   auto p = platform();
   auto none = p.start_till();
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "could not start " + (folder / "tivra-pos").string() + ": No such file or directory");
+  EXPECT_EQ(none.error().message(),
+            "could not start " + (folder / "tivra-pos").string() + ": No such file or directory");
 
   const auto started = home.root() / "started";
   // Written aside and renamed, so the file is whole once it exists.
@@ -202,7 +203,7 @@ TEST_F(PlatformLayer, StartsTheFirstTillExecutableThatExists) {
   auto unrecorded = p.start_till();
   if (!saved_home.empty()) ::setenv("HOME", saved_home.c_str(), 1);
   ASSERT_FALSE(unrecorded);
-  EXPECT_EQ(unrecorded.error(), "Tivra's install folder is not recorded");
+  EXPECT_EQ(unrecorded.error().message(), "Tivra's install folder is not recorded");
 }
 
 }  // namespace

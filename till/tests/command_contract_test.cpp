@@ -52,8 +52,8 @@ std::set<std::string> table_names() {
   asio::thread_pool pool(1);
   till::CommandTable table;
   const till::TillStates states{
-      safe_update::new_safe_update(std::nullopt, "0.4.9", std::nullopt, std::nullopt, false, {}),
-      printing::new_printing_state(), std::make_shared<till::DisplaySizeState>(pool)};
+      nullptr, safe_update::new_safe_update(std::nullopt, "0.4.9", std::nullopt, std::nullopt, false, {}),
+      printing::new_printing_state({}), std::make_shared<till::DisplaySizeState>(pool)};
   till::register_commands(table, states);
   till::shell::register_shell_commands(table);
   const std::vector<std::string> names = table.names();

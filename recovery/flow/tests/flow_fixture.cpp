@@ -116,7 +116,7 @@ std::shared_ptr<offline_unlock::VerifierStore> verifier_with(const path& folder,
   if (!pin.empty()) {
     offline_unlock::VerifierStore* stores[] = {account.get()};
     auto stored = offline_unlock::store_pin_verifier(stores, user, pin, created_ms, 1000);
-    EXPECT_TRUE(stored.ok()) << stored.error();
+    EXPECT_TRUE(stored.ok()) << stored.error().message();
   }
   return account;
 }

@@ -114,7 +114,7 @@ Result<void> LinuxPlatform::run_installer(const std::filesystem::path& installer
   stdfs::permissions(installer, stdfs::perms::owner_exec, stdfs::perm_options::add, ec);
   auto ran =
       platform::run_to_end({.program = installer, .args = {installer_switch}, .extra_env = {{restore_variable, "1"}}});
-  if (!ran) return error(ran.error());
+  if (!ran) return error(ran.error().message());
   if (*ran != 0) return error(fmt::format("The installer stopped with code {}.", *ran));
   return {};
 }
@@ -137,7 +137,7 @@ Result<void> LinuxPlatform::start_till() {
     }
   }
   auto started = platform::start_detached({.program = program, .working_dir = folder});
-  if (!started) return error(started.error());
+  if (!started) return error(started.error().message());
   return {};
 }
 

@@ -185,7 +185,7 @@ TEST_F(RecoveryWindowOnX, RestoreWithThePinOnTheKeypadThenTheWindowClosesThirtyS
   options.presented = [&](const Screen& s) { presented.add(s); };
   const auto opened = open_window(options);
   driver.join();
-  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
+  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message());
   ASSERT_FALSE(failed);
   EXPECT_TRUE(is<screens::Done>(context->current_screen()));
   EXPECT_EQ(context->confirmed_user(), "u-7");
@@ -200,7 +200,7 @@ TEST_F(RecoveryWindowOnX, TheSelfTestOpensDrawsAVisibleFrameAndCloses) {
   options.context = context;
   options.presented = [&](const Screen&) { ++frames; };
   const auto opened = open_window(options);
-  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
+  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message());
   ::unsetenv("TIVRA_RECOVERY_SELFTEST");
   EXPECT_GE(frames, 2) << "the hidden first frame and one while visible";
 }

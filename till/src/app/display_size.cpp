@@ -40,8 +40,8 @@ void save_or_log(std::uint32_t percent) {
     return;
   }
   if (auto saved = save_size(*folder, percent); !saved)
-    log::error(display_size_target,
-               fmt::format("display size: {}% is on screen but could not be saved: {}", percent, saved.error()));
+    log::error(display_size_target, fmt::format("display size: {}% is on screen but could not be saved: {}", percent,
+                                                saved.error().message()));
 }
 
 // Reads the `step` argument: a text, or an object whose only key names it.
@@ -135,7 +135,7 @@ Result<std::uint32_t> change_display_size(App& app, DisplaySizeState& state, std
 void step_display_size_from_menu(App& app, const SharedDisplaySize& state, Step step) {
   asio::post(state->serial(), [app, state, step]() mutable {
     if (auto r = change_display_size(app, *state, std::nullopt, step); !r)
-      log::warn("tivra_pos_lib", "display size: the View menu could not change it: " + r.error());
+      log::warn("tivra_pos_lib", "display size: the View menu could not change it: " + r.error().message());
   });
 }
 
@@ -144,14 +144,14 @@ void restore_display_size(App& app, DisplaySizeState& state) {
   auto folder = platform::app_data_dir();
   auto saved = folder ? read_saved_size(*folder) : Result<std::optional<std::uint32_t>>(error("no data folder is set"));
   if (!saved) {
-    log::warn(display_size_target,
-              fmt::format("display size: the saved size could not be read ({}); starting at 100%", saved.error()));
+    log::warn(display_size_target, fmt::format("display size: the saved size could not be read ({}); starting at 100%",
+                                               saved.error().message()));
   } else if (saved->has_value()) {
     size = **saved;
   }
   if (auto applied = apply_zoom(app, size); !applied) {
     log::warn(display_size_target,
-              fmt::format("display size: {}% could not be applied at start: {}", size, applied.error()));
+              fmt::format("display size: {}% could not be applied at start: {}", size, applied.error().message()));
     return;
   }
   state.set_current(size);

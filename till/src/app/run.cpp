@@ -89,7 +89,7 @@ void close_every_window(App& app) {
 void start_logging() {
   log::Options options;
   if (auto dir = platform::app_log_dir()) options.folder = *dir;
-  if (auto r = log::init(options); !r) log::warn(target, r.error());
+  if (auto r = log::init(options); !r) log::warn(target, r.error().message());
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ Result<void> setup_app(App& app, const GuardAnswer& guard, DisplaySizeState& dis
   auto data_dir = platform::app_data_dir();
   if (!data_dir) return error("failed to resolve app data directory: no data folder is set");
   if (auto opened = open_logo_cache_for(logos, *data_dir); !opened)
-    return error("failed to initialise logo cache: " + opened.error());
+    return error("failed to initialise logo cache: " + opened.error().message());
   return {};
 }
 
@@ -119,7 +119,7 @@ int run(int argc, char** argv) {
   // whatever stack the main thread was given, and before any window exists.
   auto context = build_context_on_own_thread();
   if (!context) {
-    std::fprintf(stderr, "%s\n", context.error().c_str());
+    std::fprintf(stderr, "%s\n", context.error().message().c_str());
     return exit_failed_start;
   }
   // The start-up guard decides, before anything else touches the data folder,
@@ -131,7 +131,7 @@ int run(int argc, char** argv) {
   // a log or a database that the running one holds.
   auto instance = shell::SingleInstance::claim(shell::default_instance_socket());
   if (!instance) {
-    std::fprintf(stderr, "the single-instance hand-off failed: %s\n", instance.error().c_str());
+    std::fprintf(stderr, "the single-instance hand-off failed: %s\n", instance.error().message().c_str());
     return exit_failed_start;
   }
   if ((*instance)->handed_over()) return 0;
@@ -148,7 +148,10 @@ int run(int argc, char** argv) {
   hooks.offer_print_surfaces = [slot = states.printing.surfaces](std::shared_ptr<printing::PrintSurfaceHost> host) {
     slot->offer(std::move(host));
   };
-  hooks.setup = [guard, display_size = states.display_size, logos = states.printing.logos](App& app) {
+  hooks.setup = [guard, events = states.events, display_size = states.display_size,
+                 logos = states.printing.logos](App& app) {
+    // The events of work started from now on reach the pages.
+    events->join(app);
     return setup_app(app, guard, *display_size, *logos);
   };
   hooks.on_page_load = [mark = mark_up_once_of(states)](App& app, const std::string& label, bool finished) {
@@ -163,7 +166,7 @@ int run(int argc, char** argv) {
   runtime->stop();
   log::flush();
   if (!ran) {
-    std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());
+    std::fprintf(stderr, "error while running the application: %s\n", ran.error().message().c_str());
     return exit_failed_start;
   }
   return requested_exit_code().value_or(*ran);

@@ -20,8 +20,10 @@ GuardAnswer run_start_up_guard(const std::optional<std::string>& data_dir, const
 TillStates new_till_states(const GuardAnswer& guard, Runtime& runtime) {
   // The safe update's state first: making it reads the data folder the
   // guard has just checked.
+  auto events = std::make_shared<PageEvents>();
   auto updates = guard.new_safe_update();
-  return TillStates{std::move(updates), printing::new_printing_state(),
+  auto printing = printing::new_printing_state(services_of(runtime, events));
+  return TillStates{std::move(events), std::move(updates), std::move(printing),
                     std::make_shared<DisplaySizeState>(runtime.blocking())};
 }
 
@@ -34,7 +36,7 @@ void register_commands(CommandTable& table, const TillStates& states) {
   register_sql_commands(table);
   printing::register_discovery_commands(table);
   printing::register_print_commands(table, printing);
-  printing::register_ble_commands(table, printing.ble_adapter, printing.ble_connections);
+  printing::register_ble_commands(table, printing.ble_adapter, printing.ble_connections, printing.services);
   register_download_commands(table);
 }
 

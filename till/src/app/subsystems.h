@@ -16,6 +16,7 @@
 #include "kernel/app.h"
 #include "kernel/app_config.h"
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 #include "printing/commands/print_commands.h"
 
 namespace tivra::till {
@@ -25,10 +26,13 @@ namespace tivra::till {
 // when it hands over to the recovery tool.
 GuardAnswer run_start_up_guard(const std::optional<std::string>& data_dir, const AppContext& context);
 
-// The states of this start, in the order they are made: the safe update's
-// (from the guard's answer), the printing subsystem's, the display size's
-// (whose changes run one at a time on `runtime`'s blocking pool).
+// The states of this start, in the order they are made: the pages' events
+// (joined to the application by the setup), the safe update's (from the
+// guard's answer), the printing subsystem's (its work on `runtime`, its
+// events through `events`), the display size's (whose changes run one at a
+// time on `runtime`'s blocking pool).
 struct TillStates {
+  std::shared_ptr<PageEvents> events;
   std::shared_ptr<safe_update::SafeUpdate> updates;
   printing::PrintingState printing;
   SharedDisplaySize display_size;

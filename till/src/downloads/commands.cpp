@@ -43,7 +43,8 @@ Answer save(const DownloadsFolder& folder_of, const Invoke& invoke) {
   if (!folder) return Answer::failure(download_code::no_folder, "This computer's user has no Downloads folder.");
   auto saved = save_download(*folder, name, bytes);
   if (!saved)
-    return Answer::failure(static_cast<const Expected<std::string, Error>&>(saved).error().code(), saved.error());
+    return Answer::failure(static_cast<const Expected<std::string, Error>&>(saved).error().code(),
+                           saved.error().message());
   return Answer::value(saved_json(*saved));
 }
 

@@ -145,7 +145,7 @@ Result<std::string> save_download(const fs::path& folder, std::string_view name,
   if (ec) return write_error(folder, ec.message());
   const fs::path temporary = temporary_in(folder);
   if (auto written = platform::write_file_atomic(temporary, bytes); !written)
-    return write_error(folder, written.error());
+    return write_error(folder, written.error().message());
   auto placed = place(folder, temporary, safe_file_name(name));
   fs::remove(temporary, ec);
   return placed;

@@ -42,7 +42,7 @@ auto decode_record_arg(const Invoke& invoke, std::string_view key, Read&& read) 
   const json::Value* v = arg_member(invoke, key);
   if (v == nullptr) throw_missing_key(invoke, key);
   auto result = read(*v);
-  if (!result.ok()) throw ArgError(std::string(key), result.error());
+  if (!result.ok()) throw ArgError(std::string(key), result.error().message());
   return std::move(result).value();
 }
 

@@ -39,7 +39,7 @@ bool CallWatch::must_stop() {
   if (!stopped_because_.empty()) return true;
   if (stop_) {
     if (auto go_on = stop_(); !go_on) {
-      stopped_because_ = "the statement was stopped: " + go_on.error();
+      stopped_because_ = "the statement was stopped: " + go_on.error().message();
       return true;
     }
   }

@@ -127,7 +127,7 @@ Result<bool> apply_one(sqlite3* db, const Migration& m) {
   const auto started = std::chrono::steady_clock::now();
   const std::int64_t installed_on = time_text::now_ms();
   if (auto r = exec(db, std::string(m.sql).c_str()); !r.ok()) {
-    return error(fmt::format("migration {} failed: {}", m.version, r.error()));
+    return error(fmt::format("migration {} failed: {}", m.version, r.error().message()));
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   if (auto r = record(db, m, installed_on, took.count()); !r.ok()) return std::move(r).take_error();

@@ -401,7 +401,7 @@ Result<std::string> SqlBridge::load(std::string_view db, const StopCheck& stop) 
   }();
   *access_ = Access{};
   if (!applied.ok()) {
-    log::error(log_target, fmt::format("the offline database could not be migrated: {}", applied.error()));
+    log::error(log_target, fmt::format("the offline database could not be migrated: {}", applied.error().message()));
     return std::move(applied).take_error();
   }
   log::info(log_target, fmt::format("offline database open, {} migrations applied now", applied->size()));

@@ -94,7 +94,7 @@ Result<void> SqlQueue::admit(const SqlCall& call) {
 
 void SqlQueue::run_now(SqlCall call) {
   if (auto admitted = admit(call); !admitted) {
-    call.done(Answer::failure(offline_db::sql_code::aborted, admitted.error()));
+    call.done(Answer::failure(offline_db::sql_code::aborted, admitted.error().message()));
     return;
   }
   if (held_ && !bridge_->in_transaction()) held_ = false;
@@ -128,7 +128,7 @@ void SqlQueue::run_waiting() {
 
 void SqlQueue::roll_back_holder(bool gone) {
   if (auto ended = bridge_->roll_back(); !ended.ok()) {
-    log::error(log_target, "an abandoned transaction could not be rolled back: " + ended.error());
+    log::error(log_target, "an abandoned transaction could not be rolled back: " + ended.error().message());
     return;
   }
   if (gone) {

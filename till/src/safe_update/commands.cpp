@@ -133,7 +133,7 @@ asio::awaitable<Answer> install_now(App app, std::shared_ptr<SafeUpdate> s,
     co_return Answer::none_as_the_till_ends();
   }
   (void)end_pending_update(data_dir);
-  set_state_and_emit(*s, app, phase::Failed{UpdateFailure::install_failed, installed.error(), true});
+  set_state_and_emit(*s, app, phase::Failed{UpdateFailure::install_failed, installed.error().message(), true});
   co_return Answer::value(blocked_answer({}));
 }
 #pragma GCC diagnostic pop
@@ -166,7 +166,7 @@ asio::awaitable<Answer> revert(App app, std::shared_ptr<SafeUpdate> s,
 
   auto launched = launch_recovery(data_dir, {backup::FailureReason::Revert, std::nullopt});
   if (!launched.ok()) {
-    set_state_and_emit(*s, app, phase::Failed{UpdateFailure::revert_failed, launched.error(), true});
+    set_state_and_emit(*s, app, phase::Failed{UpdateFailure::revert_failed, launched.error().message(), true});
     co_return Answer::value(R"({"ok":false,"failed":"revert_failed"})");
   }
   log::info(log_target, fmt::format("safe update: reverting to {}", previous->version));
@@ -278,8 +278,8 @@ bool open_recovery(SafeUpdate& s) {
   if (!file_exists(program)) return false;
   auto started = platform::start_detached({.program = program, .working_dir = program.parent_path()});
   if (!started.ok()) {
-    log::error(log_target,
-               fmt::format("safe update: could not open the recovery ({}): {}", program.string(), started.error()));
+    log::error(log_target, fmt::format("safe update: could not open the recovery ({}): {}", program.string(),
+                                       started.error().message()));
     return false;
   }
   return true;
@@ -293,7 +293,7 @@ asio::awaitable<std::vector<BlockReason>> collect_till_blockers(App app,
   if (printing) list.push_back(BlockReason::printing);
   auto unsent = co_await count_rows_off_runtime(app, data_dir, outbox_unsent_query);
   if (!unsent.ok()) {
-    log::error(log_target, "safe update: could not read the outbox: " + unsent.error());
+    log::error(log_target, "safe update: could not read the outbox: " + unsent.error().message());
     list.push_back(BlockReason::outbox_unsent);
   } else if (*unsent != 0) {
     log::info(log_target, fmt::format("safe update: {} offline sale(s) not sent yet", *unsent));

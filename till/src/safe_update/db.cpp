@@ -46,16 +46,16 @@ Result<void> migrate_till_database(const path& db, std::chrono::milliseconds wai
   if (ec)
     return error(fmt::format("open the till database: cannot create {}: {}", db.parent_path().string(), ec.message()));
   auto opened = open_with_wait(db, wait);
-  if (!opened.ok()) return error("open the till database: " + opened.error());
+  if (!opened.ok()) return error("open the till database: " + opened.error().message());
   auto applied = offline_db::apply_migrations(opened->handle(), offline_db::offline_migrations());
-  if (!applied.ok()) return error("migrate the till database: " + applied.error());
+  if (!applied.ok()) return error("migrate the till database: " + applied.error().message());
   return {};
 }
 
 Result<bool> read_applied_migrations(const path& db, std::chrono::milliseconds wait) {
   if (!file_exists(db)) return false;
   auto opened = open_with_wait(db, wait);
-  if (!opened.ok()) return error("open the till database: " + opened.error());
+  if (!opened.ok()) return error("open the till database: " + opened.error().message());
   auto pending = offline_db::pending_migrations(opened->handle(), offline_db::offline_migrations());
   return pending.ok() && pending->empty();
 }
@@ -70,7 +70,8 @@ bool is_database_busy(std::string_view error_text) {
 Result<void> migrate_with_retry(const path& db, const Pause& pause, std::chrono::milliseconds wait) {
   for (unsigned attempt = 1;; ++attempt) {
     auto migrated = migrate_till_database(db, wait);
-    if (migrated.ok() || !is_database_busy(migrated.error()) || attempt >= guard_migration_attempts) return migrated;
+    if (migrated.ok() || !is_database_busy(migrated.error().message()) || attempt >= guard_migration_attempts)
+      return migrated;
     pause(guard_migration_pause);
   }
 }
@@ -81,10 +82,10 @@ BusyStartResult await_database_and_migrate(unsigned attempts, const path& db, co
   for (unsigned attempt = 1; attempt <= attempts; ++attempt) {
     auto migrated = migrate_till_database(db, wait);
     if (migrated.ok()) return {Kind::verified, {}};
-    if (!is_database_busy(migrated.error())) {
+    if (!is_database_busy(migrated.error().message())) {
       auto all_applied = read_applied_migrations(db, wait);
       if (all_applied.ok() && *all_applied) return {Kind::verified, {}};
-      return {Kind::migration_error, migrated.error()};
+      return {Kind::migration_error, migrated.error().message()};
     }
     pause(busy_start_pause);
     if (stopping && stopping()) return {Kind::stopped, {}};
@@ -109,10 +110,10 @@ Result<void> snapshot_database(const path& db, const path& target) {
   if (ec) return error(ec.message());
   if (::unlink(target.c_str()) != 0 && errno != ENOENT) return error(std::strerror(errno));
   auto opened = offline_db::Database::open(db);
-  if (!opened.ok()) return error(fmt::format("open {}: {}", db.string(), opened.error()));
+  if (!opened.ok()) return error(fmt::format("open {}: {}", db.string(), opened.error().message()));
   // The path is a value, never part of the statement's text.
   auto stmt = offline_db::Statement::prepare(opened->handle(), "VACUUM INTO ?1");
-  if (!stmt.ok()) return error("VACUUM INTO: " + stmt.error());
+  if (!stmt.ok()) return error("VACUUM INTO: " + stmt.error().message());
   const std::string target_text = target.string();
   sqlite3_bind_text(stmt->get(), 1, target_text.data(), static_cast<int>(target_text.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(stmt->get()) != SQLITE_DONE) return error("VACUUM INTO: " + opened->last_error());

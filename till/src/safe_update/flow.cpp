@@ -122,7 +122,7 @@ asio::awaitable<UpdatePhase> update_flow(std::shared_ptr<SafeUpdate> s, till::Ap
   if (!s->data_dir()) co_return Failed{UpdateFailure::backup_failed, "this machine has no app data directory", false};
   auto probe = [dir = *s->data_dir()] { return probe_backup(dir); };
   auto probed = co_await till::await_blocking(app.blocking(), std::move(probe));
-  if (!probed.ok()) co_return Failed{UpdateFailure::backup_failed, probed.error(), false};
+  if (!probed.ok()) co_return Failed{UpdateFailure::backup_failed, probed.error().message(), false};
   set_state_and_emit(*s, app, phase::BackingUp{record.version, 100});
 
   phase::Ready ready{record.version, release_notes(record.body), true, std::nullopt};

@@ -110,7 +110,7 @@ GuardAnswer StartUpGuard::guard(const path& data_dir, std::string_view version) 
   platform::FileLock::Attempt attempt = platform::FileLock::Attempt::acquired;
   auto lock = platform::FileLock::try_lock(recovery / "app.lock", &attempt);
   if (!lock.ok()) {
-    write(log::Level::error, "start-up guard: could not take the single-instance lock: " + lock.error());
+    write(log::Level::error, "start-up guard: could not take the single-instance lock: " + lock.error().message());
   } else if (attempt == platform::FileLock::Attempt::held_elsewhere) {
     write(log::Level::warn, "start-up guard: Tivra is already running; this second start counts nothing");
     return GuardAnswer{Kind::end_this_start};
@@ -151,13 +151,13 @@ GuardAnswer StartUpGuard::counted_start(const path& data_dir, std::string_view v
                                         std::optional<backup::Outcome> outcome) {
   auto migrated = migrate_with_retry(till_database(data_dir), env_->pause, env_->database_wait);
   if (migrated.ok()) return proceed(std::move(outcome), std::string(version));
-  if (is_database_busy(migrated.error())) {
-    write(log::Level::warn,
-          fmt::format("start-up guard: the till database is busy ({}); starting without restoring", migrated.error()));
+  if (is_database_busy(migrated.error().message())) {
+    write(log::Level::warn, fmt::format("start-up guard: the till database is busy ({}); starting without restoring",
+                                        migrated.error().message()));
     database_was_busy_.exchange(true);
     return proceed(std::move(outcome), std::string(version), true);
   }
-  return hand_over(data_dir, version, {FailureReason::MigrationFailed, migrated.error()});
+  return hand_over(data_dir, version, {FailureReason::MigrationFailed, migrated.error().message()});
 }
 
 GuardAnswer StartUpGuard::uncounted_start(const path& data_dir, std::string_view version,
@@ -178,7 +178,7 @@ GuardAnswer StartUpGuard::uncounted_start(const path& data_dir, std::string_view
   auto migrated = migrate_with_retry(till_database(data_dir), env_->pause, env_->database_wait);
   if (!migrated.ok())
     write(log::Level::error,
-          fmt::format("start-up guard: {} (no install pending, so nothing is restored)", migrated.error()));
+          fmt::format("start-up guard: {} (no install pending, so nothing is restored)", migrated.error().message()));
   return proceed(std::move(outcome));
 }
 
@@ -195,7 +195,7 @@ GuardAnswer StartUpGuard::open_recovery_window(const path& data_dir) {
     return GuardAnswer{Kind::handed_over};
   }
   write(log::Level::error,
-        "start-up guard: could not open Tivra Recovery for the damaged restore marker: " + opened.error());
+        "start-up guard: could not open Tivra Recovery for the damaged restore marker: " + opened.error().message());
   return proceed(std::nullopt);
 }
 
@@ -209,7 +209,7 @@ GuardAnswer StartUpGuard::hand_over(const path& data_dir, std::string_view versi
     return GuardAnswer{Kind::handed_over};
   }
   write(log::Level::error, fmt::format("start-up guard: wanted to restore ({}) but could not start Tivra Recovery: {}",
-                                       failure_diagnostic(failure), launched.error()));
+                                       failure_diagnostic(failure), launched.error().message()));
   if (auto ended = end_pending_update(data_dir); !ended)
     write(log::Level::error, "start-up guard: could not end the pending install: " + ended.error().message());
   return proceed(backup::Outcome{std::string(version), backup::failure_reason_word(failure.reason), failure.detail,

@@ -37,7 +37,7 @@ const json::Value* string_member(const json::Value& obj, const char* key) {
 Expected<std::optional<UpdateRecord>, UpdateError> read_update_document(const std::vector<std::uint8_t>& body,
                                                                         std::string_view platform) {
   auto doc = json::parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-  if (!doc.ok()) return check_error("the update document is not JSON: " + doc.error());
+  if (!doc.ok()) return check_error("the update document is not JSON: " + doc.error().message());
   if (!doc->is_object()) return check_error("the update document is not a JSON object");
   const json::Value* version = string_member(*doc, "version");
   if (version == nullptr) return check_error("the update document names no version");
@@ -61,11 +61,11 @@ Expected<std::optional<UpdateRecord>, UpdateError> read_update_document(const st
 Result<void> verify_package(const std::string& public_key_b64, const std::string& signature_b64,
                             std::span<const std::uint8_t> package) {
   auto key_text = decode_base64_text(public_key_b64);
-  if (!key_text.ok()) return error("the till's signing key cannot be read: " + key_text.error());
+  if (!key_text.ok()) return error("the till's signing key cannot be read: " + key_text.error().message());
   auto key = read_minisign_key(*key_text);
   if (!key.ok()) return std::move(key).take_error();
   auto signature_text = decode_base64_text(signature_b64);
-  if (!signature_text.ok()) return error("the signature cannot be read: " + signature_text.error());
+  if (!signature_text.ok()) return error("the signature cannot be read: " + signature_text.error().message());
   return verify_minisign(*key, *signature_text, package);
 }
 
@@ -83,7 +83,7 @@ UpdaterSettings updater_settings(std::string built_in_endpoint, std::string buil
 
 Expected<Updater, UpdateError> Updater::build(UpdaterSettings settings) {
   if (auto allowed = check_update_address(settings.endpoint); !allowed)
-    return UpdateError{UpdateError::Kind::config, "the update endpoint cannot be used: " + allowed.error()};
+    return UpdateError{UpdateError::Kind::config, "the update endpoint cannot be used: " + allowed.error().message()};
   return Updater(std::move(settings));
 }
 
@@ -107,7 +107,7 @@ Expected<std::vector<std::uint8_t>, UpdateError> Updater::download(const UpdateR
     return UpdateError{UpdateError::Kind::download,
                        fmt::format("Download request failed with status: {} {}", answer->status, answer->reason)};
   if (auto verified = verify_package(settings_.public_key, record.signature, answer->body); !verified)
-    return UpdateError{UpdateError::Kind::signature, verified.error()};
+    return UpdateError{UpdateError::Kind::signature, verified.error().message()};
   return std::move(answer->body);
 }
 
@@ -144,7 +144,7 @@ Result<void> install_update(const std::filesystem::path& installers_dir, const U
   const auto installer = installers_dir / installer_file_name(record);
   const std::string_view bytes(reinterpret_cast<const char*>(package.data()), package.size());
   if (auto written = platform::write_file_atomic(installer, bytes, {.sibling_suffix = ".part", .mode = 0700}); !written)
-    return error(fmt::format("could not write the installer {}: {}", installer.string(), written.error()));
+    return error(fmt::format("could not write the installer {}: {}", installer.string(), written.error().message()));
   // The mode of a new file is cut by the umask; the installer must run.
   if (::chmod(installer.c_str(), 0700) != 0)
     return error(fmt::format("could not make the installer {} executable", installer.string()));

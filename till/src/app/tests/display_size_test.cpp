@@ -139,7 +139,7 @@ TEST_F(DisplaySizeTest, RestoreReadsOnlyTableSizes) {
   auto damaged = read_saved_size(data);
   std::filesystem::create_directories(data);
   ASSERT_TRUE(platform::write_file_atomic(data / "display-size.json", std::string(100, 'x')).ok());
-  EXPECT_EQ(read_saved_size(data).error(), std::string(80, 'x'));
+  EXPECT_EQ(read_saved_size(data).error().message(), std::string(80, 'x'));
 }
 
 TEST_F(DisplaySizeTest, MenuItemsStepAndAnnounce) {

@@ -108,7 +108,7 @@ TEST_F(DownloadCommandTest, SavesOfOneNameAtOnceEachKeepAFileOfTheirOwn) {
   for (int i = 0; i < saves; ++i)
     threads.emplace_back([&, i] {
       auto saved = downloads::save_download(*folder_, "report.csv", std::to_string(i));
-      kept[i] = saved ? *saved : "error: " + saved.error();
+      kept[i] = saved ? *saved : "error: " + saved.error().message();
     });
   for (auto& thread : threads) thread.join();
   std::set<std::string> names(kept.begin(), kept.end());

@@ -61,14 +61,17 @@ std::vector<Event> FakeShell::events() const {
 }
 
 TestApp::TestApp()
-    : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {}
+    : shell(std::make_shared<FakeShell>()), runtime(std::make_shared<Runtime>(2, 4)), app(shell, runtime) {
+  events->join(app);
+}
 
 TestApp::~TestApp() { runtime->stop(); }
 
 Answer TestApp::call(const CommandTable& table, std::string command, std::string args_json, std::string window,
                      std::chrono::milliseconds timeout, PageGone page_gone) {
   auto parsed = json::parse(args_json);
-  if (!parsed.ok()) return Answer::failure(command_code::invalid_args, "bad test arguments: " + parsed.error());
+  if (!parsed.ok())
+    return Answer::failure(command_code::invalid_args, "bad test arguments: " + parsed.error().message());
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto answer = std::make_shared<Answer>();
   auto mutex = std::make_shared<std::mutex>();

@@ -13,6 +13,7 @@
 
 #include "kernel/app.h"
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 
 namespace tivra::till::testing {
 
@@ -86,6 +87,10 @@ struct TestApp {
   std::shared_ptr<FakeShell> shell;
   std::shared_ptr<Runtime> runtime;
   App app;
+  std::shared_ptr<PageEvents> events = std::make_shared<PageEvents>();  // joined to `app`
+
+  // What the start-up hands a subsystem: this runtime, the fake shell's events.
+  Services services() const { return services_of(*runtime, events); }
 
   // Dispatches one call from `window` and pumps the main thread until it is
   // answered (or `timeout` passes: then the answer is a failure "timed out").

@@ -73,10 +73,10 @@ struct Offline {
     fs::remove_all(folder);
     till = std::make_unique<SqlBridge>(options_in(folder, false));
     auto loaded = till->load(offline_db_connection);
-    expect(loaded.ok(), "the migrations do not apply to a new database", loaded.ok() ? "" : loaded.error());
+    expect(loaded.ok(), "the migrations do not apply to a new database", loaded.ok() ? "" : loaded.error().message());
     display = std::make_unique<SqlBridge>(options_in(folder, true));
     loaded = display->load(offline_db_connection);
-    expect(loaded.ok(), "the display cannot open the database", loaded.ok() ? "" : loaded.error());
+    expect(loaded.ok(), "the display cannot open the database", loaded.ok() ? "" : loaded.error().message());
     if (sqlite3_open(":memory:", &migrated) != SQLITE_OK) fault_in(migrated, "no memory database");
     copy(till->connection_for_tests(), migrated);
   }
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto answer =
       writes ? bridge.execute(offline_db_connection, sql, *values) : bridge.select(offline_db_connection, sql, *values);
   if (!answer.ok()) {
-    tivra::fuzz::expect_reason(answer.error());
+    tivra::fuzz::expect_reason(answer.error().message());
   } else {
     auto read = tivra::json::parse(*answer, 1000);
     expect(read.ok() && read->is_array(), "an answer that is not a JSON list", *answer);

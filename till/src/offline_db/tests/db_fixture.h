@@ -17,7 +17,7 @@ using Rows = std::vector<std::vector<std::string>>;
 inline Rows query(sqlite3* db, const std::string& sql) {
   Rows out;
   auto stmt = Statement::prepare(db, sql);
-  EXPECT_TRUE(stmt.ok()) << (stmt.ok() ? "" : stmt.error()) << " in " << sql;
+  EXPECT_TRUE(stmt.ok()) << (stmt.ok() ? "" : stmt.error().message()) << " in " << sql;
   if (!stmt.ok()) return out;
   while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
     std::vector<std::string> row;
@@ -37,7 +37,7 @@ inline std::string scalar(sqlite3* db, const std::string& sql) {
 
 inline void exec_ok(const Database& db, const std::string& sql) {
   auto r = db.exec(sql);
-  ASSERT_TRUE(r.ok()) << r.error() << " in " << sql;
+  ASSERT_TRUE(r.ok()) << r.error().message() << " in " << sql;
 }
 
 }  // namespace tivra::offline_db::testing

@@ -27,7 +27,7 @@ Database migrated() {
   auto db = Database::open_in_memory();
   EXPECT_TRUE(db.ok());
   auto applied = apply_migrations(db->handle(), offline_migrations());
-  EXPECT_TRUE(applied.ok()) << applied.error();
+  EXPECT_TRUE(applied.ok()) << applied.error().message();
   return std::move(db).value();
 }
 
@@ -345,14 +345,14 @@ TEST(OfflineSchema, SingleRowTablesRefuseASecondRow) {
       "INSERT INTO terminal_identity (terminal_id, terminal_secret, business_id, business_name, "
       "paired_at) VALUES ('t2', 's', 'b', 'B', 1)");
   ASSERT_FALSE(second.ok());
-  EXPECT_THAT(second.error(), ::testing::HasSubstr("CHECK constraint failed"));
+  EXPECT_THAT(second.error().message(), ::testing::HasSubstr("CHECK constraint failed"));
   for (const char* table : {"cached_printer_config", "cached_tender_settings", "cached_delivery_zones"}) {
     SCOPED_TRACE(table);
     const std::string insert = std::string("INSERT INTO ") + table + " (business_id, synced_at, payload) ";
     exec_ok(db, insert + "VALUES ('b', 1, '{}')");
     auto again = db.exec(insert + "VALUES ('b', 2, '{}')");
     ASSERT_FALSE(again.ok());
-    EXPECT_THAT(again.error(), ::testing::HasSubstr("CHECK constraint failed"));
+    EXPECT_THAT(again.error().message(), ::testing::HasSubstr("CHECK constraint failed"));
     EXPECT_FALSE(db.exec(insert.substr(0, insert.find('(')) + "(id, business_id, synced_at, payload) "
                                                               "VALUES (2, 'b', 1, '{}')")
                      .ok());
@@ -379,7 +379,7 @@ TEST(OfflineSchema, InvoiceNumbersAreUniqueOnlyWhenSet) {
   EXPECT_TRUE(insert("d", "1", "7").ok());
   auto clash = insert("e", "1", "7");
   ASSERT_FALSE(clash.ok());
-  EXPECT_THAT(clash.error(), ::testing::HasSubstr("UNIQUE constraint failed"));
+  EXPECT_THAT(clash.error().message(), ::testing::HasSubstr("UNIQUE constraint failed"));
   EXPECT_TRUE(insert("f", "2", "7").ok());
 }
 
@@ -420,7 +420,7 @@ TEST(OfflineSchema, UpgradeFromVersion17FillsSearchAndScanCodes) {
   exec_ok(db, product_insert("odd", R"({"variants":{"id":"x","sku":"s"}})", "'odd one'"));
 
   auto applied = apply_migrations(db.handle(), offline_migrations());
-  ASSERT_TRUE(applied.ok()) << applied.error();
+  ASSERT_TRUE(applied.ok()) << applied.error().message();
   EXPECT_EQ(applied->front(), 18);
 
   EXPECT_EQ(query(db.handle(),
@@ -486,7 +486,7 @@ TEST(OfflineSchema, UpgradeFromVersion26WalksWideSearchesInAnIndex) {
   for (const auto& c : cases) before.push_back(query(db.handle(), fmt::format(fmt::runtime(page), "", c.listing)));
 
   auto applied = apply_migrations(db.handle(), offline_migrations());
-  ASSERT_TRUE(applied.ok()) << applied.error();
+  ASSERT_TRUE(applied.ok()) << applied.error().message();
   EXPECT_EQ(applied->front(), 27);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -559,7 +559,7 @@ TEST(OfflineSchema, UpgradeFromVersion27PlacesTheCatalogueInBlocks) {
   const std::string before = scalar(db.handle(), everything);
 
   auto applied = apply_migrations(db.handle(), offline_migrations());
-  ASSERT_TRUE(applied.ok()) << applied.error();
+  ASSERT_TRUE(applied.ok()) << applied.error().message();
   EXPECT_EQ(applied->front(), 28);
   EXPECT_EQ(scalar(db.handle(), everything), before);
   EXPECT_EQ(blocks_out_of_step(db.handle(), {"oli", "tea", "zaa", "e b"}), Rows{});

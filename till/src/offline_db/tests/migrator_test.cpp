@@ -32,7 +32,7 @@ struct MigratorTest : ::testing::Test {
 TEST_F(MigratorTest, AppliesInVersionOrderAndOnlyOnce) {
   const std::vector<Migration> list{second, first};
   auto ran = apply_migrations(h(), list);
-  ASSERT_TRUE(ran.ok()) << ran.error();
+  ASSERT_TRUE(ran.ok()) << ran.error().message();
   EXPECT_THAT(*ran, ElementsAre(1, 2));
   EXPECT_EQ(recorded(), (Rows{{"1", "first table", "1"}, {"2", "second table", "1"}}));
   auto applied = read_applied_migrations(h());
@@ -84,7 +84,7 @@ TEST_F(MigratorTest, RefusesWhatThisListCannotAccountFor) {
     const std::vector<Migration> two{first, second};
     auto r = apply_migrations(fresh.handle(), two);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), c.message);
+    EXPECT_EQ(r.error().message(), c.message);
     EXPECT_EQ(scalar(fresh.handle(), "SELECT count(*) FROM sqlite_schema WHERE name = 'b'"), "0");
   }
 }
@@ -94,7 +94,7 @@ TEST_F(MigratorTest, AFailingMigrationRollsBackAndIsNotRecorded) {
   const std::vector<Migration> list{first, broken, third};
   auto r = apply_migrations(h(), list);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "migration 2 failed: no such table: nowhere (code: 1)");
+  EXPECT_EQ(r.error().message(), "migration 2 failed: no such table: nowhere (code: 1)");
   EXPECT_TRUE(has_table("a"));
   EXPECT_FALSE(has_table("half"));
   EXPECT_FALSE(has_table("c"));

@@ -18,7 +18,7 @@ asio::awaitable<Outcome<std::shared_ptr<BluezAdapter>>> get_ble_adapter(BleAdapt
   AsyncGuard guard = co_await lock_async(state.mutex);
   if (state.adapter) co_return state.adapter;
   auto opened = co_await DbusConnection::open(state.bus_address, bus_open_limit);
-  if (!opened) co_return PrinterError::ble("Failed to list BLE adapters: " + opened.error());
+  if (!opened) co_return PrinterError::ble("Failed to list BLE adapters: " + opened.error().message());
   auto listed = co_await BluezAdapter::list(*opened);
   if (!listed) co_return PrinterError::ble("Failed to list BLE adapters: " + bluez_words(listed.error()));
   auto& adapters = *listed;

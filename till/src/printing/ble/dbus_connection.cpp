@@ -155,7 +155,7 @@ asio::awaitable<DbusConnection::Opened> DbusConnection::open(std::string address
     g_dbus_connection_new_for_address(address.c_str(), flags, nullptr, opening->cancel.get(), on_opened, opening);
   };
   Made made = co_await bus_operation<Made>(std::move(post), std::move(start));
-  if (!made) co_return tivra::error(made.error());
+  if (!made) co_return tivra::error(made.error().message());
   connection->bus_.reset(*made);
   co_return connection;
 }

@@ -27,11 +27,10 @@ std::string_view connection_word(ConnectionType type) {
   return "";
 }
 
-asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke invoke,
+asio::awaitable<till::Answer> test_print_command(asio::thread_pool& pool, till::Invoke invoke,
                                                  std::shared_ptr<const PrintTiming> timing) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
   const auto job = wrap_job_payload(build_test_page(config));
-  auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
   auto opened = co_await open_transport_on_pool(pool, config);
   if (!opened) co_return till::failure_answer(opened.error());
@@ -47,9 +46,8 @@ asio::awaitable<till::Answer> test_print_command(till::App app, till::Invoke inv
   co_return till::Answer::value(json::string_literal(test_print_answer_text(answer)));
 }
 
-asio::awaitable<till::Answer> open_cash_drawer_command(till::App app, till::Invoke invoke) {
+asio::awaitable<till::Answer> open_cash_drawer_command(asio::thread_pool& pool, till::Invoke invoke) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "printer");
-  auto& pool = app.blocking();
   AsyncGuard printer = co_await lock_printer(config);
   auto opened = co_await open_transport_on_pool(pool, config);
   if (!opened) co_return till::failure_answer(opened.error());
@@ -97,13 +95,16 @@ std::vector<std::uint8_t> build_test_page(const PrinterConfig& config) {
   return std::move(page.data);
 }
 
-void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing) {
-  // A plain lambda that hands its copy of the timing to the coroutine, which
-  // keeps it in its own frame: a capture does not outlive the call.
-  table.add_task("test_print", [timing](till::App app, till::Invoke invoke) {
-    return test_print_command(std::move(app), std::move(invoke), timing);
+void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing,
+                              const till::Services& services) {
+  // Plain lambdas that hand their copies to the coroutine, which keeps them
+  // in its own frame: a capture does not outlive the call.
+  table.add_task("test_print", [timing, pool = services.blocking](till::App, till::Invoke invoke) {
+    return test_print_command(*pool, std::move(invoke), timing);
   });
-  table.add_task("open_cash_drawer", open_cash_drawer_command);
+  table.add_task("open_cash_drawer", [pool = services.blocking](till::App, till::Invoke invoke) {
+    return open_cash_drawer_command(*pool, std::move(invoke));
+  });
 }
 
 }  // namespace tivra::printing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 #include "printing/escpos/escpos_commands.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/records/printer_config.h"
@@ -25,7 +26,9 @@ void text_separator_line(EscPosBuffer& buffer);
 // ESC @, then ESC p 0 25 250: 50 ms on pin 2, then 500 ms off.
 inline constexpr std::uint8_t drawer_pulse[] = {0x1B, 0x40, 0x1B, 0x70, 0x00, 0x19, 0xFA};
 
-// test_print waits for the printer's answer as long as `timing` says.
-void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing);
+// test_print waits for the printer's answer as long as `timing` says; both
+// commands reach the printer on the blocking pool of `services`.
+void register_device_commands(till::CommandTable& table, std::shared_ptr<const PrintTiming> timing,
+                              const till::Services& services);
 
 }  // namespace tivra::printing

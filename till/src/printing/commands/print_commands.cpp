@@ -29,8 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline Outcome<Bytes> render_joined(PrinterError e) { return Outcome<Bytes>(std::move(e)); }
 
 template <class Work>
-asio::awaitable<Outcome<Bytes>> render_off_runtime(till::App& app, Work work) {
-  return on_blocking_pool<Outcome<Bytes>>(app.blocking(), std::move(work), &render_joined);
+asio::awaitable<Outcome<Bytes>> render_off_runtime(asio::thread_pool& pool, Work work) {
+  return on_blocking_pool<Outcome<Bytes>>(pool, std::move(work), &render_joined);
 }
 
 asio::awaitable<till::Answer> print_job(PrintRun& run) {
@@ -45,7 +45,7 @@ Outcome<Bytes> receipt_copy(const ReceiptPayload& receipt, const ReceiptTemplate
   return build_receipt_escpos(receipt, layout, fonts, std::move(logo));
 }
 
-asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke invoke, PrintingState state) {
+asio::awaitable<till::Answer> print_receipt_command(till::Invoke invoke, PrintingState state) {
   ReceiptPayload receipt = decode_receipt_arg(invoke, "receipt");
   ReceiptTemplateConfig layout = decode_receipt_template_arg(invoke, "template");
   PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
@@ -55,10 +55,11 @@ asio::awaitable<till::Answer> print_receipt_command(till::App app, till::Invoke 
   auto jobs = state.jobs;
 
   auto render = [receipt, layout, fonts, cache] { return receipt_copy(receipt, layout, *fonts, *cache); };
-  auto copy = co_await render_off_runtime(app, std::move(render));
+  auto& pool = *state.services.blocking;
+  auto copy = co_await render_off_runtime(pool, std::move(render));
   if (!copy) co_return till::failure_answer(copy.error());
   Bytes bytes = repeat_copies(copy.value(), bounded_copies(printer.copies));
-  PrintRun run{app, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
+  PrintRun run{pool, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
   co_return co_await print_job(run);
 }
 
@@ -79,7 +80,7 @@ Bytes document_copy_tail(const LabelPayload& label, PaperWidth paper, bool barco
 }
 
 template <class Payload>
-asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke invoke, PrintingState state,
+asio::awaitable<till::Answer> print_document_command(till::Invoke invoke, PrintingState state,
                                                      const DocumentKind<Payload>& kind) {
   Payload payload = kind.decode(invoke, kind.argument);
   PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
@@ -89,7 +90,8 @@ asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke
   PrintDocument document = kind.build(payload);
   const PaperWidth paper = printer.paperWidth;
   auto render = [document, paper, fonts] { return print_rendered_document(document, paper, *fonts); };
-  auto copy = co_await render_off_runtime(app, std::move(render));
+  auto& pool = *state.services.blocking;
+  auto copy = co_await render_off_runtime(pool, std::move(render));
   if (!copy) co_return till::failure_answer(copy.error());
   Bytes one = std::move(copy).value();
   Bytes tail;
@@ -97,7 +99,7 @@ asio::awaitable<till::Answer> print_document_command(till::App app, till::Invoke
   else tail.assign(std::begin(feed_and_cut), std::end(feed_and_cut));
   one.insert(one.end(), tail.begin(), tail.end());
   Bytes bytes = repeat_copies(one, bounded_copies(printer.copies));
-  PrintRun run{app, jobs, printer, std::move(bytes), kind.describe(payload)};
+  PrintRun run{pool, jobs, printer, std::move(bytes), kind.describe(payload)};
   co_return co_await print_job(run);
 }
 
@@ -130,15 +132,18 @@ Bytes repeat_copies(const Bytes& copy, std::uint32_t copies) {
   return out;
 }
 
-PrintingState new_printing_state() {
+PrintingState new_printing_state(till::Services services) {
+  auto jobs = std::make_shared<PrintJobManagerState>();
+  jobs->emit = services.emit;
   PrintingState state{new_font_state(),
                       std::make_shared<PrinterState>(),
-                      std::make_shared<PrintJobManagerState>(),
+                      std::move(jobs),
                       std::make_shared<LogoCache>(),
                       std::make_shared<BleAdapterState>(),
                       std::make_shared<BleConnectionManager>(),
                       std::make_shared<PrintSurfaceSlot>(),
-                      real_print_timing()};
+                      real_print_timing(),
+                      std::move(services)};
   lend_ble_links_from(state.ble_connections);
   return state;
 }
@@ -146,25 +151,24 @@ PrintingState new_printing_state() {
 void register_document_print_commands(till::CommandTable& table, const PrintingState& state) {
   // Plain lambdas that hand their copy of the state to the coroutine, which
   // keeps it in its own frame: a capture does not outlive the call.
-  table.add_task("print_receipt", [state](till::App app, till::Invoke invoke) {
-    return print_receipt_command(std::move(app), std::move(invoke), state);
+  table.add_task("print_receipt",
+                 [state](till::App, till::Invoke invoke) { return print_receipt_command(std::move(invoke), state); });
+  table.add_task("print_label", [state](till::App, till::Invoke invoke) {
+    return print_document_command(std::move(invoke), state, label_kind);
   });
-  table.add_task("print_label", [state](till::App app, till::Invoke invoke) {
-    return print_document_command(std::move(app), std::move(invoke), state, label_kind);
+  table.add_task("print_kitchen_ticket", [state](till::App, till::Invoke invoke) {
+    return print_document_command(std::move(invoke), state, kitchen_kind);
   });
-  table.add_task("print_kitchen_ticket", [state](till::App app, till::Invoke invoke) {
-    return print_document_command(std::move(app), std::move(invoke), state, kitchen_kind);
-  });
-  table.add_task("print_report", [state](till::App app, till::Invoke invoke) {
-    return print_document_command(std::move(app), std::move(invoke), state, report_kind);
+  table.add_task("print_report", [state](till::App, till::Invoke invoke) {
+    return print_document_command(std::move(invoke), state, report_kind);
   });
 }
 
 void register_print_commands(till::CommandTable& table, const PrintingState& state) {
   register_document_print_commands(table, state);
   register_job_history_commands(table, state.jobs);
-  register_status_commands(table, state.printers, state.timing);
-  register_device_commands(table, state.timing);
+  register_status_commands(table, state.printers, state.timing, state.services);
+  register_device_commands(table, state.timing, state.services);
   register_html_print_commands(table, state.surfaces, state.timing);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 #include "printing/ble/ble_adapter.h"
 #include "printing/commands/status_monitor.h"
 #include "printing/document/print_document.h"
@@ -35,9 +36,10 @@ struct BleConnectionManager;
 
 // What the printing subsystem's commands share, made once at start-up and
 // handed to each registrar (the job history also to the safe update's busy
-// check). Two are filled in later, before any page can call: the logo cache
-// by the setup, once the data folder is known, and the print surfaces by the
-// shell that makes them.
+// check), with the services their work runs on and tells the pages through.
+// Two are filled in later, before any page can call: the logo cache by the
+// setup, once the data folder is known, and the print surfaces by the shell
+// that makes them.
 struct PrintingState {
   std::shared_ptr<FontState> fonts;
   std::shared_ptr<PrinterState> printers;
@@ -49,15 +51,19 @@ struct PrintingState {
   // The status monitor's, the test print's and the HTML print's; the job
   // history holds its own.
   std::shared_ptr<const PrintTiming> timing;
+  // The rendering, the printers' connections and the status monitor run
+  // here; the job history, the monitor and the Bluetooth LE link tell the
+  // pages through its events.
+  till::Services services;
 };
 // The states as the till starts with them, all on the real clock; print jobs
 // may borrow the links of `ble_connections` from now on.
-PrintingState new_printing_state();
+PrintingState new_printing_state(till::Services services);
 
 void register_document_print_commands(till::CommandTable& table, const PrintingState& state);
 
 // Every command of the print subsystem except discovery's and Bluetooth
-// LE's own.
+// LE's own (register_ble_commands, over the same state).
 void register_print_commands(till::CommandTable& table, const PrintingState& state);
 
 }  // namespace tivra::printing

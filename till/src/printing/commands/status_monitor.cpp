@@ -18,10 +18,8 @@
 namespace tivra::printing {
 namespace {
 
-using Strand = asio::strand<asio::io_context::executor_type>;
-
 struct MonitorTask {
-  till::App app;
+  till::Services services;
   PrinterConfig config;
   std::chrono::milliseconds base_interval;
   std::shared_ptr<SharedStatus> status;
@@ -49,7 +47,7 @@ asio::awaitable<bool> wait_or_stop(MonitorTask& task, std::chrono::milliseconds 
 }
 
 asio::awaitable<PrinterStatus> check_printer(MonitorTask& task) {
-  auto& pool = task.app.blocking();
+  auto& pool = *task.services.blocking;
   AsyncGuard printer = co_await lock_printer(task.config);
   auto opened = co_await open_transport_on_pool(pool, task.config);
   if (!opened) co_return unreachable_status(task.timing->now());
@@ -75,8 +73,8 @@ void publish(MonitorTask& task, const PrinterStatus& next) {
   }
   std::string payload;
   write_printer_status(next, payload);
-  (void)task.app.emit("printer-status-changed", std::move(payload));
-  for (const auto& alert : alerts) (void)task.app.emit("printer-alert", write_printer_alert(alert));
+  task.services.emit("printer-status-changed", std::move(payload));
+  for (const auto& alert : alerts) task.services.emit("printer-alert", write_printer_alert(alert));
 }
 
 asio::awaitable<void> status_monitor_task(std::shared_ptr<MonitorTask> task) {
@@ -126,27 +124,27 @@ StatusMonitor new_printer_state() {
   return monitor;
 }
 
-void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
+void start_status_monitor_task(StatusMonitor& monitor, const till::Services& services, const PrinterConfig& config,
                                std::chrono::milliseconds base_interval, std::shared_ptr<const PrintTiming> timing) {
   if (auto old = std::exchange(monitor.stop, nullptr)) old->stop();
   monitor.stop = std::make_shared<MonitorStop>();
   auto task = std::make_shared<MonitorTask>(
-      MonitorTask{app, config, base_interval, monitor.status, monitor.stop, std::move(timing)});
+      MonitorTask{services, config, base_interval, monitor.status, monitor.stop, std::move(timing)});
   // One strand per task: its timer is touched only there, also by a stop
   // that comes from another thread.
-  asio::co_spawn(asio::make_strand(app.async()), status_monitor_task(std::move(task)), asio::detached);
+  asio::co_spawn(asio::make_strand(services.executor), status_monitor_task(std::move(task)), asio::detached);
 }
 
 namespace {
 
 using SharedPrinterState = std::shared_ptr<PrinterState>;
 
-asio::awaitable<till::Answer> start_command(till::App app, till::Invoke invoke, SharedPrinterState state,
-                                            std::shared_ptr<const PrintTiming> timing) {
+asio::awaitable<till::Answer> start_command(till::Invoke invoke, SharedPrinterState state,
+                                            std::shared_ptr<const PrintTiming> timing, till::Services services) {
   const PrinterConfig config = decode_printer_config_arg(invoke, "config");
   auto guard = co_await lock_async(state->mutex);
   if (!state->value) state->value = new_printer_state();
-  start_status_monitor_task(*state->value, app, config, monitor_base_interval, std::move(timing));
+  start_status_monitor_task(*state->value, services, config, monitor_base_interval, std::move(timing));
   co_return till::Answer::null();
 }
 
@@ -175,11 +173,11 @@ asio::awaitable<till::Answer> status_command(SharedPrinterState state) {
 }  // namespace
 
 void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers,
-                              std::shared_ptr<const PrintTiming> timing) {
+                              std::shared_ptr<const PrintTiming> timing, till::Services services) {
   // Plain lambdas that hand their copy of the state to the coroutine, which
   // keeps it in its own frame: a capture does not outlive the call.
-  table.add_task("start_status_monitor", [printers, timing](till::App app, till::Invoke invoke) {
-    return start_command(std::move(app), std::move(invoke), printers, timing);
+  table.add_task("start_status_monitor", [printers, timing, services](till::App, till::Invoke invoke) {
+    return start_command(std::move(invoke), printers, timing, services);
   });
   table.add_task("stop_status_monitor", [printers](till::App, till::Invoke) { return stop_command(printers); });
   table.add_task("get_printer_status", [printers](till::App, till::Invoke) { return status_command(printers); });

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/app.h"
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/async_mutex.h"
 #include "printing/records/printer_config.h"
@@ -75,11 +75,12 @@ StatusMonitor new_printer_state();
 // Stops the task started earlier from `monitor` and starts a new one, which
 // waits, stamps its statuses and gives the printer time to answer by
 // `timing`.
-void start_status_monitor_task(StatusMonitor& monitor, const till::App& app, const PrinterConfig& config,
+void start_status_monitor_task(StatusMonitor& monitor, const till::Services& services, const PrinterConfig& config,
                                std::chrono::milliseconds base_interval, std::shared_ptr<const PrintTiming> timing);
 
-// The status commands, all of them over `printers`.
+// The status commands, all of them over `printers`; the monitor's task runs
+// on `services` and tells the pages of each change through it.
 void register_status_commands(till::CommandTable& table, std::shared_ptr<PrinterState> printers,
-                              std::shared_ptr<const PrintTiming> timing);
+                              std::shared_ptr<const PrintTiming> timing, till::Services services);
 
 }  // namespace tivra::printing

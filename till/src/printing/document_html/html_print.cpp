@@ -53,7 +53,7 @@ asio::awaitable<PrintEnd> print_on_surface(PrintSurfaceHost& host, const std::st
     outcome->end = PrintEnd{end, std::move(error)};
   };
   auto started = host.print(key, copies, args.printerName, args.showDialog, std::move(done));
-  if (!started.ok()) co_return print_failed("Could not reach the print surface: " + started.error());
+  if (!started.ok()) co_return print_failed("Could not reach the print surface: " + started.error().message());
   // A dialog stays open as long as the user needs it; a silent print gets 60 s.
   const auto limit = args.showDialog ? std::chrono::hours(24) : std::chrono::milliseconds(60000);
   for (std::chrono::milliseconds waited{0}; waited < limit; waited += std::chrono::milliseconds(25)) {
@@ -70,7 +70,7 @@ asio::awaitable<PrintEnd> print_stored(PrintSurfaceHost& host, const std::string
                                        std::shared_ptr<const PrintTiming> timing) {
   auto loaded = std::make_shared<std::atomic<bool>>(false);
   auto created = host.create(key, fmt::format("{}://localhost/{}", "tivra-doc", key), [loaded] { *loaded = true; });
-  if (!created.ok()) co_return print_failed("Could not create the print surface: " + created.error());
+  if (!created.ok()) co_return print_failed("Could not create the print surface: " + created.error().message());
   for (int waited = 0; !*loaded && waited <= 4999; waited += 25)
     co_await print_wait(timing, "html-load", std::chrono::milliseconds(25));
   co_await print_wait(timing, "html-settle", std::chrono::milliseconds(250));

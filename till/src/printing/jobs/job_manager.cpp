@@ -23,7 +23,7 @@ std::string job_json(const PrintJob& job) {
 }
 
 void announce(const PrintJobManager& manager, const PrintJob& job) {
-  if (auto app = manager.app.lock()) (void)app->emit("print-job-update", job_json(job));
+  if (manager.emit) manager.emit("print-job-update", job_json(job));
 }
 
 }  // namespace
@@ -35,10 +35,10 @@ std::string print_job_id(std::uint64_t t) {
                      ((b >> 48) & 0x3FFF) | 0x8000, b & 0xFFFFFFFFFFFFULL);
 }
 
-asio::awaitable<JobManagerGuard> lock_job_manager(till::App app, std::shared_ptr<PrintJobManagerState> state) {
+asio::awaitable<JobManagerGuard> lock_job_manager(std::shared_ptr<PrintJobManagerState> state) {
   JobManagerGuard guard;
   guard.lock = co_await lock_async(state->mutex);
-  if (!state->value) state->value.emplace(PrintJobManager{app, state->timing, {}, 0, false});
+  if (!state->value) state->value.emplace(PrintJobManager{state->emit, state->timing, {}, 0, false});
   guard.manager = &*state->value;
   co_return guard;
 }
@@ -73,9 +73,9 @@ void set_print_job_state(PrintJobManager& manager, const std::string& id, PrintJ
   announce(manager, *it);
 }
 
-asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state,
-                                       const std::string& id, const PrintJobState& new_state) {
-  auto guard = co_await lock_job_manager(app, state);
+asio::awaitable<void> update_print_job(std::shared_ptr<PrintJobManagerState> state, const std::string& id,
+                                       const PrintJobState& new_state) {
+  auto guard = co_await lock_job_manager(state);
   set_print_job_state(*guard.manager, id, new_state);
 }
 
@@ -95,10 +95,10 @@ std::string write_print_job_list(const std::vector<PrintJob>& jobs) {
 
 namespace {
 
-asio::awaitable<till::Answer> recent_jobs_command(till::App app, std::shared_ptr<PrintJobManagerState> state) {
+asio::awaitable<till::Answer> recent_jobs_command(std::shared_ptr<PrintJobManagerState> state) {
   std::vector<PrintJob> jobs;
   {
-    auto guard = co_await lock_job_manager(app, state);
+    auto guard = co_await lock_job_manager(state);
     jobs = recent_print_jobs(*guard.manager);
   }
   co_return till::Answer::value(write_print_job_list(jobs));
@@ -108,8 +108,7 @@ asio::awaitable<till::Answer> recent_jobs_command(till::App app, std::shared_ptr
 
 void register_job_history_commands(till::CommandTable& table, std::shared_ptr<PrintJobManagerState> jobs) {
   // A plain lambda: the coroutine keeps its own copy of the state.
-  table.add_task("get_recent_print_jobs",
-                 [jobs](till::App app, till::Invoke) { return recent_jobs_command(std::move(app), jobs); });
+  table.add_task("get_recent_print_jobs", [jobs](till::App, till::Invoke) { return recent_jobs_command(jobs); });
 }
 
 }  // namespace tivra::printing

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/app.h"
 #include "kernel/dispatcher.h"
+#include "kernel/services.h"
 #include "printing/jobs/print_timing.h"
 #include "printing/printer_lock/async_mutex.h"
 #include "printing/records/print_job.h"
@@ -21,7 +21,7 @@ namespace tivra::printing {
 inline constexpr std::size_t max_recent_jobs = 50;
 
 struct PrintJobManager {
-  till::WeakApp app;  // the application of whoever first took the lock; events go through it
+  till::EmitEvent emit;  // tells the pages of each job; may be empty
   std::shared_ptr<const PrintTiming> timing;
   std::vector<PrintJob> jobs;       // oldest first
   std::uint64_t last_clock_ns = 0;  // the clock reading of the newest identifier
@@ -30,9 +30,11 @@ struct PrintJobManager {
 
 // The job history as the print commands and the safe update's busy check
 // share it: empty until the first lock_job_manager, which stamps its jobs by
-// `timing`, and the print pipeline waits by the same.
+// `timing` and announces them through `emit` (wired at start-up), and the
+// print pipeline waits by the same timing.
 struct PrintJobManagerState : AsyncLocked<std::optional<PrintJobManager>> {
   std::shared_ptr<const PrintTiming> timing = real_print_timing();
+  till::EmitEvent emit;
 };
 
 // Holds the state's mutex; through it a manager is always present.
@@ -42,7 +44,7 @@ struct JobManagerGuard {
   PrintJobManager* operator->() const { return manager; }
 };
 
-asio::awaitable<JobManagerGuard> lock_job_manager(till::App app, std::shared_ptr<PrintJobManagerState> state);
+asio::awaitable<JobManagerGuard> lock_job_manager(std::shared_ptr<PrintJobManagerState> state);
 
 // The identifier of a clock reading in nanoseconds since 1970: its low 32 bits
 // and two steps of PCG's 64-bit generator, in UUID layout.
@@ -53,8 +55,8 @@ std::string create_print_job(PrintJobManager& manager, std::string description);
 // Moves the job to `state` and announces it; an unknown identifier is ignored.
 void set_print_job_state(PrintJobManager& manager, const std::string& id, PrintJobState state);
 // One change from outside the lock.
-asio::awaitable<void> update_print_job(till::App app, std::shared_ptr<PrintJobManagerState> state,
-                                       const std::string& id, const PrintJobState& new_state);
+asio::awaitable<void> update_print_job(std::shared_ptr<PrintJobManagerState> state, const std::string& id,
+                                       const PrintJobState& new_state);
 
 std::vector<PrintJob> recent_print_jobs(const PrintJobManager& manager);
 std::string write_print_job_list(const std::vector<PrintJob>& jobs);

@@ -52,7 +52,7 @@ bool printer_took_some(const Transport& transport, std::size_t sent) {
 // counts as sent only once its bytes have left the till: a printer that
 // accepts the connection and never reads has printed nothing.
 asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, const std::vector<std::uint8_t>& bytes) {
-  auto& pool = run.app.blocking();
+  auto& pool = run.blocking;
   if (std::holds_alternative<SystemTransport>(transport)) co_return co_await transport_write(pool, transport, bytes);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -74,7 +74,7 @@ asio::awaitable<Outcome<void>> send_bytes(PrintRun& run, Transport& transport, c
 // never does): one that resets or closes the connection instead stopped
 // partway through the job.
 asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transport, std::size_t total) {
-  auto& pool = run.app.blocking();
+  auto& pool = run.blocking;
   auto timing = run.jobs->timing;
   co_await print_wait(timing, "status-settle", settle_before_status);
   for (int i = 0; i < max_stale_reads; ++i) {
@@ -94,8 +94,8 @@ asio::awaitable<AttemptResult> check_after_send(PrintRun& run, Transport& transp
 }
 
 asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id) {
-  auto& pool = run.app.blocking();
-  co_await update_print_job(run.app, run.jobs, id, PrintJobState::sending());
+  auto& pool = run.blocking;
+  co_await update_print_job(run.jobs, id, PrintJobState::sending());
   AsyncGuard printer = co_await lock_printer(run.printer);
   auto opened = co_await open_transport_on_pool(pool, run.printer);
   if (!opened) co_return AttemptResult{opened.error(), false};
@@ -113,7 +113,7 @@ asio::awaitable<AttemptResult> run_attempt(PrintRun& run, const std::string& id)
     const bool mid_job = sent.error().kind() == PrinterErrorKind::StoppedMidJob;
     co_return AttemptResult{std::move(sent), mid_job};
   }
-  co_await update_print_job(run.app, run.jobs, id, PrintJobState::verifyingStatus());
+  co_await update_print_job(run.jobs, id, PrintJobState::verifyingStatus());
   auto checked = co_await check_after_send(run, transport, total);
   transport_close(transport);
   co_return checked;
@@ -124,16 +124,16 @@ asio::awaitable<Outcome<void>> run_attempts(PrintRun& run, const std::string& id
   for (std::uint32_t index = 0; index < max_job_attempts; ++index) {
     AttemptResult attempt = co_await run_attempt(run, id);
     if (attempt.printed) {
-      co_await update_print_job(run.app, run.jobs, id, PrintJobState::success());
+      co_await update_print_job(run.jobs, id, PrintJobState::success());
       co_return Outcome<void>();
     }
     const PrinterError& failure = attempt.printed.error();
     const RetryPolicy policy = retry_policy_for(failure);
     if (attempt.final || index >= policy.max_retries) {
-      co_await update_print_job(run.app, run.jobs, id, PrintJobState::failed(failure.message()));
+      co_await update_print_job(run.jobs, id, PrintJobState::failed(failure.message()));
       co_return attempt.printed;
     }
-    co_await update_print_job(run.app, run.jobs, id,
+    co_await update_print_job(run.jobs, id,
                               PrintJobState::retrying(static_cast<std::uint8_t>(index + 1), failure.message()));
     co_await print_wait(timing, "retry", retry_wait(policy, index));
   }
@@ -147,7 +147,7 @@ std::uint32_t bounded_copies(std::uint32_t copies) { return std::clamp<std::uint
 asio::awaitable<Outcome<void>> run_print_job(PrintRun& run) {
   std::string id;
   {
-    auto guard = co_await lock_job_manager(run.app, run.jobs);
+    auto guard = co_await lock_job_manager(run.jobs);
     id = create_print_job(*guard.manager, run.description);
   }
   std::optional<PrinterError> died;
@@ -158,7 +158,7 @@ asio::awaitable<Outcome<void>> run_print_job(PrintRun& run) {
   }
   // The job must not stay active in the history, where it would block an
   // update install for the rest of the session.
-  co_await update_print_job(run.app, run.jobs, id, PrintJobState::failed(died->message()));
+  co_await update_print_job(run.jobs, id, PrintJobState::failed(died->message()));
   co_return *died;
 }
 

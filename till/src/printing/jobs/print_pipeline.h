@@ -6,13 +6,13 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <asio/thread_pool.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kernel/app.h"
 #include "printing/errors/outcome.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/records/printer_config.h"
@@ -24,7 +24,7 @@ inline constexpr std::uint32_t max_job_attempts = 4;
 
 // Everything one run needs; the caller keeps it alive until the run ends.
 struct PrintRun {
-  till::App app;
+  asio::thread_pool& blocking;                 // where the printer's connection is opened, written and read
   std::shared_ptr<PrintJobManagerState> jobs;  // where the job is recorded; its timing paces the run
   PrinterConfig printer;
   std::vector<std::uint8_t> bytes;  // copies already repeated, no job prefix

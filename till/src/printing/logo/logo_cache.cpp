@@ -148,7 +148,7 @@ Outcome<MonoBitmap> load_receipt_logo(const LogoCache& cache, const std::string&
   if (downloaded) {
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
     if (auto written = platform::write_file_atomic(source_path, bytes); !written)
-      return PrinterError::io(written.error());
+      return PrinterError::io(written.error().message());
   }
   (void)platform::write_file_atomic(prepared_path, prepared_file(bitmap.value()));
   return bitmap;

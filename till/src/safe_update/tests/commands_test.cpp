@@ -72,7 +72,7 @@ struct CommandsTest : ::testing::Test {
     ASSERT_TRUE(db->exec(rows_sql).ok()) << rows_sql;
   }
   void a_job_sending() {
-    jobs->value.emplace(printing::PrintJobManager{.app = t.app});
+    jobs->value.emplace(printing::PrintJobManager{.emit = t.services().emit});
     jobs->value->jobs.push_back(printing::PrintJob{.id = "done", .state = printing::PrintJobState::success()});
     jobs->value->jobs.push_back(printing::PrintJob{.id = "now", .state = printing::PrintJobState::sending()});
   }

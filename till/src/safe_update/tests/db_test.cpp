@@ -69,7 +69,7 @@ TEST_F(DbTest, BusyIsKnownByItsTextsAndCodes) {
   sqlite3_busy_timeout(again->handle(), 0);
   auto blocked = again->exec("BEGIN IMMEDIATE");
   ASSERT_FALSE(blocked.ok());
-  EXPECT_EQ(blocked.error(), "database is locked (code: 5)");
+  EXPECT_EQ(blocked.error().message(), "database is locked (code: 5)");
 }
 
 TEST_F(DbTest, TheGuardTriesThreeTimesTwoSecondsApartWhileBusy) {
@@ -77,8 +77,8 @@ TEST_F(DbTest, TheGuardTriesThreeTimesTwoSecondsApartWhileBusy) {
   WriterHolding writer(db());
   auto r = migrate_with_retry(db(), recording(), short_wait);
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.error().starts_with("migrate the till database: ")) << r.error();
-  EXPECT_TRUE(is_database_busy(r.error())) << r.error();
+  EXPECT_TRUE(r.error().message().starts_with("migrate the till database: ")) << r.error().message();
+  EXPECT_TRUE(is_database_busy(r.error().message())) << r.error().message();
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
 }
 
@@ -90,7 +90,7 @@ TEST_F(DbTest, AFailureThatIsNotBusyIsNotRetried) {
   }
   auto r = migrate_with_retry(db(), recording(), short_wait);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(),
+  EXPECT_EQ(r.error().message(),
             "migrate the till database: migration 999 was applied before but is missing from the migration list");
   EXPECT_TRUE(pauses.empty());
 }
@@ -167,7 +167,7 @@ TEST_F(DbTest, CountsOfUnsentAndParkedSales) {
   EXPECT_EQ(count_rows(home.data(), parked_sales_query).value(), 1);
   auto bad = count_rows(home.data(), "SELECT COUNT(*) FROM nowhere");
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), "no such table: nowhere");
+  EXPECT_EQ(bad.error().message(), "no such table: nowhere");
 }
 
 TEST_F(DbTest, TheSnapshotPathIsAValueEvenWithAQuoteInIt) {

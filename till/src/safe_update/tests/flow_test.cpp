@@ -317,7 +317,7 @@ TEST(Minisign, AChangedTrustedCommentIsRefused) {
   sig.insert(at, "changed ");
   const auto changed = verify_minisign(public_key, sig, data);
   ASSERT_FALSE(changed.ok());
-  EXPECT_EQ(changed.error(), "the signature's trusted comment does not match its global signature");
+  EXPECT_EQ(changed.error().message(), "the signature's trusted comment does not match its global signature");
   EXPECT_FALSE(verify_minisign(public_key, "not a signature", data).ok());
 }
 

@@ -86,7 +86,7 @@ TEST(SkipFile, TheVersionOrWhyNot) {
   for (const auto& c : cases) {
     auto v = read_skip_file(c.bytes);
     if (c.version) {
-      ASSERT_TRUE(v.ok()) << c.bytes << ": " << v.error();
+      ASSERT_TRUE(v.ok()) << c.bytes << ": " << v.error().message();
       EXPECT_EQ(*v, c.version);
     } else {
       EXPECT_FALSE(v.ok()) << c.bytes;

@@ -260,7 +260,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   const std::uint16_t port = bridge->server->port();
   if (options.bridge_info_file) {
     if (auto written = write_bridge_info(*options.bridge_info_file, port, bridge->server->tokens()); !written)
-      return error("the browser bridge could not write its info file: " + written.error());
+      return error("the browser bridge could not write its info file: " + written.error().message());
   }
   // The info file describes a running bridge only: its tokens die with it.
   auto forget_info = [&options] {
@@ -269,7 +269,7 @@ Result<int> run_bridge(const Options& options, std::shared_ptr<Runtime> runtime,
   };
   if (hooks.setup) {
     if (auto ready = hooks.setup(app); !ready) {
-      std::fprintf(stderr, "%s\n", ready.error().c_str());
+      std::fprintf(stderr, "%s\n", ready.error().message().c_str());
       bridge.reset();
       forget_info();
       return 101;

@@ -16,7 +16,7 @@ std::optional<std::uint64_t> read_id(const json::Value& message) {
 
 Expected<PageCall, PageCallError> read_page_call(std::string_view text) {
   auto parsed = json::parse(text, bridge_message_max_depth);
-  if (!parsed) return PageCallError{std::nullopt, "the message is not JSON: " + parsed.error()};
+  if (!parsed) return PageCallError{std::nullopt, "the message is not JSON: " + parsed.error().message()};
   const json::Value& message = *parsed;
   if (!message.is_object()) return PageCallError{std::nullopt, "the message is not a JSON object"};
   const auto id = read_id(message);

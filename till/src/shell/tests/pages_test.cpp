@@ -63,7 +63,7 @@ TEST(PageRegistry, UnlistenReloadAndLeavingEndSubscriptions) {
   EXPECT_EQ(pages.find(id), nullptr);
   auto gone = pages.listen(id, "a");
   ASSERT_FALSE(gone.ok());
-  EXPECT_EQ(gone.error(), "the page that asked to listen is gone");
+  EXPECT_EQ(gone.error().message(), "the page that asked to listen is gone");
 }
 
 TEST(PageRegistry, APageMayLeaveWhileItIsTold) {
@@ -127,7 +127,7 @@ TEST(MainLoopShell, KnowsItsWindowsByLabel) {
   EXPECT_EQ(shell->window_labels(), std::vector<std::string>{"main"});
   auto opened = shell->open_window("customer-display", "/display");
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error(), "this shell cannot open further windows");
+  EXPECT_EQ(opened.error().message(), "this shell cannot open further windows");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class SingleInstanceTest : public ::testing::Test {
     pid_t pid = ::fork();
     if (pid == 0) {
       auto later = SingleInstance::claim(socket);
-      if (!later.ok()) std::fprintf(stderr, "later start: %s\n", later.error().c_str());
+      if (!later.ok()) std::fprintf(stderr, "later start: %s\n", later.error().message().c_str());
       ::_exit(!later.ok() ? 2 : (*later)->handed_over() ? 0 : 1);
     }
     return pid;
@@ -59,7 +59,7 @@ class SingleInstanceTest : public ::testing::Test {
 
 TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningTill) {
   auto first = SingleInstance::claim(socket);
-  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_TRUE(first.ok()) << first.error().message();
   EXPECT_FALSE((*first)->handed_over());
   struct stat info {};
   ASSERT_EQ(::stat(socket.c_str(), &info), 0);
@@ -81,7 +81,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningTill) {
 
 TEST_F(SingleInstanceTest, AStartWhileTheFirstIsStillStartingIsHeardOnceItListens) {
   auto first = SingleInstance::claim(socket);
-  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_TRUE(first.ok()) << first.error().message();
   // Not listening yet: the later start still hands over and ends.
   int status = 0;
   pid_t later = start_later();
@@ -104,7 +104,7 @@ TEST_F(SingleInstanceTest, AStaleSocketFileIsReplaced) {
   ASSERT_TRUE(fs::exists(socket));
 
   auto first = SingleInstance::claim(socket);
-  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_TRUE(first.ok()) << first.error().message();
   EXPECT_FALSE((*first)->handed_over());
   (*first)->listen([] {});
   EXPECT_EQ(wait_for(start_later()), 0);
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceTest, AStaleSocketFileIsReplaced) {
 TEST_F(SingleInstanceTest, ASocketPathTooLongIsAnError) {
   auto claimed = SingleInstance::claim(folder / std::string(200, 'x'));
   ASSERT_FALSE(claimed.ok());
-  EXPECT_NE(claimed.error().find("too long"), std::string::npos);
+  EXPECT_NE(claimed.error().message().find("too long"), std::string::npos);
 }
 
 TEST(DefaultInstanceSocket, IsPerUserRuntimeFolderAndDataFolder) {

@@ -114,7 +114,7 @@ Result<Invoke> read_call(JSCValue* value, const std::string& label) {
   if (!jsc_value_is_string(value)) return error("a call to the till must be JSON text");
   glib::Owned<gchar> text(jsc_value_to_string(value));
   auto parsed = json::parse(text ? text.get() : "");
-  if (!parsed.ok()) return error("a call to the till is no JSON: " + parsed.error());
+  if (!parsed.ok()) return error("a call to the till is no JSON: " + parsed.error().message());
   const json::Value& call = *parsed;
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
     return error("a call to the till names no command");
@@ -184,27 +184,27 @@ struct WebWindow::Signals {
     glib::Owned<GError> failure;
     glib::Owned<JSCValue> value(
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, failure.out()));
-    settle_close_ask(**ask, failure ? std::optional<std::string>(failure->message) : std::nullopt);
+    settle_close_ask(**ask, failure ? Result<void>(error(failure->message)) : Result<void>());
   }
 
   static gboolean close_answer_late(gpointer data) {
     auto& ask = **static_cast<CloseAskHandle*>(data);
     ask.timer = 0;  // this source ends when we return
-    settle_close_ask(ask, std::string("it did not take the close request in time"));
+    settle_close_ask(ask, error("it did not take the close request in time"));
     return G_SOURCE_REMOVE;
   }
 
-  // The page's script took the close request (no `failure`) and now owns
-  // the decision, or it did not and the window closes as asked.
-  static void settle_close_ask(CloseAsk& ask, const std::optional<std::string>& failure) {
+  // The page's script took the close request and now owns the decision, or
+  // it did not (`taken` says why) and the window closes as asked.
+  static void settle_close_ask(CloseAsk& ask, const Result<void>& taken) {
     if (ask.settled) return;
     ask.settled = true;
     if (ask.timer != 0) g_source_remove(std::exchange(ask.timer, 0));
     auto window = ask.window.lock();
     if (!window) return;
     if (window->close_ask_.get() == &ask) window->close_ask_.reset();
-    if (!failure) return;
-    log::warn(log_target, "window " + window->spec_.label + " closes without its page: " + *failure);
+    if (taken) return;
+    log::warn(log_target, "window " + window->spec_.label + " closes without its page: " + taken.error().message());
     (void)window->destroy();
   }
 
@@ -225,7 +225,7 @@ struct WebWindow::Signals {
     // The shell's lists may hold the last references: keep this one alive
     // until the handler is done.
     auto keep = window->shared_from_this();
-    if (auto ask = std::move(window->close_ask_)) settle_close_ask(*ask, std::nullopt);
+    if (auto ask = std::move(window->close_ask_)) settle_close_ask(*ask, Result<void>());
     window->document_gone_->store(true);
     window->window_ = nullptr;
     window->view_ = nullptr;
@@ -366,7 +366,7 @@ void WebWindow::dispatch(void* value_ptr, void* reply_ptr) {
                    glib::Owned<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))))});
   auto invoke = read_call(value, spec_.label);
   if (!invoke.ok()) {
-    settle(*pending, Answer::failure(command_code::unreadable, invoke.error()));
+    settle(*pending, Answer::failure(command_code::unreadable, invoke.error().message()));
     return;
   }
   auto shell = services_.shell;

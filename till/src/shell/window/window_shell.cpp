@@ -110,7 +110,7 @@ Result<int> run_window(const Options& options, std::shared_ptr<Runtime> runtime,
   if (!main_window.ok()) return std::move(main_window).take_error();
   if (hooks.setup) {
     if (auto set_up = hooks.setup(*app); !set_up.ok()) {
-      std::fprintf(stderr, "%s\n", set_up.error().c_str());
+      std::fprintf(stderr, "%s\n", set_up.error().message().c_str());
       destroy_windows(*shell);
       return exit_failed_setup;
     }

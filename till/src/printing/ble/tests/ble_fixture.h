@@ -75,7 +75,7 @@ struct BleAppFixture : BleFixture {
   explicit BleAppFixture(const std::string& parameters) : BleFixture(parameters) {
     clock->hold(BlePause::keep_alive);
     lend_ble_links_from(connections);
-    register_ble_commands(table, adapter, connections);
+    register_ble_commands(table, adapter, connections, t.services());
   }
   ~BleAppFixture() {
     call("disconnect_ble_printer");

@@ -45,6 +45,7 @@ struct PrintFixture : BleAppFixture {
     auto timing = std::make_shared<PrintTiming>();
     timing->scale = 0.001;  // the pipeline's settle and retry waits
     jobs->timing = timing;
+    jobs->emit = t.services().emit;
     auto logos = std::make_shared<LogoCache>();
     logos->folder = fs::temp_directory_path() / ("tivra-ble-logos-" + std::to_string(::getpid()));
     const PrintingState printing{std::shared_ptr<FontState>(&test_font_state(), [](FontState*) {}),
@@ -54,7 +55,8 @@ struct PrintFixture : BleAppFixture {
                                  adapter,
                                  connections,
                                  std::make_shared<PrintSurfaceSlot>(),
-                                 timing};
+                                 timing,
+                                 t.services()};
     register_print_commands(table, printing);
   }
 

@@ -50,7 +50,7 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
     till::CommandTable table;
     auto timing = std::make_shared<PrintTiming>();
     timing->status_reply_limit = reply_limit;
-    register_device_commands(table, timing);
+    register_device_commands(table, timing, t.services());
     VirtualPrinterRun printer(status);
     auto reply = t.call(table, "test_print", printer_json(printer.config()), "main", std::chrono::seconds(90));
     EXPECT_TRUE(reply.ok) << reply.text;
@@ -62,7 +62,7 @@ TEST(TestPrint, TellsWhetherThePrinterAnswers) {
 TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table, real_print_timing());
+  register_device_commands(table, real_print_timing(), t.services());
   VirtualPrinterRun printer("ok");
   // The harness's usual 10 s are not always enough for a loaded machine.
   auto reply = t.call(table, "open_cash_drawer", printer_json(printer.config()), "main", std::chrono::seconds(60));
@@ -77,7 +77,7 @@ TEST(OpenCashDrawer, SendsThePulseBehindTheJobPrefix) {
 TEST(DeviceCommands, FailWithThePrinterErrorAndBadArguments) {
   TestApp t;
   till::CommandTable table;
-  register_device_commands(table, real_print_timing());
+  register_device_commands(table, real_print_timing(), t.services());
   for (const char* command : {"test_print", "open_cash_drawer"}) {
     auto ble =
         t.call(table, command, R"({"printer":{"connectionType":"bluetoothLe","address":"AA","paperWidth":"80mm"}})");

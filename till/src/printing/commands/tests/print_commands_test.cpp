@@ -35,11 +35,12 @@ struct CommandFixture {
     // would pass a job unasked.
     timing->status_reply_limit = std::chrono::seconds(60);
     jobs->timing = timing;
+    jobs->emit = t.services().emit;
     auto cache = std::make_shared<LogoCache>();
     cache->folder = std::filesystem::temp_directory_path() / ("tivra-logos-" + std::to_string(::getpid()));
     register_document_print_commands(
         table, PrintingState{shared_fonts(), std::make_shared<PrinterState>(), jobs, cache, nullptr, nullptr,
-                             std::make_shared<PrintSurfaceSlot>(), timing});
+                             std::make_shared<PrintSurfaceSlot>(), timing, t.services()});
   }
   std::string printer(const VirtualPrinterRun& p, int copies) const {
     return fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm","copies":{}}})",
@@ -180,6 +181,24 @@ TEST(PrintCommands, APrinterErrorIsTheAnswerAndTheJobFails) {
 
 namespace tivra::printing {
 namespace {
+
+// The job history is made before the shell: the events of its jobs go
+// through the services the start-up hands the printing state.
+TEST(NewPrintingState, TheJobHistoryTellsThePagesThroughTheServicesItIsHanded) {
+  (void)shared_fonts();  // the test fonts' configuration, for the state's own fonts
+  TestApp t;
+  const PrintingState state = new_printing_state(t.services());
+  till::CommandTable table;
+  register_print_commands(table, state);
+  ASSERT_EQ(t.call(table, "get_recent_print_jobs").text, "[]");  // makes the history's manager
+  const std::string id = create_print_job(*state.jobs->value, "Receipt #7");
+
+  const auto events = t.shell->events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "print-job-update");
+  EXPECT_NE(events[0].payload.find(R"("id":")" + id + R"(")"), std::string::npos) << events[0].payload;
+  EXPECT_EQ(state.services.blocking, &t.runtime->blocking());
+}
 
 TEST(RegisterPrintCommands, EveryPrintCommandRunsAsATask) {
   till::CommandTable table;

@@ -55,7 +55,7 @@ struct MonitorFixture {
       std::lock_guard l(mutex);
       delays.push_back(static_cast<long>(ms.count()));
     };
-    register_status_commands(table, std::make_shared<PrinterState>(), timing);
+    register_status_commands(table, std::make_shared<PrinterState>(), timing, t.services());
   }
   std::vector<std::string> alerts() const {
     std::vector<std::string> out;

@@ -14,7 +14,7 @@ struct Fixture {
   TestApp t;
   std::shared_ptr<std::chrono::system_clock::time_point> clock =
       std::make_shared<std::chrono::system_clock::time_point>(std::chrono::seconds(1'800'000'000));
-  PrintJobManager manager{t.app, nullptr, {}, 0, false};
+  PrintJobManager manager{t.services().emit, nullptr, {}, 0, false};
   Fixture() {
     auto timing = std::make_shared<PrintTiming>();
     timing->now = [c = clock] { return *c; };

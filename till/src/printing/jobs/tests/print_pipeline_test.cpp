@@ -40,11 +40,12 @@ struct PipelineFixture {
       if (on_wait_hook) on_wait_hook(purpose);
     };
     jobs->timing = timing;
+    jobs->emit = t.services().emit;
   }
 
   Outcome<void> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,
                       std::string description = "Label: Tea") {
-    PrintRun run{t.app, jobs, printer, std::move(bytes), std::move(description)};
+    PrintRun run{t.runtime->blocking(), jobs, printer, std::move(bytes), std::move(description)};
     return asio::co_spawn(t.app.async(), run_print_job(run), asio::use_future).get();
   }
 

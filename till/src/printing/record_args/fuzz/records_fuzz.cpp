@@ -29,7 +29,7 @@ using namespace tivra::printing;
 // A refusal must carry a text for people; an empty one is a fault.
 template <class T>
 void expect_text_on_failure(const Result<T>& r) {
-  if (!r.ok() && r.error().empty()) std::abort();
+  if (!r.ok() && r.error().message().empty()) std::abort();
 }
 
 void read_with_every_reader(const json::Value& v) {

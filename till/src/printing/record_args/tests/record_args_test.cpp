@@ -123,7 +123,7 @@ TEST(RecordArguments, DeepOrOverflowingInputIsRefusedNotACrash) {
                            nested_arrays(200000) + "}}";
   auto refused = json::parse(deep);
   ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.error().find("nested deeper"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().message().find("nested deeper"), std::string::npos) << refused.error().message();
 
   till::testing::TestApp app;
   const Answer answer = app.call(reading_commands(), "print_receipt", deep);
@@ -132,7 +132,7 @@ TEST(RecordArguments, DeepOrOverflowingInputIsRefusedNotACrash) {
   // A number beyond any double is refused as bad JSON too.
   auto overflow = json::parse(R"({"receipt":{"total":1e999}})");
   ASSERT_FALSE(overflow.ok());
-  EXPECT_NE(overflow.error().find("number overflow"), std::string::npos) << overflow.error();
+  EXPECT_NE(overflow.error().message().find("number overflow"), std::string::npos) << overflow.error().message();
 
   // Within the bound, deep values under unknown keys or in the wrong field are
   // refused or passed over by their kind alone.
@@ -144,7 +144,7 @@ TEST(RecordArguments, DeepOrOverflowingInputIsRefusedNotACrash) {
   ASSERT_TRUE(wrong.ok());
   auto read = receipt_payload_from_object(*wrong);
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error(), "invalid type: sequence, expected a string");
+  EXPECT_EQ(read.error().message(), "invalid type: sequence, expected a string");
 }
 
 }  // namespace

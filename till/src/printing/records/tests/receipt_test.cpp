@@ -16,7 +16,7 @@ using testing::read_outcome;
 // For records too large to dump: "read", or the reader's text.
 template <class T>
 std::string outcome_text(const Result<T>& r) {
-  return r.ok() ? "read" : r.error();
+  return r.ok() ? "read" : r.error().message();
 }
 
 constexpr const char* bare_item =
@@ -114,7 +114,7 @@ constexpr const char* minimal_receipt =
 
 TEST(ReceiptPayload, MinimalReceiptTakesEveryDefault) {
   auto r = receipt_payload_from_object(parsed(minimal_receipt));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.error().message();
   ReceiptPayload expected;
   expected.transactionNumber = "1042";
   expected.date = "2026-12-15 09:30";
@@ -163,7 +163,7 @@ TEST(ReceiptPayload, EveryKeyReachesItsField) {
     "customerLabel":"L46","paymentLabel":"L47","tenderedLabel":"L48","totalLbpLabel":"L49","deliveryFeeLabel":"L50",
     "returnLabel":"L51"})";
   auto r = receipt_payload_from_object(parsed(text));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.error().message();
   const ReceiptPayload& p = r.value();
   EXPECT_EQ(p.orderNumber, "o1");
   EXPECT_EQ(p.legalNumber, "l1");
@@ -263,7 +263,7 @@ TEST(ReceiptPayload, ObjectFormRefusals) {
 TEST(ReceiptPayload, NullMeansNoneOnlyForOptionalFields) {
   auto r =
       receipt_payload_from_object(parsed(receipt_with(R"(,"discount":null,"headerLines":null,"customerName":"")")));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_FALSE(r->discount.has_value());
   EXPECT_FALSE(r->headerLines.has_value());
   EXPECT_EQ(r->customerName, "");  // present but empty is not none
@@ -305,13 +305,13 @@ TEST(ReceiptPayload, ArrayFormLengths) {
     EXPECT_EQ(outcome_text(receipt_payload_from_array(parsed(receipt_array(length)))), expected);
   }
   auto shortest = receipt_payload_from_array(parsed(receipt_array(43)));
-  ASSERT_TRUE(shortest.ok()) << shortest.error();
+  ASSERT_TRUE(shortest.ok()) << shortest.error().message();
   EXPECT_EQ(shortest->orderLabel, "Order");
   EXPECT_EQ(shortest->returnLabel, "RETURN");
   EXPECT_EQ(shortest->cashierName, "c");
   EXPECT_FALSE(shortest->rounding.has_value());
   auto full = receipt_payload_from_array(parsed(receipt_array(52)));
-  ASSERT_TRUE(full.ok()) << full.error();
+  ASSERT_TRUE(full.ok()) << full.error().message();
   EXPECT_EQ(full->returnLabel, "L");
   std::string longer = receipt_array(52);
   longer.insert(longer.size() - 1, ",null");
@@ -322,7 +322,7 @@ TEST(ReceiptPayload, ArrayFormLengths) {
 TEST(ReceiptPayload, ArrayFormNullsByPresence) {
   std::string nulls_discount = receipt_array(52);
   auto r = receipt_payload_from_array(parsed(nulls_discount));
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_FALSE(r->discount.has_value());  // position 9 is null
   auto json = parsed(receipt_array(52));
   json[17] = nullptr;

@@ -37,7 +37,7 @@ std::string dump(const KitchenTicketPayload& v);
 // The dump of the record read, or the reader's error text.
 template <class T>
 std::string outcome(const Result<T>& r) {
-  return r.ok() ? dump(r.value()) : r.error();
+  return r.ok() ? dump(r.value()) : r.error().message();
 }
 
 // Parses `text` as the dispatcher would and hands the value to `read`; a text

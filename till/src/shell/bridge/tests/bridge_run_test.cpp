@@ -76,9 +76,9 @@ Result<int> run_with_pages(const Options& options, const CommandTable& commands,
       if (auto ready = setup(app); !ready) return ready;
     }
     auto text = platform::read_file(*options.bridge_info_file);
-    if (!text) return error(text.error());
+    if (!text) return error(text.error().message());
     auto info = json::parse(*text);
-    if (!info) return error(info.error());
+    if (!info) return error(info.error().message());
     RunningBridge bridge{(*info)["port"].get<std::uint16_t>(), (*info)["tokens"]["main"].get<std::string>(),
                          (*info)["tokens"]["customer-display"].get<std::string>(), app};
     thread = std::thread([&pages, bridge, pages_stop_it] {
@@ -129,7 +129,7 @@ TEST(BridgeRun, ServesWindowMainWithItsZoomEventsReloadAndRepliesUntilStopped) {
                         [app] { (void)app.window("main")->eval("window.location.reload()"); });
   });
 
-  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_TRUE(ran) << ran.error().message();
   EXPECT_EQ(*ran, 0);
   EXPECT_FALSE(offered_surfaces);  // a browser has no print surface of the till's
   EXPECT_EQ(seen.zoom, std::optional<std::string>(R"({"control":"zoom","factor":1.25})"));
@@ -186,7 +186,7 @@ TEST(BridgeRun, APagesRunawayReadEndsAtItsBudgetOrWhenThePageCloses) {
     }
     after_close = main.call(3, "plugin:sql|select", sql_args("SELECT 2 AS two"));
   });
-  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_TRUE(ran) << ran.error().message();
   EXPECT_EQ(loaded, std::optional<std::string>(R"({"id":1,"ok":true,"value":"sqlite:tivra-offline.db"})"));
   EXPECT_EQ(
       stopped,
@@ -275,7 +275,7 @@ TEST(BridgeRun, TwoPagesSalesStandWhileTheDisplaysRead) {
                               "n FROM (SELECT client_request_id FROM outbox ORDER BY 1)"));
     }
   });
-  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_TRUE(ran) << ran.error().message();
   EXPECT_TRUE(reading);
   EXPECT_THAT(display_refused, ::testing::Optional(::testing::HasSubstr("has a call in flight already")));
   for (const auto& answer : first) EXPECT_THAT(answer, ::testing::Optional(::testing::HasSubstr(R"("ok":true)")));
@@ -311,7 +311,7 @@ TEST(BridgeRun, ClosingWindowMainAsksThePagesThatListen) {
           }
         },
         true);
-    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(ran) << ran.error().message();
     EXPECT_EQ(*ran, 0);
     if (listening) {
       EXPECT_EQ(told, std::optional<std::string>(R"({"event":"tivra://close-requested","payload":null})"));

@@ -61,7 +61,7 @@ class BridgeServerTest : public ::testing::Test {
     auto started = BridgeServer::start(std::move(config),
                                        BridgeTokens({{"main", main_token}, {"customer-display", display_token}}),
                                        std::move(handlers));
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().message();
     server = std::move(started).value();
     port = server->port();
   }
@@ -339,7 +339,8 @@ TEST(BridgeServerStart, AnOccupiedPortIsAnErrorWithThePort) {
   second.port = (*one)->port();
   auto two = BridgeServer::start(second, BridgeTokens({{"main", main_token}}), {});
   ASSERT_FALSE(two);
-  EXPECT_NE(two.error().find(fmt::format("127.0.0.1:{}", second.port)), std::string::npos) << two.error();
+  EXPECT_NE(two.error().message().find(fmt::format("127.0.0.1:{}", second.port)), std::string::npos)
+      << two.error().message();
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class WindowTest : public ::testing::Test {
   // Opens the close test page in `mode` and waits until it has reported.
   std::shared_ptr<WebWindow> open_close_page(const std::string& mode) {
     auto window = WebWindow::open(services, WindowSpec{.label = "main", .path = "/close?" + mode});
-    EXPECT_TRUE(window.ok()) << window.error();
+    EXPECT_TRUE(window.ok()) << window.error().message();
     if (!window.ok()) return nullptr;
     EXPECT_TRUE(pump_until([&] {
       std::lock_guard lock(seen->mutex);
@@ -139,7 +139,7 @@ std::optional<std::array<int, 3>> centre_colour(WebKitWebView* view) {
 
 TEST_F(WindowTest, OpensAt1280By800WithTheDarkBackground) {
   auto window = WebWindow::open(services, WindowSpec{.label = "main", .path = "/index.html"});
-  ASSERT_TRUE(window.ok()) << window.error();
+  ASSERT_TRUE(window.ok()) << window.error().message();
   GtkWindow* gtk = GTK_WINDOW((*window)->gtk_window());
   EXPECT_STREQ(gtk_window_get_title(gtk), "Tivra POS");
   EXPECT_TRUE(gtk_window_get_decorated(gtk));
@@ -162,7 +162,7 @@ TEST_F(WindowTest, ThePageCallsCommandsAndHearsEventsThroughTheShell) {
   ::setenv("TIVRA_API_URL", "http://127.0.0.1:40123/trpc", 1);
   auto window = WebWindow::open(services, WindowSpec{.label = "main", .path = "/settings/users"});
   ::unsetenv("TIVRA_API_URL");
-  ASSERT_TRUE(window.ok()) << window.error();
+  ASSERT_TRUE(window.ok()) << window.error().message();
   ASSERT_TRUE(pump_until(
       [&] {
         std::lock_guard lock(seen->mutex);
@@ -235,13 +235,13 @@ TEST_F(WindowTest, ClosingTheWindowRemovesItFromTheShell) {
   std::vector<std::string> closed;
   services.on_closed = [&](const std::string& label) { closed.push_back(label); };
   auto window = WebWindow::open(services, WindowSpec{.label = "customer-display", .path = "/display"});
-  ASSERT_TRUE(window.ok()) << window.error();
+  ASSERT_TRUE(window.ok()) << window.error().message();
   EXPECT_NE(shell->window("customer-display"), nullptr);
   ASSERT_TRUE((*window)->destroy().ok());
   EXPECT_EQ(closed, std::vector<std::string>{"customer-display"});
   EXPECT_EQ(shell->window("customer-display"), nullptr);
   EXPECT_EQ(shell->pages().find((*window)->page_id()), nullptr);
-  EXPECT_EQ((*window)->show().error(), "window customer-display is closed");
+  EXPECT_EQ((*window)->show().error().message(), "window customer-display is closed");
 }
 
 TEST_F(WindowTest, APageThatListensDecidesTheClose) {
@@ -273,7 +273,7 @@ TEST_F(WindowTest, AWindowWhosePageCannotDecideClosesAtOnce) {
   services.close_answer_limit = std::chrono::seconds(60);
   // No listener: the fixture's main page never asks to be told.
   auto plain = WebWindow::open(services, WindowSpec{.label = "main", .path = "/index.html"});
-  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(plain.ok()) << plain.error().message();
   ASSERT_TRUE(pump_until([&] {
     std::lock_guard lock(seen->mutex);
     return seen->report.has_value();
