@@ -9,8 +9,6 @@ import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/naviga
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 
-export const TAB_BADGE_POLL_MS = 60_000;
-
 export const SHORTFALLS_TAB = "/inventory/shortfalls";
 export const POSTING_FAILURES_TAB = "/accounting/journal-reconciliation";
 
@@ -41,15 +39,13 @@ export function useTabBadges(
   const allowed = new Set(active ? polledTabs(user, moduleOn) : []);
   const shortfalls = usePolledCount({
     queryKey: procedureKey("inventory.shortfalls.openCount"),
-    ask: () => server.inventory.shortfalls.openCount.query(),
+    fetch: async () => (await server.inventory.shortfalls.openCount.query()).count,
     enabled: allowed.has(SHORTFALLS_TAB),
-    everyMs: TAB_BADGE_POLL_MS,
   });
   const postingFailures = usePolledCount({
     queryKey: procedureKey("accounting.postingFailures.count"),
-    ask: () => server.accounting.postingFailures.count.query(),
+    fetch: async () => (await server.accounting.postingFailures.count.query()).count,
     enabled: allowed.has(POSTING_FAILURES_TAB),
-    everyMs: TAB_BADGE_POLL_MS,
   });
   return { [SHORTFALLS_TAB]: shortfalls, [POSTING_FAILURES_TAB]: postingFailures };
 }
