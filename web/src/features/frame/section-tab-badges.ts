@@ -4,7 +4,7 @@
 // accounting module).
 import type { PermissionHolder } from "../../platform/access/permissions";
 import { usePolledCount } from "../../platform/kit/hubs/polled-count";
-import type { BadgeColour } from "../../platform/kit/hubs/tab-badge";
+import type { BadgeTone } from "../../platform/kit/tiles/polled-badge";
 import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/navigation/till-navigation";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
@@ -17,9 +17,9 @@ export const TAB_BADGE_GATES: Record<string, Gate> = {
   [POSTING_FAILURES_TAB]: { permission: "admin.accounting.view", module: "accounting" },
 };
 
-export const TAB_BADGE_COLOURS: Record<string, BadgeColour> = {
+export const TAB_BADGE_COLOURS: Record<string, BadgeTone> = {
   [SHORTFALLS_TAB]: "warning",
-  [POSTING_FAILURES_TAB]: "destructive",
+  [POSTING_FAILURES_TAB]: "danger",
 };
 
 /** The tabs whose counts this person may see. */

@@ -8,7 +8,7 @@ import { ChevronDown } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Popover } from "../../platform/lib/popover";
-import { TabBadge } from "../../platform/kit/hubs/tab-badge";
+import { CountBadge } from "../../platform/kit/tiles/polled-badge";
 import { pathIsWithin } from "../../platform/navigation/till-navigation";
 import { NavIcon } from "./nav-icons";
 import { TAB_BADGE_COLOURS } from "./section-tab-badges";
@@ -104,7 +104,7 @@ export function SectionTabs({ bar, path, badges }: SectionTabsProps) {
               >
                 <NavIcon name={tab.icon} size={16} />
                 <span>{t(tab.labelKey)}</span>
-                <TabBadge count={badges[tab.path]} colour={TAB_BADGE_COLOURS[tab.path]} />
+                <CountBadge count={badges[tab.path]} tone={TAB_BADGE_COLOURS[tab.path]} />
               </Link>
             );
           })}
