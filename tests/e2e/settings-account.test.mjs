@@ -125,9 +125,9 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
       ]) {
         await page.goto(`${stand.till.info.origin}${path}`, wait);
         await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
-        await page.locator('.settings-pages-card').nth(2).waitFor(wait);
+        await page.locator('.settings-card.is-titled').nth(2).waitFor(wait);
         await page.screenshot({ path: join(shots, `${language}-${name}.png`) });
-        await page.locator('.settings-pages-card').last().scrollIntoViewIfNeeded();
+        await page.locator('.settings-card.is-titled').last().scrollIntoViewIfNeeded();
         await page.screenshot({ path: join(shots, `${language}-${name}-end.png`) });
       }
     }

@@ -8,7 +8,8 @@ import { resetModules } from "../../../platform/access/module-store";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myBusinessesQuery } from "./account-queries";
-import { Card, serverWords } from "./page-frame";
+import { serverWords } from "./page-fields";
+import { SettingsCard } from "../settings-page";
 
 export function BusinessSwitch() {
   const { t } = useTranslation("pos");
@@ -30,7 +31,7 @@ export function BusinessSwitch() {
   });
   if (businesses.length < 2) return null;
   return (
-    <Card title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
+    <SettingsCard title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
       {businesses.map((business) => (
         <div className="settings-pages-row" key={business.id}>
           <span>{business.name}</span>
@@ -44,6 +45,6 @@ export function BusinessSwitch() {
           </button>
         </div>
       ))}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -7,7 +7,8 @@ import { pinProblem, pinShapeValid } from "../../../domain/account/pin-rule";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myProfileQuery } from "./account-queries";
-import { Card, Field, serverWords } from "./page-frame";
+import { Field, serverWords } from "./page-fields";
+import { SettingsCard } from "../settings-page";
 
 const EMPTY = { current: "", proposed: "", confirm: "" };
 
@@ -70,7 +71,7 @@ export function PinSection() {
   const busy = change.isPending || remove.isPending;
   const set = (key: keyof typeof EMPTY) => (value: string) => setTyped({ ...typed, [key]: value });
   return (
-    <Card title={t("accountPage.pin.title")} description={t("accountPage.pin.description")}>
+    <SettingsCard title={t("accountPage.pin.title")} description={t("accountPage.pin.description")}>
       <form className="settings-pages-grid" onSubmit={submit} noValidate>
         {hasPin ? (
           <>
@@ -97,6 +98,6 @@ export function PinSection() {
           </button>
         </div>
       </form>
-    </Card>
+    </SettingsCard>
   );
 }

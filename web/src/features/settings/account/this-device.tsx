@@ -8,7 +8,7 @@ import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
 import { unpairAndRestart } from "../../../platform/terminal/unpair";
-import { Card } from "./page-frame";
+import { SettingsCard } from "../settings-page";
 import { unpairThisDevice } from "./unpair-device";
 
 function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): void }) {
@@ -60,7 +60,7 @@ export function ThisDevice() {
   const [confirming, setConfirming] = useState(false);
   const paired = inTill && terminal ? terminal : null;
   return (
-    <Card title={t("accountPage.device.title")}>
+    <SettingsCard title={t("accountPage.device.title")}>
       {paired ? (
         <div className="settings-pages-row">
           <span>{t("accountPage.device.pairedTo", { business: paired.businessName })}</span>
@@ -76,6 +76,6 @@ export function ThisDevice() {
         </button>
       </div>
       {confirming && paired ? <UnpairDialog terminalId={paired.terminalId} onClose={() => setConfirming(false)} /> : null}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -6,7 +6,8 @@ import type { MyTillTile } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myTilesQuery } from "./account-queries";
-import { Card, serverWords } from "./page-frame";
+import { serverWords } from "./page-fields";
+import { SettingsCard } from "../settings-page";
 
 function tillName(tile: MyTillTile, t: (key: string, values?: Record<string, unknown>) => string): string {
   return tile.registerName ? t("accountPage.tiles.withRegister", { label: tile.label, register: tile.registerName }) : tile.label;
@@ -44,7 +45,7 @@ export function TillTiles() {
   });
   const list = tiles.data ?? [];
   return (
-    <Card title={t("accountPage.tiles.title")} description={t("accountPage.tiles.description")}>
+    <SettingsCard title={t("accountPage.tiles.title")} description={t("accountPage.tiles.description")}>
       {tiles.isSuccess && list.length === 0 ? <p className="settings-pages-muted">{t("accountPage.tiles.none")}</p> : null}
       {tiles.isError ? <p className="settings-pages-error">{serverWords(tiles.error)}</p> : null}
       {list.map((tile) => {
@@ -69,6 +70,6 @@ export function TillTiles() {
           </div>
         );
       })}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -8,7 +8,7 @@ import { mediaBaseUrl, mediaUrl } from "../../../platform/config/build";
 import { toast } from "../../../platform/notify/toast-store";
 import { SERVER_BASE_URL } from "../../../platform/server/address";
 import { usePage } from "../../../platform/session/page-objects";
-import { serverWords } from "../account/page-frame";
+import { serverWords } from "../account/page-fields";
 
 class UploadRefused extends Error {}
 

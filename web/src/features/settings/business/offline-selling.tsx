@@ -9,7 +9,8 @@ import { toServerCallError } from "../../../platform/server/call-error";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
-import { Card, serverWords } from "../account/page-frame";
+import { serverWords } from "../account/page-fields";
+import { SettingsCard } from "../settings-page";
 
 export function OfflineSelling() {
   const { t } = useTranslation("pos");
@@ -33,7 +34,7 @@ export function OfflineSelling() {
   const unreachable = connectivity.status === "disconnected" || !!failure?.transport || !!failure?.neverSent;
   const mayChange = hasPermission(user, "admin.business.update_config");
   return (
-    <Card title={t("businessProfile.offline.title")} description={t("businessProfile.offline.rule")}>
+    <SettingsCard title={t("businessProfile.offline.title")} description={t("businessProfile.offline.rule")}>
       <div className="settings-pages-row">
         <label htmlFor="offline-selling" className="settings-pages-switch">
           <input
@@ -53,6 +54,6 @@ export function OfflineSelling() {
         </p>
       ) : null}
       {known && !mayChange ? <p className="settings-pages-muted">{t("businessProfile.offline.noPermission")}</p> : null}
-    </Card>
+    </SettingsCard>
   );
 }
