@@ -73,7 +73,7 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
       await page.getByRole('menuitem', { name: 'Settings' }).click();
     };
     await leaveForSettings();
-    const ask = page.getByRole('alertdialog', { name: 'Unsaved Changes' });
+    const ask = page.getByRole('dialog', { name: 'Unsaved Changes' });
     await ask.getByText('You have unsaved changes. Are you sure you want to leave? Your changes will be lost.').waitFor(wait);
     await ask.getByRole('button', { name: 'Stay' }).click();
     assert.equal(new URL(page.url()).pathname, '/settings/general');

@@ -25,7 +25,7 @@ import { LogoField } from "./logo-field";
 import { OfflineSelling } from "./offline-selling";
 import { ProfileFields } from "./profile-fields";
 import { SocialFields } from "./social-fields";
-import { UnsavedChangesGuard } from "./unsaved-guard";
+import { UnsavedChangesGuard } from "../../../platform/kit/forms/unsaved-guard";
 import "../account/settings-pages.css";
 
 type Problems = Partial<Record<ProfileField, string>>;
@@ -80,7 +80,7 @@ function ProfileEditor({ loaded, currency }: { loaded: ProfileForm; currency: st
   const edited = profileEdited(form, saved);
   return (
     <form onSubmit={submit} noValidate className="settings-pages-stack">
-      <UnsavedChangesGuard edited={edited && !save.isPending} />
+      <UnsavedChangesGuard dirty={edited && !save.isPending} />
       <SettingsCard title={t("businessProfile.sections.identity")}>
         <LogoField logoUrl={form.logoUrl} onChange={(logoUrl) => setForm((f) => ({ ...f, logoUrl }))} disabled={save.isPending} />
         <ProfileFields form={form} currency={currency} problems={problems} onChange={(change) => setForm((f) => ({ ...f, ...change }))} />
