@@ -139,8 +139,3 @@ export function paletteCommands(ctx: CommandContext): PaletteCommandDef[] {
 export function globalHeadingKey(commands: readonly PaletteCommandDef[]): "general" | "actions" {
   return commands.some((command) => command.section === "contextual") ? "general" : "actions";
 }
-
-/** The interface language as the feedback form takes it. */
-export function feedbackLang(language: string): "ar" | "fr" | "en" {
-  return language === "ar" || language === "fr" ? language : "en";
-}
