@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../../platform/access/permissions";
+import { ConfirmDialog } from "../../../platform/kit/forms/confirm-dialog";
 import { toast } from "../../../platform/notify/toast-store";
 import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { usePage } from "../../../platform/session/page-objects";
@@ -30,25 +31,16 @@ function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): 
     }).catch(() => setBusy(false));
   };
   return (
-    <div className="settings-pages-dialog-backdrop">
-      <div className="settings-pages-dialog" role="dialog" aria-modal="true" aria-labelledby="unpair-device-title">
-        <h2 id="unpair-device-title">{t("accountPage.device.unpairTitle")}</h2>
-        <p>{t("accountPage.device.unpairText")}</p>
-        {unsent > 0 ? (
-          <p className="settings-pages-warning" role="alert">
-            {t("accountPage.device.unsent", { count: unsent })}
-          </p>
-        ) : null}
-        <div className="settings-pages-actions">
-          <button type="button" className="settings-pages-button" disabled={busy} onClick={onClose}>
-            {t("accountPage.cancel")}
-          </button>
-          <button type="button" className="settings-pages-button is-danger" disabled={busy} onClick={unpair}>
-            {t("accountPage.device.unpair")}
-          </button>
-        </div>
-      </div>
-    </div>
+    <ConfirmDialog
+      title={t("accountPage.device.unpairTitle")}
+      body={<p>{t("accountPage.device.unpairText")}</p>}
+      note={unsent > 0 ? <span role="alert">{t("accountPage.device.unsent", { count: unsent })}</span> : undefined}
+      confirmLabel={t("accountPage.device.unpair")}
+      danger
+      busy={busy}
+      onConfirm={unpair}
+      onCancel={onClose}
+    />
   );
 }
 
