@@ -37,7 +37,7 @@ export function BusinessSwitch() {
           <span>{business.name}</span>
           <button
             type="button"
-            className="settings-pages-button"
+            className="settings-button"
             disabled={business.current || switchTo.isPending}
             onClick={() => switchTo.mutate(business.id)}
           >

@@ -74,7 +74,7 @@ export function PasswordSection() {
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
           <button
             type="submit"
-            className="settings-pages-button is-primary"
+            className="settings-button is-primary"
             disabled={change.isPending || !typed.current || !typed.proposed}
           >
             {t("accountPage.password.submit")}

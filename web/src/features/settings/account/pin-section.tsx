@@ -89,11 +89,11 @@ export function PinSection() {
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
           {hasPin ? (
-            <button type="button" className="settings-pages-button is-danger" disabled={busy} onClick={removePin}>
+            <button type="button" className="settings-button is-danger" disabled={busy} onClick={removePin}>
               {t("accountPage.pin.remove")}
             </button>
           ) : null}
-          <button type="submit" className="settings-pages-button is-primary" disabled={busy || !typed.proposed}>
+          <button type="submit" className="settings-button is-primary" disabled={busy || !typed.proposed}>
             {t(hasPin ? "accountPage.pin.submitChange" : "accountPage.pin.submitSet")}
           </button>
         </div>

@@ -83,7 +83,7 @@ export function PersonalInformation() {
           <input id="account-email" value={profile?.email ?? ""} readOnly dir="ltr" />
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
-          <button type="submit" className="settings-pages-button is-primary" disabled={save.isPending || !profile}>
+          <button type="submit" className="settings-button is-primary" disabled={save.isPending || !profile}>
             {t("accountPage.save")}
           </button>
         </div>

@@ -56,14 +56,14 @@ export function ThisDevice() {
       {paired ? (
         <div className="settings-pages-row">
           <span>{t("accountPage.device.pairedTo", { business: paired.businessName })}</span>
-          <button type="button" className="settings-pages-button is-danger" onClick={() => setConfirming(true)}>
+          <button type="button" className="settings-button is-danger" onClick={() => setConfirming(true)}>
             {t("accountPage.device.unpair")}
           </button>
         </div>
       ) : null}
       <div className="settings-pages-row">
         <span>{t("accountPage.device.signOutText")}</span>
-        <button type="button" className="settings-pages-button" onClick={requestSignOut}>
+        <button type="button" className="settings-button" onClick={requestSignOut}>
           {t("accountPage.device.signOut")}
         </button>
       </div>

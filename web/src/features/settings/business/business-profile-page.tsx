@@ -93,10 +93,10 @@ function ProfileEditor({ loaded, currency }: { loaded: ProfileForm; currency: st
         />
       </SettingsCard>
       <div className="settings-pages-actions">
-        <button type="button" className="settings-pages-button" disabled={!edited || save.isPending} onClick={() => setForm(saved)}>
+        <button type="button" className="settings-button" disabled={!edited || save.isPending} onClick={() => setForm(saved)}>
           {t("businessProfile.discard")}
         </button>
-        <button type="submit" className="settings-pages-button is-primary" disabled={!edited || save.isPending}>
+        <button type="submit" className="settings-button is-primary" disabled={!edited || save.isPending}>
           {t("businessProfile.save")}
         </button>
       </div>

@@ -84,13 +84,13 @@ export function LogoField({
             event.target.value = "";
           }}
         />
-        <button type="button" className="settings-pages-button" disabled={disabled || busy} onClick={() => picker.current?.click()}>
+        <button type="button" className="settings-button" disabled={disabled || busy} onClick={() => picker.current?.click()}>
           {t(logoUrl ? "businessProfile.logo.replace" : "businessProfile.logo.choose")}
         </button>
         {logoUrl ? (
           <button
             type="button"
-            className="settings-pages-button"
+            className="settings-button"
             disabled={disabled || busy}
             onClick={() => {
               setPreview(null);
