@@ -72,11 +72,7 @@ export function PasswordSection() {
           {input("confirm", "new-password")}
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
-          <button
-            type="submit"
-            className="settings-button is-primary"
-            disabled={change.isPending || !typed.current || !typed.proposed}
-          >
+          <button type="submit" className="settings-button is-primary" disabled={change.isPending || !typed.current || !typed.proposed}>
             {t("accountPage.password.submit")}
           </button>
         </div>
