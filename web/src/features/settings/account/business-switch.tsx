@@ -9,7 +9,7 @@ import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myBusinessesQuery } from "./account-queries";
 import { serverWords } from "./page-fields";
-import { SettingsCard } from "../settings-page";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function BusinessSwitch() {
   const { t } = useTranslation("pos");
@@ -33,17 +33,20 @@ export function BusinessSwitch() {
   return (
     <SettingsCard title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
       {businesses.map((business) => (
-        <div className="settings-pages-row" key={business.id}>
-          <span>{business.name}</span>
-          <button
-            type="button"
-            className="settings-button"
-            disabled={business.current || switchTo.isPending}
-            onClick={() => switchTo.mutate(business.id)}
-          >
-            {business.current ? t("accountPage.business.current") : t("accountPage.business.switch")}
-          </button>
-        </div>
+        <SettingsRow
+          key={business.id}
+          title={business.name}
+          control={
+            <button
+              type="button"
+              className="settings-button"
+              disabled={business.current || switchTo.isPending}
+              onClick={() => switchTo.mutate(business.id)}
+            >
+              {business.current ? t("accountPage.business.current") : t("accountPage.business.switch")}
+            </button>
+          }
+        />
       ))}
     </SettingsCard>
   );

@@ -9,7 +9,7 @@ import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myProfileQuery } from "./account-queries";
 import { Field } from "./page-fields";
-import { SettingsCard } from "../settings-page";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function AccountInformation() {
   const { t, i18n } = useTranslation("pos");
@@ -25,10 +25,7 @@ export function AccountInformation() {
   return (
     <SettingsCard title={t("accountPage.info.title")}>
       {rows.map(([label, value]) => (
-        <div className="settings-pages-row" key={label}>
-          <span>{label}</span>
-          <strong>{value}</strong>
-        </div>
+        <SettingsRow key={label} title={label} value={value} />
       ))}
     </SettingsCard>
   );

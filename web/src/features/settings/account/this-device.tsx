@@ -9,7 +9,7 @@ import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
 import { unpairAndRestart } from "../../../platform/terminal/unpair";
-import { SettingsCard } from "../settings-page";
+import { SettingsCard, SettingsRow } from "../settings-page";
 import { unpairThisDevice } from "./unpair-device";
 
 function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): void }) {
@@ -54,19 +54,23 @@ export function ThisDevice() {
   return (
     <SettingsCard title={t("accountPage.device.title")}>
       {paired ? (
-        <div className="settings-pages-row">
-          <span>{t("accountPage.device.pairedTo", { business: paired.businessName })}</span>
-          <button type="button" className="settings-button is-danger" onClick={() => setConfirming(true)}>
-            {t("accountPage.device.unpair")}
-          </button>
-        </div>
+        <SettingsRow
+          title={t("accountPage.device.pairedTo", { business: paired.businessName })}
+          control={
+            <button type="button" className="settings-button is-danger" onClick={() => setConfirming(true)}>
+              {t("accountPage.device.unpair")}
+            </button>
+          }
+        />
       ) : null}
-      <div className="settings-pages-row">
-        <span>{t("accountPage.device.signOutText")}</span>
-        <button type="button" className="settings-button" onClick={requestSignOut}>
-          {t("accountPage.device.signOut")}
-        </button>
-      </div>
+      <SettingsRow
+        title={t("accountPage.device.signOutText")}
+        control={
+          <button type="button" className="settings-button" onClick={requestSignOut}>
+            {t("accountPage.device.signOut")}
+          </button>
+        }
+      />
       {confirming && paired ? <UnpairDialog terminalId={paired.terminalId} onClose={() => setConfirming(false)} /> : null}
     </SettingsCard>
   );

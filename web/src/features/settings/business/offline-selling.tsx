@@ -10,7 +10,7 @@ import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
 import { serverWords } from "../account/page-fields";
-import { SettingsCard } from "../settings-page";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function OfflineSelling() {
   const { t } = useTranslation("pos");
@@ -35,19 +35,20 @@ export function OfflineSelling() {
   const mayChange = hasPermission(user, "admin.business.update_config");
   return (
     <SettingsCard title={t("businessProfile.offline.title")} description={t("businessProfile.offline.rule")}>
-      <div className="settings-pages-row">
-        <label htmlFor="offline-selling" className="settings-pages-switch">
+      <SettingsRow
+        title={<label htmlFor="offline-selling">{t("businessProfile.offline.label")}</label>}
+        control={
           <input
             id="offline-selling"
             type="checkbox"
             role="switch"
+            className="settings-switch"
             checked={known?.enabled ?? false}
             disabled={!known || !mayChange || write.isPending}
             onChange={(event) => write.mutate(event.target.checked)}
           />
-          {t("businessProfile.offline.label")}
-        </label>
-      </div>
+        }
+      />
       {read.isError ? (
         <p className="settings-pages-muted" role="status">
           {t(unreachable ? "businessProfile.offline.unknownOffline" : "businessProfile.offline.unknownFailed")}
