@@ -93,14 +93,14 @@ describe('the device page finds, assigns and tests printers', { timeout: 300000 
     mkdirSync(shots, { recursive: true });
     for (const language of ['en', 'fr', 'ar']) {
       await reloadInLanguage(page, language);
-      await page.locator('.device-page').waitFor(wait);
+      await page.locator('.settings-page').waitFor(wait);
       await page.locator('.device-discovery button.is-primary').click();
       await page.locator('.device-discovery .device-rows').waitFor(wait);
       // The page scrolls inside the frame: one picture per part of it.
       for (const [part, selector] of [
-        ['printers', '.device-page'],
+        ['printers', '.settings-page'],
         ['found', '.device-discovery .device-rows'],
-        ['till', '.device-page > :last-child'],
+        ['till', '.settings-page > :last-child'],
       ]) {
         await page.locator(selector).first().scrollIntoViewIfNeeded();
         await page.screenshot({ path: join(shots, `${language}-device-${part}.png`) });

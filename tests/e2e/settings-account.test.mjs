@@ -73,7 +73,7 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
       await page.getByRole('menuitem', { name: 'Settings' }).click();
     };
     await leaveForSettings();
-    const ask = page.getByRole('alertdialog', { name: 'Unsaved Changes' });
+    const ask = page.getByRole('dialog', { name: 'Unsaved Changes' });
     await ask.getByText('You have unsaved changes. Are you sure you want to leave? Your changes will be lost.').waitFor(wait);
     await ask.getByRole('button', { name: 'Stay' }).click();
     assert.equal(new URL(page.url()).pathname, '/settings/general');
@@ -125,9 +125,9 @@ describe('the account page and the business profile', { timeout: 300000 }, () =>
       ]) {
         await page.goto(`${stand.till.info.origin}${path}`, wait);
         await page.waitForFunction((lang) => document.documentElement.lang === lang, language, wait);
-        await page.locator('.settings-pages-card').nth(2).waitFor(wait);
+        await page.locator('.settings-card.is-titled').nth(2).waitFor(wait);
         await page.screenshot({ path: join(shots, `${language}-${name}.png`) });
-        await page.locator('.settings-pages-card').last().scrollIntoViewIfNeeded();
+        await page.locator('.settings-card.is-titled').last().scrollIntoViewIfNeeded();
         await page.screenshot({ path: join(shots, `${language}-${name}-end.png`) });
       }
     }

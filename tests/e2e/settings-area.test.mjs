@@ -2,7 +2,8 @@
 // gates allow a cashier, and the owner more; "/settings" lands on Account;
 // an Arabic query with a final haa finds what one with a taa marbuta does;
 // the old printers tab lands on This device; Preferences keeps the sale
-// screen's choices on the till; Notifications saves the person's choices;
+// screen's choices on the till, and its row height and sidebar style reach
+// the rail and the rows; Notifications saves the person's choices;
 // Support tells the app's version. Each page photographed at the till's
 // size in English, French and Arabic (SETTINGS_SHOTS names the folder).
 import { after, before, describe, test } from 'node:test';
@@ -101,6 +102,41 @@ describe('the settings area', { timeout: 300000 }, () => {
     await main.getByLabel('Filter shortcuts').fill('g then');
     await main.getByLabel('Filter shortcuts').fill('sale');
     await main.getByText('Press the first key, then the second key within 1.5 seconds').waitFor(wait);
+  });
+
+  test('the row height and sidebar style chosen in Preferences reach the rail and the rows', async () => {
+    await open('/settings/preferences');
+    const main = page.locator('.settings-main');
+    const heights = () =>
+      page.evaluate(() => ({
+        rail: document.querySelector('.settings-rail-pane .settings-rail-item').getBoundingClientRect().height,
+        row: document.querySelector('.settings-main .settings-row').getBoundingClientRect().height,
+      }));
+    const rowHeight = main.getByRole('group', { name: 'Table row height' });
+    await rowHeight.getByRole('button', { name: 'Normal' }).click();
+    const normal = await heights();
+    for (const [choice, shorter] of [
+      ['Compact', true],
+      ['Relaxed', false],
+    ]) {
+      await rowHeight.getByRole('button', { name: choice }).click();
+      await page.waitForFunction((value) => document.documentElement.dataset.rowHeight === value, choice.toLowerCase(), wait);
+      const now = await heights();
+      for (const part of ['rail', 'row']) {
+        assert.equal(now[part] < normal[part], shorter, `${choice}: the ${part} is ${now[part]}px against ${normal[part]}px`);
+        assert.notEqual(now[part], normal[part], `${choice}: the ${part} keeps its height`);
+      }
+    }
+    await rowHeight.getByRole('button', { name: 'Normal' }).click();
+
+    const railBackground = () => rail().evaluate((pane) => getComputedStyle(pane).backgroundColor);
+    const sidebarStyle = main.getByRole('group', { name: 'Sidebar style' });
+    await sidebarStyle.getByRole('button', { name: 'Flat' }).click();
+    const flat = await railBackground();
+    await sidebarStyle.getByRole('button', { name: 'Bordered' }).click();
+    await page.waitForFunction(() => document.documentElement.dataset.sidebarStyle === 'bordered', null, wait);
+    assert.notEqual(await railBackground(), flat, 'a bordered rail has a background of its own');
+    await sidebarStyle.getByRole('button', { name: 'Flat' }).click();
   });
 
   test('Support tells the version', async () => {

@@ -16,9 +16,9 @@ import {
   TILL_CHORDS,
   TILL_SHORTCUTS,
   type ChordDef,
-  type FieldContext,
   type ShortcutDef,
 } from "../../domain/till-core/shortcuts";
+import { keyTarget } from "../../platform/lib/key-target";
 
 export type TillKeyHandlers = Partial<Record<string, () => void>>;
 
@@ -33,16 +33,6 @@ export interface TillKeyboardOptions {
 }
 
 export const REFUSAL_TOAST_MS = 8000;
-
-const TEXT_INPUT_TYPES = new Set(["text", "search", "tel", "url", "email", "password", "number"]);
-
-function fieldOf(target: EventTarget | null): FieldContext & { typing: boolean } {
-  if (target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type))) {
-    return { inTextField: true, fieldHasText: target.value !== "", typing: true };
-  }
-  const typing = target instanceof HTMLSelectElement || (target instanceof HTMLElement && target.isContentEditable);
-  return { inTextField: false, fieldHasText: false, typing };
-}
 
 // Dialogs close themselves on Escape: stopping its default here would keep them open.
 const LEFT_TO_DIALOGS = new Set(["closeDialog"]);
@@ -99,7 +89,7 @@ export function useTillKeyboard(options: TillKeyboardOptions): { pendingChord: s
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
-      const field = fieldOf(event.target);
+      const field = keyTarget(event.target);
       const def = matchShortcut(TILL_SHORTCUTS, event, field);
       if (def && !LEFT_TO_DIALOGS.has(def.id)) {
         onShortcut(event, def);

@@ -3,8 +3,9 @@
 // component has already taken (default prevented) is not the frame's. The
 // clock and the timer are handed in, so tests run on fake time.
 import { useEffect, useRef, useState } from "react";
-import { ChordTracker, CHORD_WINDOW_MS, type FieldContext } from "../../domain/till-core/shortcuts";
+import { ChordTracker, CHORD_WINDOW_MS } from "../../domain/till-core/shortcuts";
 import { BACK_OFFICE_CHORDS, backOfficeShortcut, numberedKey, type BackOfficeChord } from "./back-office-keys";
+import { keyTarget } from "../../platform/lib/key-target";
 
 export interface BackOfficeKeyActions {
   lock(): void;
@@ -27,16 +28,6 @@ export interface BackOfficeKeyboardOptions extends BackOfficeKeyActions {
   numberedPages: readonly string[];
   now?: () => number;
   setTimer?: (run: () => void, ms: number) => () => void;
-}
-
-const TEXT_INPUT_TYPES = new Set(["text", "search", "tel", "url", "email", "password", "number"]);
-
-function fieldOf(target: EventTarget | null): FieldContext & { typing: boolean } {
-  if (target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type))) {
-    return { inTextField: true, fieldHasText: target.value !== "", typing: true };
-  }
-  const typing = target instanceof HTMLSelectElement || (target instanceof HTMLElement && target.isContentEditable);
-  return { inTextField: false, fieldHasText: false, typing };
 }
 
 const browserTimer = (run: () => void, ms: number) => {
@@ -94,7 +85,7 @@ export function useBackOfficeKeyboard(options: BackOfficeKeyboardOptions): { pen
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
       const current = latest.current;
-      const field = fieldOf(event.target);
+      const field = keyTarget(event.target);
       const numbered = numberedKey(event);
       if (numbered !== null) {
         const path = current.numberedPages[numbered - 1];

@@ -4,7 +4,7 @@
 import { useTranslation } from "react-i18next";
 import { useModuleCheck, useModulesLoaded } from "../../platform/access/modules";
 import { hubCards, type HubEntry } from "../../platform/kit/hubs/hub-rules";
-import { TabBadge } from "../../platform/kit/hubs/tab-badge";
+import { CountBadge } from "../../platform/kit/tiles/polled-badge";
 import { WorkspaceHub } from "../../platform/kit/hubs/workspace-hub";
 import { backOfficeGroups, childGate, type NavGroup } from "../../platform/navigation/catalogue";
 import { BACK_OFFICE_PATHS, SETTINGS_PATHS } from "../../platform/navigation/paths";
@@ -58,7 +58,7 @@ export function WorkspaceHubPage({ path }: { path: string }) {
       cards={cards}
       modulesKnown={modulesKnown}
       icon={(name) => <NavIcon name={name} size={20} />}
-      badge={(card) => <TabBadge count={badges[card]} colour={TAB_BADGE_COLOURS[card]} />}
+      badge={(card) => <CountBadge count={badges[card]} tone={TAB_BADGE_COLOURS[card]} />}
     />
   );
 }

@@ -4,12 +4,10 @@
 // accounting module).
 import type { PermissionHolder } from "../../domain/account/permissions";
 import { usePolledCount } from "../../platform/kit/hubs/polled-count";
-import type { BadgeColour } from "../../platform/kit/hubs/tab-badge";
+import type { BadgeTone } from "../../platform/kit/tiles/polled-badge";
 import { isNavVisible, type Gate, type ModuleCheck } from "../../platform/navigation/till-navigation";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
-
-export const TAB_BADGE_POLL_MS = 60_000;
 
 export const SHORTFALLS_TAB = "/inventory/shortfalls";
 export const POSTING_FAILURES_TAB = "/accounting/journal-reconciliation";
@@ -19,9 +17,9 @@ export const TAB_BADGE_GATES: Record<string, Gate> = {
   [POSTING_FAILURES_TAB]: { permission: "admin.accounting.view", module: "accounting" },
 };
 
-export const TAB_BADGE_COLOURS: Record<string, BadgeColour> = {
+export const TAB_BADGE_COLOURS: Record<string, BadgeTone> = {
   [SHORTFALLS_TAB]: "warning",
-  [POSTING_FAILURES_TAB]: "destructive",
+  [POSTING_FAILURES_TAB]: "danger",
 };
 
 /** The tabs whose counts this person may see. */
@@ -41,15 +39,13 @@ export function useTabBadges(
   const allowed = new Set(active ? polledTabs(user, moduleOn) : []);
   const shortfalls = usePolledCount({
     queryKey: procedureKey("inventory.shortfalls.openCount"),
-    ask: () => server.inventory.shortfalls.openCount.query(),
+    fetch: async () => (await server.inventory.shortfalls.openCount.query()).count,
     enabled: allowed.has(SHORTFALLS_TAB),
-    everyMs: TAB_BADGE_POLL_MS,
   });
   const postingFailures = usePolledCount({
     queryKey: procedureKey("accounting.postingFailures.count"),
-    ask: () => server.accounting.postingFailures.count.query(),
+    fetch: async () => (await server.accounting.postingFailures.count.query()).count,
     enabled: allowed.has(POSTING_FAILURES_TAB),
-    everyMs: TAB_BADGE_POLL_MS,
   });
   return { [SHORTFALLS_TAB]: shortfalls, [POSTING_FAILURES_TAB]: postingFailures };
 }

@@ -1,11 +1,15 @@
 // A page that shows the back office's tiles, charts and paper together with
-// one demo business's figures, for the browser tests and their screenshots.
-// No navigation leads here.
+// one demo business's figures, and a list that exports itself as CSV and as a
+// workbook, for the browser tests and their screenshots. No navigation leads
+// here.
 import { AlertTriangle, CheckCircle2, ShoppingBag } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { ReportPaper } from "../../domain/kit/printing/report-paper";
 import { localeFormat } from "../../platform/format/locale-format";
 import { useLocale } from "../../platform/i18n/locale-store";
+import { exportCsv } from "../../platform/kit/exports/export-csv";
+import { exportFileName, fileSlug } from "../../platform/kit/exports/file-names";
+import { exportXlsx } from "../../platform/kit/exports/xlsx";
 import { BarChart, LineChart, PieChart, Sparkline } from "../../platform/kit/charts/charts";
 import { HeatMap } from "../../platform/kit/charts/heat-map";
 import { useReportPrinting } from "../../platform/kit/printing/print-report-paper";
@@ -14,6 +18,7 @@ import { AlertCard } from "../../platform/kit/tiles/alert-card";
 import { DataTableCard } from "../../platform/kit/tiles/data-table-card";
 import { MetricTile } from "../../platform/kit/tiles/metric-tile";
 import { CountBadge } from "../../platform/kit/tiles/polled-badge";
+import { toast } from "../../platform/notify/toast-store";
 import "./views-demo.css";
 
 const DAYS = ["2026-12-08", "2026-12-09", "2026-12-10", "2026-12-11", "2026-12-12", "2026-12-13", "2026-12-14"];
@@ -33,11 +38,39 @@ const HOURS = [
   [20, 9],
 ] as const;
 
+// A refund, and a customer name typed as a formula: what an export must keep
+// a number and must not let a spreadsheet run.
 const ORDERS = [
   { number: "S-1164", customer: "Hanna Haddad", total: 48.5 },
   { number: "S-1163", customer: "Rami Khoury", total: 12.75 },
   { number: "S-1162", customer: "Nour Aziz", total: 130 },
+  { number: "S-1161", customer: "=SUM(A1)", total: -12.5 },
 ];
+
+function OrderExports() {
+  const { t } = useTranslation("pos");
+  const headers = [t("kitDemo.order"), t("kitDemo.customer"), t("kitDemo.total")];
+  // Totals leave as decimal text, which the CSV keeps as written and the workbook makes numbers.
+  const rows = ORDERS.map((order) => [order.number, order.customer, order.total.toFixed(2)]);
+  const slug = fileSlug([t("kitDemo.recentOrders")]);
+  const run = (saving: Promise<string>) => {
+    saving.catch((error: unknown) => toast.error(t("kitSheets.exportFailed"), error instanceof Error ? error.message : undefined));
+  };
+  return (
+    <p className="kit-demo-exports">
+      <button type="button" className="kit-tile-button" onClick={() => run(exportCsv(exportFileName(slug, "csv"), headers, rows))}>
+        {t("kitDemo.exportCsv")}
+      </button>
+      <button
+        type="button"
+        className="kit-tile-button"
+        onClick={() => run(exportXlsx(exportFileName(slug, "xlsx"), t("kitDemo.recentOrders"), headers, rows))}
+      >
+        {t("kitDemo.exportXlsx")}
+      </button>
+    </p>
+  );
+}
 
 export function KitViewsDemo() {
   const { t } = useTranslation("pos");
@@ -157,18 +190,21 @@ export function KitViewsDemo() {
         </section>
       </div>
       <div className="kit-demo-grid">
-        <DataTableCard
-          title={t("kitDemo.recentOrders")}
-          icon={ShoppingBag}
-          columns={[
-            { key: "number", header: t("kitDemo.order"), cell: (row) => row.number },
-            { key: "customer", header: t("kitDemo.customer"), cell: (row) => row.customer },
-            { key: "total", header: t("kitDemo.total"), align: "end", cell: (row) => money(row.total) },
-          ]}
-          rows={ORDERS}
-          rowKey={(row) => row.number}
-          caption={t("kitDemo.recentCaption")}
-        />
+        <div>
+          <DataTableCard
+            title={t("kitDemo.recentOrders")}
+            icon={ShoppingBag}
+            columns={[
+              { key: "number", header: t("kitDemo.order"), cell: (row) => row.number },
+              { key: "customer", header: t("kitDemo.customer"), cell: (row) => row.customer },
+              { key: "total", header: t("kitDemo.total"), align: "end", cell: (row) => money(row.total) },
+            ]}
+            rows={ORDERS}
+            rowKey={(row) => row.number}
+            caption={t("kitDemo.recentCaption")}
+          />
+          <OrderExports />
+        </div>
         <section className="kit-tile">
           <h3 className="kit-tile-title">{t("kitDemo.paperTitle")}</h3>
           <ReportPaperCard paper={paper} />

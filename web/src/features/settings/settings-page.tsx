@@ -1,5 +1,6 @@
 // The frame every settings page is drawn in, and its building blocks: a
-// bordered card whose rows are parted by rules, a row (icon, title, one-line
+// bordered card whose rows are parted by rules (with a title of its own where
+// the card is a section of a form), a row (icon, title, one-line
 // description, value or its placeholder, a control, or a link with a chevron),
 // and a section title between cards.
 import { Link } from "@tanstack/react-router";
@@ -38,11 +39,33 @@ export function SettingsPage({
   );
 }
 
-export function SettingsCard({ children, label }: { children: ReactNode; label?: string }) {
+export function SettingsCard({
+  children,
+  label,
+  title,
+  description,
+}: {
+  children: ReactNode;
+  label?: string;
+  /** A card with a title of its own is a region named by it, its heading the card's first part. */
+  title?: string;
+  description?: ReactNode;
+}) {
+  if (title === undefined) {
+    return (
+      <div className="settings-card" role="group" aria-label={label}>
+        {children}
+      </div>
+    );
+  }
   return (
-    <div className="settings-card" role="group" aria-label={label}>
+    <section className="settings-card is-titled" aria-label={label ?? title}>
+      <header className="settings-card-head">
+        <h2 className="settings-card-title">{title}</h2>
+        {description ? <p className="settings-card-desc">{description}</p> : null}
+      </header>
       {children}
-    </div>
+    </section>
   );
 }
 

@@ -1,6 +1,7 @@
-// The support page's links: the support mail address, the status page and
-// the feedback form, whose address the server makes for each request. All of
-// them open only through the link allow-list.
+// The support links the Support page and the command palette offer: the
+// support mail address, the status page and the feedback form, whose address
+// the server makes for each request. All of them open only through the link
+// allow-list.
 import type { ServerClient } from "../server/client";
 import { openExternalLink } from "../shell/links";
 import { platformLine } from "../shell/platform";
@@ -15,8 +16,11 @@ export function feedbackLanguage(language: string): "ar" | "fr" | "en" {
   return language === "ar" || language === "fr" ? language : "en";
 }
 
-/** Asks the server for a feedback form for this page and opens it; false when either step failed or the link was refused. */
-export async function openFeedback(kind: FeedbackKind, server: ServerClient, language: string, path: string): Promise<boolean> {
+/** Whether the feedback form opened; a failed call carries the server's words. */
+export type FeedbackOutcome = { opened: true } | { opened: false; detail?: string };
+
+/** Asks the server for a feedback form for this page and opens it through the link allow-list. */
+export async function openFeedback(kind: FeedbackKind, server: ServerClient, language: string, path: string): Promise<FeedbackOutcome> {
   try {
     const { url } = await server.pos.feedback.start.mutate({
       kind,
@@ -26,8 +30,8 @@ export async function openFeedback(kind: FeedbackKind, server: ServerClient, lan
       userAgent: navigator.userAgent,
       path,
     });
-    return await openExternalLink(url);
-  } catch {
-    return false;
+    return (await openExternalLink(url)) ? { opened: true } : { opened: false };
+  } catch (error) {
+    return { opened: false, detail: error instanceof Error && error.message ? error.message : undefined };
   }
 }

@@ -17,9 +17,9 @@ import { SETTINGS_TITLE_KEY } from "../../../platform/settings/catalogue";
 import { settingsEntries } from "./settings-entries";
 import { runPaletteCommand } from "./palette-actions";
 import {
+  entryScore,
   globalHeadingKey,
   groupsOf,
-  matchScore,
   paletteCommands,
   quickSearches,
   readPaletteInput,
@@ -37,7 +37,7 @@ export interface CommandPaletteProps {
 
 function byScore<T>(list: readonly T[], query: string, texts: (entry: T) => string[]): T[] {
   return list
-    .map((entry) => ({ entry, score: matchScore(query, texts(entry)) }))
+    .map((entry) => ({ entry, score: entryScore(query, texts(entry)) }))
     .filter((scored) => scored.score > 0)
     .sort((a, b) => b.score - a.score)
     .map((scored) => scored.entry);

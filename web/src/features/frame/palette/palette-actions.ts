@@ -6,15 +6,10 @@ import { requestSignOut } from "../../../platform/session/sign-out";
 import type { PageObjects } from "../../../platform/session/page-objects";
 import { openExternalLink } from "../../../platform/shell/links";
 import { raiseOpenAbout } from "../../../platform/shell/open-about";
-import { platformLine } from "../../../platform/shell/platform";
-import { APP_VERSION } from "../../../platform/config/build";
+import { openFeedback, STATUS_PAGE, SUPPORT_MAIL, type FeedbackKind } from "../../../platform/settings/support-links";
 import { toggleTheme } from "../../../platform/theme/theme-store";
 import { offer } from "../../../platform/bus/bus";
 import { useSidebar } from "../sidebar-store";
-import { feedbackLang } from "./palette-model";
-
-export const STATUS_PAGE = "https://status.tivra.app";
-export const SUPPORT_ADDRESS = "mailto:support@tivra.app";
 
 export interface FeedbackDeps {
   server: ServerClient;
@@ -22,21 +17,9 @@ export interface FeedbackDeps {
   failedText: string;
 }
 
-/** Asks the server for a feedback form and opens it; any failure is one error toast. */
-export async function openFeedbackForm(kind: "slowness" | "feedback", deps: FeedbackDeps): Promise<void> {
-  try {
-    const { url } = await deps.server.pos.feedback.start.mutate({
-      kind,
-      lang: feedbackLang(deps.language),
-      appVersion: APP_VERSION,
-      platform: platformLine(),
-      userAgent: navigator.userAgent,
-      path: window.location.pathname,
-    });
-    if (!(await openExternalLink(url))) toast.error(deps.failedText);
-  } catch (error) {
-    toast.error(deps.failedText, error instanceof Error ? error.message : undefined);
-  }
+async function openFeedbackForm(kind: FeedbackKind, deps: FeedbackDeps): Promise<void> {
+  const outcome = await openFeedback(kind, deps.server, deps.language, window.location.pathname);
+  if (!outcome.opened) toast.error(deps.failedText, outcome.detail);
 }
 
 export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObjects, "session">): void {
@@ -66,7 +49,7 @@ export function runPaletteCommand(id: string, deps: FeedbackDeps & Pick<PageObje
     case "tivra-status":
       return void openExternalLink(STATUS_PAGE);
     case "contact-support":
-      return void openExternalLink(SUPPORT_ADDRESS);
+      return void openExternalLink(SUPPORT_MAIL);
     case "about-tivra":
       return raiseOpenAbout();
   }

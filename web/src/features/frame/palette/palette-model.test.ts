@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { TILL_CHORDS, TILL_SHORTCUTS } from "../../../domain/till-core/shortcuts";
 import { i18n } from "../../../platform/i18n";
 import { entrySearchTexts, paletteEntries, visibleEntries } from "./palette-entries";
-import { globalHeadingKey, groupsOf, matchScore, paletteCommands, quickSearches, readPaletteInput } from "./palette-model";
+import { entryScore, globalHeadingKey, groupsOf, paletteCommands, quickSearches, readPaletteInput } from "./palette-model";
 import { MAX_RECENT_PAGES, withRecentPage } from "./recent-pages";
 import { sheetChords, sheetGroups, showsPaletteSection } from "./sheet-rules";
 
@@ -32,12 +32,13 @@ describe("prefixes and modes", () => {
 });
 
 describe("matching", () => {
-  it("needs every word, prefers a text's start, and ignores accents and case", () => {
-    expect(matchScore("inv", ["Invoices"])).toBeGreaterThan(matchScore("inv", ["Sales › Invoices"]));
-    expect(matchScore("sales inv", ["Sales", "Invoices"])).toBeGreaterThan(0);
-    expect(matchScore("cafe", ["Café crème"])).toBeGreaterThan(0);
-    expect(matchScore("zzq", ["Invoices", "/sales/invoices"])).toBe(0);
-    expect(matchScore("sales xyz", ["Sales"])).toBe(0);
+  it("needs every word across an entry's texts, counts a word's start over its inside, and ignores accents and case", () => {
+    expect(entryScore("inv", ["Invoices"])).toBe(entryScore("inv", ["Sales › Invoices"]));
+    expect(entryScore("voic", ["Invoices"])).toBeLessThan(entryScore("inv", ["Invoices"]));
+    expect(entryScore("sales inv", ["Sales", "Invoices"])).toBeGreaterThan(0);
+    expect(entryScore("cafe", ["Café crème"])).toBeGreaterThan(0);
+    expect(entryScore("zzq", ["Invoices", "/sales/invoices"])).toBe(0);
+    expect(entryScore("sales xyz", ["Sales"])).toBe(0);
   });
 });
 
@@ -81,7 +82,7 @@ describe("navigation entries", () => {
   it("are found by their own name, their parent's and their group's", () => {
     const t = (key: string) => i18n.t(key, { ns: "pos" });
     const found = (query: string) =>
-      paletteEntries.filter((entry) => matchScore(query, entrySearchTexts(entry, t)) > 0).map((entry) => entry.path);
+      paletteEntries.filter((entry) => entryScore(query, entrySearchTexts(entry, t)) > 0).map((entry) => entry.path);
     // A page of the commissions item, two levels under Finance.
     expect(found("finance rules")).toContain("/commissions/rules");
     expect(found("commissions rules")).toContain("/commissions/rules");

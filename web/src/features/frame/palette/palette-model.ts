@@ -2,7 +2,7 @@
 // current screen and the frame offer, how entries match a query, and which
 // quick searches run. Pure; the palette component draws what these answer.
 import { hasPermission, type PermissionHolder } from "../../../domain/account/permissions";
-import { normaliseSearchText } from "../../../platform/settings/search-text";
+import { searchScore } from "../../../platform/lib/search-text";
 
 export type PaletteMode = "default" | "navigation" | "commands" | "orders" | "customers";
 
@@ -42,27 +42,9 @@ export function quickSearches(mode: PaletteMode, query: string, customersOn: boo
 
 // ---- matching ----
 
-/**
- * How well a query matches an entry's texts: 0 for no match. Every word of
- * the query must begin a word of the texts or stand inside one; a word's
- * start counts more, and a whole text that begins with the query most.
- */
-export function matchScore(query: string, texts: readonly string[]): number {
-  const words = normaliseSearchText(query).split(/\s+/).filter(Boolean);
-  if (words.length === 0) return 1;
-  const haystack = texts.map(normaliseSearchText);
-  let score = 0;
-  for (const word of words) {
-    let best = 0;
-    for (const text of haystack) {
-      if (text.startsWith(word)) best = Math.max(best, 3);
-      else if (text.split(/[\s/›·\-_.]+/).some((part) => part.startsWith(word))) best = Math.max(best, 2);
-      else if (text.includes(word)) best = Math.max(best, 1);
-    }
-    if (best === 0) return 0;
-    score += best;
-  }
-  return score;
+/** How well a query finds an entry by its texts (its names and its path), by the one search score. */
+export function entryScore(query: string, texts: readonly string[]): number {
+  return searchScore(query, texts.join(" "));
 }
 
 // ---- commands ----
@@ -156,9 +138,4 @@ export function paletteCommands(ctx: CommandContext): PaletteCommandDef[] {
 /** "General" when the screen offers commands of its own, else "Actions". */
 export function globalHeadingKey(commands: readonly PaletteCommandDef[]): "general" | "actions" {
   return commands.some((command) => command.section === "contextual") ? "general" : "actions";
-}
-
-/** The interface language as the feedback form takes it. */
-export function feedbackLang(language: string): "ar" | "fr" | "en" {
-  return language === "ar" || language === "fr" ? language : "en";
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { i18n } from "../../../platform/i18n";
 import type { SettingsViewer } from "../../../platform/settings/catalogue";
-import { matchScore } from "./palette-model";
+import { entryScore } from "./palette-model";
 import { settingsEntries } from "./settings-entries";
 
 const cashier = (session: "terminal" | "web" | null): SettingsViewer => ({ user: { permissions: ["pos.menu.sell"] }, session });
@@ -12,7 +12,7 @@ async function found(viewer: SettingsViewer, language: string, query: string): P
   await i18n.loadNamespaces("admin");
   const text = i18n.getFixedT(language, "admin");
   return settingsEntries(viewer, (key) => text(key))
-    .filter((entry) => matchScore(query, entry.texts) > 0)
+    .filter((entry) => entryScore(query, entry.texts) > 0)
     .map((entry) => entry.item.key);
 }
 

@@ -4,18 +4,19 @@
 import { useTranslation } from "react-i18next";
 import { usePage } from "../../../platform/session/page-objects";
 import { BusinessSwitch } from "./business-switch";
-import { SettingsPageFrame } from "./page-frame";
+import { SettingsPage } from "../settings-page";
 import { PasswordSection } from "./password-section";
 import { PinSection } from "./pin-section";
 import { AccountInformation, PersonalInformation } from "./profile-section";
 import { ThisDevice } from "./this-device";
 import { TillTiles } from "./till-tiles";
+import "./settings-pages.css";
 
 export function AccountPage() {
   const { t } = useTranslation("pos");
   const web = usePage().session((state) => state.sessionType) === "web";
   return (
-    <SettingsPageFrame title={t("accountPage.title")} description={t("accountPage.description")}>
+    <SettingsPage title={t("accountPage.title")} description={t("accountPage.description")}>
       {web ? <BusinessSwitch /> : null}
       <ThisDevice />
       <TillTiles />
@@ -23,6 +24,6 @@ export function AccountPage() {
       <PersonalInformation />
       <PasswordSection />
       <PinSection />
-    </SettingsPageFrame>
+    </SettingsPage>
   );
 }

@@ -8,7 +8,8 @@ import { resetModules } from "../../../platform/access/last-known-modules";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myBusinessesQuery } from "./account-queries";
-import { Card, serverWords } from "./page-frame";
+import { serverWords } from "./page-fields";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function BusinessSwitch() {
   const { t } = useTranslation("pos");
@@ -30,20 +31,23 @@ export function BusinessSwitch() {
   });
   if (businesses.length < 2) return null;
   return (
-    <Card title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
+    <SettingsCard title={t("accountPage.business.title")} description={t("accountPage.business.description")}>
       {businesses.map((business) => (
-        <div className="settings-pages-row" key={business.id}>
-          <span>{business.name}</span>
-          <button
-            type="button"
-            className="settings-pages-button"
-            disabled={business.current || switchTo.isPending}
-            onClick={() => switchTo.mutate(business.id)}
-          >
-            {business.current ? t("accountPage.business.current") : t("accountPage.business.switch")}
-          </button>
-        </div>
+        <SettingsRow
+          key={business.id}
+          title={business.name}
+          control={
+            <button
+              type="button"
+              className="settings-button"
+              disabled={business.current || switchTo.isPending}
+              onClick={() => switchTo.mutate(business.id)}
+            >
+              {business.current ? t("accountPage.business.current") : t("accountPage.business.switch")}
+            </button>
+          }
+        />
       ))}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -8,7 +8,8 @@ import { PASSWORD_MIN_LENGTH, passwordProblem } from "../../../domain/account/pa
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
-import { Card, Field, serverWords } from "./page-frame";
+import { Field, serverWords } from "./page-fields";
+import { SettingsCard } from "../settings-page";
 
 const EMPTY = { current: "", proposed: "", confirm: "" };
 
@@ -58,7 +59,7 @@ export function PasswordSection() {
     />
   );
   return (
-    <Card title={t("accountPage.password.title")} description={t("accountPage.password.summary")}>
+    <SettingsCard title={t("accountPage.password.title")} description={t("accountPage.password.summary")}>
       <form className="settings-pages-grid" onSubmit={submit} noValidate>
         <Field label={t("accountPage.password.current")} htmlFor="password-current">
           {input("current", "current-password")}
@@ -71,15 +72,11 @@ export function PasswordSection() {
           {input("confirm", "new-password")}
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
-          <button
-            type="submit"
-            className="settings-pages-button is-primary"
-            disabled={change.isPending || !typed.current || !typed.proposed}
-          >
+          <button type="submit" className="settings-button is-primary" disabled={change.isPending || !typed.current || !typed.proposed}>
             {t("accountPage.password.submit")}
           </button>
         </div>
       </form>
-    </Card>
+    </SettingsCard>
   );
 }

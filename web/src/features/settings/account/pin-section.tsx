@@ -7,7 +7,8 @@ import { pinProblem, pinShapeValid } from "../../../domain/account/pin-rule";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myProfileQuery } from "./account-queries";
-import { Card, Field, serverWords } from "./page-frame";
+import { Field, serverWords } from "./page-fields";
+import { SettingsCard } from "../settings-page";
 
 const EMPTY = { current: "", proposed: "", confirm: "" };
 
@@ -70,7 +71,7 @@ export function PinSection() {
   const busy = change.isPending || remove.isPending;
   const set = (key: keyof typeof EMPTY) => (value: string) => setTyped({ ...typed, [key]: value });
   return (
-    <Card title={t("accountPage.pin.title")} description={t("accountPage.pin.description")}>
+    <SettingsCard title={t("accountPage.pin.title")} description={t("accountPage.pin.description")}>
       <form className="settings-pages-grid" onSubmit={submit} noValidate>
         {hasPin ? (
           <>
@@ -88,15 +89,15 @@ export function PinSection() {
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
           {hasPin ? (
-            <button type="button" className="settings-pages-button is-danger" disabled={busy} onClick={removePin}>
+            <button type="button" className="settings-button is-danger" disabled={busy} onClick={removePin}>
               {t("accountPage.pin.remove")}
             </button>
           ) : null}
-          <button type="submit" className="settings-pages-button is-primary" disabled={busy || !typed.proposed}>
+          <button type="submit" className="settings-button is-primary" disabled={busy || !typed.proposed}>
             {t(hasPin ? "accountPage.pin.submitChange" : "accountPage.pin.submitSet")}
           </button>
         </div>
       </form>
-    </Card>
+    </SettingsCard>
   );
 }

@@ -8,7 +8,8 @@ import { phoneValid } from "../../../domain/business-profile/profile-form";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myProfileQuery } from "./account-queries";
-import { Card, Field } from "./page-frame";
+import { Field } from "./page-fields";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function AccountInformation() {
   const { t, i18n } = useTranslation("pos");
@@ -22,14 +23,11 @@ export function AccountInformation() {
     [t("accountPage.info.memberSince"), since],
   ];
   return (
-    <Card title={t("accountPage.info.title")}>
+    <SettingsCard title={t("accountPage.info.title")}>
       {rows.map(([label, value]) => (
-        <div className="settings-pages-row" key={label}>
-          <span>{label}</span>
-          <strong>{value}</strong>
-        </div>
+        <SettingsRow key={label} title={label} value={value} />
       ))}
-    </Card>
+    </SettingsCard>
   );
 }
 
@@ -59,7 +57,7 @@ export function PersonalInformation() {
     if (Object.keys(changes).length > 0) save.mutate(changes);
   };
   return (
-    <Card title={t("accountPage.personal.title")}>
+    <SettingsCard title={t("accountPage.personal.title")}>
       <form className="settings-pages-grid" onSubmit={submit} noValidate>
         <Field label={t("accountPage.personal.name")} htmlFor="account-name">
           <input id="account-name" value={typed.name} onChange={(e) => setTyped({ ...typed, name: e.target.value })} maxLength={100} />
@@ -82,11 +80,11 @@ export function PersonalInformation() {
           <input id="account-email" value={profile?.email ?? ""} readOnly dir="ltr" />
         </Field>
         <div className="settings-pages-actions" style={{ gridColumn: "1 / -1" }}>
-          <button type="submit" className="settings-pages-button is-primary" disabled={save.isPending || !profile}>
+          <button type="submit" className="settings-button is-primary" disabled={save.isPending || !profile}>
             {t("accountPage.save")}
           </button>
         </div>
       </form>
-    </Card>
+    </SettingsCard>
   );
 }

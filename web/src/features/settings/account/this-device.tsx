@@ -3,12 +3,13 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../../domain/account/permissions";
+import { ConfirmDialog } from "../../../platform/kit/forms/confirm-dialog";
 import { toast } from "../../../platform/notify/toast-store";
 import { useOutboxStatus } from "../../../platform/offline/outbox-status";
 import { usePage } from "../../../platform/session/page-objects";
 import { requestSignOut } from "../../../platform/session/sign-out";
 import { unpairAndRestart } from "../../../platform/terminal/unpair";
-import { Card } from "./page-frame";
+import { SettingsCard, SettingsRow } from "../settings-page";
 import { unpairThisDevice } from "./unpair-device";
 
 function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): void }) {
@@ -30,25 +31,16 @@ function UnpairDialog({ terminalId, onClose }: { terminalId: string; onClose(): 
     }).catch(() => setBusy(false));
   };
   return (
-    <div className="settings-pages-dialog-backdrop">
-      <div className="settings-pages-dialog" role="dialog" aria-modal="true" aria-labelledby="unpair-device-title">
-        <h2 id="unpair-device-title">{t("accountPage.device.unpairTitle")}</h2>
-        <p>{t("accountPage.device.unpairText")}</p>
-        {unsent > 0 ? (
-          <p className="settings-pages-warning" role="alert">
-            {t("accountPage.device.unsent", { count: unsent })}
-          </p>
-        ) : null}
-        <div className="settings-pages-actions">
-          <button type="button" className="settings-pages-button" disabled={busy} onClick={onClose}>
-            {t("accountPage.cancel")}
-          </button>
-          <button type="button" className="settings-pages-button is-danger" disabled={busy} onClick={unpair}>
-            {t("accountPage.device.unpair")}
-          </button>
-        </div>
-      </div>
-    </div>
+    <ConfirmDialog
+      title={t("accountPage.device.unpairTitle")}
+      body={<p>{t("accountPage.device.unpairText")}</p>}
+      note={unsent > 0 ? <span role="alert">{t("accountPage.device.unsent", { count: unsent })}</span> : undefined}
+      confirmLabel={t("accountPage.device.unpair")}
+      danger
+      busy={busy}
+      onConfirm={unpair}
+      onCancel={onClose}
+    />
   );
 }
 
@@ -60,22 +52,26 @@ export function ThisDevice() {
   const [confirming, setConfirming] = useState(false);
   const paired = inTill && terminal ? terminal : null;
   return (
-    <Card title={t("accountPage.device.title")}>
+    <SettingsCard title={t("accountPage.device.title")}>
       {paired ? (
-        <div className="settings-pages-row">
-          <span>{t("accountPage.device.pairedTo", { business: paired.businessName })}</span>
-          <button type="button" className="settings-pages-button is-danger" onClick={() => setConfirming(true)}>
-            {t("accountPage.device.unpair")}
-          </button>
-        </div>
+        <SettingsRow
+          title={t("accountPage.device.pairedTo", { business: paired.businessName })}
+          control={
+            <button type="button" className="settings-button is-danger" onClick={() => setConfirming(true)}>
+              {t("accountPage.device.unpair")}
+            </button>
+          }
+        />
       ) : null}
-      <div className="settings-pages-row">
-        <span>{t("accountPage.device.signOutText")}</span>
-        <button type="button" className="settings-pages-button" onClick={requestSignOut}>
-          {t("accountPage.device.signOut")}
-        </button>
-      </div>
+      <SettingsRow
+        title={t("accountPage.device.signOutText")}
+        control={
+          <button type="button" className="settings-button" onClick={requestSignOut}>
+            {t("accountPage.device.signOut")}
+          </button>
+        }
+      />
       {confirming && paired ? <UnpairDialog terminalId={paired.terminalId} onClose={() => setConfirming(false)} /> : null}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -6,7 +6,8 @@ import type { MyTillTile } from "../../../../../contract/server";
 import { toast } from "../../../platform/notify/toast-store";
 import { usePage } from "../../../platform/session/page-objects";
 import { myTilesQuery } from "./account-queries";
-import { Card, serverWords } from "./page-frame";
+import { serverWords } from "./page-fields";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 function tillName(tile: MyTillTile, t: (key: string, values?: Record<string, unknown>) => string): string {
   return tile.registerName ? t("accountPage.tiles.withRegister", { label: tile.label, register: tile.registerName }) : tile.label;
@@ -44,31 +45,31 @@ export function TillTiles() {
   });
   const list = tiles.data ?? [];
   return (
-    <Card title={t("accountPage.tiles.title")} description={t("accountPage.tiles.description")}>
+    <SettingsCard title={t("accountPage.tiles.title")} description={t("accountPage.tiles.description")}>
       {tiles.isSuccess && list.length === 0 ? <p className="settings-pages-muted">{t("accountPage.tiles.none")}</p> : null}
       {tiles.isError ? <p className="settings-pages-error">{serverWords(tiles.error)}</p> : null}
       {list.map((tile) => {
         const locked = lockedText(tile);
         const id = `tile-${tile.terminalId}`;
         return (
-          <div className="settings-pages-row" key={tile.terminalId}>
-            <div>
-              <label htmlFor={id}>{tillName(tile, t)}</label>
-              <p className="settings-pages-muted">
-                {locked ? t(locked) : t(tile.shown ? "accountPage.tiles.shown" : "accountPage.tiles.hidden")}
-              </p>
-            </div>
-            <input
-              id={id}
-              type="checkbox"
-              role="switch"
-              checked={tile.shown}
-              disabled={locked !== null}
-              onChange={(event) => change.mutate({ terminalId: tile.terminalId, visibility: event.target.checked ? "shown" : "hidden" })}
-            />
-          </div>
+          <SettingsRow
+            key={tile.terminalId}
+            title={<label htmlFor={id}>{tillName(tile, t)}</label>}
+            description={locked ? t(locked) : t(tile.shown ? "accountPage.tiles.shown" : "accountPage.tiles.hidden")}
+            control={
+              <input
+                id={id}
+                type="checkbox"
+                role="switch"
+                className="settings-switch"
+                checked={tile.shown}
+                disabled={locked !== null}
+                onChange={(event) => change.mutate({ terminalId: tile.terminalId, visibility: event.target.checked ? "shown" : "hidden" })}
+              />
+            }
+          />
         );
       })}
-    </Card>
+    </SettingsCard>
   );
 }

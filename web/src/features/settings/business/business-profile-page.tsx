@@ -18,13 +18,15 @@ import { MissingPermissionPanel } from "../../../platform/access/refusal";
 import { toast } from "../../../platform/notify/toast-store";
 import { errorCode } from "../../../domain/lib/call-error";
 import { usePage } from "../../../platform/session/page-objects";
-import { Card, SettingsPageFrame, serverWords } from "../account/page-frame";
+import { serverWords } from "../account/page-fields";
+import { SettingsCard, SettingsPage } from "../settings-page";
 import { businessProfileQuery, formOf, phoneCountryQuery } from "./business-queries";
 import { LogoField } from "./logo-field";
 import { OfflineSelling } from "./offline-selling";
 import { ProfileFields } from "./profile-fields";
 import { SocialFields } from "./social-fields";
-import { UnsavedChangesGuard } from "./unsaved-guard";
+import { UnsavedChangesGuard } from "../../../platform/kit/forms/unsaved-guard";
+import "../account/settings-pages.css";
 
 type Problems = Partial<Record<ProfileField, string>>;
 
@@ -78,23 +80,23 @@ function ProfileEditor({ loaded, currency }: { loaded: ProfileForm; currency: st
   const edited = profileEdited(form, saved);
   return (
     <form onSubmit={submit} noValidate className="settings-pages-stack">
-      <UnsavedChangesGuard edited={edited && !save.isPending} />
-      <Card title={t("businessProfile.sections.identity")}>
+      <UnsavedChangesGuard dirty={edited && !save.isPending} />
+      <SettingsCard title={t("businessProfile.sections.identity")}>
         <LogoField logoUrl={form.logoUrl} onChange={(logoUrl) => setForm((f) => ({ ...f, logoUrl }))} disabled={save.isPending} />
         <ProfileFields form={form} currency={currency} problems={problems} onChange={(change) => setForm((f) => ({ ...f, ...change }))} />
-      </Card>
-      <Card title={t("businessProfile.sections.social")} description={t("businessProfile.social.description")}>
+      </SettingsCard>
+      <SettingsCard title={t("businessProfile.sections.social")} description={t("businessProfile.social.description")}>
         <SocialFields
           social={form.social}
           problems={social}
           onChange={(platform, value) => setForm((f) => ({ ...f, social: { ...f.social, [platform]: value } }))}
         />
-      </Card>
+      </SettingsCard>
       <div className="settings-pages-actions">
-        <button type="button" className="settings-pages-button" disabled={!edited || save.isPending} onClick={() => setForm(saved)}>
+        <button type="button" className="settings-button" disabled={!edited || save.isPending} onClick={() => setForm(saved)}>
           {t("businessProfile.discard")}
         </button>
-        <button type="submit" className="settings-pages-button is-primary" disabled={!edited || save.isPending}>
+        <button type="submit" className="settings-button is-primary" disabled={!edited || save.isPending}>
           {t("businessProfile.save")}
         </button>
       </div>
@@ -114,7 +116,7 @@ export function BusinessProfilePage() {
   }, [profile.data, country.data, loaded]);
   const failure = profile.error ?? country.error;
   return (
-    <SettingsPageFrame title={t("businessProfile.title")} description={t("businessProfile.description")}>
+    <SettingsPage title={t("businessProfile.title")} description={t("businessProfile.description")}>
       {failure && errorCode(failure) === "FORBIDDEN" ? (
         <MissingPermissionPanel subject={refusalSubject(failure.message) ?? null} user={user} />
       ) : failure ? (
@@ -127,6 +129,6 @@ export function BusinessProfilePage() {
         <p className="settings-pages-muted">{t("businessProfile.loading")}</p>
       )}
       <OfflineSelling />
-    </SettingsPageFrame>
+    </SettingsPage>
   );
 }

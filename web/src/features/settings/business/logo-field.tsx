@@ -8,7 +8,7 @@ import { mediaBaseUrl, mediaUrl } from "../../../platform/config/build";
 import { toast } from "../../../platform/notify/toast-store";
 import { SERVER_BASE_URL } from "../../../platform/server/address";
 import { usePage } from "../../../platform/session/page-objects";
-import { serverWords } from "../account/page-frame";
+import { serverWords } from "../account/page-fields";
 
 class UploadRefused extends Error {}
 
@@ -84,13 +84,13 @@ export function LogoField({
             event.target.value = "";
           }}
         />
-        <button type="button" className="settings-pages-button" disabled={disabled || busy} onClick={() => picker.current?.click()}>
+        <button type="button" className="settings-button" disabled={disabled || busy} onClick={() => picker.current?.click()}>
           {t(logoUrl ? "businessProfile.logo.replace" : "businessProfile.logo.choose")}
         </button>
         {logoUrl ? (
           <button
             type="button"
-            className="settings-pages-button"
+            className="settings-button"
             disabled={disabled || busy}
             onClick={() => {
               setPreview(null);

@@ -9,7 +9,8 @@ import { toServerCallError } from "../../../domain/lib/call-error";
 import { useConnectivity } from "../../../platform/server/use-connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
 import { usePage } from "../../../platform/session/page-objects";
-import { Card, serverWords } from "../account/page-frame";
+import { serverWords } from "../account/page-fields";
+import { SettingsCard, SettingsRow } from "../settings-page";
 
 export function OfflineSelling() {
   const { t } = useTranslation("pos");
@@ -33,26 +34,27 @@ export function OfflineSelling() {
   const unreachable = connectivity.status === "disconnected" || !!failure?.transport || !!failure?.neverSent;
   const mayChange = hasPermission(user, "admin.business.update_config");
   return (
-    <Card title={t("businessProfile.offline.title")} description={t("businessProfile.offline.rule")}>
-      <div className="settings-pages-row">
-        <label htmlFor="offline-selling" className="settings-pages-switch">
+    <SettingsCard title={t("businessProfile.offline.title")} description={t("businessProfile.offline.rule")}>
+      <SettingsRow
+        title={<label htmlFor="offline-selling">{t("businessProfile.offline.label")}</label>}
+        control={
           <input
             id="offline-selling"
             type="checkbox"
             role="switch"
+            className="settings-switch"
             checked={known?.enabled ?? false}
             disabled={!known || !mayChange || write.isPending}
             onChange={(event) => write.mutate(event.target.checked)}
           />
-          {t("businessProfile.offline.label")}
-        </label>
-      </div>
+        }
+      />
       {read.isError ? (
         <p className="settings-pages-muted" role="status">
           {t(unreachable ? "businessProfile.offline.unknownOffline" : "businessProfile.offline.unknownFailed")}
         </p>
       ) : null}
       {known && !mayChange ? <p className="settings-pages-muted">{t("businessProfile.offline.noPermission")}</p> : null}
-    </Card>
+    </SettingsCard>
   );
 }

@@ -2,7 +2,7 @@
 // phone country, currency (read only), contacts, tax ID and address.
 import { useTranslation } from "react-i18next";
 import type { ProfileField, ProfileForm } from "../../../domain/business-profile/profile-form";
-import { Field } from "../account/page-frame";
+import { Field } from "../account/page-fields";
 import { BUSINESS_TYPES, PHONE_COUNTRIES } from "./profile-addresses";
 
 type TextField = Exclude<ProfileField, "logoUrl" | "vertical" | "defaultPhoneCountry" | `social.${string}`>;

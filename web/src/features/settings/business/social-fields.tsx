@@ -8,7 +8,7 @@ import {
   SOCIAL_PLATFORMS,
   type SocialPlatform,
 } from "../../../domain/business-profile/social-handles";
-import { Field } from "../account/page-frame";
+import { Field } from "../account/page-fields";
 import { PROFILE_ADDRESSES } from "./profile-addresses";
 
 function Hint({ platform, handle }: { platform: SocialPlatform; handle: string }) {

@@ -6,6 +6,7 @@
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { usePage } from "../../../platform/session/page-objects";
+import { SettingsPage } from "../settings-page";
 import { PrintersCard } from "./printers-card";
 import { TillRows } from "./till-rows";
 import "./device.css";
@@ -14,14 +15,10 @@ export function DevicePage({ updates }: { updates?: ReactNode }) {
   const { t } = useTranslation("pos");
   const inTill = usePage().session((state) => state.sessionType) === "terminal";
   return (
-    <div className="device-page">
-      <header className="device-head">
-        <h1 className="page-title">{t("devicePage.title")}</h1>
-        <p className="device-muted">{t("devicePage.subtitle")}</p>
-      </header>
+    <SettingsPage title={t("devicePage.title")} description={t("devicePage.subtitle")}>
       <PrintersCard />
       {inTill ? <TillRows /> : null}
       {updates ? <div className="device-card">{updates}</div> : null}
-    </div>
+    </SettingsPage>
   );
 }

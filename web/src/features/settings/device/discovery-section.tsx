@@ -63,7 +63,7 @@ function FoundRow({ found, canEdit, linked, onLink }: { found: FoundPrinter; can
       </div>
       <div className="device-row-actions">
         {found.kind === "bluetoothLe" ? (
-          <button type="button" className="device-button" onClick={onLink}>
+          <button type="button" className="settings-button" onClick={onLink}>
             {t(linked ? "devicePage.ble.disconnect" : "devicePage.ble.connect")}
           </button>
         ) : null}
@@ -130,7 +130,7 @@ export function DiscoverySection({ canEdit }: { canEdit: boolean }) {
     <section className="device-discovery" aria-labelledby="device-discovery-title">
       <div className="device-card-head is-row">
         <h3 id="device-discovery-title">{t("devicePage.discovery.title")}</h3>
-        <button type="button" className="device-button is-primary" disabled={searching} onClick={() => void search()}>
+        <button type="button" className="settings-button is-primary" disabled={searching} onClick={() => void search()}>
           {t(searching ? "devicePage.discovery.searching" : "devicePage.discovery.search")}
         </button>
       </div>

@@ -58,7 +58,7 @@ function RoleRow({ role, canEdit, desktop }: { role: PrinterRole; canEdit: boole
       <div className="device-row-actions">
         <button
           type="button"
-          className="device-button"
+          className="settings-button"
           disabled={testing}
           aria-label={t("devicePage.testPrintFor", { role: title })}
           onClick={() => void test()}
@@ -68,7 +68,7 @@ function RoleRow({ role, canEdit, desktop }: { role: PrinterRole; canEdit: boole
         {printer && canEdit ? (
           <button
             type="button"
-            className="device-button"
+            className="settings-button"
             aria-label={t("devicePage.removeFor", { role: title })}
             onClick={() => saveSettings((settings) => unassign(settings, role), t("devicePage.saveFailed"))}
           >

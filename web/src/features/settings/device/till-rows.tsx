@@ -7,6 +7,7 @@ import { usePrinterStore } from "../../../platform/printing/printer-store";
 import { registersQuery } from "../../../platform/server/queries";
 import { usePage } from "../../../platform/session/page-objects";
 import { useTillSession } from "../../../platform/session/till-session";
+import { SettingsCard, SettingsRow } from "../settings-page";
 import { saveSettings } from "./printer-settings";
 
 function RegisterValue() {
@@ -16,10 +17,10 @@ function RegisterValue() {
   const chosen = useTillSession((state) => state.registerId);
   const registerId = chosen ?? terminal?.registerId ?? null;
   const registers = useQuery({ ...registersQuery(page.server), enabled: registerId !== null });
-  if (registerId === null) return <span className="device-muted">{t("devicePage.till.noRegister")}</span>;
+  if (registerId === null) return <span>{t("devicePage.till.noRegister")}</span>;
   const register = registers.data?.find((entry) => entry.id === registerId);
   if (register) return <span>{register.locationName ? `${register.name} · ${register.locationName}` : register.name}</span>;
-  return <span className="device-muted">{registers.isPending ? "…" : registerId}</span>;
+  return <span>{registers.isPending ? "…" : registerId}</span>;
 }
 
 export function TillRows() {
@@ -28,50 +29,38 @@ export function TillRows() {
   const terminal = page.terminal.use().terminal;
   const printStation = usePrinterStore((state) => state.isPrintStation);
   return (
-    <section className="device-card" aria-labelledby="device-till-title">
-      <header className="device-card-head">
-        <h2 id="device-till-title">{t("devicePage.till.title")}</h2>
-      </header>
-      <ul className="device-rows">
-        <li className="device-row">
-          <div className="device-row-main">
-            <span className="device-row-title">{t("devicePage.till.register")}</span>
-            <RegisterValue />
-          </div>
-        </li>
-        <li className="device-row">
-          <div className="device-row-main">
-            <span className="device-row-title">{t("devicePage.till.terminal")}</span>
-            {terminal ? (
-              <span>
-                {t("devicePage.till.pairedTo", { business: terminal.businessName })}
-                {" · "}
-                <bdi dir="ltr" className="device-muted">
-                  {terminal.terminalId}
-                </bdi>
-              </span>
-            ) : (
-              <span className="device-muted">{t("devicePage.till.notPaired")}</span>
-            )}
-          </div>
-        </li>
-        <li className="device-row">
-          <label className="device-switch is-row">
-            <span className="device-row-main">
-              <span className="device-row-title">{t("devicePage.till.printStation")}</span>
-              <span className="device-muted">{t("devicePage.till.printStationHint")}</span>
+    <SettingsCard title={t("devicePage.till.title")}>
+      <SettingsRow title={t("devicePage.till.register")} value={<RegisterValue />} />
+      <SettingsRow
+        title={t("devicePage.till.terminal")}
+        value={
+          terminal ? (
+            <span>
+              {t("devicePage.till.pairedTo", { business: terminal.businessName })}
+              {" · "}
+              <bdi dir="ltr">{terminal.terminalId}</bdi>
             </span>
-            <input
-              type="checkbox"
-              checked={printStation}
-              onChange={(event) => {
-                const on = event.currentTarget.checked;
-                saveSettings((settings) => ({ ...settings, isPrintStation: on }), t("devicePage.saveFailed"));
-              }}
-            />
-          </label>
-        </li>
-      </ul>
-    </section>
+          ) : (
+            t("devicePage.till.notPaired")
+          )
+        }
+      />
+      <SettingsRow
+        title={<label htmlFor="device-print-station">{t("devicePage.till.printStation")}</label>}
+        description={t("devicePage.till.printStationHint")}
+        control={
+          <input
+            id="device-print-station"
+            type="checkbox"
+            className="settings-switch"
+            checked={printStation}
+            onChange={(event) => {
+              const on = event.currentTarget.checked;
+              saveSettings((settings) => ({ ...settings, isPrintStation: on }), t("devicePage.saveFailed"));
+            }}
+          />
+        }
+      />
+    </SettingsCard>
   );
 }

@@ -65,6 +65,7 @@ export function ShortcutsCard() {
           aria-label={t("settingsApp.preferences.shortcuts.filter")}
           onChange={(event) => setFilter(event.currentTarget.value)}
         />
+        <span className="settings-row-value">{t("settingsApp.units.shortcuts", { count: lines.length })}</span>
       </div>
       {groups.length === 0 ? <p className="settings-row settings-note">{t("settingsApp.preferences.shortcuts.none")}</p> : null}
       {groups.map((group) => (

@@ -22,7 +22,7 @@ export function SupportPage() {
     });
   };
   const feedback = (kind: FeedbackKind) => {
-    void openFeedback(kind, server, i18n.language, pathname).then((opened) => {
+    void openFeedback(kind, server, i18n.language, pathname).then(({ opened }) => {
       if (!opened) toast.error(t("settingsApp.support.feedbackFailed"));
     });
   };

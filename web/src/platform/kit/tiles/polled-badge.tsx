@@ -1,40 +1,21 @@
-// A count on a tab or a tile that the server is asked for again and again
-// (every minute unless said), only for a person who may see it; shown "99+"
-// above 99 and not at all for none.
-import { useQuery, type QueryKey } from "@tanstack/react-query";
+// The count on a section tab, a hub card or a tile ("99+" above 99), in the
+// tone its page gives it, and the same badge asking its count again and again
+// (every minute unless said), only for a person who may see it. Nothing is
+// drawn for no count.
+import { useTranslation } from "react-i18next";
 import { badgeText } from "../../../domain/kit/tiles/badge-count";
+import { usePolledCount, type PolledCountOptions } from "../hubs/polled-count";
 import "./tiles.css";
 
-export const BADGE_POLL_MS = 60_000;
-
-export interface PolledCountOptions {
-  queryKey: QueryKey;
-  fetch(): Promise<number>;
-  /** The person may see it (its permission, its module); no call is made otherwise. */
-  enabled: boolean;
-  intervalMs?: number;
-}
-
-/** The latest count, or null while unknown, not allowed, or after a failed poll with nothing before it. */
-export function usePolledCount({ queryKey, fetch, enabled, intervalMs = BADGE_POLL_MS }: PolledCountOptions): number | null {
-  const query = useQuery({
-    queryKey,
-    queryFn: fetch,
-    enabled,
-    refetchInterval: enabled ? intervalMs : false,
-    refetchIntervalInBackground: false,
-    retry: false,
-  });
-  return enabled ? (query.data ?? null) : null;
-}
-
-export type BadgeTone = "neutral" | "warning" | "danger";
+export type BadgeTone = "neutral" | "primary" | "success" | "warning" | "danger";
 
 export function CountBadge({ count, tone = "neutral", label }: { count: number | null | undefined; tone?: BadgeTone; label?: string }) {
+  const { t } = useTranslation("pos");
   const text = badgeText(count);
   if (text === null) return null;
   return (
-    <span className={`kit-badge is-${tone}`} aria-label={label}>
+    // "99+" reads the same way in Arabic.
+    <span className={`kit-badge is-${tone}`} dir="ltr" aria-label={label ?? t("kitHubs.badge", { count: count ?? 0 })}>
       {text}
     </span>
   );

@@ -6,7 +6,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { AlertCard } from "./alert-card";
 import { DataTableCard, PLACEHOLDER_ROWS, type DataTableCardProps } from "./data-table-card";
 import { MetricTile } from "./metric-tile";
-import { BADGE_POLL_MS, CountBadge, PolledBadge } from "./polled-badge";
+import { BADGE_POLL_MS } from "../hubs/polled-count";
+import { CountBadge, PolledBadge } from "./polled-badge";
 
 describe("the metric tile", () => {
   it.each([
