@@ -28,7 +28,12 @@ export function createAppRouter(context: PageContext) {
   });
 }
 
-// Not registered with the router's types: the pages still to come are
-// routes made from lists of paths, whose addresses the types cannot spell,
-// so links to them would not check.
 export type AppRouter = ReturnType<typeof createAppRouter>;
+
+// Registered, so every link, navigation, redirect and search read anywhere in
+// the page is checked against this route tree.
+declare module "@tanstack/react-router" {
+  interface Register {
+    router: AppRouter;
+  }
+}

@@ -52,7 +52,7 @@ function ClusterMenu({ clusters, path }: { clusters: ClusterSection[]; path: str
               {cluster.tabs.map((tab) => (
                 <Link
                   key={tab.path}
-                  to={tab.path as never}
+                  to={tab.path}
                   role="menuitem"
                   aria-current={pathIsWithin(path, tab.path) ? "page" : undefined}
                   onClick={close}
@@ -96,7 +96,7 @@ export function SectionTabs({ bar, path, badges }: SectionTabsProps) {
             return (
               <Link
                 key={tab.path}
-                to={tab.path as never}
+                to={tab.path}
                 role="tab"
                 aria-selected={active}
                 tabIndex={active || (activeIndex < 0 && index === 0) ? 0 : -1}
