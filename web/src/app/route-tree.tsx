@@ -285,6 +285,13 @@ export function buildRouteTree(root: RootRoute) {
     path: "overview",
     beforeLoad: () => go({ to: "/settings", replace: true }),
   });
+  // The till's window opens the page's file itself, "/index.html"; the page
+  // starts from its landing as a browser at "/" does.
+  const startFile = createRoute({
+    getParentRoute: () => root,
+    path: "index.html",
+    beforeLoad: ({ location }) => go({ to: "/", search: location.search as Record<string, unknown>, replace: true }),
+  });
   const signedIn = auth.addChildren([
     landing,
     page(auth, "no-access", () => <NoAccessPage />),
@@ -299,13 +306,6 @@ export function buildRouteTree(root: RootRoute) {
     selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS, (path) => () => <Placeholder path={path} />)),
     backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS, (path) => () => <BackOfficePage path={path} />)),
   ]);
-  // The till's window opens the page's file itself, "/index.html"; the page
-  // starts from its landing as a browser at "/" does.
-  const startFile = createRoute({
-    getParentRoute: () => root,
-    path: "index.html",
-    beforeLoad: ({ location }) => go({ to: "/", search: location.search as Record<string, unknown>, replace: true }),
-  });
   return root.addChildren([
     signedIn,
     page(root, "web-login", () => <WebSignInPage />),
