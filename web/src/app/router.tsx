@@ -30,8 +30,10 @@ export function createAppRouter(context: PageContext) {
 
 export type AppRouter = ReturnType<typeof createAppRouter>;
 
-// Registered, so every link, navigation, redirect and search read anywhere in
-// the page is checked against this route tree.
+// Registered, so a link, navigation or redirect written with its address,
+// and every search and parameter read, is checked against this route tree.
+// An address held in a string, as the catalogues hold theirs, is taken as it
+// is: the route tree's test checks those against the routes.
 declare module "@tanstack/react-router" {
   interface Register {
     router: AppRouter;

@@ -66,7 +66,7 @@ function Card({ card, icon, badge }: { card: HubCard } & Pick<WorkspaceHubProps,
 
 export function WorkspaceHub({ titleKey, descriptionKey, cards, modulesKnown, icon, badge }: WorkspaceHubProps) {
   const { t } = useTranslation("pos");
-  if (hubGoesHome(cards, modulesKnown)) return <Navigate to={"/home"} replace />;
+  if (hubGoesHome(cards, modulesKnown)) return <Navigate to="/home" replace />;
   return (
     <section className="kit-hub" aria-labelledby="kit-hub-title">
       <header className="kit-hub-header">
