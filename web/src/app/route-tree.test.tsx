@@ -1,7 +1,12 @@
 import { QueryClient } from "@tanstack/react-query";
-import { describe, expect, it } from "vitest";
-import { createMemoryHistory, createRootRouteWithContext, createRouter, Outlet } from "@tanstack/react-router";
+import { describe, expect, expectTypeOf, it } from "vitest";
+import { createMemoryHistory, createRootRouteWithContext, createRouter, Outlet, type RegisteredRouter } from "@tanstack/react-router";
+import { deliveryWorkspace, navigationCatalogue } from "../platform/navigation/catalogue";
 import type { Session } from "../platform/navigation/guards";
+import { MOVED } from "../platform/navigation/moved-paths";
+import { WORKSPACE_OVERVIEW_PATHS } from "../platform/navigation/paths";
+import { tillNavigation } from "../platform/navigation/till-navigation";
+import { settingsItems } from "../platform/settings/catalogue";
 import type { PageContext } from "./page-context";
 import { safeRedirectTarget } from "../platform/navigation/redirect-target";
 import { buildRouteTree, placeholderTitle } from "./route-tree";
@@ -83,4 +88,38 @@ describe("route guards and redirects", () => {
     ["/shift-history", "Shift history"],
     ["/orders/$orderId", "Orders"],
   ])("titles the page still to come at %s", (path, title) => expect(placeholderTitle(path)).toBe(title));
+});
+
+describe("the addresses of the route tree", () => {
+  // The registered router's addresses, as links and redirects are checked against them.
+  type Address = keyof RegisteredRouter["routesByPath"];
+
+  it("spells every page's address as a type, those built from lists too", () => {
+    expectTypeOf<"/" | "/login" | "/web-login" | "/kit-demo/views" | "/settings/overview" | "/index.html">().toExtend<Address>();
+    expectTypeOf<"/sale" | "/delivery/$deliveryId" | "/my/leave" | "/settings/order-types" | "/settings/sync">().toExtend<Address>();
+    expectTypeOf<
+      "/products/packs" | "/inventory/counts/$countId" | "/purchasing/landed-cost/new" | "/accounting/tax"
+    >().toExtend<Address>();
+    // A tree whose types broke down would take any string for an address, and check no link.
+    expectTypeOf<string>().not.toExtend<Address>();
+    expectTypeOf<"/products/nope" | "/settings/nope" | "/sale/">().not.toExtend<Address>();
+  });
+
+  it("has a route for every path the catalogues and redirects lead to", () => {
+    const root = createRootRouteWithContext<PageContext>()({ component: Outlet });
+    const routes = createRouter({ routeTree: buildRouteTree(root), context: contextWith(till()) }).routesByPath as Record<string, unknown>;
+    const led = [
+      ...navigationCatalogue.flatMap((group) => [
+        group.overviewPath,
+        ...group.items.flatMap((item) => [item.path, ...(item.children ?? []).map((child) => child.path)]),
+      ]),
+      deliveryWorkspace.path,
+      deliveryWorkspace.exactPath,
+      ...WORKSPACE_OVERVIEW_PATHS,
+      ...tillNavigation.map((entry) => entry.path),
+      ...settingsItems.map((item) => item.path),
+      ...Object.values(MOVED),
+    ];
+    expect(led.filter((path) => !(path in routes))).toEqual([]);
+  });
 });

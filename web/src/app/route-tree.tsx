@@ -2,7 +2,7 @@
 // display, and the signed-in areas with the guards that run before a page
 // loads, reading the session from the router's context. Pages not built yet
 // show their title only.
-import { createRoute, Outlet, redirect } from "@tanstack/react-router";
+import { type AnyRoute, createRoute, Outlet, redirect } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { lazyPage } from "./boot/lazy-page";
@@ -17,7 +17,7 @@ import { guardSession, type PageContext } from "./page-context";
 import type { RootRoute } from "./router";
 
 function go(target: Redirect | null): void {
-  if (target) throw redirect({ to: target.to, search: target.search ?? {}, replace: target.replace ?? false } as never);
+  if (target) throw redirect({ to: target.to, search: target.search ?? {}, replace: target.replace ?? false });
 }
 
 /** Titles of pages still to come: the last fixed segment of the path. */
@@ -33,10 +33,6 @@ export function placeholderTitle(path: string): string {
 
 function Placeholder({ path }: { path: string }) {
   return <h1 className="page-title">{placeholderTitle(path)}</h1>;
-}
-
-function pages<Parent extends AreaRoute>(parent: Parent, paths: readonly string[], Title = Placeholder) {
-  return paths.map((path) => createRoute({ getParentRoute: () => parent, path: path.slice(1), component: () => <Title path={path} /> }));
 }
 
 /** A settings page still to come (its path below "/settings") shows its name as the settings area lists it, in the person's language. */
@@ -87,6 +83,7 @@ const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage /
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
+  "/settings/sync": () => <SyncPage />,
   "/settings/account": () => <AccountPage />,
   "/settings/general": () => <BusinessProfilePage />,
   "/settings/device": () => <DeviceSettingsPage />,
@@ -95,17 +92,29 @@ const SETTINGS_PAGES: Record<string, () => ReactNode> = {
   "/settings/support": () => <SupportPage />,
 };
 
-function page<Parent extends RootRoute | AuthRoute | AreaRoute, Path extends string>(
-  parent: Parent,
-  path: Path,
-  component: () => ReactNode,
-) {
+// The parent is any route rather than a union of this tree's: under a union,
+// a page's address would be spelled from every parent's at once.
+function page<Parent extends AnyRoute, const Path extends string>(parent: Parent, path: Path, component: () => ReactNode) {
   return createRoute({ getParentRoute: () => parent, path, component });
+}
+
+type PageRoute<Parent extends AnyRoute, Path extends string> = Path extends string ? ReturnType<typeof page<Parent, Path>> : never;
+
+// One route per path of a list, the path as listed (the router drops its
+// leading "/"). `map` would give them all one type whose path is the whole
+// union, which names no page a link can check against; each route is made
+// with its own path, so the narrower type is what it holds.
+function pages<Parent extends AnyRoute, const Path extends string>(
+  parent: Parent,
+  paths: readonly Path[],
+  component: (path: Path) => () => ReactNode,
+) {
+  return paths.map((path) => page(parent, path, component(path))) as PageRoute<Parent, Path>[];
 }
 
 // The pairing and sign-in screens go by the stored terminal: it is read
 // before they draw, so neither shows a step it must leave at once.
-function identityPage(root: RootRoute, path: "pair" | "login", component: () => ReactNode) {
+function identityPage<const Path extends "pair" | "login">(root: RootRoute, path: Path, component: () => ReactNode) {
   return createRoute({
     getParentRoute: () => root,
     path,
@@ -134,22 +143,27 @@ const loadSettingsRules = lazyModule(async () => {
 /** The key of the settings page at `path` ("/settings/order-types" is "orderTypes"). */
 const settingsKey = (path: string) => path.replace(/^\/settings\//, "").replace(/-(\w)/g, (_m, c: string) => c.toUpperCase());
 
+type SettingsTail<Path extends string> = Path extends `/settings/${infer Tail}` ? Tail : never;
+
 // Every settings page opens only for a person who sees one of its rows; the
 // sync page lists what this till holds for the server, so a web session
-// goes back to the settings.
-function settingsPage(settings: AreaRoute, path: string, component: () => ReactNode) {
-  return createRoute({
-    getParentRoute: () => settings,
-    path: path.replace(/^\/settings\//, ""),
-    beforeLoad: async ({ context }) => {
-      const rules = await loadSettingsRules();
-      go(rules.guardSettingsRoute(settingsKey(path), rules.viewerOf(context)));
-    },
-    component,
-  });
+// goes back to the settings. Each is typed by its own path, as `pages` makes them.
+function settingsPages<const Path extends `/settings/${string}`>(settings: SettingsRoute, paths: readonly Path[]) {
+  const settingsPage = <One extends Path>(path: One) =>
+    createRoute({
+      getParentRoute: () => settings,
+      path: path.replace(/^\/settings\//, "") as SettingsTail<One>,
+      beforeLoad: async ({ context }) => {
+        const rules = await loadSettingsRules();
+        go(rules.guardSettingsRoute(settingsKey(path), rules.viewerOf(context)));
+      },
+      component: SETTINGS_PAGES[path] ?? (() => <SettingsPlaceholder path={path.replace(/^\/settings/, "")} />),
+    });
+  type SettingsPage<One extends Path> = One extends Path ? ReturnType<typeof settingsPage<One>> : never;
+  return paths.map(settingsPage) as SettingsPage<Path>[];
 }
 
-function settingsIndex(settings: AreaRoute) {
+function settingsIndex(settings: SettingsRoute) {
   return createRoute({
     getParentRoute: () => settings,
     path: "/",
@@ -246,11 +260,15 @@ function areaRoutes(auth: AuthRoute) {
   });
   return { till, selfService, backOffice, settings };
 }
-type AreaRoute = ReturnType<typeof areaRoutes>[keyof ReturnType<typeof areaRoutes>];
+type AreaRoutes = ReturnType<typeof areaRoutes>;
+type SettingsRoute = AreaRoutes["settings"];
 
 export function buildRouteTree(root: RootRoute) {
   const auth = authRoute(root);
   const { till, selfService, backOffice, settings } = areaRoutes(auth);
+  // These are made before the lists they join: a route made inside a list
+  // takes its types from the list rather than from its own options, and
+  // loses its address.
   const landing = createRoute({
     getParentRoute: () => auth,
     path: "/",
@@ -259,31 +277,17 @@ export function buildRouteTree(root: RootRoute) {
     validateSearch: (search: Record<string, unknown>): { redirect?: string } => ({ redirect: safeRedirectTarget(search.redirect) }),
     component: () => <LandingPage />,
   });
-  const signedIn = auth.addChildren([
-    landing,
-    page(auth, "no-access", () => <NoAccessPage />),
-    page(auth, "connect", () => <ConnectPage />),
-    createRoute({ getParentRoute: () => auth, path: "kit-demo/views", loader: loadAreaTexts, component: () => <KitViewsDemo /> }),
-    settings.addChildren([
-      settingsIndex(settings),
-      createRoute({ getParentRoute: () => settings, path: "overview", beforeLoad: () => go({ to: "/settings", replace: true }) }),
-      settingsPage(settings, "/settings/sync", () => <SyncPage />),
-      ...SETTINGS_PATHS.filter((path) => path !== "/settings/overview").map((path) =>
-        settingsPage(settings, path, SETTINGS_PAGES[path] ?? (() => <SettingsPlaceholder path={path.replace(/^\/settings/, "")} />)),
-      ),
-    ]),
-    till.addChildren(
-      TILL_PATHS.map((path) =>
-        createRoute({
-          getParentRoute: () => till,
-          path: path.slice(1),
-          component: TILL_PAGES[path] ?? (() => <Placeholder path={path} />),
-        }),
-      ),
-    ),
-    selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS)),
-    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS, BackOfficePage)),
-  ]);
+  const kitDemo = createRoute({
+    getParentRoute: () => auth,
+    path: "kit-demo/views",
+    loader: loadAreaTexts,
+    component: () => <KitViewsDemo />,
+  });
+  const settingsOverview = createRoute({
+    getParentRoute: () => settings,
+    path: "overview",
+    beforeLoad: () => go({ to: "/settings", replace: true }),
+  });
   // The till's window opens the page's file itself, "/index.html"; the page
   // starts from its landing as a browser at "/" does.
   const startFile = createRoute({
@@ -291,6 +295,20 @@ export function buildRouteTree(root: RootRoute) {
     path: "index.html",
     beforeLoad: ({ location }) => go({ to: "/", search: location.search as Record<string, unknown>, replace: true }),
   });
+  const signedIn = auth.addChildren([
+    landing,
+    page(auth, "no-access", () => <NoAccessPage />),
+    page(auth, "connect", () => <ConnectPage />),
+    kitDemo,
+    settings.addChildren([
+      settingsIndex(settings),
+      settingsOverview,
+      ...settingsPages(settings, ["/settings/sync", ...SETTINGS_PATHS.filter((path) => path !== "/settings/overview")]),
+    ]),
+    till.addChildren(pages(till, TILL_PATHS, (path) => TILL_PAGES[path] ?? (() => <Placeholder path={path} />))),
+    selfService.addChildren(pages(selfService, SELF_SERVICE_PATHS, (path) => () => <Placeholder path={path} />)),
+    backOffice.addChildren(pages(backOffice, BACK_OFFICE_PATHS, (path) => () => <BackOfficePage path={path} />)),
+  ]);
   return root.addChildren([
     signedIn,
     page(root, "web-login", () => <WebSignInPage />),

@@ -28,7 +28,14 @@ export function createAppRouter(context: PageContext) {
   });
 }
 
-// Not registered with the router's types: the pages still to come are
-// routes made from lists of paths, whose addresses the types cannot spell,
-// so links to them would not check.
 export type AppRouter = ReturnType<typeof createAppRouter>;
+
+// Registered, so a link, navigation or redirect written with its address,
+// and every search and parameter read, is checked against this route tree.
+// An address held in a string, as the catalogues hold theirs, is taken as it
+// is: the route tree's test checks those against the routes.
+declare module "@tanstack/react-router" {
+  interface Register {
+    router: AppRouter;
+  }
+}

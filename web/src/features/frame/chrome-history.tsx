@@ -50,7 +50,7 @@ export function ChromeHistory() {
           <div role="menu" className="frame-menu chrome-recent-menu" aria-label={t("backOffice.history.recent")}>
             {entries.length === 0 ? <p className="chrome-recent-empty">{t("backOffice.history.empty")}</p> : null}
             {entries.map((entry) => (
-              <Link key={entry.path} to={entry.path as never} role="menuitem" onClick={close}>
+              <Link key={entry.path} to={entry.path} role="menuitem" onClick={close}>
                 {entry.title}
               </Link>
             ))}

@@ -51,7 +51,7 @@ export function ClusterMenu({ sections, path, label, button, buttonClassName }: 
               {section.tabs.map((tab) => (
                 <Link
                   key={tab.path}
-                  to={tab.path as never}
+                  to={tab.path}
                   role="menuitem"
                   aria-current={pathIsWithin(path, tab.path) ? "page" : undefined}
                   onClick={close}

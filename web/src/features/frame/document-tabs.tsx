@@ -69,7 +69,7 @@ function useTrackedTabs(path: string, title: string, href: string): void {
       // After a restart on "/home" the last open document comes back.
       const active = useTabs.getState().tabs.find((tab) => tab.id === useTabs.getState().activeId);
       if (path === "/home" && active && active.path !== href) {
-        void navigate({ to: active.path } as never);
+        void navigate({ to: active.path });
         return;
       }
     }
@@ -108,7 +108,7 @@ export function DocumentTabs() {
   const shownTitle = useShownTitle();
   const activeId = useTabs((state) => state.activeId);
   const [dragged, setDragged] = useState<number | null>(null);
-  const go = (to: string | null) => to && void navigate({ to } as never);
+  const go = (to: string | null) => to && void navigate({ to });
   const choose = (tab: DocumentTab) => {
     useTabs.getState().activate(tab.id);
     go(tab.path);

@@ -97,7 +97,7 @@ function useBackOfficeKeys({ active, web, user, openSheet, lock }: BackOfficeInp
     lock,
     openSheet,
     toggleSidebar: () => useSidebar.getState().toggleCollapsed(),
-    go: (to) => void navigate({ to } as never),
+    go: (to) => void navigate({ to }),
     goToTill: () => {
       useSidebar.getState().setPreferredMode("pos");
       void navigate({ to: "/sale" });
@@ -167,7 +167,7 @@ function Frame({ children, update }: FrameLayoutProps) {
   const openOrdersCount = useWaitingOrders(registerId, !web && hasOpenShift && !admin);
   // The till layout takes the palette's page changes on its screens; the back office has only this frame to take them.
   useBusHandler("pos:navigate", (detail) => {
-    if (inAdminArea(path)) void navigate({ to: detail.path } as never);
+    if (inAdminArea(path)) void navigate({ to: detail.path });
   });
   // The open-shift panel is the till's sale page while no shift is open.
   const openShift = web ? undefined : () => void navigate({ to: "/sale" });

@@ -53,7 +53,7 @@ export function SectionTabs({ bar, path, badges }: SectionTabsProps) {
             return (
               <Link
                 key={tab.path}
-                to={tab.path as never}
+                to={tab.path}
                 role="tab"
                 aria-selected={active}
                 tabIndex={active || (activeIndex < 0 && index === 0) ? 0 : -1}

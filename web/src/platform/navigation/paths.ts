@@ -1,5 +1,7 @@
 // The visible paths of the signed-in areas. Pages that are not built yet are
-// still routes, so links, guards and redirects already hold.
+// still routes, so links, guards and redirects already hold. Each list keeps
+// its paths' literal types: the route tree is made from them, and links are
+// checked against it.
 export const TILL_PATHS = [
   "/sale",
   "/returns",
@@ -15,12 +17,17 @@ export const TILL_PATHS = [
   "/delivery/$deliveryId",
   "/my-commissions",
   "/profile",
+] as const;
+
+export const SELF_SERVICE_PATHS = ["/my", "/my/payslips", "/my/leave"] as const;
+
+// The joined paths spelled as types too, or the pages below a base would be
+// routes whose addresses no link could name.
+const under = <const Base extends string, const Tail extends string>(base: Base, ...rest: Tail[]) => [
+  base,
+  ...rest.map((tail) => `${base}/${tail}` as const),
 ];
-
-export const SELF_SERVICE_PATHS = ["/my", "/my/payslips", "/my/leave"];
-
-const under = (base: string, ...rest: string[]) => [base, ...rest.map((tail) => `${base}/${tail}`)];
-const records = (base: string, id: string) => under(base, "new", id);
+const records = <const Base extends string, const Id extends string>(base: Base, id: Id) => under<Base, "new" | Id>(base, "new", id);
 
 export const BACK_OFFICE_PATHS = [
   "/home",
@@ -125,7 +132,7 @@ export const BACK_OFFICE_PATHS = [
     "tax",
   ),
   ...under("/commissions", "rules", "eligibility", "records", "payouts", "reports"),
-];
+] as const;
 
 /** The workspaces' overview pages, each its workspace's hub (the catalogue's groups, outside the settings). */
 export const WORKSPACE_OVERVIEW_PATHS = [
@@ -167,7 +174,7 @@ export const SETTINGS_PATHS = [
   "/settings/ai",
   "/settings/connected-apps",
   "/settings/general",
-];
+] as const;
 
 /** The path is the base or a page below it ("/settings/device" is within "/settings", "/settingsx" is not). */
 export function pathIsWithin(path: string, base: string): boolean {

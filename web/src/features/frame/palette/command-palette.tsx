@@ -135,7 +135,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   };
   const go = (to: string, search?: Record<string, string>) => {
     close();
-    void navigate({ to, search: search ?? {} } as never);
+    void navigate({ to, search: search ?? {} });
   };
   const section = (name: PaletteCommandDef["section"]) => commands.filter((command) => command.section === name);
   const commandItem = (command: PaletteCommandDef) => (

@@ -47,14 +47,14 @@ function Card({ card, icon, badge }: { card: HubCard } & Pick<WorkspaceHubProps,
   }
   return (
     <li className="kit-hub-card">
-      <Link to={card.path as never} className="kit-hub-card-link">
+      <Link to={card.path} className="kit-hub-card-link">
         <CardBody card={card} icon={icon} badge={badge} />
       </Link>
       {card.links.length > 0 ? (
         <ul className="kit-hub-links">
           {card.links.map((link) => (
             <li key={link.path}>
-              <Link to={link.path as never}>{t(link.labelKey)}</Link>
+              <Link to={link.path}>{t(link.labelKey)}</Link>
             </li>
           ))}
         </ul>
@@ -66,7 +66,7 @@ function Card({ card, icon, badge }: { card: HubCard } & Pick<WorkspaceHubProps,
 
 export function WorkspaceHub({ titleKey, descriptionKey, cards, modulesKnown, icon, badge }: WorkspaceHubProps) {
   const { t } = useTranslation("pos");
-  if (hubGoesHome(cards, modulesKnown)) return <Navigate to={"/home" as never} replace />;
+  if (hubGoesHome(cards, modulesKnown)) return <Navigate to="/home" replace />;
   return (
     <section className="kit-hub" aria-labelledby="kit-hub-title">
       <header className="kit-hub-header">
