@@ -24,7 +24,7 @@ const settled = () => new Promise<void>((resolve) => queueMicrotask(resolve));
 const stopping = (name: string) => () => loops.stopped.push(name);
 
 vi.mock("../../platform/shell/platform", async (actual) => ({ ...(await actual<object>()), isDesktop: () => loops.desktop }));
-vi.mock("../../platform/session/print-station", () => ({
+vi.mock("../../platform/printing/print-station", () => ({
   printStationLoop: (...args: unknown[]) => (loops.station(...args), stopping("station")),
 }));
 vi.mock("../../domain/offline/warmup", () => ({

@@ -7,7 +7,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { getConnectivity } from "../../platform/server/connectivity";
 import { signedInUser } from "../../platform/session/session-store";
-import { printStationLoop } from "../../platform/session/print-station";
+import { printStationLoop } from "../../platform/printing/print-station";
 import { chosenRegister, onTillSessionChange } from "../../platform/session/till-session";
 import { isDesktop } from "../../platform/shell/platform";
 import { onTerminalIdentityChange, terminalIdentityState } from "../../platform/terminal/identity";

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { catalogueSortKey, isInStock, listInMemory, listingVersion, pageInMemory, productListingColumns } from "./catalogue-listing";
+import { catalogueSortKey, listInMemory, listingVersion, pageInMemory, productListingColumns } from "./catalogue-listing";
+import { isInStock } from "../till-core/stock";
 import type { CatalogProduct, ListingKey } from "./records";
 
 const product = (id: string, name: string, extra: Partial<CatalogProduct> = {}): CatalogProduct => ({

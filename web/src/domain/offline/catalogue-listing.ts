@@ -2,6 +2,7 @@
 // product grid the same way whatever the device's locale: by a key folded
 // from the product's name, compared as a plain string, so SQL and memory
 // agree. The folding table is built once per page load, on first use.
+import { isInStock, variantsOf } from "../till-core/stock";
 import type { CatalogFilter, CatalogProduct, ListingKey } from "./records";
 
 const ALPHABET_RANGES: readonly (readonly [number, number])[] = [
@@ -126,25 +127,6 @@ export function isListingScheme(version: string | null | undefined): boolean {
 
 function lowerText(value: unknown): string | null {
   return typeof value === "string" ? value.toLowerCase() : null;
-}
-
-function variantsOf(product: CatalogProduct): Record<string, unknown>[] {
-  return Array.isArray(product.variants)
-    ? product.variants.filter((v): v is Record<string, unknown> => typeof v === "object" && v !== null)
-    : [];
-}
-
-function isPositive(value: unknown): boolean {
-  return typeof value === "number" && value > 0;
-}
-
-export function isInStock(product: CatalogProduct): boolean {
-  if (product.stockTracking === "not_tracked") return true;
-  const servings = product.availableServings;
-  if (product.sellsFromRecipe === true && (servings === undefined || servings === null || isPositive(servings))) return true;
-  if (isPositive(servings)) return true;
-  const stock = variantsOf(product).reduce((sum, v) => sum + (typeof v.availableStock === "number" ? v.availableStock : 0), 0);
-  return stock > 0;
 }
 
 export interface ListingColumns {

@@ -1,7 +1,7 @@
 // The sale screen's catalogue: how many products a page holds so the first
 // page fills the visible grid, how a cart line is laid out at a width, and
 // which products can be sold.
-import { isInStock } from "../offline/catalogue-listing";
+import { isInStock } from "./stock";
 import type { CatalogProduct } from "../offline/records";
 
 export type CatalogueLayout = "full" | "compact";

@@ -6,7 +6,7 @@ import { QueryClientContext, type QueryClient } from "@tanstack/react-query";
 import { useCallback, useContext, useSyncExternalStore } from "react";
 import { bus } from "../bus/bus";
 import { useBusHas } from "../bus/use-bus";
-import { cartKey } from "../till-cart/cart-queue";
+import { cartKey } from "../server/queries";
 import { useTillSession } from "./till-session";
 
 function hasItems(cart: unknown): boolean {

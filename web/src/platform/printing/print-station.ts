@@ -2,7 +2,7 @@
 // back office sends to it. It claims one job at a time from the server,
 // prints the job's HTML through the till and reports how it went. Failures
 // are the server's to see; the person at the till is never interrupted.
-import { readPrinterSettings } from "../printing/printer-store";
+import { readPrinterSettings } from "./printer-store";
 import type { ServerClient } from "../server/client";
 import { getConnectivity } from "../server/connectivity";
 import { callCommand } from "../shell/commands";
