@@ -428,9 +428,9 @@ export function routerWith(scripts: Script[]): typeof appRouter {
   for (const s of extra) {
     const parts = s.procedure.split(".");
     let node = nested;
-    for (const part of parts.slice(0, -1)) node = node[part] = { ...((node[part] as Node | undefined) ?? {}) };
+    for (const part of parts.slice(0, -1)) node = node[part] = { ...(node[part] ?? {}) };
     const leaf = parts[parts.length - 1]!;
     node[leaf] = s.kind === "mutation" ? checked.mutation(noAnswer(s.procedure)) : checked.query(noAnswer(s.procedure));
   }
-  return t.router(nested as never) as unknown as typeof appRouter;
+  return t.router(nested as Parameters<typeof t.router>[0]) as unknown as typeof appRouter;
 }

@@ -166,7 +166,7 @@ function intakeClientErrors(res: ServerResponse, body: string, knobs: Knobs): vo
     sendJson(res, 400, { error: "The body needs `entries`, a list of records." });
     return;
   }
-  knobs.clientErrors.push(...entries);
+  knobs.clientErrors.push(...(entries as unknown[]));
   sendJson(res, 200, { accepted: entries.length });
 }
 

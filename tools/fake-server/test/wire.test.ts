@@ -55,7 +55,7 @@ describe("batches", () => {
   test("dates travel in the typed encoding", async () => {
     const auth = await signInCashier(s.get());
     const res = await query(s.get(), ["pos.shifts.getCurrent"], [{ registerId: "reg_second" }], auth);
-    const shift = superjson.deserialize(res.body[0].result.data) as any;
+    const shift = superjson.deserialize<any>(res.body[0].result.data);
     assert.ok(shift.openedAt instanceof Date);
     assert.equal(shift.openedAt.toISOString(), "2026-01-05T07:30:00.000Z");
   });
