@@ -102,8 +102,6 @@ export default tseslint.config(
       "@typescript-eslint/no-base-to-string": "off", // 21 left
       "@typescript-eslint/only-throw-error": "off", // 16 left
       "@typescript-eslint/prefer-promise-reject-errors": "off", // 12 left
-      "@typescript-eslint/no-redundant-type-constituents": "off", // 6 left
-      "@typescript-eslint/restrict-template-expressions": "off", // 1 left
     },
   },
   // Vitest's asymmetric matchers (expect.any, expect.objectContaining, …) are

@@ -8,7 +8,7 @@ export interface PermissionHolder {
 const MENU = "pos.menu.";
 
 /** Menu keys of roles written before the menu keys existed. */
-export const menuKeyFallback: Record<string, string | "everyone"> = {
+export const menuKeyFallback: Record<string, "everyone" | (string & {})> = {
   "pos.menu.sell": "pos.sale.create",
   "pos.menu.returns": "pos.sale.create",
   "pos.menu.cash": "pos.sale.create",

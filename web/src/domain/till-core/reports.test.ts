@@ -20,7 +20,7 @@ const fmt: ReportFormat = {
   usd: (amount) => `$${Number(amount).toFixed(2)}`,
   money: (amount, currency) => `${amount} ${currency}`,
   count: String,
-  dateTime: (value) => `at ${value}`,
+  dateTime: (value) => `at ${String(value)}`,
   arabic: false,
 };
 

@@ -25,7 +25,7 @@ export type UpdatePhase =
   | { kind: "installing"; version: string }
   | { kind: "restarting"; version: string }
   | { kind: "done"; version: string }
-  | { kind: "failed"; reason: UpdateFailure | string; detail: string | null; restored: boolean };
+  | { kind: "failed"; reason: UpdateFailure | (string & {}); detail: string | null; restored: boolean };
 
 export type PhaseKind = UpdatePhase["kind"];
 
@@ -43,7 +43,7 @@ export interface TillBusy {
 }
 
 export type InstallAnswer = { ok: true } | { ok: false; blocked: BlockReason[] };
-export type RevertAnswer = { ok: true } | { ok: false; blocked: BlockReason[] } | { ok: false; failed: UpdateFailure | string };
+export type RevertAnswer = { ok: true } | { ok: false; blocked: BlockReason[] } | { ok: false; failed: UpdateFailure | (string & {}) };
 
 export interface RevertRecord {
   by: string;

@@ -12,7 +12,7 @@ export interface TerminalEvent {
   reason: string | null;
 }
 
-export async function recordTerminalEvent(kind: TerminalEventKind | string, reason: string | null): Promise<void> {
+export async function recordTerminalEvent(kind: TerminalEventKind | (string & {}), reason: string | null): Promise<void> {
   if (!isDesktop()) return;
   try {
     const db = await terminalDatabase();

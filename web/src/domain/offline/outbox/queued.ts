@@ -25,7 +25,7 @@ export interface QueuedSaleLine {
 
 /** One leg of the tender, each field as the payment sent it. */
 export interface QueuedTenderPayment {
-  method: PaymentMethod | string;
+  method: PaymentMethod | (string & {});
   amountUsd: number | string;
   amountTenderedUsd?: number | string;
   currency?: string;
@@ -34,7 +34,7 @@ export interface QueuedTenderPayment {
 }
 
 export interface QueuedTender {
-  paymentMethod?: PaymentMethod | string;
+  paymentMethod?: PaymentMethod | (string & {});
   amountTenderedUsd?: number | string;
   payments?: QueuedTenderPayment[];
 }
