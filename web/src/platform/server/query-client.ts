@@ -4,7 +4,6 @@ import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } fro
 import { tell } from "../bus/bus";
 import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
-import { reportMutationError } from "./mutation-errors";
 import type { PageProcedure } from "./procedure-routes";
 import type { SessionRenewal } from "./session-hooks";
 
@@ -109,9 +108,14 @@ export function createQueryClient(session: SessionRenewal): QueryClient {
     if (event.action.type === "success" && triggersWarmup(procedure)) tell("offline:warm-up");
     if (event.action.type !== "error") return;
     if (errorCode(event.action.error) === "UNAUTHORIZED") void session.renewOrSignOut();
-    else reportMutationError(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);
+    // What a failed change shows loads with the first failure, not with the first screen.
+    else void reportFailedChange(event.action.error, (event.mutation.meta ?? {}) as MutationMeta);
   });
   return client;
+}
+
+async function reportFailedChange(error: unknown, meta: MutationMeta): Promise<void> {
+  (await import("./mutation-errors")).reportMutationError(error, meta);
 }
 
 let followingConnectivity = false;
