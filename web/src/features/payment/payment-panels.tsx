@@ -399,37 +399,29 @@ export function AccountTender({
   );
 }
 
-export function SplitPanel({
-  plan,
-  settings,
-  methods,
-  inputs,
-  draft,
-  language,
-  customerId,
-  delivery,
-  onChange,
-  onChooseCustomer,
-}: {
+interface SplitFacts {
   plan: PaymentPlan;
   settings: PaymentSettings;
   methods: OfferedMethod[];
   inputs: PaymentInputs;
-  draft: PaymentDraft;
   language: Language;
   customerId: string | null;
   delivery: boolean;
   onChange: Change;
-  onChooseCustomer: () => void;
-}) {
-  const { t } = useTranslation("pos");
+}
+
+/**
+ * The next leg of a split as the cashier types it: its method, currency,
+ * amount and (for dollars in cash) what was handed over, whether it reads,
+ * what keeps it from being added, and adding it.
+ */
+function useSplitLeg({ plan, settings, methods, inputs, language, customerId, delivery, onChange }: SplitFacts, remaining: string) {
   const [method, setMethod] = useState<PaymentMethod>(methods.some((m) => m.method === "cash") ? "cash" : (methods[0]?.method ?? "card"));
   const [currency, setCurrency] = useState<Currency>(plan.liraMode ? "LBP" : "USD");
   const [amount, setAmount] = useState("");
   const [tendered, setTendered] = useState("");
   const legCurrency: Currency = method === "cod" ? (plan.liraMode ? "LBP" : "USD") : currency;
   const remainingDue = nextLegDue(plan, inputs.legs, method, legCurrency, settings.rounding);
-  const remaining = splitRemaining(plan, inputs.legs);
   const typed = readTypedAmount(amount, language) ?? "";
   const amountValid = /^\d+(?:\.\d{1,2})?$/.test(typed) && (legCurrency === "USD" || /^\d+$/.test(typed));
   const tenderedTyped = readTypedAmount(tendered, language);
@@ -459,118 +451,159 @@ export function SplitPanel({
     setAmount("");
     setTendered("");
   };
+  const typing = { method, setMethod, currency, setCurrency, amount, setAmount, tendered, setTendered };
+  return { ...typing, legCurrency, remainingDue, typed, cashInDollars, problem, unreadable, allowed, add };
+}
+
+type NextLeg = ReturnType<typeof useSplitLeg>;
+
+export function SplitPanel(
+  props: SplitFacts & {
+    draft: PaymentDraft;
+    onChooseCustomer: () => void;
+  },
+) {
+  const { plan, inputs, draft } = props;
+  const remaining = splitRemaining(plan, inputs.legs);
+  const leg = useSplitLeg(props, remaining);
+  // Two columns: what the legs come to beside the next leg, so "Add Split" and the due stay in view.
+  return (
+    <section className={draft.splitComplete ? "payment-tender payment-split is-settled" : "payment-tender payment-split"}>
+      <SplitState {...props} remaining={remaining} />
+      {!draft.splitComplete ? <SplitLegForm {...props} leg={leg} /> : null}
+    </section>
+  );
+}
+
+/** What the legs so far come to, each leg with its change and a way to remove it, and what the last leg must be. */
+function SplitState({
+  plan,
+  methods,
+  inputs,
+  draft,
+  delivery,
+  onChange,
+  remaining,
+}: SplitFacts & { draft: PaymentDraft; remaining: string }) {
+  const { t } = useTranslation("pos");
   const paid = plan.liraMode
     ? amountText(Math.max(0, plan.dueLbp - Number(remaining)), "LBP")
     : amountText(
         inputs.legs.reduce((sum, leg) => sum + Number(leg.amountUsd), 0),
         "USD",
       );
+  return (
+    <div className="payment-split-state">
+      <dl className="payment-split-summary">
+        <div>
+          <dt>{t("payment.split.paid")}</dt>
+          <dd>{paid}</dd>
+        </div>
+        <div>
+          <dt>{t("payment.split.remaining")}</dt>
+          <dd data-testid="payment-remaining">
+            {draft.splitComplete ? amountText(0, plan.liraMode ? "LBP" : "USD") : amountText(remaining, plan.liraMode ? "LBP" : "USD")}
+          </dd>
+        </div>
+        {draft.settlement && Number(draft.settlement.roundingUsd) !== 0 ? (
+          <div>
+            <dt>{t("payment.split.rounding")}</dt>
+            <dd>{amountText(draft.settlement.roundingUsd, "USD", "auto")}</dd>
+          </div>
+        ) : null}
+      </dl>
+      {inputs.legs.length > 0 ? (
+        <>
+          <h3 className="payment-subtitle">{t("payment.split.legs")}</h3>
+          <ul className="payment-legs">
+            {inputs.legs.map((leg, i) => (
+              <li key={i}>
+                <span className="payment-badge">
+                  {methodLabel(t, methods.find((m) => m.method === leg.method) ?? { method: leg.method, label: null }, delivery)}
+                </span>
+                <span>{amountText(leg.amountNative, leg.currency)}</span>
+                {draft.legChanges[i] ? (
+                  <span className="payment-leg-change" data-testid="payment-leg-change">
+                    {t("payment.tender.changeDue")} <strong>{amountText(draft.legChanges[i].amount, draft.legChanges[i].currency)}</strong>
+                  </span>
+                ) : null}
+                <button type="button" className="payment-link" onClick={() => onChange({ legs: inputs.legs.filter((_, at) => at !== i) })}>
+                  {t("payment.split.remove")}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : null}
+      {draft.lastDue ? (
+        <p className="chooser-warning">
+          {t("payment.split.lastMustBe", { amount: amountText(draft.lastDue.amount, draft.lastDue.currency) })}
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+/** The next leg: its method, currency and amount, why it cannot be added yet, and the buttons that fill and add it. */
+function SplitLegForm({
+  plan,
+  settings,
+  methods,
+  customerId,
+  delivery,
+  onChooseCustomer,
+  leg,
+}: SplitFacts & { onChooseCustomer: () => void; leg: NextLeg }) {
+  const { t } = useTranslation("pos");
+  const { method, legCurrency, problem, remainingDue } = leg;
   const amountLabel =
     legCurrency === "USD" ? t("payment.split.amountUsd") : method === "card" ? t("payment.split.liraOnCard") : t("payment.split.amountLbp");
-  // Two columns: what the legs come to beside the next leg, so "Add Split" and the due stay in view.
   return (
-    <section className={draft.splitComplete ? "payment-tender payment-split is-settled" : "payment-tender payment-split"}>
-      <div className="payment-split-state">
-        <dl className="payment-split-summary">
-          <div>
-            <dt>{t("payment.split.paid")}</dt>
-            <dd>{paid}</dd>
-          </div>
-          <div>
-            <dt>{t("payment.split.remaining")}</dt>
-            <dd data-testid="payment-remaining">
-              {draft.splitComplete ? amountText(0, plan.liraMode ? "LBP" : "USD") : amountText(remaining, plan.liraMode ? "LBP" : "USD")}
-            </dd>
-          </div>
-          {draft.settlement && Number(draft.settlement.roundingUsd) !== 0 ? (
-            <div>
-              <dt>{t("payment.split.rounding")}</dt>
-              <dd>{amountText(draft.settlement.roundingUsd, "USD", "auto")}</dd>
-            </div>
-          ) : null}
-        </dl>
-        {inputs.legs.length > 0 ? (
-          <>
-            <h3 className="payment-subtitle">{t("payment.split.legs")}</h3>
-            <ul className="payment-legs">
-              {inputs.legs.map((leg, i) => (
-                <li key={i}>
-                  <span className="payment-badge">
-                    {methodLabel(t, methods.find((m) => m.method === leg.method) ?? { method: leg.method, label: null }, delivery)}
-                  </span>
-                  <span>{amountText(leg.amountNative, leg.currency)}</span>
-                  {draft.legChanges[i] ? (
-                    <span className="payment-leg-change" data-testid="payment-leg-change">
-                      {t("payment.tender.changeDue")}{" "}
-                      <strong>{amountText(draft.legChanges[i].amount, draft.legChanges[i].currency)}</strong>
-                    </span>
-                  ) : null}
-                  <button
-                    type="button"
-                    className="payment-link"
-                    onClick={() => onChange({ legs: inputs.legs.filter((_, at) => at !== i) })}
-                  >
-                    {t("payment.split.remove")}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          </>
-        ) : null}
-        {draft.lastDue ? (
-          <p className="chooser-warning">
-            {t("payment.split.lastMustBe", { amount: amountText(draft.lastDue.amount, draft.lastDue.currency) })}
-          </p>
-        ) : null}
-      </div>
-      {!draft.splitComplete ? (
-        <div className="payment-leg-form">
-          <MethodButtons methods={methods} chosen={method} delivery={delivery} onChoose={setMethod} />
-          {method === "cod" && !customerId && !delivery ? <AccountCustomerPrompt onChooseCustomer={onChooseCustomer} /> : null}
-          {settings.liraOffered && plan.rate > 0 && method !== "cod" ? (
-            <CurrencyChoice label={t("payment.tender.paidIn")} value={currency} onChoose={setCurrency} />
-          ) : null}
-          <label className="chooser-field">
-            <span>{amountLabel}</span>
-            <input className="chooser-search" inputMode="decimal" value={amount} onChange={(event) => setAmount(event.target.value)} />
-          </label>
-          {cashInDollars ? (
-            <label className="chooser-field">
-              <span>{t("payment.split.tendered")}</span>
-              <input
-                className="chooser-search"
-                inputMode="decimal"
-                placeholder={typed || undefined}
-                value={tendered}
-                onChange={(event) => setTendered(event.target.value)}
-              />
-            </label>
-          ) : null}
-          {unreadable ? (
-            <p className="chooser-error">{legCurrency === "LBP" ? t("payment.tender.liraInvalid") : t("payment.tender.invalid")}</p>
-          ) : null}
-          {problem ? (
-            <p className="chooser-error">
-              {problem.key === "payment.split.onlyRemains"
-                ? t(problem.key, { amount: amountText(problem.amount, legCurrency) })
-                : t(problem.key)}
-            </p>
-          ) : null}
-          <div className="payment-quick">
-            <button
-              type="button"
-              className="chooser-secondary"
-              disabled={remainingDue === null}
-              onClick={() => setAmount(remainingDue ?? "")}
-            >
-              {t("payment.split.fillRemaining")}
-            </button>
-            <button type="button" className="chooser-primary" disabled={!allowed} onClick={add}>
-              {t("payment.split.add")}
-            </button>
-          </div>
-        </div>
+    <div className="payment-leg-form">
+      <MethodButtons methods={methods} chosen={method} delivery={delivery} onChoose={leg.setMethod} />
+      {method === "cod" && !customerId && !delivery ? <AccountCustomerPrompt onChooseCustomer={onChooseCustomer} /> : null}
+      {settings.liraOffered && plan.rate > 0 && method !== "cod" ? (
+        <CurrencyChoice label={t("payment.tender.paidIn")} value={leg.currency} onChoose={leg.setCurrency} />
       ) : null}
-    </section>
+      <label className="chooser-field">
+        <span>{amountLabel}</span>
+        <input className="chooser-search" inputMode="decimal" value={leg.amount} onChange={(event) => leg.setAmount(event.target.value)} />
+      </label>
+      {leg.cashInDollars ? (
+        <label className="chooser-field">
+          <span>{t("payment.split.tendered")}</span>
+          <input
+            className="chooser-search"
+            inputMode="decimal"
+            placeholder={leg.typed || undefined}
+            value={leg.tendered}
+            onChange={(event) => leg.setTendered(event.target.value)}
+          />
+        </label>
+      ) : null}
+      {leg.unreadable ? (
+        <p className="chooser-error">{legCurrency === "LBP" ? t("payment.tender.liraInvalid") : t("payment.tender.invalid")}</p>
+      ) : null}
+      {problem ? (
+        <p className="chooser-error">
+          {problem.key === "payment.split.onlyRemains"
+            ? t(problem.key, { amount: amountText(problem.amount, legCurrency) })
+            : t(problem.key)}
+        </p>
+      ) : null}
+      <div className="payment-quick">
+        <button
+          type="button"
+          className="chooser-secondary"
+          disabled={remainingDue === null}
+          onClick={() => leg.setAmount(remainingDue ?? "")}
+        >
+          {t("payment.split.fillRemaining")}
+        </button>
+        <button type="button" className="chooser-primary" disabled={!leg.allowed} onClick={leg.add}>
+          {t("payment.split.add")}
+        </button>
+      </div>
+    </div>
   );
 }

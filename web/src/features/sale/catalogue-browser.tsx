@@ -4,7 +4,19 @@
 // rows, paged by the size of the visible grid and loaded further as the
 // cashier scrolls. A tap hands the product to the sale flow.
 import { Info } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type Dispatch,
+  type KeyboardEvent,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct } from "../../../../contract/server";
 import {
@@ -59,21 +71,13 @@ const ALL_CHOICE = "all";
 const DEALS_CHOICE = "deals";
 const CATEGORY_CHOICE = "category:";
 
-/** Drawn again only when what it shows changes, not with every change of the cart beside it. */
-export const CatalogueBrowser = memo(function CatalogueBrowser({
-  registerId,
-  businessId,
-  search,
-  onSearch,
-  hint,
-  pricing,
-  onTap,
-  onDeal,
-  onDetails,
-  onSplit,
-  narrowBar = null,
-}: CatalogueBrowserProps) {
-  const { t, i18n } = useTranslation("pos");
+/** The product's right-click menu: add, pin or unpin for whoever may change the catalogue, details, half-and-half. */
+function useProductMenu(
+  registerId: string,
+  businessId: string | null,
+  { onTap, onDetails, onSplit }: Pick<CatalogueBrowserProps, "onTap" | "onDetails" | "onSplit">,
+) {
+  const { t } = useTranslation("pos");
   const productMenu = useContextMenu();
   const openMenu = productMenu.open;
   const pinned = usePinnedProducts(registerId, businessId);
@@ -109,10 +113,23 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     },
     [openMenu, onTap, onDetails, onSplit, t, pinnedIds, canPin, setPinned],
   );
-  const [category, setCategory] = useState<string | null>(null);
-  const { hideOutOfStock, setHideOutOfStock, catalogueLayout, setCatalogueLayout } = useSalePrefs();
-  const layout = catalogueLayout.catalogue;
-  const [showDeals, setShowDeals] = useState(false);
+  return { productMenu, pinned, onMenu };
+}
+
+interface CatalogueQuery {
+  registerId: string;
+  businessId: string | null;
+  search: string;
+  category: string | null;
+  onlyInStock: boolean;
+}
+
+/**
+ * The products for the grid, a page the size of the visible grid at a time,
+ * the next page loaded as the marker under the grid scrolls into view; the
+ * list goes back to its top whenever the search or the filter changes.
+ */
+function useCatalogueList(query: CatalogueQuery, layout: CatalogueLayout) {
   const [box, setBox] = useState<{ width: number; height: number } | null>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const markerRef = useRef<HTMLDivElement>(null);
@@ -127,27 +144,19 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     return () => observer.disconnect();
   }, []);
   const limit = cataloguePageSize(layout, box, { width: window.innerWidth, height: window.innerHeight });
-  const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit });
-  const categories = useCategories();
-  const deals = useDeals();
+  const { registerId, businessId, search, category, onlyInStock } = query;
+  const products = useCatalogueProducts({ registerId, businessId, search, category, onlyInStock, limit });
   const preview = useLocalPreview(
-    { registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit },
+    { registerId, businessId, search, category, onlyInStock, limit },
     products.data === undefined && products.isPending,
   );
   const loaded = useMemo(() => products.data?.pages.flatMap((page) => page.items), [products.data]);
   const items = loaded ?? preview;
-  const categoryNames = useMemo(
-    () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
-    [categories.data, i18n.language],
-  );
-  const total = useCatalogueTotal(
-    { registerId, businessId, search, category, onlyInStock: hideOutOfStock, limit },
-    products.data?.pages[0]?.total ?? null,
-  );
+  const total = useCatalogueTotal({ registerId, businessId, search, category, onlyInStock, limit }, products.data?.pages[0]?.total ?? null);
 
   useEffect(() => {
     listRef.current?.scrollTo?.({ top: 0 });
-  }, [search, category, hideOutOfStock]);
+  }, [search, category, onlyInStock]);
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = products;
   useEffect(() => {
     const marker = markerRef.current;
@@ -161,117 +170,69 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     observer.observe(marker);
     return () => observer.disconnect();
   }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
+  return { listRef, markerRef, products, items, total };
+}
 
-  const toggleStock = () => setHideOutOfStock(!hideOutOfStock);
-  const toggleLayout = () => setCatalogueLayout("catalogue", layout === "full" ? "compact" : "full");
-  const dealsShown = showDeals && search === "";
-  const dealsOffered = (deals.data?.length ?? 0) > 0;
-  const splitChip = onSplit ? (
-    <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
-      {t("sale.catalogue.split")}
-    </button>
-  ) : null;
-  const quietChips = (
-    <>
-      <button type="button" className="chip chip-quiet" onClick={toggleStock}>
-        {hideOutOfStock ? t("sale.catalogue.showOutOfStock") : t("sale.catalogue.hideOutOfStock")}
-      </button>
-      <button type="button" className="chip chip-quiet" onClick={toggleLayout}>
-        {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
-      </button>
-    </>
+/** Drawn again only when what it shows changes, not with every change of the cart beside it. */
+export const CatalogueBrowser = memo(function CatalogueBrowser({
+  registerId,
+  businessId,
+  search,
+  onSearch,
+  hint,
+  pricing,
+  onTap,
+  onDeal,
+  onDetails,
+  onSplit,
+  narrowBar = null,
+}: CatalogueBrowserProps) {
+  const { t, i18n } = useTranslation("pos");
+  const { productMenu, pinned, onMenu } = useProductMenu(registerId, businessId, { onTap, onDetails, onSplit });
+  const [category, setCategory] = useState<string | null>(null);
+  const { hideOutOfStock, catalogueLayout } = useSalePrefs();
+  const layout = catalogueLayout.catalogue;
+  const [showDeals, setShowDeals] = useState(false);
+  const list = useCatalogueList({ registerId, businessId, search, category, onlyInStock: hideOutOfStock }, layout);
+  const { products, items, total } = list;
+  const categories = useCategories();
+  const deals = useDeals();
+  const categoryNames = useMemo(
+    () => new Map((categories.data ?? []).map((c) => [c.name, nameIn(i18n.language, c)])),
+    [categories.data, i18n.language],
   );
 
+  const dealsShown = showDeals && search === "";
+  const grid = { pricing, categoryNames, onTap, onDetails, onMenu };
   return (
     <section className="catalogue" aria-label={t("sale.catalogue.label")}>
       <CatalogueSearch search={search} onSearch={onSearch} />
-      {narrowBar ? (
-        <NarrowSaleBar
-          orderType={narrowBar.orderType}
-          choices={[
-            { key: ALL_CHOICE, label: t("sale.catalogue.all") },
-            ...(dealsOffered ? [{ key: DEALS_CHOICE, label: t("sale.catalogue.deals") }] : []),
-            ...(categories.data ?? []).map((c) => ({ key: CATEGORY_CHOICE + c.name, label: nameIn(i18n.language, c) })),
-          ]}
-          chosen={dealsShown ? DEALS_CHOICE : category === null ? ALL_CHOICE : CATEGORY_CHOICE + category}
-          onChoose={(key) => {
-            setShowDeals(key === DEALS_CHOICE);
-            setCategory(key.startsWith(CATEGORY_CHOICE) ? key.slice(CATEGORY_CHOICE.length) : null);
-          }}
-        >
-          {splitChip}
-          {quietChips}
-        </NarrowSaleBar>
-      ) : (
-        <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
-          {dealsOffered ? (
-            <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => setShowDeals((shown) => !shown)}>
-              {t("sale.catalogue.deals")}
-            </button>
-          ) : null}
-          {splitChip}
-          <button
-            type="button"
-            className="chip"
-            aria-pressed={category === null && !dealsShown}
-            onClick={() => {
-              setCategory(null);
-              setShowDeals(false);
-            }}
-          >
-            {t("sale.catalogue.all")}
-          </button>
-          {(categories.data ?? []).map((c) => (
-            <button
-              key={c.name}
-              type="button"
-              className="chip chip-category"
-              style={chipColour(c.color) ? ({ "--chip-colour": chipColour(c.color) } as CSSProperties) : undefined}
-              aria-pressed={category === c.name && !dealsShown}
-              onClick={() => {
-                setShowDeals(false);
-                setCategory((current) => (current === c.name ? null : c.name));
-              }}
-            >
-              <CategoryIcon name={c.icon} />
-              {nameIn(i18n.language, c)}
-            </button>
-          ))}
-          {quietChips}
-        </div>
-      )}
+      <CatalogueFilters
+        narrowBar={narrowBar}
+        categories={categories.data ?? []}
+        dealsOffered={(deals.data?.length ?? 0) > 0}
+        dealsShown={dealsShown}
+        category={category}
+        onCategory={setCategory}
+        onDeals={setShowDeals}
+        onSplit={onSplit}
+      />
       {pinned.products.length > 0 && !dealsShown && search === "" ? (
         <div className="catalogue-pinned">
           <h3 className="catalogue-band-title">{t("sale.catalogue.pinned")}</h3>
-          <ProductGrid
-            products={pinned.products}
-            layout={catalogueLayout.pinned}
-            pricing={pricing}
-            categoryNames={categoryNames}
-            onTap={onTap}
-            onDetails={onDetails}
-            onMenu={onMenu}
-          />
+          <ProductGrid products={pinned.products} layout={catalogueLayout.pinned} {...grid} />
         </div>
       ) : null}
-      <div className="catalogue-list" ref={listRef}>
+      <div className="catalogue-list" ref={list.listRef}>
         {dealsShown ? (
           <DealList deals={deals.data ?? []} onDeal={onDeal} />
         ) : (
           <>
-            <ProductGrid
-              products={items}
-              layout={layout}
-              pricing={pricing}
-              categoryNames={categoryNames}
-              onTap={onTap}
-              onDetails={onDetails}
-              onMenu={onMenu}
-            />
+            <ProductGrid products={items} layout={layout} {...grid} />
             {products.isPending ? <p className="catalogue-note">{t("sale.catalogue.loading")}</p> : null}
             {products.isSuccess && items.length === 0 ? <p className="catalogue-note">{t("sale.catalogue.empty")}</p> : null}
-            <div ref={markerRef} className="catalogue-marker" />
-            {isFetchingNextPage ? <p className="catalogue-note">{t("sale.catalogue.loadingMore")}</p> : null}
+            <div ref={list.markerRef} className="catalogue-marker" />
+            {products.isFetchingNextPage ? <p className="catalogue-note">{t("sale.catalogue.loadingMore")}</p> : null}
           </>
         )}
       </div>
@@ -283,6 +244,109 @@ export const CatalogueBrowser = memo(function CatalogueBrowser({
     </section>
   );
 });
+
+type CategoryRecord = NonNullable<ReturnType<typeof useCategories>["data"]>[number];
+
+interface CatalogueFiltersProps {
+  narrowBar: CatalogueBrowserProps["narrowBar"];
+  categories: CategoryRecord[];
+  dealsOffered: boolean;
+  dealsShown: boolean;
+  category: string | null;
+  onCategory: Dispatch<SetStateAction<string | null>>;
+  onDeals: Dispatch<SetStateAction<boolean>>;
+  onSplit: CatalogueBrowserProps["onSplit"];
+}
+
+/** What the grid shows: a category, the deals, all; on a narrow screen as the bar's drop-down beside the order type. */
+function CatalogueFilters(props: CatalogueFiltersProps) {
+  const { t, i18n } = useTranslation("pos");
+  const { narrowBar, categories, dealsOffered, dealsShown, category, onCategory, onDeals, onSplit } = props;
+  const splitChip = onSplit ? (
+    <button type="button" className="chip chip-split" onClick={() => onSplit(category, null)}>
+      {t("sale.catalogue.split")}
+    </button>
+  ) : null;
+  if (narrowBar) {
+    return (
+      <NarrowSaleBar
+        orderType={narrowBar.orderType}
+        choices={[
+          { key: ALL_CHOICE, label: t("sale.catalogue.all") },
+          ...(dealsOffered ? [{ key: DEALS_CHOICE, label: t("sale.catalogue.deals") }] : []),
+          ...categories.map((c) => ({ key: CATEGORY_CHOICE + c.name, label: nameIn(i18n.language, c) })),
+        ]}
+        chosen={dealsShown ? DEALS_CHOICE : category === null ? ALL_CHOICE : CATEGORY_CHOICE + category}
+        onChoose={(key) => {
+          onDeals(key === DEALS_CHOICE);
+          onCategory(key.startsWith(CATEGORY_CHOICE) ? key.slice(CATEGORY_CHOICE.length) : null);
+        }}
+      >
+        {splitChip}
+        <QuietChips />
+      </NarrowSaleBar>
+    );
+  }
+  return (
+    <div className="catalogue-chips" role="toolbar" aria-label={t("sale.catalogue.categories")}>
+      {dealsOffered ? (
+        <button type="button" className="chip" aria-pressed={dealsShown} onClick={() => onDeals((shown) => !shown)}>
+          {t("sale.catalogue.deals")}
+        </button>
+      ) : null}
+      {splitChip}
+      <button
+        type="button"
+        className="chip"
+        aria-pressed={category === null && !dealsShown}
+        onClick={() => {
+          onCategory(null);
+          onDeals(false);
+        }}
+      >
+        {t("sale.catalogue.all")}
+      </button>
+      {categories.map((c) => (
+        <button
+          key={c.name}
+          type="button"
+          className="chip chip-category"
+          style={chipColour(c.color) ? ({ "--chip-colour": chipColour(c.color) } as CSSProperties) : undefined}
+          aria-pressed={category === c.name && !dealsShown}
+          onClick={() => {
+            onDeals(false);
+            onCategory((current) => (current === c.name ? null : c.name));
+          }}
+        >
+          <CategoryIcon name={c.icon} />
+          {nameIn(i18n.language, c)}
+        </button>
+      ))}
+      <QuietChips />
+    </div>
+  );
+}
+
+/** The cashier's own view of the grid: whether sold-out products show, and tiles or rows. */
+function QuietChips() {
+  const { t } = useTranslation("pos");
+  const { hideOutOfStock, setHideOutOfStock, catalogueLayout, setCatalogueLayout } = useSalePrefs();
+  const layout = catalogueLayout.catalogue;
+  return (
+    <>
+      <button type="button" className="chip chip-quiet" onClick={() => setHideOutOfStock(!hideOutOfStock)}>
+        {hideOutOfStock ? t("sale.catalogue.showOutOfStock") : t("sale.catalogue.hideOutOfStock")}
+      </button>
+      <button
+        type="button"
+        className="chip chip-quiet"
+        onClick={() => setCatalogueLayout("catalogue", layout === "full" ? "compact" : "full")}
+      >
+        {layout === "full" ? t("sale.catalogue.asRows") : t("sale.catalogue.asTiles")}
+      </button>
+    </>
+  );
+}
 
 const SEARCH_MS = 300;
 

@@ -17,7 +17,7 @@ import { UnknownCodeDialog } from "./scanning/unknown-code-dialog";
 import { procedureKey } from "../../platform/server/query-client";
 import type { SerialLine, PricingContext } from "../../domain/till-core";
 import { openPaymentDialog, type PaymentMode } from "./payment-start";
-import type { SaleFlow } from "./sale-flow";
+import type { OpenDialog, SaleFlow } from "./sale-flow";
 import { useDeals } from "./catalogue-source";
 import { failureText, type CartActions } from "./use-cart";
 
@@ -31,16 +31,7 @@ async function attempt(run: () => Promise<unknown>): Promise<string | null> {
   }
 }
 
-export function SaleDialogs({
-  flow,
-  registerId,
-  businessId,
-  pricing,
-  actions,
-  lookAgain,
-  serials,
-  onSerialsDone,
-}: {
+export interface SaleDialogsProps {
   flow: SaleFlow;
   registerId: string;
   businessId: string | null;
@@ -49,26 +40,26 @@ export function SaleDialogs({
   lookAgain: (code: string) => void;
   serials: { mode: PaymentMode; lines: SerialLine[]; cartId: string } | null;
   onSerialsDone: () => void;
-}) {
-  const queryClient = useQueryClient();
+}
+
+/** A deal with nothing to choose goes in at once, without its chooser. */
+function useFixedDeal({ flow, registerId, actions }: Pick<SaleDialogsProps, "flow" | "registerId" | "actions">) {
   const deals = useDeals();
   const { dialog, setDialog } = flow;
-  const close = () => setDialog(null);
   const fixedDeal = dialog?.kind === "deal" ? deals.data?.find((d) => d.id === dialog.bundleId && d.slots.length === 0) : undefined;
   const addBundle = actions.addBundle.mutateAsync;
   useEffect(() => {
     if (!fixedDeal) return;
-    // A deal with nothing to choose goes in at once.
     setDialog(null);
     addBundle({ registerId, bundleId: fixedDeal.id, shownName: fixedDeal.name }).catch((error: unknown) =>
       toast.error(i18n.t("sale.addFailed", { ns: "pos" }), failureText(error)),
     );
   }, [fixedDeal, addBundle, registerId, setDialog]);
-  const closeAfter = (run: () => Promise<unknown>) => async () => {
-    const failure = await attempt(run);
-    if (!failure) close();
-    return failure;
-  };
+}
+
+export function SaleDialogs({ flow, registerId, businessId, pricing, actions, lookAgain, serials, onSerialsDone }: SaleDialogsProps) {
+  const { dialog, setDialog } = flow;
+  useFixedDeal({ flow, registerId, actions });
   if (serials) {
     return (
       <SerialNumbersDialog
@@ -82,91 +73,22 @@ export function SaleDialogs({
     );
   }
   if (!dialog) return null;
+  const close = () => setDialog(null);
+  const closeAfter = (run: () => Promise<unknown>) => async () => {
+    const failure = await attempt(run);
+    if (!failure) close();
+    return failure;
+  };
+  const on: ChooserContext = { flow, registerId, businessId, pricing, actions, close, closeAfter };
   switch (dialog.kind) {
     case "sizes":
-      return (
-        <SizesChooser
-          productId={dialog.productId}
-          registerId={registerId}
-          businessId={businessId}
-          pricing={pricing}
-          optionsAsked={flow.optionsAsked}
-          onClose={close}
-          onAdd={(variant, _product, name) =>
-            closeAfter(() => actions.addItem.mutateAsync({ registerId, variantId: variant.id, shownName: name }))()
-          }
-          onOptions={(variant, product, name) =>
-            setDialog({ kind: "options", productId: product.id, variantId: variant.id, name, packConfigId: null })
-          }
-        />
-      );
+      return <SizesStep dialog={dialog} on={on} />;
     case "options":
-      return (
-        <OptionsChooser
-          productId={dialog.productId}
-          businessId={businessId}
-          name={dialog.name}
-          pricing={pricing}
-          chosen={dialog.item?.modifiers.map((m) => m.optionId)}
-          onClose={close}
-          onConfirm={(ids) =>
-            closeAfter(() =>
-              dialog.item
-                ? actions.updateItemModifiers.mutateAsync({ registerId, itemId: dialog.item.itemId, modifierOptionIds: ids })
-                : actions.addItem.mutateAsync({
-                    registerId,
-                    variantId: dialog.variantId,
-                    packConfigId: dialog.packConfigId,
-                    shownName: dialog.name,
-                    ...(ids.length > 0 ? { modifierOptionIds: ids } : {}),
-                  }),
-            )()
-          }
-        />
-      );
+      return <OptionsStep dialog={dialog} on={on} />;
     case "weight":
-      return (
-        <WeightDialog
-          name={dialog.name}
-          sku={dialog.sku}
-          unit={dialog.unit}
-          priceUsd={dialog.priceUsd}
-          decimals={dialog.item?.uomDecimalPrecision || 3}
-          pricing={pricing}
-          current={dialog.item?.quantity}
-          onClose={close}
-          onConfirm={(weight) =>
-            closeAfter(() =>
-              dialog.item
-                ? actions.updateItem.mutateAsync({
-                    registerId,
-                    variantId: dialog.item.variantId,
-                    itemId: dialog.item.itemId,
-                    quantity: weight,
-                  })
-                : actions.addItem.mutateAsync({ registerId, variantId: dialog.variantId, quantity: weight, shownName: dialog.name }),
-            )()
-          }
-        />
-      );
-    case "deal": {
-      const deal = deals.data?.find((d) => d.id === dialog.bundleId) ?? null;
-      if (deal && deal.slots.length === 0) return null;
-      return (
-        <DealChooser
-          deal={deal}
-          loading={deals.isPending}
-          onClose={close}
-          onAdd={async (selections) => {
-            const failure = await closeAfter(() =>
-              actions.addBundle.mutateAsync({ registerId, bundleId: dialog.bundleId, selections, shownName: deal?.name }),
-            )();
-            if (failure) void queryClient.invalidateQueries({ queryKey: procedureKey("catalog.bundles.sellable") });
-            return failure;
-          }}
-        />
-      );
-    }
+      return <WeightStep dialog={dialog} on={on} />;
+    case "deal":
+      return <DealStep dialog={dialog} on={on} />;
     case "note":
       return (
         <NoteDialog
@@ -201,4 +123,111 @@ export function SaleDialogs({
     case "unknown":
       return <UnknownCodeDialog code={dialog.code} registerId={registerId} onClose={close} onLookAgain={lookAgain} />;
   }
+}
+
+/** What every chooser closes with, and the cart call that closes it once it went through. */
+interface ChooserContext extends Pick<SaleDialogsProps, "flow" | "registerId" | "businessId" | "pricing" | "actions"> {
+  close: () => void;
+  closeAfter: (run: () => Promise<unknown>) => () => Promise<string | null>;
+}
+
+type DialogOf<K extends OpenDialog["kind"]> = Extract<OpenDialog, { kind: K }>;
+
+function SizesStep({ dialog, on }: { dialog: DialogOf<"sizes">; on: ChooserContext }) {
+  const { flow, registerId, actions, closeAfter } = on;
+  return (
+    <SizesChooser
+      productId={dialog.productId}
+      registerId={registerId}
+      businessId={on.businessId}
+      pricing={on.pricing}
+      optionsAsked={flow.optionsAsked}
+      onClose={on.close}
+      onAdd={(variant, _product, name) =>
+        closeAfter(() => actions.addItem.mutateAsync({ registerId, variantId: variant.id, shownName: name }))()
+      }
+      onOptions={(variant, product, name) =>
+        flow.setDialog({ kind: "options", productId: product.id, variantId: variant.id, name, packConfigId: null })
+      }
+    />
+  );
+}
+
+/** A new line's options, or a line's options changed. */
+function OptionsStep({ dialog, on }: { dialog: DialogOf<"options">; on: ChooserContext }) {
+  const { registerId, actions } = on;
+  return (
+    <OptionsChooser
+      productId={dialog.productId}
+      businessId={on.businessId}
+      name={dialog.name}
+      pricing={on.pricing}
+      chosen={dialog.item?.modifiers.map((m) => m.optionId)}
+      onClose={on.close}
+      onConfirm={(ids) =>
+        on.closeAfter(() =>
+          dialog.item
+            ? actions.updateItemModifiers.mutateAsync({ registerId, itemId: dialog.item.itemId, modifierOptionIds: ids })
+            : actions.addItem.mutateAsync({
+                registerId,
+                variantId: dialog.variantId,
+                packConfigId: dialog.packConfigId,
+                shownName: dialog.name,
+                ...(ids.length > 0 ? { modifierOptionIds: ids } : {}),
+              }),
+        )()
+      }
+    />
+  );
+}
+
+/** A new weighed line, or a line's weight changed. */
+function WeightStep({ dialog, on }: { dialog: DialogOf<"weight">; on: ChooserContext }) {
+  const { registerId, actions } = on;
+  return (
+    <WeightDialog
+      name={dialog.name}
+      sku={dialog.sku}
+      unit={dialog.unit}
+      priceUsd={dialog.priceUsd}
+      decimals={dialog.item?.uomDecimalPrecision || 3}
+      pricing={on.pricing}
+      current={dialog.item?.quantity}
+      onClose={on.close}
+      onConfirm={(weight) =>
+        on.closeAfter(() =>
+          dialog.item
+            ? actions.updateItem.mutateAsync({
+                registerId,
+                variantId: dialog.item.variantId,
+                itemId: dialog.item.itemId,
+                quantity: weight,
+              })
+            : actions.addItem.mutateAsync({ registerId, variantId: dialog.variantId, quantity: weight, shownName: dialog.name }),
+        )()
+      }
+    />
+  );
+}
+
+/** A deal's choices; a refused deal reads the deals again, as what it offers may have changed. */
+function DealStep({ dialog, on }: { dialog: DialogOf<"deal">; on: ChooserContext }) {
+  const queryClient = useQueryClient();
+  const deals = useDeals();
+  const deal = deals.data?.find((d) => d.id === dialog.bundleId) ?? null;
+  if (deal && deal.slots.length === 0) return null;
+  return (
+    <DealChooser
+      deal={deal}
+      loading={deals.isPending}
+      onClose={on.close}
+      onAdd={async (selections) => {
+        const failure = await on.closeAfter(() =>
+          on.actions.addBundle.mutateAsync({ registerId: on.registerId, bundleId: dialog.bundleId, selections, shownName: deal?.name }),
+        )();
+        if (failure) void queryClient.invalidateQueries({ queryKey: procedureKey("catalog.bundles.sellable") });
+        return failure;
+      }}
+    />
+  );
 }

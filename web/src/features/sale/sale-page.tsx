@@ -12,7 +12,7 @@ import type { SplitPartChoice } from "./choosers/split-chooser";
 import { toast } from "../../platform/notify/toast-store";
 import { usePage } from "../../platform/session/page-objects";
 import { useTillSession } from "../../platform/session/till-session";
-import { decrementStep, incrementStep, pricingOf, serialLinesOf } from "../../domain/till-core";
+import { decrementStep, incrementStep, pricingOf, serialLinesOf, type PricingContext } from "../../domain/till-core";
 import { appAwaitingNumber } from "../../../../contract/rules/order-details";
 import { GROUP_SEPARATOR } from "../../../../contract/rules/gs1";
 import { offer } from "../../platform/bus/bus";
@@ -52,29 +52,202 @@ export interface SalePageProps {
 
 export function SalePage({ payment, completion: SaleCompletion }: SalePageProps) {
   const { t } = useTranslation("pos");
-  const { terminal, session } = usePage();
-  const registerId = useTillSession((state) => state.registerId);
-  const terminalRecord = terminal.use().terminal;
-  const businessId = terminalRecord?.businessId ?? null;
+  const { registerId, businessId, terminalId, userId } = useSaleTill();
   const cart = useCart(registerId);
   const actions = useCartActions();
   const flow = useSaleFlow(registerId, actions);
   const pending = usePendingAdditions();
-  const busy = useCartBusy();
-  // One value while the cart's currency and rate stay, so that the catalogue is not drawn again for every line.
-  const priceCurrency = cart.data?.priceCurrency;
-  const rate = cart.data?.exchangeRateUsdToLbp;
-  const pricing = useMemo(
+  const pricing = useCartPricing(cart.data);
+  const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
+  const zone = useFocusZone();
+  const width = useCatalogueWidth(terminalId, userId);
+  const scan = useScanField(flow, serialsFor === null);
+
+  const startPayment = usePaymentStart(registerId, cart.data, setSerialsFor);
+
+  useRateChangeWarning(cart.data);
+
+  const lineChanges = useLineChanges(actions);
+  const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);
+  const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
+  useArrowsIntoCart(cartEntry);
+  const narrow = useNarrowScreen();
+  const screenMenu = useSaleScreenMenu(registerId, cart.data);
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const catalogueShown = narrow || !width.hidden;
+  const cartPanel = (
+    <CartPanel
+      cart={cart.data}
+      loading={cart.isPending}
+      pending={pending}
+      handlers={handlers}
+      onCheckout={(mode) => {
+        setSheetOpen(false);
+        startPayment(mode);
+      }}
+      onPrintBill={() => offer("pos:print-bill")}
+      onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
+      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} withoutOrderType={narrow} /> : null}
+      cartEntry={cartEntry}
+    />
+  );
+  return (
+    <div className="sale-screen" onContextMenu={screenMenu.onContextMenu}>
+      <h1 className="visually-hidden">{t("sale.title")}</h1>
+      <SaleBar scan={scan} flow={flow} narrow={narrow} width={width} />
+      <ExchangeBanner pricing={pricing} />
+      <div
+        className={catalogueShown ? "sale-body" : "sale-body sale-body-hidden"}
+        style={{ gridTemplateColumns: narrow || !catalogueShown ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
+      >
+        {registerId && catalogueShown ? (
+          <SaleCatalogue
+            registerId={registerId}
+            businessId={businessId}
+            scan={scan}
+            zone={zone}
+            pricing={pricing}
+            flow={flow}
+            narrow={narrow}
+            cart={cart.data}
+          />
+        ) : null}
+        {registerId && catalogueShown && !narrow ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
+        {narrow ? null : cartPanel}
+      </div>
+      {narrow && cart.data ? (
+        <CartSummary cart={cart.data} onOpen={() => setSheetOpen(true)} onCheckout={() => startPayment("pay")} />
+      ) : null}
+      {narrow && sheetOpen ? <CartSheet onClose={() => setSheetOpen(false)}>{cartPanel}</CartSheet> : null}
+      {registerId ? (
+        <SaleHosts
+          registerId={registerId}
+          cart={cart.data}
+          completion={SaleCompletion}
+          flow={flow}
+          businessId={businessId}
+          pricing={pricing}
+          actions={actions}
+          lookAgain={(code) => void scan.submit(code, false)}
+          serialsFor={serialsFor}
+          onSerialsDone={() => setSerialsFor(null)}
+        />
+      ) : null}
+      {payment}
+      {lineChanges.dialog}
+      {screenMenu.rendered}
+    </div>
+  );
+}
+
+/** The register the screen sells on, its business and terminal, and the cashier. */
+function useSaleTill() {
+  const { terminal, session } = usePage();
+  const registerId = useTillSession((state) => state.registerId);
+  const terminalRecord = terminal.use().terminal;
+  const userId = session((state) => state.user?.id ?? null);
+  return { registerId, businessId: terminalRecord?.businessId ?? null, terminalId: terminalRecord?.terminalId ?? null, userId };
+}
+
+/** One value while the cart's currency and rate stay, so that the catalogue is not drawn again for every line. */
+function useCartPricing(cart: Cart | undefined): PricingContext {
+  const priceCurrency = cart?.priceCurrency;
+  const rate = cart?.exchangeRateUsdToLbp;
+  return useMemo(
     () => pricingOf(priceCurrency === undefined || rate === undefined ? null : { priceCurrency, exchangeRateUsdToLbp: rate }),
     [priceCurrency, rate],
   );
+}
+
+/** The catalogue's ways into the sale flow's choosers, stable so that the catalogue is not drawn again. */
+function useCatalogueOpeners(setDialog: SaleFlow["setDialog"]) {
+  const openDetails = useCallback(
+    (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
+    [setDialog],
+  );
+  const openSplit = useCallback(
+    (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
+    [setDialog],
+  );
+  return { openDetails, openSplit };
+}
+
+interface SaleCatalogueProps {
+  registerId: string;
+  businessId: string | null;
+  scan: ScanField;
+  /** The part of the screen that has focus, followed while the catalogue is hidden too. */
+  zone: FocusZone | null;
+  pricing: PricingContext;
+  flow: SaleFlow;
+  narrow: boolean;
+  cart: Cart | undefined;
+}
+
+/** The catalogue beside the cart, with the hint for the part of the screen that has focus. */
+function SaleCatalogue({ registerId, businessId, scan, zone, pricing, flow, narrow, cart }: SaleCatalogueProps) {
+  const { t } = useTranslation("pos");
+  const { openDetails, openSplit } = useCatalogueOpeners(flow.setDialog);
+  const splitOffered = useModuleEnabled("restaurant");
+  return (
+    <CatalogueBrowser
+      registerId={registerId}
+      businessId={businessId}
+      search={scan.search}
+      onSearch={scan.setSearch}
+      hint={zoneHint(zone, t)}
+      pricing={pricing}
+      onTap={flow.tap}
+      onDeal={flow.openDeal}
+      onDetails={openDetails}
+      onSplit={splitOffered ? openSplit : null}
+      narrowBar={narrow ? { orderType: cart ? <OrderTypeBar registerId={registerId} cart={cart} asSelect /> : null } : null}
+    />
+  );
+}
+
+interface SaleHostsProps {
+  registerId: string;
+  cart: Cart | undefined;
+  completion: SalePageProps["completion"];
+  flow: SaleFlow;
+  businessId: string | null;
+  pricing: PricingContext;
+  actions: ReturnType<typeof useCartActions>;
+  lookAgain: (code: string) => void;
+  serialsFor: PaymentMode | null;
+  onSerialsDone: () => void;
+}
+
+/** What the register's sale opens over the screen: the completion, the discounts, the choosers, the app's order number. */
+function SaleHosts({ registerId, cart, completion: SaleCompletion, flow, serialsFor, ...dialogs }: SaleHostsProps) {
+  return (
+    <>
+      <SaleCompletion registerId={registerId} cart={cart} />
+      {cart ? <DiscountHost registerId={registerId} cart={cart} /> : null}
+      <SaleDialogs
+        flow={flow}
+        registerId={registerId}
+        businessId={dialogs.businessId}
+        pricing={dialogs.pricing}
+        actions={dialogs.actions}
+        lookAgain={dialogs.lookAgain}
+        serials={serialsFor && cart ? { mode: serialsFor, lines: serialLinesOf(cart.items), cartId: cart.cartId } : null}
+        onSerialsDone={dialogs.onSerialsDone}
+      />
+      {cart ? <AppNumberHost registerId={registerId} cart={cart} /> : null}
+    </>
+  );
+}
+
+/**
+ * The search-or-scan field: what is typed searches the catalogue after a
+ * pause, Enter looks the code up, and a code the cart took clears both.
+ */
+function useScanField(flow: SaleFlow, scansWelcome: boolean) {
   const [field, setField] = useState("");
   const [search, setSearch] = useState("");
-  const [serialsFor, setSerialsFor] = useState<PaymentMode | null>(null);
   const fieldRef = useRef<HTMLInputElement>(null);
-  const zone = useFocusZone();
-  const userId = session((state) => state.user?.id ?? null);
-  const width = useCatalogueWidth(terminalRecord?.terminalId ?? null, userId);
   const locationKey = useLocation({ select: (location) => location.state.key ?? location.href });
 
   // Every arrival on the screen (F2 and Ctrl+B navigate here) puts the cashier in the scan field.
@@ -102,156 +275,93 @@ export function SalePage({ payment, completion: SaleCompletion }: SalePageProps)
   // The till layout hears scans made outside text fields and hands them here;
   // one that comes while a chooser or the serial numbers are open is theirs to ignore.
   useBusHandler("pos:scanned-code", ({ code }) => {
-    if (flow.dialog === null && serialsFor === null) void submit(code, false);
+    if (flow.dialog === null && scansWelcome) void submit(code, false);
   });
+  return { field, setField, search, setSearch, fieldRef, submit };
+}
 
-  const items = cart.data?.items ?? [];
+type ScanField = ReturnType<typeof useScanField>;
+type SaleFlow = ReturnType<typeof useSaleFlow>;
+
+/**
+ * Payment of the register's cart, from the cart's buttons or a key: not while
+ * a change of the cart is still under way, and after the serial numbers when
+ * a line needs them.
+ */
+function usePaymentStart(registerId: string | null, cart: Cart | undefined, askSerials: (mode: PaymentMode) => void) {
+  const { t } = useTranslation("pos");
+  const busy = useCartBusy();
+  const items = cart?.items ?? [];
   const deliveryApps = useDeliveryApps();
   const startPayment = (mode: PaymentMode) => {
-    if (!registerId || !cart.data || items.length === 0) return;
+    if (!registerId || !cart || items.length === 0) return;
     if (busy) {
       toast.warning(t("sale.payment.stillUpdating"));
       return;
     }
-    const { cartId } = cart.data;
+    const { cartId } = cart;
     const pay = () => {
-      if (serialLinesOf(items).length > 0) setSerialsFor(mode);
+      if (serialLinesOf(items).length > 0) askSerials(mode);
       else openPaymentDialog({ registerId, cartId, mode, serials: [] });
     };
     // An app order that needs its number asks for it, and payment follows once it is set.
-    const app = appAwaitingNumber(cart.data, deliveryApps);
+    const app = appAwaitingNumber(cart, deliveryApps);
     if (app) askAppNumber(cartId, app.id, pay);
     else pay();
   };
   useBusHandler("pos:open-payment", ({ mode }) => startPayment(mode));
+  return startPayment;
+}
 
-  useRateChangeWarning(cart.data);
-
-  const lineChanges = useLineChanges(actions);
-  const handlers = useLineHandlers(registerId, actions, lineChanges, flow.setDialog);
-  const { setDialog } = flow;
-  const openDetails = useCallback(
-    (product: CatalogueProduct, name: string) => setDialog({ kind: "details", productId: product.id, name }),
-    [setDialog],
-  );
-  const openSplit = useCallback(
-    (category: string | null, first: SplitPartChoice | null) => setDialog({ kind: "split", category, first }),
-    [setDialog],
-  );
-  const splitOffered = useModuleEnabled("restaurant");
-  const cartEntry = useRef<((key: "ArrowDown" | "ArrowUp") => void) | null>(null);
-  useArrowsIntoCart(cartEntry);
-  const narrow = useNarrowScreen();
-  const screenMenu = useSaleScreenMenu(registerId, cart.data);
-  const [sheetOpen, setSheetOpen] = useState(false);
-  const catalogueShown = narrow || !width.hidden;
-  const cartPanel = (
-    <CartPanel
-      cart={cart.data}
-      loading={cart.isPending}
-      pending={pending}
-      handlers={handlers}
-      onCheckout={(mode) => {
-        setSheetOpen(false);
-        startPayment(mode);
-      }}
-      onPrintBill={() => offer("pos:print-bill")}
-      onRename={(label) => registerId && actions.setLabel.mutate({ registerId, label })}
-      orderDetails={registerId && cart.data ? <OrderDetails registerId={registerId} cart={cart.data} withoutOrderType={narrow} /> : null}
-      cartEntry={cartEntry}
-    />
-  );
+/** Above the catalogue and the cart: the scan field and what it answered, the PLU field, and the catalogue's toggle. */
+function SaleBar({ scan, flow, narrow, width }: { scan: ScanField; flow: SaleFlow; narrow: boolean; width: CatalogueWidth }) {
+  const { t } = useTranslation("pos");
+  const { field, setField, fieldRef, submit } = scan;
   return (
-    <div className="sale-screen" onContextMenu={screenMenu.onContextMenu}>
-      <h1 className="visually-hidden">{t("sale.title")}</h1>
-      <div className="sale-bar">
-        <input
-          ref={fieldRef}
-          className="sale-scan-field"
-          data-barcode-input=""
-          data-scan-field=""
-          type="search"
-          autoComplete="off"
-          placeholder={t("sale.scan.placeholder")}
-          aria-label={t("sale.scan.placeholder")}
-          value={field}
-          onChange={(event) => setField(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") {
-              event.preventDefault();
-              void submit(field, true);
-            } else if (event.ctrlKey && event.code === "BracketRight") {
-              // A scanner's FNC1: the group separator of a GS1 string.
-              event.preventDefault();
-              setField((text) => text + GROUP_SEPARATOR);
-            }
-          }}
-        />
-        {flow.message ? (
-          <p className={`sale-scan-message sale-scan-${flow.message.tone}`} role={flow.message.tone === "error" ? "alert" : "status"}>
-            {flow.message.text}
-          </p>
-        ) : null}
-        <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
-        {narrow ? null : (
-          <button
-            type="button"
-            className="sale-catalogue-toggle"
-            aria-expanded={!width.hidden}
-            onClick={() => width.setHidden(!width.hidden)}
-          >
-            {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
-          </button>
-        )}
-      </div>
-      <ExchangeBanner pricing={pricing} />
-      <div
-        className={catalogueShown ? "sale-body" : "sale-body sale-body-hidden"}
-        style={{ gridTemplateColumns: narrow || !catalogueShown ? "1fr" : `minmax(11.25rem, ${width.percent}%) auto 1fr` }}
-      >
-        {registerId && catalogueShown ? (
-          <CatalogueBrowser
-            registerId={registerId}
-            businessId={businessId}
-            search={search}
-            onSearch={setSearch}
-            hint={zoneHint(zone, t)}
-            pricing={pricing}
-            onTap={flow.tap}
-            onDeal={flow.openDeal}
-            onDetails={openDetails}
-            onSplit={splitOffered ? openSplit : null}
-            narrowBar={narrow ? { orderType: cart.data ? <OrderTypeBar registerId={registerId} cart={cart.data} asSelect /> : null } : null}
-          />
-        ) : null}
-        {registerId && catalogueShown && !narrow ? <ResizeHandle percent={width.percent} onChange={width.setPercent} /> : null}
-        {narrow ? null : cartPanel}
-      </div>
-      {narrow && cart.data ? (
-        <CartSummary cart={cart.data} onOpen={() => setSheetOpen(true)} onCheckout={() => startPayment("pay")} />
+    <div className="sale-bar">
+      <input
+        ref={fieldRef}
+        className="sale-scan-field"
+        data-barcode-input=""
+        data-scan-field=""
+        type="search"
+        autoComplete="off"
+        placeholder={t("sale.scan.placeholder")}
+        aria-label={t("sale.scan.placeholder")}
+        value={field}
+        onChange={(event) => setField(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") {
+            event.preventDefault();
+            void submit(field, true);
+          } else if (event.ctrlKey && event.code === "BracketRight") {
+            // A scanner's FNC1: the group separator of a GS1 string.
+            event.preventDefault();
+            setField((text) => text + GROUP_SEPARATOR);
+          }
+        }}
+      />
+      {flow.message ? (
+        <p className={`sale-scan-message sale-scan-${flow.message.tone}`} role={flow.message.tone === "error" ? "alert" : "status"}>
+          {flow.message.text}
+        </p>
       ) : null}
-      {narrow && sheetOpen ? <CartSheet onClose={() => setSheetOpen(false)}>{cartPanel}</CartSheet> : null}
-      {registerId ? <SaleCompletion registerId={registerId} cart={cart.data} /> : null}
-      {registerId && cart.data ? <DiscountHost registerId={registerId} cart={cart.data} /> : null}
-      {registerId ? (
-        <SaleDialogs
-          flow={flow}
-          registerId={registerId}
-          businessId={businessId}
-          pricing={pricing}
-          actions={actions}
-          lookAgain={(code) => void submit(code, false)}
-          serials={serialsFor && cart.data ? { mode: serialsFor, lines: serialLinesOf(items), cartId: cart.data.cartId } : null}
-          onSerialsDone={() => setSerialsFor(null)}
-        />
-      ) : null}
-      {registerId && cart.data ? <AppNumberHost registerId={registerId} cart={cart.data} /> : null}
-      {payment}
-      {lineChanges.dialog}
-      {screenMenu.rendered}
+      <PluField message={flow.pluMessage} onSubmit={flow.submitPlu} />
+      {narrow ? null : (
+        <button
+          type="button"
+          className="sale-catalogue-toggle"
+          aria-expanded={!width.hidden}
+          onClick={() => width.setHidden(!width.hidden)}
+        >
+          {width.hidden ? t("sale.layout.showProducts") : t("sale.layout.hideProducts")}
+        </button>
+      )}
     </div>
   );
 }
+
+type CatalogueWidth = ReturnType<typeof useCatalogueWidth>;
 
 const ARROWS_STAY =
   "input:not([data-scan-field]), textarea, select, [contenteditable='true'], dialog, [role='menu'], .cart-lines, .product-grid";

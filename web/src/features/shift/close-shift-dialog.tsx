@@ -104,22 +104,12 @@ function useCloseFacts(shiftId: string, registerId: string) {
   };
 }
 
-export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, onClose }: CloseShiftDialogProps) {
+type CloseFacts = ReturnType<typeof useCloseFacts>;
+
+/** What the counted drawer amounts to: the difference from what was expected, and what the reason and approval fields ask. */
+function useCloseFigures(facts: CloseFacts, count: DrawerCount, liraApart: boolean) {
   const { t } = useTranslation("pos");
-  const { server, session } = usePage();
-  const navigate = useNavigate();
-  const closesAny = session((state) => hasPermission(state.user, "pos.shift.close_any"));
-  const queryClient = useQueryClient();
-  const facts = useCloseFacts(shiftId, registerId);
-  const unsent = useOutboxStatus().unsent;
-  const [step, setStep] = useState<Step>("count");
-  const [count, setCount] = useState(freshCount);
-  const [frozenLira, setFrozenLira] = useState(false);
-  const [reason, setReason] = useState("");
-  const [pin, setPin] = useState("");
-  const [failure, setFailure] = useState<string | null>(null);
   const summary = facts.summary.data;
-  const liraApart = step === "count" ? offersLira && summary?.countMode === "per_currency" : frozenLira;
   const counted = countedIn(count, facts.notes, "USD");
   const liraCounted = liraApart ? countedIn(count, facts.notes, "LBP") : null;
   const difference = summary
@@ -141,7 +131,30 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
         reasonLabel: asks.approvalNeeded ? t("shiftClose.summary.reasonNeeded") : t("shiftClose.summary.reasonOptional"),
         threshold: facts.threshold,
       };
+  return { counted, liraCounted, difference, asks, approval };
+}
 
+type CloseFigures = ReturnType<typeof useCloseFigures>;
+
+interface CloseInputs {
+  shiftId: string;
+  colleagues: boolean;
+  figures: CloseFigures;
+  reason: string;
+  pin: string;
+  onFailure: (failure: string | null) => void;
+  onClosed: () => void;
+}
+
+/**
+ * The close itself, behind a supervisor's approval when the server asks for
+ * one. An exchange left pending is cancelled first where this cashier may;
+ * when that fails the close still goes ahead and says so.
+ */
+function useClosing(facts: CloseFacts, { shiftId, colleagues, figures, reason, pin, onFailure, onClosed }: CloseInputs) {
+  const { t } = useTranslation("pos");
+  const { server, session } = usePage();
+  const closesAny = session((state) => hasPermission(state.user, "pos.shift.close_any"));
   const guard = useApprovalGuard((input: Parameters<typeof server.pos.shifts.close.mutate>[0]) => server.pos.shifts.close.mutate(input));
   const closing = useMutation({
     mutationKey: procedureKey("pos.shifts.close"),
@@ -149,7 +162,7 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
     mutationFn: async () => {
       if (facts.exchange && (!colleagues || closesAny)) {
         await server.pos.returns.cancelExchange.mutate({ returnId: facts.exchange.id }).catch((error: unknown) => {
-          setFailure(
+          onFailure(
             t("shiftClose.exchange.notCancelled", {
               returnNumber: facts.exchange!.returnNumber,
               message: toServerCallError(error).message,
@@ -160,46 +173,91 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
       const trimmed = reason.trim();
       return guard.run({
         shiftId,
-        closingCash: Number(counted ?? "0"),
-        ...(liraCounted !== null ? { closingCashLbp: Number(liraCounted) } : {}),
+        closingCash: Number(figures.counted ?? "0"),
+        ...(figures.liraCounted !== null ? { closingCashLbp: Number(figures.liraCounted) } : {}),
         ...(trimmed ? { varianceReason: trimmed } : {}),
-        ...(approval.pinShown && pin.trim() ? { supervisorPin: pin.trim() } : {}),
+        ...(figures.approval.pinShown && pin.trim() ? { supervisorPin: pin.trim() } : {}),
       });
     },
-    onMutate: () => setFailure(null),
-    onSuccess: () => setStep("closed"),
-    onError: (error) => setFailure(toServerCallError(error).message || t("shiftClose.failed")),
+    onMutate: () => onFailure(null),
+    onSuccess: onClosed,
+    onError: (error) => onFailure(toServerCallError(error).message || t("shiftClose.failed")),
   });
+  return { closing, approvalDialog: guard.dialog };
+}
 
+/** Whether the count may go on to the review, and the review on to the close. */
+function closeGates(
+  facts: CloseFacts,
+  figures: CloseFigures,
+  { unsent, liraApart, closing, reason, pin }: { unsent: number; liraApart: boolean; closing: boolean; reason: string; pin: string },
+) {
   const canNext = canReviewCount({
     unsent,
     summary: facts.summary.isPending ? "loading" : facts.summary.isSuccess ? "loaded" : "failed",
-    dollarCountGiven: counted !== null,
+    dollarCountGiven: figures.counted !== null,
     liraApart,
-    liraCountGiven: liraCounted !== null,
+    liraCountGiven: figures.liraCounted !== null,
   });
   const canConfirm =
-    !closing.isPending &&
+    !closing &&
     canConfirmClose({
       unsent,
       summaryRefused: facts.refused,
       thresholdSet: facts.threshold !== null,
       summaryLoaded: facts.summary.isSuccess,
-      approvalNeeded: approval.pinShown,
+      approvalNeeded: figures.approval.pinShown,
       reason,
       pin,
     });
-  const finish = () => {
-    void queryClient.invalidateQueries({ queryKey: currentShiftKey(registerId) });
-    void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
-    onClose();
-  };
+  return { canNext, canConfirm };
+}
 
-  const titles: Record<Step, [string, string]> = {
+/** Each step's title and lead. */
+function stepTexts(t: (key: string) => string): Record<Step, [string, string]> {
+  return {
     count: [t("shiftClose.count.title"), t("shiftClose.count.lead")],
     summary: [t("shiftClose.summary.title"), t("shiftClose.summary.lead")],
     closed: [t("shiftClose.closed.title"), t("shiftClose.closed.lead")],
   };
+}
+
+/** Leaving the closed shift: the till reads its current shift and its pending exchange again. */
+function useFinish(registerId: string, onClose: () => void) {
+  const queryClient = useQueryClient();
+  return () => {
+    void queryClient.invalidateQueries({ queryKey: currentShiftKey(registerId) });
+    void queryClient.invalidateQueries({ queryKey: procedureKey("pos.returns.getPending", { registerId }) });
+    onClose();
+  };
+}
+
+export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, onClose }: CloseShiftDialogProps) {
+  const { t } = useTranslation("pos");
+  const facts = useCloseFacts(shiftId, registerId);
+  const unsent = useOutboxStatus().unsent;
+  const [step, setStep] = useState<Step>("count");
+  const [count, setCount] = useState(freshCount);
+  const [frozenLira, setFrozenLira] = useState(false);
+  const [reason, setReason] = useState("");
+  const [pin, setPin] = useState("");
+  const [failure, setFailure] = useState<string | null>(null);
+  const summary = facts.summary.data;
+  const liraApart = step === "count" ? offersLira && summary?.countMode === "per_currency" : frozenLira;
+  const figures = useCloseFigures(facts, count, liraApart);
+  const { closing, approvalDialog } = useClosing(facts, {
+    shiftId,
+    colleagues,
+    figures,
+    reason,
+    pin,
+    onFailure: setFailure,
+    onClosed: () => setStep("closed"),
+  });
+
+  const { canNext, canConfirm } = closeGates(facts, figures, { unsent, liraApart, closing: closing.isPending, reason, pin });
+  const finish = useFinish(registerId, onClose);
+  const titles = stepTexts(t);
   return (
     <ComponentLibrary>
       <Modal
@@ -225,91 +283,140 @@ export function CloseShiftDialog({ shiftId, registerId, colleagues, offersLira, 
             />
           ) : null}
           {step === "summary" ? (
-            <>
-              <div className="close-scroll">
-                {facts.held.length > 0 ? (
-                  <HeldOrders
-                    held={facts.held}
-                    onReview={() => {
-                      onClose();
-                      void navigate({ to: "/open-orders" });
-                    }}
-                  />
-                ) : null}
-                {facts.exchange ? (
-                  <div className="close-note">
-                    <strong>{t("shiftClose.exchange.title")}</strong>{" "}
-                    {t("shiftClose.exchange.body", { returnNumber: facts.exchange.returnNumber })}
-                  </div>
-                ) : null}
-                {facts.summary.isPending ? <p className="report-notice">{t("shiftClose.summary.loading")}</p> : null}
-                {facts.refused ? <p className="close-note">{t("shiftClose.summary.colleague")}</p> : null}
-                {facts.summary.isError && !facts.refused ? (
-                  <p className="shift-error">{toServerCallError(facts.summary.error).message || t("shiftClose.summary.failed")}</p>
-                ) : null}
-                {summary && difference ? (
-                  <SummaryFigures summary={summary} counted={counted ?? "0"} liraCounted={liraCounted} difference={difference} />
-                ) : null}
-              </div>
-              {difference && asks.reasonField ? (
-                <p className="close-variance">
-                  {t("shiftClose.summary.variance", { amount: amountText(difference.combinedVariance, "USD") })}
-                </p>
-              ) : null}
-              <ApprovalInputs fields={approval} reason={reason} pin={pin} onReason={setReason} onPin={setPin} />
-            </>
+            <SummaryStep facts={facts} figures={figures} reason={reason} pin={pin} onReason={setReason} onPin={setPin} onClose={onClose} />
           ) : null}
-          {step === "closed" ? (
-            <>
-              <p className="close-done">
-                <strong>{t("shiftClose.closed.success")}</strong> {t("shiftClose.closed.reconciled")}
-              </p>
-              <ShiftReport shiftId={shiftId} />
-            </>
-          ) : null}
+          {step === "closed" ? <ClosedStep shiftId={shiftId} /> : null}
           {failure ? (
             <p className="shift-error" role="alert">
               {failure}
             </p>
           ) : null}
-          <div className="shift-dialog-actions">
-            {step === "count" ? (
-              <>
-                <button type="button" className="shift-button is-quiet" onClick={onClose}>
-                  {t("shiftClose.cancel")}
-                </button>
-                <button
-                  type="button"
-                  className="shift-button"
-                  disabled={!canNext}
-                  onClick={() => {
-                    setFrozenLira(liraApart);
-                    setStep("summary");
-                  }}
-                >
-                  {t("shiftClose.next")}
-                </button>
-              </>
-            ) : null}
-            {step === "summary" ? (
-              <>
-                <button type="button" className="shift-button is-quiet" onClick={() => setStep("count")} disabled={closing.isPending}>
-                  {t("shiftClose.back")}
-                </button>
-                <button type="button" className="shift-button" disabled={!canConfirm} onClick={() => closing.mutate()}>
-                  {closing.isPending ? t("shiftClose.closing") : t("shiftClose.confirm")}
-                </button>
-              </>
-            ) : null}
-            {step === "closed" ? (
-              <button type="button" className="shift-button" onClick={finish}>
-                {t("shiftClose.done")}
-              </button>
-            ) : null}
-          </div>
-          {guard.dialog}
+          <CloseActions
+            step={step}
+            canNext={canNext}
+            canConfirm={canConfirm}
+            closing={closing.isPending}
+            onCancel={onClose}
+            onNext={() => {
+              setFrozenLira(liraApart);
+              setStep("summary");
+            }}
+            onBack={() => setStep("count")}
+            onConfirm={() => closing.mutate()}
+            onDone={finish}
+          />
+          {approvalDialog}
         </div>
       </Modal>
     </ComponentLibrary>
+  );
+}
+
+interface SummaryStepProps {
+  facts: CloseFacts;
+  figures: CloseFigures;
+  reason: string;
+  pin: string;
+  onReason: (reason: string) => void;
+  onPin: (pin: string) => void;
+  onClose: () => void;
+}
+
+/** The review before closing: what still waits on the register, the figures with the difference, and the approval it needs. */
+function SummaryStep({ facts, figures, reason, pin, onReason, onPin, onClose }: SummaryStepProps) {
+  const { t } = useTranslation("pos");
+  const navigate = useNavigate();
+  const summary = facts.summary.data;
+  const { counted, liraCounted, difference, asks, approval } = figures;
+  return (
+    <>
+      <div className="close-scroll">
+        {facts.held.length > 0 ? (
+          <HeldOrders
+            held={facts.held}
+            onReview={() => {
+              onClose();
+              void navigate({ to: "/open-orders" });
+            }}
+          />
+        ) : null}
+        {facts.exchange ? (
+          <div className="close-note">
+            <strong>{t("shiftClose.exchange.title")}</strong> {t("shiftClose.exchange.body", { returnNumber: facts.exchange.returnNumber })}
+          </div>
+        ) : null}
+        {facts.summary.isPending ? <p className="report-notice">{t("shiftClose.summary.loading")}</p> : null}
+        {facts.refused ? <p className="close-note">{t("shiftClose.summary.colleague")}</p> : null}
+        {facts.summary.isError && !facts.refused ? (
+          <p className="shift-error">{toServerCallError(facts.summary.error).message || t("shiftClose.summary.failed")}</p>
+        ) : null}
+        {summary && difference ? (
+          <SummaryFigures summary={summary} counted={counted ?? "0"} liraCounted={liraCounted} difference={difference} />
+        ) : null}
+      </div>
+      {difference && asks.reasonField ? (
+        <p className="close-variance">{t("shiftClose.summary.variance", { amount: amountText(difference.combinedVariance, "USD") })}</p>
+      ) : null}
+      <ApprovalInputs fields={approval} reason={reason} pin={pin} onReason={onReason} onPin={onPin} />
+    </>
+  );
+}
+
+function ClosedStep({ shiftId }: { shiftId: string }) {
+  const { t } = useTranslation("pos");
+  return (
+    <>
+      <p className="close-done">
+        <strong>{t("shiftClose.closed.success")}</strong> {t("shiftClose.closed.reconciled")}
+      </p>
+      <ShiftReport shiftId={shiftId} />
+    </>
+  );
+}
+
+interface CloseActionsProps {
+  step: Step;
+  canNext: boolean;
+  canConfirm: boolean;
+  /** The close is under way: going back would lose sight of it. */
+  closing: boolean;
+  onCancel: () => void;
+  onNext: () => void;
+  onBack: () => void;
+  onConfirm: () => void;
+  onDone: () => void;
+}
+
+/** Each step's way on and back: cancel or review the count, back or confirm the close, done with the report. */
+function CloseActions({ step, canNext, canConfirm, closing, onCancel, onNext, onBack, onConfirm, onDone }: CloseActionsProps) {
+  const { t } = useTranslation("pos");
+  return (
+    <div className="shift-dialog-actions">
+      {step === "count" ? (
+        <>
+          <button type="button" className="shift-button is-quiet" onClick={onCancel}>
+            {t("shiftClose.cancel")}
+          </button>
+          <button type="button" className="shift-button" disabled={!canNext} onClick={onNext}>
+            {t("shiftClose.next")}
+          </button>
+        </>
+      ) : null}
+      {step === "summary" ? (
+        <>
+          <button type="button" className="shift-button is-quiet" onClick={onBack} disabled={closing}>
+            {t("shiftClose.back")}
+          </button>
+          <button type="button" className="shift-button" disabled={!canConfirm} onClick={onConfirm}>
+            {closing ? t("shiftClose.closing") : t("shiftClose.confirm")}
+          </button>
+        </>
+      ) : null}
+      {step === "closed" ? (
+        <button type="button" className="shift-button" onClick={onDone}>
+          {t("shiftClose.done")}
+        </button>
+      ) : null}
+    </div>
   );
 }

@@ -3,7 +3,7 @@
 // products sold by the piece; a product with several sizes takes the size of
 // the first flavour when it has it, else the cashier picks one.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import type { CatalogueProduct, CatalogueVariant } from "../../../../../contract/server";
 import { procedureKey } from "../../../platform/server/query-client";
@@ -81,24 +81,19 @@ function flavourOf(found: Extract<SingleItem, { kind: "item" }>): SplitPartChoic
   return { variantId: found.variantId, name: size ? `${found.name} · ${size}` : found.name, attributes: found.attributes };
 }
 
-export function SplitChooser({ registerId, category, first, onAdd, onClose }: SplitChooserProps) {
-  const { t, i18n } = useTranslation("pos");
+/**
+ * The parts of the item and the flavour each holds: choosing fills the part
+ * being chosen and moves on to the first empty one; a product with several
+ * sizes takes the first flavour's size, else asks for one.
+ */
+function useSplitParts(first: SplitPartChoice | null, searchRef: RefObject<HTMLInputElement | null>) {
+  const { i18n } = useTranslation("pos");
   const [count, setCount] = useState<SplitCount>(2);
   const [parts, setParts] = useState<(SplitPartChoice | null)[]>(() => [first, null]);
   const [active, setActive] = useState(first ? 1 : 0);
-  const [typed, setTyped] = useState("");
-  const [search, setSearch] = useState("");
   const [sizesOf, setSizesOf] = useState<CatalogueProduct | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
   const [note, setNote] = useState<string | null>(null);
-  const searchRef = useRef<HTMLInputElement>(null);
-  const { server } = usePage();
-  useEffect(() => {
-    const timer = window.setTimeout(() => setSearch(typed.trim()), SEARCH_MS);
-    return () => window.clearTimeout(timer);
-  }, [typed]);
-  const flavours = useFlavours(registerId, category, search);
 
   const choose = (part: SplitPartChoice) => {
     const next = parts.map((p, i) => (i === active ? part : p));
@@ -120,12 +115,41 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     if (only) choose(splitPartOf(product, only, name));
     else setSizesOf(product);
   };
-  /**
-   * A typed or scanned code: the one product the list (or, while the list
-   * still shows an earlier search, a two-item search) finds is taken, several
-   * wait for more typing, and none sends the code to the lookup.
-   */
-  const enter = async () => {
+  const changeCount = (next: SplitCount) => {
+    const resized = resizeParts(parts, next);
+    setCount(next);
+    setParts(resized);
+    setActive(firstEmptyPart(resized));
+  };
+  return { count, parts, active, setActive, sizesOf, setSizesOf, error, setError, note, setNote, choose, pickProduct, changeCount };
+}
+
+type SplitParts = ReturnType<typeof useSplitParts>;
+
+/** The flavour search: what is typed, and the list for it once the cashier pauses. */
+function useFlavourSearch(registerId: string, category: string | null) {
+  const [typed, setTyped] = useState("");
+  const [search, setSearch] = useState("");
+  useEffect(() => {
+    const timer = window.setTimeout(() => setSearch(typed.trim()), SEARCH_MS);
+    return () => window.clearTimeout(timer);
+  }, [typed]);
+  const flavours = useFlavours(registerId, category, search);
+  return { typed, setTyped, search, flavours };
+}
+
+type FlavourSearchState = ReturnType<typeof useFlavourSearch>;
+
+/**
+ * A typed or scanned code: the one product the list (or, while the list
+ * still shows an earlier search, a two-item search) finds is taken, several
+ * wait for more typing, and none sends the code to the lookup.
+ */
+function useCodeEntry(registerId: string, category: string | null, searching: FlavourSearchState, split: SplitParts) {
+  const { t } = useTranslation("pos");
+  const { server } = usePage();
+  const { typed, setTyped, search, flavours } = searching;
+  return async () => {
     const text = typed.trim();
     if (!text) return;
     let found: CatalogueProduct[] | null = text === search && flavours.isSuccess ? flavours.data : null;
@@ -138,18 +162,22 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     }
     if (found.length > 1) return;
     setTyped("");
-    if (found.length === 1) return pickProduct(found[0]!);
+    if (found.length === 1) return split.pickProduct(found[0]!);
     const item = await lookupSingleItem(server, text);
-    if (item.kind !== "item") return setNote(singleItemWarning(t, item, text));
-    if (item.weighted) return setNote(t("sale.split.weighted", { name: item.name }));
-    choose(flavourOf(item));
+    if (item.kind !== "item") return split.setNote(singleItemWarning(t, item, text));
+    if (item.weighted) return split.setNote(t("sale.split.weighted", { name: item.name }));
+    split.choose(flavourOf(item));
   };
-  const changeCount = (next: SplitCount) => {
-    const resized = resizeParts(parts, next);
-    setCount(next);
-    setParts(resized);
-    setActive(firstEmptyPart(resized));
-  };
+}
+
+export function SplitChooser({ registerId, category, first, onAdd, onClose }: SplitChooserProps) {
+  const { t } = useTranslation("pos");
+  const searchRef = useRef<HTMLInputElement>(null);
+  const split = useSplitParts(first, searchRef);
+  const { count, parts, active, setActive, sizesOf, error, note } = split;
+  const searching = useFlavourSearch(registerId, category);
+  const enter = useCodeEntry(registerId, category, searching, split);
+  const [sending, setSending] = useState(false);
   const shares = splitShares(parts, count);
   const ready = splitReady(parts, count);
   const twoNeeded = parts.every((p) => p !== null) && shares.length < 2;
@@ -157,7 +185,7 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     setSending(true);
     const failure = await onAdd(shares.map(({ variantId, fraction }) => ({ variantId, fraction })));
     setSending(false);
-    if (failure) setError(t("sale.split.failed", { message: failure }));
+    if (failure) split.setError(t("sale.split.failed", { message: failure }));
   };
 
   return (
@@ -179,7 +207,7 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
     >
       <div className="chooser-filter" role="radiogroup" aria-label={t("sale.split.parts")}>
         {([2, 4] as const).map((n) => (
-          <button key={n} type="button" className="chip" role="radio" aria-checked={count === n} onClick={() => changeCount(n)}>
+          <button key={n} type="button" className="chip" role="radio" aria-checked={count === n} onClick={() => split.changeCount(n)}>
             {n === 2 ? t("sale.split.halves") : t("sale.split.quarters")}
           </button>
         ))}
@@ -208,50 +236,9 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
         </p>
       ) : null}
       {sizesOf ? (
-        <div className="split-sizes">
-          <p className="chooser-hint">{t("sale.split.part", { n: active + 1 })}</p>
-          <div className="sizes-grid">
-            {sizesOf.variants.map((variant) => (
-              <button
-                key={variant.id}
-                type="button"
-                className="sizes-cell"
-                onClick={() => choose(splitPartOf(sizesOf, variant, nameIn(i18n.language, sizesOf)))}
-              >
-                <span className="sizes-value">{compact(variant.attributes ?? {}) || variant.sku}</span>
-              </button>
-            ))}
-          </div>
-          <button type="button" className="chooser-secondary" onClick={() => setSizesOf(null)}>
-            {t("sale.split.back")}
-          </button>
-        </div>
+        <SizesPanel product={sizesOf} part={active} onChoose={split.choose} onBack={() => split.setSizesOf(null)} />
       ) : (
-        <>
-          <input
-            ref={searchRef}
-            className="chooser-search"
-            type="search"
-            data-autofocus=""
-            aria-label={t("sale.split.search")}
-            placeholder={t("sale.split.search")}
-            value={typed}
-            onChange={(event) => setTyped(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key !== "Enter") return;
-              event.preventDefault();
-              void enter();
-            }}
-          />
-          <div className="sizes-grid split-flavours">
-            {(flavours.data ?? []).map((product) => (
-              <button key={product.id} type="button" className="sizes-cell" onClick={() => pickProduct(product)}>
-                <span className="sizes-value">{nameIn(i18n.language, product)}</span>
-              </button>
-            ))}
-          </div>
-          {flavours.isSuccess && flavours.data.length === 0 ? <p className="chooser-hint">{t("sale.split.none")}</p> : null}
-        </>
+        <FlavourPanel searching={searching} searchRef={searchRef} onEnter={() => void enter()} onPick={split.pickProduct} />
       )}
       {error ? (
         <p className="chooser-error" role="alert">
@@ -259,5 +246,83 @@ export function SplitChooser({ registerId, category, first, onAdd, onClose }: Sp
         </p>
       ) : null}
     </ChooserDialog>
+  );
+}
+
+/** The sizes of a product the first flavour's size does not settle, for the part being chosen. */
+function SizesPanel({
+  product,
+  part,
+  onChoose,
+  onBack,
+}: {
+  product: CatalogueProduct;
+  part: number;
+  onChoose: (part: SplitPartChoice) => void;
+  onBack: () => void;
+}) {
+  const { t, i18n } = useTranslation("pos");
+  return (
+    <div className="split-sizes">
+      <p className="chooser-hint">{t("sale.split.part", { n: part + 1 })}</p>
+      <div className="sizes-grid">
+        {product.variants.map((variant) => (
+          <button
+            key={variant.id}
+            type="button"
+            className="sizes-cell"
+            onClick={() => onChoose(splitPartOf(product, variant, nameIn(i18n.language, product)))}
+          >
+            <span className="sizes-value">{compact(variant.attributes ?? {}) || variant.sku}</span>
+          </button>
+        ))}
+      </div>
+      <button type="button" className="chooser-secondary" onClick={onBack}>
+        {t("sale.split.back")}
+      </button>
+    </div>
+  );
+}
+
+/** The search for a flavour, by name or by a scanned code, and the category's flavours it finds. */
+function FlavourPanel({
+  searching,
+  searchRef,
+  onEnter,
+  onPick,
+}: {
+  searching: FlavourSearchState;
+  searchRef: RefObject<HTMLInputElement | null>;
+  onEnter: () => void;
+  onPick: (product: CatalogueProduct) => void;
+}) {
+  const { t, i18n } = useTranslation("pos");
+  const { typed, setTyped, flavours } = searching;
+  return (
+    <>
+      <input
+        ref={searchRef}
+        className="chooser-search"
+        type="search"
+        data-autofocus=""
+        aria-label={t("sale.split.search")}
+        placeholder={t("sale.split.search")}
+        value={typed}
+        onChange={(event) => setTyped(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key !== "Enter") return;
+          event.preventDefault();
+          onEnter();
+        }}
+      />
+      <div className="sizes-grid split-flavours">
+        {(flavours.data ?? []).map((product) => (
+          <button key={product.id} type="button" className="sizes-cell" onClick={() => onPick(product)}>
+            <span className="sizes-value">{nameIn(i18n.language, product)}</span>
+          </button>
+        ))}
+      </div>
+      {flavours.isSuccess && flavours.data.length === 0 ? <p className="chooser-hint">{t("sale.split.none")}</p> : null}
+    </>
   );
 }
