@@ -95,13 +95,13 @@ export default tseslint.config(
       "no-unexpected-multiline": "off",
       // The type-checked set's rules that the page does not pass yet, each
       // off with the findings it still has; turn one on once it is clean.
-      "@typescript-eslint/require-await": "off", // 535 left
-      "@typescript-eslint/unbound-method": "off", // 102 left
-      "@typescript-eslint/no-unnecessary-type-assertion": "off", // 80 left
+      "@typescript-eslint/require-await": "off", // 625 left
+      "@typescript-eslint/unbound-method": "off", // 134 left
+      "@typescript-eslint/no-unnecessary-type-assertion": "off", // 104 left
       "@typescript-eslint/await-thenable": "off", // 26 left
-      "@typescript-eslint/no-base-to-string": "off", // 21 left
+      "@typescript-eslint/no-base-to-string": "off", // 24 left
       "@typescript-eslint/only-throw-error": "off", // 16 left
-      "@typescript-eslint/prefer-promise-reject-errors": "off", // 12 left
+      "@typescript-eslint/prefer-promise-reject-errors": "off", // 16 left
     },
   },
   // Vitest's asymmetric matchers (expect.any, expect.objectContaining, …) are
