@@ -66,9 +66,14 @@ export async function mutate(
   return { status: res.status, headers: res.headers, body: await res.json() };
 }
 
-/** Signs the demo cashier in on the demo terminal; answers the headers of her later calls. */
-export async function signInCashier(server: FakeServer): Promise<Record<string, string>> {
-  const res = await mutate(server, ["auth.posTerminalPinLogin"], [{ accountId: "usr_cashier", pin: "3917" }], demoTerminal);
+/** Signs a person in with their PIN on the demo terminal; answers the headers of their later calls. */
+export async function signInAs(server: FakeServer, accountId: string, pin: string): Promise<Record<string, string>> {
+  const res = await mutate(server, ["auth.posTerminalPinLogin"], [{ accountId, pin }], demoTerminal);
   if (res.status !== 200) throw new Error(`sign-in answered ${res.status}`);
   return { ...demoTerminal, authorization: `Bearer ${res.body[0].result.data.json.accessToken}` };
+}
+
+/** Signs the demo cashier in on the demo terminal; answers the headers of her later calls. */
+export function signInCashier(server: FakeServer): Promise<Record<string, string>> {
+  return signInAs(server, "usr_cashier", "3917");
 }

@@ -3,18 +3,13 @@
 // customer searches with their status, and the catalogue's entry search.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
-import { control, demoTerminal, mutate, query, useServer } from "./helpers.js";
+import { control, query, signInAs as signInOn, useServer } from "./helpers.js";
 
 const s = useServer();
+const signInAs = (accountId: string, pin: string) => signInOn(s.get(), accountId, pin);
 beforeEach(async () => {
   await control(s.get(), "reset");
 });
-
-async function signInAs(accountId: string, pin: string): Promise<Record<string, string>> {
-  const res = await mutate(s.get(), ["auth.posTerminalPinLogin"], [{ accountId, pin }], demoTerminal);
-  assert.equal(res.status, 200);
-  return { ...demoTerminal, authorization: `Bearer ${res.body[0].result.data.json.accessToken}` };
-}
 
 async function ask(headers: Record<string, string>, name: string, input?: unknown): Promise<any> {
   const res = await query(s.get(), [name], [input], headers);
