@@ -80,7 +80,12 @@ export function createPageContext(): PageContext {
   const errors = pageErrorReporter();
   return {
     queryClient,
-    server: createPageServerClient({ requestHeaders: serverRequestHeaders, errors, sessionRefused: renewRefusedSession }),
+    server: createPageServerClient({
+      requestHeaders: serverRequestHeaders,
+      // The offline link loads beside the request machinery, with the first call.
+      loadOfflineLink: async () => (await import("../platform/session/offline-link-defaults")).pageOfflineLink(errors),
+      sessionRefused: renewRefusedSession,
+    }),
     session: useSessionStore,
     terminal: pageObjects.terminal,
     errors,

@@ -10,7 +10,6 @@ import { clientHeaders } from "./client-headers";
 import { domainErrorLink } from "./domain-errors";
 import { createTillFetch, type FetchFunction } from "./till-fetch";
 import { typedJson } from "./typed-json";
-import type { ClientErrorReporter } from "../errors/client-errors";
 import type { ServerClient } from "./client";
 
 // Servers commonly refuse addresses past 8 KiB with 414, which would fail
@@ -29,10 +28,13 @@ export interface ServerClientOptions {
   requestHeaders?: () => Promise<Record<string, string>>;
   /** Hears of each answer that refused the session, with the Authorization header its request carried. */
   sessionRefused?: (authorization: string | null) => void;
-  /** Where the page's offline link reports the till's refusals. */
-  errors?: Pick<ClientErrorReporter, "reportOnce">;
-  /** The offline link, placed between the domain errors and the batch link; the page's own unless given (null: none). */
+  /**
+   * The offline link, placed between the domain errors and the batch link:
+   * given, or loaded with the first call (the page's, made from its session
+   * and terminal, which this layer does not know); none without either.
+   */
   offlineLink?: TRPCLink<AnyTRPCRouter> | null;
+  loadOfflineLink?: () => Promise<TRPCLink<AnyTRPCRouter>>;
   maxUrlLength?: number;
 }
 
@@ -40,7 +42,7 @@ export function createServerClient(options: ServerClientOptions = {}): ServerCli
   const links: TRPCLink<AnyTRPCRouter>[] = [domainErrorLink()];
   // ---- the offline link goes here: it answers the till's own procedures
   // locally while the server is out of reach ----
-  const offlineLink = options.offlineLink === undefined ? pageOfflineLink(options.errors ?? unreported) : options.offlineLink;
+  const offlineLink = options.offlineLink ?? (options.loadOfflineLink ? lazyLink(options.loadOfflineLink) : null);
   if (offlineLink) links.push(offlineLink);
   links.push(
     httpBatchLink({
@@ -77,11 +79,3 @@ function lazyLink(load: () => Promise<TRPCLink<AnyTRPCRouter>>): TRPCLink<AnyTRP
       });
   };
 }
-
-// The page's offline link, made from the page's own modules, loads with the
-// first call, beside this chunk rather than in it.
-const pageOfflineLink = (errors: Pick<ClientErrorReporter, "reportOnce">) =>
-  lazyLink(async () => (await import("./offline-link-defaults")).pageOfflineLink(errors));
-
-// A client made without a reporter (a test's) keeps the till's refusals to itself.
-const unreported: Pick<ClientErrorReporter, "reportOnce"> = { reportOnce: () => false };

@@ -26,7 +26,9 @@ type Joined<U> = (U extends unknown ? (part: U) => void : never) extends (part: 
 export type ServerClient = Joined<{ [P in ProcedureName]: Nested<P, Call<P>> }[ProcedureName]>;
 
 /** A client whose requests carry what `requestHeaders` says of the caller. */
-export function createPageServerClient(options: Pick<ServerClientOptions, "requestHeaders" | "errors" | "sessionRefused">): ServerClient {
+export function createPageServerClient(
+  options: Pick<ServerClientOptions, "requestHeaders" | "loadOfflineLink" | "sessionRefused">,
+): ServerClient {
   return deferredServerClient(lazyModule(() => import("./batch-client").then(({ createServerClient }) => createServerClient(options))));
 }
 

@@ -3,7 +3,8 @@
 // the offline store, or is refused with a sentence the cashier understands.
 // It takes everything it works with as one object of collaborators, so that
 // its order of steps can be followed with stand-ins; the page's own is made
-// from the real modules (offline-link-defaults.ts).
+// from the real modules (platform/session/offline-link-defaults.ts), which
+// the page context hands to its client.
 import { isTRPCClientError, TRPCClientError } from "@trpc/client";
 import type { Operation, TRPCLink } from "@trpc/client";
 import type { AnyTRPCRouter } from "@trpc/server";

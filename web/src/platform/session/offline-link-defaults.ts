@@ -13,10 +13,10 @@ import type { SaleContextHints } from "../../domain/offline/sale-context";
 import type { DrawerEventInput } from "../../domain/offline/selling/drawer";
 import type { OfflinePaymentInput } from "../../domain/offline/selling/sale";
 import type { LocalLookupInput } from "../../domain/offline/local-lookup";
-import { signedInUser } from "../session/session-store";
+import { signedInUser } from "./session-store";
 import { lazyModule } from "../shell/lazy";
 import { currentTerminal } from "../terminal/identity";
-import { getConnectivity } from "./connectivity";
+import { getConnectivity } from "../server/connectivity";
 import {
   createOfflineLink,
   type OfflineLinkBasket,
@@ -24,7 +24,7 @@ import {
   type OfflineLinkDeps,
   type OfflineLinkSelling,
   type TillCallContext,
-} from "./offline-link";
+} from "../server/offline-link";
 
 type Member = (...args: unknown[]) => unknown;
 
@@ -51,7 +51,7 @@ async function forgetParked(call: TillCallContext, cartId: string): Promise<void
 }
 
 const basket: OfflineLinkBasket = lazyPort(async () => ({
-  ...(await import("./offline-link-basket")).linkBasket,
+  ...(await import("../server/offline-link-basket")).linkBasket,
   forgetParked,
 }));
 
