@@ -26,3 +26,4 @@ export * from "./discount-entry";
 export * from "./cart-selection";
 export * from "./split-item";
 export * from "./return-lines";
+export * from "./return-refund";
