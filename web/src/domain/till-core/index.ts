@@ -25,3 +25,5 @@ export * from "./bill";
 export * from "./discount-entry";
 export * from "./cart-selection";
 export * from "./split-item";
+export * from "./drawer-movement";
+export * from "./drawer-log";
