@@ -27,3 +27,5 @@ export * from "./cart-selection";
 export * from "./split-item";
 export * from "./drawer-movement";
 export * from "./drawer-log";
+export * from "./commissions";
+export * from "./shift-history";
