@@ -9,6 +9,7 @@ import {
   noSaleRequest,
   overrideRequest,
   payoutBlocked,
+  pressRecord,
   readDrawerAmount,
   readPayout,
 } from "./drawer-movement";
@@ -93,6 +94,25 @@ describe("the request of a drawer movement", () => {
     const first = drawerEventRequest(OWNER, { type: "payout", amount: "30", currency: "USD", notes: "Ice" });
     expect(overrideRequest(first)).toEqual({ ...first, allowNegativeBox: true });
     expect(first).not.toHaveProperty("allowNegativeBox");
+  });
+
+  it.each([
+    [
+      "a lira drop",
+      { type: "drop", typed: "50,000", currency: "LBP", notes: "" },
+      { send: { ...OWNER, type: "drop", amount: 0, currency: "LBP", amountNative: 50000 } },
+    ],
+    [
+      "a payout with its reason",
+      { type: "payout", typed: "12.5", currency: "USD", notes: " Ice " },
+      { send: { ...OWNER, type: "payout", amount: 12.5, notes: "Ice" } },
+    ],
+    ["a pay in typed in letters", { type: "pay_in", typed: "ten", currency: "USD", notes: "" }, { problem: "invalidAmount" }],
+    ["a drop of nothing", { type: "drop", typed: "", currency: "USD", notes: "" }, { problem: "invalidAmount" }],
+    ["a payout without a reason", { type: "payout", typed: "12.5", currency: "USD", notes: " " }, { problem: "reasonRequired" }],
+    ["a payout in letters without a reason", { type: "payout", typed: "x", currency: "USD", notes: "" }, { problem: "invalidAmount" }],
+  ] as const)("on the press sends or refuses %s", (_, form, press) => {
+    expect(pressRecord(OWNER, form, "en")).toEqual(press);
   });
 
   it("tells a movement the till kept from one the server recorded", () => {

@@ -153,6 +153,27 @@ export function overrideRequest(request: DrawerEventRequest): DrawerEventRequest
   return { ...request, allowNegativeBox: true };
 }
 
+export interface MovementForm {
+  type: MoneyMovement["type"];
+  /** The amount as typed. */
+  typed: string;
+  currency: DrawerCurrency;
+  /** The notes, or for a payout its reason. */
+  notes: string;
+}
+
+/** What pressing record does: send the movement, or say why not; nothing is sent with a sentence shown. */
+export type RecordPress = { send: DrawerEventRequest } | { problem: "invalidAmount" | "reasonRequired" };
+
+export function pressRecord(owner: DrawerOwner, form: MovementForm, language: Language): RecordPress {
+  const entry =
+    form.type === "payout"
+      ? readPayout(form.typed, form.notes, form.currency, language)
+      : readDrawerAmount(form.typed, form.currency, language);
+  if (!entry.ok) return { problem: entry.problem === "reasonRequired" ? "reasonRequired" : "invalidAmount" };
+  return { send: drawerEventRequest(owner, { type: form.type, amount: entry.amount, currency: form.currency, notes: form.notes }) };
+}
+
 /** The offline link answers a movement it kept in the outbox with `queued`. */
 export function movementQueued(answer: unknown): boolean {
   return typeof answer === "object" && answer !== null && (answer as { queued?: unknown }).queued === true;
