@@ -27,3 +27,7 @@ export * from "./cart-selection";
 export * from "./split-item";
 export * from "./return-lines";
 export * from "./return-refund";
+export * from "./drawer-movement";
+export * from "./drawer-log";
+export * from "./commissions";
+export * from "./shift-history";
