@@ -25,3 +25,5 @@ export * from "./bill";
 export * from "./discount-entry";
 export * from "./cart-selection";
 export * from "./split-item";
+// The stock screens, the lookup field, held orders and the transaction lists.
+export * from "./quick-stock";
