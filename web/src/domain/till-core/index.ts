@@ -27,3 +27,4 @@ export * from "./cart-selection";
 export * from "./split-item";
 // The stock screens, the lookup field, held orders and the transaction lists.
 export * from "./quick-stock";
+export * from "./product-lookup";
