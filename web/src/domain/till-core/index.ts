@@ -28,3 +28,4 @@ export * from "./split-item";
 // The stock screens, the lookup field, held orders and the transaction lists.
 export * from "./quick-stock";
 export * from "./product-lookup";
+export * from "./open-orders";
