@@ -29,3 +29,4 @@ export * from "./split-item";
 export * from "./quick-stock";
 export * from "./product-lookup";
 export * from "./open-orders";
+export * from "./transactions";
