@@ -157,6 +157,12 @@ describe("recording waste", () => {
     expect(wasteOutcome(run)).toEqual({ kind: "some", recorded: 2, total: 3, items: "Sugar", message: "Not enough stock" });
   });
 
+  it("sends nothing while an entry's quantity is not above zero", async () => {
+    const { sent, send } = sender({});
+    await expect(recordWaste([...list, { ...list[0]!, variantId: "v-zero", quantity: "0" }], "loc-1", send)).rejects.toThrow(RangeError);
+    expect(sent).toEqual([]);
+  });
+
   it.each([
     [{}, { kind: "all" }],
     [

@@ -188,16 +188,20 @@ export async function recordWaste(
   send: (request: WasteRequest) => Promise<unknown>,
   onRecorded: (variantId: string) => void = () => {},
 ): Promise<WasteRun> {
+  if (wasteProblems(entries).length > 0) throw new RangeError("waste is recorded only once every quantity is above zero");
   const remaining: WasteEntry[] = [];
   let firstFailure: string | null | undefined;
   for (const entry of entries) {
+    let recorded = false;
     try {
       await send(wasteRequest(entry, locationId));
-      onRecorded(entry.variantId);
+      recorded = true;
     } catch (error) {
       remaining.push(entry);
       if (firstFailure === undefined) firstFailure = failureMessage(error);
     }
+    // Outside the try: a fault of the screen's callback must not count recorded waste as unrecorded.
+    if (recorded) onRecorded(entry.variantId);
   }
   return { remaining, recorded: entries.length - remaining.length, total: entries.length, firstFailure: firstFailure ?? null };
 }
