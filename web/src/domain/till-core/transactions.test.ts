@@ -6,6 +6,7 @@ import {
   canVoid,
   filtersInUse,
   historyDays,
+  historyStatsView,
   historyFilterInput,
   inclusiveSubtotal,
   lineMargin,
@@ -146,5 +147,28 @@ describe("a line's amounts", () => {
   it("works the tax-inclusive subtotal back from the total", () => {
     expect(inclusiveSubtotal("20.00", "0.05", "2.00", "3.00")).toBe("18.95");
     expect(inclusiveSubtotal("20.00", "-0.04", "0", "0")).toBe("20.04");
+  });
+});
+
+describe("the history's statistics", () => {
+  const profit = { grossProfitUsd: "-12.5", marginPercent: 12.25, salesWithoutCost: 3 };
+  it.each([
+    [{ grossSalesUsd: "100", refundedUsd: "0" }, true, { takenAndRefunded: null, profit: null }],
+    [
+      { grossSalesUsd: "100", refundedUsd: "20.5", profit },
+      true,
+      {
+        takenAndRefunded: { gross: "100.00", refunded: "20.50" },
+        profit: { grossProfitUsd: "-12.50", margin: "12.3", withoutCost: 3, negative: true },
+      },
+    ],
+    [{ grossSalesUsd: "100", refundedUsd: "0", profit }, false, { takenAndRefunded: null, profit: null }],
+    [
+      { grossSalesUsd: "9", refundedUsd: "0", profit: { grossProfitUsd: "4", marginPercent: "44.44", salesWithoutCost: 0 } },
+      true,
+      { takenAndRefunded: null, profit: { grossProfitUsd: "4.00", margin: "44.4", withoutCost: null, negative: false } },
+    ],
+  ])("shows %o, costs seen: %s, as %o", (stats, seesCosts, view) => {
+    expect(historyStatsView(stats, seesCosts)).toEqual(view);
   });
 });

@@ -5,6 +5,7 @@
 import {
   centsToText,
   divideRounded,
+  fixedText,
   multiplyValues,
   parseDecimal,
   roundToScale,
@@ -192,4 +193,33 @@ export function lineMargin(lineTotal: string, saleTax: string, saleTotal: string
 export function inclusiveSubtotal(total: string, rounding: string, discount: string, deliveryFee: string): string {
   const cents = (text: string) => toCents(text, "amount");
   return centsToText(cents(total) - cents(rounding) + cents(discount) - cents(deliveryFee));
+}
+
+/** What the history's statistics read of `pos.transactions.stats`. */
+export interface HistoryStatsFacts {
+  grossSalesUsd: string;
+  refundedUsd: string;
+  profit?: { grossProfitUsd: string; marginPercent: number | string; salesWithoutCost: number } | null;
+}
+
+export interface HistoryStatsView {
+  /** "{{gross}} taken, {{refunded}} refunded", only once something was refunded. */
+  takenAndRefunded: { gross: string; refunded: string } | null;
+  /** Shown only to users who may see costs. */
+  profit: { grossProfitUsd: string; margin: string; withoutCost: number | null; negative: boolean } | null;
+}
+
+export function historyStatsView(stats: HistoryStatsFacts, seesCosts: boolean): HistoryStatsView {
+  const refunded = toCents(stats.refundedUsd, "amount");
+  const profit = seesCosts && stats.profit ? stats.profit : null;
+  return {
+    takenAndRefunded:
+      refunded > 0n ? { gross: centsToText(toCents(stats.grossSalesUsd, "amount")), refunded: centsToText(refunded) } : null,
+    profit: profit && {
+      grossProfitUsd: centsToText(toCents(profit.grossProfitUsd, "amount")),
+      margin: fixedText(profit.marginPercent, 1, "amount"),
+      withoutCost: profit.salesWithoutCost > 0 ? profit.salesWithoutCost : null,
+      negative: toCents(profit.grossProfitUsd, "amount") < 0n,
+    },
+  };
 }
