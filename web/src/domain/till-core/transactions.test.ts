@@ -27,7 +27,7 @@ function row(
     status: "completed",
     paymentMethod: "cash",
     ...over,
-    glance: { refund: "none", buyer: "walk_in", paymentLegs: [], ...glance },
+    glance: { refund: "none", buyer: "walk_in", paymentLegs: [], orderType: null, ...glance },
   };
 }
 
@@ -51,6 +51,8 @@ describe("a transaction row", () => {
     [row({ paymentMethod: "split" }, { paymentLegs: ["cash", "card", "cash"] }), false, ["cash", "card"]],
     [row({ paymentMethod: "cod" }, { buyer: "customer" }), true, ["on_account"]],
     [row({ paymentMethod: "cod" }, { buyer: "walk_in" }), true, ["cod"]],
+    [row({ paymentMethod: "cod" }, { buyer: "customer", orderType: "delivery" }), true, ["cod"]],
+    [row({ paymentMethod: "cod" }, { buyer: "customer", orderType: "takeaway" }), true, ["on_account"]],
     [row({ paymentMethod: "cod" }, { buyer: "employee" }), false, ["cod"]],
     [row({ paymentMethod: "split" }, { buyer: "customer", paymentLegs: ["cod", "on_account", "cash"] }), true, ["on_account", "cash"]],
   ])("%o, with cash on delivery a charge: %s, was paid by %o", (given, codIsCharge, methods) => {

@@ -24,7 +24,7 @@ export interface TransactionRowFacts {
   type: TransactionType;
   status: TransactionStatus;
   paymentMethod: string;
-  glance: { refund: RefundState; buyer: "walk_in" | "customer" | "employee"; paymentLegs: string[] };
+  glance: { refund: RefundState; buyer: "walk_in" | "customer" | "employee"; paymentLegs: string[]; orderType: string | null };
 }
 
 /** A row's lifecycle: a completed sale reads by how much of it came back. */
@@ -42,11 +42,12 @@ export function canVoid(row: Pick<TransactionRowFacts, "type" | "status" | "glan
 /**
  * The row's payment methods, without repeats. Cash on delivery outside a
  * delivery order reads as a charge to the customer's account when the
- * business treats it so, except for a walk-in, who has no account.
+ * business treats it so, except for a walk-in, who has no account; on a
+ * delivery order it is the driver's cash and stays "cod".
  */
 export function paymentMethodsOf(row: Pick<TransactionRowFacts, "paymentMethod" | "glance">, codIsCharge: boolean): string[] {
   const legs = row.glance.paymentLegs.length > 0 ? row.glance.paymentLegs : row.paymentMethod === "split" ? [] : [row.paymentMethod];
-  const onAccount = codIsCharge && row.glance.buyer !== "walk_in";
+  const onAccount = codIsCharge && row.glance.buyer !== "walk_in" && row.glance.orderType !== "delivery";
   return [...new Set(legs.map((method) => (method === "cod" && onAccount ? "on_account" : method)))];
 }
 
