@@ -31,3 +31,8 @@ export * from "./drawer-movement";
 export * from "./drawer-log";
 export * from "./commissions";
 export * from "./shift-history";
+// The stock screens, the lookup field, held orders and the transaction lists.
+export * from "./quick-stock";
+export * from "./product-lookup";
+export * from "./open-orders";
+export * from "./transactions";
