@@ -56,9 +56,17 @@ function(tivra_web_dist dist_var depends_var)
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${web}/src/* ${web}/public/* ${CMAKE_SOURCE_DIR}/contract/*)
     file(GLOB configs CONFIGURE_DEPENDS ${web}/index.html ${web}/package.json ${web}/package-lock.json
                                         ${web}/vite.config.* ${web}/tsconfig*.json)
+    # Vite refuses to start a second build of one project while another runs,
+    # and the sanitizers' trees build theirs beside the ordinary tree's: the
+    # builds of one checkout take turns on a lock.
+    find_program(TIVRA_FLOCK flock)
+    set(turn)
+    if(TIVRA_FLOCK)
+      set(turn ${TIVRA_FLOCK} ${web}/node_modules/.tivra-web-build.lock)
+    endif()
     # The "build" script ends with `vite build`: these options reach it.
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${TIVRA_NPM} run --silent build -- --outDir ${dist} --emptyOutDir
+      COMMAND ${turn} ${TIVRA_NPM} run --silent build -- --outDir ${dist} --emptyOutDir
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       WORKING_DIRECTORY ${web}
       DEPENDS ${inputs} ${configs}
