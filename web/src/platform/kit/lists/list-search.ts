@@ -6,11 +6,9 @@
 //   const [typed, setTyped] = useListSearch(search.search, (value) => setSearch({ search: value }));
 import { useEffect, useRef, useState } from "react";
 import { useDebouncedValue } from "@mantine/hooks";
+import { ENTRY_SEARCH_DEBOUNCE_MS, SEARCH_DEBOUNCE_MS } from "../../../domain/kit/search-pause";
 
-/** The back-office lists wait this long after the last key. */
-export const SEARCH_DEBOUNCE_MS = 300;
-/** The entry screens (rapid entry grids, pickers inside a form) answer sooner. */
-export const ENTRY_SEARCH_DEBOUNCE_MS = 250;
+export { ENTRY_SEARCH_DEBOUNCE_MS, SEARCH_DEBOUNCE_MS };
 
 export function useListSearch(
   current: string,
