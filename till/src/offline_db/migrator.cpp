@@ -28,13 +28,17 @@ CREATE TABLE IF NOT EXISTS _tivra_migrations (
 
 std::string errmsg(sqlite3* db) { return sqlite_error_text(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
 
+// The connection's last failure with its kind, so that a caller can tell a
+// busy file from a broken one without reading the words.
+Error last_failure(sqlite3* db) { return error(errmsg(db), sql_error_code(sqlite3_extended_errcode(db))); }
+
 Result<void> exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
   std::string out = message != nullptr ? sqlite_error_text(message, rc) : errmsg(db);
   sqlite3_free(message);
-  return error(std::move(out));
+  return error(std::move(out), sql_error_code(rc));
 }
 
 // A write transaction taken at once, so that two programs migrating the same
@@ -67,7 +71,7 @@ Result<bool> bookkeeping_table_exists(sqlite3* db) {
   const int rc = sqlite3_step(stmt->get());
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return error(errmsg(db));
+  return last_failure(db);
 }
 
 std::string column_text(sqlite3_stmt* stmt, int i) {
@@ -110,7 +114,7 @@ Result<void> record(sqlite3* db, const Migration& m, std::int64_t installed_on, 
   sqlite3_bind_int64(s, 3, installed_on);
   sqlite3_bind_blob(s, 4, checksum.data(), static_cast<int>(checksum.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(s, 5, execution_ms);
-  if (sqlite3_step(s) != SQLITE_DONE) return error(errmsg(db));
+  if (sqlite3_step(s) != SQLITE_DONE) return last_failure(db);
   return {};
 }
 
@@ -127,7 +131,7 @@ Result<bool> apply_one(sqlite3* db, const Migration& m) {
   const auto started = std::chrono::steady_clock::now();
   const std::int64_t installed_on = time_text::now_ms();
   if (auto r = exec(db, std::string(m.sql).c_str()); !r.ok()) {
-    return error(fmt::format("migration {} failed: {}", m.version, r.error().message()));
+    return error(fmt::format("migration {} failed: {}", m.version, r.error().message()), r.error().code());
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   if (auto r = record(db, m, installed_on, took.count()); !r.ok()) return std::move(r).take_error();
@@ -176,7 +180,7 @@ Result<std::vector<AppliedMigration>> read_applied_migrations(sqlite3* db) {
         .execution_ms = sqlite3_column_int64(s, 5),
     });
   }
-  if (rc != SQLITE_DONE) return error(errmsg(db));
+  if (rc != SQLITE_DONE) return last_failure(db);
   return out;
 }
 

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -30,12 +28,6 @@ Result<offline_db::Database> open_with_wait(const path& db, std::chrono::millise
   return opened;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 }  // namespace
 
 path till_database(const path& data_dir) { return data_dir / offline_db::offline_db_file_name; }
@@ -46,9 +38,9 @@ Result<void> migrate_till_database(const path& db, std::chrono::milliseconds wai
   if (ec)
     return error(fmt::format("open the till database: cannot create {}: {}", db.parent_path().string(), ec.message()));
   auto opened = open_with_wait(db, wait);
-  if (!opened.ok()) return error("open the till database: " + opened.error().message());
+  if (!opened.ok()) return error("open the till database: " + opened.error().message(), opened.error().code());
   auto applied = offline_db::apply_migrations(opened->handle(), offline_db::offline_migrations());
-  if (!applied.ok()) return error("migrate the till database: " + applied.error().message());
+  if (!applied.ok()) return error("migrate the till database: " + applied.error().message(), applied.error().code());
   return {};
 }
 
@@ -60,18 +52,12 @@ Result<bool> read_applied_migrations(const path& db, std::chrono::milliseconds w
   return pending.ok() && pending->empty();
 }
 
-bool is_database_busy(std::string_view error_text) {
-  const std::string text = lower(error_text);
-  for (std::string_view marker : {"database is locked", "database is busy", "(code: 5)", "(code: 6)"})
-    if (text.find(marker) != std::string::npos) return true;
-  return false;
-}
+bool is_database_busy(const Error& failure) { return failure.code() == offline_db::sql_code::busy; }
 
 Result<void> migrate_with_retry(const path& db, const Pause& pause, std::chrono::milliseconds wait) {
   for (unsigned attempt = 1;; ++attempt) {
     auto migrated = migrate_till_database(db, wait);
-    if (migrated.ok() || !is_database_busy(migrated.error().message()) || attempt >= guard_migration_attempts)
-      return migrated;
+    if (migrated.ok() || !is_database_busy(migrated.error()) || attempt >= guard_migration_attempts) return migrated;
     pause(guard_migration_pause);
   }
 }
@@ -82,7 +68,7 @@ BusyStartResult await_database_and_migrate(unsigned attempts, const path& db, co
   for (unsigned attempt = 1; attempt <= attempts; ++attempt) {
     auto migrated = migrate_till_database(db, wait);
     if (migrated.ok()) return {Kind::verified, {}};
-    if (!is_database_busy(migrated.error().message())) {
+    if (!is_database_busy(migrated.error())) {
       auto all_applied = read_applied_migrations(db, wait);
       if (all_applied.ok() && *all_applied) return {Kind::verified, {}};
       return {Kind::migration_error, migrated.error().message()};

@@ -41,8 +41,9 @@ Result<void> migrate_till_database(const path& db, std::chrono::milliseconds wai
 // missing file or bookkeeping table (neither is created here).
 Result<bool> read_applied_migrations(const path& db, std::chrono::milliseconds wait);
 
-// SQLite's locked and busy results, by their texts or their codes 5 and 6.
-bool is_database_busy(std::string_view error_text);
+// Whether a failure is SQLite's locked or busy result (another program holds
+// the file), told by the failure's kind.
+bool is_database_busy(const Error& failure);
 
 // The guard's short retry: up to 3 attempts, a pause of 2 s after each busy
 // one but the last.

@@ -151,7 +151,7 @@ GuardAnswer StartUpGuard::counted_start(const path& data_dir, std::string_view v
                                         std::optional<backup::Outcome> outcome) {
   auto migrated = migrate_with_retry(till_database(data_dir), env_->pause, env_->database_wait);
   if (migrated.ok()) return proceed(std::move(outcome), std::string(version));
-  if (is_database_busy(migrated.error().message())) {
+  if (is_database_busy(migrated.error())) {
     write(log::Level::warn, fmt::format("start-up guard: the till database is busy ({}); starting without restoring",
                                         migrated.error().message()));
     database_was_busy_.exchange(true);

@@ -50,26 +50,24 @@ TEST_F(DbTest, TheStartUpCreatesAndMigratesTheDatabase) {
   EXPECT_TRUE(migrate_till_database(db(), short_wait).ok()) << "a second run has nothing to do";
 }
 
-TEST_F(DbTest, BusyIsKnownByItsTextsAndCodes) {
-  const std::pair<const char*, bool> cases[] = {
-      {"migrate the till database: database is locked (code: 5)", true},
-      {"DATABASE IS BUSY", true},
-      {"open the till database: database table is locked (code: 6)", true},
-      {"something (CODE: 5)", true},
-      {"migrate the till database: migration 3 failed: near \"x\": syntax error (code: 1)", false},
-      {"(code: 51)", false},
-      {"", false},
-  };
-  for (const auto& [text, busy] : cases) EXPECT_EQ(is_database_busy(text), busy) << text;
+TEST_F(DbTest, BusyIsToldByTheFailuresKindNotItsWords) {
   ASSERT_TRUE(migrate_till_database(db(), short_wait).ok());
-  WriterHolding writer(db());
-  // Our own texts carry the marker: a later migration waits for the writer.
-  auto again = offline_db::Database::open(db());
-  ASSERT_TRUE(again.ok());
-  sqlite3_busy_timeout(again->handle(), 0);
-  auto blocked = again->exec("BEGIN IMMEDIATE");
-  ASSERT_FALSE(blocked.ok());
-  EXPECT_EQ(blocked.error().message(), "database is locked (code: 5)");
+  {
+    WriterHolding writer(db());
+    auto held = migrate_till_database(db(), short_wait);
+    ASSERT_FALSE(held.ok());
+    EXPECT_EQ(held.error().code(), offline_db::sql_code::busy) << held.error().message();
+    EXPECT_TRUE(is_database_busy(held.error()));
+  }
+  {
+    auto conn = offline_db::Database::open(db());
+    ASSERT_TRUE(conn->exec("INSERT INTO _tivra_migrations VALUES (999, 'from a later build', 0, 1, x'00', 0)").ok());
+  }
+  auto broken = migrate_till_database(db(), short_wait);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_FALSE(is_database_busy(broken.error())) << broken.error().message();
+  // Words that merely look like SQLite's busy text do not make a failure busy.
+  EXPECT_FALSE(is_database_busy(error("database is locked (code: 5)")));
 }
 
 TEST_F(DbTest, TheGuardTriesThreeTimesTwoSecondsApartWhileBusy) {
@@ -78,7 +76,7 @@ TEST_F(DbTest, TheGuardTriesThreeTimesTwoSecondsApartWhileBusy) {
   auto r = migrate_with_retry(db(), recording(), short_wait);
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().message().starts_with("migrate the till database: ")) << r.error().message();
-  EXPECT_TRUE(is_database_busy(r.error().message())) << r.error().message();
+  EXPECT_TRUE(is_database_busy(r.error())) << r.error().message();
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
 }
 
