@@ -1897,6 +1897,7 @@ export interface Procedures {
   };
   "pos.processPayment": { kind: "mutation"; input: ProcessPaymentInput; output: PaymentAnswer };
   "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
+  "business.currencyConfig.get": { kind: "query"; input: void; output: TillTenderSettings["currencyConfig"] };
   "business.paymentMethods.get": { kind: "query"; input: void; output: TenderPaymentMethod[] };
   "business.denominations.get": { kind: "query"; input: void; output: { value: number[] | null } };
   "discount.applyLineDiscount": {

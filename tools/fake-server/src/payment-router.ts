@@ -12,7 +12,7 @@ import { chargeAccount, checkCredit } from "./customer-credit.js";
 import { checkRedemption } from "./loyalty-router.js";
 import { toCents } from "./money.js";
 import { completeCart } from "./sales-router.js";
-import { cashRoundingOf, settledTender } from "./sale-tender.js";
+import { cashRoundingOf, currencyConfigOf, settledTender } from "./sale-tender.js";
 import { kitchenSettingsOf, saleKitchenTicket } from "./kitchen.js";
 import type { Knobs } from "./knobs.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
@@ -195,6 +195,7 @@ export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, inpu
 
 export const tenderSettingsRouter = {
   cashRounding: { get: signedIn.query(() => cashRoundingOf()) },
+  currencyConfig: { get: signedIn.query(({ ctx }) => currencyConfigOf(settingsOf(ctx).offersLira)) },
   paymentMethods: { get: signedIn.query(() => paymentMethodsOf()) },
   denominations: { get: signedIn.query((): { value: number[] | null } => ({ value: null })) },
 };

@@ -30,6 +30,18 @@ export function cashRoundingOf(): TillTenderSettings["cashRounding"] {
   return { rules: { USD: { step: "0.01", mode: "nearest" }, LBP: { step: "5000", mode: "nearest" } }, tenders: "cash" };
 }
 
+/** The business's two currencies as its tills format them: lira beside the dollar only where the shop takes it. */
+export function currencyConfigOf(offersLira: boolean): TillTenderSettings["currencyConfig"] {
+  return {
+    primary: "USD",
+    secondary: offersLira ? "LBP" : null,
+    primaryLocale: "en-US",
+    secondaryLocale: "en-US",
+    primaryDecimals: 2,
+    secondaryDecimals: 0,
+  };
+}
+
 function settle(entries: readonly TenderEntry[], priceCurrency: Currency | undefined, shown: SaleTotals, creditCents: number) {
   const rate = String(shown.exchangeRateUsdToLbp);
   const legs: PaymentLeg[] = entries.map((leg) => ({

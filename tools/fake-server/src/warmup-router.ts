@@ -6,7 +6,7 @@ import { z } from "zod";
 import type { TillWarmup } from "../../../contract/server.js";
 import { deliveryAppsOf } from "./delivery-apps-router.js";
 import { paymentMethodsOf } from "./payment-router.js";
-import { cashRoundingOf } from "./sale-tender.js";
+import { cashRoundingOf, currencyConfigOf } from "./sale-tender.js";
 import { fail, signedIn } from "./procedure.js";
 import { demoPrinterConfig } from "./sales-router.js";
 import { deliveryZonesOf } from "./settings-router.js";
@@ -41,14 +41,7 @@ function warmupOf(ctx: TillCall, registerId: string): TillWarmup {
     printerConfig: demoPrinterConfig(),
     tenderSettings: {
       cashRounding: cashRoundingOf(),
-      currencyConfig: {
-        primary: "USD",
-        secondary: settings.offersLira ? "LBP" : null,
-        primaryLocale: "en-US",
-        secondaryLocale: "en-US",
-        primaryDecimals: 2,
-        secondaryDecimals: 0,
-      },
+      currencyConfig: currencyConfigOf(settings.offersLira),
       paymentMethods: paymentMethodsOf(),
       denominations: null,
       orderTypes: { enabled: [...settings.orderTypes.enabled], default: settings.orderTypes.default },

@@ -17,7 +17,10 @@ import { isTransportFailure, onOutboxRowSent, onSyncHistoryFailure } from "../..
 import { outboxRegisters } from "../../domain/offline/outbox/registers";
 import { kickOutboxRunners, startOutboxReport, startOutboxRunner } from "../../domain/offline/outbox/runner";
 import { followTillIdentity, startWarmup } from "../../domain/offline/warmup";
+import { getTenderSettingsCached } from "../../domain/offline/settings-caches";
+import { offlineStore } from "../../domain/offline/store";
 import type { PageContext } from "../page-context";
+import { followBusinessFormat, followWarmupTimeZone } from "./business-format";
 import { followSettingsQueries } from "./settings-queries";
 
 /** What the loops start from, read again at every change of person, till or register. */
@@ -63,6 +66,16 @@ function markStale(queryClient: QueryClient, kind: OutboxKind): void {
   void queryClient.invalidateQueries({ predicate: (query) => changed.test(firstPart(query.queryKey)) });
 }
 
+/** What this till cached of the business's currencies and time zone. */
+async function cachedBusinessFormat(businessId: string | null, registerKey: string | null) {
+  if (!businessId) return { currency: null, timeZone: null };
+  const [tender, numbers] = await Promise.all([
+    getTenderSettingsCached(businessId),
+    registerKey ? offlineStore().then((store) => store.getCurrentNumberState(businessId, registerKey)) : null,
+  ]);
+  return { currency: tender?.settings.currencyConfig ?? null, timeZone: numbers?.timeZone ?? null };
+}
+
 const isConnected = () => getConnectivity().status === "connected";
 
 function pageLoops(context: PageContext): Loop[] {
@@ -93,13 +106,22 @@ function pageLoops(context: PageContext): Loop[] {
         void followTillIdentity(till);
         return startWarmup({
           till: () => till,
-          fetchWarmup: (input) => server.pos.warmup.query(input),
+          fetchWarmup: (input) => server.pos.warmup.query(input).then(followWarmupTimeZone),
           isConnected,
           cashierSignedIn: () => signedInUser() !== null,
           // The server's open orders are its held ones and the one on screen, which the refresh passes over.
           listHeldOrders: (registerId) => server.pos.cart.listOpen.query({ registerId }),
         });
       },
+    },
+    {
+      key: (facts) => (signedIn(facts) && facts.hydrated ? JSON.stringify(["format", facts.businessId, facts.registerKey]) : null),
+      start: ({ businessId, registerKey }) =>
+        followBusinessFormat({
+          queryClient,
+          fetchCurrencyConfig: () => server.business.currencyConfig.get.query(),
+          cached: () => cachedBusinessFormat(businessId, registerKey),
+        }),
     },
     {
       key: (facts) => (onTill(facts) ? "till" : null),

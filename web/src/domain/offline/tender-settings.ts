@@ -62,7 +62,8 @@ function cashRounding(value: unknown): CashRoundingConfig | null {
   return { rules, tenders: value.tenders };
 }
 
-function currencyConfig(value: unknown): CurrencyConfig | null {
+/** The business's currencies as the server sent them, or null where they are not readable. */
+export function readCurrencyConfig(value: unknown): CurrencyConfig | null {
   if (!isObject(value) || !isFilledText(value.primary)) return null;
   if (value.secondary !== null && !isFilledText(value.secondary)) return null;
   if (!isText(value.primaryLocale) || !isText(value.secondaryLocale)) return null;
@@ -119,7 +120,7 @@ export function readTenderSettings(value: unknown): TenderSettings | null {
   if (!isObject(value)) return null;
   const parts = {
     cashRounding: cashRounding(value.cashRounding),
-    currencyConfig: currencyConfig(value.currencyConfig),
+    currencyConfig: readCurrencyConfig(value.currencyConfig),
     paymentMethods: paymentMethods(value.paymentMethods),
     orderTypes: orderTypes(value.orderTypes),
     deliveryApps: deliveryApps(value.deliveryApps),

@@ -1,6 +1,6 @@
 // The business's two currencies and its time zone, as formatting uses them.
-// The session and the till's cached settings fill these in; until then the
-// defaults hold.
+// The page's loops fill these in once a person signs in, from the till's
+// cache and then the server; until then the defaults hold.
 import { create } from "zustand";
 import type { CurrencyConfig } from "../../domain/lib/currency-config";
 

@@ -9,13 +9,13 @@ import { ChevronDown } from "lucide-react";
 import { useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { PersonRecord } from "../../../../contract/server";
+import { SEARCH_DEBOUNCE_MS } from "../../domain/kit/search-pause";
 import { OutsideText } from "../lib/outside-text";
 import { procedureKey } from "../server/query-client";
 import { usePage } from "../session/page-objects";
 import "./people.css";
 
 export const USER_PAGE_SIZE = 50;
-export const USER_SEARCH_WAIT_MS = 300;
 
 export interface UserPickerProps {
   label: string;
@@ -43,7 +43,7 @@ export function UserPicker({ label, value, onChange, status = "active", disabled
   const { server } = usePage();
   const [open, setOpen] = useState(false);
   const [typed, setTyped] = useState("");
-  const [settled] = useDebouncedValue(typed.trim(), USER_SEARCH_WAIT_MS);
+  const [settled] = useDebouncedValue(typed.trim(), SEARCH_DEBOUNCE_MS);
   const panel = useClickOutside(() => setOpen(false));
   const listId = useId();
   const input = { status, ...(settled ? { search: settled } : {}), limit: USER_PAGE_SIZE, offset: 0 };

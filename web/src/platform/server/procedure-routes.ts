@@ -182,6 +182,7 @@ export const ROUTES = {
   "pos.shifts.recordDrawerEvent": { offline: "drawer" },
   "pos.processPayment": { offline: "payment", queued: true },
   "business.cashRounding.get": { offline: "server" },
+  "business.currencyConfig.get": { offline: "server" },
   "business.paymentMethods.get": { offline: "server" },
   "business.denominations.get": { offline: "server" },
   "discount.applyLineDiscount": { offline: "server", queued: true },

@@ -2,6 +2,7 @@
 // cache's notion of online, and the settings refresh after a settings change.
 import { MutationCache, onlineManager, QueryCache, QueryClient, type Query } from "@tanstack/react-query";
 import { tell } from "../bus/bus";
+import { toast } from "../notify/toast-store";
 import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { getConnectivity, onStatusChange } from "./connectivity";
 import type { PageProcedure } from "./procedure-routes";
@@ -115,7 +116,16 @@ export function createQueryClient(session: SessionRenewal): QueryClient {
 }
 
 async function reportFailedChange(error: unknown, meta: MutationMeta): Promise<void> {
-  (await import("./mutation-errors")).reportMutationError(error, meta);
+  let feedback: typeof import("./mutation-errors");
+  try {
+    feedback = await import("./mutation-errors");
+  } catch {
+    // Its file is gone (an update replaced the page's files under it): the
+    // failure's own words still reach the person.
+    if (!meta.ownsErrors) toast.error(toServerCallError(error).message);
+    return;
+  }
+  feedback.reportMutationError(error, meta);
 }
 
 let followingConnectivity = false;

@@ -3,9 +3,11 @@
 // and products, customers and orders on the server. A first "/", ">", "#"
 // or "@" narrows it to pages, commands, orders or customers.
 import { useNavigate, useLocation } from "@tanstack/react-router";
+import { useDebouncedValue } from "@mantine/hooks";
 import { Command } from "cmdk";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { SEARCH_DEBOUNCE_MS } from "../../../domain/kit/search-pause";
 import { useModuleCheck } from "../../../platform/access/modules";
 import { localeFormat } from "../../../platform/format/locale-format";
 import { usePage } from "../../../platform/session/page-objects";
@@ -26,7 +28,7 @@ import {
   type PaletteCommandDef,
   type QuickSearchKind,
 } from "./palette-model";
-import { useDebounced, useQuickSearch, type QuickResult } from "./quick-search";
+import { useQuickSearch, type QuickResult } from "./quick-search";
 import { tillPageOf, useRecentPages, type RecentPage } from "./recent-pages";
 import "./palette.css";
 
@@ -98,7 +100,7 @@ function PaletteList({ input, close }: { input: string; close(): void }) {
   const recent = useRecentPages((state) => state.pages);
   const { mode, query } = readPaletteInput(input);
   const groups = groupsOf(mode);
-  const settled = useDebounced(query.trim());
+  const [settled] = useDebouncedValue(query.trim(), SEARCH_DEBOUNCE_MS);
   const moduleOn = useModuleCheck();
   const kinds = quickSearches(mode, settled, moduleOn("customer-mgmt"));
   const search = useQuickSearches(kinds, settled);

@@ -30,7 +30,6 @@ export function groupsOf(mode: PaletteMode): readonly PaletteGroup[] {
 
 export type QuickSearchKind = "product" | "customer" | "order";
 export const QUICK_SEARCH_MIN = 2;
-export const QUICK_SEARCH_DEBOUNCE_MS = 300;
 
 /** The server searches a query runs in a mode: none under two characters; customers only with their module. */
 export function quickSearches(mode: PaletteMode, query: string, customersOn: boolean): QuickSearchKind[] {

@@ -1,9 +1,8 @@
 // The palette's searches on the server: products, customers and orders, five
 // of each, 300 ms after the last key. A failed search leaves its group empty.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
 import type { ServerClient } from "../../../platform/server/client";
-import { QUICK_SEARCH_DEBOUNCE_MS, type QuickSearchKind } from "./palette-model";
+import type { QuickSearchKind } from "./palette-model";
 
 export interface QuickResult {
   type: QuickSearchKind;
@@ -12,15 +11,6 @@ export interface QuickResult {
   subtitle: string | null;
   path: string;
   secondary?: { labelKey: string; path: string; search: Record<string, string> };
-}
-
-export function useDebounced<T>(value: T, ms = QUICK_SEARCH_DEBOUNCE_MS): T {
-  const [settled, setSettled] = useState(value);
-  useEffect(() => {
-    const timer = setTimeout(() => setSettled(value), ms);
-    return () => clearTimeout(timer);
-  }, [value, ms]);
-  return settled;
 }
 
 export interface ResultShown {
