@@ -539,6 +539,7 @@ export interface OpenOrderSummary {
   fingerprint?: string;
   guestCount?: number | null;
   openedAt?: Date | null;
+  exchangeRateUsdToLbp?: number;
   /** The order's lines as its card lists them. */
   items?: OpenOrderItem[];
 }

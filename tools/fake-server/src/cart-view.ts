@@ -188,6 +188,7 @@ export function openOrderSummary(cart: ServerCart, world: CartWorld, cashierName
   const record = cartRecord(cart, world);
   return {
     guestCount: cart.guestCount,
+    exchangeRateUsdToLbp: record.exchangeRateUsdToLbp,
     items: openOrderItems(cart, world),
     cartId: cart.id,
     isCurrent: cart.status === "current",

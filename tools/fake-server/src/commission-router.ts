@@ -43,15 +43,15 @@ function demoRecords(personId: string, now: Date): Earned[] {
     new Date(
       Date.UTC(now.getUTCFullYear(), now.getUTCMonth() - monthsBack, Math.min(dayOfMonth, lastOfMonth(now, monthsBack).getUTCDate()), 10),
     );
-  const id = (n: number) =>
-    `${personId.replace(/^usr_/, "")}${String(n).padStart(4, "0")}-7c1e-4b8a-9f21-0d3c5a6e${String(n).padStart(4, "0")}`;
+  // Ids shaped as the server's, different per person and sale.
+  const seed = [...personId].reduce((sum, ch) => (sum * 31 + ch.charCodeAt(0)) >>> 0, 7);
+  const hex = (n: number) => ((seed ^ Math.imul(n, 2654435761)) >>> 0).toString(16).padStart(8, "0");
+  const id = (n: number) => `${hex(n)}-7c1e-4b8a-9f21-0d3c${hex(n + 97).slice(0, 8)}`;
   const thisMonth = [1, 2, 3].map((n) =>
-    earned(`com_${personId}_${n}`, `a${id(n).slice(1)}`, 4200 + n * 1375, n === 1 ? "approved" : "accrued", dayOf(0, n)),
+    earned(`com_${personId}_${n}`, id(n), 4200 + n * 1375, n === 1 ? "approved" : "accrued", dayOf(0, n)),
   );
-  const lastMonth = [4, 5, 6, 7, 8, 9, 10, 11].map((n) =>
-    earned(`com_${personId}_${n}`, `b${id(n).slice(1)}`, 3100 + n * 990, "paid", dayOf(1, n * 2)),
-  );
-  return [...thisMonth, ...lastMonth, earned(`com_${personId}_12`, `c${id(12).slice(1)}`, 8800, "reversed", dayOf(2, 20))];
+  const lastMonth = [4, 5, 6, 7, 8, 9, 10, 11].map((n) => earned(`com_${personId}_${n}`, id(n), 3100 + n * 990, "paid", dayOf(1, n * 2)));
+  return [...thisMonth, ...lastMonth, earned(`com_${personId}_12`, id(12), 8800, "reversed", dayOf(2, 20))];
 }
 
 function recordsOf(ctx: TillCall): Earned[] {
@@ -72,7 +72,7 @@ function demoPayouts(personId: string, now: Date): CommissionPayout[] {
       total: "221.48",
       paidAt: new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), 1, 9)),
     },
-    { ...months[1]!, status: "approved" as const, count: 1, total: "0.00", paidAt: null },
+    { ...months[1]!, status: "approved" as const, count: 1, total: "4.40", paidAt: null },
   ].map((payout) => ({
     id: `pay_${personId}_${payout.back}`,
     periodStart: payout.start,
