@@ -12,11 +12,7 @@ import type { LocalCartPath } from "../../domain/offline/basket/local-procedures
  * contract declares it (the check below fails until it does).
  */
 export type PendingProcedure =
-  | "pos.cart.fire"
-  | "pos.cart.recall"
-  | "pos.cart.listHeld"
-  | "pos.cart.clearDeliveryFee"
-  | "restaurant.kds.cartStatus";
+  "pos.cart.fire" | "pos.cart.recall" | "pos.cart.listHeld" | "pos.cart.clearDeliveryFee" | "restaurant.kds.cartStatus";
 
 /** A procedure the page names. */
 export type PageProcedure = ProcedureName | PendingProcedure;
