@@ -11,7 +11,15 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startStand, stopStand } from './harness.mjs';
-import { pairAndSignIn, reloadInLanguage, screenWait, settleAfterPinSignIn, signInWithOpenShift, standCaller, waitForPath } from './flows.mjs';
+import {
+  pairAndSignIn,
+  reloadInLanguage,
+  screenWait,
+  settleAfterPinSignIn,
+  signInWithOpenShift,
+  standCaller,
+  waitForPath,
+} from './flows.mjs';
 
 const wait = screenWait;
 const shots = process.env.SHIFT_HISTORY_SHOTS ?? null;
@@ -28,7 +36,9 @@ async function shoot(page, name) {
 async function tableRows(page) {
   return page
     .locator('.shift-history-page tbody tr')
-    .evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.innerText.replace(/[\u2068\u2069]/g, '').trim())));
+    .evaluateAll((rows) =>
+      rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.innerText.replace(/[\u2068\u2069]/g, '').trim())),
+    );
 }
 
 describe('the shift history', { timeout: 300000 }, () => {
@@ -131,7 +141,12 @@ describe('my commissions', { timeout: 300000 }, () => {
     await screen.getByText('Showing 10 of 12').waitFor(wait);
     const tiles = await screen.locator('.commission-tiles .kit-tile').allInnerTexts();
     assert.deepEqual(
-      tiles.map((text) => text.replace(/[\u2068\u2069]/g, '').split('\n').filter(Boolean)),
+      tiles.map((text) =>
+        text
+          .replace(/[\u2068\u2069]/g, '')
+          .split('\n')
+          .filter(Boolean),
+      ),
       [
         ['Total Sales', '$208.50', 'This month'],
         ['Total Commission', '$10.43', 'This month'],

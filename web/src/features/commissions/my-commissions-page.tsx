@@ -191,13 +191,21 @@ function Commissions({ personId }: { personId: string }) {
   return (
     <>
       <div className="commission-tiles">
-        <MetricTile title={t("myCommissions.tiles.totalSales")} value={format.formatUsdFromString(tiles.totalSales)} description={t("myCommissions.thisMonth")} />
+        <MetricTile
+          title={t("myCommissions.tiles.totalSales")}
+          value={format.formatUsdFromString(tiles.totalSales)}
+          description={t("myCommissions.thisMonth")}
+        />
         <MetricTile
           title={t("myCommissions.tiles.totalCommission")}
           value={format.formatUsdFromString(tiles.totalCommission)}
           description={t("myCommissions.thisMonth")}
         />
-        <MetricTile title={t("myCommissions.tiles.saleLines")} value={format.formatNumber(tiles.saleLines)} description={t("myCommissions.thisMonth")} />
+        <MetricTile
+          title={t("myCommissions.tiles.saleLines")}
+          value={format.formatNumber(tiles.saleLines)}
+          description={t("myCommissions.thisMonth")}
+        />
       </div>
       <Records key={personId} personId={personId} />
       <Payouts personId={personId} />

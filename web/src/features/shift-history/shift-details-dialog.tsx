@@ -67,7 +67,8 @@ function DrawerEvents({ shiftId }: { shiftId: string }) {
   });
   const body = () => {
     if (events.isPending) return <p>{t("shiftHistory.details.loading")}</p>;
-    if (events.isError) return <p role="alert">{t("shiftHistory.details.eventsFailed", { message: toServerCallError(events.error).message })}</p>;
+    if (events.isError)
+      return <p role="alert">{t("shiftHistory.details.eventsFailed", { message: toServerCallError(events.error).message })}</p>;
     if (events.data.length === 0) return <p>{t("shiftHistory.details.noDrawerEvents")}</p>;
     return (
       <table className="shift-events">

@@ -66,7 +66,11 @@ function Filters({ view, onChange }: { view: ShiftListView; onChange: (patch: Pa
       </label>
       {cashierFilterShown(user) ? (
         <div className="shift-filter-cashier">
-          <UserPicker label={t("shiftHistory.filters.cashier")} value={filters.cashierId} onChange={(person) => onChange({ cashierId: person.id })} />
+          <UserPicker
+            label={t("shiftHistory.filters.cashier")}
+            value={filters.cashierId}
+            onChange={(person) => onChange({ cashierId: person.id })}
+          />
           {filters.cashierId ? (
             <button type="button" className="shift-link" onClick={() => onChange({ cashierId: null })}>
               {t("shiftHistory.filters.allCashiers")}
@@ -171,7 +175,11 @@ export function ShiftHistoryPage() {
       <Filters view={view} onChange={filter} />
       <div className="shift-tiles">
         <button type="button" className="shift-tile-button" onClick={() => apply(pressTotalTile(view))}>
-          <MetricTile title={t("shiftHistory.tiles.total")} value={format.formatNumber(total ?? 0)} description={t("shiftHistory.tiles.totalNote")} />
+          <MetricTile
+            title={t("shiftHistory.tiles.total")}
+            value={format.formatNumber(total ?? 0)}
+            description={t("shiftHistory.tiles.totalNote")}
+          />
         </button>
         <button
           type="button"
@@ -179,7 +187,11 @@ export function ShiftHistoryPage() {
           aria-pressed={view.filters.status === "open"}
           onClick={() => apply(pressOpenTile(view))}
         >
-          <MetricTile title={t("shiftHistory.tiles.open")} value={format.formatNumber(tiles.openShifts)} description={t("shiftHistory.tiles.onThisPage")} />
+          <MetricTile
+            title={t("shiftHistory.tiles.open")}
+            value={format.formatNumber(tiles.openShifts)}
+            description={t("shiftHistory.tiles.onThisPage")}
+          />
         </button>
         <MetricTile
           title={t("shiftHistory.tiles.avgDiscrepancy")}
