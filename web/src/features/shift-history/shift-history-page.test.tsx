@@ -42,8 +42,14 @@ describe("the shift history", () => {
   });
 
   it.each([
-    ["a refused permission shows the panel naming it", new ServerCallError("Permission 'pos.shift.view_all' required", { data: { code: "FORBIDDEN" } })],
-    ["another failure shows its message with a retry", new ServerCallError("The server is restarting", { data: { code: "INTERNAL_SERVER_ERROR" } })],
+    [
+      "a refused permission shows the panel naming it",
+      new ServerCallError("Permission 'pos.shift.view_all' required", { data: { code: "FORBIDDEN" } }),
+    ],
+    [
+      "another failure shows its message with a retry",
+      new ServerCallError("The server is restarting", { data: { code: "INTERNAL_SERVER_ERROR" } }),
+    ],
   ])("%s", async (_what, failure) => {
     let calls = 0;
     mount(async () => {
@@ -51,7 +57,9 @@ describe("the shift history", () => {
       throw failure;
     });
     if (failure.data?.code === "FORBIDDEN") {
-      await waitFor(() => expect(document.querySelector(".missing-permission")?.getAttribute("data-permission")).toBe("pos.shift.view_all"));
+      await waitFor(() =>
+        expect(document.querySelector(".missing-permission")?.getAttribute("data-permission")).toBe("pos.shift.view_all"),
+      );
       return;
     }
     await screen.findByText("Could not load shifts: The server is restarting");
