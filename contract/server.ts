@@ -537,6 +537,107 @@ export interface OpenOrderSummary {
   heldOnServer: "here" | "elsewhere" | "needsConnection";
   /** Of the order's lines, as a till works it out: tells a till whether its copy of a held order is still current. */
   fingerprint?: string;
+  guestCount?: number | null;
+  openedAt?: Date | null;
+  exchangeRateUsdToLbp?: number;
+  /** The order's lines as its card lists them. */
+  items?: OpenOrderItem[];
+}
+
+export interface OpenOrderItem {
+  itemId: string;
+  productName: string;
+  quantity: number;
+  lineTotalUsd: Money;
+  discountUsd: Money;
+  lineTotalLbp: Money;
+  discountLbp: Money;
+}
+
+/** `pos.cart.discardHeld`: the held order is gone; the lines the kitchen had are taken back. */
+export interface DiscardedHeldOrder {
+  success: true;
+  kitchenCancellation: KitchenCancellation | null;
+}
+
+// ---- looking back: the till shifts and a salesperson's own commissions ----
+
+export type ShiftStatus = "open" | "closed" | "suspended";
+
+/** An entry of `pos.shifts.list`; money in dollars, null where nothing was counted. */
+export interface ShiftRow {
+  id: string;
+  registerId: string;
+  cashierId: string;
+  registerName: string;
+  cashierName: string;
+  openedAt: Date;
+  closedAt: Date | null;
+  status: ShiftStatus;
+  openingCash: Money;
+  closingCash: Money | null;
+  /** The count less the expected cash. */
+  discrepancy: Money | null;
+}
+
+export interface ShiftListInput {
+  registerId?: string;
+  cashierId?: string;
+  status?: ShiftStatus;
+  /** Calendar days, "YYYY-MM-DD", of the opening. */
+  fromDate?: string;
+  toDate?: string;
+  limit: number;
+  offset: number;
+}
+
+/** `pos.shifts.get`: one shift's counts. */
+export interface ShiftDetails {
+  id: string;
+  status: ShiftStatus;
+  openedAt: Date;
+  closedAt: Date | null;
+  openingCash: Money;
+  expectedCash: Money | null;
+  closingCash: Money | null;
+  discrepancy: Money | null;
+}
+
+/** An entry of `pos.shifts.drawerEvents`: `amount` in dollars, `amountNative` in the event's own currency. */
+export interface DrawerEvent {
+  id: string;
+  type: string;
+  amount: Money;
+  currency?: Currency;
+  amountNative: Money | null;
+  notes: string | null;
+  createdAt: Date;
+}
+
+export interface CommissionSummary {
+  totalSalesUsd: Money;
+  totalCommissionUsd: Money;
+  recordCount: number;
+}
+
+export interface CommissionRecord {
+  id: string;
+  transactionId: string;
+  saleAmountUsd: Money;
+  commissionAmountUsd: Money;
+  status: "accrued" | "approved" | "paid" | "reversed";
+  /** Calendar day. */
+  periodStart: string;
+}
+
+export interface CommissionPayout {
+  id: string;
+  periodStart: string;
+  periodEnd: string;
+  totalAmountUsd: Money;
+  recordCount: number;
+  status: "draft" | "approved" | "paid";
+  paidAt: Date | null;
 }
 
 export interface FloatCheck {
@@ -1763,6 +1864,12 @@ export interface Procedures {
   };
   "pos.cart.listOpen": { kind: "query"; input: CartOf<{}>; output: OpenOrderSummary[] };
   "pos.cart.switchTo": { kind: "mutation"; input: CartOf<{ cartId: string }>; output: Cart };
+  /** Cancels a held order; a supervisor approves when the kitchen has its lines. */
+  "pos.cart.discardHeld": {
+    kind: "mutation";
+    input: CartOf<{ cartId: string; reason?: string; override?: SupervisorOverride }>;
+    output: DiscardedHeldOrder;
+  };
   "pos.cart.setAside": { kind: "mutation"; input: CartOf<{}>; output: { setAside: boolean } };
   "pos.cart.hold": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
   "pos.cart.adoptBasket": { kind: "mutation"; input: AdoptBasketInput; output: Cart };
@@ -1791,6 +1898,13 @@ export interface Procedures {
     };
     output: { success: true };
   };
+  // Shift history and a salesperson's own commissions.
+  "pos.shifts.list": { kind: "query"; input: ShiftListInput; output: { shifts: ShiftRow[]; total: number } };
+  "pos.shifts.get": { kind: "query"; input: { shiftId: string }; output: ShiftDetails | null };
+  "pos.shifts.drawerEvents": { kind: "query"; input: { shiftId: string }; output: DrawerEvent[] };
+  "commission.mine.summary": { kind: "query"; input: { periodStart: string; periodEnd: string }; output: CommissionSummary };
+  "commission.mine.records": { kind: "query"; input: { limit: number }; output: { items: CommissionRecord[]; total: number } };
+  "commission.mine.payouts": { kind: "query"; input: { limit: number }; output: { items: CommissionPayout[]; total: number } };
   "pos.reports.shiftSummary": { kind: "query"; input: { shiftId: string }; output: ShiftSummary };
   "pos.reports.shiftClose": { kind: "query"; input: { shiftId: string }; output: ShiftCloseReport };
   /** `registerId` for one till, `locationId` for one location, neither for the whole business. */

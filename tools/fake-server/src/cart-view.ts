@@ -1,7 +1,7 @@
 // A register's cart as the page receives it: each line priced from the
 // catalogue (pack, options, employee price, a deal's saving), the totals in
 // dollars and lira with the delivery fee, and the summaries of open orders.
-import type { Cart, CartItem, KitchenCancellation, OpenOrderSummary } from "../../../contract/server.js";
+import type { Cart, CartItem, KitchenCancellation, OpenOrderItem, OpenOrderSummary } from "../../../contract/server.js";
 import { cartFingerprint } from "../../../contract/rules/cart-fingerprint.js";
 import { optionGroups, type DemoCatalogue } from "./catalogue.js";
 import { cents } from "./catalogue-view.js";
@@ -166,9 +166,30 @@ export function cartRecord(cart: ServerCart, world: CartWorld): Cart {
 /** The stand-in tells no kitchen of a change: it never answers a cancellation, even for lines a till fired. */
 export const noKitchenCancellation: KitchenCancellation | null = null;
 
+/** The lines a held order's card lists: each line's total after its discount. */
+function openOrderItems(cart: ServerCart, world: CartWorld): OpenOrderItem[] {
+  const rate = world.settings.exchangeRateUsdToLbp;
+  return cart.lines.map((line) => {
+    const { item, grossCents, discountCents } = priceLine(line, cart, world);
+    const netCents = grossCents - discountCents;
+    return {
+      itemId: item.itemId,
+      productName: item.productName,
+      quantity: item.quantity,
+      lineTotalUsd: cents(netCents),
+      discountUsd: cents(discountCents),
+      lineTotalLbp: lira(netCents, rate),
+      discountLbp: lira(discountCents, rate),
+    };
+  });
+}
+
 export function openOrderSummary(cart: ServerCart, world: CartWorld, cashierName: string): OpenOrderSummary {
   const record = cartRecord(cart, world);
   return {
+    guestCount: cart.guestCount,
+    exchangeRateUsdToLbp: record.exchangeRateUsdToLbp,
+    items: openOrderItems(cart, world),
     cartId: cart.id,
     isCurrent: cart.status === "current",
     label: cart.label,

@@ -253,6 +253,7 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
         sales: [...store.till.completedSales.values()],
         drawerEvents: store.till.drawerEvents,
         billPrints: store.till.billPrints,
+        cancelledOrders: store.till.cancelledOrders,
       });
     case "POST /receipt-language":
       return apply(bodies.receiptLanguage, (v) => {

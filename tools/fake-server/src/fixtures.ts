@@ -217,6 +217,7 @@ const cashierKeys = [
   "pos.cash.drop",
   "pos.loyalty.view",
   "pos.loyalty.redeem",
+  "pos.commission.view_own",
 ];
 
 const managerKeys = [

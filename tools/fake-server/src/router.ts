@@ -42,6 +42,9 @@ import { kitchenSettingsOf } from "./kitchen.js";
 import { userSettingsRouter } from "./back-office/settings.js";
 import { enabledModules, postingFailuresRouter, shortfallsRouter } from "./back-office/frame.js";
 import { entrySearch, paymentTermsRouter, suppliersRouter, treasuryRouter } from "./back-office/money-entry.js";
+import { heldOrdersRouter } from "./held-orders-router.js";
+import { shiftHistoryRouter } from "./shift-history-router.js";
+import { commissionRouter } from "./commission-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -345,8 +348,8 @@ const procedures = {
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
     feedback: feedbackRouter,
-    cart: { ...cartRouter, ...billRouter, ...basketRouter },
-    shifts: { ...shiftsRouter, ...drawerRouter, ...outboxShiftsRouter },
+    cart: { ...cartRouter, ...billRouter, ...basketRouter, ...heldOrdersRouter },
+    shifts: { ...shiftsRouter, ...drawerRouter, ...outboxShiftsRouter, ...shiftHistoryRouter },
     reports: reportsRouter,
     returns: returnsRouter,
     employeeSales: employeeSalesRouter,
@@ -393,6 +396,7 @@ const procedures = {
   accounting: { postingFailures: postingFailuresRouter, paymentTerms: paymentTermsRouter },
   treasury: treasuryRouter,
   suppliers: suppliersRouter,
+  commission: commissionRouter,
 };
 
 export const appRouter = t.router(procedures);

@@ -108,6 +108,16 @@ export interface DrawerEventRecord {
   at: Date;
 }
 
+export interface CancelledOrder {
+  cartId: string;
+  registerId: string;
+  cancelledBy: string;
+  reason: string | null;
+  /** The supervisor who approved it, when the kitchen had its lines. */
+  approvedBy: string | null;
+  at: Date;
+}
+
 /** A payment the server took, kept under the till's request id. */
 export interface PaymentRecord {
   id: string;
@@ -156,6 +166,8 @@ export class TillState {
   drawerEvents: DrawerEventRecord[] = [];
   /** Bills printed for an open order, by register and cart. */
   billPrints: { registerId: string; cartId: string }[] = [];
+  /** Held orders cancelled, with who cancelled them and why. */
+  cancelledOrders: CancelledOrder[] = [];
   /** The language this till's receipts print in; null: the page's own. */
   receiptLanguage: Locale | null = null;
   /** Payments taken, by business and the till's request id. */
@@ -220,6 +232,7 @@ export class TillState {
     this.completedSales.clear();
     this.drawerEvents = [];
     this.billPrints = [];
+    this.cancelledOrders = [];
     this.receiptLanguage = null;
     this.payments.clear();
     this.outbox.clear();

@@ -23,5 +23,8 @@ export const laterPages = {
   businessProfile: () =>
     import("../features/settings/business/business-profile-page").then(({ BusinessProfilePage }) => ({ BusinessProfilePage })),
   kitViewsDemo: () => import("../features/kit-demo/views-demo").then(({ KitViewsDemo }) => ({ KitViewsDemo })),
+  myCommissions: () => import("../features/commissions/my-commissions-page").then(({ MyCommissionsPage }) => ({ MyCommissionsPage })),
+  shiftHistory: () => import("../features/shift-history/shift-history-page").then(({ ShiftHistoryPage }) => ({ ShiftHistoryPage })),
+  openOrders: () => import("../features/open-orders/open-orders-page").then(({ OpenOrdersPage }) => ({ OpenOrdersPage })),
   workspaceHub: () => import("../features/frame/hub-page").then(({ WorkspaceHubPage }) => ({ WorkspaceHubPage })),
 };

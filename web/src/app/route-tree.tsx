@@ -73,13 +73,26 @@ const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitVi
 
 const WorkspaceHubPage = lazyPage(() => loadLaterPages().then((pages) => pages.workspaceHub()), "WorkspaceHubPage");
 const HUB_PATHS = new Set<string>(WORKSPACE_OVERVIEW_PATHS);
+const OpenOrdersPage = lazyPage(() => loadLaterPages().then((pages) => pages.openOrders()), "OpenOrdersPage");
+const MyCommissionsPage = lazyPage(() => loadLaterPages().then((pages) => pages.myCommissions()), "MyCommissionsPage");
+const ShiftHistoryPage = lazyPage(() => loadLaterPages().then((pages) => pages.shiftHistory()), "ShiftHistoryPage");
+
+// The back office's pages built so far, beside the workspaces' hubs; the others show their title.
+const BACK_OFFICE_PAGES: Record<string, () => ReactNode> = { "/shift-history": () => <ShiftHistoryPage /> };
 
 function BackOfficePage({ path }: { path: string }) {
+  const built = BACK_OFFICE_PAGES[path];
+  if (built) return built();
   return HUB_PATHS.has(path) ? <WorkspaceHubPage path={path} /> : <Placeholder path={path} />;
 }
 
 // The till's pages built so far; the others show their title.
-const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
+const TILL_PAGES: Record<string, () => ReactNode> = {
+  "/sale": () => <SalePage />,
+  "/reports": () => <ReportsPage />,
+  "/open-orders": () => <OpenOrdersPage />,
+  "/my-commissions": () => <MyCommissionsPage />,
+};
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {

@@ -12,13 +12,7 @@ import type { LocalCartPath } from "../../domain/offline/basket/local-procedures
  * contract declares it (the check below fails until it does).
  */
 export type PendingProcedure =
-  | "pos.cart.fire"
-  | "pos.cart.recall"
-  | "pos.cart.discardHeld"
-  | "pos.cart.listHeld"
-  | "pos.cart.clearDeliveryFee"
-  | "restaurant.kds.cartStatus"
-  | "pos.shifts.drawerEvents";
+  "pos.cart.fire" | "pos.cart.recall" | "pos.cart.listHeld" | "pos.cart.clearDeliveryFee" | "restaurant.kds.cartStatus";
 
 /** A procedure the page names. */
 export type PageProcedure = ProcedureName | PendingProcedure;
@@ -212,6 +206,12 @@ export const ROUTES = {
   "pos.cart.clearDeliveryFee": { offline: "basket" },
   "restaurant.kds.cartStatus": { offline: "server" },
   "pos.shifts.drawerEvents": { offline: "server" },
+  // Shift history and a salesperson's own commissions.
+  "pos.shifts.list": { offline: "server" },
+  "pos.shifts.get": { offline: "server" },
+  "commission.mine.summary": { offline: "server" },
+  "commission.mine.records": { offline: "server" },
+  "commission.mine.payouts": { offline: "server" },
   // the account page and the business profile
   "auth.myProfile": { offline: "server" },
   "auth.myBackOfficeBusinesses": { offline: "server" },
