@@ -286,10 +286,14 @@ DocumentStrips::~DocumentStrips() = default;
 
 Outcome<void> DocumentStrips::check_length(FontSystem& font_system) {
   if (height_) return {};
+  // The first picture's elements are kept for its strips; those below it are
+  // laid out for their height only, and again when their strips come.
+  const float first_picture = static_cast<float>(start_ + picture_rows_) + ink_reach;
+  if (auto laid = measure_to(first_picture, font_system); !laid) return laid;
   const Geometry g = geometry_for(paper_dots_);
-  float y = margin_top;
-  for (const DocElement& element : document_) {
-    (void)measure_element(element, g, font_system, y);
+  float y = y_;
+  for (std::size_t i = next_; i < document_.size(); ++i) {
+    (void)measure_element(document_[i], g, font_system, y);
     if (document_height(y) > MAX_DOCUMENT_HEIGHT) return too_long_to_print();
   }
   height_ = document_height(y);
