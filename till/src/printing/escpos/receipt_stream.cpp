@@ -107,21 +107,24 @@ Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const Rece
   }
 }
 
-ReceiptRenderer font_renderer(FontState& fonts) {
+ReceiptRenderer font_renderer(FontState& shared) {
   // std::mutex has no poisoned state: a render that throws releases both
   // locks through the guards, so the next print finds them free.
   ReceiptRenderer renderer;
-  renderer.body = [&fonts](const ReceiptPayload& p, const ReceiptTemplateConfig& c) -> PictureSource {
+  FontState* const font_state = &shared;
+  renderer.body = [font_state](const ReceiptPayload& p, const ReceiptTemplateConfig& c) -> PictureSource {
     auto strips = std::make_shared<DocumentStrips>(build_receipt_document(p, c), paper_width_dots(c.paperWidth),
                                                    receipt_strip_rows(c.paperWidth));
-    return [&fonts, strips]() -> Outcome<std::optional<MonoBitmap>> {
+    return [font_state, strips]() -> Outcome<std::optional<MonoBitmap>> {
+      FontState& fonts = *font_state;
       std::lock_guard font_system(fonts.font_system.mutex);
       std::lock_guard glyph_cache(fonts.glyph_cache.mutex);
       if (auto fits = strips->check_length(fonts.font_system.value); !fits) return fits.error();
       return strips->next(fonts.font_system.value, fonts.glyph_cache.value);
     };
   };
-  renderer.footer = [&fonts](const ReceiptPayload& p, const ReceiptTemplateConfig& c) {
+  renderer.footer = [font_state](const ReceiptPayload& p, const ReceiptTemplateConfig& c) {
+    FontState& fonts = *font_state;
     std::lock_guard font_system(fonts.font_system.mutex);
     std::lock_guard glyph_cache(fonts.glyph_cache.mutex);
     return render_powered_by_footer(p, c, fonts.font_system.value, fonts.glyph_cache.value);
