@@ -4,10 +4,10 @@
 //
 // - First byte: from the page's print_receipt call (through the command
 //   table, as the page calls it) to the first byte a loopback network printer
-//   reads, for receipts of 30 and 100 items. Its reference is the transport's
-//   own: opening the same printer and writing the job prefix, to the first
-//   byte read. Target: at most 10 ms for any length. Beside it, when the first
-//   picture's first band is in.
+//   reads, for receipts of 30, 100 and 500 items (the most lines a sale
+//   has). Its reference is the transport's own: opening the same printer and
+//   writing the job prefix, to the first byte read. Target: at most 10 ms for
+//   any length. Beside it, when the first picture's first band is in.
 // - Cost by length: the processor time of rendering and encoding a receipt
 //   of 30 and of 100 items, whose ratio is set beside the ratio of their
 //   rows. Target: the cost grows as the rows do.
@@ -277,7 +277,7 @@ std::size_t receipt_rows(Bench& b, const ReceiptPayload& receipt) {
 }
 
 void first_byte_figures(Bench& b, int rounds) {
-  std::vector<double> reference, thirty, hundred, thirty_picture, hundred_picture;
+  std::vector<double> reference, thirty, hundred, longest, thirty_picture, hundred_picture, longest_picture;
   const auto receipt = [&](int count, std::vector<double>& first, std::vector<double>& picture) {
     const auto [byte_ms, picture_ms] = b.first_byte_ms(count);
     first.push_back(byte_ms);
@@ -291,29 +291,34 @@ void first_byte_figures(Bench& b, int rounds) {
         reference.push_back(b.transport_first_byte_ms());
         receipt(30, thirty, thirty_picture);
         receipt(100, hundred, hundred_picture);
+        receipt(500, longest, longest_picture);
         break;
       case 1:
         receipt(30, thirty, thirty_picture);
+        receipt(500, longest, longest_picture);
         receipt(100, hundred, hundred_picture);
         reference.push_back(b.transport_first_byte_ms());
         break;
       default:
         receipt(100, hundred, hundred_picture);
         reference.push_back(b.transport_first_byte_ms());
+        receipt(500, longest, longest_picture);
         receipt(30, thirty, thirty_picture);
         break;
     }
   }
-  const double ref = median(reference), t30 = median(thirty), t100 = median(hundred);
+  const double ref = median(reference), t30 = median(thirty), t100 = median(hundred), t500 = median(longest);
   std::printf("First byte on the wire after print_receipt, median of %d rounds (target: at most 10 ms)\n", rounds);
   std::printf("  %s\n", load_average().c_str());
   std::printf("  reference: open and write the job prefix  %8.3f ms\n", ref);
   std::printf("  30 items                                  %8.3f ms  (%.1f x the reference)\n", t30, t30 / ref);
   std::printf("  100 items                                 %8.3f ms  (%.1f x the reference)\n", t100, t100 / ref);
-  std::printf("  slowest round: 30 items %.3f ms, 100 items %.3f ms\n", *std::max_element(thirty.begin(), thirty.end()),
-              *std::max_element(hundred.begin(), hundred.end()));
-  std::printf("  the first picture's first band: 30 items %.3f ms, 100 items %.3f ms\n", median(thirty_picture),
-              median(hundred_picture));
+  std::printf("  500 items, the most lines of a sale       %8.3f ms  (%.1f x the reference)\n", t500, t500 / ref);
+  const auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("  slowest round: 30 items %.3f ms, 100 items %.3f ms, 500 items %.3f ms\n", slowest(thirty),
+              slowest(hundred), slowest(longest));
+  std::printf("  the first picture's first band: 30 items %.3f ms, 100 items %.3f ms, 500 items %.3f ms\n",
+              median(thirty_picture), median(hundred_picture), median(longest_picture));
 }
 
 void cost_figures(Bench& b, int rounds) {
