@@ -61,35 +61,43 @@ Outcome<Bytes> ReceiptCopyPieces::tail_piece() {
   return out;
 }
 
+Outcome<std::optional<Bytes>> ReceiptCopyPieces::body_piece() {
+  auto picture = body_();
+  if (!picture) {
+    stage_ = Stage::done;
+    return picture.error();
+  }
+  if (!picture.value()) {
+    body_ = nullptr;  // lets go of the body's layout before the footer's
+    stage_ = Stage::tail;
+    return std::optional<Bytes>{};
+  }
+  Bytes out;
+  append_bands(out, *picture.value());
+  return std::optional<Bytes>(std::move(out));
+}
+
 Outcome<std::optional<Bytes>> ReceiptCopyPieces::next() {
-  switch (stage_) {
-    case Stage::start:
-      stage_ = Stage::body;
-      body_ = renderer_.body(payload_, config_);
-      return std::optional<Bytes>(start_piece());
-    case Stage::body: {
-      auto picture = body_();
-      if (!picture) {
-        stage_ = Stage::done;
-        return picture.error();
-      }
-      if (picture.value()) {
-        Bytes out;
-        append_bands(out, *picture.value());
-        return std::optional<Bytes>(std::move(out));
-      }
-      body_ = nullptr;  // lets go of the body's layout before the footer's
-      stage_ = Stage::tail;
-      [[fallthrough]];
-    }
-    case Stage::tail: {
-      stage_ = Stage::done;
-      auto tail = tail_piece();
-      if (!tail) return tail.error();
-      return std::optional<Bytes>(std::move(tail).value());
-    }
-    case Stage::done:
-      break;
+  if (stage_ == Stage::start) {
+    // The body's first picture goes with the opening: a body that cannot be
+    // drawn (one longer than a roll) then fails before the logo prints.
+    stage_ = Stage::body;
+    body_ = renderer_.body(payload_, config_);
+    auto first = body_piece();
+    if (!first) return first.error();
+    Bytes out = start_piece();
+    if (first.value()) append(out, *first.value());
+    return std::optional<Bytes>(std::move(out));
+  }
+  if (stage_ == Stage::body) {
+    auto piece = body_piece();
+    if (!piece || piece.value()) return piece;
+  }
+  if (stage_ == Stage::tail) {
+    stage_ = Stage::done;
+    auto tail = tail_piece();
+    if (!tail) return tail.error();
+    return std::optional<Bytes>(std::move(tail).value());
   }
   return std::optional<Bytes>{};
 }

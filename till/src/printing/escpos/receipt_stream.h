@@ -46,9 +46,9 @@ ReceiptRenderer font_renderer(FontState& fonts);
 // The rows of a body strip on that paper: whole bands, about 256 rows.
 std::uint32_t receipt_strip_rows(PaperWidth paper);
 
-// One receipt copy's stream, a piece at a time: ESC @ with the logo's block,
-// then each picture of the body as its bands, then the barcode block, the
-// footer and the cut together. Laid end to end, the pieces are the copy's
+// One receipt copy's stream, a piece at a time: ESC @ with the logo's block
+// and the body's first picture, then each further picture of the body as its
+// bands, then the barcode block, the footer and the cut together. Laid end to end, the pieces are the copy's
 // stream, so a printer can be sent the first while the next is rendered.
 // Borrows what it is given, which outlives it.
 class ReceiptCopyPieces {
@@ -62,6 +62,7 @@ class ReceiptCopyPieces {
  private:
   enum class Stage { start, body, tail, done };
   Bytes start_piece();
+  Outcome<std::optional<Bytes>> body_piece();
   Outcome<Bytes> tail_piece();
 
   const ReceiptPayload& payload_;

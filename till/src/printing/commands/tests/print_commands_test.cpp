@@ -137,6 +137,29 @@ TEST(PrintReceipt, TheBytesOnTheWireAreTheWholeReceiptsCopiesBehindThePrefix) {
   }
 }
 
+// A receipt longer than a roll is refused before any of it is drawn: the
+// printer has had the job's prefix, which prints nothing, and no more.
+TEST(PrintReceipt, OneLongerThanARollPrintsNothing) {
+  CommandFixture f;
+  testing::ScriptedPrinter printer({});
+  std::string items;
+  for (int i = 1; i <= 11'500; ++i)  // two lines each, 58.8 dots: about 85 m
+    items += fmt::format(R"({}{{"name":"x","quantity":1,"price":"1","total":"1"}})", i > 1 ? "," : "");
+  const std::string receipt = R"("receipt":{"transactionNumber":"E-1","date":"2026-12-15","items":[)" + items +
+                              R"(],"subtotal":"0","total":"0"},"template":{"paperWidth":"80mm"},)";
+  const std::string printer_arg = fmt::format(
+      R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm"}})", printer.config().address);
+  auto reply = f.t.call(f.table, "print_receipt", "{" + receipt + printer_arg + R"(,"locale":"en"})", "main",
+                        std::chrono::seconds(60));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text,
+            "Render error: Too long to print: more than 640000 dots, more paper than one roll holds (about 80 m)");
+  EXPECT_EQ(f.jobs->value->jobs.back().state.status, PrintJobState::Status::failed);
+  ASSERT_TRUE(printer.hung_up());
+  const auto prefix = wrap_job_payload({});
+  EXPECT_EQ(printer.received(), std::string(prefix.begin(), prefix.end()));
+}
+
 TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {
   CommandFixture f;
   // The virtual printer decodes 4 MB of raster as it reads; on a loaded

@@ -115,14 +115,25 @@ TEST(ReceiptStream, RenderFailuresComeBackUnchanged) {
   ASSERT_FALSE(stream.ok());
   EXPECT_EQ(stream.error().message(), "Render error: Too long to print");
 
-  // Piece by piece, what was rendered before the failure has been handed out,
-  // and nothing follows it.
+  // Piece by piece, the opening waits for the body's first picture, so a body
+  // that cannot be drawn at all fails before the logo is handed out; what was
+  // rendered before a later failure has been, and nothing follows it.
   const MonoBitmap logo = stub(1, 1, 1);
-  ReceiptCopyPieces pieces({}, {}, failing, &logo);
   const Bytes start = {0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1D, 0x76, 0x30, 0x00,
                        0x01, 0x00, 0x01, 0x00, 0x01, 0x1B, 0x64, 0x02};
-  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(start));
-  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(bands(stub(2, 3, 0xAA))));
+  ReceiptRenderer at_once = stub_renderer(true);
+  at_once.body = stub_body({}, PrinterError::render("Too long to print"));
+  ReceiptCopyPieces refused({}, {}, at_once, &logo);
+  EXPECT_FALSE(refused.next().ok());
+  EXPECT_EQ(refused.next().value(), std::nullopt);
+
+  failing.body = stub_body({stub(2, 3, 0xAA), stub(2, 2, 0xBB)}, PrinterError::render("Too long to print"));
+  ReceiptCopyPieces pieces({}, {}, failing, &logo);
+  Bytes first = start;
+  const Bytes body = bands(stub(2, 3, 0xAA));
+  first.insert(first.end(), body.begin(), body.end());
+  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(first));
+  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(bands(stub(2, 2, 0xBB))));
   auto failed = pieces.next();
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message(), "Render error: Too long to print");
