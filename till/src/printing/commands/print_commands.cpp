@@ -33,33 +33,75 @@ asio::awaitable<Outcome<Bytes>> render_off_runtime(asio::thread_pool& pool, Work
   return on_blocking_pool<Outcome<Bytes>>(pool, std::move(work), &render_joined);
 }
 
+// The logo is read on the blocking pool too; one whose read threw is none.
+inline std::optional<MonoBitmap> no_logo(const PrinterError&) { return std::nullopt; }
+
+template <class Work>
+asio::awaitable<std::optional<MonoBitmap>> load_off_runtime(asio::thread_pool& pool, Work work) {
+  return on_blocking_pool<std::optional<MonoBitmap>>(pool, std::move(work), &no_logo);
+}
+
 asio::awaitable<till::Answer> print_job(PrintRun& run) {
   auto printed = co_await run_print_job(run);
   co_return till::answer_of(printed);
 }
 
-Outcome<Bytes> receipt_copy(const ReceiptPayload& receipt, const ReceiptTemplateConfig& layout, FontState& fonts,
-                            const LogoCache& cache) {
-  // A missing logo never fails the receipt: it is logged and left out.
-  std::optional<MonoBitmap> logo = load_logo_bitmap(cache, receipt, layout);
-  return build_receipt_escpos(receipt, layout, fonts, std::move(logo));
-}
+// A receipt job's bytes, made as they are sent: each copy's pieces in turn,
+// the copy rendered again for each (one strip at a time is all it holds).
+class ReceiptJob final : public JobBytes {
+ public:
+  ReceiptJob(ReceiptPayload receipt, ReceiptTemplateConfig layout, std::shared_ptr<FontState> fonts,
+             std::optional<MonoBitmap> logo, std::uint32_t copies)
+      : receipt_(std::move(receipt)),
+        layout_(std::move(layout)),
+        fonts_(std::move(fonts)),
+        renderer_(font_renderer(*fonts_)),
+        logo_(std::move(logo)),
+        copies_(copies) {}
+
+  void restart() override {
+    copy_ = 0;
+    pieces_.reset();
+  }
+
+  Outcome<std::optional<Bytes>> next() override {
+    while (copy_ < copies_) {
+      if (!pieces_) pieces_.emplace(receipt_, layout_, renderer_, logo_ ? &*logo_ : nullptr);
+      auto piece = pieces_->next();
+      if (!piece || piece.value()) return piece;
+      pieces_.reset();
+      ++copy_;
+    }
+    return std::optional<Bytes>{};
+  }
+
+ private:
+  const ReceiptPayload receipt_;
+  const ReceiptTemplateConfig layout_;
+  const std::shared_ptr<FontState> fonts_;
+  const ReceiptRenderer renderer_;
+  const std::optional<MonoBitmap> logo_;
+  const std::uint32_t copies_;
+  std::uint32_t copy_ = 0;
+  std::optional<ReceiptCopyPieces> pieces_;
+};
 
 asio::awaitable<till::Answer> print_receipt_command(till::Invoke invoke, PrintingState state) {
   ReceiptPayload receipt = decode_receipt_arg(invoke, "receipt");
   ReceiptTemplateConfig layout = decode_receipt_template_arg(invoke, "template");
   PrinterConfig printer = decode_printer_config_arg(invoke, "printer");
   (void)decode_string_arg(invoke, "locale");  // required, and changes nothing in the job
-  auto fonts = state.fonts;
-  auto cache = state.logos;
-  auto jobs = state.jobs;
-
-  auto render = [receipt, layout, fonts, cache] { return receipt_copy(receipt, layout, *fonts, *cache); };
   auto& pool = *state.services.blocking;
-  auto copy = co_await render_off_runtime(pool, std::move(render));
-  if (!copy) co_return till::failure_answer(copy.error());
-  Bytes bytes = repeat_copies(copy.value(), bounded_copies(printer.copies));
-  PrintRun run{pool, jobs, printer, std::move(bytes), "Receipt #" + receipt.transactionNumber};
+  // A missing logo never fails the receipt: it is logged and left out. It is
+  // read (or fetched) before the printer is opened, so that a download never
+  // keeps a printer waiting for the rest of its job.
+  auto cache = state.logos;
+  auto load = [cache, receipt, layout] { return load_logo_bitmap(*cache, receipt, layout); };
+  auto logo = co_await load_off_runtime(pool, std::move(load));
+  std::string description = "Receipt #" + receipt.transactionNumber;
+  auto bytes = std::make_unique<ReceiptJob>(std::move(receipt), std::move(layout), state.fonts, std::move(logo),
+                                            bounded_copies(printer.copies));
+  PrintRun run{pool, state.jobs, printer, std::move(bytes), std::move(description)};
   co_return co_await print_job(run);
 }
 
@@ -99,7 +141,7 @@ asio::awaitable<till::Answer> print_document_command(till::Invoke invoke, Printi
   else tail.assign(std::begin(feed_and_cut), std::end(feed_and_cut));
   one.insert(one.end(), tail.begin(), tail.end());
   Bytes bytes = repeat_copies(one, bounded_copies(printer.copies));
-  PrintRun run{pool, jobs, printer, std::move(bytes), kind.describe(payload)};
+  PrintRun run{pool, jobs, printer, whole_job(std::move(bytes)), kind.describe(payload)};
   co_return co_await print_job(run);
 }
 

@@ -1,8 +1,9 @@
 // The print commands of the page: print_receipt, print_label,
-// print_kitchen_ticket and print_report. Each lays out and renders its
-// document (off the runtime's threads), repeats it for the copies asked and
-// hands the bytes to the job pipeline; and register_print_commands, which
-// joins every print command to the dispatcher with the state it uses.
+// print_kitchen_ticket and print_report. Each renders its document off the
+// runtime's threads for the copies asked and hands the bytes to the job
+// pipeline: a receipt a piece at a time as the pipeline sends it, the others
+// whole, made before the job; and register_print_commands, which joins every
+// print command to the dispatcher with the state it uses.
 #pragma once
 
 #include <cstdint>

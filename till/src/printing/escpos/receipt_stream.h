@@ -1,6 +1,6 @@
 // The complete byte stream of one receipt copy: ESC @, the logo centred, the
-// body raster, the barcode block, the powered-by footer, feed and cut; and the
-// code block that follows a label's raster.
+// body raster, the barcode block, the powered-by footer, feed and cut, whole
+// or a piece at a time; and the code block that follows a label's raster.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +21,59 @@ namespace tivra::printing {
 using Bytes = std::vector<std::uint8_t>;
 
 // Locks font_system then glyph_cache only while laying out and rendering
-// (once for the body, once for the footer). A body of several pictures is
-// encoded picture by picture as it is rendered, so that only one picture is
-// held at a time.
+// (for each strip of the body, and for the footer), never while encoding.
 Outcome<Bytes> build_receipt_escpos(const ReceiptPayload& payload, const ReceiptTemplateConfig& config,
                                     FontState& fonts, std::optional<MonoBitmap> logo);
 
-// What build_receipt_escpos needs of the renderer: the receipt body, handed
-// over picture by picture (a long receipt takes several), and the footer
-// (nothing when hidden), or the render's failure.
+// One picture of a receipt's body at a time, nothing after the last, or the
+// render's failure.
+using PictureSource = std::function<Outcome<std::optional<MonoBitmap>>()>;
+
+// What the receipt stream needs of the renderer: the receipt body's pictures
+// (a long receipt takes several), and the footer (nothing when hidden), or
+// the render's failure.
 struct ReceiptRenderer {
-  std::function<Outcome<void>(const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink&)> body;
+  std::function<PictureSource(const ReceiptPayload&, const ReceiptTemplateConfig&)> body;
   std::function<Outcome<std::optional<MonoBitmap>>(const ReceiptPayload&, const ReceiptTemplateConfig&)> footer;
 };
+
+// The renderer over the fonts: the body in strips of whole raster bands of
+// about 256 rows, the whole body laid out once before its first strip so that
+// a receipt longer than a roll fails before any of it is drawn. Both locks are
+// held for one strip at a time.
+ReceiptRenderer font_renderer(FontState& fonts);
+
+// The rows of a body strip on that paper: whole bands, about 256 rows.
+std::uint32_t receipt_strip_rows(PaperWidth paper);
+
+// One receipt copy's stream, a piece at a time: ESC @ with the logo's block
+// and the body's first picture, then each further picture of the body as its
+// bands, then the barcode block, the footer and the cut together. Laid end to end, the pieces are the copy's
+// stream, so a printer can be sent the first while the next is rendered.
+// Borrows what it is given, which outlives it.
+class ReceiptCopyPieces {
+ public:
+  ReceiptCopyPieces(const ReceiptPayload& payload, const ReceiptTemplateConfig& config, const ReceiptRenderer& renderer,
+                    const MonoBitmap* logo);
+  // The next piece, nothing after the last, or the render's failure (after
+  // which it hands out nothing more).
+  Outcome<std::optional<Bytes>> next();
+
+ private:
+  enum class Stage { start, body, tail, done };
+  Bytes start_piece();
+  Outcome<std::optional<Bytes>> body_piece();
+  Outcome<Bytes> tail_piece();
+
+  const ReceiptPayload& payload_;
+  const ReceiptTemplateConfig& config_;
+  const ReceiptRenderer& renderer_;
+  const MonoBitmap* logo_;
+  Stage stage_ = Stage::start;
+  PictureSource body_;
+};
+
+// The copy's pieces in one buffer.
 Outcome<Bytes> assemble_receipt_escpos(const ReceiptPayload& payload, const ReceiptTemplateConfig& config,
                                        const ReceiptRenderer& renderer, std::optional<MonoBitmap> logo);
 

@@ -2,7 +2,9 @@
 // records the job in the history, holds the printer for each attempt, sends
 // the job prefix and the bytes over a fresh connection, checks the printer
 // after a complete send, retries by kind of failure, and ends the job as
-// printed or failed with the reason in the cashier's words.
+// printed or failed with the reason in the cashier's words. The prefix goes
+// out as soon as the printer is open and the bytes a piece at a time, each
+// made while the one before it is on the wire.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -22,12 +24,31 @@ namespace tivra::printing {
 inline constexpr std::size_t job_chunk_bytes = 4096;
 inline constexpr std::uint32_t max_job_attempts = 4;
 
+// The bytes of one job after its prefix, copies included, a piece at a time;
+// each attempt takes them again from the first piece.
+class JobBytes {
+ public:
+  virtual ~JobBytes() = default;
+  // Starts again from the first piece.
+  virtual void restart() = 0;
+  // The next piece, nothing once the job is complete, or why it cannot be
+  // made (the job then fails: a second try would make the same). Called on
+  // the blocking pool, one call at a time, while the piece before it is
+  // being sent.
+  virtual Outcome<std::optional<std::vector<std::uint8_t>>> next() = 0;
+  // The job's length when it is known before its last piece is made.
+  virtual std::optional<std::size_t> known_size() const { return std::nullopt; }
+};
+
+// A job whose bytes were all made beforehand: one piece.
+std::unique_ptr<JobBytes> whole_job(std::vector<std::uint8_t> bytes);
+
 // Everything one run needs; the caller keeps it alive until the run ends.
 struct PrintRun {
   asio::thread_pool& blocking;                 // where the printer's connection is opened, written and read
   std::shared_ptr<PrintJobManagerState> jobs;  // where the job is recorded; its timing paces the run
   PrinterConfig printer;
-  std::vector<std::uint8_t> bytes;  // copies already repeated, no job prefix
+  std::unique_ptr<JobBytes> bytes;
   std::string description;
 };
 

@@ -4,12 +4,16 @@
 
 namespace tivra::printing {
 
+std::uint32_t rows_per_band(std::uint16_t width_bytes) {
+  return static_cast<std::uint32_t>(std::max<std::size_t>(1, MAX_BAND_BYTES / std::max<std::uint16_t>(width_bytes, 1)));
+}
+
 std::vector<std::uint8_t> raster_to_escpos(std::span<const std::uint8_t> rows, std::uint16_t width_bytes,
                                            std::uint16_t height) {
   std::vector<std::uint8_t> out;
   if (width_bytes == 0 || height == 0) return out;
   const std::size_t w = width_bytes;
-  const std::size_t per_band = std::max<std::size_t>(1, MAX_BAND_BYTES / w);
+  const std::size_t per_band = rows_per_band(width_bytes);
   const std::size_t bands = (height + per_band - 1) / per_band;
   out.reserve(w * height + 8 * bands);
   for (std::size_t k = 0; k < bands; ++k) {

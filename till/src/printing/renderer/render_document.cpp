@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -204,25 +205,35 @@ void line_ends(const Measured& m, std::vector<std::uint64_t>& ends) {
   }
 }
 
+// Whether paper row `row` is white, drawn alone: the same dots as that row
+// of any picture that holds it.
+bool white_at(const std::deque<Measured>& window, const Geometry& g, std::uint64_t row, GlyphCache& glyph_cache) {
+  return white_row(draw_rows(window, g, row, 1, glyph_cache), 0);
+}
+
 // Where a picture drawn from paper row `start` ends: at the last line end
 // within it where no ink is cut (the row above or below is white); failing
 // that (one line taller than a picture) after any white row, else at its
-// last row.
-std::uint64_t picture_end(const std::deque<Measured>& window, const MonoBitmap& picture, std::uint64_t start) {
-  const std::uint64_t limit = start + picture.height;
+// last row. Only the rows around the line ends are drawn to find it.
+std::uint64_t picture_end(const std::deque<Measured>& window, const Geometry& g, std::uint64_t start,
+                          std::uint32_t picture_rows, GlyphCache& glyph_cache) {
+  const std::uint64_t limit = start + picture_rows;
   const auto clean = [&](std::uint64_t end) {
-    return white_row(picture, end - 1 - start) || (end < limit && white_row(picture, end - start));
+    return white_at(window, g, end - 1, glyph_cache) || (end < limit && white_at(window, g, end, glyph_cache));
   };
   std::vector<std::uint64_t> ends;
   for (const Measured& m : window) line_ends(m, ends);
-  std::uint64_t best = 0;
+  std::sort(ends.begin(), ends.end(), std::greater<>());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
   for (const std::uint64_t end : ends)
-    if (end > std::max(start, best) && end <= limit && clean(end)) best = end;
-  if (best != 0) return best;
+    if (end > start && end <= limit && clean(end)) return end;
+  const MonoBitmap picture = draw_rows(window, g, start, picture_rows, glyph_cache);
   for (std::uint64_t end = limit; end > start; --end)
     if (white_row(picture, end - 1 - start)) return end;
   return limit;
 }
+
+std::uint64_t document_height(float y) { return to_u64_saturating(std::ceil(y + margin_bottom)); }
 
 PrinterError too_long_to_print() {
   return PrinterError::render("Too long to print: more than " + std::to_string(MAX_DOCUMENT_HEIGHT) +
@@ -258,35 +269,88 @@ Outcome<MonoBitmap> render_document(PrintDocument document, PaperWidth paper, Fo
   return render_document(std::move(document), paper_width_dots(paper), font_system, glyph_cache);
 }
 
+struct DocumentStrips::Window {
+  std::deque<Measured> elements;
+};
+
+DocumentStrips::DocumentStrips(PrintDocument document, std::uint32_t paper_dots, std::uint32_t strip_rows,
+                               std::uint32_t picture_rows)
+    : document_(std::move(document)),
+      paper_dots_(paper_dots),
+      picture_rows_(std::clamp<std::uint32_t>(picture_rows, 1, MAX_RENDER_HEIGHT)),
+      strip_rows_(std::clamp<std::uint32_t>(strip_rows, 1, picture_rows_)),
+      window_(std::make_unique<Window>()),
+      y_(margin_top) {}
+
+DocumentStrips::~DocumentStrips() = default;
+
+Outcome<void> DocumentStrips::check_length(FontSystem& font_system) {
+  if (height_) return {};
+  // The first picture's elements are kept for its strips; those below it are
+  // laid out for their height only, and again when their strips come.
+  const float first_picture = static_cast<float>(start_ + picture_rows_) + ink_reach;
+  if (auto laid = measure_to(first_picture, font_system); !laid) return laid;
+  const Geometry g = geometry_for(paper_dots_);
+  float y = y_;
+  for (std::size_t i = next_; i < document_.size(); ++i) {
+    (void)measure_element(document_[i], g, font_system, y);
+    if (document_height(y) > MAX_DOCUMENT_HEIGHT) return too_long_to_print();
+  }
+  height_ = document_height(y);
+  return {};
+}
+
+Outcome<void> DocumentStrips::measure_to(float reach, FontSystem& font_system) {
+  const Geometry g = geometry_for(paper_dots_);
+  while (next_ < document_.size() && !(y_ > reach)) {
+    window_->elements.push_back(measure_element(document_[next_++], g, font_system, y_));
+    if (document_height(y_) > MAX_DOCUMENT_HEIGHT) return too_long_to_print();
+  }
+  if (next_ == document_.size()) height_ = document_height(y_);
+  return {};
+}
+
+Outcome<void> DocumentStrips::begin_picture(FontSystem& font_system, GlyphCache& glyph_cache) {
+  // Known beforehand (check_length), the height tells the last picture
+  // without laying it out ahead: its strips lay out what they show.
+  const bool known_last = height_ && *height_ - start_ <= picture_rows_;
+  if (!known_last) {
+    if (auto laid = measure_to(static_cast<float>(start_ + picture_rows_) + ink_reach, font_system); !laid) return laid;
+  }
+  if (height_ && *height_ == 0) return PrinterError::render("Empty receipt");
+  row_ = start_;
+  last_ = height_ && *height_ - start_ <= picture_rows_;
+  end_ =
+      last_ ? *height_ : picture_end(window_->elements, geometry_for(paper_dots_), start_, picture_rows_, glyph_cache);
+  return {};
+}
+
+Outcome<std::optional<MonoBitmap>> DocumentStrips::next(FontSystem& font_system, GlyphCache& glyph_cache) {
+  if (done_) return std::optional<MonoBitmap>{};
+  if (row_ == end_) {
+    if (auto begun = begin_picture(font_system, glyph_cache); !begun) return begun.error();
+  }
+  const std::uint64_t rows = std::min<std::uint64_t>(strip_rows_, end_ - row_);
+  if (auto laid = measure_to(static_cast<float>(row_ + rows) + ink_reach, font_system); !laid) return laid.error();
+  MonoBitmap strip = draw_rows(window_->elements, geometry_for(paper_dots_), row_, rows, glyph_cache);
+  row_ += rows;
+  if (row_ == end_) {
+    start_ = end_;
+    done_ = last_;
+  }
+  auto& elements = window_->elements;
+  while (!elements.empty() && elements.front().bottom() + ink_reach < static_cast<float>(row_)) elements.pop_front();
+  return std::optional<MonoBitmap>(std::move(strip));
+}
+
 Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
                                        GlyphCache& glyph_cache, const PictureSink& take, std::uint32_t picture_rows) {
-  picture_rows = std::clamp<std::uint32_t>(picture_rows, 1, MAX_RENDER_HEIGHT);
-  const Geometry g = geometry_for(paper_dots);
-  std::deque<Measured> window;  // the elements that may still show in a picture to come
-  std::size_t next = 0;
-  float y = margin_top;
-  std::uint64_t start = 0;
+  DocumentStrips pictures(std::move(document), paper_dots, MAX_RENDER_HEIGHT, picture_rows);
   for (;;) {
-    const float reach = static_cast<float>(start + picture_rows) + ink_reach;
-    while (next < document.size() && !(y > reach)) {
-      window.push_back(measure_element(document[next++], g, font_system, y));
-      if (to_u64_saturating(std::ceil(y + margin_bottom)) > MAX_DOCUMENT_HEIGHT) return too_long_to_print();
-    }
-    if (next == document.size()) {
-      const std::uint64_t height = to_u64_saturating(std::ceil(y + margin_bottom));
-      if (height == 0) return PrinterError::render("Empty receipt");
-      if (height - start <= picture_rows) {
-        take(draw_rows(window, g, start, height - start, glyph_cache));
-        return {};
-      }
-    }
-    MonoBitmap picture = draw_rows(window, g, start, picture_rows, glyph_cache);
-    const std::uint64_t end = picture_end(window, picture, start);
-    picture.height = static_cast<std::uint16_t>(end - start);
-    picture.bytes.resize(std::size_t{picture.height} * picture.width_bytes);
-    take(picture);
-    start = end;
-    while (!window.empty() && window.front().bottom() + ink_reach < static_cast<float>(start)) window.pop_front();
+    auto picture = pictures.next(font_system, glyph_cache);
+    if (!picture) return picture.error();
+    if (!picture.value()) return {};
+    take(*picture.value());
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "printing/bitmap/mono_bitmap.h"
 #include "printing/document/print_document.h"
@@ -49,6 +51,51 @@ Outcome<void> render_document_pictures(PrintDocument document, PaperWidth paper,
 Outcome<void> render_document_pictures(PrintDocument document, std::uint32_t paper_dots, FontSystem& font_system,
                                        GlyphCache& glyph_cache, const PictureSink& take,
                                        std::uint32_t picture_rows = MAX_RENDER_HEIGHT);
+
+// A document rendered a strip at a time, top to bottom: the pictures of
+// render_document_pictures, each handed over in strips of at most
+// `strip_rows` rows from its top (its last strip may be shorter). A strip of
+// whole raster bands encodes to the very bytes of those rows of its picture,
+// so a printer can be sent the first strip while the next is drawn. Only the
+// elements that may still show in a strip to come are kept laid out, and
+// only one strip's canvas exists at a time. The caller holds both locks of
+// the FontState for each call, and may let go of them between calls.
+class DocumentStrips {
+ public:
+  DocumentStrips(PrintDocument document, std::uint32_t paper_dots, std::uint32_t strip_rows,
+                 std::uint32_t picture_rows = MAX_RENDER_HEIGHT);
+  ~DocumentStrips();
+  DocumentStrips(const DocumentStrips&) = delete;
+  DocumentStrips& operator=(const DocumentStrips&) = delete;
+
+  // Lays the whole document out once to learn its height, so that one
+  // longer than a roll is refused ("Too long to print: ...") before any of
+  // it is drawn, rather than after the strips that fit; call it before the
+  // first strip. Without it the refusal comes as the layout reaches that far.
+  Outcome<void> check_length(FontSystem& font_system);
+  // The next strip, nothing after the last; fails as render_document_pictures
+  // does.
+  Outcome<std::optional<MonoBitmap>> next(FontSystem& font_system, GlyphCache& glyph_cache);
+
+ private:
+  struct Window;
+  Outcome<void> measure_to(float reach, FontSystem& font_system);
+  Outcome<void> begin_picture(FontSystem& font_system, GlyphCache& glyph_cache);
+
+  PrintDocument document_;
+  std::uint32_t paper_dots_;
+  std::uint32_t picture_rows_;
+  std::uint32_t strip_rows_;
+  std::unique_ptr<Window> window_;       // the laid-out elements that may still show
+  std::size_t next_ = 0;                 // the first element not laid out yet
+  float y_;                              // where it goes on the paper
+  std::optional<std::uint64_t> height_;  // the document's, once known
+  std::uint64_t start_ = 0;              // the first row of the picture being sent
+  std::uint64_t end_ = 0;                // its end, once begun
+  std::uint64_t row_ = 0;                // the first row of the next strip
+  bool last_ = false;                    // whether it is the last picture
+  bool done_ = false;
+};
 
 // Where the time of a render goes (the thread's processor time), for the
 // benchmark.

@@ -105,34 +105,30 @@ TEST(BlePrinting, AReceiptArrivesAsTheSameBytesAsOverTheNetwork) {
   for (const auto& piece : f.bluez.received(printer_a)) ASSERT_LE(piece.size(), 197u);
 }
 
-// The bytes of a job's first `pieces` pieces: the pipeline's chunks of 4096
-// bytes go out in pieces of 197, the last of a chunk shorter.
-std::size_t bytes_in_pieces(int pieces) {
-  constexpr int per_chunk = (4096 + 196) / 197;
-  return static_cast<std::size_t>(pieces / per_chunk) * 4096 +
-         std::min<std::size_t>(static_cast<std::size_t>(pieces % per_chunk) * 197, 4096);
-}
-
 // A printer that stops acknowledging pieces after taking some may have
 // printed part: the job stopped partway, with the pieces it acknowledged, and
-// is not sent again, also when it stalls within the pipeline's first chunk.
+// is not sent again, also when it stalls within the pipeline's first write.
 TEST(BlePrinting, APrinterThatStopsAnsweringMidJobFailsTheJob) {
   PrintFixture f;
   f.clock->set_limit(BleLimit::piece_ack, std::chrono::milliseconds(300));
   ASSERT_EQ(f.connect(printer_a, "SPP-R310"), "null");
-  for (const int pieces : {5, 30}) {  // within the first chunk of 4096 bytes, into the second
+  for (const int pieces : {5, 30}) {  // within the job prefix's write, and past it
     SCOPED_TRACE(pieces);
     const std::size_t before = f.bluez.received(printer_a).size();
     f.bluez.stall_after(printer_a, pieces);
     auto printed = f.print_receipt(ble_printer(printer_a));
     EXPECT_FALSE(printed.ok);
+    const auto received = f.bluez.received(printer_a);
+    ASSERT_EQ(received.size() - before, static_cast<std::size_t>(pieces));
+    std::size_t acknowledged = 0;
+    for (std::size_t i = before; i < received.size(); ++i) acknowledged += received[i].size();
+    // A receipt goes out as it is rendered: how long it is, is not known yet.
     EXPECT_TRUE(
         printed.text.starts_with("The printer stopped partway through this job (Timeout waiting for printer "
                                  "response, after " +
-                                 std::to_string(bytes_in_pieces(pieces)) + " of "))
+                                 std::to_string(acknowledged) + " bytes)"))
         << printed.text;
     EXPECT_NE(printed.text.find("Part of it may already be on paper"), std::string::npos) << printed.text;
-    EXPECT_EQ(f.bluez.received(printer_a).size() - before, static_cast<std::size_t>(pieces));
     f.bluez.stall_after(printer_a, -1);
   }
   const auto history = f.call("get_recent_print_jobs").text;

@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/json_read.h"
 #include "kernel/tests/fake_shell.h"
+#include "printing/escpos/escpos_commands.h"
+#include "printing/escpos/receipt_stream.h"
 #include "printing/jobs/job_manager.h"
 #include "printing/jobs/print_timing.h"
+#include "printing/jobs/tests/scripted_printer.h"
 #include "printing/jobs/tests/virtual_printer_run.h"
 #include "printing/logo/logo_cache.h"
 
@@ -92,6 +96,68 @@ TEST(PrintReceipt, NeedsALocaleAndPrintsEveryCopyWithItsCut) {
   EXPECT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(printer.job(1)["cuts"], 3);
   EXPECT_EQ(f.description(), "Receipt #A-17");
+}
+
+// The receipt goes out as it is rendered, and the printer gets the very
+// bytes of the receipt made whole: the prefix, then each copy's stream.
+TEST(PrintReceipt, TheBytesOnTheWireAreTheWholeReceiptsCopiesBehindThePrefix) {
+  std::string items;
+  for (int i = 1; i <= 60; ++i)
+    items += fmt::format(R"({}{{"name":"{} {}","quantity":2,"price":"4.50","total":"9.00"{}}})", i > 1 ? "," : "",
+                         i % 2 ? "فلافل Falafel wrap" : "Fresh orange juice", i,
+                         i % 4 ? "" : R"(,"modifiers":["بدون بصل","extra sauce"])");
+  const std::string receipt = R"({"transactionNumber":"D-9","date":"2026-12-15 09:30","items":[)" + items +
+                              R"(],"subtotal":"540.00","total":"540.00","barcode":"D-9"})";
+  for (const char* paper : {"80mm", "58mm"}) {
+    SCOPED_TRACE(paper);
+    const std::string layout = fmt::format(R"({{"paperWidth":"{}","showBarcode":true,"businessName":"Cedar"}})", paper);
+    CommandFixture f;
+    testing::ScriptedPrinter printer({});
+    const std::string printer_arg =
+        fmt::format(R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"{}","copies":2}})",
+                    printer.config().address, paper);
+    auto reply =
+        f.t.call(f.table, "print_receipt",
+                 R"({"receipt":)" + receipt + R"(,"template":)" + layout + "," + printer_arg + R"(,"locale":"ar"})",
+                 "main", std::chrono::seconds(30));
+    ASSERT_TRUE(reply.ok) << reply.text;
+
+    auto payload = receipt_payload_from_json(json::parse(receipt).value());
+    auto config = template_from_json(json::parse(layout).value());
+    ASSERT_TRUE(payload.ok() && config.ok());
+    auto copy = build_receipt_escpos(payload.value(), config.value(), *shared_fonts(), std::nullopt);
+    ASSERT_TRUE(copy.ok());
+    const auto whole = wrap_job_payload(repeat_copies(copy.value(), 2));
+    const std::string received = printer.received();
+    const std::vector<std::uint8_t> wire(received.begin(), received.end());
+    // What follows the job is the check of the printer's status.
+    ASSERT_GE(wire.size(), whole.size());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), wire.begin())) << "the bytes differ";
+    EXPECT_EQ(received.substr(whole.size()), std::string("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", 12));
+  }
+}
+
+// A receipt longer than a roll is refused before any of it is drawn: the
+// printer has had the job's prefix, which prints nothing, and no more.
+TEST(PrintReceipt, OneLongerThanARollPrintsNothing) {
+  CommandFixture f;
+  testing::ScriptedPrinter printer({});
+  std::string items;
+  for (int i = 1; i <= 11'500; ++i)  // two lines each, 58.8 dots: about 85 m
+    items += fmt::format(R"({}{{"name":"x","quantity":1,"price":"1","total":"1"}})", i > 1 ? "," : "");
+  const std::string receipt = R"("receipt":{"transactionNumber":"E-1","date":"2026-12-15","items":[)" + items +
+                              R"(],"subtotal":"0","total":"0"},"template":{"paperWidth":"80mm"},)";
+  const std::string printer_arg = fmt::format(
+      R"("printer":{{"connectionType":"network","address":"{}","paperWidth":"80mm"}})", printer.config().address);
+  auto reply = f.t.call(f.table, "print_receipt", "{" + receipt + printer_arg + R"(,"locale":"en"})", "main",
+                        std::chrono::seconds(60));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text,
+            "Render error: Too long to print: more than 640000 dots, more paper than one roll holds (about 80 m)");
+  EXPECT_EQ(f.jobs->value->jobs.back().state.status, PrintJobState::Status::failed);
+  ASSERT_TRUE(printer.hung_up());
+  const auto prefix = wrap_job_payload({});
+  EXPECT_EQ(printer.received(), std::string(prefix.begin(), prefix.end()));
 }
 
 TEST(PrintCommands, AGroceryBasketAndABigOrderPrintWhole) {

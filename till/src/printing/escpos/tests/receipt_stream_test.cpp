@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/escpos/escpos_commands.h"
+#include "printing/layouts/receipt_layout.h"
 #include "printing/raster/raster_bands.h"
 #include "test_fonts.h"
 
@@ -21,11 +22,21 @@ MonoBitmap stub(std::uint16_t width_bytes, std::uint16_t height, std::uint8_t fi
 }
 Bytes bands(const MonoBitmap& b) { return raster_to_escpos(b.bytes, b.width_bytes, b.height); }
 
+// A body of these pictures, then `failure` when one is given.
+std::function<PictureSource(const ReceiptPayload&, const ReceiptTemplateConfig&)> stub_body(
+    std::vector<MonoBitmap> pictures, std::optional<PrinterError> failure = std::nullopt) {
+  return [pictures, failure](const ReceiptPayload&, const ReceiptTemplateConfig&) -> PictureSource {
+    auto next = std::make_shared<std::size_t>(0);
+    return [pictures, failure, next]() -> Outcome<std::optional<MonoBitmap>> {
+      if (*next < pictures.size()) return std::optional<MonoBitmap>(pictures[(*next)++]);
+      if (failure) return *failure;
+      return std::optional<MonoBitmap>{};
+    };
+  };
+}
+
 ReceiptRenderer stub_renderer(bool footer) {
-  return {[](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
-            take(stub(2, 3, 0xAA));
-            return {};
-          },
+  return {stub_body({stub(2, 3, 0xAA)}),
           [footer](const ReceiptPayload&, const ReceiptTemplateConfig&) -> Outcome<std::optional<MonoBitmap>> {
             if (!footer) return std::optional<MonoBitmap>{};
             return std::optional<MonoBitmap>(stub(2, 1, 0x0F));
@@ -91,11 +102,7 @@ TEST(ReceiptStream, OptionalBlocks) {
 
 TEST(ReceiptStream, ALongBodyIsSentPictureByPictureInOrder) {
   ReceiptRenderer long_body = stub_renderer(false);
-  long_body.body = [](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
-    take(stub(2, 3, 0xAA));
-    take(stub(2, 2, 0xBB));
-    return {};
-  };
+  long_body.body = stub_body({stub(2, 3, 0xAA), stub(2, 2, 0xBB)});
   auto stream = assemble_receipt_escpos({}, {}, long_body, std::nullopt);
   ASSERT_TRUE(stream.ok());
   EXPECT_EQ(stream.value(), concat({{0x1B, 0x40}, bands(stub(2, 3, 0xAA)), bands(stub(2, 2, 0xBB)), cut}));
@@ -103,13 +110,34 @@ TEST(ReceiptStream, ALongBodyIsSentPictureByPictureInOrder) {
 
 TEST(ReceiptStream, RenderFailuresComeBackUnchanged) {
   ReceiptRenderer failing = stub_renderer(true);
-  failing.body = [](const ReceiptPayload&, const ReceiptTemplateConfig&, const PictureSink& take) -> Outcome<void> {
-    take(stub(2, 3, 0xAA));  // pictures already rendered go with the failure
-    return PrinterError::render("Too long to print");
-  };
+  failing.body = stub_body({stub(2, 3, 0xAA)}, PrinterError::render("Too long to print"));
   auto stream = assemble_receipt_escpos({}, {}, failing, stub(1, 1, 1));
   ASSERT_FALSE(stream.ok());
   EXPECT_EQ(stream.error().message(), "Render error: Too long to print");
+
+  // Piece by piece, the opening waits for the body's first picture, so a body
+  // that cannot be drawn at all fails before the logo is handed out; what was
+  // rendered before a later failure has been, and nothing follows it.
+  const MonoBitmap logo = stub(1, 1, 1);
+  const Bytes start = {0x1B, 0x40, 0x1B, 0x61, 0x01, 0x1D, 0x76, 0x30, 0x00,
+                       0x01, 0x00, 0x01, 0x00, 0x01, 0x1B, 0x64, 0x02};
+  ReceiptRenderer at_once = stub_renderer(true);
+  at_once.body = stub_body({}, PrinterError::render("Too long to print"));
+  ReceiptCopyPieces refused({}, {}, at_once, &logo);
+  EXPECT_FALSE(refused.next().ok());
+  EXPECT_EQ(refused.next().value(), std::nullopt);
+
+  failing.body = stub_body({stub(2, 3, 0xAA), stub(2, 2, 0xBB)}, PrinterError::render("Too long to print"));
+  ReceiptCopyPieces pieces({}, {}, failing, &logo);
+  Bytes first = start;
+  const Bytes body = bands(stub(2, 3, 0xAA));
+  first.insert(first.end(), body.begin(), body.end());
+  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(first));
+  EXPECT_EQ(pieces.next().value(), std::optional<Bytes>(bands(stub(2, 2, 0xBB))));
+  auto failed = pieces.next();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "Render error: Too long to print");
+  EXPECT_EQ(pieces.next().value(), std::nullopt);
 }
 
 TEST(ReceiptStream, RealRenderStartsAndEndsAsDocumented) {
@@ -128,6 +156,40 @@ TEST(ReceiptStream, RealRenderStartsAndEndsAsDocumented) {
   // The footer's last band: 75 rows at 36 a band leave 3.
   const Bytes last_header = {0x1D, 0x76, 0x30, 0x00, 48, 0, 3, 0};
   EXPECT_TRUE(std::equal(last_header.begin(), last_header.end(), s.end() - 7 - 48 * 3 - 8));
+}
+
+// The strips of the body are whole bands, so the stream is the one of the
+// body drawn as one picture: that picture's bands between the same blocks.
+TEST(ReceiptStream, TheBodyInStripsIsTheBodyInOnePicture) {
+  ReceiptPayload receipt;
+  receipt.transactionNumber = "100234";
+  receipt.date = "2026-12-15 10:30";
+  receipt.subtotal = receipt.total = "297.00";
+  for (int i = 0; i < 40; ++i)
+    receipt.items.push_back(ReceiptItem{
+        .name = i % 2 ? "فلافل Falafel wrap" : "Fresh orange juice", .quantity = 2, .price = "4.50", .total = "9.00"});
+  for (PaperWidth paper : {PaperWidth::mm80, PaperWidth::mm58}) {
+    ReceiptTemplateConfig config;
+    config.paperWidth = paper;
+    config.showBarcode = true;
+    receipt.barcode = "100234";
+    FontState& fonts = testing::test_font_state();
+    ReceiptRenderer whole = font_renderer(fonts);
+    whole.body = [&fonts](const ReceiptPayload& p, const ReceiptTemplateConfig& c) -> PictureSource {
+      return [&fonts, p, c, done = false]() mutable -> Outcome<std::optional<MonoBitmap>> {
+        if (std::exchange(done, true)) return std::optional<MonoBitmap>{};
+        auto picture = render_document(build_receipt_document(p, c), c.paperWidth, fonts.font_system.value,
+                                       fonts.glyph_cache.value);
+        if (!picture) return picture.error();
+        return std::optional<MonoBitmap>(std::move(picture).value());
+      };
+    };
+    auto in_strips = build_receipt_escpos(receipt, config, fonts, stub(1, 2, 0xFF));
+    auto in_one = assemble_receipt_escpos(receipt, config, whole, stub(1, 2, 0xFF));
+    ASSERT_TRUE(in_strips.ok() && in_one.ok());
+    EXPECT_GT(in_strips.value().size(), 2u * 9 * 1736);  // several strips
+    EXPECT_TRUE(in_strips.value() == in_one.value());
+  }
 }
 
 TEST(LabelBlock, FollowsTheLabelsCode) {

@@ -4,10 +4,14 @@
 #include <asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
+#include <thread>
 
 #include "core/json_read.h"
 #include "kernel/tests/fake_shell.h"
+#include "printing/escpos/escpos_commands.h"
 #include "printing/jobs/retry_policy.h"
 #include "printing/jobs/tests/scripted_printer.h"
 #include "printing/jobs/tests/virtual_printer_run.h"
@@ -45,6 +49,10 @@ struct PipelineFixture {
 
   Outcome<void> print(const PrinterConfig& printer, std::vector<std::uint8_t> bytes,
                       std::string description = "Label: Tea") {
+    return print(printer, whole_job(std::move(bytes)), std::move(description));
+  }
+  Outcome<void> print(const PrinterConfig& printer, std::unique_ptr<JobBytes> bytes,
+                      std::string description = "Receipt #7") {
     PrintRun run{t.runtime->blocking(), jobs, printer, std::move(bytes), std::move(description)};
     return asio::co_spawn(t.app.async(), run_print_job(run), asio::use_future).get();
   }
@@ -268,6 +276,118 @@ TEST(PrintPipeline, APrinterThatHangsUpOrNeverReadsStopsTheJob) {
     }
     EXPECT_TRUE(f.retry_waits().empty());
     EXPECT_EQ(f.states().back(), "failed");
+  }
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A job made as it is sent: these pieces, then `failure` when one is given.
+// It counts the pieces asked for.
+class PiecesJob final : public JobBytes {
+ public:
+  explicit PiecesJob(std::vector<Bytes> pieces, std::optional<PrinterError> failure = std::nullopt)
+      : pieces_(std::move(pieces)), failure_(std::move(failure)) {}
+  void restart() override { next_ = 0; }
+  Outcome<std::optional<Bytes>> next() override {
+    ++asked;
+    if (next_ < pieces_.size()) return std::optional<Bytes>(pieces_[next_++]);
+    if (failure_) return *failure_;
+    return std::optional<Bytes>{};
+  }
+  std::atomic<int> asked{0};
+
+ private:
+  std::vector<Bytes> pieces_;
+  std::optional<PrinterError> failure_;
+  std::size_t next_ = 0;
+};
+
+std::string prefix_and(const std::vector<Bytes>& pieces) {
+  const Bytes prefix = wrap_job_payload({});
+  std::string out(prefix.begin(), prefix.end());
+  for (const Bytes& p : pieces) out.append(p.begin(), p.end());
+  return out;
+}
+
+// The next piece is made while the one before it is still on its way: the
+// printer reads nothing until the second piece has been asked for, and the
+// first is larger than every buffer between them.
+TEST(PrintPipeline, AJobMadeAsItIsSentIsMadeWhileTheWireIsBusy) {
+  PipelineFixture f;
+  testing::PrinterScript script;
+  script.waits_to_read = true;
+  script.receive_buffer = 4096;
+  testing::ScriptedPrinter printer(script);
+  const std::vector<Bytes> pieces = {Bytes(16 << 20, 0x20), Bytes(3000, 0x21), Bytes(10, 0x22)};
+  auto job = std::make_unique<PiecesJob>(pieces);
+  auto* asked = &job->asked;
+  auto printed = std::async(std::launch::async, [&] { return f.print(printer.config(), std::move(job)); });
+  for (int i = 0; i < 2000 && *asked < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(*asked, 2) << "the second piece waited for the first to be written";
+  printer.start_reading();
+  auto done = printed.get();
+  EXPECT_TRUE(done.ok()) << done.error().message();
+  EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "verifyingStatus", "success"}));
+  EXPECT_TRUE(printer.received().starts_with(prefix_and(pieces)));
+}
+
+// However a job made as it is sent breaks off, it is never answered as
+// printed and never sent again: a piece that cannot be made is the job's end,
+// told as the failure itself while only the prefix (which prints nothing) had
+// gone, and as stopped partway once part of the job may be on paper.
+TEST(PrintPipeline, AJobMadeAsItIsSentThatBreaksOffIsNeverReportedPrinted) {
+  using Reads = testing::PrinterScript::Reads;
+  const auto render_failure = PrinterError::render("Too long to print");
+  const Bytes first(5000, 0x41);
+  struct Case {
+    const char* name;
+    std::vector<Bytes> pieces;
+    std::optional<PrinterError> failure;
+    testing::PrinterScript script;
+    PrinterErrorKind kind;
+    std::string detail;    // found in the message
+    std::size_t received;  // what the printer read
+  };
+  const Case cases[] = {
+      {"the first piece cannot be made",
+       {},
+       render_failure,
+       {},
+       PrinterErrorKind::Render,
+       "Render error: Too long to print",
+       1738},
+      {"a piece after the first cannot be made",
+       {first},
+       render_failure,
+       {},
+       PrinterErrorKind::StoppedMidJob,
+       "(Render error: Too long to print, after 6738 bytes)",
+       6738},
+      {"the printer hangs up after the first piece",
+       {Bytes(300'000, 0x41), Bytes(300'000, 0x42)},
+       std::nullopt,
+       {Reads::part_then_hang_up, 301'738, true, 4096},
+       PrinterErrorKind::StoppedMidJob,
+       "(the printer closed the connection, after up to ",
+       301'738},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineFixture f;
+    testing::ScriptedPrinter printer(c.script);
+    printer.hang_up();  // as soon as it has read its part
+    auto failed = f.print(printer.config(), std::make_unique<PiecesJob>(c.pieces, c.failure));
+    if (failed.ok()) {
+      ADD_FAILURE() << "answered as printed";
+      continue;
+    }
+    EXPECT_EQ(failed.error().kind(), c.kind) << failed.error().message();
+    EXPECT_NE(failed.error().message().find(c.detail), std::string::npos) << failed.error().message();
+    EXPECT_TRUE(f.retry_waits().empty());
+    EXPECT_EQ(f.states(), (std::vector<std::string>{"queued", "sending", "failed"}));
+    ASSERT_TRUE(printer.hung_up());
+    EXPECT_EQ(printer.received().size(), c.received);
+    EXPECT_TRUE(prefix_and(c.pieces).starts_with(printer.received()));
   }
 }
 

@@ -1,7 +1,8 @@
 // A loopback network printer of a test's own, whose behaviour the test
-// scripts: it reads the whole job, or reads part of it and hangs up when the
-// test says so, or takes the connection and never reads; it answers status
-// requests or stays silent. A small receive buffer fixes how much of a job
+// scripts: it reads the whole job (at once, or once the test lets it), or
+// reads part of it and hangs up when the test says so, or takes the
+// connection and never reads; it answers status requests or stays silent,
+// and keeps what it read. A small receive buffer fixes how much of a job
 // the till can hand over before the printer reads, so the cases do not hang
 // on the machine's buffer sizes. It serves one connection on its own thread.
 #pragma once
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,7 @@ struct PrinterScript {
   std::size_t hang_up_after = 0;  // bytes read before part_then_hang_up waits for hang_up()
   bool answers_status = true;     // DLE EOT n gets 0x12 (online, paper, cover shut)
   int receive_buffer = 0;         // SO_RCVBUF of the connection; 0 keeps the system's
+  bool waits_to_read = false;     // reads nothing until start_reading()
 };
 
 class ScriptedPrinter {
@@ -72,6 +75,13 @@ class ScriptedPrinter {
     return hung_up_.wait_for(limit) == std::future_status::ready;
   }
   std::size_t bytes_read() const { return read_; }
+  // Lets a printer that waits to read begin.
+  void start_reading() { reading_ = true; }
+  // Every byte read so far.
+  std::string received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
 
  private:
   // Waits for `events` on `fd` in short slices, so that stop_ is seen.
@@ -94,6 +104,7 @@ class ScriptedPrinter {
   }
 
   void read_job(int connection) {
+    while (script_.waits_to_read && !reading_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const bool part = script_.reads == PrinterScript::Reads::part_then_hang_up;
     char buffer[4096];
     std::string tail;  // the last bytes read, for a request split across reads
@@ -103,6 +114,10 @@ class ScriptedPrinter {
       const ssize_t n = ::read(connection, buffer, want);
       if (n <= 0) return;
       read_ += static_cast<std::size_t>(n);
+      {
+        std::lock_guard lock(mutex_);
+        received_.append(buffer, static_cast<std::size_t>(n));
+      }
       tail.append(buffer, static_cast<std::size_t>(n));
       for (std::size_t at = tail.find("\x10\x04"); at != std::string::npos && at + 2 < tail.size();
            at = tail.find("\x10\x04", at + 3)) {
@@ -118,6 +133,9 @@ class ScriptedPrinter {
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<bool> release_{false};
+  std::atomic<bool> reading_{false};
+  std::mutex mutex_;
+  std::string received_;
   std::atomic<std::size_t> read_{0};
   std::promise<void> hung_up_promise_;
   std::future<void> hung_up_;

@@ -214,6 +214,83 @@ TEST(RenderDocumentPictures, NoMorePaperThanOneRoll) {
   EXPECT_EQ(empty[0].height, 16);
 }
 
+// The strips of a document, for pictures of at most `picture_rows`.
+std::vector<MonoBitmap> strips(PrintDocument doc, std::uint32_t strip_rows, std::uint32_t picture_rows,
+                               std::uint32_t dots = paper_80mm_dots) {
+  FontState& fonts = test_font_state();
+  DocumentStrips source(std::move(doc), dots, strip_rows, picture_rows);
+  EXPECT_TRUE(source.check_length(fonts.font_system.value).ok());
+  std::vector<MonoBitmap> out;
+  for (;;) {
+    auto strip = source.next(fonts.font_system.value, fonts.glyph_cache.value);
+    if (!strip.ok()) {
+      ADD_FAILURE() << strip.error().message();
+      break;
+    }
+    if (!strip.value()) break;
+    out.push_back(std::move(*strip.value()));
+  }
+  return out;
+}
+
+// Each picture comes whole in strips of the asked rows from its top, only its
+// last strip shorter: strips of whole bands then encode to its very bytes.
+TEST(DocumentStrips, StripsCutEachPictureFromItsTop) {
+  struct Case {
+    std::uint32_t dots, picture_rows, strip_rows;
+  };
+  const Case cases[] = {{paper_80mm_dots, MAX_RENDER_HEIGHT, 240},
+                        {paper_80mm_dots, MAX_RENDER_HEIGHT, 24},
+                        {paper_80mm_dots, 300, 240},
+                        {paper_80mm_dots, 157, 24},
+                        {paper_58mm_dots, MAX_RENDER_HEIGHT, 252},
+                        {paper_58mm_dots, 300, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dots << " dots, pictures of " << c.picture_rows << ", strips of "
+                                      << c.strip_rows);
+    const auto whole = pictures(mixed_document(), c.picture_rows, c.dots);
+    const auto parts = strips(mixed_document(), c.strip_rows, c.picture_rows, c.dots);
+    std::size_t next = 0;
+    for (const MonoBitmap& picture : whole) {
+      std::vector<std::uint8_t> paper;
+      while (paper.size() < picture.bytes.size() && next < parts.size()) {
+        const MonoBitmap& strip = parts[next++];
+        const bool picture_ends = paper.size() + strip.bytes.size() == picture.bytes.size();
+        EXPECT_TRUE(strip.height == c.strip_rows || (picture_ends && strip.height < c.strip_rows)) << strip.height;
+        paper.insert(paper.end(), strip.bytes.begin(), strip.bytes.end());
+      }
+      EXPECT_TRUE(paper == picture.bytes);
+    }
+    EXPECT_EQ(next, parts.size());
+  }
+}
+
+TEST(DocumentStrips, ADocumentLongerThanARollIsRefusedBeforeAnyStrip) {
+  // 25,000 lines of 33.6 dots, each an element of its own: about 105 m.
+  PrintDocument doc(25'000, TextBlock{{TextRun{"x", 24, false, TextAlign::Left}}});
+  FontState& fonts = test_font_state();
+  const std::string refusal =
+      "Render error: Too long to print: more than 640000 dots, more paper than one roll holds (about 80 m)";
+  DocumentStrips checked(doc, paper_80mm_dots, 240);
+  auto refused = checked.check_length(fonts.font_system.value);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), refusal);
+
+  // Unchecked, the strips that fit come first.
+  DocumentStrips unchecked(doc, paper_80mm_dots, 240);
+  int taken = 0;
+  for (;;) {
+    auto strip = unchecked.next(fonts.font_system.value, fonts.glyph_cache.value);
+    if (!strip.ok()) {
+      EXPECT_EQ(strip.error().message(), refusal);
+      break;
+    }
+    ASSERT_TRUE(strip.value()) << "ended without the refusal";
+    ++taken;
+  }
+  EXPECT_GT(taken, 100);
+}
+
 TEST(BlendGlyphPixel, HalfCoveredPixelsMeetTheThreshold) {
   struct Case {
     std::uint32_t coverage;
