@@ -19,8 +19,8 @@ export interface ReturnRecord {
   approvedBy: string | null;
   type: ReturnKind;
   reason: string | null;
-  /** Thousandths of a unit, by the line's place in the sale. */
-  lines: { index: number; milli: number }[];
+  /** Thousandths of a unit by the line's place in the sale, and what the line refunds in cents before the sale's rounding. */
+  lines: { index: number; milli: number; cents: number }[];
   serials: { variantId: string; serial: string }[];
   refundCents: number;
   refundLbp: number;

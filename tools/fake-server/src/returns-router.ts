@@ -144,7 +144,7 @@ function checkSerials(ctx: TillCall, sale: CompletedSaleRecord, lines: { index: 
  * it before and after this return, with the sale's rounding spread over them
  * in proportion, so that partial returns add up to what the sale took.
  */
-function refundCents(ctx: TillCall, sale: CompletedSaleRecord, lines: { index: number; milli: number }[]): number {
+function refundCents(ctx: TillCall, sale: CompletedSaleRecord, lines: { index: number; milli: number }[]) {
   const items = sale.receipt.items;
   const share = (index: number, milli: number) => {
     const whole = toMilli(items[index]!.quantity);
@@ -155,13 +155,15 @@ function refundCents(ctx: TillCall, sale: CompletedSaleRecord, lines: { index: n
   const spread = (x: number) => (paid === 0 ? x : x + Math.round((rounding * x) / paid));
   let before = 0;
   let after = 0;
+  const priced = lines.map((line) => ({ ...line, cents: 0 }));
   items.forEach((_, index) => {
     const returned = ctx.store.till.returns.returnedMilli(sale.id, index);
-    const now = lines.find((line) => line.index === index)?.milli ?? 0;
+    const line = priced.find((l) => l.index === index);
     before += share(index, returned);
-    after += share(index, returned + now);
+    after += share(index, returned + (line?.milli ?? 0));
+    if (line) line.cents = share(index, returned + line.milli) - share(index, returned);
   });
-  return Math.max(0, spread(after) - spread(before));
+  return { total: Math.max(0, spread(after) - spread(before)), lines: priced };
 }
 
 /** Lira per dollar as the sale was settled: its lira total over its dollar total, else its rate. */
@@ -186,15 +188,17 @@ function refundLegs(sale: CompletedSaleRecord, refund: number): ReturnRefundLeg[
   });
 }
 
-/** The receipt a return prints: the lines that came back at what they refund, marked as a return. */
+/** The receipt a return prints: the lines that came back at what they refund, the sale's rounding spread apart, marked as a return. */
 function returnReceipt(sale: CompletedSaleRecord, record: Omit<ReturnRecord, "receipt">): SaleReceipt {
   const r = sale.receipt;
-  const items = record.lines.map(({ index, milli }) => {
-    const item = r.items[index]!;
-    const quantity = milli / 1000;
-    const lineCents = Math.round((netPaidCents(item) * milli) / toMilli(item.quantity));
-    return { ...item, quantity, lineTotalUsd: lineCents / 100, lineTotalLbp: null, discountAmount: 0, discountAmountLbp: null };
-  });
+  const items = record.lines.map(({ index, milli, cents: lineCents }) => ({
+    ...r.items[index]!,
+    quantity: milli / 1000,
+    lineTotalUsd: lineCents / 100,
+    lineTotalLbp: null,
+    discountAmount: 0,
+    discountAmountLbp: null,
+  }));
   const linesCents = items.reduce((sum, item) => sum + toCents(item.lineTotalUsd), 0);
   const splits = record.legs.map((leg) => ({
     method: leg.method,
@@ -259,7 +263,7 @@ function recordReturn(ctx: TillCall, input: ReturnInput, approvedBy: string | nu
     const waiting = ledger.pendingOn(ctx.session.businessId, registerId);
     if (waiting) fail("CONFLICT", `Exchange ${waiting.returnNumber} is still waiting on this register. Finish or cancel it first.`);
   }
-  const refund = refundCents(ctx, sale, lines);
+  const { total: refund, lines: priced } = refundCents(ctx, sale, lines);
   const mayApprove = ctx.store.userOf(cashier, ctx.session.businessId).permissions.includes(overrideKey);
   if (approvedBy === null && !mayApprove && refund > cashierRefundLimitCents) {
     fail("FORBIDDEN", `A refund of $${cents(refund)} exceeds your limit of $${cents(cashierRefundLimitCents)}.`, "RETURN_OVER_LIMIT", {
@@ -278,7 +282,7 @@ function recordReturn(ctx: TillCall, input: ReturnInput, approvedBy: string | nu
     approvedBy,
     type: input.type,
     reason: input.reason?.trim() || null,
-    lines,
+    lines: priced,
     serials: [...(input.serials ?? [])],
     refundCents: refund,
     refundLbp: Math.round((refund / 100) * saleRate(sale)),

@@ -77,8 +77,15 @@ describe("pos.returns", () => {
       [3, "3.50", "0.50", 3],
     );
     const refunds: string[] = [];
-    for (let i = 0; i < 3; i++) refunds.push(ok(await giveBack(await lookup(number), 1)).refundAmountUsd);
+    const lineTotals: number[] = [];
+    for (let i = 0; i < 3; i++) {
+      const done = ok(await giveBack(await lookup(number), 1));
+      refunds.push(done.refundAmountUsd);
+      // The return's paper says the same of its line as of its total.
+      lineTotals.push(ok(await lina.q("pos.receipt", { transactionId: done.id })).items[0].lineTotalUsd);
+    }
     assert.deepEqual(refunds, ["3.33", "3.34", "3.33"]);
+    assert.deepEqual(lineTotals, [3.33, 3.34, 3.33]);
     const after = await lookup(number);
     assert.deepEqual([after.items[0].returnedQuantity, after.items[0].availableQuantity], [3, 0]);
     assert.equal((await giveBack(after, 1)).code, "BAD_REQUEST", "nothing is left of the line");
