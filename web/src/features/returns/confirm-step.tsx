@@ -9,8 +9,14 @@ import { toServerCallError } from "../../domain/lib/call-error";
 import { amountText } from "../../domain/till-core/display";
 import { itemsToReturn, remainingQuantity } from "../../domain/till-core/return-lines";
 import { RETURN_OVER_LIMIT, returnAmount, returnRequest, type ReturnKind, type ReturnRequest } from "../../domain/till-core/return-refund";
-import { returnSerialQuestions, returnSerialsComplete, returnSerialsForRequest, type ReturnSerialQuestion } from "../../domain/till-core/serials";
+import {
+  returnSerialQuestions,
+  returnSerialsComplete,
+  returnSerialsForRequest,
+  type ReturnSerialQuestion,
+} from "../../domain/till-core/serials";
 import { isApprovalDismissed, useApprovalGuard, type SupervisorOverride } from "../../platform/approval/approval-guard";
+import { localeFormat } from "../../platform/format/locale-format";
 import { usePage } from "../../platform/session/page-objects";
 import type { Chosen } from "./select-step";
 
@@ -46,7 +52,11 @@ export function ConfirmStep(props: {
   const guard = useApprovalGuard(
     ({ override, ...request }: ReturnRequest & { override?: SupervisorOverride }) =>
       override
-        ? server.pos.returns.createWithOverride.mutate({ ...request, supervisorPin: override.supervisorPin, overrideReason: override.reason })
+        ? server.pos.returns.createWithOverride.mutate({
+            ...request,
+            supervisorPin: override.supervisorPin,
+            overrideReason: override.reason,
+          })
         : server.pos.returns.create.mutate(request),
     { ownRefusals: { [RETURN_OVER_LIMIT]: t("returns.confirm.approval", { usd, lbp }) } },
   );
@@ -110,7 +120,7 @@ export function ConfirmStep(props: {
         <dl>
           <div>
             <dt>{t("returns.confirm.itemsToReturn")}</dt>
-            <dd>{itemsToReturn(chosen)}</dd>
+            <dd>{localeFormat().formatNumber(itemsToReturn(chosen))}</dd>
           </div>
           <div>
             <dt>{t("returns.confirm.typeLabel")}</dt>
@@ -141,7 +151,11 @@ export function ConfirmStep(props: {
           {t("returns.select.back")}
         </button>
         <button type="button" className="returns-button" disabled={sending || !ready} onClick={process}>
-          {sending ? t("returns.confirm.processing") : kind === "refund" ? t("returns.confirm.process") : t("returns.confirm.processExchange")}
+          {sending
+            ? t("returns.confirm.processing")
+            : kind === "refund"
+              ? t("returns.confirm.process")
+              : t("returns.confirm.processExchange")}
         </button>
       </div>
       {guard.dialog}
@@ -156,7 +170,7 @@ function SerialQuestion(props: { question: ReturnSerialQuestion; ticked: readonl
   const text =
     question.count === 1
       ? t("returns.serials.one", { product: question.productName })
-      : t("returns.serials.other", { count: question.count, product: question.productName });
+      : t("returns.serials.other", { count: localeFormat().formatNumber(question.count), product: question.productName });
   return (
     <fieldset className="returns-serials">
       <legend>{text}</legend>

@@ -119,10 +119,12 @@ function FoundSale({ sale, onStart }: { sale: ReturnLookup; onStart: (sale: Retu
           <li key={item.id}>
             <span className="returns-line-name">
               {item.productName}
-              {Object.values(item.variantAttributes).length > 0 ? <small> {Object.values(item.variantAttributes).join(" · ")}</small> : null}
-              {Number(item.quantity) > 1 ? <bdi> x{item.quantity}</bdi> : null}
+              {Object.values(item.variantAttributes).length > 0 ? (
+                <small> {Object.values(item.variantAttributes).join(" · ")}</small>
+              ) : null}
+              {Number(item.quantity) > 1 ? <bdi> x{fmt.formatNumber(Number(item.quantity))}</bdi> : null}
             </span>
-            <LineAvailability item={item} />
+            <LineAvailability item={item} count={(n) => fmt.formatNumber(Number(n))} />
             <span className="returns-line-price">
               {lineWasDiscounted(item) ? <s>{amountText(item.unitPriceUsd, "USD")}</s> : null}
               <bdi>{amountText(paidUnitPrice(item), "USD")}</bdi>
@@ -133,7 +135,12 @@ function FoundSale({ sale, onStart }: { sale: ReturnLookup; onStart: (sale: Retu
       {!available.canStart ? (
         <p className="returns-muted">{t("returnsLookup.allReturned")}</p>
       ) : available.someExhausted ? (
-        <p className="returns-muted">{t("returnsLookup.availableForReturn", { available: available.available, total: available.total })}</p>
+        <p className="returns-muted">
+          {t("returnsLookup.availableForReturn", {
+            available: fmt.formatNumber(available.available),
+            total: fmt.formatNumber(available.total),
+          })}
+        </p>
       ) : null}
       <button type="button" className="returns-button" disabled={!available.canStart} onClick={() => onStart(sale)}>
         {t("returnsLookup.start")}
@@ -142,14 +149,14 @@ function FoundSale({ sale, onStart }: { sale: ReturnLookup; onStart: (sale: Retu
   );
 }
 
-function LineAvailability({ item }: { item: ReturnLookup["items"][number] }) {
+function LineAvailability({ item, count }: { item: ReturnLookup["items"][number]; count: (n: string) => string }) {
   const { t } = useTranslation("pos");
   const availability = lineAvailability(item);
   if (availability.kind === "exhausted") return <span className="returns-badge is-muted">{t("returnsLookup.alreadyReturned")}</span>;
   if (availability.kind === "partial")
     return (
       <span className="returns-badge is-muted">
-        {t("returnsLookup.partlyAvailable", { available: availability.available, total: availability.total })}
+        {t("returnsLookup.partlyAvailable", { available: count(availability.available), total: count(availability.total) })}
       </span>
     );
   return <span />;

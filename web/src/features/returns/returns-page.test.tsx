@@ -11,7 +11,13 @@ import { ReturnsPage } from "./returns-page";
 
 vi.mock("./return-receipt", () => ({ useReturnReceipt: () => () => {} }));
 
-function item(id: string, productName: string, quantity: number, unitPriceUsd: string, fields: Partial<ReturnLookupItem> = {}): ReturnLookupItem {
+function item(
+  id: string,
+  productName: string,
+  quantity: number,
+  unitPriceUsd: string,
+  fields: Partial<ReturnLookupItem> = {},
+): ReturnLookupItem {
   return {
     id,
     variantId: `var_${id}`,
@@ -70,7 +76,13 @@ function standIn() {
   const create = vi.fn(async (_input: unknown) => Promise.reject(overLimit));
   const createWithOverride = vi.fn((_input: unknown) => new Promise<ReturnRecorded>((resolve) => (answer = resolve)));
   const server = {
-    pos: { returns: { lookupOrder: { query: vi.fn(async () => sale) }, create: { mutate: create }, createWithOverride: { mutate: createWithOverride } } },
+    pos: {
+      returns: {
+        lookupOrder: { query: vi.fn(async () => sale) },
+        create: { mutate: create },
+        createWithOverride: { mutate: createWithOverride },
+      },
+    },
   };
   return { server, create, createWithOverride, answer: (value: ReturnRecorded) => answer(value) };
 }

@@ -11,6 +11,7 @@ import type { ReturnLookup, ReturnRecorded } from "../../../../contract/server";
 import { hasPermission } from "../../domain/account/permissions";
 import { toServerCallError } from "../../domain/lib/call-error";
 import type { ReturnKind } from "../../domain/till-core/return-refund";
+import { localeFormat } from "../../platform/format/locale-format";
 import { usePage } from "../../platform/session/page-objects";
 import { pendingExchangeKey } from "../../platform/session/pending-exchange";
 import { useTillSession } from "../../platform/session/till-session";
@@ -149,9 +150,13 @@ function StepStrip({ step }: { step: Step }) {
   return (
     <ol className="returns-steps" aria-label={t("returns.steps.label")}>
       {STEPS.map((name, index) => (
-        <li key={name} className={index < at ? "is-passed" : index === at ? "is-current" : undefined} aria-current={index === at ? "step" : undefined}>
+        <li
+          key={name}
+          className={index < at ? "is-passed" : index === at ? "is-current" : undefined}
+          aria-current={index === at ? "step" : undefined}
+        >
           <span className="returns-step-mark" aria-hidden="true">
-            {index < at ? "✓" : index + 1}
+            {index < at ? "✓" : localeFormat().formatNumber(index + 1)}
           </span>
           {t(`returns.steps.${name}`)}
         </li>

@@ -4,8 +4,16 @@
 import { useTranslation } from "react-i18next";
 import type { ReturnLookup } from "../../../../contract/server";
 import { amountText } from "../../domain/till-core/display";
-import { lineTakesSteps, remainingQuantity, selectAll, selectionReady, stepQuantity, tickQuantity } from "../../domain/till-core/return-lines";
+import {
+  lineTakesSteps,
+  remainingQuantity,
+  selectAll,
+  selectionReady,
+  stepQuantity,
+  tickQuantity,
+} from "../../domain/till-core/return-lines";
 import { lineRefund, returnLiraValue, returnRefund } from "../../domain/till-core/return-refund";
+import { localeFormat } from "../../platform/format/locale-format";
 
 export type Chosen = Readonly<Record<string, string>>;
 
@@ -18,6 +26,8 @@ export function SelectStep(props: {
 }) {
   const { t } = useTranslation("pos");
   const { sale, chosen, onChosen } = props;
+  const fmt = localeFormat();
+  const count = (quantity: string | number) => fmt.formatNumber(Number(quantity));
   const open = sale.items.filter((item) => tickQuantity(item) !== null);
   const allChosen = open.length > 0 && open.every((item) => chosen[item.id] !== undefined);
   const total = returnRefund(sale.items, chosen, sale.transaction.roundingUsd);
@@ -32,7 +42,7 @@ export function SelectStep(props: {
       <h2 id="returns-select-title">{t("returns.select.title")}</h2>
       <p className="returns-muted">{t("returns.select.description")}</p>
       <div className="returns-select-bar">
-        <span>{t("returns.select.selected", { selected: Object.keys(chosen).length, total: open.length })}</span>
+        <span>{t("returns.select.selected", { selected: count(Object.keys(chosen).length), total: count(open.length) })}</span>
         <button type="button" className="returns-button is-quiet" onClick={() => onChosen(allChosen ? {} : selectAll(sale.items))}>
           {allChosen ? t("returns.select.deselectAll") : t("returns.select.selectAll")}
         </button>
@@ -56,7 +66,7 @@ export function SelectStep(props: {
                   >
                     −
                   </button>
-                  <bdi>{t("returns.select.quantityOf", { quantity, available: remainingQuantity(item) })}</bdi>
+                  <bdi>{t("returns.select.quantityOf", { quantity: count(quantity), available: count(remainingQuantity(item)) })}</bdi>
                   <button
                     type="button"
                     aria-label={t("returns.select.more", { name: item.productName })}
@@ -66,7 +76,7 @@ export function SelectStep(props: {
                   </button>
                 </span>
               ) : (
-                <bdi className="returns-muted">{quantity ?? remainingQuantity(item)}</bdi>
+                <bdi className="returns-muted">{count(quantity ?? remainingQuantity(item))}</bdi>
               )}
               <span className="returns-line-price">
                 {refund !== null ? (
