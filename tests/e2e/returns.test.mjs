@@ -2,7 +2,8 @@
 // of three orange juices bought for 10.00 comes back three times (F5, then
 // "New Return") and refunds 3.33, 3.34 and 3.33, on screen and on the
 // receipt the virtual printer decodes; an exchange leaves its credit for the
-// next sale, which spends it; a voided sale is refused in words. The sales
+// next sale, which spends it, or becomes a refund; a refund above the
+// cashier's limit waits for a supervisor; a voided sale is refused in words. The sales
 // are rung through the stand-in. With RETURNS_SHOTS naming a folder, each
 // step and the return's paper are saved there in English, French and Arabic
 // at 1280x800.
@@ -29,7 +30,13 @@ describe('returns at the till', { timeout: 300000 }, () => {
     const cart = await caller.mutate('pos.cart.addItem', { ...reg, variantId: juice.id, quantity });
     if (discountUsd) {
       const line = cart.items[0];
-      await caller.mutate('discount.applyLineDiscount', { ...reg, variantId: juice.id, itemId: line.itemId, type: 'fixed', value: discountUsd });
+      await caller.mutate('discount.applyLineDiscount', {
+        ...reg,
+        variantId: juice.id,
+        itemId: line.itemId,
+        type: 'fixed',
+        value: discountUsd,
+      });
     }
     const sale = await stand.server.control('POST', 'sale', { ...reg });
     return sale.transactionNumber;
@@ -72,7 +79,10 @@ describe('returns at the till', { timeout: 300000 }, () => {
     // The virtual printer takes the till's receipts.
     await page.evaluate((address) => {
       const at = { id: 'vp', name: 'Virtual', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null };
-      localStorage.setItem('pos_printer', JSON.stringify({ state: { assignments: { receipt: at }, openCashDrawerOnReceipt: true }, version: 0 }));
+      localStorage.setItem(
+        'pos_printer',
+        JSON.stringify({ state: { assignments: { receipt: at }, openCashDrawerOnReceipt: true }, version: 0 }),
+      );
     }, `127.0.0.1:${printer.port}`);
     await page.reload(wait);
     await page.getByRole('searchbox', { name: 'Search or scan a product' }).waitFor(wait);
@@ -93,13 +103,18 @@ describe('returns at the till', { timeout: 300000 }, () => {
       const before = keptJobs(out).filter((job) => job.heightDots > 0).length;
       refunds.push(await returnOne(number));
       await waitFor(() => keptJobs(out).filter((job) => job.heightDots > 0).length > before, 15000, "the return's receipt on paper");
-      const paper = keptJobs(out).filter((job) => job.heightDots > 0).at(-1);
+      const paper = keptJobs(out)
+        .filter((job) => job.heightDots > 0)
+        .at(-1);
       assert.deepEqual(paper.problems, []);
       assert.equal(paper.cuts, 1);
       if (shots) copyFileSync(join(out, `job-${String(paper.job).padStart(4, '0')}.png`), join(shots, `return-${i + 1}-paper.png`));
       await button('New Return').click();
     }
-    assert.deepEqual(refunds.map((text) => /\$(\d+\.\d\d)/.exec(text)?.[1]), ['3.33', '3.34', '3.33']);
+    assert.deepEqual(
+      refunds.map((text) => /\$(\d+\.\d\d)/.exec(text)?.[1]),
+      ['3.33', '3.34', '3.33'],
+    );
     // What the paper printed: each return's own receipt, fetched once, with its refund.
     const { items } = await caller.query('pos.returns.lookupOrder', { transactionNumber: number });
     assert.deepEqual(
@@ -107,14 +122,16 @@ describe('returns at the till', { timeout: 300000 }, () => {
       [3],
       'three returns of one, none twice',
     );
-    const receipts = callsOf(await stand.server.log(), 'pos.receipt').filter((entry) => JSON.stringify(entry.input).includes('ret_'));
+    const receipts = callsOf(await stand.server.log(), 'pos.receipt').filter(
+      (entry) => entry.method === 'GET' && JSON.stringify(entry.input).includes('ret_'),
+    );
     assert.equal(receipts.length, 3, 'one receipt fetched for each return, none twice');
     await find(number);
     await card().getByText('All items in this transaction have already been returned.').waitFor(wait);
     assert.ok(await button('Start Return').isDisabled());
   });
 
-  test("an exchange leaves its credit for the next sale, which spends it", async () => {
+  test('an exchange leaves its credit for the next sale, which spends it', async () => {
     const number = await sell(2);
     await page.evaluate((n) => {
       window.history.pushState({}, '', `/returns?sale=${encodeURIComponent(n)}`);
@@ -144,6 +161,45 @@ describe('returns at the till', { timeout: 300000 }, () => {
     assert.equal(await caller.query('pos.returns.getPending', reg), null, 'the credit is spent');
     const payment = callsOf(await stand.server.log(), 'pos.processPayment').at(-1);
     assert.match(JSON.stringify(payment.input), new RegExp(`"exchangeReturnId":"${exchange.id}"`));
+  });
+
+  test("a refund above the cashier's limit goes through once a supervisor approves it", async () => {
+    const cart = await caller.mutate('pos.cart.addItem', { ...reg, variantId: juice.id, quantity: 20 });
+    assert.equal(cart.totalUsd, '70.00');
+    const { transactionNumber } = await stand.server.control('POST', 'sale', { ...reg });
+    await page.keyboard.press('F5');
+    await waitForPath(page, '/returns');
+    await find(transactionNumber);
+    await button('Start Return').click();
+    await card().getByRole('checkbox', { name: 'Fresh orange juice' }).check();
+    await button('Continue').click();
+    await button('Process Return').click();
+    const approval = page.getByRole('dialog', { name: 'Supervisor Override Required' });
+    await approval.getByText('A refund of $70.00 exceeds your limit of $50.00.').waitFor(wait);
+    await approval.getByText(/Return of \$70\.00/).waitFor(wait);
+    if (shots) await page.screenshot({ path: join(shots, 'en-6-supervisor.png') });
+    await approval.getByLabel('Supervisor PIN').fill('582914');
+    await approval.getByLabel('Reason for Override').fill('whole crate spoiled');
+    await approval.getByRole('button', { name: 'Approve Override' }).dblclick();
+    await card().getByText('Return Processed').waitFor(wait);
+    assert.match(await page.getByTestId('returns-complete-amount').textContent(), /\$70\.00/);
+    const approved = callsOf(await stand.server.log(), 'pos.returns.createWithOverride').filter((entry) => entry.method === 'POST');
+    assert.equal(approved.length, 1, 'one approval sent for two presses');
+    await button('New Return').click();
+  });
+
+  test('an exchange turned into a refund shows what to hand back', async () => {
+    const number = await sell(1);
+    await find(number);
+    await button('Start Return').click();
+    await card().getByRole('checkbox', { name: 'Fresh orange juice' }).check();
+    await button('Continue').click();
+    await button('Exchange').click();
+    await button('Process Return & Exchange').click();
+    await button('Cancel Exchange and Refund Instead').click();
+    await card().getByText('Cash in USD').waitFor(wait);
+    assert.equal(await caller.query('pos.returns.getPending', reg), null);
+    await button('New Return').click();
   });
 
   test('a voided sale is refused in words', async () => {
