@@ -87,10 +87,10 @@ function standIn() {
   return { server, create, createWithOverride, answer: (value: ReturnRecorded) => answer(value) };
 }
 
-async function open(stand: ReturnType<typeof standIn>) {
+async function open(stand: ReturnType<typeof standIn>, at = "/returns") {
   const objects: PageObjects = { ...pageObjects, server: stand.server as unknown as PageObjects["server"] };
   const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  await renderAt("/returns", {
+  await renderAt(at, {
     "/returns": () => (
       <QueryClientProvider client={queries}>
         <PageObjectsProvider objects={objects}>
@@ -123,6 +123,14 @@ describe("the returns screen", () => {
     await open(standIn());
     expect(screen.getByText("Returns need a supervisor")).toBeTruthy();
     expect(screen.queryByText("Find Original Transaction")).toBeNull();
+  });
+
+  it("opens on the sale the address names, as the transactions screen links to it", async () => {
+    const stand = standIn();
+    await open(stand, "/returns?sale=TX-000042");
+    await screen.findByText("Transaction Found");
+    expect(stand.server.pos.returns.lookupOrder.query).toHaveBeenCalledWith({ transactionNumber: "TX-000042" });
+    expect((screen.getByPlaceholderText("INV-000123 or transaction number...") as HTMLInputElement).value).toBe("TX-000042");
   });
 
   it("steps whole counts between one and what is left, takes a weighed line whole, and asks which serials came back", async () => {

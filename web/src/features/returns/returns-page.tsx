@@ -1,7 +1,7 @@
 // The till's returns screen: a completed sale is found, the lines coming back
 // chosen, a refund or an exchange recorded, and what to hand back shown, in
-// four numbered steps. "/returns?sale=<number or id>" opens on that sale, as
-// the transactions screen links to it. The sale is always asked of the
+// four numbered steps. "/returns?sale=<transaction number>" opens on that
+// sale, as the transactions screen links to it. The sale is always asked of the
 // server afresh: what it still has to return changes with every return.
 import { useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
@@ -78,7 +78,10 @@ function ReturnFlow() {
   };
 
   useEffect(() => {
-    if (asked !== "") search(asked);
+    if (asked === "") return;
+    setStep("find");
+    setTyped(asked);
+    search(asked);
     // Only the sale the screen was opened for is looked up by itself.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [asked]);
