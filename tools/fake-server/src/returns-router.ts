@@ -231,7 +231,8 @@ function returnReceipt(sale: CompletedSaleRecord, record: Omit<ReturnRecord, "re
     amountTendered: null,
     changeGiven: 0,
     paymentSplits: splits.length > 1 ? splits : undefined,
-    paymentMethod: record.legs[0]?.method ?? r.paymentMethod,
+    // An exchange hands nothing back: its paper names no payment.
+    paymentMethod: record.legs[0]?.method ?? "",
     isReturn: true,
   };
 }

@@ -193,9 +193,11 @@ describe("pos.returns", () => {
   test("an exchange cancelled becomes a refund the way the sale was paid", async () => {
     const sale = await lookup(await sell([{ variantId: juice.id, quantity: 3 }], 0.5));
     const exchange = ok(await giveBack(sale, 3, { type: "exchange" }));
+    assert.equal(ok(await lina.q("pos.receipt", { transactionId: exchange.id })).paymentMethod, "", "an exchange's paper names no payment");
     const cancelled = ok(await lina.m("pos.returns.cancelExchange", { returnId: exchange.id }));
     assert.deepEqual(cancelled.refundLegs, [{ method: "cash", currency: "USD", amountUsd: "10.00", amountNative: "10.00" }]);
     assert.equal(ok(await lina.q("pos.returns.getPending", reg)), null);
+    assert.equal(ok(await lina.q("pos.receipt", { transactionId: exchange.id })).paymentMethod, "cash");
     assert.equal((await lookup(sale.transaction.id)).items[0].availableQuantity, 0, "the goods stay returned");
   });
 });
