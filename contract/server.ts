@@ -139,7 +139,9 @@ export type ServerDomainCode =
   /** A new customer's phone number is another customer's already. */
   | "CUSTOMER_PHONE_TAKEN"
   /** A scale's price label scanned in a shop that prices in lira. */
-  | "cart.priceLabelInLiraShop";
+  | "cart.priceLabelInLiraShop"
+  /** A refund above what the cashier may give alone; a supervisor may approve it. */
+  | "RETURN_OVER_LIMIT";
 
 /** `data` of a failed call, as the page reads it. */
 export interface ServerErrorData {
@@ -894,6 +896,74 @@ export interface PendingExchange {
   refundAmountUsd: Money;
   creditLbp: Money | null;
   originalTransactionId: string;
+}
+
+/** The sale a return starts from, as `pos.returns.lookupOrder` finds it. */
+export interface ReturnLookup {
+  transaction: {
+    id: string;
+    type: string;
+    status: string;
+    createdAt: Date;
+    paymentMethod: string;
+    orderType: OrderType | null;
+    totalUsd: Money;
+    totalLbp: Money;
+    exchangeRateUsdToLbp: number;
+    roundingUsd: Money | null;
+  };
+  items: ReturnLookupItem[];
+  /** The serial numbers the sale recorded. */
+  serials: { variantId: string; serial: string }[];
+  /** The invoice number, when the sale has one. */
+  legalNumber: string | null;
+}
+
+/** A line of that sale: what was bought, what came back already and what still may. */
+export interface ReturnLookupItem {
+  id: string;
+  variantId: string;
+  productName: string;
+  variantSku: string | null;
+  variantAttributes: Record<string, string>;
+  quantity: number;
+  unitPriceUsd: Money;
+  discountAmount: Money | null;
+  returnedQuantity: number;
+  availableQuantity: number;
+  packConfigId: string | null;
+  packUnitsPerPack: number | null;
+}
+
+export type ReturnKind = "refund" | "exchange";
+
+export interface ReturnRequestInput {
+  originalTransactionId: string;
+  lines: { itemId: string; quantity: number }[];
+  type: ReturnKind;
+  reason?: string;
+  serials?: { variantId: string; serial: string }[];
+  registerId?: string;
+}
+
+/** How a refund goes back: the way the sale was paid, leg by leg. */
+export interface ReturnRefundLeg {
+  method: "cash" | "card" | "cod";
+  currency: Currency;
+  amountUsd: Money;
+  /** In the leg's own currency: lira whole. */
+  amountNative: Money;
+}
+
+export interface ReturnRecorded {
+  id: string;
+  returnNumber: string;
+  refundAmountUsd: Money;
+  refundAmountLbp: Money;
+  status: string;
+  creditNoteNumber: string | null;
+  /** None for an exchange: its credit waits for the next sale. */
+  refundLegs: ReturnRefundLeg[];
 }
 
 export interface OrderTypeSettings {
@@ -1918,8 +1988,21 @@ export interface Procedures {
     input: { cashierId: string; fromDate?: string; toDate?: string };
     output: CashierPerformance;
   };
+  /** Never cached: what a sale still has to return changes with every return. */
+  "pos.returns.lookupOrder": { kind: "query"; input: { transactionNumber: string }; output: ReturnLookup | null };
+  "pos.returns.create": { kind: "mutation"; input: ReturnRequestInput; output: ReturnRecorded };
+  "pos.returns.createWithOverride": {
+    kind: "mutation";
+    input: ReturnRequestInput & { supervisorPin: string; overrideReason: string };
+    output: ReturnRecorded;
+  };
   "pos.returns.getPending": { kind: "query"; input: { registerId: string }; output: PendingExchange | null };
-  "pos.returns.cancelExchange": { kind: "mutation"; input: { returnId: string }; output: { success: true } };
+  /** The exchange becomes a refund, handed back the way the sale was paid. */
+  "pos.returns.cancelExchange": {
+    kind: "mutation";
+    input: { returnId: string };
+    output: { success: true; refundLegs: ReturnRefundLeg[] };
+  };
 
   "business.drawerPolicy.get": { kind: "query"; input: void; output: { policy: DrawerPolicy } };
   "business.orderTypes.get": { kind: "query"; input: void; output: OrderTypeSettings };

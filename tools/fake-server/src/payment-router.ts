@@ -18,6 +18,7 @@ import type { Knobs } from "./knobs.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
 import type { PaymentRecord } from "./till-state.js";
+import { exchangeToSpend } from "./returns-router.js";
 
 export function paymentMethodsOf(): TenderPaymentMethod[] {
   return [
@@ -119,6 +120,7 @@ function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): Pay
   const totalCents = toCents(shown.totalUsd);
   const credit = creditCents(input, checkRedemption(ctx, customer, input.loyaltyPointsToRedeem, input.loyaltyCreditUsd));
   checkPayment(ctx, input, totalCents, customerId, credit);
+  const exchange = exchangeToSpend(ctx, input.registerId, input.exchangeReturnId, input.exchangeCreditUsd);
   const onAccount = onAccountCents(input, totalCents, credit);
   const creditApprovedBy = customer ? checkCredit(ctx, customer, onAccount, input.creditOverride) : null;
   till.paymentsTaken += 1;
@@ -136,6 +138,7 @@ function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): Pay
     roundingCents: settled.roundingCents,
     customerId,
   });
+  exchange?.spend(completed.id);
   if (customer) {
     chargeAccount(customer, onAccount);
     if (customer.loyaltyCard && input.loyaltyPointsToRedeem) customer.loyaltyCard.pointsBalance -= input.loyaltyPointsToRedeem;

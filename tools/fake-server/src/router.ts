@@ -28,7 +28,8 @@ import { checked, fail, ofBusiness, onTerminal, personOf, requirePermission, sig
 import { attemptLimit, type Person, type PrintJob, type Session, type Store, type Terminal } from "./store.js";
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
-import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
+import { reportsRouter, shiftsRouter } from "./shift-router.js";
+import { returnsRouter } from "./returns-router.js";
 import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";

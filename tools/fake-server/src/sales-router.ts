@@ -23,6 +23,7 @@ import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
 import { cashRoundedLira } from "../../../contract/rules/cash-rounding.js";
 import { registerOf, settingsOf, type TillCall } from "./till-context.js";
+import { returnReceiptOf } from "./returns-router.js";
 import type { CompletedSaleRecord } from "./till-state.js";
 
 export interface SalePayment {
@@ -179,8 +180,8 @@ const receiptTemplate: ReceiptTemplate = {
 export const receiptRouter = {
   receipt: signedIn.input(z.object({ transactionId: z.string().max(100) })).query(({ ctx, input }): SaleReceipt => {
     const sale = ctx.store.till.completedSales.get(input.transactionId);
-    if (!sale || sale.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That sale does not exist.");
-    return sale.receipt;
+    if (sale && sale.businessId === ctx.session.businessId) return sale.receipt;
+    return returnReceiptOf(ctx, input.transactionId) ?? fail("NOT_FOUND", "That sale does not exist.");
   }),
   receiptTemplate: {
     get: signedIn.query((): ReceiptTemplate | null => receiptTemplate),

@@ -234,14 +234,3 @@ export const reportsRouter = {
     .input(z.object({ shiftId: z.string() }))
     .query(({ ctx, input }): ShiftSummary => shiftSummary(ctx, visibleShift(ctx, input.shiftId))),
 };
-
-export const returnsRouter = {
-  // The stand-in takes no returns, so no exchange is ever waiting.
-  getPending: signedIn.input(z.object({ registerId: z.string() })).query(({ ctx, input }) => {
-    registerOf(ctx, input.registerId);
-    return null;
-  }),
-  cancelExchange: signedIn.input(z.object({ returnId: z.string() })).mutation((): { success: true } => {
-    fail("NOT_FOUND", "That exchange is no longer pending.");
-  }),
-};

@@ -8,6 +8,7 @@ import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogu
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
 import { OutboxLedger } from "./outbox-ledger.js";
+import { ReturnsLedger } from "./returns-ledger.js";
 import type { SaleFacts } from "./sale-facts.js";
 
 export interface CartLine {
@@ -174,6 +175,8 @@ export class TillState {
   payments = new Map<string, PaymentRecord>();
   /** What the tills' outboxes sent. */
   outbox = new OutboxLedger();
+  /** The returns recorded, and the exchanges waiting for a sale. */
+  returns = new ReturnsLedger();
   paymentsTaken = 0;
   /** The last kitchen ticket number handed out, by business. */
   kitchenNumbers = new Map<string, number>();
@@ -236,6 +239,7 @@ export class TillState {
     this.receiptLanguage = null;
     this.payments.clear();
     this.outbox.clear();
+    this.returns.clear();
     this.paymentsTaken = 0;
     this.kitchenNumbers.clear();
   }

@@ -58,6 +58,7 @@ const NoAccessPage = lazyPage(() => loadLaterPages().then((pages) => pages.noAcc
 const CustomerDisplayPage = lazyPage(() => loadLaterPages().then((pages) => pages.customerDisplay()), "CustomerDisplayPage");
 const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), "SalePage");
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
+const ReturnsPage = lazyPage(() => loadLaterPages().then((pages) => pages.returns()), "ReturnsPage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
@@ -92,6 +93,7 @@ const TILL_PAGES: Record<string, () => ReactNode> = {
   "/reports": () => <ReportsPage />,
   "/open-orders": () => <OpenOrdersPage />,
   "/my-commissions": () => <MyCommissionsPage />,
+  "/returns": () => <ReturnsPage />,
 };
 
 // The settings pages built so far; the others show their name.

@@ -1,16 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { toCents } from "../../../../contract/rules/decimal";
 import type { ReturnSaleLine } from "./return-lines";
-import {
-  handBackRows,
-  lineRefund,
-  returnAmount,
-  returnLiraValue,
-  returnNeedsSupervisor,
-  returnRefund,
-  returnRequest,
-  type RefundLeg,
-} from "./return-refund";
+import { handBackRows, lineRefund, returnAmount, returnLiraValue, returnRefund, returnRequest, type RefundLeg } from "./return-refund";
 
 function line(
   id: string,
@@ -123,15 +114,6 @@ describe("recording the return", () => {
       serials: [{ variantId: "v", serial: "S1" }],
       registerId: "r-1",
     });
-  });
-
-  it.each([
-    [{ code: "FORBIDDEN", message: "Refund amount exceeds your limit of $50.00" }, true],
-    [{ code: "FORBIDDEN", message: "Missing permission pos.return.create" }, false],
-    [{ code: "BAD_REQUEST", message: "Quantity exceeds your limit" }, false],
-    [{ code: "FORBIDDEN", message: null }, false],
-  ])("sends %o to a supervisor: %s", (refusal, supervisor) => {
-    expect(returnNeedsSupervisor(refusal)).toBe(supervisor);
   });
 });
 

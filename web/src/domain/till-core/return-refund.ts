@@ -128,10 +128,8 @@ export function returnRequest(input: {
   return request;
 }
 
-/** The server refuses a return above the cashier's own limit this way; a supervisor may then approve it. */
-export function returnNeedsSupervisor(refusal: { code?: string | null; message?: string | null }): boolean {
-  return refusal.code === "FORBIDDEN" && (refusal.message ?? "").includes("exceeds your limit");
-}
+/** The domain code of a refund above the cashier's own limit; a supervisor may then approve it. */
+export const RETURN_OVER_LIMIT = "RETURN_OVER_LIMIT";
 
 export interface RefundLeg {
   method: "cash" | "card" | "cod";
