@@ -42,6 +42,7 @@ import { kitchenSettingsOf } from "./kitchen.js";
 import { userSettingsRouter } from "./back-office/settings.js";
 import { enabledModules, postingFailuresRouter, shortfallsRouter } from "./back-office/frame.js";
 import { entrySearch, paymentTermsRouter, suppliersRouter, treasuryRouter } from "./back-office/money-entry.js";
+import { advancedInventoryRouter, registerDetailsRouter, stockAtLocationRouter, wasteRouter } from "./quick-stock-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -341,6 +342,7 @@ const procedures = {
   auth: { ...authRouter, ...accountAuthRouter },
   pos: {
     ...posRouter,
+    register: { ...posRouter.register, ...registerDetailsRouter },
     terminals: { ...posRouter.terminals, ...accountTerminalsRouter },
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
@@ -376,7 +378,8 @@ const procedures = {
     modifiers: modifiersRouter,
     tables: tablesRouter,
   },
-  production: { bom: bomRouter },
+  production: { bom: bomRouter, waste: wasteRouter },
+  advancedInventory: advancedInventoryRouter,
   ai: aiRouter,
   settings: userSettingsRouter,
   business: {
@@ -389,7 +392,7 @@ const procedures = {
   module: {
     enabled: signedIn.query(({ ctx }) => enabledModules(ctx, ctx.session.businessId)),
   },
-  inventory: { shortfalls: shortfallsRouter },
+  inventory: { shortfalls: shortfallsRouter, ...stockAtLocationRouter },
   accounting: { postingFailures: postingFailuresRouter, paymentTerms: paymentTermsRouter },
   treasury: treasuryRouter,
   suppliers: suppliersRouter,
