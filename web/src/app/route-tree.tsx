@@ -58,6 +58,8 @@ const NoAccessPage = lazyPage(() => loadLaterPages().then((pages) => pages.noAcc
 const CustomerDisplayPage = lazyPage(() => loadLaterPages().then((pages) => pages.customerDisplay()), "CustomerDisplayPage");
 const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), "SalePage");
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
+const QuickCountPage = lazyPage(() => loadLaterPages().then((pages) => pages.quickCount()), "QuickCountPage");
+const QuickWastePage = lazyPage(() => loadLaterPages().then((pages) => pages.quickWaste()), "QuickWastePage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
@@ -79,7 +81,12 @@ function BackOfficePage({ path }: { path: string }) {
 }
 
 // The till's pages built so far; the others show their title.
-const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
+const TILL_PAGES: Record<string, () => ReactNode> = {
+  "/sale": () => <SalePage />,
+  "/reports": () => <ReportsPage />,
+  "/quick-count": () => <QuickCountPage />,
+  "/quick-waste": () => <QuickWastePage />,
+};
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
