@@ -95,7 +95,12 @@ function useCountList(location: StockLocation) {
     setMissing((ids) => (ids.has(variantId) ? new Set([...ids].filter((id) => id !== variantId)) : ids));
   };
   const remove = (variantId: string) => setEntries((list) => list.filter((entry) => entry.variantId !== variantId));
-  return { entries, setEntries, missing, setMissing, add, change, remove };
+  // Emptied at once, not at the next drawing: a press in between finds nothing to send again.
+  const clear = () => {
+    current.current = [];
+    setEntries([]);
+  };
+  return { entries, current, clear, missing, setMissing, add, change, remove };
 }
 
 function QuickCount({ location }: { location: StockLocation }) {
@@ -112,7 +117,7 @@ function QuickCount({ location }: { location: StockLocation }) {
       server.advancedInventory.cycleCount.createQuickCount.mutate({ locationId: location.id, registerId: registerId!, items }),
     onSuccess: () => {
       toast.success(title, t("quickStock.count.submitted"));
-      list.setEntries([]);
+      list.clear();
       void queryClient.invalidateQueries({ queryKey: countHistoryKey(location.id) });
     },
     onError: (error) => toast.error(title, toServerCallError(error).message.trim() || t("quickStock.count.failed")),
@@ -122,7 +127,7 @@ function QuickCount({ location }: { location: StockLocation }) {
   });
   const onSubmit = () => {
     if (sending.current || !registerId) return;
-    const plan = countSubmission(list.entries);
+    const plan = countSubmission(list.current.current);
     if (plan.kind === "refuse") {
       list.setMissing(new Set(plan.missing));
       return;

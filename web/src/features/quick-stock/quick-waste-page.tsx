@@ -75,7 +75,7 @@ function WasteRow(props: { entry: WasteEntry; problem: boolean; onChange: (entry
   );
 }
 
-function useWasteSubmit(location: StockLocation, entries: readonly WasteEntry[], drop: (variantId: string) => void) {
+function useWasteSubmit(location: StockLocation, entries: { readonly current: readonly WasteEntry[] }, drop: (variantId: string) => void) {
   const { t } = useTranslation("pos");
   const { server } = usePage();
   const queryClient = useQueryClient();
@@ -88,7 +88,7 @@ function useWasteSubmit(location: StockLocation, entries: readonly WasteEntry[],
     running.current = true;
     setSending(true);
     try {
-      const run = await recordWaste(entries, location.id, (request) => server.production.waste.record.mutate(request), drop);
+      const run = await recordWaste(entries.current, location.id, (request) => server.production.waste.record.mutate(request), drop);
       const outcome = wasteOutcome(run);
       if (run.recorded > 0) {
         void queryClient.invalidateQueries({
@@ -110,8 +110,15 @@ function QuickWaste({ location }: { location: StockLocation }) {
   const { t } = useTranslation("pos");
   const [entries, setEntries] = useState<WasteEntry[]>([]);
   const [problems, setProblems] = useState<ReadonlySet<string>>(new Set());
-  const drop = (variantId: string) => setEntries((list) => list.filter((entry) => entry.variantId !== variantId));
-  const { sending, submit } = useWasteSubmit(location, entries, drop);
+  // What a press submits: the list as it is now, with what was recorded already gone
+  // even before the screen draws again.
+  const current = useRef(entries);
+  current.current = entries;
+  const drop = (variantId: string) => {
+    current.current = current.current.filter((entry) => entry.variantId !== variantId);
+    setEntries((list) => list.filter((entry) => entry.variantId !== variantId));
+  };
+  const { sending, submit } = useWasteSubmit(location, current, drop);
   const totals = wasteTotals(entries);
   const change = (next: WasteEntry) => {
     setEntries((list) => list.map((entry) => (entry.variantId === next.variantId ? next : entry)));

@@ -61,14 +61,14 @@ export function ProductLookupField({ title, addLabel, onPick }: ProductLookupFie
     setTyped("");
     const turn = turns.start();
     const outcome = await lookUpProduct(text, ports);
-    // A newer lookup has started since: its answer is the one to show.
-    if (!outcome || !turns.isLatest(turn)) return;
-    if (outcome.kind === "picked") pick(outcome.product);
-    else if (outcome.kind === "choose") setChoice({ query: outcome.query, candidates: outcome.candidates, highlighted: 0 });
-    else {
-      setChoice(null);
-      toast.error(title, t("productLookup.noMatch", { query: outcome.query }));
-    }
+    if (!outcome) return;
+    // Scans come faster than their answers: each product found is handed over,
+    // but only the newest lookup may open or close the list.
+    const latest = turns.isLatest(turn);
+    if (latest && outcome.kind !== "choose") setChoice(null);
+    if (outcome.kind === "picked") onPick(outcome.product);
+    else if (outcome.kind === "none") toast.error(title, t("productLookup.noMatch", { query: outcome.query }));
+    else if (latest) setChoice({ query: outcome.query, candidates: outcome.candidates, highlighted: 0 });
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
