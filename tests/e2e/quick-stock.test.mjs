@@ -31,12 +31,17 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
   // The browser's preflight of a call is logged too: only the calls themselves count.
   const submitted = async (procedure) => callsOf(await stand.server.log(), procedure).filter((e) => e.method === 'POST').length;
   const stockOf = async (variantId) => {
-    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, search: 'Labneh', includeStock: true, status: 'active' });
+    const { items } = await caller.query('catalog.list', {
+      paging: 'keyset',
+      limit: 20,
+      search: 'Labneh',
+      includeStock: true,
+      status: 'active',
+    });
     return items.flatMap((p) => p.variants).find((v) => v.id === variantId).availableStock;
   };
 
-  const slowDown = (procedure, times) =>
-    stand.server.control('POST', 'script', { procedure, kind: 'mutation', delayMs: 400, times });
+  const slowDown = (procedure, times) => stand.server.control('POST', 'script', { procedure, kind: 'mutation', delayMs: 400, times });
 
   async function openFromMenu(path) {
     await page.locator(`a.frame-nav-link[href$="${path}"]`).click();
@@ -50,7 +55,14 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
   }
 
   async function quantityBecomes(name, value) {
-    await waitFor(async () => (await quantity(name).inputValue().catch(() => null)) === value, wait.timeout, `${name} to read ${value}`);
+    await waitFor(
+      async () =>
+        (await quantity(name)
+          .inputValue()
+          .catch(() => null)) === value,
+      wait.timeout,
+      `${name} to read ${value}`,
+    );
   }
 
   before(async () => {
@@ -61,7 +73,13 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
     // The stock screens come with the inventory and production modules, which the demo business does not have.
     const modules = await caller.query('module.enabled');
     await stand.server.control('POST', 'modules', { modules: [...modules, 'advanced-inventory', 'production'] });
-    const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, search: 'Labneh', includeStock: true, status: 'active' });
+    const { items } = await caller.query('catalog.list', {
+      paging: 'keyset',
+      limit: 20,
+      search: 'Labneh',
+      includeStock: true,
+      status: 'active',
+    });
     labneh = items.filter((p) => p.stockTracking === 'tracked').map((p) => ({ name: p.name, ...p.variants[0] }));
     assert.ok(labneh.length >= 3, 'the demo sells several sizes of labneh');
     await pairAndSignIn(page, owner);
@@ -80,7 +98,9 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
     for (let i = 0; i < 3; i++) await scanBurst(page, small.barcode);
     await quantityBecomes(small.name, '3');
     assert.equal(await page.locator('.quick-stock-entry').count(), 1, 'one entry for the three scans');
-    await entry(small.name).getByText(`(-${small.availableStock - 3})`).waitFor(wait);
+    await entry(small.name)
+      .getByText(`(-${small.availableStock - 3})`)
+      .waitFor(wait);
 
     await typeInto(large.sku);
     await quantityBecomes(large.name, '1');
@@ -105,7 +125,10 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
     await slowDown('advancedInventory.cycleCount.createQuickCount', 1);
     await page.getByRole('button', { name: 'Submit Count' }).dblclick();
     await toast('Quick count submitted for review').waitFor(wait);
-    await page.locator('.quick-stock-entry').first().waitFor({ state: 'detached', ...wait });
+    await page
+      .locator('.quick-stock-entry')
+      .first()
+      .waitFor({ state: 'detached', ...wait });
     const row = page.locator('.quick-stock-count', { hasText: 'QC-0001' });
     await row.waitFor(wait);
     for (const text of ['2 items', 'You', 'Pending Review', 'just now']) await row.getByText(text).waitFor(wait);
@@ -149,7 +172,9 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
 
     await typeInto('qqqzzz');
     await toast('No product has the code or name “qqqzzz”.').waitFor(wait);
-    await entry(labneh[1].name).getByRole('button', { name: `Remove ${labneh[1].name}` }).click();
+    await entry(labneh[1].name)
+      .getByRole('button', { name: `Remove ${labneh[1].name}` })
+      .click();
   });
 
   test('waste is sent entry by entry; the refused one stays on the list and the message names it', async () => {
@@ -168,8 +193,12 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
     assert.equal(await submitted('production.waste.record'), 0);
 
     await quantity(second.name).fill('1');
-    await entry(third.name).getByRole('combobox', { name: `Reason for ${third.name}` }).selectOption('expired');
-    await entry(third.name).getByRole('textbox', { name: `Notes for ${third.name}` }).fill('  past its date  ');
+    await entry(third.name)
+      .getByRole('combobox', { name: `Reason for ${third.name}` })
+      .selectOption('expired');
+    await entry(third.name)
+      .getByRole('textbox', { name: `Notes for ${third.name}` })
+      .fill('  past its date  ');
     const refusal = 'This batch is held for inspection.';
     await stand.server.control('POST', 'waste-refusal', { variantId: second.id, message: refusal });
     const stockBefore = await stockOf(first.id);
@@ -193,7 +222,10 @@ describe('quick count and quick waste', { timeout: 300000 }, () => {
     await stand.server.control('POST', 'waste-refusal', { variantId: second.id, message: null });
     await page.getByRole('button', { name: 'Submit Waste' }).click();
     await toast('Waste recorded successfully').waitFor(wait);
-    await page.locator('.quick-stock-entry').first().waitFor({ state: 'detached', ...wait });
+    await page
+      .locator('.quick-stock-entry')
+      .first()
+      .waitFor({ state: 'detached', ...wait });
   });
 
   test("the sale's scan field asks for a barcode or SKU while the catalogue is hidden", async () => {

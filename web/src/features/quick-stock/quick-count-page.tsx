@@ -23,12 +23,7 @@ import { CountHistory, countHistoryKey } from "./count-history";
 import { QuantityField } from "./quantity-field";
 import { StockScreen, type StockLocation } from "./stock-screen";
 
-function CountRow(props: {
-  entry: CountEntry;
-  missing: boolean;
-  onChange: (countedQty: string) => void;
-  onRemove: () => void;
-}) {
+function CountRow(props: { entry: CountEntry; missing: boolean; onChange: (countedQty: string) => void; onRemove: () => void }) {
   const { t } = useTranslation("pos");
   const { entry } = props;
   const difference = countDifference(entry);
@@ -47,9 +42,7 @@ function CountRow(props: {
               <bdi>{entry.systemQty}</bdi>
             </>
           )}
-          {difference ? (
-            <bdi className={`quick-stock-difference is-${difference.tone}`}> ({difference.text})</bdi>
-          ) : null}
+          {difference ? <bdi className={`quick-stock-difference is-${difference.tone}`}> ({difference.text})</bdi> : null}
         </span>
         {props.missing ? (
           <span className="quick-stock-problem" role="alert">
@@ -64,7 +57,12 @@ function CountRow(props: {
         onChange={props.onChange}
         onStep={(delta) => props.onChange(stepCount(entry.countedQty, delta))}
       />
-      <button type="button" className="quick-stock-remove" aria-label={t("quickStock.remove", { name: entry.productName })} onClick={props.onRemove}>
+      <button
+        type="button"
+        className="quick-stock-remove"
+        aria-label={t("quickStock.remove", { name: entry.productName })}
+        onClick={props.onRemove}
+      >
         <Trash2 size={16} aria-hidden />
       </button>
     </li>
@@ -157,12 +155,7 @@ function QuickCount({ location }: { location: StockLocation }) {
             ))}
           </ul>
         )}
-        <button
-          type="button"
-          className="quick-stock-submit"
-          disabled={list.entries.length === 0 || submit.isPending}
-          onClick={onSubmit}
-        >
+        <button type="button" className="quick-stock-submit" disabled={list.entries.length === 0 || submit.isPending} onClick={onSubmit}>
           {submit.isPending ? t("quickStock.count.saving") : t("quickStock.count.submit")}
         </button>
       </div>

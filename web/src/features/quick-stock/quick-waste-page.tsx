@@ -44,7 +44,12 @@ function WasteRow(props: { entry: WasteEntry; problem: boolean; onChange: (entry
         onChange={(quantity) => onChange({ ...entry, quantity })}
         onStep={(delta) => onChange({ ...entry, quantity: stepWaste(entry.quantity, delta) })}
       />
-      <button type="button" className="quick-stock-remove" aria-label={t("quickStock.remove", { name: entry.productName })} onClick={props.onRemove}>
+      <button
+        type="button"
+        className="quick-stock-remove"
+        aria-label={t("quickStock.remove", { name: entry.productName })}
+        onClick={props.onRemove}
+      >
         <Trash2 size={16} aria-hidden />
       </button>
       <div className="quick-stock-waste-details">

@@ -4,13 +4,7 @@
 // are listed to pick from, none is said under the screen's title.
 import { useId, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
-import {
-  lookUpProduct,
-  lookupTurns,
-  moveHighlight,
-  type LookupCandidate,
-  type LookupPorts,
-} from "../../domain/till-core/product-lookup";
+import { lookUpProduct, lookupTurns, moveHighlight, type LookupCandidate, type LookupPorts } from "../../domain/till-core/product-lookup";
 import type { PickedProduct } from "../../domain/till-core/quick-stock";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
