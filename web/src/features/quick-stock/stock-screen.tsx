@@ -44,7 +44,7 @@ export function StockScreen(props: { title: string; subtitle?: string; children:
     <section className="quick-stock" aria-labelledby="quick-stock-title">
       <header className="quick-stock-header">
         <h1 id="quick-stock-title">{props.title}</h1>
-        {props.subtitle ? <p>{props.subtitle}</p> : null}
+        {props.subtitle && state.kind === "ready" ? <p>{props.subtitle}</p> : null}
         {state.kind === "ready" && state.location.name ? <p className="quick-stock-location">{state.location.name}</p> : null}
       </header>
       {state.kind === "loading" ? <p className="quick-stock-notice">{t("quickStock.loading")}</p> : null}
