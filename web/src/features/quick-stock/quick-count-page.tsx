@@ -93,12 +93,15 @@ function useCountList(location: StockLocation) {
     setMissing((ids) => (ids.has(variantId) ? new Set([...ids].filter((id) => id !== variantId)) : ids));
   };
   const remove = (variantId: string) => setEntries((list) => list.filter((entry) => entry.variantId !== variantId));
-  // Emptied at once, not at the next drawing: a press in between finds nothing to send again.
-  const clear = () => {
-    current.current = [];
-    setEntries([]);
+  // The counted products leave at once, not at the next drawing: a press in
+  // between finds nothing to send again. A product scanned while the count
+  // was on its way stays for the next one.
+  const clearSent = (sent: ReadonlySet<string>) => {
+    const left = (list: CountEntry[]) => list.filter((entry) => !sent.has(entry.variantId));
+    current.current = left(current.current);
+    setEntries(left);
   };
-  return { entries, current, clear, missing, setMissing, add, change, remove };
+  return { entries, current, clearSent, missing, setMissing, add, change, remove };
 }
 
 function QuickCount({ location }: { location: StockLocation }) {
@@ -113,9 +116,9 @@ function QuickCount({ location }: { location: StockLocation }) {
   const submit = useMutation({
     mutationFn: (items: { variantId: string; countedQuantity: string }[]) =>
       server.advancedInventory.cycleCount.createQuickCount.mutate({ locationId: location.id, registerId: registerId!, items }),
-    onSuccess: () => {
+    onSuccess: (_answer, items) => {
       toast.success(title, t("quickStock.count.submitted"));
-      list.clear();
+      list.clearSent(new Set(items.map((item) => item.variantId)));
       void queryClient.invalidateQueries({ queryKey: countHistoryKey(location.id) });
     },
     onError: (error) => toast.error(title, toServerCallError(error).message.trim() || t("quickStock.count.failed")),
