@@ -314,6 +314,37 @@ export interface ScaleLabelFormat {
   valueCheckDigit: boolean;
 }
 
+/** A place stock is kept (`advancedInventory.location.get`). */
+export interface InventoryLocation {
+  id: string;
+  name: string;
+}
+
+export type CycleCountStatus = "planned" | "in_progress" | "pending_review" | "completed" | "cancelled";
+
+/** One product of a stock count; quantities are decimal text. */
+export interface CycleCountItem {
+  variantId: string;
+  sku: string;
+  systemQuantity: string;
+  countedQuantity: string;
+  /** Counted less the books. */
+  variance: string;
+}
+
+/** A stock count with its products (`advancedInventory.cycleCount.listWithItems`). */
+export interface CycleCountWithItems {
+  id: string;
+  countNumber: string;
+  status: CycleCountStatus;
+  /** A user id. */
+  createdBy: string;
+  createdAt: Date;
+  items: CycleCountItem[];
+}
+
+export type WasteReasonCode = "expired" | "damaged" | "production_loss" | "quality_reject" | "spillage" | "other";
+
 /** `pos.lookupBarcode`: what a scanned or typed code is. */
 export interface LookupResult {
   /** Null for a deal. */
@@ -1995,6 +2026,31 @@ export interface Procedures {
     kind: "mutation";
     input: ReturnRequestInput & { supervisorPin: string; overrideReason: string };
     output: ReturnRecorded;
+  };
+  // The till's quick count and quick waste, at the register's own location.
+  "pos.register.get": { kind: "query"; input: { id: string }; output: Register };
+  "advancedInventory.location.get": { kind: "query"; input: { id: string }; output: InventoryLocation };
+  "inventory.getVariantStockAtLocation": {
+    kind: "query";
+    input: { variantId: string; locationId: string };
+    output: { quantity: string };
+  };
+  /** A partial count, submitted for review. */
+  "advancedInventory.cycleCount.createQuickCount": {
+    kind: "mutation";
+    input: { locationId: string; registerId: string; items: { variantId: string; countedQuantity: string }[] };
+    output: { success: true; id: string };
+  };
+  /** The newest first. */
+  "advancedInventory.cycleCount.listWithItems": {
+    kind: "query";
+    input: { scope: "partial" | "full"; locationId: string; limit: number };
+    output: CycleCountWithItems[];
+  };
+  "production.waste.record": {
+    kind: "mutation";
+    input: { variantId: string; quantity: string; reason: WasteReasonCode; notes?: string; locationId: string };
+    output: { success: true; id: string };
   };
   "pos.returns.getPending": { kind: "query"; input: { registerId: string }; output: PendingExchange | null };
   /** The exchange becomes a refund, handed back the way the sale was paid. */

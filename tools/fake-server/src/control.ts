@@ -89,6 +89,7 @@ const bodies = {
   }),
   receiptLanguage: z.object({ language: z.enum(["en", "ar", "fr"]).nullable() }),
   modules: z.object({ businessId: z.string().default("biz_demo"), modules: z.array(z.string().min(1)).nullable() }),
+  wasteRefusal: z.object({ variantId: z.string().min(1), message: z.string().min(1).nullable() }),
   backOfficeCounts: z.object({
     openShortfalls: z.number().int().min(0).optional(),
     postingFailures: z.number().int().min(0).optional(),
@@ -135,6 +136,7 @@ export function stateOf(knobs: Knobs, store: Store): Record<string, unknown> {
     kitchenSettings: knobs.kitchenSettings,
     modules: Object.fromEntries(knobs.modules),
     backOfficeCounts: knobs.backOfficeCounts,
+    refusedWaste: Object.fromEntries(knobs.refusedWaste),
     // Scripted results may hold dates or big integers: shown in the wire encoding.
     scripts: knobs.scripts.map((x) => (Object.hasOwn(x, "result") ? { ...x, result: superjson.serialize(x.result) } : x)),
     accessTokenSeconds: store.accessTokenSeconds,
@@ -288,6 +290,13 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       return apply(bodies.backOfficeCounts, (v) => {
         knobs.backOfficeCounts = { ...knobs.backOfficeCounts, ...v };
       });
+    case "POST /waste-refusal":
+      return apply(bodies.wasteRefusal, (v) => {
+        if (v.message === null) knobs.refusedWaste.delete(v.variantId);
+        else knobs.refusedWaste.set(v.variantId, v.message);
+      });
+    case "GET /stock-book":
+      return answer(res, 200, { counts: store.till.stock.counts, waste: store.till.stock.waste });
     case "GET /log":
       return answer(res, 200, knobs.log);
     case "DELETE /log":

@@ -239,6 +239,8 @@ const managerKeys = [
   "pos.report.cashier_performance",
   "pos.transaction.view_all",
   "pos.cash.payout",
+  "pos.inventory.cycle_count",
+  "admin.production.waste.create",
   "pos.register.view",
   "admin.dashboard.view",
   "admin.catalog.view",

@@ -122,6 +122,8 @@ export class Knobs {
   clientErrors: unknown[] = [];
   /** The modules a business has on instead of its own, by business id. */
   modules = new Map<string, string[]>();
+  /** Waste of these variants is refused, with the message given. */
+  refusedWaste = new Map<string, string>();
   /** The back office's open counts instead of the demo business's own. */
   backOfficeCounts: { openShortfalls?: number; postingFailures?: number } = {};
 

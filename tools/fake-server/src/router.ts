@@ -46,6 +46,7 @@ import { entrySearch, paymentTermsRouter, suppliersRouter, treasuryRouter } from
 import { heldOrdersRouter } from "./held-orders-router.js";
 import { shiftHistoryRouter } from "./shift-history-router.js";
 import { commissionRouter } from "./commission-router.js";
+import { advancedInventoryRouter, registerDetailsRouter, stockAtLocationRouter, wasteRouter } from "./quick-stock-router.js";
 
 function signIn(store: Store, person: Person, businessId: string, terminal: Terminal | null, withPin: boolean): SignedIn {
   const session = store.openSession(person, businessId, terminal?.id ?? null);
@@ -345,6 +346,7 @@ const procedures = {
   auth: { ...authRouter, ...accountAuthRouter },
   pos: {
     ...posRouter,
+    register: { ...posRouter.register, ...registerDetailsRouter },
     terminals: { ...posRouter.terminals, ...accountTerminalsRouter },
     printJobs: { ...printJobsRouter, ...documentJobsRouter },
     printerConfig: { ...printTargetRouter, ...printerConfigRouter },
@@ -380,7 +382,8 @@ const procedures = {
     modifiers: modifiersRouter,
     tables: tablesRouter,
   },
-  production: { bom: bomRouter },
+  production: { bom: bomRouter, waste: wasteRouter },
+  advancedInventory: advancedInventoryRouter,
   ai: aiRouter,
   settings: userSettingsRouter,
   business: {
@@ -393,7 +396,7 @@ const procedures = {
   module: {
     enabled: signedIn.query(({ ctx }) => enabledModules(ctx, ctx.session.businessId)),
   },
-  inventory: { shortfalls: shortfallsRouter },
+  inventory: { shortfalls: shortfallsRouter, ...stockAtLocationRouter },
   accounting: { postingFailures: postingFailuresRouter, paymentTerms: paymentTermsRouter },
   treasury: treasuryRouter,
   suppliers: suppliersRouter,

@@ -4,6 +4,7 @@
 // the fixtures.
 import type { Currency, DrawerEventType, Locale, OrderType, RecordedFloat, SaleReceipt, ShiftSale } from "../../../contract/server.js";
 import type { KitchenTicketAnswer } from "../../../contract/server.js";
+import { StockBook } from "./stock-book.js";
 import { demoCatalogue, demoCatalogueSize, type DemoCatalogue } from "./catalogue.js";
 import type { CustomerFixture, Fixtures } from "./fixtures.js";
 import { randomToken } from "./secrets.js";
@@ -180,6 +181,8 @@ export class TillState {
   paymentsTaken = 0;
   /** The last kitchen ticket number handed out, by business. */
   kitchenNumbers = new Map<string, number>();
+  /** The quick counts and waste of the till's stock screens. */
+  stock = new StockBook();
 
   constructor(readonly defaultCatalogueSize = demoCatalogueSize) {
     this.catalogueSize = defaultCatalogueSize;
@@ -242,6 +245,7 @@ export class TillState {
     this.returns.clear();
     this.paymentsTaken = 0;
     this.kitchenNumbers.clear();
+    this.stock.reset();
   }
 
   catalogue(): DemoCatalogue {

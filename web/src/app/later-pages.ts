@@ -11,6 +11,8 @@ export const laterPages = {
   sale: () => import("./sale-screen").then(({ SaleScreen }) => ({ SalePage: SaleScreen })),
   reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
   returns: () => import("../features/returns/returns-page").then(({ ReturnsPage }) => ({ ReturnsPage })),
+  quickCount: () => import("../features/quick-stock/quick-count-page").then(({ QuickCountPage }) => ({ QuickCountPage })),
+  quickWaste: () => import("../features/quick-stock/quick-waste-page").then(({ QuickWastePage }) => ({ QuickWastePage })),
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   deviceSettings: () => import("./device-settings-page").then(({ DeviceSettingsPage }) => ({ DeviceSettingsPage })),

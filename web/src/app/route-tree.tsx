@@ -59,6 +59,8 @@ const CustomerDisplayPage = lazyPage(() => loadLaterPages().then((pages) => page
 const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), "SalePage");
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
 const ReturnsPage = lazyPage(() => loadLaterPages().then((pages) => pages.returns()), "ReturnsPage");
+const QuickCountPage = lazyPage(() => loadLaterPages().then((pages) => pages.quickCount()), "QuickCountPage");
+const QuickWastePage = lazyPage(() => loadLaterPages().then((pages) => pages.quickWaste()), "QuickWastePage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
@@ -94,6 +96,8 @@ const TILL_PAGES: Record<string, () => ReactNode> = {
   "/open-orders": () => <OpenOrdersPage />,
   "/my-commissions": () => <MyCommissionsPage />,
   "/returns": () => <ReturnsPage />,
+  "/quick-count": () => <QuickCountPage />,
+  "/quick-waste": () => <QuickWastePage />,
 };
 
 // The settings pages built so far; the others show their name.

@@ -317,6 +317,8 @@ function usePaymentStart(registerId: string | null, cart: Cart | undefined, askS
 function SaleBar({ scan, flow, narrow, width }: { scan: ScanField; flow: SaleFlow; narrow: boolean; width: CatalogueWidth }) {
   const { t } = useTranslation("pos");
   const { field, setField, fieldRef, submit } = scan;
+  // With the catalogue hidden there is nothing for the typed text to search.
+  const shownPlaceholder = narrow || !width.hidden ? t("sale.scan.placeholder") : t("sale.scan.skuPlaceholder");
   return (
     <div className="sale-bar">
       <input
@@ -326,8 +328,8 @@ function SaleBar({ scan, flow, narrow, width }: { scan: ScanField; flow: SaleFlo
         data-scan-field=""
         type="search"
         autoComplete="off"
-        placeholder={t("sale.scan.placeholder")}
-        aria-label={t("sale.scan.placeholder")}
+        placeholder={shownPlaceholder}
+        aria-label={shownPlaceholder}
         value={field}
         onChange={(event) => setField(event.target.value)}
         onKeyDown={(event) => {
