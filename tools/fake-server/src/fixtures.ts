@@ -286,6 +286,7 @@ const ownerKeys = [
   "hr.self.view",
   "admin.ai.mcp.connect",
   "admin.accounting.view",
+  "admin.accounting.post",
 ];
 
 export const demoFixtures: Fixtures = {

@@ -29,7 +29,8 @@ import { attemptLimit, type Person, type PrintJob, type Session, type Store, typ
 import { hashSecret, randomToken, secretMatches } from "./secrets.js";
 import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "./settings-router.js";
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
-import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
+import { billRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
+import { drawerRouter } from "./drawer-router.js";
 import { offlineRouter } from "./snapshot-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-router.js";

@@ -17,8 +17,7 @@ export type PendingProcedure =
   | "pos.cart.discardHeld"
   | "pos.cart.listHeld"
   | "pos.cart.clearDeliveryFee"
-  | "restaurant.kds.cartStatus"
-  | "pos.shifts.drawerEvents";
+  | "restaurant.kds.cartStatus";
 
 /** A procedure the page names. */
 export type PageProcedure = ProcedureName | PendingProcedure;
