@@ -105,7 +105,17 @@ function shiftCashEvents(ctx: TillCall, shift: ShiftRecord): DrawerEvent[] {
     if (take === 0) return [];
     const type = take > 0 ? "sale" : "refund";
     const amount = money(Math.abs(take), "USD");
-    return [{ id: `sale_${sale.transactionNumber}`, type, amount, currency: "USD", amountNative: null, notes: sale.transactionNumber, createdAt: sale.at }];
+    return [
+      {
+        id: `sale_${sale.transactionNumber}`,
+        type,
+        amount,
+        currency: "USD",
+        amountNative: null,
+        notes: sale.transactionNumber,
+        createdAt: sale.at,
+      },
+    ];
   });
   return [opening, ...sales, ...f.movements.map(logEntry)];
 }

@@ -42,12 +42,16 @@ describe("drawer movements", () => {
       { amount: 1.005 },
       { amount: 5, amountNative: 5 },
     ];
-    for (const fields of wrong) assert.equal((await movement(lina, { type: "drop", ...fields })).code, "BAD_REQUEST", JSON.stringify(fields));
+    for (const fields of wrong)
+      assert.equal((await movement(lina, { type: "drop", ...fields })).code, "BAD_REQUEST", JSON.stringify(fields));
   });
 
   test("cash leaving the drawer stops at zero, unless someone who posts the books records it anyway", async () => {
     const over = await movement(lina, { type: "drop", amount: 100.01 });
-    assert.deepEqual([over.code, over.message], ["BAD_REQUEST", "NEGATIVE_BOX: The drawer's cash box would go below zero: it holds $100.00."]);
+    assert.deepEqual(
+      [over.code, over.message],
+      ["BAD_REQUEST", "NEGATIVE_BOX: The drawer's cash box would go below zero: it holds $100.00."],
+    );
     const lira = await movement(lina, { type: "drop", amount: 0, currency: "LBP", amountNative: 600_000 });
     assert.match(lira.message ?? "", /^NEGATIVE_BOX: .* it holds 500000 LBP\.$/);
     assert.equal((await movement(lina, { type: "drop", amount: 100.01, allowNegativeBox: true })).code, "FORBIDDEN");

@@ -10,6 +10,7 @@ export const laterPages = {
   customerDisplay: () => import("../features/display/board").then(({ CustomerDisplayPage }) => ({ CustomerDisplayPage })),
   sale: () => import("./sale-screen").then(({ SaleScreen }) => ({ SalePage: SaleScreen })),
   reports: () => import("../features/shift/reports/reports-page").then(({ ReportsPage }) => ({ ReportsPage })),
+  cash: () => import("../features/cash/cash-page").then(({ CashPage }) => ({ CashPage })),
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   deviceSettings: () => import("./device-settings-page").then(({ DeviceSettingsPage }) => ({ DeviceSettingsPage })),

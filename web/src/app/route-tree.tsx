@@ -58,6 +58,7 @@ const NoAccessPage = lazyPage(() => loadLaterPages().then((pages) => pages.noAcc
 const CustomerDisplayPage = lazyPage(() => loadLaterPages().then((pages) => pages.customerDisplay()), "CustomerDisplayPage");
 const SalePage = lazyPage(() => loadLaterPages().then((pages) => pages.sale()), "SalePage");
 const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.reports()), "ReportsPage");
+const CashPage = lazyPage(() => loadLaterPages().then((pages) => pages.cash()), "CashPage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
@@ -79,7 +80,11 @@ function BackOfficePage({ path }: { path: string }) {
 }
 
 // The till's pages built so far; the others show their title.
-const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
+const TILL_PAGES: Record<string, () => ReactNode> = {
+  "/sale": () => <SalePage />,
+  "/reports": () => <ReportsPage />,
+  "/cash": () => <CashPage />,
+};
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
