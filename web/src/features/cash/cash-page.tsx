@@ -91,7 +91,14 @@ function CashScreen({ owner, person }: { owner: DrawerOwner; person: PermissionH
       </div>
       <DrawerLog shiftId={owner.shiftId} person={person} />
       {open ? (
-        <MovementDialog type={open} owner={owner} person={person} offersLira={offersLira} notAllowed={notes[open]} onClose={() => setOpen(null)} />
+        <MovementDialog
+          type={open}
+          owner={owner}
+          person={person}
+          offersLira={offersLira}
+          notAllowed={notes[open]}
+          onClose={() => setOpen(null)}
+        />
       ) : null}
     </div>
   );
@@ -136,7 +143,12 @@ function NoSaleCard({ owner, allowed, note }: { owner: DrawerOwner; allowed: boo
   };
   const opened = state.at === "opened";
   return (
-    <CashCard id="noSale" title={t("cash.cards.noSale.title")} description={t("cash.cards.noSale.description")} note={allowed ? null : note}>
+    <CashCard
+      id="noSale"
+      title={t("cash.cards.noSale.title")}
+      description={t("cash.cards.noSale.description")}
+      note={allowed ? null : note}
+    >
       <button type="button" className="cash-button" disabled={!allowed || opened || busy} onClick={() => void press()}>
         {opened ? t("cash.cards.noSale.opened") : t("cash.cards.noSale.button")}
       </button>

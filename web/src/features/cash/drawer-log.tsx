@@ -72,7 +72,9 @@ function LogTable({ events }: { events: DrawerEvent[] }) {
         <tr>
           <th scope="col">{t("cash.log.time")}</th>
           <th scope="col">{t("cash.log.type")}</th>
-          <th scope="col">{t("cash.log.amount")}</th>
+          <th scope="col" className="cash-amount">
+            {t("cash.log.amount")}
+          </th>
           <th scope="col">{t("cash.log.notes")}</th>
         </tr>
       </thead>

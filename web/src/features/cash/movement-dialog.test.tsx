@@ -40,7 +40,9 @@ beforeEach(() => kick.mockClear());
 
 describe("a movement's dialog", () => {
   it("records a lira drop once however often it is pressed, opens the drawer and says it was kept on the till", async () => {
-    const { recordDrawerEvent, onClose } = await open([async () => ({ queued: true, id: "crq_1", clientRequestId: "crq_1", type: "drop" })]);
+    const { recordDrawerEvent, onClose } = await open([
+      async () => ({ queued: true, id: "crq_1", clientRequestId: "crq_1", type: "drop" }),
+    ]);
     await screen.findByText("Amount (USD)");
     fireEvent.click(screen.getByRole("radio", { name: "LBP" }));
     type("Amount (LBP)", "50,000");
@@ -50,7 +52,9 @@ describe("a movement's dialog", () => {
     fireEvent.click(record);
     expect(await screen.findByText("Kept on this till: it is sent when the connection returns.")).toBeTruthy();
     expect(screen.getByText("Cash drop recorded successfully.")).toBeTruthy();
-    expect(sent(recordDrawerEvent)).toEqual([{ ...owner, type: "drop", amount: 0, currency: "LBP", amountNative: 50000, notes: "to the safe" }]);
+    expect(sent(recordDrawerEvent)).toEqual([
+      { ...owner, type: "drop", amount: 0, currency: "LBP", amountNative: 50000, notes: "to the safe" },
+    ]);
     expect(kick).toHaveBeenCalledTimes(1);
     await waitFor(() => expect(onClose).toHaveBeenCalled(), { timeout: 2000 });
   });
@@ -93,7 +97,10 @@ describe("a movement's dialog", () => {
   });
 
   it("never offers the override to a cashier, and shows the card's note for a missing right", async () => {
-    await open([boxRefusal, () => Promise.reject(new ServerCallError("Permission 'pos.cash.drop' required", { data: { code: "FORBIDDEN" } }))]);
+    await open([
+      boxRefusal,
+      () => Promise.reject(new ServerCallError("Permission 'pos.cash.drop' required", { data: { code: "FORBIDDEN" } })),
+    ]);
     await screen.findByText("Amount (USD)");
     type("Amount (USD)", "500");
     fireEvent.click(button("Record Drop"));

@@ -83,13 +83,20 @@ export function MovementDialog({ type, owner, person, offersLira, notAllowed, on
     setPhase({ at: "editing" });
     const refusal = movementRefusal(outcome.failure, person, request.allowNegativeBox === true);
     if (refusal.kind === "notAllowed") setProblem({ text: notAllowed, override: null });
-    else setProblem({ text: refusal.text || t(`${key}.failed`), override: refusal.kind === "box" && refusal.mayOverride ? overrideRequest(request) : null });
+    else
+      setProblem({
+        text: refusal.text || t(`${key}.failed`),
+        override: refusal.kind === "box" && refusal.mayOverride ? overrideRequest(request) : null,
+      });
   };
 
   const press = () => {
     const pressed = pressRecord(owner, { type, typed, currency, notes }, language);
     if ("problem" in pressed) {
-      setProblem({ text: t(pressed.problem === "reasonRequired" ? "cash.dialog.payout.reasonRequired" : "cash.dialog.invalidAmount"), override: null });
+      setProblem({
+        text: t(pressed.problem === "reasonRequired" ? "cash.dialog.payout.reasonRequired" : "cash.dialog.invalidAmount"),
+        override: null,
+      });
       return;
     }
     void send(pressed.send);
@@ -129,7 +136,12 @@ export function MovementDialog({ type, owner, person, offersLira, notAllowed, on
               {t("cash.dialog.cancel")}
             </button>
             {problem?.override ? (
-              <button type="button" className="cash-button is-warning" onClick={() => void send(problem.override!)} disabled={phase.at !== "editing"}>
+              <button
+                type="button"
+                className="cash-button is-warning"
+                onClick={() => void send(problem.override!)}
+                disabled={phase.at !== "editing"}
+              >
                 {t("cash.dialog.recordAnyway")}
               </button>
             ) : null}
