@@ -3,7 +3,7 @@
 // float, the cash its sales left in the drawer and every movement.
 import { z } from "zod";
 import type { Currency, DrawerEvent, DrawerEventType } from "../../../contract/server.js";
-import { fail, requirePermission, signedIn } from "./procedure.js";
+import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { randomToken } from "./secrets.js";
 import { drawerTake } from "./sale-tender.js";
 import { figuresOf } from "./shift-reports.js";
@@ -120,6 +120,14 @@ function shiftCashEvents(ctx: TillCall, shift: ShiftRecord): DrawerEvent[] {
   return [opening, ...sales, ...f.movements.map(logEntry)];
 }
 
+// Whoever moves cash through the drawer, or looks back over shifts, may read a shift's drawer log.
+const LOG_READERS = ["pos.cash.drop", "pos.cash.payout", "pos.shift.view_own", "pos.shift.view_all"];
+
+function requireLogReader(ctx: TillCall): void {
+  const rights = ctx.store.userOf(personOf(ctx), ctx.session.businessId).permissions;
+  if (!LOG_READERS.some((key) => rights.includes(key))) fail("FORBIDDEN", "Permission 'pos.cash.drop' required");
+}
+
 export const drawerRouter = {
   recordDrawerEvent: signedIn.input(drawerEventInput).mutation(({ ctx, input }): DrawerEvent => {
     requirePermission(ctx, rightOf[input.type]);
@@ -142,7 +150,7 @@ export const drawerRouter = {
     return logEntry(record);
   }),
   drawerEvents: signedIn.input(z.object({ shiftId: z.string().max(100) })).query(({ ctx, input }): DrawerEvent[] => {
-    requirePermission(ctx, "pos.cash.drop");
+    requireLogReader(ctx);
     const shift = ctx.store.till.shifts.get(input.shiftId);
     if (!shift || shift.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That shift does not exist in this business.");
     return shiftCashEvents(ctx, shift);

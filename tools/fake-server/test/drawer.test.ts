@@ -86,7 +86,9 @@ describe("drawer movements", () => {
       [summary.cashDropsUsd, summary.cashPayoutsUsd, summary.cashPayInsUsd, summary.expectedCash, summary.expectedLbp],
       ["20.00", "7.50", "10.00", "82.50", "450000"],
     );
-    assert.equal((await tillAs(s.get(), "usr_driver").then((d) => d.q("pos.shifts.drawerEvents", { shiftId }))).code, "FORBIDDEN");
+    // Someone who looks back over shifts reads it too; a driver does not.
+    assert.equal(ok(await (await tillAs(s.get(), "usr_shifts")).q("pos.shifts.drawerEvents", { shiftId })).length, 6);
+    assert.equal((await (await tillAs(s.get(), "usr_driver")).q("pos.shifts.drawerEvents", { shiftId })).code, "FORBIDDEN");
     assert.equal((await lina.q("pos.shifts.drawerEvents", { shiftId: "shf_nope" })).code, "NOT_FOUND");
   });
 });
