@@ -55,10 +55,26 @@ describe('the cash screen', { timeout: 300000 }, () => {
   });
 
   test('a drop and a payout are recorded, open the drawer, show in the log and in the shift report', async () => {
-    const drop = await record('Record Drop', 'Cash Drop', [['Amount (USD)', '20'], ['Notes (optional)', 'to the safe']], 'Record Drop');
+    const drop = await record(
+      'Record Drop',
+      'Cash Drop',
+      [
+        ['Amount (USD)', '20'],
+        ['Notes (optional)', 'to the safe'],
+      ],
+      'Record Drop',
+    );
     await drop.getByText('Cash drop recorded successfully.').waitFor(wait);
     await drop.waitFor({ state: 'detached', ...wait });
-    const payout = await record('Record Payout', 'Cash Payout', [['Amount (USD)', '7.50'], ['Reason (required)', 'ice']], 'Process Payout');
+    const payout = await record(
+      'Record Payout',
+      'Cash Payout',
+      [
+        ['Amount (USD)', '7.50'],
+        ['Reason (required)', 'ice'],
+      ],
+      'Process Payout',
+    );
     await payout.getByText('Payout recorded successfully.').waitFor(wait);
     await payout.waitFor({ state: 'detached', ...wait });
     await logRow('drop').getByText('to the safe').waitFor(wait);
@@ -120,18 +136,16 @@ describe('the cash screen', { timeout: 300000 }, () => {
       'the outbox to send the drop',
     );
     const { drawerEvents } = await stand.server.control('GET', 'replayed');
-    assert.deepEqual(
-      drawerEvents.filter((e) => e.clientRequestId === queued[0].id).length,
-      1,
-      'the stand-in booked the drop once',
-    );
+    assert.deepEqual(drawerEvents.filter((e) => e.clientRequestId === queued[0].id).length, 1, 'the stand-in booked the drop once');
     const log = await caller.query('pos.shifts.drawerEvents', { shiftId });
     assert.deepEqual(
       log.filter((e) => e.currency === 'LBP').map((e) => [e.type, e.amount, e.amountNative]),
       [['drop', '0.00', '50000']],
     );
     await page.reload(wait);
-    await logRow('drop').filter({ hasText: /50,000/ }).waitFor(wait);
+    await logRow('drop')
+      .filter({ hasText: /50,000/ })
+      .waitFor(wait);
   });
 
   test('End Shift leads into closing the shift', async () => {

@@ -61,7 +61,9 @@ describe("the cash screen", () => {
     await screen.findByRole("heading", { name: "Drawer Event Log" });
     for (const name of ["Record Drop", "Record Pay In", "Open Drawer"]) expect(button(name).disabled).toBe(true);
     expect(button("Record Payout").disabled).toBe(false);
-    expect(screen.getAllByText(/^Your role can't record cash drops or open the drawer\. Ask an administrator to add “.+” to it\.$/)).toHaveLength(2);
+    expect(
+      screen.getAllByText(/^Your role can't record cash drops or open the drawer\. Ask an administrator to add “.+” to it\.$/),
+    ).toHaveLength(2);
     expect(screen.getByText(/^Your role can't record cash moved between the drawer and the safe\./)).toBeTruthy();
     expect(screen.queryByRole("heading", { name: "End Shift" })).toBeNull();
   });
@@ -109,7 +111,11 @@ describe("the cash screen", () => {
       async () => Promise.reject(new ServerCallError("fetch failed", { transport: true })),
       "The drawer log needs the connection. Movements recorded on this till while offline are in Settings › Sync until they reach the server.",
     ],
-    ["another failure", async () => Promise.reject(new ServerCallError("boom", { data: { code: "INTERNAL_SERVER_ERROR" } })), "Failed to load events. Please try again."],
+    [
+      "another failure",
+      async () => Promise.reject(new ServerCallError("boom", { data: { code: "INTERNAL_SERVER_ERROR" } })),
+      "Failed to load events. Please try again.",
+    ],
   ] as const)("says so when the log has %s", async (_, answer, text) => {
     await showPage(["pos.cash.drop"], answer as () => Promise<DrawerEvent[]>);
     expect(await screen.findByText(text)).toBeTruthy();
