@@ -8,7 +8,7 @@ import "@mantine/core/styles/Overlay.css";
 import "@mantine/core/styles/CloseButton.css";
 import "@mantine/core/styles/ModalBase.css";
 import "@mantine/core/styles/Modal.css";
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { PermissionHolder } from "../../domain/account/permissions";
 import {
@@ -61,11 +61,14 @@ export function MovementDialog({ type, owner, person, offersLira, notAllowed, on
   const [problem, setProblem] = useState<Problem | null>(null);
   const key = `cash.dialog.${DIALOG_KEY[type]}`;
 
+  // The screen may draw again while the success shows: the dialog still closes 1,200 ms after it.
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     if (phase.at !== "done") return;
-    const timer = window.setTimeout(onClose, MOVEMENT_DONE_MS);
+    const timer = window.setTimeout(() => close.current(), MOVEMENT_DONE_MS);
     return () => window.clearTimeout(timer);
-  }, [phase, onClose]);
+  }, [phase]);
 
   const amount = readDrawerAmount(typed, currency, language);
   const blocked = type === "payout" ? payoutBlocked(typed, notes, currency, language) : amountBlocksRecord(amount);
