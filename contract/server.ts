@@ -636,17 +636,6 @@ export interface ShiftDetails {
   discrepancy: Money | null;
 }
 
-/** An entry of `pos.shifts.drawerEvents`: `amount` in dollars, `amountNative` in the event's own currency. */
-export interface DrawerEvent {
-  id: string;
-  type: string;
-  amount: Money;
-  currency?: Currency;
-  amountNative: Money | null;
-  notes: string | null;
-  createdAt: Date;
-}
-
 export interface CommissionSummary {
   totalSalesUsd: Money;
   totalCommissionUsd: Money;
@@ -1528,7 +1517,42 @@ export interface ShiftSale {
   createdAt: Date;
 }
 
-export type DrawerEventType = "no_sale" | "cash_drop" | "pay_in" | "payout";
+/** The movements of cash a till records on a shift outside a sale. */
+export type DrawerEventType = "no_sale" | "drop" | "pay_in" | "payout";
+
+/**
+ * `pos.shifts.recordDrawerEvent`: dollars in `amount`, or a lira movement as
+ * `amount` 0 with `currency` "LBP" and the lira in `amountNative`.
+ */
+export interface DrawerEventInput {
+  shiftId: string;
+  registerId: string;
+  /** The person signed in. */
+  userId: string;
+  type: DrawerEventType;
+  amount: number;
+  currency?: "LBP";
+  amountNative?: number;
+  /** Trimmed; left out when empty. */
+  notes?: string;
+  /** Only on the repeat of a movement the box check refused. */
+  allowNegativeBox?: boolean;
+}
+
+/** An entry of a shift's drawer log: its movements, and its opening and sales' cash. */
+export interface DrawerEvent {
+  id: string;
+  /** A `DrawerEventType`, or "sale", "refund", "opening"; the log shows any other as it came. */
+  type: string;
+  /** Dollars; 0 for a lira movement. */
+  amount: Money;
+  /** Absent or "USD" for dollars. */
+  currency?: Currency | null;
+  /** The amount in its own currency, or null. */
+  amountNative: Money | null;
+  notes: string | null;
+  createdAt: Date;
+}
 /** A tender of a sale rung offline, as the till replays it. */
 export interface ReplayPayment {
   method: string;
@@ -1606,8 +1630,8 @@ export interface ReplayedSale {
   invoiceDate?: Date | string | null;
 }
 
-/** The drawer movements a till queues while offline ("drop" is the server's "cash_drop"). */
-export type QueuedDrawerEventType = "no_sale" | "payout" | "drop" | "pay_in";
+/** The drawer movements a till queues while offline. */
+export type QueuedDrawerEventType = DrawerEventType;
 
 /** `pos.shifts.replayDrawerEvent`: a drawer movement made offline, booked once per `clientRequestId`. */
 export interface ReplayDrawerEventInput {
@@ -2002,7 +2026,6 @@ export interface Procedures {
   // Shift history and a salesperson's own commissions.
   "pos.shifts.list": { kind: "query"; input: ShiftListInput; output: { shifts: ShiftRow[]; total: number } };
   "pos.shifts.get": { kind: "query"; input: { shiftId: string }; output: ShiftDetails | null };
-  "pos.shifts.drawerEvents": { kind: "query"; input: { shiftId: string }; output: DrawerEvent[] };
   "commission.mine.summary": { kind: "query"; input: { periodStart: string; periodEnd: string }; output: CommissionSummary };
   "commission.mine.records": { kind: "query"; input: { limit: number }; output: { items: CommissionRecord[]; total: number } };
   "commission.mine.payouts": { kind: "query"; input: { limit: number }; output: { items: CommissionPayout[]; total: number } };
@@ -2143,11 +2166,8 @@ export interface Procedures {
   "pos.printerConfig.get": { kind: "query"; input: void; output: PrinterAssignments & { autoPrintReceipt: boolean } };
   "pos.transactions.lastCompletedSale": { kind: "query"; input: { shiftId: string }; output: ShiftSale[] };
   "pos.cart.recordBillPrint": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
-  "pos.shifts.recordDrawerEvent": {
-    kind: "mutation";
-    input: { shiftId: string; registerId: string; userId: string; type: DrawerEventType; amount: number; notes: string };
-    output: { success: true; id: string };
-  };
+  "pos.shifts.recordDrawerEvent": { kind: "mutation"; input: DrawerEventInput; output: DrawerEvent };
+  "pos.shifts.drawerEvents": { kind: "query"; input: { shiftId: string }; output: DrawerEvent[] };
   "pos.processPayment": { kind: "mutation"; input: ProcessPaymentInput; output: PaymentAnswer };
   "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
   "business.currencyConfig.get": { kind: "query"; input: void; output: TillTenderSettings["currencyConfig"] };

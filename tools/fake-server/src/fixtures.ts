@@ -289,6 +289,7 @@ const ownerKeys = [
   "hr.self.view",
   "admin.ai.mcp.connect",
   "admin.accounting.view",
+  "admin.accounting.post",
 ];
 
 export const demoFixtures: Fixtures = {

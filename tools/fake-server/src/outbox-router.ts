@@ -94,7 +94,8 @@ const replayDrawerInput = z.object({
   rungAt: isoTime,
   shiftId: id,
   userId: id,
-  type: z.enum(["no_sale", "payout", "drop", "pay_in"]),
+  // "cash_drop" was once the server's word for a drop; a till may still hold one so named.
+  type: z.enum(["no_sale", "payout", "drop", "pay_in", "cash_drop"]),
   amount: z.string().regex(/^\d{1,10}\.\d{2}$/),
   currency: z.literal("LBP").optional(),
   amountNative: z
@@ -301,7 +302,8 @@ export const carryQueuedSale = signedIn.input(replaySaleInput.extend({ override 
 const serverDrawerType: Record<ReplayDrawerInput["type"], DrawerEventType> = {
   no_sale: "no_sale",
   payout: "payout",
-  drop: "cash_drop",
+  drop: "drop",
+  cash_drop: "drop",
   pay_in: "pay_in",
 };
 

@@ -2,7 +2,7 @@
 // cart into a sale with its receipt record (for the payment, and for the
 // control route that rings a sale without one), the receipt and its
 // template, the receipt language, the business details, the shift's last
-// sale, the bill printed for an open order, and drawer events (no-sale).
+// sale and the bill printed for an open order.
 import { z } from "zod";
 import type {
   BusinessInfo,
@@ -15,14 +15,14 @@ import type {
 } from "../../../contract/server.js";
 import { cartRecord, type CartWorld } from "./cart-view.js";
 import { toCents } from "./money.js";
-import { fail, requirePermission, signedIn } from "./procedure.js";
+import { fail, signedIn } from "./procedure.js";
 import { saleFacts } from "./sale-facts.js";
 import { saleVat } from "./sale-vat.js";
 import { cashRoundingOf, saleTender } from "./sale-tender.js";
 import { randomToken } from "./secrets.js";
 import type { Store } from "./store.js";
 import { cashRoundedLira } from "../../../contract/rules/cash-rounding.js";
-import { registerOf, settingsOf, type TillCall } from "./till-context.js";
+import { registerOf } from "./till-context.js";
 import { returnReceiptOf } from "./returns-router.js";
 import type { CompletedSaleRecord } from "./till-state.js";
 
@@ -222,38 +222,5 @@ export const billRouter = {
     const cart = ctx.store.till.currentCart(ctx.session.businessId, input.registerId, ctx.session.personId);
     ctx.store.till.billPrints.push({ registerId: input.registerId, cartId: cart.id });
     return { success: true as const };
-  }),
-};
-
-const drawerEvent = z.object({
-  shiftId: z.string().max(100),
-  registerId: z.string().max(100),
-  userId: z.string().max(100),
-  type: z.enum(["no_sale", "cash_drop", "pay_in", "payout"]),
-  amount: z.number().finite().min(0).max(100_000_000),
-  notes: z.string().max(500),
-});
-
-function checkDrawerEvent(ctx: TillCall, input: z.infer<typeof drawerEvent>): void {
-  requirePermission(ctx, "pos.cash.drop");
-  registerOf(ctx, input.registerId);
-  // The event is the signed-in person's own: a till cannot record it in a colleague's name.
-  if (input.userId !== ctx.session.personId) fail("FORBIDDEN", "A drawer event is recorded by the person who opens the drawer.");
-  const shift = ctx.store.till.shifts.get(input.shiftId);
-  if (!shift || shift.businessId !== ctx.session.businessId || shift.registerId !== input.registerId) {
-    fail("NOT_FOUND", "That shift is not open on this register.");
-  }
-  if (shift.status !== "open") fail("CONFLICT", "This shift is already closed.");
-  if (input.type === "no_sale" && input.amount !== 0) fail("BAD_REQUEST", "A no-sale moves no money.");
-  if (input.type !== "no_sale" && !(input.amount > 0)) fail("BAD_REQUEST", "Enter the amount moved.");
-  settingsOf(ctx);
-}
-
-export const drawerRouter = {
-  recordDrawerEvent: signedIn.input(drawerEvent).mutation(({ ctx, input }) => {
-    checkDrawerEvent(ctx, input);
-    const id = `dev_${ctx.store.till.drawerEvents.length + 1}_${randomToken(6)}`;
-    ctx.store.till.drawerEvents.push({ id, ...input, at: new Date() });
-    return { success: true as const, id };
   }),
 };

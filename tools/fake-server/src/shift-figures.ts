@@ -133,7 +133,7 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     }
   }
   const movements = shiftMovements(store, shift);
-  const moved = { pay_in: none(), cash_drop: none(), payout: none() };
+  const moved = { pay_in: none(), drop: none(), payout: none() };
   for (const event of movements) {
     if (event.type === "no_sale") continue;
     if (event.amountLbp === undefined) moved[event.type].USD += Math.round(event.amount * 100);
@@ -141,7 +141,7 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
   }
   const opening = { USD: toCents(shift.openingCash), LBP: toMinor("LBP", shift.openingLbp) };
   const net = (currency: Currency) =>
-    opening[currency] + salesTake[currency] + moved.pay_in[currency] - moved.cash_drop[currency] - moved.payout[currency];
+    opening[currency] + salesTake[currency] + moved.pay_in[currency] - moved.drop[currency] - moved.payout[currency];
   const { liraApart, rate } = counting;
   // Counted as one dollar figure, the lira drawer is worth its lira at the day's rate.
   const liraAtRateCents = liraApart ? null : rate > 0 ? Math.round((net("LBP") * 100) / rate) : 0;
@@ -161,7 +161,7 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     onAccount,
     salesTake,
     payIns: moved.pay_in,
-    drops: moved.cash_drop,
+    drops: moved.drop,
     payouts: moved.payout,
     movements,
     noSaleOpens: movements.filter((event) => event.type === "no_sale").length,

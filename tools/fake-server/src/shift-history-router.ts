@@ -7,7 +7,7 @@ import { z } from "zod";
 import type { DrawerEvent, ShiftDetails, ShiftRow, ShiftStatus } from "../../../contract/server.js";
 import { cents } from "./catalogue-view.js";
 import { toCents } from "./money.js";
-import { fail, requirePermission, signedIn } from "./procedure.js";
+import { requirePermission, signedIn } from "./procedure.js";
 import { figuresOf } from "./shift-reports.js";
 import { personName, type TillCall } from "./till-context.js";
 
@@ -212,10 +212,10 @@ export const shiftHistoryRouter = {
       discrepancy: difference === null ? null : cents(difference),
     };
   }),
-
-  drawerEvents: signedIn.input(z.object({ shiftId: z.string() })).query(({ ctx, input }): DrawerEvent[] => {
-    const shift = shiftNamed(ctx, input.shiftId);
-    if (!shift) fail("NOT_FOUND", "That shift does not exist.");
-    return [...shift.events].sort((a, b) => b.createdAt.getTime() - a.createdAt.getTime());
-  }),
 };
+
+/** The drawer log of one of the demo's past shifts, newest first; null for any other shift. */
+export function pastShiftEvents(ctx: TillCall, shiftId: string): DrawerEvent[] | null {
+  const past = DEMO_SHIFTS.some((shift) => shift.id === shiftId) ? shiftNamed(ctx, shiftId) : null;
+  return past ? [...past.events].sort((a, b) => b.createdAt.getTime() - a.createdAt.getTime()) : null;
+}

@@ -127,8 +127,6 @@ export function shiftSummary(ctx: TillCall, shift: ShiftRecord): ShiftSummary {
   };
 }
 
-const movementType = { cash_drop: "drop", payout: "payout", pay_in: "pay_in" } as const;
-
 function cashMovements(ctx: TillCall, f: ShiftFigures): ShiftCloseReport["cashMovements"] {
   return f.movements.flatMap((event) => {
     if (event.type === "no_sale") return [];
@@ -136,7 +134,7 @@ function cashMovements(ctx: TillCall, f: ShiftFigures): ShiftCloseReport["cashMo
     return [
       {
         at: event.at,
-        type: movementType[event.type],
+        type: event.type,
         by: personName(ctx, event.userId) || null,
         notes: event.notes || null,
         currency,

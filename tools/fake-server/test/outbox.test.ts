@@ -214,8 +214,12 @@ describe("the outbox's procedures", () => {
     const events = (await control(s.get(), "sales", undefined, "GET")) as { drawerEvents: { id: string; type: string; amount: number }[] };
     assert.deepEqual(
       events.drawerEvents.map((e) => [e.id, e.type, e.amount]),
-      [[first.id, "cash_drop", 5]],
+      [[first.id, "drop", 5]],
     );
+    // A till that queued its drop under the server's old word still has it booked as a drop.
+    const older = ok(await till.m("pos.shifts.replayDrawerEvent", drawer("dev-0009-iiii", { type: "cash_drop" })));
+    const after = (await control(s.get(), "sales", undefined, "GET")) as { drawerEvents: { id: string; type: string }[] };
+    assert.equal(after.drawerEvents.find((e) => e.id === older.id)?.type, "drop");
     assert.equal((await till.m("pos.shifts.replayDrawerEvent", drawer("dev-0008-hhhh", { shiftId: "shf_later" }))).code, "NOT_FOUND");
   });
 

@@ -68,7 +68,7 @@ describe("completed sales", () => {
 
   test("a no-sale is the signed-in person's own, on an open shift of that register, and moves nothing", async () => {
     const event = { shiftId, ...reg, userId: "usr_cashier", type: "no_sale", amount: 0, notes: "No sale - drawer opened" };
-    assert.equal(ok(await till.m("pos.shifts.recordDrawerEvent", event)).success, true);
+    assert.equal(ok(await till.m("pos.shifts.recordDrawerEvent", event)).type, "no_sale");
     const refused: [object, string][] = [
       [{ userId: "usr_manager" }, "FORBIDDEN"],
       [{ amount: 5 }, "BAD_REQUEST"],

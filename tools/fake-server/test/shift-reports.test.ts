@@ -138,7 +138,7 @@ describe("a shift's figures", () => {
     await pay({ paymentMethod: "card" });
     await ring(1);
     await pay({ paymentMethod: "cash", amountTendered: 2 });
-    const drop = { ...frontTill, shiftId, userId: "usr_cashier", type: "cash_drop", amount: 20, notes: "to the safe" };
+    const drop = { ...frontTill, shiftId, userId: "usr_cashier", type: "drop", amount: 20, notes: "to the safe" };
     ok(await lina.m("pos.shifts.recordDrawerEvent", drop));
   };
 

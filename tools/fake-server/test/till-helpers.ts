@@ -21,7 +21,14 @@ function answerOf(res: { body: any }): Answer {
   return { data: undefined, code: error.data.code, domainCode: error.data.domainCode, message: error.message };
 }
 
-export const pins = { usr_owner: "4826", usr_manager: "582914", usr_cashier: "3917", usr_seller: "6048", usr_driver: "7395" } as const;
+export const pins = {
+  usr_owner: "4826",
+  usr_manager: "582914",
+  usr_cashier: "3917",
+  usr_seller: "6048",
+  usr_driver: "7395",
+  usr_shifts: "8153",
+} as const;
 
 export interface Till {
   person: keyof typeof pins;

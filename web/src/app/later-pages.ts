@@ -13,6 +13,7 @@ export const laterPages = {
   returns: () => import("../features/returns/returns-page").then(({ ReturnsPage }) => ({ ReturnsPage })),
   quickCount: () => import("../features/quick-stock/quick-count-page").then(({ QuickCountPage }) => ({ QuickCountPage })),
   quickWaste: () => import("../features/quick-stock/quick-waste-page").then(({ QuickWastePage }) => ({ QuickWastePage })),
+  cash: () => import("../features/cash/cash-page").then(({ CashPage }) => ({ CashPage })),
   tillLayout: () => import("./till-layout/till-layout").then(({ TillLayout }) => ({ TillLayout })),
   sync: () => import("../features/sync/sync-page").then(({ SyncPage }) => ({ SyncPage })),
   deviceSettings: () => import("./device-settings-page").then(({ DeviceSettingsPage }) => ({ DeviceSettingsPage })),

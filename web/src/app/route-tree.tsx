@@ -61,6 +61,7 @@ const ReportsPage = lazyPage(() => loadLaterPages().then((pages) => pages.report
 const ReturnsPage = lazyPage(() => loadLaterPages().then((pages) => pages.returns()), "ReturnsPage");
 const QuickCountPage = lazyPage(() => loadLaterPages().then((pages) => pages.quickCount()), "QuickCountPage");
 const QuickWastePage = lazyPage(() => loadLaterPages().then((pages) => pages.quickWaste()), "QuickWastePage");
+const CashPage = lazyPage(() => loadLaterPages().then((pages) => pages.cash()), "CashPage");
 const TillLayout = lazyPage(() => loadLaterPages().then((pages) => pages.tillLayout()), "TillLayout");
 const SyncPage = lazyPage(() => loadLaterPages().then((pages) => pages.sync()), "SyncPage");
 const DeviceSettingsPage = lazyPage(() => loadLaterPages().then((pages) => pages.deviceSettings()), "DeviceSettingsPage");
@@ -98,6 +99,7 @@ const TILL_PAGES: Record<string, () => ReactNode> = {
   "/returns": () => <ReturnsPage />,
   "/quick-count": () => <QuickCountPage />,
   "/quick-waste": () => <QuickWastePage />,
+  "/cash": () => <CashPage />,
 };
 
 // The settings pages built so far; the others show their name.

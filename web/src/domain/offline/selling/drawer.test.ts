@@ -66,8 +66,9 @@ describe("a drawer movement offline", () => {
     ],
     ["a payout with both rights", { type: "payout", amount: 3 }, { amount: "3.00" }],
     ["another's shift when the drawer is shared", { shiftId: "s2" }, { shiftId: "s2" }],
-  ])("accepts %s", async (_, input, fields) => {
-    await record(input);
+    ["a payout by a supervisor without the cashier's right", { type: "payout", amount: 3 }, { type: "payout" }, ["pos.cash.payout"]],
+  ])("accepts %s", async (_, input, fields, permissions?: string[]) => {
+    await record(input, permissions ? { user: { ...FACTS.user!, permissions } } : {});
     const queued = readQueuedDrawerEvent(memory.outbox[0]!.payload)!;
     expect(queued).toMatchObject(fields);
     expect(queued).not.toHaveProperty("notes");
@@ -80,7 +81,12 @@ describe("a drawer movement offline", () => {
     ["another register", { registerId: "r2" }, {}, sentences.DRAWER_OTHER_REGISTER],
     ["an unknown type", { type: "cash_drop" }, {}, sentences.DRAWER_BAD_AMOUNT],
     ["no shift", { shiftId: undefined }, {}, sentences.DRAWER_BAD_AMOUNT],
-    ["no right to move cash", {}, { user: { ...FACTS.user!, permissions: [] } }, sentences.DRAWER_NOT_ALLOWED],
+    [
+      "a drop without the cashier's right",
+      {},
+      { user: { ...FACTS.user!, permissions: ["pos.cash.payout"] } },
+      sentences.DRAWER_NOT_ALLOWED,
+    ],
     [
       "a payout without its own right",
       { type: "payout" },

@@ -100,8 +100,8 @@ export async function recordDrawerEventOffline(
   const { shiftId, type } = input;
   if (typeof shiftId !== "string" || typeof type !== "string" || !TYPES.includes(type)) throw new Error(DRAWER_BAD_AMOUNT);
   const movement = type as DrawerMovementType;
-  const allowed = hasPermission(user, "pos.cash.drop") && (movement !== "payout" || hasPermission(user, "pos.cash.payout"));
-  if (!allowed) throw new Error(DRAWER_NOT_ALLOWED);
+  // As online: paying out is a supervisor's right of its own, the other movements the cashier's.
+  if (!hasPermission(user, movement === "payout" ? "pos.cash.payout" : "pos.cash.drop")) throw new Error(DRAWER_NOT_ALLOWED);
   const opener = till.shiftOpener?.shiftId === shiftId ? till.shiftOpener.cashierId : null;
   if (till.drawerPolicy === "per_person" && opener !== null && opener !== user.id) throw new Error(DRAWER_NOT_YOURS);
   const amounts = amountsOf(input, movement);
