@@ -1160,6 +1160,15 @@ export interface ProcessPaymentInput {
   deliveryApp?: { appId: string; orderNumber: string | null };
 }
 
+/**
+ * `pos.paymentTaken`: whether a payment sent under this `clientRequestId` was
+ * taken (paid online, or booked from a queued sale), so that a till stopped
+ * before it heard the answer knows whether the basket it sent is sold.
+ */
+export interface PaymentTakenAnswer {
+  taken: boolean;
+}
+
 export interface PaymentAnswer {
   /** The transaction. */
   id: string;
@@ -1896,6 +1905,7 @@ export interface Procedures {
     output: { success: true; id: string };
   };
   "pos.processPayment": { kind: "mutation"; input: ProcessPaymentInput; output: PaymentAnswer };
+  "pos.paymentTaken": { kind: "query"; input: { registerId: string; clientRequestId: string }; output: PaymentTakenAnswer };
   "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
   "business.paymentMethods.get": { kind: "query"; input: void; output: TenderPaymentMethod[] };
   "business.denominations.get": { kind: "query"; input: void; output: { value: number[] | null } };
