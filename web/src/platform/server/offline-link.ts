@@ -396,8 +396,8 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
         unsent = await deps.basket.unsentBasket(call);
       }
       // A basket a payment carried before the till stopped is shown or sent again only once the server says that payment was not taken.
-      if (unsent && reachable && call && (await settlePaidBasket(call, tools({ op, path: op.path, input, reachable, call, unsent }))))
-        continue;
+      const settles = unsent && reachable && call !== null && isCartOrPayment(op.path);
+      if (settles && (await settlePaidBasket(call, tools({ op, path: op.path, input, reachable, call, unsent })))) continue;
       const current: LinkCall = { op, path: op.path, input, reachable, call, unsent };
       const step = await decide(current, tools(current));
       if (step.again) {
