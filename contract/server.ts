@@ -1351,6 +1351,15 @@ export interface ProcessPaymentInput {
   deliveryApp?: { appId: string; orderNumber: string | null };
 }
 
+/**
+ * `pos.paymentTaken`: whether a payment sent under this `clientRequestId` was
+ * taken (paid online, or booked from a queued sale), so that a till stopped
+ * before it heard the answer knows whether the basket it sent is sold.
+ */
+export interface PaymentTakenAnswer {
+  taken: boolean;
+}
+
 export interface PaymentAnswer {
   /** The transaction. */
   id: string;
@@ -2169,6 +2178,7 @@ export interface Procedures {
   "pos.shifts.recordDrawerEvent": { kind: "mutation"; input: DrawerEventInput; output: DrawerEvent };
   "pos.shifts.drawerEvents": { kind: "query"; input: { shiftId: string }; output: DrawerEvent[] };
   "pos.processPayment": { kind: "mutation"; input: ProcessPaymentInput; output: PaymentAnswer };
+  "pos.paymentTaken": { kind: "query"; input: { registerId: string; clientRequestId: string }; output: PaymentTakenAnswer };
   "business.cashRounding.get": { kind: "query"; input: void; output: TillTenderSettings["cashRounding"] };
   "business.currencyConfig.get": { kind: "query"; input: void; output: TillTenderSettings["currencyConfig"] };
   "business.paymentMethods.get": { kind: "query"; input: void; output: TenderPaymentMethod[] };

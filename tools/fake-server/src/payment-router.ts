@@ -3,9 +3,10 @@
 // has charged answers that first sale again, whatever the cart holds now, so
 // a till retrying after a lost answer never charges twice. Loyalty points
 // pay part of a sale; an account sale for a customer on credit hold or past
-// their limit needs a supervisor's approval.
+// their limit needs a supervisor's approval. A till that stopped before it
+// heard a payment's answer asks whether that id was taken.
 import { z } from "zod";
-import type { Cart, Locale, PaymentAnswer, TenderPaymentMethod } from "../../../contract/server.js";
+import type { Cart, Locale, PaymentAnswer, PaymentTakenAnswer, TenderPaymentMethod } from "../../../contract/server.js";
 import { cartFromBasket, paymentBasket, retireIfUnchanged, supersededCart } from "./basket-router.js";
 import { cartRecord } from "./cart-view.js";
 import { chargeAccount, checkCredit } from "./customer-credit.js";
@@ -195,6 +196,19 @@ export const processPayment = signedIn.input(paymentInput).mutation(({ ctx, inpu
   if (sale.kitchenTicket !== undefined) answer.kitchenTicket = sale.kitchenTicket;
   return answer;
 });
+
+/**
+ * Whether a payment under this id was taken, paid here or booked from the
+ * till's queued sale: a till that stopped before the payment's answer came
+ * asks before it shows the basket it sent again.
+ */
+export const paymentTaken = signedIn
+  .input(z.object({ registerId: z.string().max(100), clientRequestId: z.string().min(8).max(100) }))
+  .query(({ ctx, input }): PaymentTakenAnswer => {
+    registerOf(ctx, input.registerId);
+    const key = saleKey(ctx, input.clientRequestId);
+    return { taken: ctx.store.till.payments.has(key) || ctx.store.till.outbox.sales.has(key) };
+  });
 
 export const tenderSettingsRouter = {
   cashRounding: { get: signedIn.query(() => cashRoundingOf()) },

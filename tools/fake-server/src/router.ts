@@ -38,7 +38,7 @@ import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-route
 import { usersRouter } from "./people-router.js";
 import { accountAuthRouter, accountTerminalsRouter } from "./back-office/account.js";
 import { businessProfileRouter, mediaRouter } from "./back-office/business-profile.js";
-import { processPayment, tenderSettingsRouter } from "./payment-router.js";
+import { paymentTaken, processPayment, tenderSettingsRouter } from "./payment-router.js";
 import { warmup } from "./warmup-router.js";
 import { kitchenSettingsOf } from "./kitchen.js";
 import { userSettingsRouter } from "./back-office/settings.js";
@@ -364,6 +364,7 @@ const procedures = {
     users: usersRouter,
     ...receiptRouter,
     processPayment,
+    paymentTaken,
     replayQueuedSale,
     carryQueuedSale,
   },

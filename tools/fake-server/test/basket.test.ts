@@ -1,7 +1,8 @@
 // What a till hands back after ringing on its own basket: the basket adopted
 // as the register's cart or as a held order, superseded carts retired only
 // while unchanged, and a payment made from the basket it carries; what the
-// till fired to the kitchen meanwhile stays fired.
+// till fired to the kitchen meanwhile stays fired; and whether a payment the
+// till sent with its basket was taken.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { cartFingerprint } from "../../../contract/rules/cart-fingerprint.js";
@@ -158,6 +159,41 @@ describe("the hand-back of a till's basket", () => {
     const orders = await openOrders();
     assert.ok(!orders.some((o) => o.cartId === copied.cartId), "the copied cart is retired");
   });
+  test("says whether the payment of a request id was taken, paid here or booked from a queued sale, so a stopped till knows its basket is sold", async () => {
+    const shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
+    const lines = [{ variantId: latte.id, quantity: 1, packConfigId: null, note: null }];
+    const taken = async (clientRequestId: string) => ok(await till.q("pos.paymentTaken", { ...reg, clientRequestId })).taken;
+    assert.equal(await taken("req-paid-0001"), false, "not before it is paid");
+    ok(
+      await till.m("pos.processPayment", {
+        ...reg,
+        shiftId,
+        clientRequestId: "req-paid-0001",
+        paymentMethod: "card",
+        expectedCartTotalUsd: (latte.priceCents / 100).toFixed(2),
+        basket: { deliveryFeeUsd: 0, lines },
+      }),
+    );
+    const replay = {
+      clientRequestId: "req-queued-0001",
+      rungAt: "2026-12-16T08:15:00.000Z",
+      transactionNumber: "POS-20261216-40001",
+      receiptSnapshot: {},
+      exchangeRateUsdToLbp: 89500,
+      shiftId,
+      paymentMethod: "cash",
+      basket: { deliveryFeeUsd: 0, lines: [{ variantId: latte.id, quantity: 1 }] },
+    };
+    ok(await till.m("pos.replayQueuedSale", replay));
+    assert.deepEqual([await taken("req-paid-0001"), await taken("req-queued-0001"), await taken("req-never-0001")], [true, true, false]);
+    const other = await tillAs(s.get(), "usr_manager");
+    assert.equal(
+      (await other.q("pos.paymentTaken", { registerId: "reg_nowhere", clientRequestId: "req-paid-0001" })).code,
+      "NOT_FOUND",
+      "only for a register of the caller's business",
+    );
+  });
+
   test("lines the till fired while it rang alone stay fired: the paid sale hands the kitchen only the rest", async () => {
     const shiftId = ok(await till.m("pos.shifts.open", { ...reg, cashierId: "usr_cashier", openingCash: 50 })).id;
     const firedAt = "2026-12-16T08:15:00.000Z";

@@ -175,8 +175,10 @@ export interface LocalCart {
   kitchenLocalNumber?: string | number | null;
   /** The server cart this basket copies. */
   mirroredFrom?: { cartId: string; fingerprint: string } | null;
-  /** The payment's request id, once an offline payment of this basket started. */
+  /** The payment's request id, once an offline payment of this basket started, or an online one carried it. */
   tenderClientRequestId?: string | null;
+  /** The basket's `updatedAt` when an online payment carried it to the server: unchanged since, it is what that payment sold. */
+  tenderSentAsOf?: number | null;
 }
 
 /** An order parked on the till while the server was out of reach. */

@@ -7,10 +7,13 @@ import {
   adoptionInput,
   afterAdoption,
   deleteBasket,
+  dropPaidBasket,
   getOrNewBasket,
   keepServerTicketNumber,
+  markPaymentSent,
   mirrorServerCart,
   paymentHandBack,
+  paymentInDoubt,
   refreshUnsentFlag,
 } from "../../domain/offline/basket/basket";
 import { cartView } from "../../domain/offline/basket/cart-view";
@@ -41,6 +44,9 @@ export const linkBasket: OfflineLinkBasket = {
   mirrorServerCart: (call, cart) => mirrorServerCart(call, cart),
   keepServerTicketNumber: (call, ticketNumber) => keepServerTicketNumber(call, ticketNumber),
   paymentHandBack: (call) => paymentHandBack(call),
+  markPaymentSent: (call, clientRequestId) => markPaymentSent(call, clientRequestId),
+  paymentInDoubt: (call) => paymentInDoubt(call),
+  dropPaidBasket: (call, clientRequestId) => dropPaidBasket(call, clientRequestId),
   adoptionInput: (basket) => ({ ...adoptionInput(asLocalCart(basket)) }),
   afterAdoption: (call, handedBack, serverCart) => afterAdoption(call, asLocalCart(handedBack), serverCart),
   async runLocalCartProcedure(path, input, context) {

@@ -90,6 +90,9 @@ function till(setUp: { status?: ConnectivityStatus; unsent?: boolean; durable?: 
     mirrorServerCart: vi.fn(async (_call: unknown, _cart: unknown): Promise<void> => undefined),
     keepServerTicketNumber: vi.fn(async () => undefined),
     paymentHandBack: vi.fn(async () => ({ basket: { lines: world.basket.lines }, sourceCart: { cartId: "server-cart" } })),
+    markPaymentSent: vi.fn(async (_call: unknown, clientRequestId: string) => clientRequestId),
+    paymentInDoubt: vi.fn(async (): Promise<string | null> => null),
+    dropPaidBasket: vi.fn(async () => false),
     adoptionInput: vi.fn(async (b: LocalCart) => ({ cartId: b.cartId, lines: b.lines })),
     afterAdoption: vi.fn(async () => {
       world.unsent = false;

@@ -15,6 +15,7 @@ import type { SaleContext, SaleContextHints } from "../../domain/offline/sale-co
 import { refusalSentence, refusalText, TillRefusalError, translateRefusal, type RefusalKey, type Translate } from "./till-refusals";
 import { TillRuleError } from "../../../../contract/rules/errors";
 import type { ConnectivityStatus } from "../../domain/lib/connectivity";
+import { toServerCallError } from "../../domain/lib/call-error";
 import { localCustomerAnswer } from "./offline-link-customers";
 import { answer, COPY_KEEPING_PROCEDURES, dataOf, type Envelope } from "./offline-link-shared";
 import { parkingStep, sendKeepingCopies } from "./offline-link-parking";
@@ -40,6 +41,9 @@ export const CACHED_PRINTER_CONFIG = "pos.printerConfig.get" satisfies PageProce
 
 /** Refused offline, each with its own sentence: the server prices them. */
 export const SERVER_PRICED_PROCEDURES = proceduresRouted((r) => r.offline === "priced");
+
+/** Refusals of the server's own that asking again will not change. */
+const SETTLED_REFUSALS = new Set(["NOT_FOUND", "BAD_REQUEST", "FORBIDDEN", "PRECONDITION_FAILED", "UNPROCESSABLE_CONTENT"]);
 
 /** Set on a take-back call once its hand-back was tried, so that it is not handed back twice. */
 export const HAND_BACK_TRIED = "tivra.handBackTried";
@@ -83,6 +87,12 @@ export interface OfflineLinkBasket {
   mirrorServerCart(call: TillCallContext, cart: unknown): Promise<void>;
   keepServerTicketNumber(call: TillCallContext, ticketNumber: number): Promise<void>;
   paymentHandBack(call: TillCallContext): Promise<{ basket: unknown; sourceCart?: unknown } | null>;
+  /** Keeps the payment's request id on the basket before it is sent with it; answers the id to send, or null without a basket. */
+  markPaymentSent(call: TillCallContext, clientRequestId: string): Promise<string | null>;
+  /** The request id of an online payment that carried the unsent basket, whose outcome the till does not know; null when none. */
+  paymentInDoubt(call: TillCallContext): Promise<string | null>;
+  /** Deletes the basket that payment sold, unless it was changed since; answers whether it went. */
+  dropPaidBasket(call: TillCallContext, clientRequestId: string): Promise<boolean>;
   adoptionInput(basket: LocalCart): Record<string, unknown> | Promise<Record<string, unknown>>;
   afterAdoption(call: TillCallContext, handedBack: LocalCart, serverCart: unknown): Promise<boolean>;
   runLocalCartProcedure(path: string, input: unknown, context: SaleContext): Promise<unknown>;
@@ -260,6 +270,9 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
   // queue behind the caches' own writes; a call the basket decides waits for
   // the copies before it reads the basket, so none is written over it.
   let copies: Promise<void> = Promise.resolve();
+  // The payments whose outcome this page asked the server for, by request id:
+  // whether the basket went. A failure to ask is forgotten and asked again.
+  const paymentChecks = new Map<string, Promise<boolean>>();
 
   function keepCopy(call: TillCallContext, cart: unknown): void {
     copies = copies.then(async () => {
@@ -382,6 +395,9 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
         await copies;
         unsent = await deps.basket.unsentBasket(call);
       }
+      // A basket a payment carried before the till stopped is shown or sent again only once the server says that payment was not taken.
+      const settles = unsent && reachable && call !== null && isCartOrPayment(op.path);
+      if (settles && (await settlePaidBasket(call, tools({ op, path: op.path, input, reachable, call, unsent })))) continue;
       const current: LinkCall = { op, path: op.path, input, reachable, call, unsent };
       const step = await decide(current, tools(current));
       if (step.again) {
@@ -426,16 +442,63 @@ export function createOfflineLink(deps: OfflineLinkDeps): TRPCLink<AnyTRPCRouter
     return done(await answerOnTill(c, t));
   }
 
+  /**
+   * Asks the server, once per request id, whether the payment that carried
+   * the unsent basket was taken; when it was, the basket goes. Answers
+   * whether it went. Cart and payment calls wait meanwhile, so none sells the
+   * basket again.
+   */
+  function settlePaidBasket(call: TillCallContext, t: LinkTools): Promise<boolean> {
+    return deps.basket.paymentInDoubt(call).then(
+      (clientRequestId) => {
+        if (clientRequestId === null) return false;
+        const asked = paymentChecks.get(clientRequestId);
+        if (asked) return asked;
+        const check = t.handingBack(() => askPaymentTaken(call, clientRequestId, t));
+        paymentChecks.set(clientRequestId, check);
+        return check;
+      },
+      () => false,
+    );
+  }
+
+  async function askPaymentTaken(call: TillCallContext, clientRequestId: string, t: LinkTools): Promise<boolean> {
+    let taken: boolean;
+    try {
+      const answer = await t.server("pos.paymentTaken", "query", { registerId: call.registerId, clientRequestId });
+      taken = (answer as { taken?: unknown } | null)?.taken === true;
+    } catch (error) {
+      // Out of reach after all: asked again at the next call; a refusal that stays is this page's answer.
+      if (!(isTRPCClientError(error) && SETTLED_REFUSALS.has(String(toServerCallError(error).data?.code ?? "")))) {
+        paymentChecks.delete(clientRequestId);
+      }
+      return false;
+    }
+    if (!taken) return false;
+    try {
+      return await deps.basket.dropPaidBasket(call, clientRequestId);
+    } catch (error) {
+      // The basket stays; its payment's id goes with it again, so the server answers that sale rather than taking another.
+      paymentChecks.delete(clientRequestId);
+      console.warn("[offline] the paid basket could not be deleted", error);
+      return false;
+    }
+  }
+
   // 3. The payment carries the unsent basket, so the server sells what the till shows.
   async function payWithBasket(c: LinkCall, call: TillCallContext, t: LinkTools): Promise<Envelope> {
     const handBack = await deps.basket.paymentHandBack(call);
     if (!handBack) return t.passOn();
     const sourceCart = handBack.sourceCart === undefined || handBack.sourceCart === null ? {} : { sourceCart: handBack.sourceCart };
-    const paid = await t.sendWith({ ...c.input, basket: handBack.basket, ...sourceCart });
+    // A payment whose id the basket cannot keep is not sent: were it taken, nothing would stop the basket being sold again.
+    const asked = c.input.clientRequestId;
+    const clientRequestId = typeof asked === "string" ? await deps.basket.markPaymentSent(call, asked) : asked;
+    if (clientRequestId === null) return t.passOn();
+    const paid = await t.sendWith({ ...c.input, clientRequestId, basket: handBack.basket, ...sourceCart });
     try {
       await deps.basket.deleteBasket(call);
     } catch (error) {
-      // The sale is the server's now; the basket left behind is found by the next payment's id.
+      // The sale is the server's now; the basket left behind carries the payment's id, which the server is asked about.
       console.warn("[offline] the paid basket could not be deleted", error);
     }
     return paid;

@@ -184,6 +184,7 @@ export const ROUTES = {
   "pos.cart.recordBillPrint": { offline: "priced" },
   "pos.shifts.recordDrawerEvent": { offline: "drawer" },
   "pos.processPayment": { offline: "payment", queued: true },
+  "pos.paymentTaken": { offline: "server" },
   "business.cashRounding.get": { offline: "server" },
   "business.currencyConfig.get": { offline: "server" },
   "business.paymentMethods.get": { offline: "server" },

@@ -91,6 +91,7 @@ describe("the time limit of basket and payment calls", () => {
     [PAYMENT_AND_REPORT, TILL_TIME_LIMIT_MS],
     ["https://api.tivra.test/trpc/reports.daily%2Cpos.cart.addItem?batch=1&input=%7B%7D", TILL_TIME_LIMIT_MS],
     ["/trpc/pos.cart.get", TILL_TIME_LIMIT_MS],
+    ["/trpc/pos.paymentTaken?input=%7B%7D", TILL_TIME_LIMIT_MS],
     [OUTBOX_REPORT, null],
     ["https://api.tivra.test/trpc/pos.cartography.list?batch=1", null],
     ["https://api.tivra.test/trpc/pos.cart.held.list?batch=1", null],

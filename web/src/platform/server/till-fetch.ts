@@ -67,7 +67,8 @@ function procedureNames(url: string): string[] {
   return decoded.split(",");
 }
 
-const LIMITED = /^(?:pos\.processPayment|pos\.cart\.[A-Za-z]+)$/;
+// Whether a basket's payment was taken holds every cart call until it is answered.
+const LIMITED = /^(?:pos\.processPayment|pos\.paymentTaken|pos\.cart\.[A-Za-z]+)$/;
 
 /** The time limit of a request by the procedures it names, or null for none. */
 export function timeLimitFor(url: string): number | null {

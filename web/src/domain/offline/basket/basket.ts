@@ -185,6 +185,43 @@ export async function paymentHandBack(key: BasketKey): Promise<PaymentHandBack |
   return answer;
 }
 
+/**
+ * Before an online payment carries the basket: its request id and the
+ * basket's version go onto the stored basket, so that a till stopped before
+ * the answer came, or unable to delete the paid basket, sends the same id
+ * again and first asks the server whether that payment was taken. Answers
+ * the id to send: the one the basket already carries, else the payment's;
+ * null when there is no basket. A write that fails raises.
+ */
+export async function markPaymentSent(key: BasketKey, clientRequestId: string): Promise<string | null> {
+  const basket = await storedBasket(key);
+  if (!basket) return null;
+  const id = basket.tenderClientRequestId || clientRequestId;
+  if (basket.tenderClientRequestId !== id || basket.tenderSentAsOf !== basket.updatedAt) {
+    await (await offlineStore()).putLocalCart({ ...basket, tenderClientRequestId: id, tenderSentAsOf: basket.updatedAt });
+  }
+  return id;
+}
+
+/** The request id of an online payment that carried the unsent basket and whose outcome the till does not know; null when none. */
+export async function paymentInDoubt(key: BasketKey): Promise<string | null> {
+  const basket = await storedBasket(key);
+  if (!isUnsent(basket) || typeof basket!.tenderSentAsOf !== "number") return null;
+  return basket!.tenderClientRequestId || null;
+}
+
+/**
+ * The server took the payment of this id: the basket it carried is sold and
+ * goes. A basket changed on the till since then stays, so that nothing rung
+ * after the payment is lost. Answers whether it went.
+ */
+export async function dropPaidBasket(key: BasketKey, clientRequestId: string): Promise<boolean> {
+  const basket = await storedBasket(key);
+  if (!basket || basket.tenderClientRequestId !== clientRequestId || basket.tenderSentAsOf !== basket.updatedAt) return false;
+  await deleteBasket(key);
+  return true;
+}
+
 /** After the server adopted a basket: whether the stored basket was still that one (and is now its copy). */
 export async function afterAdoption(key: BasketKey, handedBack: LocalCart, serverCart: unknown): Promise<boolean> {
   const stored = await storedBasket(key);

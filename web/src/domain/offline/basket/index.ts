@@ -14,6 +14,9 @@ export {
   keepServerTicketNumber,
   adoptionInput,
   paymentHandBack,
+  markPaymentSent,
+  paymentInDoubt,
+  dropPaidBasket,
   afterAdoption,
 } from "./basket";
 export { cartView, orderListEntry, type CartView } from "./cart-view";
