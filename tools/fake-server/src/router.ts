@@ -31,6 +31,7 @@ import { businessRouter, employeeSalesRouter, tablesRouter, zonesRouter } from "
 import { reportsRouter, returnsRouter, shiftsRouter } from "./shift-router.js";
 import { billRouter, drawerRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { offlineRouter } from "./snapshot-router.js";
+import { transactionsRouter, voidRouter } from "./transactions-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-router.js";
 import { usersRouter } from "./people-router.js";
@@ -356,6 +357,8 @@ const procedures = {
     unknownScans: unknownScansRouter,
     users: usersRouter,
     ...receiptRouter,
+    transactions: { ...receiptRouter.transactions, ...transactionsRouter },
+    void: voidRouter,
     processPayment,
     replayQueuedSale,
     carryQueuedSale,
