@@ -23,5 +23,8 @@ export const laterPages = {
   businessProfile: () =>
     import("../features/settings/business/business-profile-page").then(({ BusinessProfilePage }) => ({ BusinessProfilePage })),
   kitViewsDemo: () => import("../features/kit-demo/views-demo").then(({ KitViewsDemo }) => ({ KitViewsDemo })),
+  transactions: () => import("../features/transactions/transactions-page").then(({ TransactionsPage }) => ({ TransactionsPage })),
+  transactionHistory: () =>
+    import("../features/transactions/history-page").then(({ TransactionHistoryPage }) => ({ TransactionHistoryPage })),
   workspaceHub: () => import("../features/frame/hub-page").then(({ WorkspaceHubPage }) => ({ WorkspaceHubPage })),
 };

@@ -71,15 +71,27 @@ const SupportPage = lazyPage(() => loadLaterPages().then((pages) => pages.suppor
 // The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
 const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
 
+const TransactionsPage = lazyPage(() => loadLaterPages().then((pages) => pages.transactions()), "TransactionsPage");
+const TransactionHistoryPage = lazyPage(() => loadLaterPages().then((pages) => pages.transactionHistory()), "TransactionHistoryPage");
+
 const WorkspaceHubPage = lazyPage(() => loadLaterPages().then((pages) => pages.workspaceHub()), "WorkspaceHubPage");
 const HUB_PATHS = new Set<string>(WORKSPACE_OVERVIEW_PATHS);
 
+// The back office's pages built so far, beside the workspace hubs.
+const BACK_OFFICE_PAGES: Record<string, () => ReactNode> = { "/transaction-history": () => <TransactionHistoryPage /> };
+
 function BackOfficePage({ path }: { path: string }) {
+  const built = BACK_OFFICE_PAGES[path];
+  if (built) return built();
   return HUB_PATHS.has(path) ? <WorkspaceHubPage path={path} /> : <Placeholder path={path} />;
 }
 
 // The till's pages built so far; the others show their title.
-const TILL_PAGES: Record<string, () => ReactNode> = { "/sale": () => <SalePage />, "/reports": () => <ReportsPage /> };
+const TILL_PAGES: Record<string, () => ReactNode> = {
+  "/sale": () => <SalePage />,
+  "/reports": () => <ReportsPage />,
+  "/transactions": () => <TransactionsPage />,
+};
 
 // The settings pages built so far; the others show their name.
 const SETTINGS_PAGES: Record<string, () => ReactNode> = {
