@@ -23,7 +23,13 @@ export function CopyNumber({ number }: { number: string }) {
   return (
     <span className="tx-number">
       <bdi>{number}</bdi>
-      <button type="button" className="tx-copy" aria-label={t("transactions.copyNumber")} title={t("transactions.copyNumber")} onClick={() => copy(number)}>
+      <button
+        type="button"
+        className="tx-copy"
+        aria-label={t("transactions.copyNumber")}
+        title={t("transactions.copyNumber")}
+        onClick={() => copy(number)}
+      >
         ⧉
       </button>
     </span>

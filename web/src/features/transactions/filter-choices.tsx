@@ -15,7 +15,15 @@ const CHOICES = {
 } as const;
 export type ChoiceFilter = keyof typeof CHOICES;
 
-export function FilterSelect({ name, filters, onChange }: { name: ChoiceFilter; filters: HistoryFilters; onChange: (next: HistoryFilters) => void }) {
+export function FilterSelect({
+  name,
+  filters,
+  onChange,
+}: {
+  name: ChoiceFilter;
+  filters: HistoryFilters;
+  onChange: (next: HistoryFilters) => void;
+}) {
   const { t } = useTranslation("pos");
   return (
     <label className="tx-filter">

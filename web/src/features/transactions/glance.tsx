@@ -57,7 +57,8 @@ export function Glance({ row }: { row: GlanceRow }) {
   const fmt = localeFormat();
   const g = row.glance;
   const marks: { key: string; text: string; title?: string }[] = [{ key: "buyer", text: buyerText(t, row) }];
-  if (g.deliveryApp) marks.push({ key: "order", text: [g.deliveryApp.name ?? g.deliveryApp.appId, g.deliveryApp.orderNumber].filter(Boolean).join(" ") });
+  if (g.deliveryApp)
+    marks.push({ key: "order", text: [g.deliveryApp.name ?? g.deliveryApp.appId, g.deliveryApp.orderNumber].filter(Boolean).join(" ") });
   else if (g.orderType) marks.push({ key: "order", text: t(`transactionGlance.orderType.${g.orderType}`, { defaultValue: g.orderType }) });
   if (g.tableName) marks.push({ key: "table", text: g.tableName });
   if (g.guestCount) marks.push({ key: "guests", text: t("transactionGlance.guests", { count: g.guestCount }) });
@@ -68,17 +69,23 @@ export function Glance({ row }: { row: GlanceRow }) {
   if (Number(discount) > 0) {
     const kinds = (g.discountKinds ?? []).map((kind) => t(`transactionGlance.discountKind.${kind}`)).join(", ");
     const amount = fmt.formatUsdFromString(discount);
-    marks.push({ key: "discount", text: `−${amount}`, title: [t("transactionGlance.discount", { amount }), kinds].filter(Boolean).join(": ") });
+    marks.push({
+      key: "discount",
+      text: `−${amount}`,
+      title: [t("transactionGlance.discount", { amount }), kinds].filter(Boolean).join(": "),
+    });
   }
   if (g.loyalty?.earned) marks.push({ key: "earned", text: t("transactionGlance.pointsEarned", { count: g.loyalty.earned }) });
   if (g.loyalty?.redeemed) marks.push({ key: "redeemed", text: t("transactionGlance.pointsRedeemed", { count: g.loyalty.redeemed }) });
-  if (g.delivery) marks.push({ key: "delivery", text: t(`transactionGlance.delivery.${g.delivery.status}`, { defaultValue: g.delivery.status }) });
+  if (g.delivery)
+    marks.push({ key: "delivery", text: t(`transactionGlance.delivery.${g.delivery.status}`, { defaultValue: g.delivery.status }) });
   if (g.approvals?.length) {
     const what = g.approvals.map((kind) => t(`transactionGlance.approval.${kind}`)).join(", ");
     marks.push({ key: "approved", text: t("transactionGlance.approved", { what }) });
   }
   if (g.hasNotes) marks.push({ key: "notes", text: t("transactionGlance.hasNotes") });
-  if (g.originalTransactionNumber) marks.push({ key: "reverses", text: t("transactionGlance.reverses", { number: g.originalTransactionNumber }) });
+  if (g.originalTransactionNumber)
+    marks.push({ key: "reverses", text: t("transactionGlance.reverses", { number: g.originalTransactionNumber }) });
   return (
     <span className="tx-glance">
       {marks.map((mark) => (

@@ -71,7 +71,10 @@ function Stats({ input }: { input: TransactionHistoryInput }) {
         <strong>{usd(data.totalSalesUsd)}</strong>
         <small>
           {view.takenAndRefunded
-            ? t("transactions.stats.takenRefunded", { gross: usd(view.takenAndRefunded.gross), refunded: usd(view.takenAndRefunded.refunded) })
+            ? t("transactions.stats.takenRefunded", {
+                gross: usd(view.takenAndRefunded.gross),
+                refunded: usd(view.takenAndRefunded.refunded),
+              })
             : t("transactions.stats.salesHint")}
         </small>
       </div>
@@ -316,7 +319,9 @@ export function TransactionHistoryPage() {
             <td className="tx-amount">{fmt.formatUsdFromString(row.totalUsd)}</td>
             {seesCosts ? (
               <td className="tx-amount">
-                {row.profit ? `${fmt.formatUsdFromString(row.profit.profitUsd)}${row.profit.marginPercent ? ` (${row.profit.marginPercent}%)` : ""}` : "—"}
+                {row.profit
+                  ? `${fmt.formatUsdFromString(row.profit.profitUsd)}${row.profit.marginPercent ? ` (${row.profit.marginPercent}%)` : ""}`
+                  : "—"}
               </td>
             ) : null}
             <td className="tx-amount">{fmt.formatUsdFromString(row.outstandingUsd)}</td>

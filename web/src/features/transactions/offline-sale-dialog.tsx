@@ -22,7 +22,12 @@ export function OfflineSaleDialog({ entry, onClose }: { entry: OfflineHistoryEnt
           <button type="button" className="chooser-secondary" onClick={onClose}>
             {t("transactions.detail.close")}
           </button>
-          <button type="button" className="chooser-primary" disabled={!receipt || busy} onClick={() => receipt && void reprint({ kept: receipt })}>
+          <button
+            type="button"
+            className="chooser-primary"
+            disabled={!receipt || busy}
+            onClick={() => receipt && void reprint({ kept: receipt })}
+          >
             {t("transactions.offline.reprint")}
           </button>
         </>

@@ -28,7 +28,9 @@ export function useReceiptReprint() {
           settledTemplate(queryClient, server),
           queryClient.fetchQuery(businessQuery(server)).catch(() => null),
         ]);
-        await hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, templateOf(receipt, live), { openDrawer: false });
+        await hook.printReceipt(receipt, business?.name ?? null, business?.logoUrl ?? null, templateOf(receipt, live), {
+          openDrawer: false,
+        });
       } catch (error) {
         toast.error(t("transactions.detail.printFailed"), toServerCallError(error).message);
       } finally {

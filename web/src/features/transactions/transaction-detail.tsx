@@ -78,7 +78,9 @@ function LineSheet({ item, detail, onClose }: { item: TransactionItem; detail: D
   const usd = fmt.formatUsdFromString;
   const receiptTax = useReceiptTax(detail.transaction.id);
   const margin =
-    item.cost && receiptTax !== null ? lineMargin(item.lineTotalUsd, receiptTax, detail.transaction.totalUsd, item.cost.totalCostUsd) : null;
+    item.cost && receiptTax !== null
+      ? lineMargin(item.lineTotalUsd, receiptTax, detail.transaction.totalUsd, item.cost.totalCostUsd)
+      : null;
   return (
     <ChooserDialog title={`${item.productName} · ${item.sku}`} onClose={onClose}>
       <dl className="tx-detail-list">
@@ -265,11 +267,16 @@ function SaleFacts({ detail }: { detail: Detail }) {
       <Row label={t("transactions.detail.payment")}>
         {legs.length > 1
           ? `${t("transactions.detail.splitPayment")}: ${legs
-              .map((leg) => `${t(`transactionGlance.payment.${leg.method}`, { defaultValue: leg.method })} ${leg.currency === "LBP" && leg.amountNative ? fmt.formatCurrencyFromString(leg.amountNative, "LBP", 0) : fmt.formatUsdFromString(leg.amountUsd)}`)
+              .map(
+                (leg) =>
+                  `${t(`transactionGlance.payment.${leg.method}`, { defaultValue: leg.method })} ${leg.currency === "LBP" && leg.amountNative ? fmt.formatCurrencyFromString(leg.amountNative, "LBP", 0) : fmt.formatUsdFromString(leg.amountUsd)}`,
+              )
               .join(", ")}`
           : t(`transactionGlance.payment.${tx.paymentMethod}`, { defaultValue: tx.paymentMethod })}
       </Row>
-      {tx.amountTendered !== null ? <Row label={t("transactions.detail.tendered")}>{fmt.formatUsdFromString(tx.amountTendered)}</Row> : null}
+      {tx.amountTendered !== null ? (
+        <Row label={t("transactions.detail.tendered")}>{fmt.formatUsdFromString(tx.amountTendered)}</Row>
+      ) : null}
       {tx.changeGiven !== null ? <Row label={t("transactions.detail.change")}>{fmt.formatUsdFromString(tx.changeGiven)}</Row> : null}
     </dl>
   );

@@ -56,7 +56,11 @@ export function VoidDialog({ sale, onVoided, onClose }: { sale: VoidTarget; onVo
     ({ reason: why, override }: { reason: string; override?: SupervisorOverride }) => {
       const input = { originalTransactionId: sale.id, reason: why };
       if (override) {
-        return server.pos.void.createWithOverride.mutate({ ...input, supervisorPin: override.supervisorPin, overrideReason: override.reason });
+        return server.pos.void.createWithOverride.mutate({
+          ...input,
+          supervisorPin: override.supervisorPin,
+          overrideReason: override.reason,
+        });
       }
       if (!mayVoid) return Promise.reject(needsSupervisor(t("voidDialog.needsSupervisor")));
       return server.pos.void.create.mutate(input);
