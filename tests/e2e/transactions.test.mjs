@@ -152,7 +152,11 @@ describe('transactions and voids', { timeout: 300000 }, () => {
       await page.goto(new URL('/transactions', page.url()).href);
       await page.locator('.tx-row').first().waitFor({ timeout: 30000 });
       await page.screenshot({ path: join(shots, `${language}-list.png`) });
-      await page.locator('.tx-row').last().click();
+      await page
+        .locator('.tx-row[data-number^="TX-"]')
+        .filter({ hasNot: page.locator('.is-voided') })
+        .first()
+        .click();
       await page.locator('.tx-detail').waitFor(wait);
       await page.screenshot({ path: join(shots, `${language}-detail.png`) });
       await page.locator('.chooser-footer .is-destructive').click();
