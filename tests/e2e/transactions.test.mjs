@@ -12,7 +12,18 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startStand, stopStand, waitFor } from './harness.mjs';
-import { demo, offlineSql, reloadInLanguage, signInWithOpenShift, standCaller, takeServerDown } from './flows.mjs';
+import {
+  demo,
+  dispatchSignOut,
+  offlineSql,
+  reloadInLanguage,
+  settleAfterPinSignIn,
+  signInWithOpenShift,
+  signInWithTile,
+  standCaller,
+  takeServerDown,
+  waitForPath,
+} from './flows.mjs';
 import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const wait = { timeout: 15000 };
@@ -20,7 +31,7 @@ const shots = process.env.TRANSACTIONS_SHOTS ?? null;
 const reg = { registerId: 'reg_front' };
 
 describe('transactions and voids', { timeout: 300000 }, () => {
-  let stand, page, caller, printer, out, espresso, sale;
+  let stand, page, caller, printer, out, espresso, sale, second;
 
   const detail = () => page.getByRole('dialog', { name: 'Transaction' });
   const row = (number) => page.locator(`[data-number="${number}"]`);
@@ -39,7 +50,7 @@ describe('transactions and voids', { timeout: 300000 }, () => {
     const { items } = await caller.query('catalog.list', { paging: 'keyset', limit: 20, status: 'active', search: 'Espresso' });
     espresso = items.find((p) => p.name === 'Espresso');
     sale = await ring();
-    await ring();
+    second = await ring();
   });
 
   after(async () => {
@@ -144,6 +155,8 @@ describe('transactions and voids', { timeout: 300000 }, () => {
     if (shots) await page.screenshot({ path: join(shots, 'en-offline.png') });
     await offline.getByRole('button', { name: 'Close' }).last().click();
     await stand.server.control('POST', 'down', { mode: null });
+    // The made-up sale would hold the sign-out back as an unsent sale of this till.
+    await offlineSql(page, 'execute', 'DELETE FROM outbox WHERE client_request_id = $1', ['e2e-offline-sale-1']);
   });
 
   test('pictures of the list, the detail and the void dialog in three languages', { skip: !shots }, async () => {
@@ -165,5 +178,36 @@ describe('transactions and voids', { timeout: 300000 }, () => {
       await page.keyboard.press('Escape');
       await page.keyboard.press('Escape');
     }
+    await reloadInLanguage(page, 'en');
+  });
+
+  test('the owner voids a sale from the back-office history, with no supervisor, and the history counts both voids', async () => {
+    await waitFor(() => dispatchSignOut(page), 15000, 'the page to take the sign-out');
+    // The cashier's shift stays open for the owner.
+    await page.getByRole('button', { name: 'Logout Without Closing' }).click(wait);
+    await waitForPath(page, '/login');
+    await signInWithTile(page, demo.owner);
+    await settleAfterPinSignIn(page, demo.owner);
+    await page.goto(new URL('/transaction-history', page.url()).href);
+    await row(sale.transactionNumber).locator('.tx-status.is-voided').waitFor({ timeout: 45000 });
+    await row(second.transactionNumber).getByRole('button', { name: 'Void' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Void Transaction' });
+    await dialog.getByRole('textbox').fill('rang twice');
+    await dialog.getByRole('textbox').press('Enter');
+    await page.getByText('Transaction has been voided successfully.').waitFor(wait);
+    await row(second.transactionNumber).locator('.tx-status.is-voided').waitFor(wait);
+    await page.locator('.tx-stat', { hasText: 'Voided' }).getByText('2', { exact: true }).waitFor(wait);
+    await row(second.transactionNumber).getByRole('button', { name: 'Open' }).click();
+    await detail().getByText('Reason: rang twice').waitFor(wait);
+    await detail().getByRole('button', { name: 'Close' }).last().click();
+    if (!shots) return;
+    for (const language of ['en', 'fr', 'ar']) {
+      await reloadInLanguage(page, language);
+      await page.goto(new URL('/transaction-history', page.url()).href);
+      await page.locator('.tx-stats').waitFor({ timeout: 45000 });
+      await row(sale.transactionNumber).waitFor(wait);
+      await page.screenshot({ path: join(shots, `${language}-history.png`) });
+    }
+    await reloadInLanguage(page, 'en');
   });
 });

@@ -1,5 +1,6 @@
 // A transaction's number in monospace with a button that copies it; a
 // clipboard the page may not write says how to copy it by hand.
+import { Copy } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { toast } from "../../platform/notify/toast-store";
 
@@ -30,7 +31,7 @@ export function CopyNumber({ number }: { number: string }) {
         title={t("transactions.copyNumber")}
         onClick={() => copy(number)}
       >
-        ⧉
+        <Copy size={14} aria-hidden="true" />
       </button>
     </span>
   );

@@ -28,6 +28,8 @@ import { Pager } from "../../platform/kit/lists/pager";
 import { DEFAULT_PER_PAGE, offsetPage } from "../../platform/kit/lists/paging";
 import { useListSearch } from "../../platform/kit/lists/list-search";
 import { actionVerdict, explainVerdict, useRowActionKeys, type RowAction } from "../../platform/kit/lists/row-actions";
+import { UserPicker } from "../../platform/people/user-picker";
+import { registersQuery } from "../../platform/server/queries";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { VoidDialog } from "../../platform/void/void-dialog";
@@ -114,6 +116,9 @@ export function TransactionHistoryPage() {
   const [page, setPage] = useState(1);
   const [search, setSearchNow] = useState("");
   const [employeeId, setEmployeeId] = useState(employeeOfAddress);
+  const [registerId, setRegisterId] = useState<string | null>(null);
+  const [cashierId, setCashierId] = useState<string | null>(null);
+  const registers = useQuery({ ...registersQuery(server), enabled: more });
   const [focused, setFocused] = useState<TransactionRow | null>(null);
   const [opened, setOpened] = useState<string | null>(null);
   const [voiding, setVoiding] = useState<TransactionRow | null>(null);
@@ -134,6 +139,8 @@ export function TransactionHistoryPage() {
     ...(historyFilterInput(filters) as TransactionHistoryInput),
     ...(days.kind === "days" ? { fromDate: days.from, toDate: days.to } : {}),
     ...(employeeId ? { employeeId } : {}),
+    ...(registerId ? { registerId } : {}),
+    ...(cashierId ? { cashierId } : {}),
     ...(transactionSearch(search) ? { search: transactionSearch(search) } : {}),
   };
   const at = offsetPage({ page, perPage: DEFAULT_PER_PAGE });
@@ -250,13 +257,15 @@ export function TransactionHistoryPage() {
         <button type="button" aria-expanded={more} onClick={() => setMore((was) => !was)}>
           {t("transactions.history.more")}
         </button>
-        {filtersInUse(filters) > 0 || type || preset !== "all" ? (
+        {filtersInUse(filters) > 0 || type || preset !== "all" || registerId || cashierId ? (
           <button
             type="button"
             className="tx-clear"
             onClick={() => {
               setType(null);
               setPreset("all");
+              setRegisterId(null);
+              setCashierId(null);
               setFilters(NO_FILTERS);
             }}
           >
@@ -270,6 +279,33 @@ export function TransactionHistoryPage() {
           <FilterSelect name="discount" filters={filters} onChange={setFilters} />
           <FilterSelect name="delivery" filters={filters} onChange={setFilters} />
           <ApprovedToggle filters={filters} onChange={setFilters} />
+          <label className="tx-filter">
+            <span>{t("transactions.history.register")}</span>
+            <select
+              value={registerId ?? ""}
+              onChange={(event) => {
+                setRegisterId(event.target.value || null);
+                setPage(1);
+              }}
+            >
+              <option value="">{t("transactions.filter.any")}</option>
+              {(registers.data ?? []).map((register) => (
+                <option key={register.id} value={register.id}>
+                  {register.name}
+                </option>
+              ))}
+            </select>
+          </label>
+          {hasPermission(user, "pos.user.view") ? (
+            <UserPicker
+              label={t("transactions.history.cashier")}
+              value={cashierId}
+              onChange={(person) => {
+                setCashierId(person.id);
+                setPage(1);
+              }}
+            />
+          ) : null}
         </div>
       ) : null}
       {employeeId ? (

@@ -36,9 +36,8 @@ export const TRANSACTION_QUERY_ROOTS = [
   "pos.transactions.lastCompletedSale",
 ] as const;
 
-function needsSupervisor(message: string): ServerCallError {
-  return new ServerCallError(message, { local: true, data: { domainCode: NEEDS_SUPERVISOR } });
-}
+// Without words of its own: the dialog's description says why, and no limit was met.
+const needsSupervisor = () => new ServerCallError("", { local: true, data: { domainCode: NEEDS_SUPERVISOR } });
 
 export function VoidDialog({ sale, onVoided, onClose }: { sale: VoidTarget; onVoided: () => void; onClose: () => void }) {
   const { t } = useTranslation("pos");
@@ -62,7 +61,7 @@ export function VoidDialog({ sale, onVoided, onClose }: { sale: VoidTarget; onVo
           overrideReason: override.reason,
         });
       }
-      if (!mayVoid) return Promise.reject(needsSupervisor(t("voidDialog.needsSupervisor")));
+      if (!mayVoid) return Promise.reject(needsSupervisor());
       return server.pos.void.create.mutate(input);
     },
     {
