@@ -56,7 +56,7 @@ describe('transactions and voids', { timeout: 300000 }, () => {
   after(async () => {
     await stopStand(stand);
     await printer?.stop();
-    if (out) rmSync(out, { recursive: true, force: true });
+    if (out && !process.env.TIVRA_KEEP_JOBS) rmSync(out, { recursive: true, force: true });
   });
 
   test("the shift's sales list; the detail reprints the receipt on the receipt printer", async () => {

@@ -14,6 +14,7 @@ import { ChooserDialog } from "../dialogs/chooser-dialog";
 import { localeFormat } from "../format/locale-format";
 import { toast } from "../notify/toast-store";
 import { usePage } from "../session/page-objects";
+import "./void-dialog.css";
 
 /** The sale to void, as both lists and the detail carry it. */
 export interface VoidTarget {
@@ -106,7 +107,7 @@ export function VoidDialog({ sale, onVoided, onClose }: { sale: VoidTarget; onVo
             <button type="button" className="chooser-secondary" onClick={onClose}>
               {t("voidDialog.cancel")}
             </button>
-            <button type="button" className="chooser-primary is-destructive" disabled={!ready} onClick={confirm}>
+            <button type="button" className="chooser-primary void-confirm" disabled={!ready} onClick={confirm}>
               {t("voidDialog.confirm")}
             </button>
           </>
