@@ -155,6 +155,7 @@ describe('transactions and voids', { timeout: 300000 }, () => {
     if (shots) await page.screenshot({ path: join(shots, 'en-offline.png') });
     await offline.getByRole('button', { name: 'Close' }).last().click();
     await stand.server.control('POST', 'down', { mode: null });
+    await page.getByText('No connection: showing only the sales this till rang offline.').waitFor({ state: 'detached', timeout: 45000 });
     // The made-up sale would hold the sign-out back as an unsent sale of this till.
     await offlineSql(page, 'execute', 'DELETE FROM outbox WHERE client_request_id = $1', ['e2e-offline-sale-1']);
   });

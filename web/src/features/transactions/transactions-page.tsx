@@ -4,7 +4,7 @@
 // sales, under a banner that says so. A row opens the transaction detail,
 // an offline sale its own dialog.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TransactionFilterInput, TransactionRow, TransactionType } from "../../../../contract/server";
 import { toServerCallError } from "../../domain/lib/call-error";
@@ -108,6 +108,15 @@ function ShiftTransactions({ registerId, shiftId }: { registerId: string; shiftI
     enabled: connected,
     retry: false,
   });
+  // A sale that leaves the outbox is the server's now: its row is read again from there.
+  const outboxState = offline.map((entry) => `${entry.clientRequestId}:${entry.state}`).join(",");
+  const refetch = listed.refetch;
+  const seenOutbox = useRef(outboxState);
+  useEffect(() => {
+    if (seenOutbox.current === outboxState) return;
+    seenOutbox.current = outboxState;
+    if (connected) void refetch();
+  }, [outboxState, connected, refetch]);
   const inUse = filtersInUse(filters);
   const rows = useMemo(
     () =>
