@@ -200,6 +200,13 @@ describe('transactions and voids', { timeout: 300000 }, () => {
     await page.locator('.tx-stat', { hasText: 'Voided' }).getByText('2', { exact: true }).waitFor(wait);
     await row(second.transactionNumber).getByRole('button', { name: 'Open' }).click();
     await detail().getByText('Reason: rang twice').waitFor(wait);
+    // The owner sees what the line cost: 2 espressos at $1.75 with 11% VAT included, each costing $1.09,
+    // leave $3.15 net of VAT and $0.97 of margin, 30.8% of it.
+    await detail().getByRole('button', { name: 'View line' }).click();
+    const sheet = page.getByRole('dialog', { name: /^Espresso/ });
+    await sheet.getByText('Cost and margin').waitFor(wait);
+    assert.match(await sheet.locator('.tx-detail-row', { hasText: 'Margin' }).innerText(), /\$0\.97\s*\(30\.8%\)/);
+    await sheet.getByRole('button', { name: 'Close' }).first().click();
     await detail().getByRole('button', { name: 'Close' }).last().click();
     if (!shots) return;
     for (const language of ['en', 'fr', 'ar']) {

@@ -96,3 +96,8 @@ export function Glance({ row }: { row: GlanceRow }) {
     </span>
   );
 }
+
+/** A margin worked out to one decimal ("30.8"), written as the person's language writes a percent. */
+export function marginText(fmt: ReturnType<typeof localeFormat>, percent: string): string {
+  return fmt.formatNumber(Number(percent) / 100, { style: "percent", minimumFractionDigits: 1, maximumFractionDigits: 1 });
+}

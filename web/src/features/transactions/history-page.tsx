@@ -35,7 +35,7 @@ import { usePage } from "../../platform/session/page-objects";
 import { VoidDialog } from "../../platform/void/void-dialog";
 import { CopyNumber } from "./copy-number";
 import { ApprovedToggle, FilterSelect } from "./filter-choices";
-import { Glance, LifecycleMark, TypeWord } from "./glance";
+import { Glance, LifecycleMark, marginText, TypeWord } from "./glance";
 import { TransactionDetailDialog } from "./transaction-detail";
 import "./transactions.css";
 
@@ -84,7 +84,7 @@ function Stats({ input }: { input: TransactionHistoryInput }) {
         <div className={`tx-stat${view.profit.negative ? " is-destructive" : ""}`}>
           <span>{t("transactions.stats.profit")}</span>
           <strong>{usd(view.profit.grossProfitUsd)}</strong>
-          <small>{t("transactions.stats.margin", { margin: `${view.profit.margin}%` })}</small>
+          <small>{t("transactions.stats.margin", { margin: marginText(fmt, view.profit.margin) })}</small>
           {view.profit.withoutCost ? <small>{t("transactions.stats.withoutCost", { n: view.profit.withoutCost })}</small> : null}
         </div>
       ) : null}

@@ -19,7 +19,7 @@ import { receiptQuery } from "../../platform/printing/receipt-sources";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { VoidDialog } from "../../platform/void/void-dialog";
-import { Glance, LifecycleMark, TypeWord } from "./glance";
+import { Glance, LifecycleMark, marginText, TypeWord } from "./glance";
 import { useReceiptReprint } from "./receipt-reprint";
 import { CopyNumber } from "./copy-number";
 
@@ -100,9 +100,9 @@ function LineSheet({ item, detail, onClose }: { item: TransactionItem; detail: D
             ) : null}
             {margin ? (
               <Row label={t("transactions.line.margin")} tone={margin.negative ? "destructive" : undefined}>
-                <span data-testid="line-margin">
-                  {usd(margin.marginUsd)}
-                  {margin.percent !== null ? ` (${margin.percent}%)` : ""}
+                <span>
+                  <bdi>{usd(margin.marginUsd)}</bdi>
+                  {margin.percent !== null ? <bdi> ({marginText(fmt, margin.percent)})</bdi> : null}
                 </span>
               </Row>
             ) : null}
