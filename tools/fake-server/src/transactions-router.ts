@@ -1,11 +1,12 @@
 // The transactions of the demo business as the till's list, the back-office
 // history and the transaction detail read them, and voids. The rows are made
-// from the sales paid here and the voids made of them; a void leaves its sale
-// voided for everything that reads the sale afterwards (its receipt, the
-// shift's figures, the shift's last sale, the returns' lookup), which all go
-// by the sale's status.
+// from the sales paid here, those the tills replayed from their outboxes and
+// the voids made of them. A void leaves its sale voided for everything that
+// reads the sale afterwards (its receipt, the shift's figures, the shift's
+// last sale, the returns' lookup), which all go by the sale's status.
 import { z } from "zod";
 import type {
+  SaleReceipt,
   TransactionGlance,
   TransactionItem,
   TransactionRow,
@@ -15,6 +16,7 @@ import type {
 import { checkOverride } from "./approval.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { variantCostOf } from "./stock-costs.js";
+import type { ReplayedSaleRecord } from "./outbox-ledger.js";
 import type { Session, Store } from "./store.js";
 import type { CompletedSaleRecord, SaleRefundRecord, VoidRecord } from "./till-state.js";
 
@@ -25,6 +27,101 @@ export const voidLimitCents = 50_000;
 const businessTimeZone = "Asia/Beirut";
 
 type Ctx = { store: Store; session: Session };
+
+/**
+ * A sale a till rang offline and replayed, read as a sale paid here: the
+ * receipt the server keeps of it is made from what it booked, and its status
+ * from whether it was voided since.
+ */
+function replayedSale(store: Store, record: ReplayedSaleRecord): CompletedSaleRecord {
+  const facts = record.facts;
+  const legs = facts.tender.legs;
+  const register = store.fixtures.registers.find((r) => r.id === record.registerId);
+  const receipt: SaleReceipt = {
+    transactionNumber: record.answer.transactionNumber,
+    cartId: null,
+    ticketNumber: null,
+    date: facts.at.toISOString(),
+    cashierName: store.people.get(facts.cashierId)?.name ?? "",
+    registerName: register?.name ?? "",
+    items: facts.lines.map((line) => ({
+      productName: line.productName,
+      sku: line.variantSku,
+      quantity: line.quantity,
+      isWeighted: false,
+      uomAbbreviation: null,
+      unitPriceUsd: line.quantity === 0 ? 0 : Math.round(line.totalCents / line.quantity) / 100,
+      unitPriceLbp: null,
+      lineTotalUsd: line.totalCents / 100,
+      lineTotalLbp: null,
+      discountAmount: 0,
+      discountAmountLbp: null,
+      discountType: null,
+      variantAttributes: {},
+      variantId: "",
+      modifiers: [],
+      note: null,
+      serials: [],
+      warrantyUntil: null,
+      bundleGroupId: null,
+      bundleName: null,
+    })),
+    subtotalUsd: (facts.totalCents - facts.roundingCents) / 100,
+    discountTotalUsd: facts.discountCents / 100,
+    discountTotalLbp: 0,
+    taxUsd: facts.taxCents / 100,
+    taxLbp: 0,
+    totalUsd: facts.totalCents / 100,
+    totalLbp: Number(record.answer.totalLbp),
+    deliveryFeeUsd: facts.deliveryFeeCents / 100,
+    deliveryFeeLbp: 0,
+    roundingUsd: facts.roundingCents / 100,
+    exchangeRate: facts.rate,
+    priceCurrency: "USD",
+    taxInclusive: true,
+    paymentMethod: legs.length > 1 ? "split" : (legs[0]?.method ?? "cash"),
+    amountTendered: null,
+    changeGiven: null,
+    paymentSplits: legs.map((leg) => ({
+      method: leg.method,
+      currency: leg.currency,
+      amountUsd: leg.usdCents / 100,
+      amountNative: leg.currency === "USD" ? leg.kept / 100 : leg.kept,
+      tenderedNative: null,
+      amountTendered: null,
+      changeNative: null,
+      changeCurrency: null,
+      changeGiven: null,
+    })),
+    orderType: facts.orderType,
+    customerName: facts.customerId ? (store.till.customers.get(facts.customerId)?.name ?? null) : null,
+    businessName: store.business(record.businessId)?.name ?? null,
+    logoUrl: null,
+    language: null,
+  };
+  return {
+    id: record.answer.id,
+    businessId: record.businessId,
+    registerId: record.registerId,
+    shiftId: record.shiftId,
+    status: store.till.voids.has(record.answer.id) ? "voided" : "completed",
+    createdAt: facts.at,
+    receipt,
+    facts,
+  };
+}
+
+/** A sale by its id, paid here or replayed from a till's outbox. */
+export function saleById(store: Store, id: string): CompletedSaleRecord | undefined {
+  const paid = store.till.completedSales.get(id);
+  if (paid) return paid;
+  const replayed = [...store.till.outbox.sales.values()].find((record) => record.answer.id === id);
+  return replayed && replayedSale(store, replayed);
+}
+
+function everySale(store: Store): CompletedSaleRecord[] {
+  return [...store.till.completedSales.values(), ...[...store.till.outbox.sales.values()].map((record) => replayedSale(store, record))];
+}
 
 const cents = (value: number) => (value / 100).toFixed(2);
 
@@ -134,7 +231,7 @@ interface Listed {
 /** Every transaction of the session's business, newest first. */
 function businessTransactions(ctx: Ctx, withCosts: boolean): Listed[] {
   const listed: Listed[] = [];
-  for (const sale of ctx.store.till.completedSales.values()) {
+  for (const sale of everySale(ctx.store)) {
     if (sale.businessId !== ctx.session.businessId) continue;
     listed.push({ row: saleRow(ctx, sale, withCosts), sale });
     const voided = ctx.store.till.voids.get(sale.id);
@@ -316,7 +413,7 @@ function trailOf(ctx: Ctx, sale: CompletedSaleRecord, asVoid: VoidRecord | null)
 
 function transactionWithItems(ctx: Ctx, transactionId: string): TransactionWithItems {
   const asVoid = [...ctx.store.till.voids.values()].find((record) => record.id === transactionId) ?? null;
-  const sale = ctx.store.till.completedSales.get(asVoid ? asVoid.saleId : transactionId);
+  const sale = saleById(ctx.store, asVoid ? asVoid.saleId : transactionId);
   if (!sale || sale.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That transaction does not exist.");
   const withCosts = seesCosts(ctx);
   const row = asVoid ? voidRow(ctx, asVoid, sale) : saleRow(ctx, sale, withCosts);
@@ -358,7 +455,7 @@ function voidableSale(ctx: Ctx, input: z.infer<typeof voidInput>): CompletedSale
   requirePermission(ctx, "pos.sale.create");
   if ([...input.reason.trim()].length < 3)
     fail("BAD_REQUEST", "Give the reason for the void (3 characters at least).", "VOID_REASON_TOO_SHORT");
-  const sale = ctx.store.till.completedSales.get(input.originalTransactionId);
+  const sale = saleById(ctx.store, input.originalTransactionId);
   if (!sale || sale.businessId !== ctx.session.businessId) fail("NOT_FOUND", "That transaction does not exist.");
   const refunded = refundState(ctx.store.till.saleRefunds.get(sale.id) ?? [], sale.facts.totalCents) !== "none";
   const pendingExchange = (ctx.store.till.saleRefunds.get(sale.id) ?? []).some((r) => r.pending);

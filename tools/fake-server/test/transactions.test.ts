@@ -138,4 +138,35 @@ describe("transactions and voids", () => {
     const tooLong = await cashier.q("pos.transactions.listByShift", { shiftId, search: "x".repeat(51) });
     assert.equal(tooLong.code, "BAD_REQUEST");
   });
+
+  test("a sale rung offline and replayed lists with the shift's sales, opens whole, and voids out of the figures", async () => {
+    const replayed = ok(
+      await cashier.m("pos.replayQueuedSale", {
+        clientRequestId: "crq-offline-1",
+        rungAt: new Date().toISOString(),
+        transactionNumber: "POS-20261218-300001",
+        receiptSnapshot: {},
+        exchangeRateUsdToLbp: 89500,
+        shiftId,
+        paymentMethod: "cash",
+        basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.variants[0]!.id, quantity: 1 }] },
+      }),
+    );
+    const row = ok(await cashier.q("pos.transactions.listByShift", { shiftId })).find((r: any) => r.id === replayed.id);
+    assert.deepEqual([row.transactionNumber, row.status, row.cashierName], [replayed.transactionNumber, "completed", "Lina Saad"]);
+    const detail = ok(await cashier.q("pos.transactions.getWithItems", { transactionId: replayed.id }));
+    assert.deepEqual(
+      detail.items.map((i: any) => [i.productName, i.quantity]),
+      [["Espresso", "1"]],
+    );
+    assert.equal(ok(await cashier.q("pos.receipt", { transactionId: replayed.id })).transactionNumber, replayed.transactionNumber);
+    const before = ok(await cashier.q("pos.reports.shiftSummary", { shiftId }));
+    ok(await manager.m("pos.void.create", { originalTransactionId: replayed.id, reason: "rang twice" }));
+    const after = ok(await cashier.q("pos.reports.shiftSummary", { shiftId }));
+    assert.equal(after.transactionCount, before.transactionCount - 1);
+    const last = ok(await cashier.q("pos.transactions.lastCompletedSale", { shiftId }));
+    assert.equal(last.find((x: any) => x.id === replayed.id).status, "voided");
+    const again = await manager.m("pos.void.create", { originalTransactionId: replayed.id, reason: "rang twice" });
+    assert.equal(again.domainCode, "VOID_NOT_ALLOWED");
+  });
 });
