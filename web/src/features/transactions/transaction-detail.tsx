@@ -282,7 +282,7 @@ function SaleFacts({ detail }: { detail: Detail }) {
   );
 }
 
-function Header({ detail, onOpen }: { detail: Detail; onOpen: (id: string) => void }) {
+function Header({ detail }: { detail: Detail }) {
   const { t } = useTranslation("pos");
   const fmt = localeFormat();
   const tx = detail.transaction;
@@ -307,11 +307,6 @@ function Header({ detail, onOpen }: { detail: Detail; onOpen: (id: string) => vo
         <LifecycleMark row={tx} />
       </p>
       <Glance row={tx} />
-      {detail.record.reverses ? null : tx.glance.originalTransactionNumber ? (
-        <button type="button" className="tx-link" onClick={() => onOpen(tx.id)}>
-          {tx.glance.originalTransactionNumber}
-        </button>
-      ) : null}
     </div>
   );
 }
@@ -365,7 +360,7 @@ export function TransactionDetailDialog({ transactionId, onClose }: { transactio
         ) : null}
         {detail.data ? (
           <div className="tx-detail" data-transaction={detail.data.transaction.transactionNumber}>
-            <Header detail={detail.data} onOpen={setShown} />
+            <Header detail={detail.data} />
             <Items detail={detail.data} onLine={setLine} />
             <Totals receipt={receipt.data} />
             <SaleFacts detail={detail.data} />
