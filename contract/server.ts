@@ -136,6 +136,12 @@ export type ServerDomainCode =
   | "EMPLOYEE_OWN_SALE"
   | "UNSENT_SALES_ELSEWHERE"
   | "SUPERVISOR_OVERRIDE_REJECTED"
+  /** A void larger than the person may void alone. */
+  | "VOID_OVER_LIMIT"
+  /** Only a completed sale, nothing of it refunded, can be voided. */
+  | "VOID_NOT_ALLOWED"
+  /** A void's reason is shorter than three characters. */
+  | "VOID_REASON_TOO_SHORT"
   /** A new customer's phone number is another customer's already. */
   | "CUSTOMER_PHONE_TAKEN"
   /** A scale's price label scanned in a shop that prices in lira. */
@@ -1562,6 +1568,156 @@ export interface DrawerEvent {
   notes: string | null;
   createdAt: Date;
 }
+
+// ---- the transaction lists, the transaction detail and voids ----
+
+export type TransactionType = "sale" | "return" | "exchange" | "void";
+export type TransactionStatus = "completed" | "voided" | "suspended" | "pending";
+export type TransactionBuyer = "walk_in" | "customer" | "employee";
+/** What a supervisor approved on a transaction. */
+export type ApprovalKind = "void" | "return" | "self_sale" | "discount_over_cap" | "credit_limit" | "kitchen_cut";
+
+/** The line of small marks under a transaction's number. */
+export interface TransactionGlance {
+  refund: "none" | "partial" | "full";
+  buyer: TransactionBuyer;
+  orderType: OrderType | null;
+  tableName: string | null;
+  guestCount: number | null;
+  deliveryApp: { name: string; orderNumber: string | null } | null;
+  /** The methods of a payment made in legs; empty for one method. */
+  paymentLegs: string[];
+  /** Some of it was paid in lira. */
+  lira: boolean;
+  discountKinds: ("manual" | "promo" | "employee")[];
+  loyalty: { earned: number; redeemed: number };
+  delivery: { status: string; driverName: string | null; feeKeptByDriver: boolean; handedInAt: Date | null } | null;
+  approvals: ApprovalKind[];
+  hasNotes: boolean;
+  /** The transaction a return, exchange or void reverses. */
+  originalTransactionNumber: string | null;
+}
+
+/** A row of `pos.transactions.listByShift` and `pos.transactions.list`. */
+export interface TransactionRow {
+  id: string;
+  transactionNumber: string;
+  /** The invoice or credit note number. */
+  legalNumber: string | null;
+  type: TransactionType;
+  status: TransactionStatus;
+  createdAt: Date;
+  totalUsd: Money;
+  paymentMethod: string;
+  discountTotalUsd: Money;
+  customerName: string | null;
+  employeeName: string | null;
+  registerName: string;
+  cashierName: string;
+  outstandingUsd: Money;
+  /** Only for a person who may see costs. */
+  profit?: { profitUsd: Money; marginPercent: string | null } | null;
+  glance: TransactionGlance;
+}
+
+/** The filters both lists and the statistics take; a filter not in use is left out. */
+export interface TransactionFilterInput {
+  status?: TransactionStatus;
+  refund?: TransactionGlance["refund"];
+  buyer?: TransactionBuyer;
+  orderType?: string;
+  payment?: "cash" | "card" | "on_account" | "cod" | "split" | "lira";
+  hasDiscount?: true;
+  discountKind?: "manual" | "promo" | "employee";
+  delivery?: "in_progress" | "delivered" | "cancelled" | "awaiting_hand_in";
+  approved?: true;
+}
+
+/** The back-office history's choice of transactions: the filters, who and where, and the business's calendar days. */
+export interface TransactionHistoryInput extends TransactionFilterInput {
+  type?: TransactionType;
+  registerId?: string;
+  cashierId?: string;
+  /** Business calendar days, "YYYY-MM-DD", both included. */
+  fromDate?: string;
+  toDate?: string;
+  /** Narrows to the purchases of one employee. */
+  employeeId?: string;
+  search?: string;
+}
+
+export interface TransactionStats {
+  totalTransactions: number;
+  /** Including VAT, less refunds and exchanges; voided sales left out. */
+  totalSalesUsd: Money;
+  grossSalesUsd: Money;
+  refundedUsd: Money;
+  returnsCount: number;
+  voidedCount: number;
+  profit: { grossProfitUsd: Money; marginPercent: string; salesWithoutCost: number } | null;
+}
+
+export interface TransactionItem {
+  id: string;
+  productName: string;
+  sku: string;
+  attributes: Record<string, string>;
+  /** Up to four decimals. */
+  quantity: string;
+  packName: string | null;
+  unitPriceUsd: Money;
+  discountUsd: Money;
+  discountKind: "manual" | "promo" | "employee" | null;
+  lineTotalUsd: Money;
+  /** Only for a person who may see costs. */
+  cost?: { unitCostUsd: Money; totalCostUsd: Money; givenToEmployeeUsd: Money } | null;
+}
+
+/** A transaction that reverses, refunds or voids another, as the trail lists it. */
+export interface TransactionLink {
+  id: string;
+  transactionNumber: string;
+  at: Date;
+  byName: string;
+  reason: string | null;
+}
+
+export interface TransactionRecordTrail {
+  reverses: (TransactionLink & { type: TransactionType }) | null;
+  refunds: (TransactionLink & { kind: "refund" | "exchange"; amountUsd: Money; pending: boolean })[];
+  void: TransactionLink | null;
+  approvals: { kind: ApprovalKind; supervisorName: string; at: Date; reason: string | null }[];
+}
+
+/** `pos.transactions.getWithItems`: one transaction whole. */
+export interface TransactionWithItems {
+  transaction: TransactionRow & {
+    invoiceDate: Date | null;
+    /** The invoice a credit note credits. */
+    creditedInvoiceNumber: string | null;
+    /** The reference a sale rung offline carried until the server numbered it. */
+    provisionalReference: string | null;
+    customerPhone: string | null;
+    pointsEarned: number;
+    shift: { openedAt: Date; openedByName: string } | null;
+    amountTendered: Money | null;
+    changeGiven: Money | null;
+    exchangeRate: number;
+    totalLbp: Money;
+    /** What was handed to the kitchen, when anything was fired. */
+    kitchenTicket: KitchenTicketAnswer | null;
+  };
+  items: TransactionItem[];
+  paymentSplits: { method: string; currency: Currency; amountUsd: Money; amountNative: Money | null }[];
+  record: TransactionRecordTrail;
+  delivery: TransactionGlance["delivery"];
+}
+
+export interface VoidInput {
+  originalTransactionId: string;
+  reason: string;
+}
+
 /** A tender of a sale rung offline, as the till replays it. */
 export interface ReplayPayment {
   method: string;
@@ -2174,6 +2330,25 @@ export interface Procedures {
   "pos.businessInfo": { kind: "query"; input: void; output: BusinessInfo };
   "pos.printerConfig.get": { kind: "query"; input: void; output: PrinterAssignments & { autoPrintReceipt: boolean } };
   "pos.transactions.lastCompletedSale": { kind: "query"; input: { shiftId: string }; output: ShiftSale[] };
+  // the transaction lists, the transaction detail and voids
+  "pos.transactions.listByShift": {
+    kind: "query";
+    input: TransactionFilterInput & { shiftId: string; type?: TransactionType; search?: string };
+    output: TransactionRow[];
+  };
+  "pos.transactions.list": {
+    kind: "query";
+    input: TransactionHistoryInput & { limit: number; offset: number };
+    output: { transactions: TransactionRow[]; total: number };
+  };
+  "pos.transactions.stats": { kind: "query"; input: TransactionHistoryInput; output: TransactionStats };
+  "pos.transactions.getWithItems": { kind: "query"; input: { transactionId: string }; output: TransactionWithItems };
+  "pos.void.create": { kind: "mutation"; input: VoidInput; output: { success: true; voidTransactionId: string } };
+  "pos.void.createWithOverride": {
+    kind: "mutation";
+    input: VoidInput & { supervisorPin: string; overrideReason: string };
+    output: { success: true; voidTransactionId: string };
+  };
   "pos.cart.recordBillPrint": { kind: "mutation"; input: CartOf<{}>; output: { success: true } };
   "pos.shifts.recordDrawerEvent": { kind: "mutation"; input: DrawerEventInput; output: DrawerEvent };
   "pos.shifts.drawerEvents": { kind: "query"; input: { shiftId: string }; output: DrawerEvent[] };

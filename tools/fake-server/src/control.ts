@@ -87,6 +87,13 @@ const bodies = {
     method: z.enum(["cash", "card"]).default("cash"),
     tenderedUsd: z.number().finite().min(0).nullable().default(null),
   }),
+  // Money that came back from a sale, for the tests of what a refunded sale allows.
+  saleRefund: z.object({
+    transactionId: z.string().min(1),
+    amountUsd: z.number().finite().positive(),
+    kind: z.enum(["refund", "exchange"]).default("refund"),
+    pending: z.boolean().default(false),
+  }),
   receiptLanguage: z.object({ language: z.enum(["en", "ar", "fr"]).nullable() }),
   modules: z.object({ businessId: z.string().default("biz_demo"), modules: z.array(z.string().min(1)).nullable() }),
   wasteRefusal: z.object({ variantId: z.string().min(1), message: z.string().min(1).nullable() }),
@@ -249,6 +256,27 @@ export function handleControl(req: IncomingMessage, res: ServerResponse, url: UR
       } catch (error) {
         return answer(res, 400, { error: error instanceof Error ? error.message : String(error) });
       }
+    }
+    case "POST /sale-refund": {
+      const parsed = parse(bodies.saleRefund, body);
+      if (!parsed.ok) return answer(res, 400, { error: parsed.message });
+      const { transactionId, amountUsd, kind, pending } = parsed.value;
+      const sale = store.till.completedSales.get(transactionId);
+      if (!sale) return answer(res, 404, { error: `No sale "${transactionId}".` });
+      const refunds = store.till.saleRefunds.get(transactionId) ?? [];
+      const n = refunds.length + 1;
+      refunds.push({
+        returnId: `ret_${n}_${transactionId}`,
+        returnNumber: `RT-${String(n).padStart(6, "0")}`,
+        kind,
+        amountCents: Math.round(amountUsd * 100),
+        pending,
+        at: new Date(),
+        byId: sale.facts.cashierId,
+        reason: null,
+      });
+      store.till.saleRefunds.set(transactionId, refunds);
+      return answer(res, 200, { ok: true });
     }
     case "GET /sales":
       return answer(res, 200, {

@@ -33,6 +33,7 @@ import { returnsRouter } from "./returns-router.js";
 import { billRouter, printerConfigRouter, receiptRouter } from "./sales-router.js";
 import { drawerRouter } from "./drawer-router.js";
 import { offlineRouter } from "./snapshot-router.js";
+import { transactionsRouter, voidRouter } from "./transactions-router.js";
 import { carryQueuedSale, outboxShiftsRouter, replayQueuedSale, reportOutbox } from "./outbox-router.js";
 import { sharedCatalogueRouter, unknownScansRouter } from "./unknown-scans-router.js";
 import { usersRouter } from "./people-router.js";
@@ -363,6 +364,8 @@ const procedures = {
     unknownScans: unknownScansRouter,
     users: usersRouter,
     ...receiptRouter,
+    transactions: { ...receiptRouter.transactions, ...transactionsRouter },
+    void: voidRouter,
     processPayment,
     paymentTaken,
     replayQueuedSale,

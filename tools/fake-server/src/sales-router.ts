@@ -25,6 +25,7 @@ import { cashRoundedLira } from "../../../contract/rules/cash-rounding.js";
 import { registerOf } from "./till-context.js";
 import { returnReceiptOf } from "./returns-router.js";
 import type { CompletedSaleRecord } from "./till-state.js";
+import { saleById } from "./transactions-router.js";
 
 export interface SalePayment {
   method: "cash" | "card" | "cod";
@@ -179,7 +180,7 @@ const receiptTemplate: ReceiptTemplate = {
 
 export const receiptRouter = {
   receipt: signedIn.input(z.object({ transactionId: z.string().max(100) })).query(({ ctx, input }): SaleReceipt => {
-    const sale = ctx.store.till.completedSales.get(input.transactionId);
+    const sale = saleById(ctx.store, input.transactionId);
     if (sale && sale.businessId === ctx.session.businessId) return sale.receipt;
     return returnReceiptOf(ctx, input.transactionId) ?? fail("NOT_FOUND", "That sale does not exist.");
   }),
@@ -201,7 +202,11 @@ export const receiptRouter = {
         .map((s) => ({ id: s.id, status: s.status, createdAt: s.createdAt }));
       const replayed = [...ctx.store.till.outbox.sales.values()]
         .filter((s) => s.shiftId === shift.id)
-        .map((s) => ({ id: s.answer.id, status: "completed" as const, createdAt: new Date(s.answer.createdAt) }));
+        .map((s) => ({
+          id: s.answer.id,
+          status: ctx.store.till.voids.has(s.answer.id) ? ("voided" as const) : ("completed" as const),
+          createdAt: new Date(s.answer.createdAt),
+        }));
       return [...paid, ...replayed].reverse().sort((a, b) => b.createdAt.getTime() - a.createdAt.getTime());
     }),
   },

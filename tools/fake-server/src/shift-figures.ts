@@ -73,7 +73,8 @@ export function businessSales(store: Store, businessId: string): BookedSale[] {
       booked.push({ registerId: sale.registerId, shiftId: sale.shiftId, facts: sale.facts, late: null });
   }
   for (const replayed of store.till.outbox.sales.values()) {
-    if (replayed.businessId !== businessId) continue;
+    // A replayed sale voided since is out of the figures, as a voided sale paid here is.
+    if (replayed.businessId !== businessId || store.till.voids.has(replayed.answer.id)) continue;
     const late = replayed.arrivedAfterClose ? { facts: replayed.facts, approvedBy: replayed.approvedBy, reason: replayed.reason } : null;
     booked.push({ registerId: replayed.registerId, shiftId: replayed.shiftId, facts: replayed.facts, late });
   }

@@ -96,6 +96,30 @@ export interface CompletedSaleRecord {
   facts: SaleFacts;
 }
 
+/** A void of a sale paid here: the voiding transaction, who voided it and why, and the supervisor who approved it. */
+export interface VoidRecord {
+  id: string;
+  saleId: string;
+  transactionNumber: string;
+  at: Date;
+  byId: string;
+  reason: string;
+  approvedById: string | null;
+  overrideReason: string | null;
+}
+
+/** Money that came back from a sale: a refund, or the credit of an exchange (pending until it is spent). */
+export interface SaleRefundRecord {
+  returnId: string;
+  returnNumber: string;
+  kind: "refund" | "exchange";
+  amountCents: number;
+  pending: boolean;
+  at: Date;
+  byId: string;
+  reason: string | null;
+}
+
 export interface DrawerEventRecord {
   id: string;
   shiftId: string;
@@ -165,6 +189,10 @@ export class TillState {
   linkedCodes = new Map<string, string>();
   /** Completed sales by transaction id, in the order they were made. */
   completedSales = new Map<string, CompletedSaleRecord>();
+  /** Voids, by the sale they void. */
+  voids = new Map<string, VoidRecord>();
+  /** What came back from each sale, by sale. */
+  saleRefunds = new Map<string, SaleRefundRecord[]>();
   drawerEvents: DrawerEventRecord[] = [];
   /** Bills printed for an open order, by register and cart. */
   billPrints: { registerId: string; cartId: string }[] = [];
@@ -236,6 +264,8 @@ export class TillState {
     this.unknownCodes.clear();
     this.linkedCodes.clear();
     this.completedSales.clear();
+    this.voids.clear();
+    this.saleRefunds.clear();
     this.drawerEvents = [];
     this.billPrints = [];
     this.cancelledOrders = [];

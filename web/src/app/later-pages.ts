@@ -30,5 +30,8 @@ export const laterPages = {
   myCommissions: () => import("../features/commissions/my-commissions-page").then(({ MyCommissionsPage }) => ({ MyCommissionsPage })),
   shiftHistory: () => import("../features/shift-history/shift-history-page").then(({ ShiftHistoryPage }) => ({ ShiftHistoryPage })),
   openOrders: () => import("../features/open-orders/open-orders-page").then(({ OpenOrdersPage }) => ({ OpenOrdersPage })),
+  transactions: () => import("../features/transactions/transactions-page").then(({ TransactionsPage }) => ({ TransactionsPage })),
+  transactionHistory: () =>
+    import("../features/transactions/history-page").then(({ TransactionHistoryPage }) => ({ TransactionHistoryPage })),
   workspaceHub: () => import("../features/frame/hub-page").then(({ WorkspaceHubPage }) => ({ WorkspaceHubPage })),
 };

@@ -75,6 +75,9 @@ const SupportPage = lazyPage(() => loadLaterPages().then((pages) => pages.suppor
 // The back office's tiles, charts and paper together, for the browser tests; no navigation leads here.
 const KitViewsDemo = lazyPage(() => loadLaterPages().then((pages) => pages.kitViewsDemo()), "KitViewsDemo");
 
+const TransactionsPage = lazyPage(() => loadLaterPages().then((pages) => pages.transactions()), "TransactionsPage");
+const TransactionHistoryPage = lazyPage(() => loadLaterPages().then((pages) => pages.transactionHistory()), "TransactionHistoryPage");
+
 const WorkspaceHubPage = lazyPage(() => loadLaterPages().then((pages) => pages.workspaceHub()), "WorkspaceHubPage");
 const HUB_PATHS = new Set<string>(WORKSPACE_OVERVIEW_PATHS);
 const OpenOrdersPage = lazyPage(() => loadLaterPages().then((pages) => pages.openOrders()), "OpenOrdersPage");
@@ -82,7 +85,10 @@ const MyCommissionsPage = lazyPage(() => loadLaterPages().then((pages) => pages.
 const ShiftHistoryPage = lazyPage(() => loadLaterPages().then((pages) => pages.shiftHistory()), "ShiftHistoryPage");
 
 // The back office's pages built so far, beside the workspaces' hubs; the others show their title.
-const BACK_OFFICE_PAGES: Record<string, () => ReactNode> = { "/shift-history": () => <ShiftHistoryPage /> };
+const BACK_OFFICE_PAGES: Record<string, () => ReactNode> = {
+  "/shift-history": () => <ShiftHistoryPage />,
+  "/transaction-history": () => <TransactionHistoryPage />,
+};
 
 function BackOfficePage({ path }: { path: string }) {
   const built = BACK_OFFICE_PAGES[path];
@@ -100,6 +106,7 @@ const TILL_PAGES: Record<string, () => ReactNode> = {
   "/quick-count": () => <QuickCountPage />,
   "/quick-waste": () => <QuickWastePage />,
   "/cash": () => <CashPage />,
+  "/transactions": () => <TransactionsPage />,
 };
 
 // The settings pages built so far; the others show their name.
