@@ -1,12 +1,17 @@
 // Advisory whole-file locks (app.lock, state.lock, restore.lock): the file is
-// opened close-on-exec, so a started child never inherits the lock, and the
-// lock is released when the FileLock is destroyed, on every path.
+// opened close-on-exec (on Windows: with a handle no child inherits), so a
+// started child never inherits the lock, and the lock is released when the
+// FileLock is destroyed, on every path.
 #pragma once
 
 #include <filesystem>
 
 #include "core/result.h"
+#if defined(_WIN32)
+#include "platform/windows/unique_handle.h"
+#else
 #include "platform/unique_fd.h"
+#endif
 
 namespace tivra::platform {
 
@@ -25,13 +30,22 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
 
+  void release();
+
+#if defined(_WIN32)
+  bool held() const { return handle_.valid(); }
+
+ private:
+  explicit FileLock(windows::UniqueHandle handle) : handle_(std::move(handle)) {}
+  windows::UniqueHandle handle_;
+#else
   bool held() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
-  void release();
 
  private:
   explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
   UniqueFd fd_;
+#endif
 };
 
 }  // namespace tivra::platform
