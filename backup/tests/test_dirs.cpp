@@ -6,11 +6,10 @@
 
 #include <sys/stat.h>
 
-#include <openssl/evp.h>
-
 #include "backup/src/copy.h"
 #include "backup/src/fs.h"
 #include "backup/src/utc_time.h"
+#include "platform/crypto.h"
 
 namespace tivra::backup::testing {
 
@@ -67,10 +66,9 @@ std::map<std::string, std::string> snapshot_tree(const std::filesystem::path& ro
 }
 
 std::string sha256_of(std::string_view bytes) {
-  std::array<unsigned char, 32> digest{};
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &len, EVP_sha256(), nullptr);
-  return sha256_hex(digest);
+  platform::crypto::Sha256 digest;
+  digest.update(bytes.data(), bytes.size());
+  return sha256_hex(*digest.finish());
 }
 
 TillFixture make_till_fixture(const std::filesystem::path& root) {
