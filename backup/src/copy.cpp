@@ -7,6 +7,7 @@
 #include "backup/src/primitives.h"
 #include "core/utf8.h"
 #include "platform/crypto.h"
+#include "platform/paths.h"
 
 namespace tivra::backup {
 namespace {
@@ -112,7 +113,8 @@ Status walk_files(const path& root, const path& relative, const WalkFilter& filt
   std::stable_sort(entries.begin(), entries.end(),
                    [](const fs::DirEntry& a, const fs::DirEntry& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    const path rel = relative.empty() ? path(entry.name) : relative / entry.name;
+    const path name = platform::path_from_utf8(entry.name);
+    const path rel = relative.empty() ? name : relative / name;
     if (!filter(rel)) continue;
     if (entry.kind == fs::EntryKind::dir) {
       if (Status s = walk_files(root, rel, filter, visitor); !s) return s;
@@ -126,9 +128,9 @@ Status walk_files(const path& root, const path& relative, const WalkFilter& filt
 Expected<std::uint64_t> tree_size(const path& root, const WalkFilter& filter) {
   std::uint64_t total = 0;
   Status s = walk_files(root, {}, filter, [&](const path& full, const path&) -> Status {
-    struct ::stat st {};
+    fs::FileFacts st;
     if (int rc = fs::lstat(full, st)) return BackupError::file("reading " + path_text(full), rc);
-    total += static_cast<std::uint64_t>(st.st_size);
+    total += st.size;
     return {};
   });
   if (!s) return s.error();
