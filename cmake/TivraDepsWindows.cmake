@@ -30,8 +30,6 @@ target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_link_libraries(nlohmann_json::nlohmann_json INTERFACE tivra_windows_header_libs)
 
-add_library(tivra_asio INTERFACE)
-
 if(TIVRA_BUILD_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -229,7 +229,7 @@ for entry in "${order[@]}"; do
   read -r id kind title <<<"$entry"
   rc=1 took=0
   read -r rc took <"$logs/$id.rc" 2>/dev/null || { rc=1; echo "(did not run)" >>"$logs/$id.out"; }
-  case "$id" in asan | tsan | windows)  # a sanitizer's time is its build's and its tests'
+  case "$id" in asan | tsan | windows)  # a sanitizer's time (and Windows') is its build's and its tests'
     read -r _ built <"$logs/$id-build.rc" 2>/dev/null && took=$((took + built)) ;;
   esac
   case "$kind" in
