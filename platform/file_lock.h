@@ -7,9 +7,7 @@
 #include <filesystem>
 
 #include "core/result.h"
-#if defined(_WIN32)
-#include "platform/windows/unique_handle.h"
-#else
+#if !defined(_WIN32)
 #include "platform/unique_fd.h"
 #endif
 
@@ -24,7 +22,11 @@ class FileLock {
   // (or another FileLock of this one) is held_elsewhere.
   static Result<FileLock> try_lock(const std::filesystem::path& path, Attempt* attempt);
 
+#if defined(_WIN32)
+  FileLock(FileLock&& other) noexcept;
+#else
   FileLock(FileLock&& other) noexcept = default;
+#endif
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -33,11 +35,11 @@ class FileLock {
   void release();
 
 #if defined(_WIN32)
-  bool held() const { return handle_.valid(); }
+  bool held() const { return handle_ != nullptr; }
 
  private:
-  explicit FileLock(windows::UniqueHandle handle) : handle_(std::move(handle)) {}
-  windows::UniqueHandle handle_;
+  explicit FileLock(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;  // the locked file's HANDLE, closed by release()
 #else
   bool held() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }

@@ -4,6 +4,9 @@
 // handle releases it.
 #include "platform/file_lock.h"
 
+#include <utility>
+
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace tivra::platform {
@@ -20,18 +23,20 @@ Result<FileLock> FileLock::try_lock(const std::filesystem::path& path, Attempt* 
     const DWORD code = ::GetLastError();
     if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
       if (attempt) *attempt = Attempt::held_elsewhere;
-      return FileLock(windows::UniqueHandle());
+      return FileLock(nullptr);
     }
     return error("could not lock " + path.string() + ": " + windows::error_text(code));
   }
   if (attempt) *attempt = Attempt::acquired;
-  return FileLock(std::move(file));
+  return FileLock(file.release());
 }
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     release();
-    handle_ = std::move(other.handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
   }
   return *this;
 }
@@ -39,10 +44,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 FileLock::~FileLock() { release(); }
 
 void FileLock::release() {
-  if (!handle_) return;
+  if (handle_ == nullptr) return;
   OVERLAPPED whole_file{};
-  ::UnlockFileEx(handle_.get(), 0, MAXDWORD, MAXDWORD, &whole_file);
-  handle_.reset();
+  ::UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole_file);
+  ::CloseHandle(std::exchange(handle_, nullptr));
 }
 
 }  // namespace tivra::platform
