@@ -14,6 +14,8 @@
 # folders, a Unix socket of its own, one raw queue) is started and named in
 # CUPS_SERVER: Wine's spooler lists its queues when the prefix is made and
 # hands RAW jobs to it, so the spooler test sees what reached the queue.
+# Once the prefix is made, two pseudo-terminals joined by socat are named to
+# it as COM5 and COM6, the two ends of a serial line for the COM port tests.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -85,13 +87,25 @@ CONF
   export TIVRA_WINE_SPOOLER_QUEUE="$queue" TIVRA_WINE_SPOOLER_SPOOL="Z:${cups//\//\\}\\spool"
 }
 
+# COM5 and COM6 of the prefix, joined: what one end writes the other reads.
+join_com_ports() {
+  socat "pty,raw,echo=0,link=$prefix/com5" "pty,raw,echo=0,link=$prefix/com6" &
+  socat_pid=$!
+  for _ in $(seq 100); do [ -e "$prefix/com5" ] && [ -e "$prefix/com6" ] && break; sleep 0.05; done
+  [ -e "$prefix/com5" ] && [ -e "$prefix/com6" ] || { echo "windows: socat made no pair of terminals" >&2; return 1; }
+  ln -sf "$prefix/com5" "$WINEPREFIX/dosdevices/com5"
+  ln -sf "$prefix/com6" "$WINEPREFIX/dosdevices/com6"
+  export TIVRA_WINE_COM_PAIR="COM5 COM6"
+}
+
 prefix=
 cupsd_pid=
+socat_pid=
 end_run() {
   [ -n "$prefix" ] || return 0
   WINEPREFIX="$prefix/prefix" timeout 30 wineserver -k 2>/dev/null || true
   WINEPREFIX="$prefix/prefix" timeout 30 wineserver -w 2>/dev/null || true
-  if [ -n "$cupsd_pid" ]; then kill "$cupsd_pid" 2>/dev/null || true; wait "$cupsd_pid" 2>/dev/null || true; fi
+  for pid in $cupsd_pid $socat_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$prefix"
   prefix=
 }
@@ -106,6 +120,7 @@ run_tests() {
   # their installers would ask on the screen.
   export WINEPREFIX="$prefix/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   timeout 120 wine wineboot --init >/dev/null 2>&1 || { echo "windows: could not make a Wine prefix" >&2; return 1; }
+  join_com_ports
   ctest --test-dir "$tree" -j"$(nproc)" --output-on-failure --timeout 120 "$@" || status=$?
   return "$status"
 }
