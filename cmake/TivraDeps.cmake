@@ -1,5 +1,10 @@
 # System libraries, found once for every target (Debian 12 packages; the setup
-# script installs them).
+# script installs them). The Windows build has its own list.
+if(WIN32)
+  include(TivraDepsWindows)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)

@@ -2,7 +2,9 @@
 # A GoogleTest program whose cases each become one ctest test.
 if(TIVRA_BUILD_TESTS)
   enable_testing()
-  find_package(GTest REQUIRED)
+  if(NOT WIN32)  # the Windows build compiles its own (cmake/TivraDepsWindows.cmake)
+    find_package(GTest REQUIRED)
+  endif()
   include(GoogleTest)
 endif()
 
@@ -26,7 +28,15 @@ function(tivra_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # A cross build lists a program's cases when ctest starts (under the
+  # emulator, Wine), so building it needs no Wine.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  else()
+    set(discovery_mode POST_BUILD)
+  endif()
   gtest_discover_tests(${name}
+    DISCOVERY_MODE ${discovery_mode}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -70,8 +70,16 @@ std::string format_utc(std::int64_t unix_ms, int fraction_digits) {
 std::string format_local(std::int64_t unix_ms, int fraction_digits) {
   const std::time_t secs = static_cast<std::time_t>(floor_div(unix_ms, 1000));
   std::tm tm{};
+#if defined(_WIN32)
+  // Windows' C library has no tm_gmtoff: the offset is the local time read
+  // back as if it were UTC, less the instant.
+  localtime_s(&tm, &secs);
+  const int offset = static_cast<int>(_mkgmtime(&tm) - secs);
+#else
   localtime_r(&secs, &tm);
-  return format_with_offset(unix_ms, static_cast<int>(tm.tm_gmtoff), fraction_digits);
+  const int offset = static_cast<int>(tm.tm_gmtoff);
+#endif
+  return format_with_offset(unix_ms, offset, fraction_digits);
 }
 
 namespace {

@@ -10,21 +10,23 @@
 
 #include "core/json_read.h"
 #include "core/json_write.h"
-#include "core/utf8.h"
 #include "platform/atomic_file.h"
+#include "platform/credential_rules.h"
 #include "platform/paths.h"
 
 namespace tivra::platform {
 
 namespace {
 
+using credential_rules::check_credential;
+using credential_rules::check_lookup;
+using credential_rules::failure;
+
 // Longest escaped target kept readable in a file name; longer ones are
 // named by their digest, so every name stays within the system's limit.
 constexpr std::size_t max_readable_name = 160;
 // A stored file is a few kilobytes at most; anything far larger is not ours.
 constexpr std::uintmax_t max_file_bytes = 64 * 1024;
-
-CredentialError failure(CredentialFailure kind, std::string detail) { return {kind, std::move(detail)}; }
 
 CredentialError os_failure(std::string_view what, const std::filesystem::path& path, int err) {
   return failure(CredentialFailure::failed, fmt::format("{} {}: {}", what, path.string(), std::strerror(err)));
@@ -59,44 +61,6 @@ std::string file_name(std::string_view target, std::uint32_t type) {
   }
   if (escaped.size() > max_readable_name) escaped = "#" + sha256_hex(target);
   return fmt::format("{}-{}.cred", type, escaped);
-}
-
-bool is_text(std::string_view s) { return utf8::is_valid(s) && s.find('\0') == std::string_view::npos; }
-
-CredentialResult<void> check_text(std::string_view attribute, std::string_view value) {
-  if (is_text(value)) return {};
-  return failure(CredentialFailure::invalid_parameter, fmt::format("the {} is not UTF-8 text", attribute));
-}
-
-CredentialResult<void> check_type(std::uint32_t type) {
-  if (type >= credential_type_generic && type <= credential_type_maximum) return {};
-  return failure(CredentialFailure::invalid_parameter, fmt::format("there is no credential type {}", type));
-}
-
-CredentialResult<void> check_credential(const Credential& c) {
-  if (auto checked = check_type(c.type); !checked) return checked;
-  if (c.flags != 0)
-    return failure(CredentialFailure::invalid_flags, fmt::format("flags {} are not supported", c.flags));
-  if (c.persist < credential_persist_session || c.persist > credential_persist_enterprise)
-    return failure(CredentialFailure::invalid_parameter, fmt::format("there is no persistence {}", c.persist));
-  if (auto breach = check_credential_limits(c.target_name, c.user_name, c.target_alias, c.comment, c.blob.size())) {
-    if (breach->empty) return failure(CredentialFailure::invalid_parameter, "the target name is empty");
-    return failure(CredentialFailure::invalid_parameter,
-                   fmt::format("the {} is longer than {} bytes", breach->attribute, breach->limit));
-  }
-  for (const auto& [attribute, value] : {std::pair<std::string_view, std::string_view>{"target name", c.target_name},
-                                         {"user name", c.user_name},
-                                         {"target alias", c.target_alias},
-                                         {"comment", c.comment}})
-    if (auto checked = check_text(attribute, value); !checked) return checked;
-  return {};
-}
-
-CredentialResult<void> check_lookup(std::string_view target_name, std::uint32_t type) {
-  if (auto checked = check_type(type); !checked) return checked;
-  if (target_name.empty() || target_name.size() > credential_max_target_name)
-    return failure(CredentialFailure::invalid_parameter, "the target name is empty or too long");
-  return check_text("target name", target_name);
 }
 
 // The folder must be a real folder of this user that nobody else may enter;
@@ -224,34 +188,6 @@ std::string sibling_suffix() {
 }
 
 }  // namespace
-
-void wipe_bytes(void* data, std::size_t size) {
-  if (data != nullptr && size != 0) ::explicit_bzero(data, size);
-}
-
-void wipe(std::string& text) {
-  wipe_bytes(text.data(), text.size());
-  text.clear();
-}
-
-void wipe(std::vector<std::uint8_t>& bytes) {
-  wipe_bytes(bytes.data(), bytes.size());
-  bytes.clear();
-}
-
-std::optional<CredentialLimitBreach> check_credential_limits(std::string_view target_name, std::string_view user_name,
-                                                             std::string_view target_alias, std::string_view comment,
-                                                             std::size_t blob_size) {
-  if (user_name.size() > credential_max_user_name) return CredentialLimitBreach{"user", credential_max_user_name};
-  if (target_name.empty()) return CredentialLimitBreach{"target", 0, true};
-  if (target_name.size() > credential_max_target_name)
-    return CredentialLimitBreach{"target", credential_max_target_name};
-  if (target_alias.size() > credential_max_target_alias)
-    return CredentialLimitBreach{"target alias", credential_max_target_alias};
-  if (comment.size() > credential_max_comment) return CredentialLimitBreach{"comment", credential_max_comment};
-  if (blob_size > credential_max_blob) return CredentialLimitBreach{"blob", credential_max_blob};
-  return std::nullopt;
-}
 
 CredentialStore::CredentialStore(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
 

@@ -1,7 +1,8 @@
 // The user's credential store: small secrets of the programs (the offline PIN
 // verifiers), each looked up by its target name and its type.
 //
-// On Windows this is the system's credential manager. On Linux it is a store
+// On Windows this is the system's credential manager (windows/credential_store.cpp).
+// On Linux it is a store
 // of our own with the same rules: one file per credential in a folder that
 // only the user may enter (0700), each file readable by the user alone
 // (0600) and replaced whole through a sibling and a rename, so the till and
@@ -89,7 +90,8 @@ void wipe(std::vector<std::uint8_t>& bytes);
 class CredentialStore {
  public:
   // A store kept in `folder`; without a folder every call fails with
-  // no_session.
+  // no_session. On Windows the credentials are the system's, whatever the
+  // folder: it only says that the user has somewhere to keep them.
   explicit CredentialStore(std::optional<std::filesystem::path> folder);
 
   // The store of the user who runs the program: "credentials" in the
@@ -110,8 +112,10 @@ class CredentialStore {
   // is none).
   CredentialResult<void> remove(std::string_view target_name, std::uint32_t type) const;
 
+#if !defined(_WIN32)
   // The file that holds the credential with this target and type.
   std::optional<std::filesystem::path> file_for(std::string_view target_name, std::uint32_t type) const;
+#endif
 
  private:
   std::optional<std::filesystem::path> folder_;

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tivra::platform {
 
@@ -23,5 +25,13 @@ std::optional<std::filesystem::path> user_profile();
 std::optional<std::filesystem::path> app_data_dir();
 // The till's log folder: "logs" in the identifier's folder under the local one.
 std::optional<std::filesystem::path> app_log_dir();
+
+// A path from UTF-8 text. On Windows std::filesystem reads a narrow text in
+// the ANSI code page, which has no Arabic letters, so every text that
+// becomes a path (a listed name, a path kept in a file) goes through here.
+// On Linux the bytes are the path.
+inline std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 }  // namespace tivra::platform

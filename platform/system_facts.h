@@ -8,7 +8,8 @@
 namespace tivra::platform {
 
 // The last start of the machine, in whole seconds since the epoch (UTC): the
-// "btime" line of /proc/stat. None when it cannot be read.
+// "btime" line of /proc/stat, on Windows the kernel's boot time. None when it
+// cannot be read.
 std::optional<std::int64_t> boot_time_seconds();
 
 // The same from the text of /proc/stat.

@@ -30,6 +30,9 @@ packages=(
   sqlite3
   # front end
   nodejs
+  # the Windows build: the cross compilers (the -posix ones, which have
+  # std::thread and std::mutex), zlib built for them, and Wine to run its tests
+  mingw-w64 g++-mingw-w64-x86-64-posix wine
 )
 
 missing=()

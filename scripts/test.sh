@@ -2,15 +2,17 @@
 # Builds the tree and runs every suite (ctest, ctest under ASan and UBSan,
 # the threaded modules' tests under TSan, the style checks, the front end's
 # Vitest, the stand-in's tests, the browser tests, the kill test, the first
-# screen's size budget, the bounded fuzz runs) with the services they need,
-# prints each one's output, count and time, and ends with one plain line
-# "N passed, N failed" over all of them.
+# screen's size budget, the bounded fuzz runs, the Windows build's tests
+# under Wine) with the services they need, prints each one's output, count
+# and time, and ends with one plain line "N passed, N failed" over all of
+# them.
 #
 # The suites run side by side in lanes, each lane one after another, since
 # most of them wait far more than they compute:
 #   cpu      ctest, then the first screen's size
 #   node     the formatters' check, eslint, Vitest, the stand-in's tests
 #   browser  the browser tests, then the kill test
+#   windows  the Windows build at a lower priority, then its tests under Wine
 #   beneath  the sanitizers' builds and the fuzz runs at a lower priority,
 #            then the sanitizers' tests once ctest is done (they use the same
 #            kinds of private services: loopback ports, cupsd, D-Bus)
@@ -189,9 +191,28 @@ suite till-kill check "till kill"
   run till-kill 900 node tests/e2e/reliability/till-kill.mjs --sales 20 --kill-chance 0.25 --drain-kills 2
 ) &
 browser=$!
-pids+=("$cpu" "$node" "$browser")
+# The Windows build (scripts/windows.sh): cross-compiled at a lower priority
+# on half the cores, as the sanitizers' trees are, and its tests under Wine
+# in a prefix of their own.
+suite windows ctest "windows (Wine)"
+(
+  export TIVRA_WINDOWS_BUILD_JOBS=$((($(nproc) + 1) / 2))
+  run_nice=(nice -n 10)
+  run windows-build 1200 bash scripts/windows.sh build
+  rc=1
+  read -r rc _ <"$logs/windows-build.rc" || rc=1
+  if [ "$rc" -eq 0 ]; then
+    run_nice=()
+    run windows 900 bash scripts/windows.sh test
+  else
+    cp "$logs/windows-build.out" "$logs/windows.out"
+    echo "$rc 0" >"$logs/windows.rc"
+  fi
+) &
+windows=$!
+pids+=("$cpu" "$node" "$browser" "$windows")
 
-wait "$cpu" "$node" "$browser"
+wait "$cpu" "$node" "$browser" "$windows"
 lanes_done=$SECONDS
 wait "$beneath"
 beneath_after=$((SECONDS - lanes_done))
@@ -208,7 +229,7 @@ for entry in "${order[@]}"; do
   read -r id kind title <<<"$entry"
   rc=1 took=0
   read -r rc took <"$logs/$id.rc" 2>/dev/null || { rc=1; echo "(did not run)" >>"$logs/$id.out"; }
-  case "$id" in asan | tsan)  # a sanitizer's time is its build's and its tests'
+  case "$id" in asan | tsan | windows)  # a sanitizer's time (and Windows') is its build's and its tests'
     read -r _ built <"$logs/$id-build.rc" 2>/dev/null && took=$((took + built)) ;;
   esac
   case "$kind" in

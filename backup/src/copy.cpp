@@ -4,28 +4,13 @@
 #include <cerrno>
 #include <memory>
 
-#include <openssl/evp.h>
-
 #include "backup/src/primitives.h"
 #include "core/utf8.h"
+#include "platform/crypto.h"
+#include "platform/paths.h"
 
 namespace tivra::backup {
 namespace {
-
-struct DigestContext {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  DigestContext() {
-    if (ctx) EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  }
-  ~DigestContext() { EVP_MD_CTX_free(ctx); }
-  void update(const void* data, std::size_t n) { EVP_DigestUpdate(ctx, data, n); }
-  std::string hex() {
-    std::array<unsigned char, 32> digest{};
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, digest.data(), &len);
-    return sha256_hex(digest);
-  }
-};
 
 // One buffer per thread, kept for the next file: a backup or a restore reads
 // thousands of small files, and a fresh zeroed megabyte for each (under
@@ -40,7 +25,7 @@ char* copy_buffer() {
 // block to `each`, which answers why it could not take a block, if so.
 template <class Each>
 Expected<FileHash> read_hashed(int in, const path& source, Each each) {
-  DigestContext digest;
+  platform::crypto::Sha256 digest;
   std::uint64_t size = 0;
   char* const buffer = copy_buffer();
   for (;;) {
@@ -52,7 +37,9 @@ Expected<FileHash> read_hashed(int in, const path& source, Each each) {
     if (auto taken = each(buffer, got); !taken) return std::move(taken).error();
     size += got;
   }
-  return FileHash{size, digest.hex()};
+  auto sum = digest.finish();
+  if (!sum) return BackupError::failed("hashing " + path_text(source) + ": " + sum.error().message());
+  return FileHash{size, sha256_hex(*sum)};
 }
 
 // Below `base`, compared component by component: the rest, else nothing.
@@ -126,7 +113,8 @@ Status walk_files(const path& root, const path& relative, const WalkFilter& filt
   std::stable_sort(entries.begin(), entries.end(),
                    [](const fs::DirEntry& a, const fs::DirEntry& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    const path rel = relative.empty() ? path(entry.name) : relative / entry.name;
+    const path name = platform::path_from_utf8(entry.name);
+    const path rel = relative.empty() ? name : relative / name;
     if (!filter(rel)) continue;
     if (entry.kind == fs::EntryKind::dir) {
       if (Status s = walk_files(root, rel, filter, visitor); !s) return s;
@@ -140,9 +128,9 @@ Status walk_files(const path& root, const path& relative, const WalkFilter& filt
 Expected<std::uint64_t> tree_size(const path& root, const WalkFilter& filter) {
   std::uint64_t total = 0;
   Status s = walk_files(root, {}, filter, [&](const path& full, const path&) -> Status {
-    struct ::stat st {};
+    fs::FileFacts st;
     if (int rc = fs::lstat(full, st)) return BackupError::file("reading " + path_text(full), rc);
-    total += static_cast<std::uint64_t>(st.st_size);
+    total += st.size;
     return {};
   });
   if (!s) return s.error();

@@ -1,74 +1,20 @@
+// The backup library's file calls on Linux: POSIX descriptors and errno.
 #include "backup/src/fs.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "backup/src/fs_faults.h"
+
 namespace tivra::backup::fs {
 namespace {
-
-constexpr std::size_t op_count = static_cast<std::size_t>(Op::mutation) + 1;
-
-struct Plan {
-  unsigned first = 0;  // the call number that fails first; 0 = none
-  unsigned last = 0;
-  int code = 0;
-};
-
-struct Faults {
-  std::mutex mutex;
-  std::array<unsigned, op_count> calls{};
-  std::array<Plan, op_count> plans{};
-  std::function<void(Op, const std::filesystem::path&)> hook;
-};
-
-Faults& faults() {
-  static Faults f;
-  return f;
-}
-
-int count(Faults& f, Op op) {
-  const auto i = static_cast<std::size_t>(op);
-  const unsigned n = ++f.calls[i];
-  const Plan& p = f.plans[i];
-  return (p.first != 0 && n >= p.first && n <= p.last) ? p.code : 0;
-}
-
-bool mutates(Op op) {
-  switch (op) {
-    case Op::write:
-    case Op::sync:
-    case Op::rename:
-    case Op::remove:
-    case Op::remove_dir:
-    case Op::make_dir:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Counts a call and answers the errno a test planned for it, or 0.
-int injected(Op op, const std::filesystem::path& path = {}, bool creates = false) {
-  Faults& f = faults();
-  std::function<void(Op, const std::filesystem::path&)> hook;
-  int own = 0, any = 0;
-  {
-    std::lock_guard lock(f.mutex);
-    own = count(f, op);
-    any = (creates || mutates(op)) ? count(f, Op::mutation) : 0;
-    hook = f.hook;
-  }
-  if (hook) hook(op, path);
-  return own != 0 ? own : any;
-}
 
 int last_error() { return errno != 0 ? errno : EIO; }
 
@@ -82,38 +28,6 @@ int open_into(platform::UniqueFd& fd, const std::filesystem::path& path, int fla
 }
 
 }  // namespace
-
-std::string SysError::message() const {
-  if (!own_text.empty()) return own_text;
-  return std::strerror(code);
-}
-
-void fail_nth(Op op, unsigned nth, int code, unsigned times) {
-  Faults& f = faults();
-  std::lock_guard lock(f.mutex);
-  const auto i = static_cast<std::size_t>(op);
-  f.plans[i] = Plan{f.calls[i] + nth, f.calls[i] + nth + (times == 0 ? 0 : times - 1), code};
-}
-
-void clear_faults() {
-  Faults& f = faults();
-  std::lock_guard lock(f.mutex);
-  f.calls = {};
-  f.plans = {};
-  f.hook = nullptr;
-}
-
-void set_call_hook(std::function<void(Op, const std::filesystem::path&)> hook) {
-  Faults& f = faults();
-  std::lock_guard lock(f.mutex);
-  f.hook = std::move(hook);
-}
-
-unsigned calls(Op op) {
-  Faults& f = faults();
-  std::lock_guard lock(f.mutex);
-  return f.calls[static_cast<std::size_t>(op)];
-}
 
 int open_read(const std::filesystem::path& path, platform::UniqueFd& fd) {
   if (int e = injected(Op::open, path)) return e;
@@ -202,16 +116,6 @@ int sync_dir(const std::filesystem::path& path) {
   return ::fsync(fd.get()) != 0 ? last_error() : 0;
 }
 
-int lstat(const std::filesystem::path& path, struct ::stat& out) {
-  if (int e = injected(Op::stat, path)) return e;
-  return ::lstat(path.c_str(), &out) != 0 ? last_error() : 0;
-}
-
-int stat(const std::filesystem::path& path, struct ::stat& out) {
-  if (int e = injected(Op::stat, path)) return e;
-  return ::stat(path.c_str(), &out) != 0 ? last_error() : 0;
-}
-
 namespace {
 
 EntryKind kind_of_mode(mode_t mode) {
@@ -220,6 +124,30 @@ EntryKind kind_of_mode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::file;
   return EntryKind::other;
 }
+
+FileFacts facts_of(const struct ::stat& st) {
+  return {kind_of_mode(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
+}
+
+}  // namespace
+
+int lstat(const std::filesystem::path& path, FileFacts& out) {
+  if (int e = injected(Op::stat, path)) return e;
+  struct ::stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return last_error();
+  out = facts_of(st);
+  return 0;
+}
+
+int stat(const std::filesystem::path& path, FileFacts& out) {
+  if (int e = injected(Op::stat, path)) return e;
+  struct ::stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  out = facts_of(st);
+  return 0;
+}
+
+namespace {
 
 EntryKind kind_of_dirent(int dir_fd, const dirent& d) {
   switch (d.d_type) {

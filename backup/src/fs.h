@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "platform/unique_fd.h"
 
 namespace tivra::backup::fs {
@@ -73,10 +71,16 @@ int make_dir(const std::filesystem::path& path);
 // fsync of a folder, so a rename or a new name in it survives a power cut.
 int sync_dir(const std::filesystem::path& path);
 
+// What a call of stat tells of an entry.
+struct FileFacts {
+  EntryKind kind = EntryKind::other;
+  std::uint64_t size = 0;
+};
+
 // The entry itself, links not followed.
-int lstat(const std::filesystem::path& path, struct ::stat& out);
+int lstat(const std::filesystem::path& path, FileFacts& out);
 // Links followed.
-int stat(const std::filesystem::path& path, struct ::stat& out);
+int stat(const std::filesystem::path& path, FileFacts& out);
 // The entries of a folder, without "." and "..", classified from the
 // listing's own type where it has one.
 int list_dir(const std::filesystem::path& path, std::vector<DirEntry>& out);

@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-
 #include "backup/src/state_file.h"
+#include "platform/credential_store.h"
+#include "platform/crypto.h"
 
 namespace tivra::backup {
 
@@ -16,8 +15,8 @@ constexpr std::size_t token_bytes = 32;
 }  // namespace
 
 Expected<std::string> make_handover_token() {
-  std::array<unsigned char, token_bytes> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+  std::array<std::uint8_t, token_bytes> bytes{};
+  if (!platform::crypto::random_bytes(bytes))
     return BackupError::failed("the system's random source gave no hand-over token");
   static constexpr char digits[] = "0123456789abcdef";
   std::string token;
@@ -26,13 +25,13 @@ Expected<std::string> make_handover_token() {
     token.push_back(digits[b >> 4]);
     token.push_back(digits[b & 0x0F]);
   }
-  OPENSSL_cleanse(bytes.data(), bytes.size());
+  platform::wipe_bytes(bytes.data(), bytes.size());
   return token;
 }
 
 bool handover_tokens_equal(std::string_view recorded, std::string_view offered) {
   if (recorded.size() != token_bytes * 2 || offered.size() != recorded.size()) return false;
-  return CRYPTO_memcmp(recorded.data(), offered.data(), recorded.size()) == 0;
+  return platform::crypto::equal_in_constant_time(recorded.data(), offered.data(), recorded.size());
 }
 
 Status record_handover_token(const std::filesystem::path& data_dir, const std::string& token) {

@@ -3,11 +3,10 @@
 #include <array>
 #include <cerrno>
 
-#include <unistd.h>
-
 #include "backup/src/layout.h"
 #include "backup/src/strict_json.h"
 #include "core/utf8.h"
+#include "platform/process.h"
 #include "platform/registry_values.h"
 
 namespace tivra::backup {
@@ -100,7 +99,7 @@ Status write_marker(const std::filesystem::path& data_dir, const Marker& m) {
   const std::string text = marker_json(m);
   const Deadline deadline = deadline_after(retry_window);
   const auto file = restore_journal_path(data_dir);
-  const auto temp = dir / ("restore-journal.json." + std::to_string(::getpid()) + ".tmp");
+  const auto temp = dir / ("restore-journal.json." + std::to_string(platform::current_process_id()) + ".tmp");
   if (Status s = write_file_synced(temp, text); !s) return s;
   const fs::SysError e = retry_fs([&] { return fs::rename(temp, file); }, deadline);
   if (e.code != 0) {

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstdint>
 
-#include <unistd.h>
-
 #include "backup/src/primitives.h"
 #include "core/utf8.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 
 namespace tivra::backup {
 
@@ -52,7 +52,11 @@ path replaced_dir(const path& data_dir, std::string_view version) {
 
 path installers_dir(const path& data_dir) { return recovery_dir(data_dir) / "installers"; }
 
-path cached_signature_path(const path& installer) { return path(installer.string() + ".minisig"); }
+path cached_signature_path(const path& installer) {
+  path signature = installer;
+  signature += ".minisig";
+  return signature;
+}
 
 path installer_cache_path(const path& data_dir, std::string_view version) {
   return installers_dir(data_dir) / ("Tivra_" + sanitize_version(version) + "_x64-setup.exe");
@@ -65,7 +69,9 @@ path last_revert_dir(const path& data_dir) { return recovery_dir(data_dir) / "la
 path last_revert_sibling(const path& webview_dir) {
   path dir = webview_dir;
   if (!dir.has_filename()) dir = dir.parent_path();
-  return dir.parent_path() / (dir.filename().string() + ".last-revert");
+  path name = dir.filename();
+  name += ".last-revert";
+  return dir.parent_path() / name;
 }
 
 std::vector<path> last_revert_places(const path& data_dir, const std::optional<path>& webview_dir) {
@@ -79,7 +85,7 @@ path join_manifest_path(const path& folder, std::string_view manifest_path) {
   std::size_t start = 0;
   while (start <= manifest_path.size()) {
     const std::size_t end = std::min(manifest_path.find('/', start), manifest_path.size());
-    if (end > start) out /= std::string(manifest_path.substr(start, end - start));
+    if (end > start) out /= platform::path_from_utf8(manifest_path.substr(start, end - start));
     start = end + 1;
   }
   return out;
@@ -108,12 +114,11 @@ bool cache_path_filter(const path& relative) {
 }
 
 Status move_backup_into_place(const path& staging, const path& final_dir, const path& set_aside) {
-  struct ::stat st {};
+  fs::FileFacts st;
   const bool earlier = fs::lstat(final_dir, st) == 0;
   path aside = set_aside;
   if (earlier) {
-    if (!remove_dir_if_present(aside))
-      aside = aside.parent_path() / (aside.filename().string() + "-" + std::to_string(::getpid()));
+    if (!remove_dir_if_present(aside)) aside += "-" + std::to_string(platform::current_process_id());
     const fs::SysError e = rename_with_retry(final_dir, aside);
     if (e.code != 0) return BackupError::file("setting the earlier backup of this version aside", e);
   }
@@ -129,7 +134,7 @@ void prune_other_backups(const path& store, const path& keep) {
   std::vector<fs::DirEntry> entries;
   if (fs::list_dir(store, entries) != 0) return;
   for (const auto& entry : entries) {
-    const path p = store / entry.name;
+    const path p = store / platform::path_from_utf8(entry.name);
     if (p == keep) continue;
     if (entry.kind == fs::EntryKind::dir) {
       // The manifest goes first, so a removal that stops half-way leaves a
@@ -164,7 +169,7 @@ Status sweep_stale_entries(const path& data_dir, const std::optional<path>& webv
       const std::string_view n = entry.name;
       const bool numbered = n.size() > name.size() + 1 && n.substr(0, name.size()) == name && n[name.size()] == '-' &&
                             is_sweep_number(n.substr(name.size() + 1));
-      if (n == name || numbered) collected.push_back(target.parent_path() / entry.name);
+      if (n == name || numbered) collected.push_back(target.parent_path() / platform::path_from_utf8(entry.name));
     }
     for (const path& p : collected) {
       Status s = remove_dir_if_present(p);

@@ -8,6 +8,7 @@
 #include "backup/src/layout.h"
 #include "backup/src/primitives.h"
 #include "core/utf8.h"
+#include "platform/paths.h"
 
 namespace tivra::backup {
 namespace {
@@ -48,9 +49,9 @@ Expected<std::optional<SavedBackup>> list_backups(const std::filesystem::path& d
   for (const auto& entry : entries) {
     const std::string name = utf8::repaired(entry.name);
     if (name.starts_with('.') && !name.starts_with(".replaced-")) continue;
-    const auto folder = store / entry.name;
-    struct ::stat st {};
-    if (fs::stat(folder, st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    const auto folder = store / platform::path_from_utf8(entry.name);
+    fs::FileFacts st;
+    if (fs::stat(folder, st) != 0 || st.kind != fs::EntryKind::dir) continue;
     auto manifest = read_manifest(folder);
     if (!manifest) continue;
     if (!best || manifest->createdAt > best->manifest.createdAt) best = SavedBackup{folder, std::move(*manifest)};
@@ -65,7 +66,7 @@ std::optional<BackupError> unreadable_manifest(const std::filesystem::path& data
   for (const auto& entry : entries) {
     const std::string name = utf8::repaired(entry.name);
     if (name.starts_with('.')) continue;
-    const auto file = store / entry.name / manifest_file_name;
+    const auto file = store / platform::path_from_utf8(entry.name) / manifest_file_name;
     std::string text;
     const fs::SysError e = read_bytes(file, text);
     if (e.code == ENOENT || e.code == ENOTDIR) continue;  // not a backup, or one being removed
@@ -102,7 +103,8 @@ bool install_matches_backup(const SavedBackup& backup) {
   for (const FileEntry& entry : m.files) {
     if (!entry.path.starts_with("install/")) continue;
     any = true;
-    const auto file = join_manifest_path(*m.installDir, std::string_view(entry.path).substr(8));
+    const auto file =
+        join_manifest_path(platform::path_from_utf8(*m.installDir), std::string_view(entry.path).substr(8));
     auto hash = hash_file(file);
     if (!hash || hash->size != entry.size || hash->sha256 != entry.sha256) return false;
   }

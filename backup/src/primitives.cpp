@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "platform/paths.h"
 
 namespace tivra::backup {
 
@@ -46,7 +47,7 @@ int remove_tree(const std::filesystem::path& path, fs::EntryKind kind) {
   std::vector<fs::DirEntry> entries;
   if (int rc = fs::list_dir(path, entries)) return rc;
   for (const auto& entry : entries) {
-    const int rc = remove_tree(path / entry.name, entry.kind);
+    const int rc = remove_tree(path / platform::path_from_utf8(entry.name), entry.kind);
     if (rc != 0 && rc != ENOENT) return rc;
   }
   return fs::remove_dir(path);
@@ -55,10 +56,10 @@ int remove_tree(const std::filesystem::path& path, fs::EntryKind kind) {
 }  // namespace
 
 Status remove_dir_if_present(const std::filesystem::path& dir) {
-  struct ::stat st {};
+  fs::FileFacts st;
   int rc = fs::lstat(dir, st);
   if (rc == 0) {
-    const auto kind = S_ISDIR(st.st_mode) ? fs::EntryKind::dir : fs::EntryKind::other;
+    const auto kind = st.kind == fs::EntryKind::dir ? fs::EntryKind::dir : fs::EntryKind::other;
     rc = remove_tree(dir, kind);
   }
   if (rc == 0 || rc == ENOENT) return {};
@@ -98,8 +99,8 @@ int remove_file_owned(const std::filesystem::path& path) { return fs::remove_fil
 
 int create_dir_all_owned(const std::filesystem::path& dir) {
   if (dir.empty()) return 0;
-  struct ::stat st {};
-  if (fs::stat(dir, st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  fs::FileFacts st;
+  if (fs::stat(dir, st) == 0) return st.kind == fs::EntryKind::dir ? 0 : ENOTDIR;
   const auto parent = dir.parent_path();
   if (!parent.empty() && parent != dir) {
     if (int rc = create_dir_all_owned(parent)) return rc;

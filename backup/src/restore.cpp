@@ -10,6 +10,7 @@
 #include "backup/src/layout.h"
 #include "backup/src/primitives.h"
 #include "backup/src/state_file.h"
+#include "platform/paths.h"
 
 namespace tivra::backup {
 namespace {
@@ -21,7 +22,7 @@ bool is_cache_name(const std::string& name) {
 }
 
 bool exists_no_follow(const path& p) {
-  struct ::stat st {};
+  fs::FileFacts st;
   return fs::lstat(p, st) == 0;
 }
 
@@ -58,7 +59,8 @@ Status begin_restore(const path& data_dir, const SavedBackup& backup, const std:
         return;
       }
       if (entries.empty()) continue;
-      const path numbered = place.parent_path() / fmt::format("{}-{}", place.filename().string(), seq);
+      path numbered = place;
+      numbered += fmt::format("-{}", seq);
       const fs::SysError e = retry_fs([&] { return fs::rename(place, numbered); }, deadline_after(retry_window));
       if (e.code != 0) {
         inner = BackupError::file("setting the earlier " + path_text(place) + " aside", e);
@@ -80,9 +82,10 @@ Status move_aside(const std::vector<RestorePart>& parts) {
     if (int rc = create_dir_all_owned(part.aside)) return BackupError::file("creating " + path_text(part.aside), rc);
     auto names = list_part_entries(part);
     if (!names) return names.error();
-    for (const std::string& name : *names) {
+    for (const std::string& text : *names) {
+      const path name = platform::path_from_utf8(text);
       if (exists_no_follow(part.aside / name))
-        return BackupError::failed(fmt::format("{} is both in place and aside; nothing more is moved", name));
+        return BackupError::failed(fmt::format("{} is both in place and aside; nothing more is moved", text));
       const path live = part.live / name;
       const fs::SysError e =
           retry_fs([&] { return fs::rename(live, part.aside / name); }, deadline_after(retry_window));
@@ -97,10 +100,10 @@ Status empty_live(const RestorePart& part) {
   auto names = list_part_entries(part);
   if (!names) return names.error();
   for (const std::string& name : *names) {
-    const path entry = part.live / name;
-    struct ::stat st {};
+    const path entry = part.live / platform::path_from_utf8(name);
+    fs::FileFacts st;
     if (int rc = fs::lstat(entry, st)) return BackupError::file("reading " + path_text(entry), rc);
-    if (S_ISDIR(st.st_mode)) {
+    if (st.kind == fs::EntryKind::dir) {
       if (Status s = remove_dir_if_present(entry); !s) return s;
       continue;
     }
@@ -165,7 +168,7 @@ Status remove_cache_folders(const path& folder) {
   }
   for (const auto& e : entries) {
     if (e.kind != fs::EntryKind::dir) continue;
-    const path child = folder / e.name;
+    const path child = folder / platform::path_from_utf8(e.name);
     Status s = is_cache_name(e.name) ? remove_dir_if_present(child) : remove_cache_folders(child);
     if (!s) return s;
   }

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cerrno>
 
-#include <unistd.h>
-
 #include "backup/src/journal.h"
 #include "backup/src/layout.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 
 namespace tivra::backup {
 namespace {
@@ -70,7 +70,7 @@ Status change_under_lock(const std::filesystem::path& data_dir, const std::files
   state.seq = saturating_next(state.seq, marker_seq(data_dir));
   change(state);
   state.schema = 1;
-  const auto temp = dir / ("state.json." + std::to_string(::getpid()) + ".tmp");
+  const auto temp = dir / ("state.json." + std::to_string(platform::current_process_id()) + ".tmp");
   if (Status s = write_file_synced(temp, write_state_json(state)); !s) return s;
   const fs::SysError e = retry_fs([&] { return fs::rename(temp, file); }, deadline);
   if (e.code != 0) {
@@ -116,7 +116,7 @@ void sweep_temp_files(const std::filesystem::path& recovery_dir) {
   for (const auto& entry : entries) {
     const std::string_view n = entry.name;
     if (n.size() >= prefix.size() + suffix.size() && n.starts_with(prefix) && n.ends_with(suffix))
-      (void)fs::remove_file(recovery_dir / entry.name);
+      (void)fs::remove_file(recovery_dir / platform::path_from_utf8(entry.name));
   }
 }
 

@@ -15,11 +15,11 @@ using std::filesystem::path;
 // The size of a file the caller names; only a plain file is taken, as
 // reading a FIFO or a device would never end.
 Expected<std::uint64_t> single_file_size(const path& file) {
-  struct ::stat st {};
+  fs::FileFacts st;
   if (int rc = fs::stat(file, st)) return BackupError::file("reading " + path_text(file), rc);
-  if (!S_ISREG(st.st_mode))
+  if (st.kind != fs::EntryKind::file)
     return BackupError::file("reading " + path_text(file), fs::SysError{EINVAL, "not a plain file"});
-  return static_cast<std::uint64_t>(st.st_size);
+  return st.size;
 }
 
 Expected<std::uint64_t> estimate(const BackupRequest& request, const BackupSources& sources) {

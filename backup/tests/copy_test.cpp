@@ -78,10 +78,13 @@ TEST(ManifestRelativePath, BelowTheBaseOrTheWholePath) {
   EXPECT_EQ(manifest_relative_path("/d/backups/.incoming-1.2.0/data/a", "/d/backups/.incoming-1.2.0/"), "data/a");
   EXPECT_EQ(manifest_relative_path("/elsewhere/x", "/d/base"), "/elsewhere/x");
   EXPECT_EQ(manifest_relative_path("/d/basement/x", "/d/base"), "/d/basement/x");
+#if !defined(_WIN32)  // a Windows path is UTF-16 and holds no stray byte
   EXPECT_EQ(manifest_relative_path("/d/base/bad\xff", "/d/base"), "bad\xef\xbf\xbd");
+#endif
   EXPECT_EQ(manifest_relative_path("/d/base", "/d/base"), "");
 }
 
+#if !defined(_WIN32)  // links and FIFOs: see make_till_fixture
 TEST(WalkFiles, VisitsPlainFilesInByteOrderAndPassesOverEverythingElse) {
   TempDir dir;
   const auto root = dir / "root";
@@ -105,6 +108,7 @@ TEST(WalkFiles, VisitsPlainFilesInByteOrderAndPassesOverEverythingElse) {
     return {};
   }));
 }
+#endif
 
 TEST(WalkFiles, AListingOrVisitorFailureEndsTheWalk) {
   TempDir dir;

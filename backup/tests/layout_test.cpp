@@ -3,10 +3,10 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "backup/src/primitives.h"
 #include "backup/tests/test_dirs.h"
+#include "platform/process.h"
 
 namespace tivra::backup {
 namespace {
@@ -94,7 +94,9 @@ TEST(MoveBackupIntoPlace, UsesTheProcessIdNameWhenTheSetAsideNameCannotBeCleared
   fs::fail_nth(fs::Op::remove, 1, EBUSY);
   ASSERT_TRUE(move_backup_into_place(dir / "S", dir / "F", dir / ".replaced-1.4.2"));
   EXPECT_EQ(testing::read(dir / "F" / "manifest.json"), "new");
-  EXPECT_EQ(testing::read(dir / (".replaced-1.4.2-" + std::to_string(::getpid())) / "manifest.json"), "old");
+  EXPECT_EQ(
+      testing::read(dir / (".replaced-1.4.2-" + std::to_string(platform::current_process_id())) / "manifest.json"),
+      "old");
 }
 
 TEST(MoveBackupIntoPlace, PutsTheEarlierBackupBackWhenTheLastMoveFails) {
@@ -164,7 +166,7 @@ TEST(SweepStaleEntries, TriesEveryEntryAndAnswersTheFirstFailure) {
   fs::fail_nth(fs::Op::remove, 1, EBUSY);
   Status s = sweep_stale_entries(dir.path(), std::nullopt);
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().step.rfind("removing " + rec.string() + "/last-revert", 0), 0u);
+  EXPECT_EQ(s.error().step.rfind("removing " + (rec / "last-revert").string(), 0), 0u);
   int left = 0;
   for (const char* n : {"last-revert", "last-revert-1", "last-revert-2"}) left += stdfs::exists(rec / n);
   EXPECT_EQ(left, 1);

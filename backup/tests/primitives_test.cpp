@@ -62,6 +62,7 @@ TEST(RenameWithRetry, ASharingRefusalGivesUpAtOnce) {
   EXPECT_EQ(fs::calls(fs::Op::rename), 1u);
 }
 
+#if !defined(_WIN32)  // links: see make_till_fixture
 TEST(RemoveDirIfPresent, RemovesTheTreeButNeverWhatALinkPointsAt) {
   TempDir dir;
   testing::write(dir / "keep" / "precious.txt", "p");
@@ -72,6 +73,7 @@ TEST(RemoveDirIfPresent, RemovesTheTreeButNeverWhatALinkPointsAt) {
   EXPECT_EQ(testing::read(dir / "keep" / "precious.txt"), "p");
   EXPECT_TRUE(remove_dir_if_present(dir / "never-there"));
 }
+#endif
 
 TEST(RemoveDirIfPresent, AFailureNamesTheFolder) {
   TempDir dir;

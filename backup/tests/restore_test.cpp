@@ -5,14 +5,19 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "backup/src/journal.h"
 #include "backup/src/layout.h"
 #include "backup/src/state_file.h"
 #include "backup/src/writer.h"
 #include "backup/tests/test_dirs.h"
+#include "platform/paths.h"
 #include "platform/registry_values.h"
 
 namespace tivra::backup {
@@ -234,6 +239,50 @@ TEST_F(Restore, InterruptedAtEachMutatingStepThenResumed) {
   EXPECT_GT(step, 20u);  // the fixture's restore makes many changes
 }
 
+#if defined(_WIN32)
+// The killed program of the case below: the restore of the fixture under
+// the folder it is given, ended by TerminateProcess (as the task manager
+// ends a program) right after the journal says the phase it is given.
+constexpr unsigned killed_code = 9;
+
+TEST(RestoreChild, IsKilledAfterTheJournalSaysThePhase) {
+  const auto root = testing::child_variable("TIVRA_RESTORE_CHILD_ROOT");
+  const auto phase = testing::child_variable("TIVRA_RESTORE_CHILD_PHASE");
+  if (!root || !phase) GTEST_SKIP() << "run by ARealCrashAfterAJournalWriteIsResumed only";
+  const auto f = testing::till_fixture_paths(platform::path_from_utf8(*root));
+  auto listed = list_backups(f.data);
+  ASSERT_TRUE(listed && *listed);
+  const auto journal = restore_journal_path(f.data);
+  const std::string wanted = "\"phase\": \"" + *phase + "\"";
+  fs::set_call_hook([&](fs::Op op, const stdfs::path& p) {
+    if (op != fs::Op::sync || p != journal.parent_path()) return;
+    std::ifstream in(journal);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (text.find(wanted) != std::string::npos) ::TerminateProcess(::GetCurrentProcess(), killed_code);
+  });
+  (void)restore_backup(f.data, **listed, f.webview, "u-7");
+  FAIL() << "the restore ended without being killed";
+}
+
+// A child process killed right after a journal write; the parent resumes.
+TEST_F(Restore, ARealCrashAfterAJournalWriteIsResumed) {
+  for (const RestorePhase phase : {RestorePhase::Started, RestorePhase::AsideDone, RestorePhase::DataDone}) {
+    SCOPED_TRACE(restore_phase_word(phase));
+    prepare();
+    const int code = testing::run_cases_in_child(
+        "RestoreChild.*",
+        {{"TIVRA_RESTORE_CHILD_ROOT", dir->path().string()}, {"TIVRA_RESTORE_CHILD_PHASE", restore_phase_word(phase)}});
+    ASSERT_EQ(code, static_cast<int>(killed_code));
+    const MarkerRead crashed = read_marker(f.data);
+    ASSERT_EQ(crashed.kind, MarkerRead::Kind::marker);
+    EXPECT_EQ(crashed.marker.phase, phase);
+    ASSERT_TRUE(run("parent"));
+    expect_restored();
+    EXPECT_EQ(read_marker(f.data).marker.by, "u-7");
+    EXPECT_EQ(read_marker(f.data).marker.seq, crashed.marker.seq);
+  }
+}
+#else
 // A child process killed right after a journal write; the parent resumes.
 TEST_F(Restore, ARealCrashAfterAJournalWriteIsResumed) {
   for (const RestorePhase phase : {RestorePhase::Started, RestorePhase::AsideDone, RestorePhase::DataDone}) {
@@ -265,6 +314,7 @@ TEST_F(Restore, ARealCrashAfterAJournalWriteIsResumed) {
     EXPECT_EQ(read_marker(f.data).marker.seq, crashed.marker.seq);
   }
 }
+#endif
 
 TEST(RestoreStatus, TellsAnUnfinishedRestoreFromADamagedJournal) {
   TempDir dir;

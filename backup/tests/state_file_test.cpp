@@ -3,14 +3,19 @@
 #include <cerrno>
 #include <chrono>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <thread>
+#endif
 
 #include "backup/src/journal.h"
 #include "backup/tests/test_dirs.h"
+#include "platform/file_lock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry_values.h"
 
 namespace tivra::backup {
@@ -35,7 +40,7 @@ class StateFile : public ::testing::Test {
   }
   std::vector<std::string> recovery_names() {
     std::vector<std::string> names;
-    for (const auto& e : stdfs::directory_iterator(dir / "recovery")) names.push_back(e.path().filename());
+    for (const auto& e : stdfs::directory_iterator(dir / "recovery")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -151,7 +156,8 @@ TEST_F(StateFile, AFileThatStaysUnreadableFailsAtTheDeadlineAndReadsEmptyAtOnce)
 TEST_F(StateFile, FailuresNameTheirStepAndLeaveStateJsonWhole) {
   ASSERT_TRUE(state_set_pending(dir.path(), "1", "2"));
   const std::string before = testing::read(state_file_path(dir.path()));
-  const std::string temp = (dir / "recovery" / ("state.json." + std::to_string(::getpid()) + ".tmp")).string();
+  const std::string temp =
+      (dir / "recovery" / ("state.json." + std::to_string(platform::current_process_id()) + ".tmp")).string();
   const struct {
     fs::Op op;
     unsigned nth;
@@ -190,9 +196,9 @@ TEST_F(StateFile, ADamagedFileThatCannotBeSetAsideFails) {
 
 TEST_F(StateFile, ALockHeldThroughAnotherHandleRunsOutAtTheDeadline) {
   stdfs::create_directories(dir / "recovery");
-  const int fd = ::open((dir / "recovery" / "state.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  platform::FileLock::Attempt attempt{};
+  auto held = platform::FileLock::try_lock(dir / "recovery" / "state.lock", &attempt);
+  ASSERT_TRUE(held.ok() && attempt == platform::FileLock::Attempt::acquired);
   set_state_lock_wait(std::chrono::milliseconds(250));
   const auto start = std::chrono::steady_clock::now();
   Status s = update_state(dir.path(), [](UpdateState&) {});
@@ -202,7 +208,7 @@ TEST_F(StateFile, ALockHeldThroughAnotherHandleRunsOutAtTheDeadline) {
   EXPECT_EQ(s.error().sys.code, ETIMEDOUT);
   EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_GT(fs::calls(fs::Op::lock), 10u);  // tried every 5 ms, not once
-  ::close(fd);
+  held->release();
   EXPECT_TRUE(update_state(dir.path(), [](UpdateState&) {}));
 }
 
@@ -212,10 +218,31 @@ void count_one(UpdateState& s) {
   ++s.lastBackup->durationMs;
 }
 
+#if defined(_WIN32)
+// The other process's half of the case below.
+TEST(StateFileChild, ChangesItTwoHundredTimes) {
+  const auto folder = testing::child_variable("TIVRA_STATE_CHILD_DIR");
+  if (!folder) GTEST_SKIP() << "run by TwoProcessesChangingItUnderTheLockLoseNothing only";
+  int failures = 0;
+  for (int i = 0; i < 200; ++i) failures += !update_state(platform::path_from_utf8(*folder), count_one);
+  EXPECT_EQ(failures, 0);
+}
+#endif
+
 TEST_F(StateFile, TwoProcessesChangingItUnderTheLockLoseNothing) {
   set_utc_clock({});
   ASSERT_TRUE(update_state(dir.path(), [](UpdateState&) {}));
   const std::uint64_t seq_before = on_disk().seq;
+#if defined(_WIN32)
+  int child_code = -1;
+  std::thread child([&] {
+    child_code = testing::run_cases_in_child("StateFileChild.*", {{"TIVRA_STATE_CHILD_DIR", dir.path().string()}});
+  });
+  int failures = 0;
+  for (int i = 0; i < 200; ++i) failures += !update_state(dir.path(), count_one);
+  child.join();
+  EXPECT_EQ(child_code, 0);
+#else
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -228,6 +255,7 @@ TEST_F(StateFile, TwoProcessesChangingItUnderTheLockLoseNothing) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
   EXPECT_EQ(failures, 0);
   const UpdateState s = on_disk();
   EXPECT_EQ(s.lastBackup->durationMs, 400u);

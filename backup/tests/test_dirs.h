@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tivra::backup::testing {
 
@@ -41,5 +44,18 @@ struct TillFixture {
   std::filesystem::path data, webview, install, installer, outside;
 };
 TillFixture make_till_fixture(const std::filesystem::path& root);
+// The same folders' names, without making them.
+TillFixture till_fixture_paths(const std::filesystem::path& root);
+
+#if defined(_WIN32)
+// Another process for a test, on Windows, which has no fork: this test
+// program again with only the cases `filter` names, and the variables
+// given; answers its exit code (a killed child's is the code it was killed
+// with).
+int run_cases_in_child(std::string_view filter, const std::vector<std::pair<std::string, std::string>>& variables);
+// In such a child, the value of a variable the parent gave; none in an
+// ordinary run, where the child's cases skip themselves.
+std::optional<std::string> child_variable(std::string_view name);
+#endif
 
 }  // namespace tivra::backup::testing

@@ -71,7 +71,7 @@ TEST_F(Writer, SavesTheFixtureTreeAndDescribesEveryCopy) {
   EXPECT_EQ(testing::read(folder / "manifest.json"), manifest_json(*m));
   // Exactly the backup, nothing staged, and it lists and verifies.
   std::vector<std::string> store;
-  for (const auto& e : stdfs::directory_iterator(backups_dir(f.data))) store.push_back(e.path().filename());
+  for (const auto& e : stdfs::directory_iterator(backups_dir(f.data))) store.push_back(e.path().filename().string());
   EXPECT_EQ(store, std::vector<std::string>{"0.4.8"});
   auto listed = list_backups(f.data);
   ASSERT_TRUE(listed && *listed);
@@ -143,7 +143,7 @@ TEST_F(Writer, ALeftoverStagingFolderIsRemovedAndEarlierBackupsArePruned) {
   auto m = write_backup(request(), {});
   ASSERT_TRUE(m) << m.error().message();
   std::vector<std::string> store;
-  for (const auto& e : stdfs::directory_iterator(backups_dir(f.data))) store.push_back(e.path().filename());
+  for (const auto& e : stdfs::directory_iterator(backups_dir(f.data))) store.push_back(e.path().filename().string());
   EXPECT_EQ(store, std::vector<std::string>{"0.4.8"});
   EXPECT_FALSE(stdfs::exists(backup_dir(f.data, "0.4.8") / "data" / "stale"));
 }
@@ -163,11 +163,16 @@ TEST_F(Writer, AFailedCopyLeavesEarlierBackupsAlone) {
 }
 
 TEST_F(Writer, AnInstallerThatIsNoPlainFileIsRefusedBeforeAnythingIsCopied) {
+#if defined(_WIN32)
+  const auto not_plain = f.data / "sub";  // Windows has no FIFO
+#else
+  const auto not_plain = f.data / "pipe";
+#endif
   BackupSources sources;
-  sources.installer = InstallerSourceFile{f.data / "pipe", InstallerSource::Download};
+  sources.installer = InstallerSourceFile{not_plain, InstallerSource::Download};
   auto failed = write_backup(request(), sources);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "reading " + (f.data / "pipe").string() + ": not a plain file");
+  EXPECT_EQ(failed.error().message(), "reading " + not_plain.string() + ": not a plain file");
   EXPECT_FALSE(stdfs::exists(incoming_dir(f.data, "0.4.8")));
   EXPECT_FALSE(stdfs::exists(backup_dir(f.data, "0.4.8")));
 }

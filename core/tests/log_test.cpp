@@ -27,6 +27,9 @@ TEST(Log, RecordsCarryTargetAndFilesStayUnderTheCap) {
   EXPECT_NE(text.str().find("warning"), std::string::npos);
   EXPECT_NE(text.str().find("[webview]"), std::string::npos);
   EXPECT_EQ(text.str().find("dropped below info"), std::string::npos);
+  in.close();
+  // Closes the log file first: Windows removes no file that is still open.
+  ASSERT_TRUE(init({.to_stdout = false}).ok());
   std::filesystem::remove_all(dir);
 }
 

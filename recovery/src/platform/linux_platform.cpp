@@ -10,11 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "core/utf8.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry_values.h"
-#include "recovery/src/text.h"
 
 namespace tivra::recovery {
 
@@ -28,19 +26,6 @@ constexpr const char* restore_variable = "TIVRA_RECOVERY_RESTORE";
 // The Linux forms of "tivra-pos.exe" and "Tivra.exe", tried after the
 // installer's recorded name.
 constexpr std::array<const char*, 2> till_executables = {"tivra-pos", "tivra"};
-
-std::optional<std::string> registry_text(const platform::registry::Value& v) {
-  using platform::registry::ValueType;
-  if (v.type != ValueType::sz && v.type != ValueType::expand_sz && v.type != ValueType::multi_sz) return std::nullopt;
-  // A multi-string reads as its first string, as a plain read of it does.
-  return platform::registry::utf8_from_utf16le(v.data);
-}
-
-std::string without_outer_quotes(std::string_view text) {
-  while (!text.empty() && text.front() == '"') text.remove_prefix(1);
-  while (!text.empty() && text.back() == '"') text.remove_suffix(1);
-  return std::string(text);
-}
 
 // A signal to the process the handle names, never to a process that took
 // its id over after it ended. Older kernels without pidfds get a plain
@@ -74,15 +59,7 @@ std::optional<std::filesystem::path> LinuxPlatform::local_data_dir() const {
 }
 
 std::optional<std::string> LinuxPlatform::read_uninstall_value(std::string_view name) const {
-  for (const auto& hive : seams_.hives) {
-    auto value = platform::registry::Store(hive).get(uninstall_key, name);
-    if (!value || !*value) continue;
-    auto text = registry_text(**value);
-    if (!text || !utf8::is_valid(*text)) continue;
-    std::string cleaned = without_outer_quotes(trim_unicode_space(*text));
-    if (!cleaned.empty()) return cleaned;
-  }
-  return std::nullopt;
+  return recovery::read_uninstall_value(seams_.hives, name);
 }
 
 std::optional<std::string> LinuxPlatform::installed_version() const { return read_uninstall_value("DisplayVersion"); }

@@ -9,11 +9,10 @@
 
 #include "recovery/src/platform/platform.h"
 #include "recovery/src/platform/process_list.h"
+#include "recovery/src/platform/uninstall_entry.h"
 #include "recovery/src/wait_clock.h"
 
 namespace tivra::recovery {
-
-inline constexpr const char* uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tivra";
 
 // What a test changes: the registry-value stores read for the Uninstall
 // key (the user's first), the waiting loops' clock, and which processes

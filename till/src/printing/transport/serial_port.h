@@ -1,10 +1,11 @@
 // A serial port on termios: 8 data bits, no parity, one stop bit, no flow
 // control, raw. The descriptor is non-blocking and every wait goes through
-// poll, so each write call and each read has a time limit.
+// poll, so each write call and each read has a time limit. On Windows
+// (windows/serial_port.cpp) a COM port with the same settings and limits.
 //
-// Only terminal character devices are opened: an address that names a
-// regular file, a FIFO or anything else is refused, so the page cannot make
-// the till open an arbitrary file or hang on it.
+// Only terminal character devices are opened (on Windows only COM ports): an
+// address that names a regular file, a FIFO or anything else is refused, so
+// the page cannot make the till open an arbitrary file or hang on it.
 #pragma once
 
 #include <cstdint>
