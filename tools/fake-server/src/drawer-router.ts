@@ -1,9 +1,12 @@
 // A shift's drawer outside its sales: recording a drop, a pay in, a payout or
 // a no-sale opening, and the drawer log of the shift, which lists its opening
-// float, the cash its sales left in the drawer and every movement.
+// float, the cash its sales left in the drawer, the cash its returns handed
+// back and every movement.
 import { z } from "zod";
 import type { Currency, DrawerEvent, DrawerEventType } from "../../../contract/server.js";
+import { toMinor } from "./money.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
+import type { ReturnRecord } from "./returns-ledger.js";
 import { randomToken } from "./secrets.js";
 import { drawerTake } from "./sale-tender.js";
 import { pastShiftEvents } from "./shift-history-router.js";
@@ -62,9 +65,8 @@ function movedMinor(input: DrawerEventInput): { currency: Currency; minor: numbe
 /** Cash leaving the drawer may not take what it holds in that currency below zero, unless an accountant says so. */
 function checkBox(ctx: TillCall, shift: ShiftRecord, input: DrawerEventInput, moved: { currency: Currency; minor: number }): void {
   if (input.type !== "drop" && input.type !== "payout") return;
-  const f = figuresOf(ctx, shift);
   const c = moved.currency;
-  const holds = f.opening[c] + f.salesTake[c] + f.payIns[c] - f.drops[c] - f.payouts[c];
+  const holds = figuresOf(ctx, shift).held[c];
   if (holds - moved.minor >= 0) return;
   if (input.allowNegativeBox) {
     requirePermission(ctx, "admin.accounting.post");
@@ -89,7 +91,28 @@ function logEntry(event: DrawerEventRecord): DrawerEvent {
   };
 }
 
-/** The opening float and each sale's dollars left in the drawer, as the log lists them beside the movements. */
+/** Each cash leg a return handed back, in its own currency; a card or account refund leaves the drawer alone. */
+function refundEvents(returns: readonly ReturnRecord[]): DrawerEvent[] {
+  return returns.flatMap((record) =>
+    record.legs.flatMap((leg, i): DrawerEvent[] => {
+      if (leg.method !== "cash" || toMinor(leg.currency, leg.amountNative) <= 0) return [];
+      const lira = leg.currency !== "USD";
+      return [
+        {
+          id: `refund_${record.returnNumber}_${i + 1}`,
+          type: "refund",
+          amount: leg.amountUsd,
+          currency: leg.currency,
+          amountNative: lira ? leg.amountNative : null,
+          notes: record.returnNumber,
+          createdAt: record.createdAt,
+        },
+      ];
+    }),
+  );
+}
+
+/** The opening float, each sale's dollars left in the drawer and the cash refunds, as the log lists them beside the movements. */
 function shiftCashEvents(ctx: TillCall, shift: ShiftRecord): DrawerEvent[] {
   const f = figuresOf(ctx, shift);
   const opening: DrawerEvent = {
@@ -118,7 +141,7 @@ function shiftCashEvents(ctx: TillCall, shift: ShiftRecord): DrawerEvent[] {
       },
     ];
   });
-  return [opening, ...sales, ...f.movements.map(logEntry)];
+  return [opening, ...sales, ...refundEvents(f.returns), ...f.movements.map(logEntry)];
 }
 
 // Whoever moves cash through the drawer, or looks back over shifts, may read a shift's drawer log.

@@ -1,10 +1,12 @@
 // A shift's figures as the server works them out for its summary, its report
 // and its close: the sales rung in it (paid here or replayed from a till's
-// outbox) with their tenders and change, the drawer movements, and the cash
-// each drawer should hold. Sales and movements carried into the shift after
-// it closed are listed apart: the drawer was counted without them.
-import type { Currency } from "../../../contract/server.js";
+// outbox) with their tenders and change, the returns recorded on it with what
+// they handed back, the drawer movements, and the cash each drawer should
+// hold. Sales and movements carried into the shift after it closed are
+// listed apart: the drawer was counted without them.
+import type { Currency, ReturnRefundLeg } from "../../../contract/server.js";
 import { toCents, toMinor } from "./money.js";
+import type { ReturnRecord } from "./returns-ledger.js";
 import type { SaleFacts } from "./sale-facts.js";
 import { drawerTake, type Minor } from "./sale-tender.js";
 import type { Store } from "./store.js";
@@ -44,11 +46,19 @@ export interface ShiftFigures {
   onAccount: Map<string, { count: number; cents: number }>;
   /** What the sales left in each drawer: cash taken less change given. */
   salesTake: Minor;
+  /** Refunds and exchanges recorded on the shift, in the order they were made. */
+  returns: ReturnRecord[];
+  /** What the returns handed back, by method: the legs above 0 and their cents. */
+  refunds: Map<ReturnRefundLeg["method"], { count: number; cents: number }>;
+  /** Cash handed back out of each drawer, in its smallest unit. */
+  cashRefunds: Minor;
   payIns: Minor;
   drops: Minor;
   payouts: Minor;
   movements: DrawerEventRecord[];
   noSaleOpens: number;
+  /** What each drawer holds by the figures, lira still in lira. */
+  held: Minor;
   /** The lira inside the dollar figure at the day's rate, in cents; null when lira is counted apart. */
   liraAtRateCents: number | null;
   opening: Minor;
@@ -92,6 +102,25 @@ function shiftSales(store: Store, shift: ShiftRecord): { sales: SaleFacts[]; lat
 function shiftMovements(store: Store, shift: ShiftRecord): DrawerEventRecord[] {
   const lateIds = new Set([...store.till.outbox.drawerEvents.values()].filter((e) => e.arrivedAfterClose).map((e) => e.id));
   return store.till.drawerEvents.filter((event) => event.shiftId === shift.id && !lateIds.has(event.id));
+}
+
+/**
+ * The returns recorded on the shift. An exchange hands nothing back: its
+ * credit is spent by a later sale, which counts it as credit, not cash. One
+ * cancelled hands back what its legs say, as a refund does.
+ */
+function shiftReturns(store: Store, shift: ShiftRecord) {
+  const returns = [...store.till.returns.returns.values()].filter((r) => r.businessId === shift.businessId && r.shiftId === shift.id);
+  const refunds = new Map<ReturnRefundLeg["method"], { count: number; cents: number }>();
+  const cashRefunds = none();
+  for (const leg of returns.flatMap((r) => r.legs)) {
+    const usdCents = toCents(leg.amountUsd);
+    if (usdCents <= 0) continue;
+    const row = refunds.get(leg.method) ?? { count: 0, cents: 0 };
+    refunds.set(leg.method, { count: row.count + 1, cents: row.cents + usdCents });
+    if (leg.method === "cash") cashRefunds[leg.currency] += toMinor(leg.currency, leg.amountNative);
+  }
+  return { returns, refunds, cashRefunds };
 }
 
 export function tenderTotals(sales: readonly SaleFacts[]): TenderTotal[] {
@@ -140,12 +169,19 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     if (event.amountLbp === undefined) moved[event.type].USD += Math.round(event.amount * 100);
     else moved[event.type].LBP += event.amountLbp;
   }
+  const { returns, refunds, cashRefunds } = shiftReturns(store, shift);
   const opening = { USD: toCents(shift.openingCash), LBP: toMinor("LBP", shift.openingLbp) };
   const net = (currency: Currency) =>
-    opening[currency] + salesTake[currency] + moved.pay_in[currency] - moved.drop[currency] - moved.payout[currency];
+    opening[currency] +
+    salesTake[currency] +
+    moved.pay_in[currency] -
+    cashRefunds[currency] -
+    moved.drop[currency] -
+    moved.payout[currency];
+  const held = { USD: net("USD"), LBP: net("LBP") };
   const { liraApart, rate } = counting;
   // Counted as one dollar figure, the lira drawer is worth its lira at the day's rate.
-  const liraAtRateCents = liraApart ? null : rate > 0 ? Math.round((net("LBP") * 100) / rate) : 0;
+  const liraAtRateCents = liraApart ? null : rate > 0 ? Math.round((held.LBP * 100) / rate) : 0;
   return {
     sales,
     late,
@@ -161,13 +197,17 @@ export function shiftFigures(store: Store, shift: ShiftRecord, counting: Countin
     change,
     onAccount,
     salesTake,
+    returns,
+    refunds,
+    cashRefunds,
     payIns: moved.pay_in,
     drops: moved.drop,
     payouts: moved.payout,
     movements,
     noSaleOpens: movements.filter((event) => event.type === "no_sale").length,
+    held,
     liraAtRateCents,
     opening,
-    expected: { USD: net("USD") + (liraAtRateCents ?? 0), LBP: liraApart ? net("LBP") : 0 },
+    expected: { USD: held.USD + (liraAtRateCents ?? 0), LBP: liraApart ? held.LBP : 0 },
   };
 }

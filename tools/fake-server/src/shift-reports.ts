@@ -1,11 +1,12 @@
 // The shift's summary (the close dialog and the X report), the shift report
 // and the till reports over the sales and drawer movements the stand-in
 // holds: what it took through `pos.processPayment`, what the tills' outboxes
-// replayed, and the drawer movements. The stand-in takes no returns, refunds
-// or deliveries, so those read as none.
+// replayed, the returns the tills recorded and the drawer movements. The
+// stand-in takes no deliveries, so those read as none.
 import type { CashierPerformance, Currency, DailySummary, ShiftCloseReport, ShiftSummary } from "../../../contract/server.js";
 import { cents } from "./catalogue-view.js";
-import { toMinor } from "./money.js";
+import { toCents, toMinor } from "./money.js";
+import type { ReturnRecord } from "./returns-ledger.js";
 import type { SaleFacts } from "./sale-facts.js";
 import { businessSales, shiftFigures, tenderTotals, type ShiftFigures } from "./shift-figures.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
@@ -50,6 +51,19 @@ function bestSellers(sales: readonly SaleFacts[], limit: number) {
   return [...items.values()].sort((a, b) => b.cents - a.cents).slice(0, limit);
 }
 
+/** What the returns took off the sales, refunds and exchanges alike, in cents. */
+const returnedCents = (returns: readonly ReturnRecord[]) => returns.reduce((sum, r) => sum + r.refundCents, 0);
+
+/** The returns of the business made on a day, on the registers given (all of them, and those made on none, when null). */
+function dayReturns(ctx: TillCall, date: string, registerIds: ReadonlySet<string> | null): ReturnRecord[] {
+  return [...ctx.store.till.returns.returns.values()].filter(
+    (r) =>
+      r.businessId === ctx.session.businessId &&
+      businessDay(r.createdAt) === date &&
+      (registerIds === null || (r.registerId !== null && registerIds.has(r.registerId))),
+  );
+}
+
 const changeGiven = (f: Pick<ShiftFigures, "change">) =>
   (["USD", "LBP"] as const)
     .filter((c) => f.change[c] !== 0)
@@ -67,12 +81,13 @@ const tenderRows = (sales: readonly SaleFacts[]) =>
 export function shiftSummary(ctx: TillCall, shift: ShiftRecord): ShiftSummary {
   const settings = settingsOf(ctx);
   const f = figuresOf(ctx, shift);
+  const returned = cents(returnedCents(f.returns));
   const lira =
     f.liraAtRateCents === null
       ? {
           cashSalesLbp: String(f.salesTake.LBP),
           cashPayInsLbp: String(f.payIns.LBP),
-          cashRefundsLbp: "0",
+          cashRefundsLbp: String(f.cashRefunds.LBP),
           cashDropsLbp: String(f.drops.LBP),
           cashPayoutsLbp: String(f.payouts.LBP),
         }
@@ -85,9 +100,9 @@ export function shiftSummary(ctx: TillCall, shift: ShiftRecord): ShiftSummary {
     countMode: settings.offersLira ? "per_currency" : "converted",
     exchangeRateUsdToLbp: settings.exchangeRateUsdToLbp,
     transactionCount: f.sales.length,
-    returnCount: 0,
+    returnCount: f.returns.length,
     totalSalesUsd: cents(f.totalCents),
-    totalReturnsUsd: NONE,
+    totalReturnsUsd: returned,
     roundingUsd: cents(f.roundingCents),
     priceConversionUsd: NONE,
     cashPaymentsUsd: cents(f.byMethod.cash),
@@ -100,13 +115,13 @@ export function shiftSummary(ctx: TillCall, shift: ShiftRecord): ShiftSummary {
       codCancelledUsd: NONE,
       onAccountUsd: cents(f.byMethod.cod),
       creditsUsd: cents(f.creditCents),
-      returnsUsd: NONE,
+      returnsUsd: returned,
       salesUsd: cents(f.totalCents),
     },
     deliveryFeesUsd: cents(f.deliveryFeeCents),
     openingCash: shift.openingCash,
     drawerCashSalesUsd: cents(f.salesTake.USD),
-    cashRefundsUsd: NONE,
+    cashRefundsUsd: cents(f.cashRefunds.USD),
     cashDropsUsd: cents(f.drops.USD),
     cashPayoutsUsd: cents(f.payouts.USD),
     cashPayInsUsd: cents(f.payIns.USD),
@@ -153,6 +168,8 @@ export function shiftCloseReport(ctx: TillCall, shift: ShiftRecord): ShiftCloseR
   const rates = f.sales.map((sale) => sale.rate);
   const customerName = (id: string) => ctx.store.till.customers.get(id)?.name ?? "";
   const lateTotal = f.late.reduce((sum, sale) => sum + sale.facts.totalCents, 0);
+  // A cancelled exchange handed its credit back: it is a refund now.
+  const exchanges = f.returns.filter((r) => r.type === "exchange" && r.exchange !== "cancelled");
   return {
     status: closed ? "closed" : "open",
     businessName: business?.name ?? "",
@@ -169,14 +186,14 @@ export function shiftCloseReport(ctx: TillCall, shift: ShiftRecord): ShiftCloseR
     references: {
       firstSale: f.sales[0]?.transactionNumber ?? null,
       lastSale: f.sales.at(-1)?.transactionNumber ?? null,
-      firstReturn: null,
-      lastReturn: null,
+      firstReturn: f.returns[0]?.returnNumber ?? null,
+      lastReturn: f.returns.at(-1)?.returnNumber ?? null,
     },
     drawer: {
       openingUsd: shift.openingCash,
       cashSalesUsd: cents(f.salesTake.USD),
       codCollectedUsd: NONE,
-      cashRefundsUsd: NONE,
+      cashRefundsUsd: cents(f.cashRefunds.USD),
       dropsUsd: cents(f.drops.USD),
       payoutsUsd: cents(f.payouts.USD),
       payInsUsd: cents(f.payIns.USD),
@@ -204,9 +221,13 @@ export function shiftCloseReport(ctx: TillCall, shift: ShiftRecord): ShiftCloseR
       priceConversionUsd: NONE,
     },
     vatRegistered: true,
-    netSalesUsd: cents(f.totalCents),
-    returns: { totalUsd: NONE, count: 0, vatUsd: NONE },
-    exchanges: { totalUsd: NONE, count: 0 },
+    netSalesUsd: cents(f.totalCents - returnedCents(f.returns)),
+    returns: {
+      totalUsd: cents(returnedCents(f.returns)),
+      count: f.returns.length,
+      vatUsd: cents(f.returns.reduce((sum, r) => sum + toCents(r.receipt.taxUsd), 0)),
+    },
+    exchanges: { totalUsd: cents(returnedCents(exchanges)), count: exchanges.length },
     voids: { totalUsd: NONE, count: 0 },
     waste: null,
     employeeSales: { count: 0, chargedUsd: NONE, givenUsd: NONE, byEmployee: [] },
@@ -218,7 +239,7 @@ export function shiftCloseReport(ctx: TillCall, shift: ShiftRecord): ShiftCloseR
     payments: tenderRows(f.sales),
     creditsAppliedUsd: cents(f.creditCents),
     change: changeGiven(f),
-    refunds: [],
+    refunds: [...f.refunds].map(([method, row]) => ({ method, count: row.count, amountUsd: cents(row.cents) })),
     onAccount: [...f.onAccount].map(([id, account]) => ({
       customerName: customerName(id),
       count: account.count,
@@ -290,16 +311,17 @@ export function dailySummary(ctx: TillCall, date: string, scope: DailyScope): Da
     .filter((sale) => businessDay(sale.facts.at) === date && (scope.registerIds === null || scope.registerIds.has(sale.registerId)))
     .map((sale) => sale.facts);
   const total = sales.reduce((sum, sale) => sum + sale.totalCents, 0);
+  const returns = dayReturns(ctx, date, scope.registerIds);
   const change = { USD: 0, LBP: 0 };
   for (const given of sales.flatMap((sale) => sale.tender.change)) change[given.currency] += given.amount;
   return {
     date,
     scope: { registerName: scope.registerName, locationName: scope.locationName },
     transactionCount: sales.length,
-    returnCount: 0,
+    returnCount: returns.length,
     totalSalesUsd: cents(total),
-    totalReturnsUsd: NONE,
-    netSalesUsd: cents(total),
+    totalReturnsUsd: cents(returnedCents(returns)),
+    netSalesUsd: cents(total - returnedCents(returns)),
     averageTransactionUsd: cents(sales.length ? Math.round(total / sales.length) : 0),
     roundingUsd: cents(sales.reduce((sum, sale) => sum + sale.roundingCents, 0)),
     priceConversionUsd: NONE,
@@ -319,18 +341,22 @@ export function dailySummary(ctx: TillCall, date: string, scope: DailyScope): Da
 }
 
 export function cashierPerformance(ctx: TillCall, cashierId: string, fromDate?: string, toDate?: string): CashierPerformance {
+  const within = (at: Date) => {
+    const day = businessDay(at);
+    return (!fromDate || day >= fromDate) && (!toDate || day <= toDate);
+  };
   const sales = businessSales(ctx.store, ctx.session.businessId)
     .map((sale) => sale.facts)
-    .filter((sale) => {
-      const day = businessDay(sale.at);
-      return sale.cashierId === cashierId && (!fromDate || day >= fromDate) && (!toDate || day <= toDate);
-    });
+    .filter((sale) => sale.cashierId === cashierId && within(sale.at));
+  const returns = [...ctx.store.till.returns.returns.values()].filter(
+    (r) => r.businessId === ctx.session.businessId && r.cashierId === cashierId && within(r.createdAt),
+  );
   const total = sales.reduce((sum, sale) => sum + sale.totalCents, 0);
   return {
     cashierName: personName(ctx, cashierId),
     totalSalesUsd: cents(total),
     transactionCount: sales.length,
     averageTransactionUsd: cents(sales.length ? Math.round(total / sales.length) : 0),
-    returnCount: 0,
+    returnCount: returns.length,
   };
 }

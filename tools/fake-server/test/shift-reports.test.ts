@@ -2,8 +2,8 @@
 // count, its difference and who approved it; the day's summary names its
 // scope; each report is refused to those who may not see it. A shift's
 // figures count every sale paid or replayed in it, with its tenders and
-// change in both currencies, and every drawer movement; the close measures
-// the count against them.
+// change in both currencies, every return recorded on it with what it handed
+// back, and every drawer movement; the close measures the count against them.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue } from "../src/catalogue.js";
@@ -279,5 +279,148 @@ describe("a shift's figures", () => {
     const owner = await tillAs(s.get(), "usr_owner");
     const linas = ok(await owner.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" }));
     assert.deepEqual([linas.transactionCount, linas.totalSalesUsd], [3, "12.51"]);
+  });
+});
+
+describe("a shift's returns", () => {
+  const s = useServer();
+  let lina: Till;
+  let karim: Till;
+  let shiftId: string;
+  let request = 0;
+  beforeEach(async () => {
+    await control(s.get(), "reset");
+    lina = await tillAs(s.get(), "usr_cashier");
+    karim = await tillAs(s.get(), "usr_manager");
+    // A $5.00 fattoush and a $2.25 croissant on a shift opened with $100 and 4,475,000 LBP.
+    const lines = [fattoush, croissant].map((v) => ({ variantId: v.id, quantity: 1 }));
+    ({ shiftId } = await openAndRing(lina, lines, { openingCash: 100, openingCashLbp: 4_475_000 }));
+  });
+  /** Pays the cart and answers the sale as the returns screen finds it. */
+  const sell = async (fields: object) => {
+    const total = ok(await lina.q("pos.cart.get", frontTill)).totalUsd;
+    const sale = ok(
+      await lina.m("pos.processPayment", {
+        ...frontTill,
+        shiftId,
+        clientRequestId: `req-returns-${++request}`,
+        expectedCartTotalUsd: total,
+        ...fields,
+      }),
+      "the payment",
+    );
+    return ok(await lina.q("pos.returns.lookupOrder", { transactionNumber: sale.transactionNumber }));
+  };
+  /** Takes back the sale's line at that place, whole. */
+  const giveBack = async (sale: any, index: number, type = "refund") =>
+    ok(
+      await lina.m("pos.returns.create", {
+        originalTransactionId: sale.transaction.id,
+        lines: [{ itemId: sale.items[index].id, quantity: 1 }],
+        type,
+        ...frontTill,
+      }),
+      "the return",
+    );
+  const summaryOf = async () => ok(await karim.q("pos.reports.shiftSummary", { shiftId }));
+  const reportOf = async () => ok(await karim.q("pos.reports.shiftClose", { shiftId }));
+  const refundRows = (report: any) => report.refunds.map((r: any) => [r.method, r.count, r.amountUsd]);
+  const refundLog = async () =>
+    ok(await lina.q("pos.shifts.drawerEvents", { shiftId }))
+      .filter((e: any) => e.type === "refund")
+      .map((e: any) => [e.amount, e.currency, e.amountNative, e.notes]);
+
+  test("a cash refund of part leaves the drawer: the summary, the drawer log, the close and the report count it", async () => {
+    const sale = await sell({ paymentMethod: "cash", amountTendered: 10 });
+    const back = await giveBack(sale, 1);
+    const summary = await summaryOf();
+    assert.deepEqual(
+      [summary.returnCount, summary.totalReturnsUsd, summary.salesSettlement.returnsUsd, summary.cashRefundsUsd, summary.expectedCash],
+      [1, "2.25", "2.25", "2.25", "105.00"],
+    );
+    assert.deepEqual([summary.cashRefundsLbp, summary.expectedLbp], ["0", "4475000"], "the lira drawer gave nothing back");
+    assert.deepEqual(await refundLog(), [["2.25", "USD", null, back.returnNumber]]);
+    const drop = { ...frontTill, shiftId, userId: "usr_cashier", type: "drop", amount: 105.01 };
+    assert.match((await lina.m("pos.shifts.recordDrawerEvent", drop)).message!, /^NEGATIVE_BOX: .* it holds \$105\.00\.$/);
+    ok(await karim.m("pos.shifts.close", { shiftId, closingCash: 105, closingCashLbp: 4_475_000 }));
+    const report = await reportOf();
+    const { drawer } = report;
+    assert.deepEqual(
+      [drawer.cashSalesUsd, drawer.cashRefundsUsd, drawer.expectedUsd, drawer.discrepancyUsd],
+      ["7.25", "2.25", "105.00", "0.00"],
+    );
+    assert.deepEqual(
+      [report.sales.totalUsd, report.returns, report.exchanges.count, report.netSalesUsd],
+      ["7.25", { totalUsd: "2.25", count: 1, vatUsd: "0.22" }, 0, "5.00"],
+    );
+    assert.deepEqual(refundRows(report), [["cash", 1, "2.25"]]);
+    assert.deepEqual([report.references.firstReturn, report.references.lastReturn], [back.returnNumber, back.returnNumber]);
+    const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Beirut" }).format(new Date());
+    const day = ok(await karim.q("pos.reports.dailySummary", { date: today, registerId: "reg_front" }));
+    assert.deepEqual([day.returnCount, day.totalReturnsUsd, day.netSalesUsd], [1, "2.25", "5.00"]);
+    const other = ok(await karim.q("pos.reports.dailySummary", { date: today, registerId: "reg_second" }));
+    assert.equal(other.returnCount, 0, "another till's day took nothing back");
+    const owner = await tillAs(s.get(), "usr_owner");
+    assert.equal(ok(await owner.q("pos.reports.cashierPerformance", { cashierId: "usr_cashier" })).returnCount, 1);
+  });
+
+  test("an exchange spent by the next sale moves no cash; one cancelled is a cash refund", async () => {
+    const first = await sell({ paymentMethod: "cash", amountTendered: 10 });
+    const exchange = await giveBack(first, 0, "exchange");
+    let summary = await summaryOf();
+    assert.deepEqual(
+      [summary.returnCount, summary.totalReturnsUsd, summary.cashRefundsUsd, summary.expectedCash],
+      [1, "5.00", "0.00", "107.25"],
+    );
+    // The fattoush's $5.00 credit spent on a $7.25 sale: only $2.25 comes into the drawer.
+    for (const v of [fattoush, croissant]) ok(await lina.m("pos.cart.addItem", { ...frontTill, variantId: v.id, quantity: 1 }));
+    await sell({ paymentMethod: "cash", amountTendered: 2.25, exchangeReturnId: exchange.id, exchangeCreditUsd: "5.00" });
+    summary = await summaryOf();
+    assert.deepEqual(
+      [summary.totalSalesUsd, summary.totalReturnsUsd, summary.salesSettlement.creditsUsd, summary.cashRefundsUsd, summary.expectedCash],
+      ["14.50", "5.00", "5.00", "0.00", "109.50"],
+    );
+    let report = await reportOf();
+    assert.deepEqual([report.exchanges, report.netSalesUsd, refundRows(report)], [{ totalUsd: "5.00", count: 1 }, "9.50", []]);
+    assert.deepEqual(await refundLog(), []);
+    // The first sale's croissant taken back as an exchange, then cancelled: $2.25 leaves the drawer.
+    const cancelled = await giveBack(first, 1, "exchange");
+    ok(await lina.m("pos.returns.cancelExchange", { returnId: cancelled.id }));
+    summary = await summaryOf();
+    assert.deepEqual(
+      [summary.returnCount, summary.totalReturnsUsd, summary.cashRefundsUsd, summary.expectedCash],
+      [2, "7.25", "2.25", "107.25"],
+    );
+    report = await reportOf();
+    assert.deepEqual(
+      [report.exchanges, report.returns.count, refundRows(report)],
+      [{ totalUsd: "5.00", count: 1 }, 2, [["cash", 1, "2.25"]]],
+    );
+    assert.deepEqual(await refundLog(), [["2.25", "USD", null, cancelled.returnNumber]]);
+  });
+
+  test("a card refund leaves the drawer alone; a lira refund leaves the lira drawer", async () => {
+    // 700,000 LBP for the $7.25, 50,000 back: 650,000 LBP kept, and the sale rounded to $7.26.
+    const lira = [{ method: "cash", amountUsd: 7.25, currency: "LBP", amountNative: "700000", changeCurrency: "LBP" }];
+    const paidInLira = await sell({ paymentMethod: "cash", payments: lira });
+    // The croissant's $2.25 goes back in lira at the rate the sale was settled at.
+    const liraBack = await giveBack(paidInLira, 1);
+    assert.deepEqual(liraBack.refundLegs, [{ method: "cash", currency: "LBP", amountUsd: "2.25", amountNative: "201446" }]);
+    ok(await lina.m("pos.cart.addItem", { ...frontTill, variantId: croissant.id, quantity: 1 }));
+    const byCard = await sell({ paymentMethod: "card" });
+    await giveBack(byCard, 0);
+    const summary = await summaryOf();
+    assert.deepEqual(
+      [summary.cashRefundsUsd, summary.expectedCash, summary.cashRefundsLbp, summary.expectedLbp],
+      ["0.00", "100.00", "201446", String(4_475_000 + 650_000 - 201_446)],
+    );
+    assert.deepEqual([summary.returnCount, summary.totalReturnsUsd], [2, "4.50"]);
+    const report = await reportOf();
+    assert.deepEqual(refundRows(report), [
+      ["cash", 1, "2.25"],
+      ["card", 1, "2.25"],
+    ]);
+    assert.deepEqual([report.drawer.cashRefundsUsd, report.drawer.expectedLbp], ["0.00", "4923554"]);
+    assert.deepEqual(await refundLog(), [["2.25", "LBP", "201446", liraBack.returnNumber]]);
   });
 });
