@@ -32,7 +32,7 @@ export function useKitchenReprint(sale: Sale | undefined) {
       // A ticket that did not print is told by the print hook itself.
       if (payload && (await printKitchenTicket(payload))) toast.success(t("transactions.detail.kitchenPrinted"));
     } catch (error) {
-      // The ticket's words could not be read in its language: nothing went to the printer.
+      // The ticket could not be made (its words in its language did not load), or the till refused the job.
       toast.error(t(KITCHEN_TICKET_FAILED), error instanceof Error ? error.message : undefined);
     } finally {
       setBusy(false);
