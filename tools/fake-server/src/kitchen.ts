@@ -3,7 +3,9 @@
 // a paid sale hands the kitchen when the till asks for it. The stand-in keeps
 // no kitchen queue and never fires a line before payment itself; lines a till
 // fired while it rang alone come back fired in the basket it hands over, and
-// only the rest goes on the paid sale's ticket.
+// only the rest goes on the paid sale's ticket. A sale keeps its ticket, and
+// a sale rung offline the one the till printed for it, for a reprint.
+import { z } from "zod";
 import type { Cart, KitchenDisplaySettings, KitchenFiredItem, KitchenTicketAnswer, Locale } from "../../../contract/server.js";
 import type { DemoCatalogue } from "./catalogue.js";
 import type { Store } from "./store.js";
@@ -66,4 +68,54 @@ export function saleKitchenTicket(
     deliveryApp: cart.deliveryAppId ? { appId: cart.deliveryAppId, orderNumber: cart.appOrderNumber } : null,
     kdsOrderIds: [],
   };
+}
+
+const text = (max: number) => z.string().max(max);
+const sortOrder = z.number().int().nullable();
+const firedItemShape = z.object({
+  productId: text(64).optional(),
+  productName: text(500),
+  quantity: z.number().min(0).max(1_000_000),
+  modifiers: z
+    .array(
+      z.object({
+        groupName: text(500),
+        optionName: text(500),
+        priceAdjustmentUsd: text(32),
+        kind: z.enum(["no", "less", "extra", "add"]).nullable(),
+      }),
+    )
+    .max(100)
+    .optional(),
+  specialInstructions: text(1000).optional(),
+  category: text(200).nullable(),
+  categorySortOrder: sortOrder,
+  dealItems: z
+    .array(z.object({ name: text(500), category: text(200).nullable(), categorySortOrder: sortOrder }))
+    .max(100)
+    .optional(),
+});
+const ticketShape = z.object({
+  linesFired: z.number().int().min(0).max(1000),
+  firedItems: z.array(firedItemShape).max(1000),
+  ticketNumber: z.number().int().nullable(),
+  sentToKitchenDisplay: z.boolean(),
+  ticketLanguage: z.enum(["en", "ar", "fr"]).nullable(),
+  reference: z.object({ tableName: text(200).nullable(), label: text(200).nullable() }).optional(),
+  orderType: text(50).nullable().optional(),
+  deliveryApp: z
+    .object({ appId: text(64), orderNumber: text(100).nullable() })
+    .nullable()
+    .optional(),
+  localTicketNumber: z.number().int().nullable().optional(),
+  firedOffline: z.literal(true).optional(),
+});
+
+/**
+ * The kitchen ticket a replayed sale carried, as the till printed it; null
+ * for none, or one this stand-in cannot read (the sale still counts).
+ */
+export function keptKitchenTicket(carried: unknown): KitchenTicketAnswer | null {
+  const read = ticketShape.safeParse(carried);
+  return read.success ? read.data : null;
 }

@@ -1,7 +1,7 @@
 // What the stand-in keeps of the tills' outboxes: the sales and drawer
 // movements it booked from a replay, each once per `clientRequestId`, and the
 // last outbox report of each terminal. A reset empties it.
-import type { OutboxReportInput, ReplayedSale } from "../../../contract/server.js";
+import type { KitchenTicketAnswer, OutboxReportInput, ReplayedSale } from "../../../contract/server.js";
 import type { SaleFacts } from "./sale-facts.js";
 
 export interface ReplayedSaleRecord {
@@ -16,6 +16,8 @@ export interface ReplayedSaleRecord {
   reason: string | null;
   answer: ReplayedSale;
   facts: SaleFacts;
+  /** The kitchen ticket the till printed for it while it rang alone. */
+  kitchenTicket: KitchenTicketAnswer | null;
 }
 
 export interface ReplayedDrawerEventRecord {

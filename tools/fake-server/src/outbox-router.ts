@@ -8,6 +8,7 @@ import type { Cart, DrawerEventType, ReplayedSale } from "../../../contract/serv
 import { LINE_QUANTITY_MAX, NOTE_MAX_CHARS, SALE_LINES_MAX } from "../../../contract/server-limits.js";
 import { checkOverride } from "./approval.js";
 import { cartRecord, optionOf } from "./cart-view.js";
+import { keptKitchenTicket } from "./kitchen.js";
 import { toCents } from "./money.js";
 import type { Context } from "./procedure.js";
 import { fail, requirePermission, signedIn } from "./procedure.js";
@@ -283,6 +284,7 @@ function bookSale(ctx: Call, input: ReplaySaleInput, approval: Approval | null):
     reason: approval?.reason ?? null,
     answer,
     facts: replayedFacts(ctx, input, priced),
+    kitchenTicket: keptKitchenTicket(input.kitchenTicket),
   });
   ledger.bookings.push({ kind: "sale", clientRequestId: input.clientRequestId });
   return answer;

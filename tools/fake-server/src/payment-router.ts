@@ -139,6 +139,7 @@ function takePayment(ctx: TillCall & { knobs: Knobs }, input: PaymentInput): Pay
     roundingCents: settled.roundingCents,
     customerId,
   });
+  if (kitchenTicket !== undefined) completed.kitchenTicket = kitchenTicket;
   exchange?.spend(completed.id);
   if (customer) {
     chargeAccount(customer, onAccount);

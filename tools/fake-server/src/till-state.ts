@@ -94,6 +94,8 @@ export interface CompletedSaleRecord {
   createdAt: Date;
   receipt: SaleReceipt;
   facts: SaleFacts;
+  /** What the sale handed the kitchen, for a reprint; null when nothing. */
+  kitchenTicket?: KitchenTicketAnswer | null;
 }
 
 /** A void of a sale paid here: the voiding transaction, who voided it and why, and the supervisor who approved it. */

@@ -108,6 +108,7 @@ function replayedSale(store: Store, record: ReplayedSaleRecord): CompletedSaleRe
     createdAt: facts.at,
     receipt,
     facts,
+    kitchenTicket: record.kitchenTicket,
   };
 }
 
@@ -450,7 +451,7 @@ function transactionWithItems(ctx: Ctx, transactionId: string): TransactionWithI
       changeGiven: asVoid || receipt.changeGiven === null ? null : receipt.changeGiven.toFixed(2),
       exchangeRate: receipt.exchangeRate,
       totalLbp: String(asVoid ? -receipt.totalLbp : receipt.totalLbp),
-      kitchenTicket: null,
+      kitchenTicket: asVoid ? null : (sale.kitchenTicket ?? null),
     },
     items: asVoid ? [] : saleItems(ctx.store, sale, withCosts),
     paymentSplits: asVoid

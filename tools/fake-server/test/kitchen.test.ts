@@ -1,6 +1,7 @@
 // The kitchen step of a paid sale: the kitchen screen's settings and their
 // knob, and the ticket a payment answers only when the till asks for the
-// kitchen, in the language it asks for, the same again on a repeat.
+// kitchen, in the language it asks for, the same again on a repeat; the
+// sale's detail keeps that ticket, and a replayed sale the one its till printed.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { control, useServer } from "./helpers.js";
@@ -48,15 +49,54 @@ describe("the kitchen step of a sale", () => {
     );
     assert.equal(ticket.firedOffline, undefined);
     assert.deepEqual(ok(await pay({ kitchen: { kitchenLanguage: "fr" } })).kitchenTicket, ticket);
+    const detail = ok(await till.q("pos.transactions.getWithItems", { transactionId: answer.id }));
+    assert.deepEqual(detail.transaction.kitchenTicket, ticket);
   });
 
   test("a sale that does not ask answers no ticket at all; a kitchen without a station is not on screen", async () => {
-    assert.equal("kitchenTicket" in ok(await pay({})), false);
+    const unasked = ok(await pay({}));
+    assert.equal("kitchenTicket" in unasked, false);
+    assert.equal(ok(await till.q("pos.transactions.getWithItems", { transactionId: unasked.id })).transaction.kitchenTicket, null);
     total = ok(await till.m("pos.cart.addItem", { ...reg, variantId: espresso.variants[0]!.id, quantity: 1 })).totalUsd;
     await control(s.get(), "kitchen-settings", { hasStation: false });
     const ticket = ok(await pay({ kitchen: { kitchenLanguage: "business" } }, "req-0002-bbbb")).kitchenTicket;
     assert.equal(ticket.sentToKitchenDisplay, false);
     assert.equal(ticket.ticketLanguage, null);
     assert.equal(ticket.firedItems[0].productName, espresso.en);
+  });
+
+  test("a replayed sale keeps the ticket its till printed, and none it cannot read", async () => {
+    const printed = {
+      kdsOrderIds: [],
+      linesFired: 1,
+      firedItems: [{ productName: "Burger", quantity: 2, category: null, categorySortOrder: null, specialInstructions: "well done" }],
+      ticketNumber: null,
+      ticketLanguage: "en",
+      sentToKitchenDisplay: false,
+      firedOffline: true,
+      localTicketNumber: 8,
+      reference: { tableName: null, label: null },
+      orderType: "takeaway",
+      deliveryApp: null,
+    };
+    const replay = (clientRequestId: string, kitchenTicket: unknown) =>
+      till.m("pos.replayQueuedSale", {
+        clientRequestId,
+        rungAt: new Date().toISOString(),
+        transactionNumber: `POS-20261218-${clientRequestId.slice(-6)}`,
+        receiptSnapshot: {},
+        shiftId,
+        paymentMethod: "cash",
+        kitchenTicket,
+        basket: { deliveryFeeUsd: 0, lines: [{ variantId: espresso.variants[0]!.id, quantity: 1 }] },
+      });
+    const kitchenTicketOf = async (id: string) =>
+      ok(await till.q("pos.transactions.getWithItems", { transactionId: id })).transaction.kitchenTicket;
+
+    const { kdsOrderIds: _ids, ...kept } = printed;
+    assert.deepEqual(await kitchenTicketOf(ok(await replay("crq-kitchen-300001", printed)).id), kept);
+    const unreadable = { ...printed, firedItems: "Burger" };
+    assert.equal(await kitchenTicketOf(ok(await replay("crq-kitchen-300002", unreadable)).id), null);
+    assert.equal(await kitchenTicketOf(ok(await replay("crq-kitchen-300003", undefined)).id), null);
   });
 });

@@ -9,6 +9,7 @@ import {
   historyStatsView,
   historyFilterInput,
   inclusiveSubtotal,
+  kitchenTicketToReprint,
   lineMargin,
   lineNetOfVat,
   lineTotalUsd,
@@ -113,6 +114,19 @@ describe("voiding", () => {
     ["عطل", true],
   ])("takes the reason %j: %s", (reason, ready) => {
     expect(voidReasonReady(reason)).toBe(ready);
+  });
+});
+
+describe("the kitchen ticket printed again", () => {
+  const fired = { firedItems: [{ productName: "Burger" }] };
+  it.each([
+    ["a ticket with fired lines on a till with a kitchen printer", fired, true, fired],
+    ["the same ticket on a till without one", fired, false, null],
+    ["a ticket that handed the kitchen nothing", { firedItems: [] }, true, null],
+    ["a sale without a ticket", null, true, null],
+    ["a record that never said", undefined, true, null],
+  ])("%s", (_case, ticket, hasKitchenPrinter, expected) => {
+    expect(kitchenTicketToReprint(ticket, hasKitchenPrinter)).toBe(expected);
   });
 });
 

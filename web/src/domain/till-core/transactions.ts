@@ -1,7 +1,8 @@
 // The rules of the transaction lists and the transaction detail: a row's
 // lifecycle and payment methods, the history's filters as the server is asked
 // for them, its date presets, the void reason, and a line's total and margin
-// net of VAT. Amounts are decimal text in and out, worked out in cents.
+// net of VAT, and which kitchen ticket the detail may print again. Amounts are
+// decimal text in and out, worked out in cents.
 import {
   centsToText,
   divideRounded,
@@ -37,6 +38,17 @@ export function transactionLifecycle(row: Pick<TransactionRowFacts, "status" | "
 /** Only a completed sale, nothing of it refunded, can be voided. */
 export function canVoid(row: Pick<TransactionRowFacts, "type" | "status" | "glance">): boolean {
   return row.type === "sale" && transactionLifecycle(row) === "completed";
+}
+
+/**
+ * The sale's kitchen ticket when the detail may print it again: only a till
+ * with a kitchen printer can, and only a ticket that handed the kitchen lines.
+ */
+export function kitchenTicketToReprint<T extends { firedItems: readonly unknown[] }>(
+  ticket: T | null | undefined,
+  hasKitchenPrinter: boolean,
+): T | null {
+  return hasKitchenPrinter && ticket && ticket.firedItems.length > 0 ? ticket : null;
 }
 
 /**

@@ -1,8 +1,8 @@
 // One transaction whole, opened from either list: its numbers and badges,
 // its lines (each with its own sheet, the margin net of VAT among it), the
 // totals of its stored receipt, who sold it to whom, its payment and its
-// trail of returns, voids and approvals; with the receipt's reprint, the
-// return of the sale and its void. A linked number opens that transaction in
+// trail of returns, voids and approvals; with the receipt's and the kitchen
+// ticket's reprints, the return of the sale and its void. A linked number opens that transaction in
 // the same dialog.
 import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
@@ -20,6 +20,7 @@ import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { VoidDialog } from "../../platform/void/void-dialog";
 import { Glance, LifecycleMark, marginText, TypeWord } from "./glance";
+import { useKitchenReprint } from "./kitchen-reprint";
 import { useReceiptReprint } from "./receipt-reprint";
 import { CopyNumber } from "./copy-number";
 
@@ -324,6 +325,7 @@ export function TransactionDetailDialog({ transactionId, onClose }: { transactio
   const receipt = useQuery({ ...receiptQuery(server, shown), enabled: detail.data?.transaction.type === "sale" });
   const { reprint, busy } = useReceiptReprint();
   const tx = detail.data?.transaction;
+  const kitchen = useKitchenReprint(tx);
   const voidable = tx ? canVoid(tx) && hasPermission(user, "pos.sale.create") : false;
   const returnable = tx ? tx.type === "sale" && transactionLifecycle(tx) !== "refunded" && tx.status === "completed" : false;
 
@@ -337,6 +339,11 @@ export function TransactionDetailDialog({ transactionId, onClose }: { transactio
       {returnable ? (
         <button type="button" className="chooser-secondary" onClick={() => void navigate({ to: "/returns", search: { sale: shown } })}>
           {t("transactions.detail.return")}
+        </button>
+      ) : null}
+      {kitchen.offered ? (
+        <button type="button" className="chooser-secondary" disabled={kitchen.busy} onClick={() => void kitchen.reprint()}>
+          {t("transactions.detail.printKitchenTicket")}
         </button>
       ) : null}
       {tx?.type === "sale" ? (

@@ -1,18 +1,16 @@
 // The kitchen step of a sale as the payment dialog takes it: the plan made
 // from this till's printers, the connection and the kitchen screen's
 // settings at the moment of paying, and the report run on the sale's answer.
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import type { Cart, KitchenTicketAnswer, PaymentAnswer } from "../../../../../contract/server";
 import { useModuleEnabled } from "../../../platform/access/modules";
 import { i18n } from "../../../platform/i18n";
 import { addToast } from "../../../platform/notify/toast-store";
-import { cachedDeliveryApps } from "../../../platform/offline/till-settings-state";
+import { kitchenTicketOf, saleTicketRequest, tillDeliveryApps } from "../../../platform/printing/kitchen-ticket";
 import { useKitchenPrinter } from "../../../platform/printing/print-hook";
-import { receiptLanguage } from "../../../platform/printing/receipt-language";
 import { getConnectivity } from "../../../platform/server/connectivity";
 import { procedureKey } from "../../../platform/server/query-client";
-import { kitchenTicketOf } from "./kitchen-ticket";
 import { RESTAURANT_MODULE, useKitchenDisplaySettings } from "./kitchen-settings";
 import { planSaleKitchen, reportSaleKitchen, type SaleKitchenEnvironment, type SaleKitchenPlan } from "./sale-kitchen";
 
@@ -20,14 +18,6 @@ export interface SaleKitchenStep {
   plan(): SaleKitchenPlan;
   /** Runs on its own: the sale is complete whatever the kitchen's paper does. */
   report(plan: SaleKitchenPlan, answer: Pick<PaymentAnswer, "id" | "kitchenTicket">): void;
-}
-
-type AppList = readonly { id: string; name: string }[];
-
-/** The till's delivery apps: the server's list when read, else the cached settings'. */
-function tillDeliveryApps(queryClient: QueryClient): AppList {
-  const read = queryClient.getQueryData<AppList>(procedureKey("deliveryApps.forTill"));
-  return Array.isArray(read) ? (read as AppList) : cachedDeliveryApps();
 }
 
 const hasUnfiredLines = (cart: Cart) => cart.items.some((item) => item.quantity > (item.firedQuantity ?? 0));
@@ -38,29 +28,14 @@ export function useSaleKitchen(cart: Cart): SaleKitchenStep {
   const queryClient = useQueryClient();
   const restaurant = useModuleEnabled(RESTAURANT_MODULE);
   return useMemo(() => {
+    const order = {
+      tableName: cart.tableName,
+      label: cart.label,
+      orderType: cart.orderType,
+      deliveryApp: cart.deliveryAppId ? { appId: cart.deliveryAppId, orderNumber: cart.appOrderNumber } : null,
+    };
     const ticketOf = (paidAt: number) => (ticket: KitchenTicketAnswer, reprint: boolean) =>
-      kitchenTicketOf(
-        {
-          firedItems: ticket.firedItems,
-          ticketLanguage: receiptLanguage(ticket.ticketLanguage),
-          reference: {
-            tableName: ticket.reference ? ticket.reference.tableName : cart.tableName,
-            label: ticket.reference ? ticket.reference.label : cart.label,
-            ticketNumber: ticket.ticketNumber,
-          },
-          localTicketNumber: ticket.localTicketNumber ?? null,
-          orderType: ticket.orderType !== undefined ? ticket.orderType : cart.orderType,
-          deliveryApp:
-            ticket.deliveryApp !== undefined
-              ? ticket.deliveryApp
-              : cart.deliveryAppId
-                ? { appId: cart.deliveryAppId, orderNumber: cart.appOrderNumber }
-                : null,
-          firedAt: paidAt,
-          reprint,
-        },
-        tillDeliveryApps(queryClient),
-      );
+      kitchenTicketOf(saleTicketRequest(ticket, order, paidAt, reprint), tillDeliveryApps(queryClient));
     return {
       plan: () =>
         planSaleKitchen({

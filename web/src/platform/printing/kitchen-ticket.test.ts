@@ -2,8 +2,15 @@
 // modifiers' kind words, the deal groups, the order reference, and the
 // ticket's words in its own language.
 import { describe, expect, it } from "vitest";
-import type { KitchenFiredItem, KitchenModifierKind } from "../../../../../contract/server";
-import { buildKitchenTicket, kitchenOrderReference, kitchenTicketOf, modifierKind, type KitchenTicketRequest } from "./kitchen-ticket";
+import type { KitchenFiredItem, KitchenModifierKind, KitchenTicketAnswer } from "../../../../contract/server";
+import {
+  buildKitchenTicket,
+  kitchenOrderReference,
+  kitchenTicketOf,
+  modifierKind,
+  saleTicketRequest,
+  type KitchenTicketRequest,
+} from "./kitchen-ticket";
 
 const KINDS = { add: "Add", no: "No", less: "Less", extra: "Extra" };
 const item = (productName: string, category: string | null = null, categorySortOrder: number | null = null): KitchenFiredItem => ({
@@ -137,5 +144,30 @@ describe("kitchenTicketOf", () => {
 
   it("prints nothing for no fired lines", async () => {
     expect(await kitchenTicketOf(request({ firedItems: [] }), [])).toBeNull();
+  });
+});
+
+describe("a sale's ticket printed again", () => {
+  const order = { tableName: "T2", label: null, orderType: "dine_in", deliveryApp: null };
+  const answer = (change: Partial<KitchenTicketAnswer>): KitchenTicketAnswer => ({
+    linesFired: 1,
+    firedItems: [item("Burger")],
+    ticketNumber: null,
+    sentToKitchenDisplay: false,
+    ticketLanguage: "en",
+    ...change,
+  });
+
+  it.each([
+    [
+      "rung offline, named only by its local number",
+      answer({ reference: { tableName: null, label: null }, orderType: "takeaway", localTicketNumber: 7, firedOffline: true }),
+      { orderReference: "Offline 7", orderType: "Takeaway" },
+    ],
+    ["numbered by the server", answer({ reference: { tableName: null, label: "Rana" }, ticketNumber: 41 }), { orderReference: "Rana" }],
+    ["silent on its order, which the sale's facts fill in", answer({}), { orderReference: "T2", orderType: "Dine In" }],
+  ])("%s", async (_case, ticket, expected) => {
+    const printed = await kitchenTicketOf(saleTicketRequest(ticket, order, Date.UTC(2026, 11, 16, 10, 30), true), []);
+    expect(printed).toMatchObject({ ...expected, note: "REPRINT: check this order was not made already" });
   });
 });

@@ -3,13 +3,19 @@
 // `print_kitchen_ticket` prints, every word already in the ticket's language.
 // Deal lines come first, since the kitchen makes their parts together; the
 // other lines follow by the categories' order so each station finds its own.
-import type { KitchenFiredItem, KitchenModifierKind } from "../../../../../contract/server";
-import { inLocale } from "../../../platform/format/locale-format";
-import { i18n } from "../../../platform/i18n";
-import { isOrderType } from "../../../../../contract/rules/order-details";
-import type { Language } from "../../../domain/lib/languages";
-import { currentLocale } from "../../../platform/i18n/locale-store";
-import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../../domain/lib/print-records";
+// The payment prints a sale's ticket from here, and the transaction detail
+// prints the same ticket again from the sale's record.
+import type { QueryClient } from "@tanstack/react-query";
+import type { KitchenFiredItem, KitchenModifierKind, KitchenTicketAnswer } from "../../../../contract/server";
+import { cachedDeliveryApps } from "../offline/till-settings-state";
+import { procedureKey } from "../server/query-client";
+import { receiptLanguage } from "./receipt-language";
+import { inLocale } from "../format/locale-format";
+import { i18n } from "../i18n";
+import { isOrderType } from "../../../../contract/rules/order-details";
+import type { Language } from "../../domain/lib/languages";
+import { currentLocale } from "../i18n/locale-store";
+import type { KitchenDealGroup, KitchenTicketItem, KitchenTicketPayload } from "../../domain/lib/print-records";
 
 export const OTHER_CATEGORY = "Other";
 
@@ -180,4 +186,43 @@ export async function kitchenTicketOf(
   );
   if (request.reprint) payload.note = t("kitchen.ticket.reprint");
   return payload;
+}
+
+/** The order a sale's ticket belongs to, for what the ticket itself does not say. */
+export interface KitchenOrderFacts {
+  tableName: string | null;
+  label: string | null;
+  orderType: string | null;
+  deliveryApp: { appId: string; orderNumber: string | null } | null;
+}
+
+/** The print request of a sale's `kitchenTicket`; what the ticket carries wins over the order's facts. */
+export function saleTicketRequest(
+  ticket: KitchenTicketAnswer,
+  order: KitchenOrderFacts,
+  firedAt: number,
+  reprint: boolean,
+): KitchenTicketRequest {
+  return {
+    firedItems: ticket.firedItems,
+    ticketLanguage: receiptLanguage(ticket.ticketLanguage),
+    reference: {
+      tableName: ticket.reference ? ticket.reference.tableName : order.tableName,
+      label: ticket.reference ? ticket.reference.label : order.label,
+      ticketNumber: ticket.ticketNumber,
+    },
+    localTicketNumber: ticket.localTicketNumber ?? null,
+    orderType: ticket.orderType !== undefined ? ticket.orderType : order.orderType,
+    deliveryApp: ticket.deliveryApp !== undefined ? ticket.deliveryApp : order.deliveryApp,
+    firedAt,
+    reprint,
+  };
+}
+
+type AppList = readonly { id: string; name: string }[];
+
+/** The till's delivery apps: the server's list when read, else the cached settings'. */
+export function tillDeliveryApps(queryClient: QueryClient): AppList {
+  const read = queryClient.getQueryData<AppList>(procedureKey("deliveryApps.forTill"));
+  return Array.isArray(read) ? (read as AppList) : cachedDeliveryApps();
 }
