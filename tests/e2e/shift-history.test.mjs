@@ -122,12 +122,18 @@ describe('the shift history', { timeout: 300000 }, () => {
     await page.locator('.shift-history-page tbody tr').nth(4).dblclick();
     const dialog = page.getByRole('dialog', { name: 'Shift Details' });
     await dialog.getByText('Drawer Events').waitFor(wait);
-    await dialog.getByText('Ice delivery').waitFor(wait);
+    await dialog.locator('.shift-events').getByText('Ice delivery').waitFor(wait);
     const text = (await dialog.innerText()).replace(/[\u2068\u2069]/g, '');
     assert.match(text, /Expected Cash\s+\$420\.00/);
     assert.match(text, /Counted Cash\s+\$418\.99/);
     assert.match(text, /Discrepancy\s+-\$1\.01\s+Short/);
     assert.deepEqual(await dialog.locator('.shift-events .tone-badge').allInnerTexts(), ['Payout', 'Drop', 'Opening']);
+    // A past shift's report adds up to the same expected cash.
+    const report = dialog.locator('.shift-report > .report-view');
+    await report.waitFor(wait);
+    const reportText = (await report.innerText()).replace(/[\u2068\u2069]/g, '');
+    assert.match(reportText, /Cash drops\s+-\$200\.00/);
+    assert.match(reportText, /Expected USD\s+\$420\.00/);
     for (const language of shots ? ['fr', 'ar', 'en'] : []) {
       await reloadInLanguage(page, language);
       await page.locator('.shift-history-page tbody tr:not([data-placeholder])').nth(4).dblclick();
