@@ -224,7 +224,7 @@ describe('the shift report, the X report and the Z report on the virtual printer
     printer = await startVirtualPrinter(out);
     flow = await loadPrintFlow();
     reports = {
-      format: await flow.vite.ssrLoadModule('/src/features/shift/reports/report-format.ts'),
+      format: await flow.vite.ssrLoadModule('/src/platform/reports/report-format.ts'),
       i18n: await flow.vite.ssrLoadModule('/src/platform/i18n/index.ts'),
       shift: await flow.vite.ssrLoadModule('/src/domain/till-core/shift-report.ts'),
       till: await flow.vite.ssrLoadModule('/src/domain/till-core/reports.ts'),

@@ -2,15 +2,17 @@
 // office's shift history with the count checks of the demo's shifts (a
 // dollar short is OK, a cent more is Short, a dollar and a half Over) and
 // one a manager closes during the test, the durations, the page's tiles
-// and one shift's details; and a salesperson's own commissions at the till
+// and one shift's details with its shift report, reprinted on the virtual
+// printer as the till's report printer; and a salesperson's own commissions at the till
 // with this month's tiles, the records read ten more at a time and the
 // payouts. With SHIFT_HISTORY_SHOTS naming a folder, the screens are
 // photographed in English, French and Arabic at 1280x800.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startStand, stopStand } from './harness.mjs';
+import { startStand, stopStand, waitFor } from './harness.mjs';
 import {
   pairAndSignIn,
   reloadInLanguage,
@@ -20,6 +22,7 @@ import {
   standCaller,
   waitForPath,
 } from './flows.mjs';
+import { keptJobs, startVirtualPrinter } from './virtual-printer.mjs';
 
 const wait = screenWait;
 const shots = process.env.SHIFT_HISTORY_SHOTS ?? null;
@@ -42,9 +45,11 @@ async function tableRows(page) {
 }
 
 describe('the shift history', { timeout: 300000 }, () => {
-  let stand, page;
+  let stand, page, printer, out;
 
   before(async () => {
+    out = mkdtempSync(join(tmpdir(), 'tivra-shift-history-'));
+    printer = await startVirtualPrinter(out);
     stand = await startStand();
     page = stand.page;
     await page.setViewportSize({ width: 1280, height: 800 });
@@ -57,9 +62,19 @@ describe('the shift history', { timeout: 300000 }, () => {
     await page.locator('.frame-person').click();
     await page.getByRole('menuitem', { name: 'Switch to Admin' }).click();
     await waitForPath(page, '/home');
+    // The device's printer store as the printer settings write it: the virtual printer takes the reports.
+    await page.evaluate((address) => {
+      const at = { id: 'vp', name: 'Virtual', connection: { type: 'network', address }, paperWidth: null, copies: 1, language: null };
+      const assignments = { receipt: at, report: at };
+      localStorage.setItem('pos_printer', JSON.stringify({ state: { assignments, openCashDrawerOnReceipt: false }, version: 0 }));
+    }, `127.0.0.1:${printer.port}`);
   });
 
-  after(() => stopStand(stand));
+  after(async () => {
+    await stopStand(stand);
+    printer?.stop();
+    rmSync(out, { recursive: true, force: true });
+  });
 
   const openHistory = async () => {
     await page.goto(new URL('/shift-history', page.url()).href, wait);
@@ -107,17 +122,58 @@ describe('the shift history', { timeout: 300000 }, () => {
     await page.locator('.shift-history-page tbody tr').nth(4).dblclick();
     const dialog = page.getByRole('dialog', { name: 'Shift Details' });
     await dialog.getByText('Drawer Events').waitFor(wait);
-    await dialog.getByText('Ice delivery').waitFor(wait);
+    await dialog.locator('.shift-events').getByText('Ice delivery').waitFor(wait);
     const text = (await dialog.innerText()).replace(/[\u2068\u2069]/g, '');
     assert.match(text, /Expected Cash\s+\$420\.00/);
     assert.match(text, /Counted Cash\s+\$418\.99/);
     assert.match(text, /Discrepancy\s+-\$1\.01\s+Short/);
     assert.deepEqual(await dialog.locator('.shift-events .tone-badge').allInnerTexts(), ['Payout', 'Drop', 'Opening']);
+    // A past shift's report adds up to the same expected cash.
+    const report = dialog.locator('.shift-report > .report-view');
+    await report.waitFor(wait);
+    const reportText = (await report.innerText()).replace(/[\u2068\u2069]/g, '');
+    assert.match(reportText, /Cash drops\s+-\$200\.00/);
+    assert.match(reportText, /Expected USD\s+\$420\.00/);
     for (const language of shots ? ['fr', 'ar', 'en'] : []) {
       await reloadInLanguage(page, language);
       await page.locator('.shift-history-page tbody tr:not([data-placeholder])').nth(4).dblclick();
       await page.locator('.shift-events').waitFor(wait);
       await shoot(page, `${language}-shift-details`);
+    }
+  });
+
+  test("a closed shift's details show its shift report, and reprint it on the report printer", async () => {
+    // The shift the manager closed on the front till: its report is worked from the till's own records.
+    await openHistory();
+    await page.locator('.shift-history-page tbody tr').nth(0).dblclick();
+    const dialog = page.getByRole('dialog', { name: 'Shift Details' });
+    const report = dialog.locator('.shift-report > .report-view');
+    await report.waitFor(wait);
+    const text = (await report.innerText()).replace(/[\u2068\u2069]/g, '');
+    assert.match(text, /^Closing Session/);
+    assert.match(text, /Register\s+Front Till/);
+    assert.match(text, /Opened by\s+Karim Nassar/);
+    assert.match(text, /Expected USD\s+\$80\.00/);
+    assert.match(text, /Counted\s+\$77\.99/);
+    assert.match(text, /Difference\s+-\$2\.01/);
+    const before = keptJobs(out).length;
+    await dialog.getByRole('button', { name: 'Print shift report' }).click();
+    await waitFor(() => keptJobs(out).length > before, 15000, 'the virtual printer to keep the report');
+    const job = keptJobs(out).at(-1);
+    if (shots) {
+      mkdirSync(shots, { recursive: true });
+      copyFileSync(join(out, `job-${String(job.job).padStart(4, '0')}.png`), join(shots, 'en-shift-report-paper.png'));
+    }
+    assert.deepEqual(job.problems, []);
+    assert.equal(job.cuts, 1);
+    assert.equal(job.drawerKicks, 0);
+    assert.ok(job.heightDots > 800, 'the report prints its sections, not only its title');
+    for (const language of shots ? ['fr', 'ar', 'en'] : []) {
+      await reloadInLanguage(page, language);
+      await page.locator('.shift-history-page tbody tr:not([data-placeholder])').nth(0).dblclick();
+      await page.locator('.shift-report > .report-view').waitFor(wait);
+      await page.locator('.shift-report > .report-view').scrollIntoViewIfNeeded();
+      await shoot(page, `${language}-shift-details-report`);
     }
   });
 });

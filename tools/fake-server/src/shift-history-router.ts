@@ -1,15 +1,18 @@
 // The back office's look over past till shifts: the list with its filters
-// and pages, one shift's counts and its drawer events. The list holds the
+// and pages, one shift's counts, its drawer events and, for the demo's past
+// shifts, their shift report (the tills' own ones have theirs worked from
+// their sales in shift-reports.ts). The list holds the
 // shifts the tills open and close while the server runs, and the demo's
 // past ones, each closed with a count the checks tell apart (within a
 // dollar, a cent short of that, over).
 import { z } from "zod";
-import type { DrawerEvent, ShiftDetails, ShiftRow, ShiftStatus } from "../../../contract/server.js";
+import type { DrawerEvent, ShiftCloseReport, ShiftDetails, ShiftRow, ShiftStatus } from "../../../contract/server.js";
 import { cents } from "./catalogue-view.js";
 import { toCents } from "./money.js";
 import { requirePermission, signedIn } from "./procedure.js";
-import { figuresOf } from "./shift-reports.js";
+import { figuresOf, shiftCloseReport } from "./shift-reports.js";
 import { personName, type TillCall } from "./till-context.js";
+import type { ShiftRecord } from "./till-state.js";
 
 /** A shift as the history reads it, in cents; expected and counted are null while nothing was counted. */
 interface PastShift {
@@ -218,4 +221,65 @@ export const shiftHistoryRouter = {
 export function pastShiftEvents(ctx: TillCall, shiftId: string): DrawerEvent[] | null {
   const past = DEMO_SHIFTS.some((shift) => shift.id === shiftId) ? shiftNamed(ctx, shiftId) : null;
   return past ? [...past.events].sort((a, b) => b.createdAt.getTime() - a.createdAt.getTime()) : null;
+}
+
+const MOVEMENT_TYPES = { drop: "drop", payout: "payout", pay_in: "pay_in" } as const;
+
+/**
+ * The shift report of one of the demo's past shifts; null for any other
+ * shift. They keep no sales, only their drawer: the cash sales are what
+ * brings the opening float, less the drops and payouts, to the expected
+ * cash, so the report's arithmetic ends where the history's counts do.
+ */
+export function pastShiftReport(ctx: TillCall, shiftId: string): ShiftCloseReport | null {
+  const past = DEMO_SHIFTS.some((shift) => shift.id === shiftId) ? shiftNamed(ctx, shiftId) : null;
+  if (!past) return null;
+  const closed = past.status === "closed";
+  const record: ShiftRecord = {
+    id: past.id,
+    businessId: past.businessId,
+    registerId: past.registerId,
+    cashierId: past.cashierId,
+    openedAt: past.openedAt,
+    openingCash: cents(past.openingCents),
+    openingLbp: "0",
+    status: closed ? "closed" : "open",
+    closedAt: past.closedAt,
+    closingCash: past.closingCents === null ? null : cents(past.closingCents),
+    closingLbp: null,
+    varianceReason: null,
+    closedBy: closed ? past.cashierId : null,
+    varianceApprovedBy: null,
+    floatTransfers: new Map(),
+  };
+  const report = shiftCloseReport(ctx, record);
+  const movements = past.events.flatMap((event) => {
+    const type = MOVEMENT_TYPES[event.type as keyof typeof MOVEMENT_TYPES];
+    return type ? [{ event, type }] : [];
+  });
+  const sum = (type: string) => movements.filter((m) => m.type === type).reduce((total, m) => total + toCents(m.event.amount), 0);
+  const [drops, payouts, payIns] = [sum("drop"), sum("payout"), sum("pay_in")];
+  const expected = past.expectedCents ?? past.openingCents - drops - payouts + payIns;
+  const difference = discrepancyCents(past);
+  return {
+    ...report,
+    drawer: {
+      ...report.drawer,
+      cashSalesUsd: cents(expected - past.openingCents + drops + payouts - payIns),
+      dropsUsd: cents(drops),
+      payoutsUsd: cents(payouts),
+      payInsUsd: cents(payIns),
+      expectedUsd: cents(expected),
+      discrepancyUsd: difference === null ? null : cents(difference),
+    },
+    cashMovements: movements.map(({ event, type }) => ({
+      at: event.createdAt,
+      type,
+      by: personName(ctx, past.cashierId) || null,
+      notes: event.notes,
+      currency: "USD" as const,
+      amountNative: event.amount,
+      amountUsd: event.amount,
+    })),
+  };
 }

@@ -12,6 +12,7 @@ import { toCents } from "./money.js";
 import { fail, personOf, requirePermission, signedIn } from "./procedure.js";
 import { personName, registerOf, settingsOf, type TillCall } from "./till-context.js";
 import { cashierPerformance, dailySummary, figuresOf, shiftCloseReport, shiftSummary } from "./shift-reports.js";
+import { pastShiftReport } from "./shift-history-router.js";
 import type { ShiftRecord } from "./till-state.js";
 
 const money = z.number().finite().min(0).max(100_000_000);
@@ -196,7 +197,7 @@ const calendarDay = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
 export const reportsRouter = {
   shiftClose: signedIn
     .input(z.object({ shiftId: z.string() }))
-    .query(({ ctx, input }) => shiftCloseReport(ctx, visibleShift(ctx, input.shiftId))),
+    .query(({ ctx, input }) => pastShiftReport(ctx, input.shiftId) ?? shiftCloseReport(ctx, visibleShift(ctx, input.shiftId))),
 
   dailySummary: signedIn
     .input(z.object({ date: calendarDay, registerId: z.string().optional(), locationId: z.string().optional() }))

@@ -1,6 +1,7 @@
 // Held orders cancelled with their reason (a supervisor's approval once the
 // kitchen has lines), the shift history with its filters, pages and counts,
-// one shift's details and drawer events, and a salesperson's own commissions.
+// one shift's details, drawer events and report, and a salesperson's own
+// commissions.
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { demoCatalogue } from "../src/catalogue.js";
@@ -133,10 +134,38 @@ describe("shift history", () => {
     assert.equal(ok(await owner.q("pos.shifts.get", { shiftId: "shf_nope" })), null);
   });
 
+  test("a past shift's report ends its drawer where the history's counts do", async () => {
+    const owner = await tillAs(s.get(), "usr_owner");
+    const report = ok(await owner.q("pos.reports.shiftClose", { shiftId: "shf_demo_2" }));
+    assert.deepEqual(
+      [report.status, report.registerName, report.openedBy, report.closedBy],
+      ["closed", "Front Till", "Karim Nassar", "Karim Nassar"],
+    );
+    const { openingUsd, cashSalesUsd, dropsUsd, payoutsUsd, expectedUsd, countedUsd, discrepancyUsd } = report.drawer;
+    // 100 + 532.50 − 200 − 12.50 = 420.
+    assert.deepEqual(
+      [openingUsd, cashSalesUsd, dropsUsd, payoutsUsd, expectedUsd, countedUsd, discrepancyUsd],
+      ["100.00", "532.50", "200.00", "12.50", "420.00", "418.99", "-1.01"],
+    );
+    assert.deepEqual(
+      report.cashMovements.map((movement: any) => [movement.type, movement.amountUsd, movement.notes]),
+      [
+        ["drop", "200.00", "Midday drop to the safe"],
+        ["payout", "12.50", "Ice delivery"],
+      ],
+    );
+    const suspended = ok(await owner.q("pos.reports.shiftClose", { shiftId: "shf_demo_4" }));
+    assert.deepEqual(
+      [suspended.status, suspended.closedBy, suspended.drawer.expectedUsd, suspended.drawer.countedUsd],
+      ["open", null, "150.00", null],
+    );
+  });
+
   test("only someone who may see every shift lists them or opens another's", async () => {
     const lina = await tillAs(s.get(), "usr_cashier");
     assert.equal((await lina.q("pos.shifts.list", { limit: 20, offset: 0 })).code, "FORBIDDEN");
     assert.equal((await lina.q("pos.shifts.get", { shiftId: "shf_demo_2" })).code, "FORBIDDEN");
+    assert.equal((await lina.q("pos.reports.shiftClose", { shiftId: "shf_demo_2" })).code, "FORBIDDEN");
     assert.equal(ok(await lina.q("pos.shifts.get", { shiftId: "shf_demo_1" })).id, "shf_demo_1");
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ShiftCloseReport } from "../../../../contract/server";
 import { i18n } from "../../platform/i18n";
+import { closedShift } from "../../test/shift-close-report";
 import type { ReportFormat, ReportPayload, ReportRow } from "./report-rows";
 import { shiftReportPayload } from "./shift-report";
 
@@ -23,86 +23,6 @@ const cells = (row: ReportRow) => {
 };
 const sectionOf = (payload: ReportPayload, title: string) => payload.sections.find((s) => s.title === title)?.rows.map(cells);
 const titles = (payload: ReportPayload) => payload.sections.map((s) => s.title);
-
-/** A closed shift with a sale or two, nothing unusual. */
-function closedShift(over: Partial<ShiftCloseReport> = {}, drawer: Partial<ShiftCloseReport["drawer"]> = {}): ShiftCloseReport {
-  const none = { totalUsd: "0", count: 0 };
-  return {
-    status: "closed",
-    businessName: "Demo Market",
-    registerName: "Front Till",
-    openedBy: "Lina Saad",
-    openedAt: "09:00",
-    closedBy: "Karim Nassar",
-    closedAt: "17:00",
-    rates: { atClose: 89500, usedMin: 89000, usedMax: 89500 },
-    references: { firstSale: "S-1", lastSale: "S-9", firstReturn: "R-1", lastReturn: "R-1" },
-    drawer: {
-      openingUsd: "100",
-      cashSalesUsd: "50",
-      codCollectedUsd: "0",
-      cashRefundsUsd: "0",
-      dropsUsd: "20",
-      payoutsUsd: "0",
-      payInsUsd: "0",
-      expectedUsd: "130",
-      countedUsd: "129.50",
-      discrepancyUsd: "-0.50",
-      openingLbp: "0",
-      expectedLbp: "0",
-      countedLbp: null,
-      discrepancyLbp: null,
-      noSaleOpens: 0,
-      ...drawer,
-    },
-    varianceReason: null,
-    varianceApprovedBy: null,
-    sales: {
-      totalUsd: "80",
-      count: 3,
-      discountUsd: "0",
-      vatUsd: "0",
-      exciseUsd: "0",
-      deliveryFeesUsd: "0",
-      itemsSold: 5,
-      roundingUsd: "0.03",
-      priceConversionUsd: "0.01",
-    },
-    vatRegistered: false,
-    netSalesUsd: "80",
-    returns: { totalUsd: "0", count: 0, vatUsd: "0" },
-    exchanges: none,
-    voids: none,
-    waste: null,
-    employeeSales: { count: 0, chargedUsd: "0", givenUsd: "0", byEmployee: [] },
-    byOrderType: [{ orderType: "counter", count: 3, totalUsd: "80" }],
-    payments: [
-      { method: "cash", currency: "USD", count: 2, amountUsd: "50", amountNative: null },
-      { method: "card", currency: "LBP", count: 1, amountUsd: "30", amountNative: "2685000" },
-    ],
-    creditsAppliedUsd: "0",
-    change: [{ amount: "45000", currency: "LBP" }],
-    refunds: [],
-    onAccount: [],
-    codPendingUsd: "0",
-    byDeliveryApp: [],
-    discountsByReason: [],
-    cashMovements: [
-      { at: "12:00", type: "drop", by: "Lina Saad", notes: null, currency: "USD", amountNative: null, amountUsd: "20" },
-      { at: "13:00", type: "drop", by: null, notes: "to safe", currency: "LBP", amountNative: "895000", amountUsd: "10" },
-    ],
-    cashiers: [],
-    topItems: [],
-    delivery: { byStatus: [], handIns: [] },
-    commissions: [],
-    carriedOver: { count: 0, totalUsd: "0", orders: [] },
-    arrivedAfterClose: { count: 0, totalUsd: "0", sales: [] },
-    offlineConflicts: { count: 0, sales: [] },
-    unpaidBills: { count: 0, totalUsd: "0" },
-    loyalty: { pointsEarned: 0 },
-    ...over,
-  };
-}
 
 describe("the shift report", () => {
   it("titles a closed shift and one still open, and names who closed it only when closed", () => {

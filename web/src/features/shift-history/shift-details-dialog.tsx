@@ -1,6 +1,7 @@
 // One shift's details, read while the dialog is open: its status and times,
 // how its cash reconciled (the difference green within a dollar, red past
-// it either way) and the drawer events of the shift, newest first.
+// it either way), the drawer events of the shift, newest first, and its
+// shift report, which a manager can reprint from here.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
 import type { ShiftDetails } from "../../../../contract/server";
@@ -10,6 +11,7 @@ import { toServerCallError } from "../../domain/lib/call-error";
 import { ChooserDialog } from "../../platform/dialogs/chooser-dialog";
 import { localeFormat } from "../../platform/format/locale-format";
 import { OutsideText } from "../../platform/lib/outside-text";
+import { ShiftReport } from "../../platform/reports/shift-report";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";
 import { ToneBadge } from "./tone-badge";
@@ -139,6 +141,9 @@ export function ShiftDetailsDialog({ shiftId, onClose }: { shiftId: string; onCl
         </section>
         <Reconciliation shift={found} />
         <DrawerEvents shiftId={shiftId} />
+        <section>
+          <ShiftReport shiftId={shiftId} />
+        </section>
       </>
     );
   };

@@ -15,7 +15,7 @@ import { useTranslation } from "react-i18next";
 import { hasPermission } from "../../domain/account/permissions";
 import { useApprovalGuard } from "../../platform/approval/approval-guard";
 import { unsentBasketLines } from "../../domain/offline/basket/basket";
-import { ShiftReport } from "./reports/shift-report";
+import { ShiftReport } from "../../platform/reports/shift-report";
 import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 import { procedureKey } from "../../platform/server/query-client";
 import { usePage } from "../../platform/session/page-objects";

@@ -4,8 +4,8 @@
 import { useId } from "react";
 import { useTranslation } from "react-i18next";
 import type { ShiftSummary } from "../../../../contract/server";
-import { ReportView } from "./reports/report-view";
-import { useReportFormat } from "./reports/report-format";
+import { ReportView } from "../../platform/reports/report-view";
+import { useReportFormat } from "../../platform/reports/report-format";
 import { amountText } from "../../domain/till-core/display";
 import { subtractDecimal } from "../../../../contract/rules/decimal";
 import { type DrawerRow, dollarDrawerRows } from "../../domain/till-core/drawer";

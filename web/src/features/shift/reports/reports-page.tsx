@@ -24,10 +24,10 @@ import {
   zReportPayload,
   zReportScreenSections,
 } from "../../../domain/till-core/reports";
-import { LoadFailure } from "./load-failure";
-import { useReportFormat } from "./report-format";
-import { PrintReportButton } from "./report-print";
-import { ReportSections } from "./report-view";
+import { LoadFailure } from "../../../platform/reports/load-failure";
+import { useReportFormat } from "../../../platform/reports/report-format";
+import { PrintReportButton } from "../../../platform/reports/report-print";
+import { ReportSections } from "../../../platform/reports/report-view";
 import "./reports.css";
 import { registersQuery, shiftSummaryQuery } from "../../../platform/server/queries";
 

@@ -3,13 +3,13 @@
 // currencies and dates as the locale does.
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import type { ReportRecord } from "../../../platform/printing/print-hook";
-import { inLocale } from "../../../platform/format/locale-format";
-import type { Language } from "../../../domain/lib/languages";
-import { useLocale } from "../../../platform/i18n/locale-store";
-import { amountText, TILL_WRITING } from "../../../domain/till-core/display";
-import type { Translate } from "../../../../../contract/rules/errors";
-import type { ReportFormat, ReportPayload } from "../../../domain/till-core/report-rows";
+import type { ReportRecord } from "../printing/print-hook";
+import { inLocale } from "../format/locale-format";
+import type { Language } from "../../domain/lib/languages";
+import { useLocale } from "../i18n/locale-store";
+import { amountText, TILL_WRITING } from "../../domain/till-core/display";
+import type { Translate } from "../../../../contract/rules/errors";
+import type { ReportFormat, ReportPayload } from "../../domain/till-core/report-rows";
 
 /** How a report reads in `language`, with `t` the "pos" texts of that language. */
 export function reportFormat(t: Translate, language: Language): ReportFormat {

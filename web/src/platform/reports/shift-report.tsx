@@ -2,9 +2,9 @@
 // layout printed on the report printer or through the web view's print.
 import { useQuery } from "@tanstack/react-query";
 import { useTranslation } from "react-i18next";
-import { procedureKey } from "../../../platform/server/query-client";
-import { usePage } from "../../../platform/session/page-objects";
-import { shiftReportPayload } from "../../../domain/till-core/shift-report";
+import { procedureKey } from "../server/query-client";
+import { usePage } from "../session/page-objects";
+import { shiftReportPayload } from "../../domain/till-core/shift-report";
 import { LoadFailure } from "./load-failure";
 import { useReportFormat } from "./report-format";
 import { PrintReportButton } from "./report-print";

@@ -2,7 +2,7 @@
 // server refused it for a right the person lacks, else the report's own
 // sentence with the server's message.
 import { useTranslation } from "react-i18next";
-import { errorCode, toServerCallError } from "../../../domain/lib/call-error";
+import { errorCode, toServerCallError } from "../../domain/lib/call-error";
 
 export function LoadFailure({ error, sentence }: { error: unknown; sentence: (message: string) => string }) {
   const { t } = useTranslation("admin");

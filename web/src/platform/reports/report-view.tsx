@@ -2,8 +2,8 @@
 // sections of labelled values, subtotals, separators and tables, and its
 // footer lines. A screen's own sections may tone a row green or in the
 // destructive colour.
-import type { ReportPayload, ReportRow, ScreenRow, ScreenSection } from "../../../domain/till-core/report-rows";
-import "./reports.css";
+import type { ReportPayload, ReportRow, ScreenRow, ScreenSection } from "../../domain/till-core/report-rows";
+import "./report-view.css";
 
 const toneClass = (row: ScreenRow) => (row.tone ? ` is-${row.tone}` : "");
 

@@ -1,8 +1,8 @@
 // Printing a report through the print hook: on the till's report printer
 // when there is one, else through the web view's print of the paper layout,
 // which is kept rendered off screen for it.
-import { usePrintHook } from "../../../platform/printing/print-hook";
-import type { ReportPayload } from "../../../domain/till-core/report-rows";
+import { usePrintHook } from "../printing/print-hook";
+import type { ReportPayload } from "../../domain/till-core/report-rows";
 import { reportRecord } from "./report-format";
 import { ReportView } from "./report-view";
 
