@@ -7,6 +7,15 @@ import "./report-view.css";
 
 const toneClass = (row: ScreenRow) => (row.tone ? ` is-${row.tone}` : "");
 
+// An amount has no letter to set its direction by, so in an Arabic report its
+// isolate took the page's and "-$2.01" read "$2.01-"; the till writes amounts
+// left to right in every language, as on paper. Values with letters (names,
+// "89,500 LBP") keep the direction their letters give.
+const LETTER = /\p{L}/u;
+function Value({ text }: { text: string }) {
+  return <bdi dir={LETTER.test(text) ? undefined : "ltr"}>{text}</bdi>;
+}
+
 function Row({ row }: { row: ScreenRow }) {
   const shown: ReportRow = row;
   switch (shown.type) {
@@ -16,7 +25,7 @@ function Row({ row }: { row: ScreenRow }) {
       return (
         <div className={`report-row is-subtotal${toneClass(row)}`}>
           <span>{shown.label}</span>
-          <bdi>{shown.value}</bdi>
+          <Value text={shown.value} />
         </div>
       );
     case "tableHeader":
@@ -34,7 +43,7 @@ function Row({ row }: { row: ScreenRow }) {
         <div className="report-table-row" style={{ gridTemplateColumns: `2fr repeat(${shown.cells.length - 1}, 1fr)` }}>
           {shown.cells.map((cell, index) => (
             <span key={index} className={`is-${cell.align}${cell.bold ? " is-bold" : ""}`}>
-              <bdi>{cell.text}</bdi>
+              <Value text={cell.text} />
             </span>
           ))}
         </div>
@@ -43,7 +52,7 @@ function Row({ row }: { row: ScreenRow }) {
       return (
         <div className={`report-row${shown.bold ? " is-bold" : ""}${toneClass(row)}`}>
           <span>{shown.label}</span>
-          <bdi>{shown.value}</bdi>
+          <Value text={shown.value} />
         </div>
       );
   }
