@@ -15,7 +15,13 @@ describe("a report's values in a right-to-left page", () => {
                 { type: "subtotal", label: "المتوقع", value: "$80.00" },
                 { type: "labelValue", label: "السعر", value: "89,500 LBP" },
                 { type: "labelValue", label: "فتحها", value: "كريم نصار" },
-                { type: "table", cells: [{ text: "قهوة", align: "left", bold: false }, { text: "-1", align: "right", bold: false }] },
+                {
+                  type: "table",
+                  cells: [
+                    { text: "قهوة", align: "left", bold: false },
+                    { text: "-1", align: "right", bold: false },
+                  ],
+                },
               ],
             },
           ]}
